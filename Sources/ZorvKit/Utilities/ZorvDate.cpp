@@ -1,0 +1,152 @@
+#include "ZorvKit/Utilities/ZorvDate.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace zorv {
+
+using namespace std::chrono;
+
+double secondsSince1970(Date date) {
+    auto whole = floor<seconds>(date.time_since_epoch());
+    return static_cast<double>(whole.count()) + duration<double>(date.time_since_epoch() - whole).count();
+}
+
+Date dateFromSecondsSince1970(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return Date{};
+    }
+    // Whole and fractional seconds apart: one double multiplied into nanoseconds loses the fraction.
+    double whole = std::floor(seconds);
+    auto fraction = round<system_clock::duration>(duration<double>(seconds - whole));
+    return Date(duration_cast<system_clock::duration>(std::chrono::seconds(static_cast<long long>(whole))) + fraction);
+}
+
+namespace iso8601 {
+namespace {
+
+std::string formatWith(Date date, bool milliseconds) {
+    if (milliseconds) {
+        // To the nearest millisecond: a time read from a double is often a hair below its value.
+        date = Date(round<std::chrono::milliseconds>(date.time_since_epoch()));
+    }
+    auto wholeSeconds = floor<seconds>(date);
+    auto day = floor<days>(wholeSeconds);
+    year_month_day ymd{day};
+    hh_mm_ss<seconds> time{wholeSeconds - day};
+    char buffer[64];
+    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02lld", static_cast<int>(ymd.year()),
+                               static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                               static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+                               static_cast<long long>(time.seconds().count()));
+    std::string text(buffer, static_cast<size_t>(length));
+    if (milliseconds) {
+        auto millis = duration_cast<std::chrono::milliseconds>(date - wholeSeconds).count();
+        std::snprintf(buffer, sizeof buffer, ".%03lld", static_cast<long long>(millis));
+        text += buffer;
+    }
+    text += 'Z';
+    return text;
+}
+
+// Reads exactly `count` digits at `pos`.
+std::optional<int> digits(std::string_view text, size_t pos, size_t count) {
+    if (pos + count > text.size()) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+bool expect(std::string_view text, size_t pos, char c) {
+    return pos < text.size() && text[pos] == c;
+}
+
+std::optional<Date> parseImpl(std::string_view text, bool fraction) {
+    auto year = digits(text, 0, 4);
+    auto month = digits(text, 5, 2);
+    auto day = digits(text, 8, 2);
+    auto hour = digits(text, 11, 2);
+    auto minute = digits(text, 14, 2);
+    auto second = digits(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || !expect(text, 4, '-') || !expect(text, 7, '-') ||
+        !expect(text, 10, 'T') || !expect(text, 13, ':') || !expect(text, 16, ':')) {
+        return std::nullopt;
+    }
+    year_month_day ymd{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                       std::chrono::day(static_cast<unsigned>(*day))};
+    if (!ymd.ok() || *hour > 23 || *minute > 59 || *second > 59) {
+        return std::nullopt;
+    }
+    size_t pos = 19;
+    system_clock::duration subsecond{};
+    if (fraction) {
+        if (!expect(text, pos, '.')) {
+            return std::nullopt;
+        }
+        ++pos;
+        size_t start = pos;
+        long long nanos = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            if (pos - start < 9) {
+                nanos = nanos * 10 + (text[pos] - '0');
+            }
+            ++pos;
+        }
+        size_t count = pos - start;
+        if (count == 0 || count > 9) {
+            return std::nullopt;
+        }
+        for (size_t i = count; i < 9; ++i) {
+            nanos *= 10;
+        }
+        subsecond = duration_cast<system_clock::duration>(nanoseconds(nanos));
+    }
+    minutes offset{0};
+    if (expect(text, pos, 'Z') && pos + 1 == text.size()) {
+        // UTC
+    } else if ((expect(text, pos, '+') || expect(text, pos, '-')) && pos + 6 == text.size() &&
+               expect(text, pos + 3, ':')) {
+        auto offsetHours = digits(text, pos + 1, 2);
+        auto offsetMinutes = digits(text, pos + 4, 2);
+        if (!offsetHours || !offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59) {
+            return std::nullopt;
+        }
+        offset = hours(*offsetHours) + minutes(*offsetMinutes);
+        if (text[pos] == '-') {
+            offset = -offset;
+        }
+    } else {
+        return std::nullopt;
+    }
+    auto local = sys_days{ymd} + hours(*hour) + minutes(*minute) + seconds(*second);
+    return Date(time_point_cast<system_clock::duration>(local - offset)) + subsecond;
+}
+
+} // namespace
+
+std::string format(Date date) {
+    return formatWith(date, false);
+}
+
+std::string formatMilliseconds(Date date) {
+    return formatWith(date, true);
+}
+
+std::optional<Date> parse(std::string_view text) {
+    return parseImpl(text, false);
+}
+
+std::optional<Date> parseWithFraction(std::string_view text) {
+    return parseImpl(text, true);
+}
+
+} // namespace iso8601
+} // namespace zorv

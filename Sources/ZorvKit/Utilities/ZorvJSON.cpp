@@ -1,0 +1,193 @@
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
+
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
+#include <charconv>
+
+namespace zorv::json {
+namespace detail {
+
+void fail(std::string_view what) {
+    throw JsonReadError(std::string(what));
+}
+
+} // namespace detail
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(JsonStyle style) : pretty_(style == JsonStyle::pretty) {}
+
+    bool write(const Json& value, int depth) {
+        switch (value.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            out_ += "null";
+            return true;
+        case Json::value_t::boolean:
+            out_ += value.get<bool>() ? "true" : "false";
+            return true;
+        case Json::value_t::number_integer:
+            appendNumber(value.get<std::int64_t>());
+            return true;
+        case Json::value_t::number_unsigned:
+            appendNumber(value.get<std::uint64_t>());
+            return true;
+        case Json::value_t::number_float:
+            return writeDouble(value.get<double>());
+        case Json::value_t::string:
+            writeString(value.get_ref<const std::string&>());
+            return true;
+        case Json::value_t::binary:
+            return false;
+        case Json::value_t::array:
+            return writeArray(value, depth);
+        case Json::value_t::object:
+            return writeObject(value, depth);
+        }
+        return false;
+    }
+
+    std::string take() { return std::move(out_); }
+
+private:
+    template <class N> void appendNumber(N number) {
+        char buffer[32];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+        out_.append(buffer, result.ptr);
+    }
+
+    bool writeDouble(double number) {
+        if (!std::isfinite(number)) {
+            return false;
+        }
+        // Whole numbers print without a fraction, as integers do, while they are exact.
+        if (std::floor(number) == number && std::fabs(number) < 1e17) {
+            appendNumber(static_cast<std::int64_t>(number));
+            return true;
+        }
+        appendNumber(number); // shortest round-trip form, never locale-dependent
+        return true;
+    }
+
+    void writeString(const std::string& raw) {
+        const std::string text = zorv::text::repairUtf8(raw);
+        out_ += '"';
+        for (unsigned char c : text) {
+            switch (c) {
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '/':
+                out_ += "\\/";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
+            case '\b':
+                out_ += "\\b";
+                break;
+            case '\f':
+                out_ += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    static constexpr char hex[] = "0123456789abcdef";
+                    out_ += "\\u00";
+                    out_ += hex[c >> 4];
+                    out_ += hex[c & 0x0F];
+                } else {
+                    out_ += static_cast<char>(c);
+                }
+            }
+        }
+        out_ += '"';
+    }
+
+    void newline(int depth) {
+        if (pretty_) {
+            out_ += '\n';
+            out_.append(static_cast<size_t>(depth) * 2, ' ');
+        }
+    }
+
+    bool writeArray(const Json& value, int depth) {
+        if (value.empty()) {
+            out_ += "[]";
+            return true;
+        }
+        out_ += '[';
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first) {
+                out_ += ',';
+            }
+            first = false;
+            newline(depth + 1);
+            if (!write(item, depth + 1)) {
+                return false;
+            }
+        }
+        newline(depth);
+        out_ += ']';
+        return true;
+    }
+
+    bool writeObject(const Json& value, int depth) {
+        if (value.empty()) {
+            out_ += "{}";
+            return true;
+        }
+        // nlohmann::json keeps object members in a std::map, so they come out sorted by key.
+        out_ += '{';
+        bool first = true;
+        for (const auto& [key, item] : value.items()) {
+            if (!first) {
+                out_ += ',';
+            }
+            first = false;
+            newline(depth + 1);
+            writeString(key);
+            out_ += pretty_ ? " : " : ":";
+            if (!write(item, depth + 1)) {
+                return false;
+            }
+        }
+        newline(depth);
+        out_ += '}';
+        return true;
+    }
+
+    bool pretty_;
+    std::string out_;
+};
+
+} // namespace
+
+std::optional<std::string> encode(const Json& value, JsonStyle style) {
+    Writer writer(style);
+    if (!writer.write(value, 0)) {
+        return std::nullopt;
+    }
+    return writer.take();
+}
+
+std::optional<Json> parse(std::string_view text) {
+    auto value = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace zorv::json

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// Whole-file reads and atomic writes. Every write goes to a temporary file in the target's folder,
+// is flushed to disk and renamed over the target, so readers see the old or the new file, never half.
+namespace zorv::platform::files {
+
+// Reads the whole file; none when it is missing or unreadable.
+std::optional<std::string> read(const std::filesystem::path& path);
+
+// Creates the parent folders (with `folderMode` for folders it makes) and replaces `path` with `data`.
+// Returns an empty error code on success.
+std::error_code writeAtomically(const std::filesystem::path& path, std::string_view data,
+                                std::filesystem::perms folderMode = std::filesystem::perms::owner_all |
+                                                                    std::filesystem::perms::group_read |
+                                                                    std::filesystem::perms::group_exec |
+                                                                    std::filesystem::perms::others_read |
+                                                                    std::filesystem::perms::others_exec);
+
+// Creates a folder and its parents; folders it makes get `mode`. Returns an empty code on success.
+std::error_code createFolders(const std::filesystem::path& folder, std::filesystem::perms mode);
+
+} // namespace zorv::platform::files

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+
+// Where the programs keep their files. Every location honours the environment first (HOME and the
+// XDG base-directory variables), so tests point the whole tree at a temporary folder.
+namespace zorv::platform::paths {
+
+// The user's home folder: $HOME, else the password database's entry.
+std::filesystem::path home();
+
+// "Application Support": $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path applicationSupport();
+
+// Caches: $XDG_CACHE_HOME, else ~/.cache.
+std::filesystem::path caches();
+
+// Settings: $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path configuration();
+
+// Runtime files such as sockets and status: $XDG_RUNTIME_DIR, else the caches folder.
+std::filesystem::path runtime();
+
+// The folder for temporary files: $TMPDIR, else /tmp.
+std::filesystem::path temporary();
+
+// The program's bundled resources (language packs, release log): $ZORV_RESOURCE_DIR, else the
+// installed resource folder when it exists, else the source tree's Resources folder (a build that
+// was never installed).
+std::filesystem::path resources();
+
+} // namespace zorv::platform::paths

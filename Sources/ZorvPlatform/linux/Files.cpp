@@ -1,0 +1,112 @@
+#include "ZorvPlatform/Files.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv::platform::files {
+namespace {
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+std::error_code writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return lastError();
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<std::string> read(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::ostringstream buffer;
+    buffer << stream.rdbuf();
+    if (stream.bad()) {
+        return std::nullopt;
+    }
+    return std::move(buffer).str();
+}
+
+std::error_code createFolders(const std::filesystem::path& folder, std::filesystem::perms mode) {
+    if (folder.empty()) {
+        return {};
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        return {};
+    }
+    if (auto parentError = createFolders(folder.parent_path(), mode); parentError) {
+        return parentError;
+    }
+    if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+        return lastError();
+    }
+    return {};
+}
+
+std::error_code writeAtomically(const std::filesystem::path& path, std::string_view data,
+                                std::filesystem::perms folderMode) {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (auto error = createFolders(folder, folderMode); error) {
+        return error;
+    }
+    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return lastError();
+    }
+    auto fail = [&](std::error_code error) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return error;
+    };
+    // mkstemp makes the file 0600; a replaced file keeps the mode it had, a new one gets 0644 less umask.
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        return fail(lastError());
+    }
+    if (auto error = writeAll(fd, data); error) {
+        return fail(error);
+    }
+    if (::fsync(fd) != 0) {
+        return fail(lastError());
+    }
+    if (::close(fd) != 0) {
+        auto error = lastError();
+        ::unlink(pattern.c_str());
+        return error;
+    }
+    if (::rename(pattern.c_str(), path.c_str()) != 0) {
+        auto error = lastError();
+        ::unlink(pattern.c_str());
+        return error;
+    }
+    return {};
+}
+
+} // namespace zorv::platform::files

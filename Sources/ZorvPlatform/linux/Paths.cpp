@@ -1,0 +1,70 @@
+#include "ZorvPlatform/Paths.hpp"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace zorv::platform::paths {
+namespace {
+
+std::filesystem::path fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return {};
+    }
+    std::filesystem::path path(value);
+    // The base-directory rules ignore relative paths.
+    return path.is_absolute() ? path : std::filesystem::path{};
+}
+
+std::filesystem::path xdg(const char* variable, const char* fallbackBelowHome) {
+    auto path = fromEnvironment(variable);
+    return path.empty() ? home() / fallbackBelowHome : path;
+}
+
+} // namespace
+
+std::filesystem::path home() {
+    if (auto path = fromEnvironment("HOME"); !path.empty()) {
+        return path;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return entry->pw_dir;
+    }
+    return "/";
+}
+
+std::filesystem::path applicationSupport() {
+    return xdg("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path caches() {
+    return xdg("XDG_CACHE_HOME", ".cache");
+}
+
+std::filesystem::path configuration() {
+    return xdg("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path runtime() {
+    auto path = fromEnvironment("XDG_RUNTIME_DIR");
+    return path.empty() ? caches() : path;
+}
+
+std::filesystem::path temporary() {
+    auto path = fromEnvironment("TMPDIR");
+    return path.empty() ? std::filesystem::path("/tmp") : path;
+}
+
+std::filesystem::path resources() {
+    if (auto path = fromEnvironment("ZORV_RESOURCE_DIR"); !path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(ZORV_RESOURCE_DIR, error)) {
+        return ZORV_RESOURCE_DIR;
+    }
+    return ZORV_SOURCE_RESOURCE_DIR;
+}
+
+} // namespace zorv::platform::paths

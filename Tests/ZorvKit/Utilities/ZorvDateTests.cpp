@@ -1,0 +1,42 @@
+#include "ZorvKit/Utilities/ZorvDate.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+
+TEST(ISO8601, WritesWholeSecondsAndMillisecondsInUTC) {
+    Date date = dateFromSecondsSince1970(1781413451.987);
+    EXPECT_EQ(iso8601::format(date), "2026-06-14T05:04:11Z");
+    EXPECT_EQ(iso8601::formatMilliseconds(date), "2026-06-14T05:04:11.987Z");
+    EXPECT_EQ(iso8601::format(dateFromSecondsSince1970(-1.5)), "1969-12-31T23:59:58Z");
+}
+
+TEST(ISO8601, StrictReaderAcceptsZuluAndOffsets) {
+    struct Case {
+        const char* text;
+        double seconds;
+    };
+    for (auto [text, seconds] : {Case{"1970-01-01T00:00:00Z", 0}, Case{"1970-01-01T02:00:00+02:00", 0},
+                                 Case{"1969-12-31T23:30:00-00:30", 0}, Case{"2024-02-29T12:00:00Z", 1709208000}}) {
+        auto date = iso8601::parse(text);
+        ASSERT_TRUE(date.has_value()) << text;
+        EXPECT_DOUBLE_EQ(secondsSince1970(*date), seconds) << text;
+    }
+}
+
+TEST(ISO8601, StrictReaderRejectsEverythingElse) {
+    for (const char* text : {"", "2026-01-02T03:04:05", "2026-01-02T03:04:05.123Z", "2026-01-02 03:04:05Z",
+                             "2026-02-30T00:00:00Z", "2026-01-02T24:00:00Z", "2026-01-02T03:04:05+0200",
+                             "2026-01-02T03:04:05Zjunk", "2026-1-02T03:04:05Z", "2026-01-02T03:04:60Z"}) {
+        EXPECT_FALSE(iso8601::parse(text).has_value()) << text;
+    }
+}
+
+TEST(ISO8601, FractionReaderRoundTripsLogTimes) {
+    Date date = dateFromSecondsSince1970(1700000000.25);
+    auto back = iso8601::parseWithFraction(iso8601::formatMilliseconds(date));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_DOUBLE_EQ(secondsSince1970(*back), 1700000000.25);
+    EXPECT_FALSE(iso8601::parseWithFraction("2026-01-02T03:04:05Z").has_value());
+    EXPECT_FALSE(iso8601::parseWithFraction("2026-01-02T03:04:05.Z").has_value());
+}

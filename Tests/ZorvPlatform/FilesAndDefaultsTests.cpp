@@ -1,0 +1,68 @@
+#include "Support/TestEnvironment.hpp"
+#include "ZorvPlatform/Defaults.hpp"
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace zorv::platform;
+using zorv::testing::TemporaryFolder;
+
+TEST(Paths, FollowTheEnvironmentSoTestsStayIsolated) {
+    auto home = zorv::testing::isolatedHome();
+    EXPECT_EQ(paths::home(), home);
+    EXPECT_EQ(paths::applicationSupport(), home / ".local/share");
+    EXPECT_EQ(paths::caches(), home / ".cache");
+    EXPECT_EQ(paths::configuration(), home / ".config");
+}
+
+TEST(Files, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaries) {
+    TemporaryFolder folder;
+    auto target = folder / "a/b/state.json";
+    ASSERT_FALSE(files::writeAtomically(target, "first"));
+    ASSERT_FALSE(files::writeAtomically(target, "second"));
+    EXPECT_EQ(files::read(target), "second");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_FALSE(files::read(folder / "missing").has_value());
+}
+
+TEST(Files, PrivateFoldersGetTheAskedMode) {
+    TemporaryFolder folder;
+    auto target = folder / "private/inner/status.json";
+    ASSERT_FALSE(files::writeAtomically(target, "{}", std::filesystem::perms::owner_all));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(Files, WriteIntoAnUnwritablePlaceReportsAnError) {
+    TemporaryFolder folder;
+    zorv::testing::writeFile(folder / "file", "x");
+    EXPECT_TRUE(files::writeAtomically(folder / "file/child.json", "{}")); // parent is a file
+}
+
+TEST(Defaults, StoresValuesAcrossInstancesAndSurvivesADamagedFile) {
+    TemporaryFolder folder;
+    Defaults first(folder / "defaults.json");
+    first.set("com.vantorel.preferredLanguage", "tr");
+    first.set("count", 3);
+    Defaults second(folder / "defaults.json");
+    EXPECT_EQ(second.string("com.vantorel.preferredLanguage"), "tr");
+    EXPECT_EQ(second.string("count"), std::nullopt); // not a text
+    second.remove("count");
+    EXPECT_FALSE(first.value("count").has_value());
+
+    zorv::testing::writeFile(folder / "defaults.json", "{not json");
+    EXPECT_FALSE(second.value("com.vantorel.preferredLanguage").has_value());
+    second.set("k", true);
+    EXPECT_EQ(first.value("k"), nlohmann::json(true));
+}
+
+TEST(Defaults, StandardStoreLivesUnderTheSettingsFolder) {
+    EXPECT_EQ(Defaults::standard().file(), paths::configuration() / "vantorel" / "defaults.json");
+}
