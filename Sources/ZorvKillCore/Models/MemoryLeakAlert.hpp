@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zorv {
+
+// One process suspected of leaking memory; identified by its process id.
+struct MemoryLeakAlert {
+    std::int32_t pid = 0;
+    std::string appName;
+    std::int64_t startBytes = 0;
+    std::int64_t currentBytes = 0;
+    std::int64_t growthBytes = 0;
+    double growthMBPerMinute = 0;
+    double observedSeconds = 0;
+
+    std::int32_t id() const { return pid; }
+    bool operator==(const MemoryLeakAlert&) const = default;
+};
+
+} // namespace zorv
