@@ -1,0 +1,51 @@
+#include "ZorvKillCLI/ZorvKillCLI.hpp"
+
+// Commands whose services are still being built answer with a clear error instead of a result.
+namespace zorv::cli {
+namespace {
+
+int notAvailable(Console& console, bool jsonMode) {
+    ZorvKillCLI::emitError(console, "This command is not available yet in this build.", jsonMode);
+    return 1;
+}
+
+} // namespace
+
+int ZorvKillCLI::runFrozen(Console& c, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runKillFrozen(Console& c, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runProcessAction(Console& c, const std::string&, KillAction, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runPorts(Console& c, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runFreePort(Console& c, long, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runLocks(Console& c, const std::string&, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runUnlock(Console& c, const std::string&, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runTop(Console& c, const std::string&, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runCrashes(Console& c, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runStartup(Console& c, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runSuiteStatus(Console& c, bool j) {
+    return notAvailable(c, j);
+}
+int ZorvKillCLI::runSuiteCommand(Console& c, CommandKind, bool j) {
+    return notAvailable(c, j);
+}
+
+} // namespace zorv::cli

@@ -1,0 +1,105 @@
+#include "ZorvKillCLI/ZorvKillCLI.hpp"
+
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+namespace zorv::cli {
+
+int ZorvKillCLI::main(const std::vector<std::string>& arguments, Console& console) {
+    auto invocation = readInvocation(arguments);
+    if (!invocation) {
+        console.out << usageText() << '\n';
+        return 0;
+    }
+    const bool json = invocation->jsonMode;
+    auto command = commandForWord(invocation->commandWord);
+    if (!command) {
+        emitError(console, "Unknown command '" + invocation->commandWord + "'. Run 'zorvkill help'.", json);
+        return 1;
+    }
+    const auto& positional = invocation->firstPositional;
+    auto usageError = [&] {
+        emitError(console, usageLine(*command, invocation->commandWord), json);
+        return 1;
+    };
+    switch (command->kind) {
+    case CommandKind::help:
+        console.out << usageText() << '\n';
+        return 0;
+    case CommandKind::suiteStatus:
+        return runSuiteStatus(console, json);
+    case CommandKind::ramOffload:
+    case CommandKind::ramThaw:
+        return runSuiteCommand(console, command->kind, json);
+    case CommandKind::frozen:
+        return runFrozen(console, json);
+    case CommandKind::killFrozen:
+        return runKillFrozen(console, json);
+    case CommandKind::top:
+        return runTop(console, positional ? text::lowercased(*positional) : "cpu", json);
+    case CommandKind::ports:
+        return runPorts(console, json);
+    case CommandKind::freePort: {
+        auto port = positional ? parseWholeNumber(*positional) : std::nullopt;
+        return port ? runFreePort(console, *port, json) : usageError();
+    }
+    case CommandKind::locks:
+        return positional ? runLocks(console, *positional, json) : usageError();
+    case CommandKind::unlock:
+        return positional ? runUnlock(console, *positional, json) : usageError();
+    case CommandKind::processAction:
+        return positional ? runProcessAction(console, *positional, *command->action, json) : usageError();
+    case CommandKind::crashes:
+        return runCrashes(console, json);
+    case CommandKind::startup:
+        return runStartup(console, json);
+    }
+    return 1;
+}
+
+void ZorvKillCLI::emitError(Console& console, const std::string& message, bool jsonMode) {
+    if (jsonMode) {
+        printJSON(console, {{"ok", false}, {"error", message}, {"summary", message}});
+    } else {
+        console.err << message << '\n';
+    }
+}
+
+void ZorvKillCLI::printJSON(Console& console, const json::Json& value) {
+    if (auto text = json::encode(value)) {
+        console.out << *text << '\n';
+    }
+}
+
+std::string terminalSafe(const std::string& raw) {
+    std::string text = zorv::text::repairUtf8(raw);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += '?'; // C1 control characters, such as the single-byte escape introducer
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string oneDecimal(double value) {
+    if (!std::isfinite(value)) {
+        return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace zorv::cli

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ZorvKillCLI/CommandLine.hpp"
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorv::cli {
+
+// Where the tool writes: standard output and standard error in the program, string streams in tests.
+struct Console {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// The command-line tool: one command per run. Every handler returns the exit status of its run.
+struct ZorvKillCLI {
+    // Reads the arguments after the program name, runs one command and returns the exit status.
+    static int main(const std::vector<std::string>& arguments, Console& console);
+
+    // Reports an error: the message on standard error in text mode, the error object on standard
+    // output in JSON mode. The caller exits with a failure status right after.
+    static void emitError(Console& console, const std::string& message, bool jsonMode);
+
+    // Prints one compact JSON object with sorted keys and a line feed; prints nothing when the
+    // value cannot be encoded (a non-finite number).
+    static void printJSON(Console& console, const json::Json& value);
+
+    static int runFrozen(Console& console, bool jsonMode);
+    static int runKillFrozen(Console& console, bool jsonMode);
+    static int runProcessAction(Console& console, const std::string& target, KillAction action, bool jsonMode);
+    static int runPorts(Console& console, bool jsonMode);
+    static int runFreePort(Console& console, long port, bool jsonMode);
+    static int runLocks(Console& console, const std::string& path, bool jsonMode);
+    static int runUnlock(Console& console, const std::string& path, bool jsonMode);
+    static int runTop(Console& console, const std::string& metricWord, bool jsonMode);
+    static int runCrashes(Console& console, bool jsonMode);
+    static int runStartup(Console& console, bool jsonMode);
+    static int runSuiteStatus(Console& console, bool jsonMode);
+    static int runSuiteCommand(Console& console, CommandKind kind, bool jsonMode);
+};
+
+// Text mode shows names and paths that come from other programs; control characters in them are
+// replaced so that a process name cannot drive the terminal.
+std::string terminalSafe(const std::string& text);
+
+// "%.1f" without the process locale.
+std::string oneDecimal(double value);
+
+} // namespace zorv::cli

@@ -1,0 +1,122 @@
+#include "ZorvKillCLI/ZorvKillCLI.hpp"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace zorv::cli;
+
+namespace {
+
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Run run(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+    int status = ZorvKillCLI::main(arguments, console);
+    return {status, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(ZorvKillCLIUsage, TextIsTwentyLinesPaddedToForty) {
+    auto text = usageText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 19);
+    EXPECT_TRUE(
+        text.starts_with("ZorvKill CLI — by Vantorel\n\nUsage:\n  zorvkill status [--json]              Show live"));
+    EXPECT_NE(text.find("\n  zorvkill kill-tree <pid|name> [--json] Alias for kill <pid|name>\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("  zorvkill startup [--json]             List macOS LaunchAgents, Daemons, and active "
+                               "Login Helpers (zero prompts)"));
+}
+
+TEST(ZorvKillCLIUsage, HelpWordsAndNoArgumentsPrintUsageInPlainText) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{}, {"help"}, {"HeLp"}, {"-h"}, {"--help"}, {"help", "--json"}}) {
+        auto result = run(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, usageText() + "\n");
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(ZorvKillCLIArguments, MissingOrUnusableArgumentsReportTheRowsUsageLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"kill"}, "Usage: zorvkill kill <pid|name> [--json]"},
+        {{"KILL-TREE"}, "Usage: zorvkill kill-tree <pid|name> [--json]"},
+        {{"freeze"}, "Usage: zorvkill pause <pid|name> [--json]"},
+        {{"unfreeze"}, "Usage: zorvkill resume <pid|name> [--json]"},
+        {{"brake"}, "Usage: zorvkill throttle <pid|name> [--json]"},
+        {{"free-port", "abc"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"free-port"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"free-port", "-1"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"free-port", "99999999999999999999"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"locks"}, "Usage: zorvkill locks <path> [--json]"},
+        {{"unlock", "--json"}, "Usage: zorvkill unlock <path> [--json]"},
+    };
+    for (const auto& c : cases) {
+        auto result = run(c.arguments);
+        EXPECT_EQ(result.status, 1);
+        bool json = std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
+        if (json) {
+            EXPECT_EQ(result.out, "{\"error\":\"" + c.line + "\",\"ok\":false,\"summary\":\"" + c.line + "\"}\n");
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_EQ(result.err, c.line + "\n");
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+TEST(ZorvKillCLIArguments, UnknownWordsAreReportedLowerCased) {
+    auto text = run({"Foo"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "Unknown command 'foo'. Run 'zorvkill help'.\n");
+    auto json = run({"Foo", "--json"});
+    EXPECT_EQ(
+        json.out,
+        R"({"error":"Unknown command 'foo'. Run 'zorvkill help'.","ok":false,"summary":"Unknown command 'foo'. Run 'zorvkill help'."})"
+        "\n");
+    auto onlyJson = run({"--json"});
+    EXPECT_EQ(onlyJson.status, 1);
+    EXPECT_EQ(
+        onlyJson.out,
+        R"({"error":"Unknown command '--json'. Run 'zorvkill help'.","ok":false,"summary":"Unknown command '--json'. Run 'zorvkill help'."})"
+        "\n");
+}
+
+TEST(ZorvKillCLIArguments, OptionWordsAreNeverPositional) {
+    auto invocation = readInvocation({"kill", "-9", "1234", "Mail"});
+    ASSERT_TRUE(invocation);
+    EXPECT_EQ(invocation->firstPositional, "1234");
+    EXPECT_FALSE(invocation->jsonMode);
+    auto top = readInvocation({"top", "--json", "ram"});
+    EXPECT_TRUE(top->jsonMode);
+    EXPECT_EQ(top->firstPositional, "ram");
+    EXPECT_EQ(commandForWord("thaw")->kind, CommandKind::ramThaw);
+    EXPECT_EQ(commandForWord("thaw-pid")->action, zorv::KillAction::resume);
+    EXPECT_EQ(commandForWord("kill")->action, zorv::KillAction::killTree);
+}
+
+TEST(ZorvKillCLIArguments, ProcessIdentifiersAreStrictSigned32BitNumbers) {
+    EXPECT_EQ(parseProcessIdentifier("123"), 123);
+    EXPECT_EQ(parseProcessIdentifier("+123"), 123);
+    for (const char* name : {"12a", "2147483648", " 12", "", "+", "++1", "-5", "1.0"}) {
+        EXPECT_FALSE(parseProcessIdentifier(name).has_value()) << name;
+    }
+}
+
+TEST(ZorvKillCLIOutput, TerminalSafeTextReplacesControlCharacters) {
+    EXPECT_EQ(terminalSafe("evil\x1b[2Jname\n"), "evil?[2Jname?");
+    EXPECT_EQ(terminalSafe("ok \xC2\x9B"
+                           "31m çay"),
+              "ok ?31m çay");
+    EXPECT_EQ(oneDecimal(12.345), "12.3");
+}
