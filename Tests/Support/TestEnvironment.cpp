@@ -29,6 +29,10 @@ public:
         ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (root_ / "etc-xdg").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (root_ / "usr-share").c_str(), 1);
+        // A test reaches a session bus only when it runs under its own private bus (dbus-run-session).
+        if (std::getenv("ZORV_TEST_PRIVATE_BUS") == nullptr) {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
         std::filesystem::create_directories(root_ / "runtime");
         std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
     }
