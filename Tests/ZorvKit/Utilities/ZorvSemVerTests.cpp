@@ -152,9 +152,9 @@ TEST(ZorvSemVer, ValidatesTransitions) {
 TEST(ZorvSemVer, ValidatesFarApartDecodedVersionsWithoutOverflow) {
     auto from = decodeVersion(R"({"major":-9223372036854775808,"minor":0,"patch":0})");
     ASSERT_TRUE(from);
-    EXPECT_THROW(ZorvSemVer::validateTransition(*from, ZorvSemVer(largest, 0, 0), Kind::major), ZorvSemVerError);
     try {
         ZorvSemVer::validateTransition(*from, ZorvSemVer(largest, 0, 0), Kind::major);
+        ADD_FAILURE() << "allowed";
     } catch (const ZorvSemVerError& error) {
         EXPECT_TRUE(std::holds_alternative<ZorvSemVerError::MultiStepJumpBlocked>(error.reason()));
     }
