@@ -1,0 +1,439 @@
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zorv;
+using zorv::testing::TemporaryFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+ZorvUUID fixedID(const char* text) {
+    return *ZorvUUID::parse(text);
+}
+
+KillLogEntry logEntry(const std::string& name, std::int32_t pid,
+                      Date when = dateFromSecondsSince1970(1'767'323'045)) { // 2026-01-02T03:04:05Z
+    return KillLogEntry{ZorvUUID::random(), when, name, pid, std::nullopt, KillAction::forceKill, 1, true, "Done"};
+}
+
+GuardedAppRule guardRule(std::optional<std::string> bundle, std::string executable) {
+    return GuardedAppRule{ZorvUUID::random(), executable, std::move(bundle), executable};
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::optional<fs::path> asideFile(const fs::path& folder) {
+    for (const auto& name : namesIn(folder)) {
+        if (name.starts_with("state.json.unreadable-")) {
+            return folder / name;
+        }
+    }
+    return std::nullopt;
+}
+
+void expectDefaultShape(const ZorvKillPersistedState& state) {
+    EXPECT_TRUE(state.logs.empty());
+    EXPECT_TRUE(state.guardedRules.empty());
+    EXPECT_TRUE(state.autoFreezeRules.empty());
+    ASSERT_EQ(state.watchdogRules.size(), 3u);
+    EXPECT_EQ(state.watchdogRules[2].name, "Frozen App Alert (Not Responding · 20s)");
+    ASSERT_EQ(state.focusProfiles.size(), 2u);
+    EXPECT_EQ(state.focusProfiles[0].name, "Deep Work / AI Mode");
+    EXPECT_EQ(state.settings, ZorvKillSettings{});
+}
+
+} // namespace
+
+TEST(KillHistoryAndGuardStore, MissingFileGivesTheDefaultStateAndCreatesNothing) {
+    TemporaryFolder folder;
+    auto file = folder / "ZorvKill/state.json";
+    KillHistoryAndGuardStore store(file);
+    expectDefaultShape(store.snapshot());
+    store.reload();
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+
+    // Presets get new identifiers per store, and the default location is the app's folder.
+    KillHistoryAndGuardStore other(file);
+    EXPECT_NE(other.snapshot().watchdogRules[0].id, store.snapshot().watchdogRules[0].id);
+    EXPECT_EQ(KillHistoryAndGuardStore().storageURL(),
+              platform::paths::applicationSupport() / "ZorvKill" / "state.json");
+}
+
+TEST(KillHistoryAndGuardStore, ReadsMissingAndNullKeysAsDefaultsButKeepsEmptyLists) {
+    TemporaryFolder folder;
+    struct Case {
+        const char* text;
+        size_t watchdogRules;
+        size_t focusProfiles;
+        bool confirmBeforeKill;
+    };
+    const Case cases[] = {
+        {"{}", 3, 2, false},
+        {R"({"logs":null,"watchdogRules":null,"focusProfiles":null,"settings":null})", 3, 2, false},
+        {R"({"watchdogRules":[],"focusProfiles":[]})", 0, 0, false},
+        {R"({"settings":{"confirmBeforeKill":true},"futureKey":[1,2]})", 3, 2, true},
+    };
+    for (const auto& c : cases) {
+        zorv::testing::writeFile(folder / "state.json", c.text);
+        auto state = KillHistoryAndGuardStore(folder / "state.json").snapshot();
+        EXPECT_TRUE(state.logs.empty()) << c.text;
+        EXPECT_EQ(state.watchdogRules.size(), c.watchdogRules) << c.text;
+        EXPECT_EQ(state.focusProfiles.size(), c.focusProfiles) << c.text;
+        EXPECT_EQ(state.settings.confirmBeforeKill, c.confirmBeforeKill) << c.text;
+        EXPECT_EQ(state.settings.refreshIntervalSeconds, 2.0) << c.text;
+    }
+}
+
+TEST(KillHistoryAndGuardStore, UnreadableFileGivesDefaultsAndIsKeptAsideAtTheFirstChange) {
+    const std::string goodGuard = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
+                                  R"("executableName":"Finder"})";
+    const std::string goodLog = R"({"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","timestamp":"2026-01-02T03:04:05Z",)"
+                                R"("processName":"Safari","pid":42,"action":"forceKill","affectedCount":1,)"
+                                R"("succeeded":true,"detail":"x"})";
+    auto withLog = [&](const std::string& log) {
+        return R"({"guardedRules":[)" + goodGuard + R"(],"logs":[)" + log + "]}";
+    };
+    std::string withoutPid = goodLog;
+    withoutPid.replace(withoutPid.find(R"("pid":42,)"), 9, "");
+    std::string fraction = goodLog;
+    fraction.replace(fraction.find("05Z"), 3, "05.250Z");
+    std::string wrongAction = goodLog;
+    wrongAction.replace(wrongAction.find("forceKill"), 9, "forcekill");
+
+    const std::string cases[] = {
+        "not json",
+        "[]",
+        R"({"logs":{}})",
+        R"({"settings":{"refreshIntervalSeconds":"2"}})",
+        withLog(withoutPid),
+        withLog(fraction),
+        withLog(wrongAction),
+        R"({"watchdogRules":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","name":"x","isEnabled":true,)"
+        R"("condition":"sustainedHighCPU","thresholdValue":1,"action":"notifyOnly"}]})",
+    };
+    ASSERT_TRUE(KillHistoryAndGuardStore::decodeState(withLog(goodLog)).has_value());
+    for (const auto& text : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        zorv::testing::writeFile(file, text);
+        KillHistoryAndGuardStore store(file);
+        expectDefaultShape(store.snapshot());
+        EXPECT_EQ(platform::files::read(file), text) << "loading leaves the file alone";
+
+        store.appendLog(logEntry("Mail", 7));
+        auto aside = asideFile(folder.path());
+        ASSERT_TRUE(aside.has_value()) << text;
+        EXPECT_EQ(platform::files::read(*aside), text);
+        auto reread = KillHistoryAndGuardStore(file).snapshot();
+        ASSERT_EQ(reread.logs.size(), 1u) << text;
+        EXPECT_EQ(reread.logs[0].processName, "Mail");
+        EXPECT_TRUE(reread.guardedRules.empty());
+    }
+}
+
+TEST(KillHistoryAndGuardStore, WritesEveryKeySortedAndPrettyPrinted) {
+    TemporaryFolder folder;
+    auto file = folder / "ZorvKill/state.json";
+    KillHistoryAndGuardStore store(file);
+    store.saveWatchdogRules({WatchdogRule{fixedID("11111111-2222-4333-8444-555555555555"), "CPU", true,
+                                          WatchdogConditionKind::sustainedHighCPU, 120.5, 90,
+                                          WatchdogResponseAction::notifyOnly, std::nullopt}});
+    store.saveFocusProfiles(
+        {FocusProfile{fixedID("66666666-7777-4888-9999-AAAAAAAAAAAA"), "P", FocusActionMode::freeze, {"Slack"}}});
+    store.addGuardRule(
+        GuardedAppRule{fixedID("BBBBBBBB-CCCC-4DDD-8EEE-FFFFFFFFFFFF"), "Finder", std::nullopt, "Finder"});
+    auto entry = logEntry("Safari", 42);
+    entry.id = fixedID("0D1E2F30-4152-4637-8899-AABBCCDDEEFF");
+    entry.bundleIdentifier = "com.apple.Safari";
+    store.appendLog(entry);
+
+    const std::string expected = R"({
+  "autoFreezeRules" : [],
+  "focusProfiles" : [
+    {
+      "id" : "66666666-7777-4888-9999-AAAAAAAAAAAA",
+      "mode" : "freeze",
+      "name" : "P",
+      "targetAppNames" : [
+        "Slack"
+      ]
+    }
+  ],
+  "guardedRules" : [
+    {
+      "displayName" : "Finder",
+      "executableName" : "Finder",
+      "id" : "BBBBBBBB-CCCC-4DDD-8EEE-FFFFFFFFFFFF"
+    }
+  ],
+  "logs" : [
+    {
+      "action" : "forceKill",
+      "affectedCount" : 1,
+      "bundleIdentifier" : "com.apple.Safari",
+      "detail" : "Done",
+      "id" : "0D1E2F30-4152-4637-8899-AABBCCDDEEFF",
+      "pid" : 42,
+      "processName" : "Safari",
+      "succeeded" : true,
+      "timestamp" : "2026-01-02T03:04:05Z"
+    }
+  ],
+  "settings" : {
+    "autoFreezeDelaySeconds" : 8,
+    "confirmBeforeKill" : false,
+    "enableDesktopNotifications" : true,
+    "protectCriticalSystemProcesses" : true,
+    "refreshIntervalSeconds" : 2,
+    "runawayCPUThreshold" : 95,
+    "showMenuBarBadge" : true,
+    "showMenuBarTelemetry" : false
+  },
+  "watchdogRules" : [
+    {
+      "action" : "notifyOnly",
+      "condition" : "sustainedHighCPU",
+      "durationSeconds" : 90,
+      "id" : "11111111-2222-4333-8444-555555555555",
+      "isEnabled" : true,
+      "name" : "CPU",
+      "thresholdValue" : 120.5
+    }
+  ]
+})";
+    EXPECT_EQ(platform::files::read(file), expected);
+    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"state.json", "state.json.lock"}));
+    EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot(), store.snapshot());
+}
+
+TEST(KillHistoryAndGuardStore, EveryChangeReachesTheFileForTheNextStore) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    KillHistoryAndGuardStore store(file);
+    ZorvKillSettings settings;
+    settings.refreshIntervalSeconds = 5;
+    settings.showMenuBarTelemetry = true;
+    store.updateSettings(settings);
+    AutoFreezeAppRule slack{ZorvUUID::random(), "Slack", "com.tinyspeck.slackmacgap", "Slack", true};
+    AutoFreezeAppRule discord{ZorvUUID::random(), "Discord", std::nullopt, "Discord", true};
+    store.saveAutoFreezeRules({slack, discord});
+    store.removeAutoFreezeRule(slack.id);
+    store.saveWatchdogRules({});
+    store.saveFocusProfiles({});
+    store.appendLog(logEntry("A", 1));
+    store.appendLog(logEntry("B", 2));
+
+    auto reread = KillHistoryAndGuardStore(file).snapshot();
+    EXPECT_EQ(reread.settings, settings);
+    EXPECT_EQ(reread.autoFreezeRules, std::vector<AutoFreezeAppRule>{discord});
+    EXPECT_TRUE(reread.watchdogRules.empty());
+    EXPECT_TRUE(reread.focusProfiles.empty());
+    ASSERT_EQ(reread.logs.size(), 2u);
+    EXPECT_EQ(reread.logs[0].processName, "B");
+
+    store.clearLogs();
+    EXPECT_TRUE(KillHistoryAndGuardStore(file).snapshot().logs.empty());
+}
+
+TEST(KillHistoryAndGuardStore, LogKeepsTheNewest500OnAppendButLoadsLongerFilesWhole) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    ZorvKillPersistedState long_ = ZorvKillPersistedState::defaultState();
+    for (int i = 0; i < 600; ++i) {
+        long_.logs.push_back(logEntry("P" + std::to_string(i), i));
+    }
+    ASSERT_FALSE(platform::files::writeAtomically(file, *KillHistoryAndGuardStore::encodeState(long_)));
+
+    KillHistoryAndGuardStore store(file);
+    EXPECT_EQ(store.snapshot().logs, long_.logs);
+    store.appendLog(logEntry("New", 9999));
+    auto logs = KillHistoryAndGuardStore(file).snapshot().logs;
+    ASSERT_EQ(logs.size(), 500u);
+    EXPECT_EQ(logs[0].processName, "New");
+    EXPECT_EQ(logs[1].processName, "P0");
+    EXPECT_EQ(logs[499].processName, "P498");
+}
+
+TEST(KillHistoryAndGuardStore, GuardRuleDuplicatesByBundleThenByName) {
+    struct Case {
+        GuardedAppRule existing;
+        GuardedAppRule added;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {guardRule(std::nullopt, "Editor"), guardRule("com.example.editor", "EDITOR"), false},
+        {guardRule("", "Editor"), guardRule("com.example.editor", "editor"), false},
+        {guardRule("com.a.editor", "Editor"), guardRule("com.b.editor", "Editor"), true},
+        {guardRule("com.a.editor", "Editor"), guardRule("COM.A.EDITOR", "Other"), false},
+        {guardRule("com.a.editor", "Editor"), guardRule(std::nullopt, "editor"), false},
+        {guardRule("com.a.editor", "Editor"), guardRule(std::nullopt, "Other"), true},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        KillHistoryAndGuardStore store(file);
+        store.addGuardRule(c.existing);
+        auto before = platform::files::read(file);
+        store.addGuardRule(c.added);
+        auto rules = store.snapshot().guardedRules;
+        EXPECT_EQ(rules.size(), c.accepted ? 2u : 1u) << c.added.executableName;
+        if (!c.accepted) {
+            EXPECT_EQ(platform::files::read(file), before) << "a refused rule writes nothing";
+        }
+    }
+}
+
+TEST(KillHistoryAndGuardStore, RemovingAnUnknownIdentifierStillRewritesTheFile) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    KillHistoryAndGuardStore store(file);
+    auto rule = guardRule(std::nullopt, "Finder");
+    store.addGuardRule(rule);
+    fs::remove(file);
+    store.removeGuardRule(ZorvUUID::random());
+    EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().guardedRules, std::vector<GuardedAppRule>{rule});
+    store.removeGuardRule(rule.id);
+    EXPECT_TRUE(KillHistoryAndGuardStore(file).snapshot().guardedRules.empty());
+}
+
+TEST(KillHistoryAndGuardStore, AutoFreezeToggleFlipsTheMatchingRuleInsteadOfAddingOne) {
+    TemporaryFolder folder;
+    KillHistoryAndGuardStore store(folder / "state.json");
+    AutoFreezeAppRule slack{ZorvUUID::random(), "Slack", "com.tinyspeck.slackmacgap", "Slack", true};
+    store.addOrToggleAutoFreezeRule(slack);
+    ASSERT_EQ(store.snapshot().autoFreezeRules, std::vector<AutoFreezeAppRule>{slack});
+
+    // Another bundle identifier still falls back to the name; the stored rule keeps its own fields.
+    AutoFreezeAppRule again{ZorvUUID::random(), "Other", "org.other", "SLACK", true};
+    store.addOrToggleAutoFreezeRule(again);
+    auto rules = store.snapshot().autoFreezeRules;
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_FALSE(rules[0].isEnabled);
+    EXPECT_EQ(rules[0].id, slack.id);
+    store.addOrToggleAutoFreezeRule(again);
+    EXPECT_EQ(store.snapshot().autoFreezeRules, std::vector<AutoFreezeAppRule>{slack});
+
+    AutoFreezeAppRule discord{ZorvUUID::random(), "Discord", std::nullopt, "Discord", true};
+    store.addOrToggleAutoFreezeRule(discord);
+    EXPECT_EQ(KillHistoryAndGuardStore(folder / "state.json").snapshot().autoFreezeRules,
+              (std::vector<AutoFreezeAppRule>{slack, discord}));
+}
+
+TEST(KillHistoryAndGuardStore, ChangesTakeUpWhatAnotherStoreWrote) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    KillHistoryAndGuardStore app(file);
+    KillHistoryAndGuardStore tool(file);
+    auto finder = guardRule(std::nullopt, "Finder");
+    app.addGuardRule(finder);
+    tool.appendLog(logEntry("FromTool", 1));
+    EXPECT_EQ(tool.snapshot().guardedRules, std::vector<GuardedAppRule>{finder});
+
+    // The app sees the tool's entry after a reload, and its own next change keeps it.
+    EXPECT_TRUE(app.snapshot().logs.empty());
+    app.reload();
+    ASSERT_EQ(app.snapshot().logs.size(), 1u);
+    tool.appendLog(logEntry("FromToolAgain", 2));
+    app.appendLog(logEntry("FromApp", 3));
+    auto logs = KillHistoryAndGuardStore(file).snapshot().logs;
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[0].processName, "FromApp");
+    EXPECT_EQ(logs[1].processName, "FromToolAgain");
+    EXPECT_EQ(logs[2].processName, "FromTool");
+    EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().guardedRules, std::vector<GuardedAppRule>{finder});
+}
+
+TEST(KillHistoryAndGuardStore, AFileThatTurnsUnreadableIsKeptAndTheHeldStateWritten) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    KillHistoryAndGuardStore store(file);
+    store.addGuardRule(guardRule(std::nullopt, "Finder"));
+    zorv::testing::writeFile(file, "{ truncated");
+    store.reload();
+    EXPECT_EQ(store.snapshot().guardedRules.size(), 1u) << "a broken file does not wipe the held state";
+
+    store.appendLog(logEntry("Mail", 7));
+    auto aside = asideFile(folder.path());
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_EQ(platform::files::read(*aside), "{ truncated");
+    auto reread = KillHistoryAndGuardStore(file).snapshot();
+    EXPECT_EQ(reread.guardedRules.size(), 1u);
+    EXPECT_EQ(reread.logs.size(), 1u);
+}
+
+TEST(KillHistoryAndGuardStore, AFailedWriteKeepsTheChangeInMemory) {
+    TemporaryFolder folder;
+    zorv::testing::writeFile(folder / "blocker", "a file where a folder should be");
+    KillHistoryAndGuardStore store(folder / "blocker/state.json");
+    store.appendLog(logEntry("Mail", 7));
+    store.updateSettings(ZorvKillSettings{.confirmBeforeKill = true});
+    auto state = store.snapshot();
+    EXPECT_EQ(state.logs.size(), 1u);
+    EXPECT_TRUE(state.settings.confirmBeforeKill);
+}
+
+TEST(KillHistoryAndGuardStore, TwoStoresAppendingAtOnceLoseNoEntry) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    constexpr int perWriter = 40;
+    auto writer = [&](const std::string& prefix) {
+        KillHistoryAndGuardStore store(file);
+        for (int i = 0; i < perWriter; ++i) {
+            store.appendLog(logEntry(prefix + std::to_string(i), i));
+        }
+    };
+    std::thread first(writer, "a");
+    std::thread second(writer, "b");
+    first.join();
+    second.join();
+
+    auto logs = KillHistoryAndGuardStore(file).snapshot().logs;
+    std::set<std::string> names;
+    for (const auto& entry : logs) {
+        names.insert(entry.processName);
+    }
+    EXPECT_EQ(logs.size(), 2u * perWriter);
+    EXPECT_EQ(names.size(), 2u * perWriter);
+}
+
+TEST(KillHistoryAndGuardStore, TwoProcessesAppendingAtOnceLoseNoEntry) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    constexpr int perWriter = 40;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    {
+        KillHistoryAndGuardStore store(file);
+        for (int i = 0; i < perWriter; ++i) {
+            store.appendLog(logEntry(child == 0 ? "child" : "parent", i));
+        }
+    }
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto logs = KillHistoryAndGuardStore(file).snapshot().logs;
+    auto count = [&](const std::string& name) {
+        return std::count_if(logs.begin(), logs.end(), [&](const auto& entry) { return entry.processName == name; });
+    };
+    EXPECT_EQ(count("child"), perWriter);
+    EXPECT_EQ(count("parent"), perWriter);
+}
