@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 
+#include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/FileLock.hpp"
 #include "ZorvPlatform/Files.hpp"
@@ -33,6 +34,29 @@ bool sameApp(const GuardedAppRule& existing, const GuardedAppRule& added) {
         return text::equalsIgnoringCase(*existing.bundleIdentifier, *added.bundleIdentifier);
     }
     return text::equalsIgnoringCase(existing.executableName, added.executableName);
+}
+
+std::string logsCSV(const std::vector<KillLogEntry>& logs) {
+    std::string csv = "timestamp,process_name,pid,bundle_id,action,affected_count,succeeded,detail";
+    for (const auto& entry : logs) {
+        csv += '\n';
+        csv += ZorvByteFormatter::csvSafeField(iso8601::format(entry.timestamp));
+        csv += ',';
+        csv += ZorvByteFormatter::csvSafeField(entry.processName);
+        csv += ',';
+        csv += std::to_string(entry.pid);
+        csv += ',';
+        csv += ZorvByteFormatter::csvSafeField(entry.bundleIdentifier.value_or(""));
+        csv += ',';
+        csv += ZorvByteFormatter::csvSafeField(rawValue(entry.action));
+        csv += ',';
+        csv += std::to_string(entry.affectedCount);
+        csv += ',';
+        csv += entry.succeeded ? "true" : "false";
+        csv += ',';
+        csv += ZorvByteFormatter::csvSafeField(entry.detail);
+    }
+    return csv;
 }
 
 } // namespace
@@ -232,6 +256,15 @@ void KillHistoryAndGuardStore::saveFocusProfiles(const std::vector<FocusProfile>
         state.focusProfiles = profiles;
         return true;
     });
+}
+
+std::string KillHistoryAndGuardStore::exportLogsCSV() const {
+    std::vector<KillLogEntry> logs;
+    {
+        std::lock_guard guard(mutex_);
+        logs = state_.logs;
+    }
+    return logsCSV(logs);
 }
 
 } // namespace zorv

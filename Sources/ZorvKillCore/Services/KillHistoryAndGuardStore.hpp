@@ -52,6 +52,10 @@ public:
     void saveAutoFreezeRules(const std::vector<AutoFreezeAppRule>& rules);
     void saveFocusProfiles(const std::vector<FocusProfile>& profiles);
 
+    // The kill log as CSV text: a header line, then one line per entry, newest first; no line feed
+    // after the last line.
+    std::string exportLogsCSV() const;
+
     // The state a file's text holds; none when it is not a readable state file.
     static std::optional<ZorvKillPersistedState> decodeState(std::string_view text);
     // The file's text for `state`: pretty-printed, keys sorted; none when it cannot be encoded.

@@ -437,3 +437,26 @@ TEST(KillHistoryAndGuardStore, TwoProcessesAppendingAtOnceLoseNoEntry) {
     EXPECT_EQ(count("child"), perWriter);
     EXPECT_EQ(count("parent"), perWriter);
 }
+
+TEST(KillHistoryAndGuardStore, ExportsTheLogAsEscapedCSVNewestFirst) {
+    TemporaryFolder folder;
+    KillHistoryAndGuardStore store(folder / "state.json");
+    EXPECT_EQ(store.exportLogsCSV(), "timestamp,process_name,pid,bundle_id,action,affected_count,succeeded,detail");
+
+    auto older = logEntry("Say \"hi\"", 12, dateFromSecondsSince1970(1'767'323'045.75));
+    older.action = KillAction::throttleLowPriority;
+    older.affectedCount = 3;
+    older.succeeded = false;
+    older.detail = "=HYPERLINK(\"x\")";
+    auto newer = logEntry("Safari", 42);
+    newer.bundleIdentifier = "com.apple.Safari";
+    newer.detail = "Line one\nline two";
+    store.appendLog(older);
+    store.appendLog(newer);
+    EXPECT_EQ(store.exportLogsCSV(),
+              "timestamp,process_name,pid,bundle_id,action,affected_count,succeeded,detail\n"
+              "\"2026-01-02T03:04:05Z\",\"Safari\",42,\"com.apple.Safari\",\"forceKill\",1,true,"
+              "\"Line one\nline two\"\n"
+              "\"2026-01-02T03:04:05Z\",\"Say \"\"hi\"\"\",12,\"\",\"throttleLowPriority\",3,false,"
+              "\"'=HYPERLINK(\"\"x\"\")\"");
+}
