@@ -1,9 +1,11 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace zorv::text {
@@ -94,6 +96,54 @@ size_t characterCount(std::string_view text) {
         ++count;
     }
     return count;
+}
+
+std::vector<size_t> characterBoundaries(std::string_view text) {
+    std::vector<size_t> boundaries{0};
+    boundaries.reserve(text.size() + 1);
+    // Plain ASCII is one character per byte, except that CR LF stays together.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (size_t index = 1; index <= text.size(); ++index) {
+            if (index < text.size() && text[index - 1] == '\r' && text[index] == '\n') {
+                continue;
+            }
+            boundaries.push_back(index);
+        }
+        return boundaries;
+    }
+    // Making a character iterator is costly; each thread keeps one.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (iterator && U_SUCCESS(status)) {
+        // Indexes over UTF-8 text are byte offsets.
+        iterator->setText(utext, status);
+        if (U_SUCCESS(status)) {
+            for (int32_t pos = iterator->next(); pos != icu::BreakIterator::DONE; pos = iterator->next()) {
+                boundaries.push_back(static_cast<size_t>(pos));
+            }
+        }
+        // The iterator holds its own clone of the text; keep it from pointing at this one.
+        iterator->setText(icu::UnicodeString());
+    }
+    utext_close(utext);
+    if (boundaries.back() != text.size()) {
+        // Without an iterator every code point counts as a character.
+        boundaries.assign(1, 0);
+        const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+        const auto length = static_cast<int32_t>(text.size());
+        int32_t index = 0;
+        while (index < length) {
+            U8_FWD_1(data, index, length);
+            boundaries.push_back(static_cast<size_t>(index));
+        }
+    }
+    return boundaries;
 }
 
 } // namespace zorv::text

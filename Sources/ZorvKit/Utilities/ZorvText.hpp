@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Unicode text helpers shared by the records and services.
 namespace zorv::text {
@@ -23,5 +24,9 @@ std::string trimmed(std::string_view text);
 
 // The number of user-perceived characters (extended grapheme clusters).
 size_t characterCount(std::string_view text);
+
+// Byte offsets at which the user-perceived characters begin, followed by the text's size, so
+// "añb" gives 0, 1, 3, 4 and an empty text gives just 0. Slicing at these never splits a character.
+std::vector<size_t> characterBoundaries(std::string_view text);
 
 } // namespace zorv::text

@@ -30,3 +30,19 @@ TEST(ZorvText, TrimsUnicodeWhiteSpaceAndCountsGraphemes) {
     EXPECT_EQ(characterCount("👍🏽ab"), 3u); // emoji with skin tone is one character
     EXPECT_EQ(characterCount("\r\n"), 1u);
 }
+
+TEST(ZorvText, CharacterBoundariesNeverSplitACharacter) {
+    const std::vector<std::pair<std::string, std::vector<size_t>>> cases = {
+        {"", {0}},
+        {"añb", {0, 1, 3, 4}},
+        {"e\u0301x", {0, 3, 4}},  // e + combining accent is one character
+        {"👍🏽a", {0, 8, 9}}, // emoji with skin tone
+        {"a\r\nb", {0, 1, 3, 4}}, // CR LF stays together
+        {"a\xff"
+         "b",
+         {0, 1, 2, 3}}, // a broken byte is one character of its own
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(characterBoundaries(text), expected) << text;
+    }
+}
