@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Models/UsageHistoryRecords.hpp"
+#include "ZorvKit/Utilities/ZorvDate.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zorv {
+
+// The per-app usage history of the last 24 hours, in memory and in "usage-history-24h.json".
+// Every snapshot the app takes is folded into the hour bucket of its time stamp. Only the app records,
+// flushes and clears; the command-line tool makes its own store on the same file just to read it.
+// Creating or releasing a store never writes, so a reader that calls none of those three leaves the
+// file alone.
+class ResourceUsageHistoryStore {
+public:
+    using Clock = std::function<Date()>;
+
+    static constexpr std::string_view folderName = "ZorvKill";
+    static constexpr std::string_view fileName = "usage-history-24h.json";
+    static constexpr std::int64_t maxRetentionHours = 24;
+    static constexpr double flushIntervalSeconds = 25.0;
+
+    // Without a path the file lives in the app's folder under Application Support. `now` is the wall
+    // clock (loading and flushing read it). Loads the file; never writes.
+    explicit ResourceUsageHistoryStore(std::optional<std::filesystem::path> storageURL = std::nullopt, Clock now = {});
+    ResourceUsageHistoryStore(const ResourceUsageHistoryStore&) = delete;
+    ResourceUsageHistoryStore& operator=(const ResourceUsageHistoryStore&) = delete;
+
+    static std::filesystem::path defaultStorageURL();
+    const std::filesystem::path& storageURL() const { return storageURL_; }
+
+    // Folds one snapshot into its hour. `overrideDeltaSeconds` replaces the interval measured from the
+    // previous snapshot's time stamp.
+    void recordSnapshot(const ProcessSnapshot& snapshot, std::optional<double> overrideDeltaSeconds = std::nullopt);
+    void flushToDisk();
+    void clearHistory();
+
+    // The start of a time's hour in whole seconds since 1970 (hours aligned to UTC).
+    static std::int64_t hourBucketStart(Date date);
+
+    // A copy of the history held in memory, by hour start.
+    std::map<std::int64_t, SystemHourlyUsageBucket> bucketsByHour() const;
+
+    // The file's text: compact JSON, version 1, buckets by ascending hour. None when a figure cannot be
+    // written (a NaN or infinity).
+    static std::optional<std::string> encodeHistory(const std::map<std::int64_t, SystemHourlyUsageBucket>& buckets);
+
+    // The buckets of a file's text whose hour starts no earlier than 24 hours before `currentHourStart`
+    // (later hours are kept too); a later bucket of the same hour replaces an earlier one. Text that
+    // does not decode whole gives an empty history.
+    static std::map<std::int64_t, SystemHourlyUsageBucket> decodeHistory(std::string_view text,
+                                                                         std::int64_t currentHourStart);
+
+private:
+    struct PreviousPIDCounters {
+        std::int64_t diskReadBytes = 0;
+        std::int64_t diskWriteBytes = 0;
+        std::uint64_t energyWakeups = 0;
+    };
+
+    void loadFromDisk();
+    void persistLocked();
+    void recordLocked(const ProcessSnapshot& snapshot, std::optional<double> overrideDeltaSeconds);
+    void pruneOldBucketsLocked(Date referenceDate);
+
+    Clock now_;
+
+    mutable std::mutex lock_; // guards every field below after creation
+    std::filesystem::path storageURL_;
+    std::map<std::int64_t, SystemHourlyUsageBucket> bucketsByHour_;
+    std::unordered_map<std::int32_t, PreviousPIDCounters> previousCountersByPID_;
+    std::optional<Date> lastSampleTimestamp_;
+    std::optional<Date> lastFlushTimestamp_; // none stands for the distant past: the next recording writes
+};
+
+} // namespace zorv
