@@ -1,0 +1,408 @@
+#include "ZorvKit/Utilities/ZorvAppLogger.hpp"
+
+#include "ZorvKit/System/ZorvBinaryLocator.hpp"
+#include "ZorvKit/System/ZorvProcessRunner.hpp"
+#include "ZorvKit/Utilities/ZorvDate.hpp"
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKit/Utilities/ZorvUUID.hpp"
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr fs::perms folderMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+
+// The app name in lower case with every blank turned into "-"; nothing else changes.
+std::string slug(const std::string& appName) {
+    std::string result = appName;
+    for (auto& character : result) {
+        if (character >= 'A' && character <= 'Z') {
+            character = static_cast<char>(character - 'A' + 'a');
+        } else if (character == ' ') {
+            character = '-';
+        }
+    }
+    return result;
+}
+
+fs::path defaultDirectory(const std::string& appName) {
+    return platform::paths::applicationSupport() / "Vantorel" / appName / "logs";
+}
+
+// One lock per log file for the whole program, so two loggers writing the same file take turns.
+std::shared_ptr<std::mutex> lockForFile(const fs::path& file) {
+    static std::mutex registryMutex; // guards the map below
+    static std::map<fs::path, std::shared_ptr<std::mutex>> locks;
+    std::error_code error;
+    auto key = fs::weakly_canonical(fs::absolute(file, error), error);
+    if (error) {
+        key = fs::absolute(file, error).lexically_normal();
+    }
+    std::lock_guard guard(registryMutex);
+    auto& lock = locks[key];
+    if (!lock) {
+        lock = std::make_shared<std::mutex>();
+    }
+    return lock;
+}
+
+void openFolderWithDesktop(const fs::path& folder) {
+    auto opener = ZorvBinaryLocator::locate("xdg-open");
+    if (!opener) {
+        return;
+    }
+    // xdg-open may wait for the file manager; the caller (often the interface) must not.
+    std::thread([opener = *opener, folder] {
+        try {
+            ZorvProcessRunner::run(opener, {folder.string()});
+        } catch (...) {
+        }
+    }).detach();
+}
+
+void reportWriteFailure(const std::string& appName, const std::string& description) {
+    std::string line = "[ZorvAppLogger:" + appName + "] write failed: " + description + "\n";
+    std::fwrite(line.data(), 1, line.size(), ::stderr);
+}
+
+std::string errnoDescription() {
+    return std::error_code(errno, std::generic_category()).message();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masking. Hand-written scanners rather than regular expressions: they run in linear time on any
+// message, however long.
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool isAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isWordCharacter(char c) {
+    return isAsciiLetterOrDigit(c) || c == '_';
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool startsWithIgnoringCase(std::string_view text, size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (lower(text[at + i]) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBoundary(std::string_view text, size_t at) {
+    bool before = at > 0 && isWordCharacter(text[at - 1]);
+    bool after = at < text.size() && isWordCharacter(text[at]);
+    return before != after;
+}
+
+// "bearer", white space, then 8 or more token characters: the token becomes [REDACTED].
+std::string maskBearerTokens(std::string_view text) {
+    auto isTokenCharacter = [](char c) { return isAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '-'; };
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (startsWithIgnoringCase(text, i, "bearer")) {
+            size_t start = i + 6;
+            size_t token = start;
+            while (token < text.size() && isSpace(text[token])) {
+                ++token;
+            }
+            size_t end = token;
+            while (end < text.size() && isTokenCharacter(text[end])) {
+                ++end;
+            }
+            if (token > start && end - token >= 8) {
+                out.append(text.substr(i, token - i));
+                out += "[REDACTED]";
+                i = end;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// A provider key: at a word boundary the provider's prefix, then at least `minimumLength` letters,
+// digits, "_" or "-", up to a word boundary. The whole key becomes [REDACTED_KEY].
+std::string maskKeys(std::string_view text, std::string_view prefix, size_t minimumLength) {
+    auto isKeyCharacter = [](char c) { return isWordCharacter(c) || c == '-'; };
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (isBoundary(text, i) && text.substr(i, prefix.size()) == prefix) {
+            size_t body = i + prefix.size();
+            size_t end = body;
+            while (end < text.size() && isKeyCharacter(text[end])) {
+                ++end;
+            }
+            while (end > body && !isBoundary(text, end)) {
+                --end; // a trailing "-" is not part of the key
+            }
+            if (end - body >= minimumLength) {
+                out += "[REDACTED_KEY]";
+                i = end;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// An assignment to a name that ends in api key, token, secret or password: the value becomes
+// [REDACTED]. Quoted forms ("password": "…", token='…') are masked up to the closing quote.
+std::string maskAssignments(std::string_view text) {
+    static constexpr std::string_view names[] = {"api_key", "api-key", "apikey", "token", "secret", "password"};
+    auto isValueCharacter = [](char c) { return !isSpace(c) && c != ',' && c != ';' && c != '"' && c != '\''; };
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t nameEnd = 0;
+        for (auto name : names) {
+            if (startsWithIgnoringCase(text, i, name)) {
+                nameEnd = i + name.size();
+                break;
+            }
+        }
+        if (nameEnd != 0) {
+            size_t at = nameEnd;
+            if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+                ++at; // the closing quote of a quoted key
+            }
+            while (at < text.size() && isSpace(text[at])) {
+                ++at;
+            }
+            if (at < text.size() && (text[at] == '=' || text[at] == ':')) {
+                ++at;
+                while (at < text.size() && isSpace(text[at])) {
+                    ++at;
+                }
+                size_t value = at;
+                size_t end = at;
+                if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+                    const char quote = text[at];
+                    value = end = at + 1;
+                    while (end < text.size() && text[end] != quote) {
+                        end += (text[end] == '\\' && end + 1 < text.size()) ? 2 : 1;
+                    }
+                    end = std::min(end, text.size());
+                } else {
+                    while (end < text.size() && isValueCharacter(text[end])) {
+                        ++end;
+                    }
+                }
+                if (end > value) {
+                    out.append(text.substr(i, value - i));
+                    out += "[REDACTED]";
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+} // namespace
+
+ZorvAppLogger::ZorvAppLogger(std::string appName, std::optional<std::filesystem::path> directory,
+                             std::uint64_t maxFileBytes, int maxRotatedFiles, VersionProvider versionProvider,
+                             Services services)
+    : appName_(std::move(appName)), logDirectory_(directory ? *directory : defaultDirectory(appName_)),
+      currentLogFile_(logDirectory_ / (slug(appName_) + ".log")),
+      maxFileBytes_(std::max(maxFileBytes, minimumFileBytes)), maxRotatedFiles_(std::max(maxRotatedFiles, 1)),
+      subsystem_("com.vantorel." + slug(appName_)),
+      versionProvider_(versionProvider ? std::move(versionProvider) : [] { return ZorvAppVersion::current(); }),
+      services_{services.systemLog ? services.systemLog : platform::SystemLog::system(),
+                services.fileManager ? services.fileManager : platform::FileManager::system(),
+                services.openFolder ? services.openFolder : openFolderWithDesktop},
+      fileLock_(lockForFile(currentLogFile_)) {}
+
+std::shared_ptr<ZorvAppLogger> ZorvAppLogger::shared(const std::string& appName, VersionProvider versionProvider) {
+    static std::mutex registryMutex; // guards the registry below
+    static std::map<std::string, std::shared_ptr<ZorvAppLogger>> registry;
+    std::lock_guard lock(registryMutex);
+    auto& logger = registry[appName];
+    if (!logger) {
+        logger = std::make_shared<ZorvAppLogger>(appName, std::nullopt, 2097152, 5, std::move(versionProvider));
+    }
+    return logger;
+}
+
+void ZorvAppLogger::debug(const std::string& message, const std::string& category) {
+    log(ZorvLogLevel::debug, category, message);
+}
+void ZorvAppLogger::info(const std::string& message, const std::string& category) {
+    log(ZorvLogLevel::info, category, message);
+}
+void ZorvAppLogger::warn(const std::string& message, const std::string& category) {
+    log(ZorvLogLevel::warn, category, message);
+}
+void ZorvAppLogger::error(const std::string& message, const std::string& category) {
+    log(ZorvLogLevel::error, category, message);
+}
+
+std::string ZorvAppLogger::redactSecrets(std::string_view text) {
+    auto masked = maskBearerTokens(text);
+    masked = maskKeys(masked, "sk-", 10);
+    masked = maskKeys(masked, "AIza", 16);
+    return maskAssignments(masked);
+}
+
+void ZorvAppLogger::log(ZorvLogLevel level, const std::string& category, const std::string& message) {
+    const auto version = versionProvider_();
+    const auto masked = redactSecrets(message);
+    const ZorvLogEntry entry{ZorvUUID::random().string(),
+                             iso8601::formatMilliseconds(std::chrono::system_clock::now()),
+                             level,
+                             category,
+                             masked,
+                             version.shortVersion,
+                             version.buildNumber};
+
+    auto type = platform::SystemLog::Type::error;
+    if (level == ZorvLogLevel::debug) {
+        type = platform::SystemLog::Type::debug;
+    } else if (level == ZorvLogLevel::info) {
+        type = platform::SystemLog::Type::info;
+    }
+    services_.systemLog->write(subsystem_, "runtime", type, "[" + category + "] " + masked);
+
+    std::lock_guard lock(*fileLock_);
+    if (auto error = platform::files::createFolders(logDirectory_, folderMode); error) {
+        reportWriteFailure(appName_, error.message());
+        return;
+    }
+    rotateIfNeeded();
+    auto line = json::encode(entry, json::JsonStyle::compact);
+    if (!line) {
+        reportWriteFailure(appName_, "the entry could not be encoded");
+        return;
+    }
+    line->push_back('\n');
+    std::error_code exists;
+    if (fs::exists(currentLogFile_, exists)) {
+        std::FILE* file = std::fopen(currentLogFile_.c_str(), "ab");
+        if (file == nullptr) {
+            reportWriteFailure(appName_, errnoDescription());
+            return;
+        }
+        bool written = std::fwrite(line->data(), 1, line->size(), file) == line->size();
+        std::string description = written ? std::string() : errnoDescription();
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            description = errnoDescription();
+        }
+        if (!written) {
+            reportWriteFailure(appName_, description);
+        }
+    } else if (auto error = platform::files::writeAtomically(currentLogFile_, *line, folderMode); error) {
+        reportWriteFailure(appName_, error.message());
+    }
+}
+
+std::filesystem::path ZorvAppLogger::rotatedFile(int number) const {
+    return logDirectory_ / (currentLogFile_.filename().string() + "." + std::to_string(number));
+}
+
+void ZorvAppLogger::rotateIfNeeded() {
+    std::error_code error;
+    auto size = fs::file_size(currentLogFile_, error);
+    if (error || size < maxFileBytes_) {
+        return;
+    }
+    fs::remove(rotatedFile(maxRotatedFiles_), error);
+    for (int number = maxRotatedFiles_ - 1; number >= 1; --number) {
+        if (fs::exists(rotatedFile(number), error)) {
+            fs::rename(rotatedFile(number), rotatedFile(number + 1), error);
+        }
+    }
+    fs::rename(currentLogFile_, rotatedFile(1), error);
+}
+
+std::vector<ZorvLogEntry> ZorvAppLogger::recentEntries(int limit, ZorvLogLevel minimumLevel) const {
+    std::lock_guard lock(*fileLock_);
+    return readEntries(limit, minimumLevel);
+}
+
+std::vector<ZorvLogEntry> ZorvAppLogger::readEntries(int limit, ZorvLogLevel minimumLevel) const {
+    std::vector<ZorvLogEntry> result;
+    if (limit <= 0) {
+        return result;
+    }
+    auto contents = platform::files::read(currentLogFile_);
+    if (!contents) {
+        return result;
+    }
+    std::string_view rest(*contents);
+    while (!rest.empty() && result.size() < static_cast<size_t>(limit)) {
+        auto lineFeed = rest.rfind('\n');
+        std::string_view line = lineFeed == std::string_view::npos ? rest : rest.substr(lineFeed + 1);
+        rest = lineFeed == std::string_view::npos ? std::string_view() : rest.substr(0, lineFeed);
+        if (line.empty()) {
+            continue;
+        }
+        auto entry = json::decode<ZorvLogEntry>(line);
+        if (entry && entry->level >= minimumLevel) {
+            result.push_back(std::move(*entry));
+        }
+    }
+    return result;
+}
+
+std::string ZorvAppLogger::exportPlainText(int limit, ZorvLogLevel minimumLevel) const {
+    auto entries = recentEntries(limit, minimumLevel);
+    std::string text;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += "[" + entry->timestamp + "] [" + label(entry->level) + "] [v" + entry->version + "#" + entry->build +
+                "] [" + entry->category + "] " + entry->message;
+    }
+    return text;
+}
+
+void ZorvAppLogger::clear() {
+    std::lock_guard lock(*fileLock_);
+    std::error_code ignored;
+    fs::remove(currentLogFile_, ignored);
+    for (int number = 1; number <= maxRotatedFiles_; ++number) {
+        fs::remove(rotatedFile(number), ignored);
+    }
+}
+
+void ZorvAppLogger::revealInFinder() {
+    platform::files::createFolders(logDirectory_, folderMode);
+    std::error_code error;
+    if (fs::exists(currentLogFile_, error) && services_.fileManager->showItems({currentLogFile_})) {
+        return;
+    }
+    services_.openFolder(logDirectory_);
+}
+
+} // namespace zorv
