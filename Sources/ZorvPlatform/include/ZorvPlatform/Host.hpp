@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Facts about the machine and the program's own identity.
+namespace zorv::platform::host {
+
+struct MemoryFigures {
+    int64_t totalBytes = 0;           // physical memory
+    std::optional<int64_t> usedBytes; // total less what the kernel could hand out now; none when unknown
+};
+
+// From /proc/meminfo: used = MemTotal - MemAvailable, held between 0 and the total.
+MemoryFigures memory();
+
+int32_t ownProcessID();
+uint32_t ownUserID(); // real user, like getuid
+
+// The account name of a user identifier from the password database; none when it has no entry.
+std::optional<std::string> accountName(uint32_t uid);
+
+} // namespace zorv::platform::host

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The process table and the per-process figures the snapshot reads. The real source reads /proc
+// without starting a child process; tests hand the snapshot service a fake.
+namespace zorv::platform {
+
+// One process as a BSD `ps -axo pid,ppid,pgid,uid,state,%cpu,rss,etime,comm` line shows it.
+struct ProcessTableRow {
+    int32_t pid = 0;
+    int32_t ppid = 0;
+    int32_t pgid = 0;
+    uint32_t uid = 0; // effective user
+    // BSD state letters: R, S, I, T (stopped or traced), U (uninterruptible wait), Z, followed by
+    // "s" for a session leader and "+" for a member of its terminal's foreground group.
+    std::string state;
+    // Recent share of one core in percent: the CPU time used since this source's previous pass over
+    // the time between the passes; a process this source has not seen before gets its share since
+    // it started (what ps prints).
+    double cpuPercent = 0;
+    int64_t residentBytes = 0;
+    std::string elapsedText; // [[dd-]hh:]mm:ss, as ps prints etime
+    std::string command;     // the kernel's task name, raw bytes (not necessarily UTF-8)
+    uint64_t startTime = 0;  // clock ticks after boot; with the pid it names one process for good
+
+    bool operator==(const ProcessTableRow&) const = default;
+};
+
+// Memory, CPU time and threads of a process.
+struct ProcessTaskInfo {
+    int64_t residentBytes = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    int64_t threadCount = 0;
+
+    bool operator==(const ProcessTaskInfo&) const = default;
+};
+
+// Resource counters of a process since it started.
+struct ProcessResourceUsage {
+    // Memory only this process holds: anonymous + shared-memory resident pages + swapped-out pages.
+    // 0 when the kernel keeps no such figures (kernel threads).
+    int64_t footprintBytes = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    uint64_t diskReadBytes = 0;  // 0 when the process's I/O counters cannot be read
+    uint64_t diskWriteBytes = 0; // 0 when the process's I/O counters cannot be read
+    // Voluntary context switches: the closest figure Linux keeps to how often a process wakes up.
+    uint64_t wakeups = 0;
+
+    bool operator==(const ProcessResourceUsage&) const = default;
+};
+
+class ProcessSource {
+public:
+    virtual ~ProcessSource() = default;
+
+    // Every process in the table's order; none when the table cannot be read at all. A process that
+    // ends while the table is read is left out. Each call is one "pass" for the CPU share.
+    virtual std::optional<std::vector<ProcessTableRow>> readTable() = 0;
+
+    // The executable's full path (raw bytes); none for kernel threads, ended or inaccessible processes.
+    virtual std::optional<std::string> executablePath(int32_t pid) = 0;
+
+    // None when the process is gone or cannot be read.
+    virtual std::optional<ProcessTaskInfo> taskInfo(int32_t pid) = 0;
+    virtual std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) = 0;
+};
+
+// The /proc reader. Each instance keeps its own previous pass for the CPU share; it is safe to use
+// from several threads.
+std::shared_ptr<ProcessSource> makeProcessSource();
+
+// The start time of a live process (clock ticks after boot); none when it does not exist. Compare it
+// with the table's `startTime` before acting on a process chosen earlier: process ids are reused.
+std::optional<uint64_t> processStartTime(int32_t pid);
+
+} // namespace zorv::platform

@@ -1,0 +1,58 @@
+#include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zorv::platform::host {
+
+MemoryFigures memory() {
+    MemoryFigures figures;
+    procfs::MemInfoFields info;
+    if (auto text = files::read("/proc/meminfo")) {
+        info = procfs::parseMemInfo(*text);
+    }
+    if (info.totalBytes) {
+        figures.totalBytes = *info.totalBytes;
+    } else {
+        long pages = ::sysconf(_SC_PHYS_PAGES);
+        long size = ::sysconf(_SC_PAGESIZE);
+        figures.totalBytes = pages > 0 && size > 0 ? static_cast<int64_t>(pages) * size : 0;
+    }
+    if (info.totalBytes && info.availableBytes) {
+        figures.usedBytes = std::clamp<int64_t>(*info.totalBytes - *info.availableBytes, 0, figures.totalBytes);
+    }
+    return figures;
+}
+
+int32_t ownProcessID() {
+    return static_cast<int32_t>(::getpid());
+}
+
+uint32_t ownUserID() {
+    return static_cast<uint32_t>(::getuid());
+}
+
+std::optional<std::string> accountName(uint32_t uid) {
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (true) {
+        int error = ::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_name == nullptr) {
+            return std::nullopt;
+        }
+        return std::string(found->pw_name);
+    }
+}
+
+} // namespace zorv::platform::host

@@ -1,0 +1,241 @@
+#include "ZorvPlatform/linux/ProcFiles.hpp"
+
+#include <array>
+#include <charconv>
+#include <limits>
+
+namespace zorv::platform::procfs {
+namespace {
+
+template <typename T> std::optional<T> number(std::string_view text) {
+    T value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Splits off the next space-separated field.
+std::string_view nextField(std::string_view& rest) {
+    size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    rest.remove_prefix(start);
+    size_t end = rest.find(' ');
+    std::string_view field = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    return field;
+}
+
+// "Key:\t value [kB]" lines; returns the first number after the key.
+std::optional<std::string_view> firstValue(std::string_view line) {
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = line.substr(colon + 1);
+    size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        return std::nullopt;
+    }
+    rest.remove_prefix(start);
+    return rest.substr(0, rest.find_first_of(" \t"));
+}
+
+template <typename Visit> void forEachLine(std::string_view text, Visit visit) {
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        visit(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+std::optional<int64_t> kibibytesToBytes(std::optional<int64_t> kib) {
+    if (!kib || *kib < 0) {
+        return kib ? std::optional<int64_t>(0) : std::nullopt;
+    }
+    if (*kib > std::numeric_limits<int64_t>::max() / 1024) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    return *kib * 1024;
+}
+
+} // namespace
+
+std::optional<StatFields> parseStat(std::string_view text) {
+    // The task name sits in parentheses and may itself hold ")", so the last ")" ends it.
+    size_t open = text.find('(');
+    size_t close = text.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return std::nullopt;
+    }
+    StatFields fields;
+    std::string_view pidText = text.substr(0, open);
+    while (!pidText.empty() && pidText.back() == ' ') {
+        pidText.remove_suffix(1);
+    }
+    auto pid = number<int32_t>(pidText);
+    if (!pid) {
+        return std::nullopt;
+    }
+    fields.pid = *pid;
+    fields.comm = std::string(text.substr(open + 1, close - open - 1));
+
+    // Fields 3 to 24 follow the name.
+    std::string_view rest = text.substr(close + 1);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == ' ')) {
+        rest.remove_suffix(1);
+    }
+    std::array<std::string_view, 25> field{};
+    for (size_t index = 3; index <= 24; ++index) {
+        field[index] = nextField(rest);
+        if (field[index].empty()) {
+            return std::nullopt;
+        }
+    }
+    if (field[3].size() != 1) {
+        return std::nullopt;
+    }
+    fields.state = field[3][0];
+    auto ppid = number<int32_t>(field[4]);
+    auto pgrp = number<int32_t>(field[5]);
+    auto session = number<int32_t>(field[6]);
+    auto tpgid = number<int32_t>(field[8]);
+    auto utime = number<uint64_t>(field[14]);
+    auto stime = number<uint64_t>(field[15]);
+    auto threads = number<int64_t>(field[20]);
+    auto start = number<uint64_t>(field[22]);
+    auto rss = number<int64_t>(field[24]);
+    if (!ppid || !pgrp || !session || !tpgid || !utime || !stime || !threads || !start || !rss) {
+        return std::nullopt;
+    }
+    fields.ppid = *ppid;
+    fields.pgrp = *pgrp;
+    fields.session = *session;
+    fields.tpgid = *tpgid;
+    fields.utime = *utime;
+    fields.stime = *stime;
+    fields.numThreads = *threads;
+    fields.startTime = *start;
+    fields.rssPages = *rss;
+    return fields;
+}
+
+StatusFields parseStatus(std::string_view text) {
+    StatusFields fields;
+    forEachLine(text, [&](std::string_view line) {
+        auto value = firstValue(line);
+        if (!value) {
+            return;
+        }
+        if (line.starts_with("Uid:")) {
+            // Real, effective, saved and file-system user: the effective one is second.
+            std::string_view rest = line.substr(4);
+            std::string_view effective;
+            for (int index = 0; index < 2; ++index) {
+                size_t start = rest.find_first_not_of(" \t");
+                if (start == std::string_view::npos) {
+                    return;
+                }
+                rest.remove_prefix(start);
+                size_t end = rest.find_first_of(" \t");
+                effective = rest.substr(0, end);
+                rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+            }
+            fields.effectiveUid = number<uint32_t>(effective);
+        } else if (line.starts_with("RssAnon:")) {
+            fields.rssAnonKiB = number<int64_t>(*value);
+        } else if (line.starts_with("RssShmem:")) {
+            fields.rssShmemKiB = number<int64_t>(*value);
+        } else if (line.starts_with("VmSwap:")) {
+            fields.vmSwapKiB = number<int64_t>(*value);
+        } else if (line.starts_with("voluntary_ctxt_switches:")) {
+            fields.voluntarySwitches = number<uint64_t>(*value);
+        }
+    });
+    return fields;
+}
+
+std::optional<IoFields> parseIo(std::string_view text) {
+    std::optional<uint64_t> readBytes;
+    std::optional<uint64_t> writeBytes;
+    forEachLine(text, [&](std::string_view line) {
+        if (line.starts_with("read_bytes:")) {
+            if (auto value = firstValue(line)) {
+                readBytes = number<uint64_t>(*value);
+            }
+        } else if (line.starts_with("write_bytes:")) {
+            if (auto value = firstValue(line)) {
+                writeBytes = number<uint64_t>(*value);
+            }
+        }
+    });
+    if (!readBytes || !writeBytes) {
+        return std::nullopt;
+    }
+    return IoFields{*readBytes, *writeBytes};
+}
+
+MemInfoFields parseMemInfo(std::string_view text) {
+    MemInfoFields fields;
+    forEachLine(text, [&](std::string_view line) {
+        if (line.starts_with("MemTotal:")) {
+            if (auto value = firstValue(line)) {
+                fields.totalBytes = kibibytesToBytes(number<int64_t>(*value));
+            }
+        } else if (line.starts_with("MemAvailable:")) {
+            if (auto value = firstValue(line)) {
+                fields.availableBytes = kibibytesToBytes(number<int64_t>(*value));
+            }
+        }
+    });
+    return fields;
+}
+
+std::string formatElapsed(uint64_t seconds) {
+    uint64_t ss = seconds % 60;
+    uint64_t minutes = seconds / 60;
+    uint64_t mm = minutes % 60;
+    uint64_t hours = minutes / 60;
+    uint64_t hh = hours % 24;
+    uint64_t dd = hours / 24;
+    auto twoDigits = [](uint64_t value) {
+        std::string text = std::to_string(value);
+        return value < 10 ? "0" + text : text;
+    };
+    std::string out;
+    if (dd > 0) {
+        out += std::to_string(dd) + "-";
+    }
+    if (dd > 0 || hh > 0) {
+        out += twoDigits(hh) + ":";
+    }
+    out += twoDigits(mm) + ":" + twoDigits(ss);
+    return out;
+}
+
+std::string bsdState(char linuxState, int32_t pid, int32_t pgrp, int32_t session, int32_t tpgid) {
+    std::string letters(1, linuxState);
+    switch (linuxState) {
+    case 'D':
+        letters = "U";
+        break;
+    case 't':
+        letters = "T";
+        break;
+    default:
+        break;
+    }
+    if (session == pid && pid > 0) {
+        letters += 's';
+    }
+    if (tpgid > 0 && tpgid == pgrp) {
+        letters += '+';
+    }
+    return letters;
+}
+
+} // namespace zorv::platform::procfs

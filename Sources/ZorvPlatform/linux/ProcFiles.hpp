@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Parsers for the /proc files the process source reads. They take the file's text, so tests drive
+// them with saved copies.
+namespace zorv::platform::procfs {
+
+// The fields of /proc/[pid]/stat we use (numbers as in proc(5), 1-based).
+struct StatFields {
+    int32_t pid = 0;        // 1
+    std::string comm;       // 2, without the parentheses
+    char state = '?';       // 3
+    int32_t ppid = 0;       // 4
+    int32_t pgrp = 0;       // 5
+    int32_t session = 0;    // 6
+    int32_t tpgid = -1;     // 8
+    uint64_t utime = 0;     // 14, clock ticks
+    uint64_t stime = 0;     // 15, clock ticks
+    int64_t numThreads = 0; // 20
+    uint64_t startTime = 0; // 22, clock ticks after boot
+    int64_t rssPages = 0;   // 24
+
+    bool operator==(const StatFields&) const = default;
+};
+
+// None when the text is not a whole stat line. The task name may hold spaces and ")".
+std::optional<StatFields> parseStat(std::string_view text);
+
+// The lines of /proc/[pid]/status we use; each is none when the line is missing.
+struct StatusFields {
+    std::optional<uint32_t> effectiveUid;
+    std::optional<int64_t> rssAnonKiB;
+    std::optional<int64_t> rssShmemKiB;
+    std::optional<int64_t> vmSwapKiB;
+    std::optional<uint64_t> voluntarySwitches;
+
+    bool operator==(const StatusFields&) const = default;
+};
+
+StatusFields parseStatus(std::string_view text);
+
+// read_bytes and write_bytes of /proc/[pid]/io (what reached storage).
+struct IoFields {
+    uint64_t readBytes = 0;
+    uint64_t writeBytes = 0;
+
+    bool operator==(const IoFields&) const = default;
+};
+
+std::optional<IoFields> parseIo(std::string_view text);
+
+// MemTotal and MemAvailable of /proc/meminfo, in bytes.
+struct MemInfoFields {
+    std::optional<int64_t> totalBytes;
+    std::optional<int64_t> availableBytes;
+};
+
+MemInfoFields parseMemInfo(std::string_view text);
+
+// Elapsed seconds as ps prints etime: mm:ss, hh:mm:ss from one hour, d-hh:mm:ss from one day.
+std::string formatElapsed(uint64_t seconds);
+
+// BSD state letters for a Linux state: D reads as U and t as T; "s" marks a session leader and "+" a
+// process in its terminal's foreground group.
+std::string bsdState(char linuxState, int32_t pid, int32_t pgrp, int32_t session, int32_t tpgid);
+
+// The target of /proc/[pid]/exe without the " (deleted)" mark of a replaced file; none for kernel
+// threads and for processes that are gone or closed to us.
+std::optional<std::string> executableOf(int32_t pid);
+
+} // namespace zorv::platform::procfs

@@ -1,0 +1,310 @@
+#include "ZorvPlatform/Processes.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <time.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace zorv::platform {
+namespace {
+
+// Reads a small /proc file relative to an open /proc folder; none when it cannot be opened or read.
+// `buffer` is reused between calls so a pass allocates little.
+bool readProcFile(int procFolder, const char* relativePath, std::string& buffer) {
+    int fd = ::openat(procFolder, relativePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    buffer.resize(4096);
+    size_t used = 0;
+    while (true) {
+        if (used == buffer.size()) {
+            buffer.resize(buffer.size() * 2);
+        }
+        ssize_t count = ::read(fd, buffer.data() + used, buffer.size() - used);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        used += static_cast<size_t>(count);
+    }
+    ::close(fd);
+    buffer.resize(used);
+    return true;
+}
+
+double secondsSinceBoot() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double ticksPerSecond() {
+    static const double value = [] {
+        long ticks = ::sysconf(_SC_CLK_TCK);
+        return ticks > 0 ? static_cast<double>(ticks) : 100.0;
+    }();
+    return value;
+}
+
+int64_t pageSize() {
+    static const int64_t value = [] {
+        long size = ::sysconf(_SC_PAGESIZE);
+        return size > 0 ? static_cast<int64_t>(size) : int64_t{4096};
+    }();
+    return value;
+}
+
+int64_t kibibytes(std::optional<int64_t> value) {
+    return value && *value > 0 ? *value * 1024 : 0;
+}
+
+class ProcFolder {
+public:
+    ProcFolder() : fd_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~ProcFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    ProcFolder(const ProcFolder&) = delete;
+    ProcFolder& operator=(const ProcFolder&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// "<pid>/<file>" for openat relative to /proc.
+const char* entryPath(char (&path)[48], int32_t pid, const char* file) {
+    char* end = std::to_chars(path, path + 16, pid).ptr;
+    *end++ = '/';
+    for (const char* c = file; *c != '\0' && end < path + sizeof(path) - 1; ++c) {
+        *end++ = *c;
+    }
+    *end = '\0';
+    return path;
+}
+
+struct Figures {
+    procfs::StatFields stat;
+    procfs::StatusFields status;
+};
+
+std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buffer) {
+    char path[48];
+    if (!readProcFile(procFolder, entryPath(path, pid, "stat"), buffer)) {
+        return std::nullopt;
+    }
+    auto stat = procfs::parseStat(buffer);
+    if (!stat) {
+        return std::nullopt;
+    }
+    // A process that ends between the two reads has no status left: it is left out.
+    if (!readProcFile(procFolder, entryPath(path, pid, "status"), buffer)) {
+        return std::nullopt;
+    }
+    return Figures{std::move(*stat), procfs::parseStatus(buffer)};
+}
+
+class ProcProcessSource final : public ProcessSource {
+public:
+    std::optional<std::vector<ProcessTableRow>> readTable() override {
+        ProcFolder proc;
+        if (proc.fd() < 0) {
+            return std::nullopt;
+        }
+        int listingFd = ::openat(proc.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+        if (listing == nullptr) {
+            if (listingFd >= 0) {
+                ::close(listingFd);
+            }
+            return std::nullopt;
+        }
+
+        std::lock_guard guard(mutex_);
+        const double now = secondsSinceBoot();
+        const double hz = ticksPerSecond();
+        const auto passStarted = std::chrono::steady_clock::now();
+        std::unordered_map<int32_t, Reading> readings;
+        std::unordered_map<int32_t, Figures> figures;
+        std::vector<ProcessTableRow> rows;
+        std::string buffer;
+        buffer.reserve(8192);
+
+        while (dirent* entry = ::readdir(listing)) {
+            int32_t pid = 0;
+            const char* name = entry->d_name;
+            const char* nameEnd = name + std::char_traits<char>::length(name);
+            auto [end, error] = std::from_chars(name, nameEnd, pid);
+            if (error != std::errc{} || end != nameEnd || pid <= 0) {
+                continue;
+            }
+            auto read = readFigures(proc.fd(), pid, buffer);
+            if (!read || !read->status.effectiveUid) {
+                continue;
+            }
+            const auto& stat = read->stat;
+            const uint64_t cpuTicks = stat.utime + stat.stime;
+
+            ProcessTableRow row;
+            row.pid = pid;
+            row.ppid = stat.ppid;
+            row.pgid = stat.pgrp;
+            row.uid = *read->status.effectiveUid;
+            row.state = procfs::bsdState(stat.state, pid, stat.pgrp, stat.session, stat.tpgid);
+            row.residentBytes = stat.rssPages > 0 ? stat.rssPages * pageSize() : 0;
+            row.command = stat.comm;
+            row.startTime = stat.startTime;
+
+            const double startedAt = static_cast<double>(stat.startTime) / hz;
+            const double age = now - startedAt;
+            // Whole seconds on both sides, as ps counts them.
+            const uint64_t bootSeconds = static_cast<uint64_t>(now);
+            const uint64_t startSeconds = stat.startTime / static_cast<uint64_t>(hz);
+            row.elapsedText = procfs::formatElapsed(bootSeconds > startSeconds ? bootSeconds - startSeconds : 0);
+            auto earlier = previous_.find(pid);
+            if (previousTime_ && earlier != previous_.end() && earlier->second.startTime == stat.startTime &&
+                now > *previousTime_ && cpuTicks >= earlier->second.cpuTicks) {
+                row.cpuPercent =
+                    static_cast<double>(cpuTicks - earlier->second.cpuTicks) / hz / (now - *previousTime_) * 100.0;
+            } else if (age > 0) {
+                row.cpuPercent = static_cast<double>(cpuTicks) / hz / age * 100.0;
+            }
+
+            readings[pid] = Reading{stat.startTime, cpuTicks};
+            figures.emplace(pid, std::move(*read));
+            rows.push_back(std::move(row));
+        }
+        ::closedir(listing);
+
+        previous_ = std::move(readings);
+        previousTime_ = now;
+        lastPass_ = std::move(figures);
+        lastPassAt_ = passStarted;
+        return rows;
+    }
+
+    std::optional<std::string> executablePath(int32_t pid) override { return procfs::executableOf(pid); }
+
+    std::optional<ProcessTaskInfo> taskInfo(int32_t pid) override {
+        auto read = figuresFor(pid);
+        if (!read) {
+            return std::nullopt;
+        }
+        const double hz = ticksPerSecond();
+        ProcessTaskInfo info;
+        info.residentBytes = read->stat.rssPages > 0 ? read->stat.rssPages * pageSize() : 0;
+        info.userSeconds = static_cast<double>(read->stat.utime) / hz;
+        info.systemSeconds = static_cast<double>(read->stat.stime) / hz;
+        info.threadCount = read->stat.numThreads;
+        return info;
+    }
+
+    std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) override {
+        auto read = figuresFor(pid);
+        if (!read) {
+            return std::nullopt;
+        }
+        const double hz = ticksPerSecond();
+        ProcessResourceUsage usage;
+        const auto& status = read->status;
+        usage.footprintBytes =
+            kibibytes(status.rssAnonKiB) + kibibytes(status.rssShmemKiB) + kibibytes(status.vmSwapKiB);
+        usage.userSeconds = static_cast<double>(read->stat.utime) / hz;
+        usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
+        usage.wakeups = status.voluntarySwitches.value_or(0);
+        // Another user's I/O counters are closed to us; they count as nothing read or written.
+        ProcFolder proc;
+        std::string buffer;
+        char path[48];
+        if (readProcFile(proc.fd(), entryPath(path, pid, "io"), buffer)) {
+            if (auto io = procfs::parseIo(buffer)) {
+                usage.diskReadBytes = io->readBytes;
+                usage.diskWriteBytes = io->writeBytes;
+            }
+        }
+        return usage;
+    }
+
+private:
+    struct Reading {
+        uint64_t startTime = 0;
+        uint64_t cpuTicks = 0;
+    };
+
+    // The figures the latest pass read for this process, while that pass is fresh; else a new read.
+    std::optional<Figures> figuresFor(int32_t pid) {
+        {
+            std::lock_guard guard(mutex_);
+            auto found = lastPass_.find(pid);
+            if (found != lastPass_.end() && std::chrono::steady_clock::now() - lastPassAt_ < std::chrono::seconds(1)) {
+                return found->second;
+            }
+        }
+        ProcFolder proc;
+        std::string buffer;
+        return readFigures(proc.fd(), pid, buffer);
+    }
+
+    std::mutex mutex_; // guards the previous pass's CPU readings and figures
+    std::unordered_map<int32_t, Reading> previous_;
+    std::optional<double> previousTime_;
+    std::unordered_map<int32_t, Figures> lastPass_;
+    std::chrono::steady_clock::time_point lastPassAt_{};
+};
+
+} // namespace
+
+std::optional<std::string> procfs::executableOf(int32_t pid) {
+    char path[48];
+    ProcFolder proc;
+    std::string target(4096, '\0');
+    ssize_t length = ::readlinkat(proc.fd(), entryPath(path, pid, "exe"), target.data(), target.size());
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    target.resize(static_cast<size_t>(length));
+    // A replaced or removed executable still names its old path, with this mark behind it.
+    constexpr std::string_view deleted = " (deleted)";
+    if (target.ends_with(deleted)) {
+        target.resize(target.size() - deleted.size());
+    }
+    return target;
+}
+
+std::shared_ptr<ProcessSource> makeProcessSource() {
+    return std::make_shared<ProcProcessSource>();
+}
+
+std::optional<uint64_t> processStartTime(int32_t pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    ProcFolder proc;
+    std::string buffer;
+    char path[48];
+    if (!readProcFile(proc.fd(), entryPath(path, pid, "stat"), buffer)) {
+        return std::nullopt;
+    }
+    auto stat = procfs::parseStat(buffer);
+    if (!stat) {
+        return std::nullopt;
+    }
+    return stat->startTime;
+}
+
+} // namespace zorv::platform

@@ -1,0 +1,90 @@
+#include "ZorvPlatform/Accessibility.hpp"
+#include "ZorvPlatform/linux/X11Session.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <poll.h>
+#include <vector>
+
+namespace zorv::platform {
+namespace {
+
+class X11AppResponsivenessProbe final : public AppResponsivenessProbe {
+public:
+    bool isAvailable() override { return x11::Session::open() != nullptr; }
+
+    ProbeResult probe(int32_t pid, float timeoutSeconds) override {
+        // Each probe has its own connection, so probes of several apps run side by side.
+        auto session = x11::Session::open();
+        if (!session) {
+            return {};
+        }
+        std::vector<xcb_window_t> targets;
+        for (const auto& window : session->clientWindows()) {
+            if (window.pid == pid && window.takesPing) {
+                targets.push_back(window.window);
+            }
+        }
+        if (targets.empty()) {
+            return {};
+        }
+        xcb_connection_t* connection = session->connection();
+        auto& ewmh = session->ewmh();
+        // Replies come back to the root window as substructure notifications.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, session->root(), XCB_CW_EVENT_MASK, &mask);
+
+        using Clock = std::chrono::steady_clock;
+        const auto started = Clock::now();
+        for (xcb_window_t target : targets) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = target;
+            event.type = ewmh.WM_PROTOCOLS;
+            event.data.data32[0] = ewmh._NET_WM_PING;
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            event.data.data32[2] = target;
+            // No event mask: the message goes to the client that made the window.
+            xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(connection);
+
+        const auto deadline = started + std::chrono::duration<double>(timeoutSeconds);
+        auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+        while (true) {
+            while (xcb_generic_event_t* generic = xcb_poll_for_event(connection)) {
+                bool answered = false;
+                if ((generic->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    auto* message = reinterpret_cast<xcb_client_message_event_t*>(generic);
+                    answered = message->type == ewmh.WM_PROTOCOLS && message->format == 32 &&
+                               message->data.data32[0] == ewmh._NET_WM_PING &&
+                               std::find(targets.begin(), targets.end(), message->data.data32[2]) != targets.end();
+                }
+                std::free(generic);
+                if (answered) {
+                    return {ProbeAnswer::answered, elapsed()};
+                }
+            }
+            if (xcb_connection_has_error(connection)) {
+                return {ProbeAnswer::failed, elapsed()};
+            }
+            auto now = Clock::now();
+            if (now >= deadline) {
+                return {ProbeAnswer::cannotComplete, elapsed()};
+            }
+            auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+            pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+            ::poll(&descriptor, 1, static_cast<int>(std::max<long long>(waitMs, 1)));
+        }
+    }
+};
+
+} // namespace
+
+std::shared_ptr<AppResponsivenessProbe> makeAppResponsivenessProbe() {
+    return std::make_shared<X11AppResponsivenessProbe>();
+}
+
+} // namespace zorv::platform

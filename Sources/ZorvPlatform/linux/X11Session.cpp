@@ -1,0 +1,140 @@
+#include "ZorvPlatform/linux/X11Session.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb_icccm.h>
+
+namespace zorv::platform::x11 {
+
+std::unique_ptr<Session> Session::open() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return nullptr;
+    }
+    std::unique_ptr<Session> session(new Session());
+    session->connection_ = xcb_connect(display, &session->screen_);
+    if (session->connection_ == nullptr || xcb_connection_has_error(session->connection_)) {
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(session->connection_));
+    for (int index = 0; index < session->screen_ && screens.rem > 0; ++index) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        return nullptr;
+    }
+    session->root_ = screens.data->root;
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(session->connection_, &session->ewmh_);
+    if (cookies == nullptr || xcb_ewmh_init_atoms_replies(&session->ewmh_, cookies, nullptr) == 0) {
+        return nullptr;
+    }
+    session->ewmhReady_ = true;
+    return session;
+}
+
+Session::~Session() {
+    if (ewmhReady_) {
+        xcb_ewmh_connection_wipe(&ewmh_);
+    }
+    if (connection_ != nullptr) {
+        xcb_disconnect(connection_);
+    }
+}
+
+std::optional<xcb_window_t> Session::activeWindow() {
+    xcb_window_t window = 0;
+    if (xcb_ewmh_get_active_window_reply(&ewmh_, xcb_ewmh_get_active_window(&ewmh_, screen_), &window, nullptr) == 0 ||
+        window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    return window;
+}
+
+std::vector<desktop::ClientWindow> Session::clientWindows() {
+    std::vector<desktop::ClientWindow> result;
+    xcb_ewmh_get_windows_reply_t list{};
+    if (xcb_ewmh_get_client_list_reply(&ewmh_, xcb_ewmh_get_client_list(&ewmh_, screen_), &list, nullptr) == 0) {
+        return result;
+    }
+    std::vector<xcb_window_t> windows(list.windows, list.windows + list.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&list);
+
+    struct Cookies {
+        xcb_get_property_cookie_t pid, wmClass, netName, name, type, state, protocols;
+    };
+    std::vector<Cookies> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows) {
+        cookies.push_back(Cookies{
+            xcb_ewmh_get_wm_pid(&ewmh_, window),
+            xcb_icccm_get_wm_class(connection_, window),
+            xcb_ewmh_get_wm_name(&ewmh_, window),
+            xcb_icccm_get_wm_name(connection_, window),
+            xcb_ewmh_get_wm_window_type(&ewmh_, window),
+            xcb_ewmh_get_wm_state(&ewmh_, window),
+            xcb_icccm_get_wm_protocols(connection_, window, ewmh_.WM_PROTOCOLS),
+        });
+    }
+
+    for (size_t index = 0; index < windows.size(); ++index) {
+        desktop::ClientWindow info;
+        info.window = windows[index];
+        const Cookies& cookie = cookies[index];
+
+        uint32_t pid = 0;
+        if (xcb_ewmh_get_wm_pid_reply(&ewmh_, cookie.pid, &pid, nullptr) != 0 && pid > 0 &&
+            pid <= static_cast<uint32_t>(INT32_MAX)) {
+            info.pid = static_cast<int32_t>(pid);
+        }
+
+        xcb_icccm_get_wm_class_reply_t wmClass{};
+        if (xcb_icccm_get_wm_class_reply(connection_, cookie.wmClass, &wmClass, nullptr) != 0) {
+            info.wmInstance = wmClass.instance_name != nullptr ? wmClass.instance_name : "";
+            info.wmClass = wmClass.class_name != nullptr ? wmClass.class_name : "";
+            xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+        }
+
+        xcb_ewmh_get_utf8_strings_reply_t netName{};
+        if (xcb_ewmh_get_wm_name_reply(&ewmh_, cookie.netName, &netName, nullptr) != 0) {
+            info.title.assign(netName.strings, netName.strings_len);
+            xcb_ewmh_get_utf8_strings_reply_wipe(&netName);
+        }
+        xcb_icccm_get_text_property_reply_t name{};
+        if (xcb_icccm_get_wm_name_reply(connection_, cookie.name, &name, nullptr) != 0) {
+            if (info.title.empty()) {
+                info.title.assign(name.name, name.name_len);
+            }
+            xcb_icccm_get_text_property_reply_wipe(&name);
+        }
+
+        // The first window type is the one that counts; a window without one is a normal window.
+        bool normal = true;
+        xcb_ewmh_get_atoms_reply_t types{};
+        if (xcb_ewmh_get_wm_window_type_reply(&ewmh_, cookie.type, &types, nullptr) != 0) {
+            if (types.atoms_len > 0) {
+                normal = types.atoms[0] == ewmh_._NET_WM_WINDOW_TYPE_NORMAL ||
+                         types.atoms[0] == ewmh_._NET_WM_WINDOW_TYPE_DIALOG;
+            }
+            xcb_ewmh_get_atoms_reply_wipe(&types);
+        }
+        bool skipTaskbar = false;
+        xcb_ewmh_get_atoms_reply_t states{};
+        if (xcb_ewmh_get_wm_state_reply(&ewmh_, cookie.state, &states, nullptr) != 0) {
+            skipTaskbar = std::find(states.atoms, states.atoms + states.atoms_len, ewmh_._NET_WM_STATE_SKIP_TASKBAR) !=
+                          states.atoms + states.atoms_len;
+            xcb_ewmh_get_atoms_reply_wipe(&states);
+        }
+        info.showsInTaskbar = normal && !skipTaskbar;
+
+        xcb_icccm_get_wm_protocols_reply_t protocols{};
+        if (xcb_icccm_get_wm_protocols_reply(connection_, cookie.protocols, &protocols, nullptr) != 0) {
+            info.takesPing = std::find(protocols.atoms, protocols.atoms + protocols.atoms_len, ewmh_._NET_WM_PING) !=
+                             protocols.atoms + protocols.atoms_len;
+            xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
+        }
+        result.push_back(std::move(info));
+    }
+    return result;
+}
+
+} // namespace zorv::platform::x11

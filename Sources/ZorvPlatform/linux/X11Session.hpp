@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ZorvPlatform/linux/DesktopEntryMatching.hpp"
+
+#include <memory>
+#include <optional>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+namespace zorv::platform::x11 {
+
+// One connection to the X server named by DISPLAY, with the EWMH atoms resolved.
+class Session {
+public:
+    // None when DISPLAY is unset or the server cannot be reached.
+    static std::unique_ptr<Session> open();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_ewmh_connection_t& ewmh() { return ewmh_; }
+    xcb_window_t root() const { return root_; }
+
+    // The window manager's client list (_NET_CLIENT_LIST) with each window's facts; all property
+    // requests go out before the first reply is awaited.
+    std::vector<desktop::ClientWindow> clientWindows();
+
+    std::optional<xcb_window_t> activeWindow();
+
+private:
+    Session() = default;
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ewmhReady_ = false;
+    int screen_ = 0;
+    xcb_window_t root_ = 0;
+};
+
+} // namespace zorv::platform::x11

@@ -1,0 +1,144 @@
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Workspace.hpp"
+#include "ZorvPlatform/linux/DesktopEntryMatching.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
+#include "ZorvPlatform/linux/X11Session.hpp"
+
+#include <chrono>
+#include <gio/gdesktopappinfo.h>
+#include <mutex>
+
+namespace zorv::platform {
+namespace {
+
+std::string takeString(char* text) {
+    std::string result = text != nullptr ? text : "";
+    g_free(text);
+    return result;
+}
+
+std::vector<desktop::DesktopEntry> readDesktopEntries() {
+    std::vector<desktop::DesktopEntry> entries;
+    GList* all = g_app_info_get_all();
+    for (GList* item = all; item != nullptr; item = item->next) {
+        if (!G_IS_DESKTOP_APP_INFO(item->data)) {
+            continue;
+        }
+        auto* info = G_DESKTOP_APP_INFO(item->data);
+        desktop::DesktopEntry entry;
+        const char* id = g_app_info_get_id(G_APP_INFO(info));
+        const char* path = g_desktop_app_info_get_filename(info);
+        if (id == nullptr || path == nullptr) {
+            continue;
+        }
+        entry.id = id;
+        entry.path = path;
+        if (const char* wmClass = g_desktop_app_info_get_startup_wm_class(info)) {
+            entry.startupWMClass = wmClass;
+        }
+        if (const char* executable = g_app_info_get_executable(G_APP_INFO(info))) {
+            entry.executable = executable;
+        }
+        entry.tryExec = takeString(g_desktop_app_info_get_string(info, "TryExec"));
+        entries.push_back(std::move(entry));
+    }
+    g_list_free_full(all, g_object_unref);
+    return entries;
+}
+
+// The entry's Name in the given desktop locale (the process locale when empty).
+std::optional<std::string> entryName(const std::string& path, const std::string& locale) {
+    GKeyFile* file = g_key_file_new();
+    std::optional<std::string> name;
+    if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
+        std::string text =
+            takeString(g_key_file_get_locale_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME,
+                                                    locale.empty() ? nullptr : locale.c_str(), nullptr));
+        if (!text.empty()) {
+            name = std::move(text);
+        }
+    }
+    g_key_file_free(file);
+    return name;
+}
+
+class X11Workspace final : public Workspace {
+public:
+    std::vector<RunningApplication> runningApplications(const std::string& languageCode) override {
+        auto session = x11::Session::open();
+        if (!session) {
+            return {};
+        }
+        auto owners = desktop::groupByProcess(session->clientWindows());
+        if (owners.empty()) {
+            return {};
+        }
+        const auto entries = desktopEntries();
+        const std::string locale = desktop::desktopLocale(languageCode);
+        std::vector<RunningApplication> applications;
+        applications.reserve(owners.size());
+        for (const auto& owner : owners) {
+            std::string environ = files::read("/proc/" + std::to_string(owner.pid) + "/environ").value_or("");
+            auto hints = desktop::hintsFromEnvironment(environ, owner.pid);
+            hints.executablePath = procfs::executableOf(owner.pid);
+
+            RunningApplication application;
+            application.pid = owner.pid;
+            application.activationPolicy = owner.activationPolicy;
+            if (auto index = desktop::matchDesktopEntry(entries, hints, owner.wmInstance, owner.wmClass)) {
+                const auto& entry = entries[*index];
+                application.bundleIdentifier = entry.id;
+                application.bundlePath = entry.path;
+                application.localizedName = entryName(entry.path, locale);
+            }
+            if (!application.localizedName) {
+                application.localizedName = desktop::fallbackName(owner);
+            }
+            applications.push_back(std::move(application));
+        }
+        return applications;
+    }
+
+    std::optional<int32_t> frontmostApplicationPID() override {
+        auto session = x11::Session::open();
+        if (!session) {
+            return std::nullopt;
+        }
+        auto active = session->activeWindow();
+        if (!active) {
+            return std::nullopt;
+        }
+        uint32_t pid = 0;
+        if (xcb_ewmh_get_wm_pid_reply(&session->ewmh(), xcb_ewmh_get_wm_pid(&session->ewmh(), *active), &pid,
+                                      nullptr) == 0 ||
+            pid == 0 || pid > static_cast<uint32_t>(INT32_MAX)) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(pid);
+    }
+
+private:
+    // Reading every desktop entry takes tens of milliseconds; a refresh every few seconds reuses
+    // the last reading for a little while.
+    std::vector<desktop::DesktopEntry> desktopEntries() {
+        std::lock_guard guard(mutex_);
+        auto now = std::chrono::steady_clock::now();
+        if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::seconds(10)) {
+            entries_ = readDesktopEntries();
+            entriesReadAt_ = now;
+        }
+        return entries_;
+    }
+
+    std::mutex mutex_; // guards the cached desktop entries
+    std::vector<desktop::DesktopEntry> entries_;
+    std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
+};
+
+} // namespace
+
+std::shared_ptr<Workspace> makeWorkspace() {
+    return std::make_shared<X11Workspace>();
+}
+
+} // namespace zorv::platform

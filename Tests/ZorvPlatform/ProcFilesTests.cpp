@@ -1,0 +1,87 @@
+#include "Support/TestEnvironment.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zorv::platform::procfs;
+using zorv::testing::fixture;
+
+TEST(ProcFiles, StatKeepsATaskNameWithSpacesAndParentheses) {
+    auto stat = parseStat(fixture("proc/stat-odd-name.txt"));
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->pid, 4242);
+    EXPECT_EQ(stat->comm, "my (odd) ) name");
+    EXPECT_EQ(stat->state, 'D');
+    EXPECT_EQ(stat->ppid, 1);
+    EXPECT_EQ(stat->pgrp, 4242);
+    EXPECT_EQ(stat->session, 4242);
+    EXPECT_EQ(stat->tpgid, 4250);
+    EXPECT_EQ(stat->utime, 250u);
+    EXPECT_EQ(stat->stime, 130u);
+    EXPECT_EQ(stat->numThreads, 7);
+    EXPECT_EQ(stat->startTime, 987654u);
+    EXPECT_EQ(stat->rssPages, 321);
+}
+
+TEST(ProcFiles, TruncatedOrDamagedStatIsRejected) {
+    const std::string whole = fixture("proc/stat-odd-name.txt");
+    for (const std::string& text : {std::string(), whole.substr(0, 60), std::string("x (sh) S 1 1 1"),
+                                    std::string("12 sh S 1 1 1 0 -1 0 0 0 0 0 1 1 0 0 20 0 1 0 5 0 9"),
+                                    std::string("12 (sh) S one 1 1 0 -1 0 0 0 0 0 1 1 0 0 20 0 1 0 5 0 9")}) {
+        EXPECT_FALSE(parseStat(text)) << text;
+    }
+}
+
+TEST(ProcFiles, StatusGivesTheEffectiveUserAndMemoryParts) {
+    auto status = parseStatus(fixture("proc/status.txt"));
+    EXPECT_EQ(status.effectiveUid, 1001u);
+    EXPECT_EQ(status.rssAnonKiB, 684);
+    EXPECT_EQ(status.rssShmemKiB, 12);
+    EXPECT_EQ(status.vmSwapKiB, 100);
+    EXPECT_EQ(status.voluntarySwitches, 3u);
+
+    auto kernel = parseStatus(fixture("proc/status-kernel-thread.txt"));
+    EXPECT_EQ(kernel.effectiveUid, 0u);
+    EXPECT_FALSE(kernel.rssAnonKiB);
+    EXPECT_FALSE(kernel.vmSwapKiB);
+    EXPECT_EQ(kernel.voluntarySwitches, 51u);
+}
+
+TEST(ProcFiles, IoAndMemInfo) {
+    EXPECT_EQ(parseIo(fixture("proc/io.txt")), (IoFields{4096, 24576}));
+    EXPECT_FALSE(parseIo("rchar: 1\n"));
+
+    auto memory = parseMemInfo(fixture("proc/meminfo.txt"));
+    EXPECT_EQ(memory.totalBytes, int64_t{24682156} * 1024);
+    EXPECT_EQ(memory.availableBytes, int64_t{19947116} * 1024);
+    EXPECT_FALSE(parseMemInfo("MemTotal: 10 kB\n").availableBytes);
+}
+
+TEST(ProcFiles, ElapsedTimeLooksLikePs) {
+    struct Case {
+        uint64_t seconds;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{0, "00:00"}, Case{5, "00:05"}, Case{192, "03:12"}, Case{3599, "59:59"}, Case{3600, "01:00:00"},
+          Case{86399, "23:59:59"}, Case{86400, "1-00:00:00"}, Case{2 * 86400 + 4 * 3600 + 5 * 60 + 6, "2-04:05:06"},
+          Case{123 * 86400 + 1, "123-00:00:01"}}) {
+        EXPECT_EQ(formatElapsed(c.seconds), c.text) << c.seconds;
+    }
+}
+
+TEST(ProcFiles, StateLettersReadTheBsdWay) {
+    struct Case {
+        char state;
+        int32_t pid, pgrp, session, tpgid;
+        const char* letters;
+    };
+    for (const Case& c : {
+             Case{'S', 10, 10, 10, 10, "Ss+"}, // shell leading its own session in the foreground
+             Case{'S', 10, 10, 5, -1, "S"}, Case{'R', 11, 11, 5, 11, "R+"}, Case{'D', 12, 12, 5, 3, "U"},
+             Case{'t', 13, 13, 5, 3, "T"}, Case{'T', 14, 14, 14, -1, "Ts"}, Case{'Z', 15, 15, 5, 3, "Z"},
+             Case{'I', 2, 0, 0, -1, "I"}, // kernel thread
+         }) {
+        EXPECT_EQ(bsdState(c.state, c.pid, c.pgrp, c.session, c.tpgid), c.letters) << c.state << c.pid;
+    }
+}

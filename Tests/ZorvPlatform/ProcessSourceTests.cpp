@@ -1,0 +1,56 @@
+#include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/Processes.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zorv::platform;
+
+TEST(ProcessSource, ListsThisProcessWithItsIdentityAndFigures) {
+    auto source = makeProcessSource();
+    auto rows = source->readTable();
+    ASSERT_TRUE(rows);
+    auto self = std::find_if(rows->begin(), rows->end(), [](const auto& row) { return row.pid == ::getpid(); });
+    ASSERT_NE(self, rows->end());
+    EXPECT_EQ(self->ppid, ::getppid());
+    EXPECT_EQ(self->pgid, ::getpgrp());
+    EXPECT_EQ(self->uid, ::geteuid());
+    EXPECT_EQ(self->state.substr(0, 1), "R");
+    EXPECT_GT(self->residentBytes, 0);
+    EXPECT_EQ(processStartTime(::getpid()), self->startTime);
+    EXPECT_TRUE(std::is_sorted(rows->begin(), rows->end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
+
+    EXPECT_EQ(source->executablePath(::getpid()), std::filesystem::read_symlink("/proc/self/exe").string());
+    auto task = source->taskInfo(::getpid());
+    ASSERT_TRUE(task);
+    EXPECT_GE(task->threadCount, 1);
+    EXPECT_EQ(task->residentBytes, self->residentBytes);
+    auto usage = source->resourceUsage(::getpid());
+    ASSERT_TRUE(usage);
+    EXPECT_GT(usage->footprintBytes, 0);
+
+    auto memory = host::memory();
+    EXPECT_GT(memory.totalBytes, 0);
+    ASSERT_TRUE(memory.usedBytes);
+    EXPECT_LE(*memory.usedBytes, memory.totalBytes);
+    EXPECT_EQ(host::accountName(0), "root");
+}
+
+TEST(ProcessSource, AProcessThatIsGoneHasNoFigures) {
+    // Reap a child of our own so its id names no process.
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    auto source = makeProcessSource();
+    EXPECT_FALSE(source->executablePath(child));
+    EXPECT_FALSE(source->taskInfo(child));
+    EXPECT_FALSE(source->resourceUsage(child));
+    EXPECT_FALSE(processStartTime(child));
+    EXPECT_FALSE(processStartTime(0));
+}

@@ -1,0 +1,195 @@
+#include "Support/TestEnvironment.hpp"
+#include "Support/XvfbServer.hpp"
+#include "ZorvPlatform/Accessibility.hpp"
+#include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/Workspace.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+using namespace zorv::platform;
+using zorv::testing::XvfbServer;
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+}
+
+// A child process that shows one top-level window the way a toolkit does, lists it in the root's
+// client list and then either answers pings or never reads its events again (a hung app).
+class WindowClient {
+public:
+    WindowClient(const char* instance, const char* wmClass, bool answersPings, bool skipTaskbar) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            run(ready[1], instance, wmClass, answersPings, skipTaskbar);
+        }
+        ::close(ready[1]);
+        if (::read(ready[0], &window_, sizeof(window_)) != sizeof(window_)) {
+            window_ = 0;
+        }
+        ::close(ready[0]);
+    }
+    ~WindowClient() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    uint32_t window() const { return window_; }
+
+private:
+    [[noreturn]] static void run(int readyFd, const char* instance, const char* wmClass, bool answersPings,
+                                 bool skipTaskbar) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            ::_exit(1);
+        }
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        uint32_t pid = static_cast<uint32_t>(::getpid());
+        xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+        xcb_atom_t ping = atom(c, "_NET_WM_PING");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        std::string classText = std::string(instance) + '\0' + wmClass + '\0';
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<uint32_t>(classText.size()), classText.data());
+        const char title[] = "Test window";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 8,
+                            sizeof(title) - 1, title);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1, &ping);
+        if (skipTaskbar) {
+            xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
+                                &skip);
+        }
+        xcb_map_window(c, window);
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, screen->root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32, 1,
+                            &window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // round trip: all is applied
+        if (::write(readyFd, &window, sizeof(window)) != sizeof(window)) {
+            ::_exit(1);
+        }
+        ::close(readyFd);
+        if (!answersPings) {
+            while (true) {
+                ::pause();
+            }
+        }
+        while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (message->type == protocols && message->data.data32[0] == ping) {
+                    message->window = screen->root;
+                    xcb_send_event(c, 0, screen->root,
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                                   reinterpret_cast<const char*>(message));
+                    xcb_flush(c);
+                }
+            }
+            std::free(event);
+        }
+        ::_exit(0);
+    }
+
+    pid_t pid_ = -1;
+    uint32_t window_ = 0;
+};
+
+void setActiveWindow(uint32_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                        &window);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+} // namespace
+
+TEST(X11Desktop, RunningApplicationsComeFromClientWindowsMatchedToDesktopEntries) {
+    XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    const auto entryPath = paths::applicationSupport() / "applications/zorvprobe.desktop";
+    zorv::testing::writeFile(entryPath, "[Desktop Entry]\nType=Application\nName=Probe\nName[tr]=Sonda\n"
+                                        "Exec=true\nStartupWMClass=ZorvProbe\n");
+    WindowClient app("zorvprobe", "ZorvProbe", true, false);
+    WindowClient agent("trayer", "Trayer", true, true);
+    ASSERT_NE(app.window(), 0u);
+    ASSERT_NE(agent.window(), 0u);
+
+    auto workspace = makeWorkspace();
+    auto applications = workspace->runningApplications("tr");
+    ASSERT_EQ(applications.size(), 2u);
+    EXPECT_EQ(applications[0], (RunningApplication{app.pid(), "Sonda", "zorvprobe.desktop", entryPath.string(),
+                                                   ActivationPolicy::regular}));
+    EXPECT_EQ(applications[1],
+              (RunningApplication{agent.pid(), "Trayer", std::nullopt, std::nullopt, ActivationPolicy::accessory}));
+    EXPECT_EQ(workspace->runningApplications("en")[0].localizedName, "Probe");
+
+    EXPECT_FALSE(workspace->frontmostApplicationPID());
+    setActiveWindow(agent.window());
+    EXPECT_EQ(workspace->frontmostApplicationPID(), agent.pid());
+}
+
+TEST(X11Desktop, PingTellsAHungApplicationFromALiveOne) {
+    XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    WindowClient live("live", "Live", true, false);
+    WindowClient hung("hung", "Hung", false, false);
+    ASSERT_NE(live.window(), 0u);
+    ASSERT_NE(hung.window(), 0u);
+
+    auto probe = makeAppResponsivenessProbe();
+    ASSERT_TRUE(probe->isAvailable());
+    // Both at once, as the detector asks them.
+    auto liveResult = std::async(std::launch::async, [&] { return probe->probe(live.pid(), 0.28f); });
+    auto hungResult = std::async(std::launch::async, [&] { return probe->probe(hung.pid(), 0.28f); });
+    auto answered = liveResult.get();
+    auto silent = hungResult.get();
+    EXPECT_EQ(answered.answer, ProbeAnswer::answered);
+    EXPECT_LT(answered.elapsedSeconds, 0.28);
+    EXPECT_EQ(silent.answer, ProbeAnswer::cannotComplete);
+    EXPECT_GE(silent.elapsedSeconds, 0.28);
+    EXPECT_LT(silent.elapsedSeconds, 1.0);
+    // A process without a window cannot be asked.
+    EXPECT_EQ(probe->probe(static_cast<int32_t>(::getpid()), 0.28f).answer, ProbeAnswer::failed);
+}
+
+TEST(X11Desktop, WithoutADisplayNothingIsListedOrProbed) {
+    const char* saved = std::getenv("DISPLAY");
+    std::string previous = saved != nullptr ? saved : "";
+    ::unsetenv("DISPLAY");
+    EXPECT_TRUE(makeWorkspace()->runningApplications("en").empty());
+    EXPECT_FALSE(makeWorkspace()->frontmostApplicationPID());
+    auto probe = makeAppResponsivenessProbe();
+    EXPECT_FALSE(probe->isAvailable());
+    EXPECT_EQ(probe->probe(1, 0.28f).answer, ProbeAnswer::failed);
+    if (saved != nullptr) {
+        ::setenv("DISPLAY", previous.c_str(), 1);
+    }
+}
