@@ -3,6 +3,7 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,14 @@ TEST(Paths, FollowTheEnvironmentSoTestsStayIsolated) {
     EXPECT_EQ(paths::applicationSupport(), home / ".local/share");
     EXPECT_EQ(paths::caches(), home / ".cache");
     EXPECT_EQ(paths::configuration(), home / ".config");
+
+    // State: the variable when it is absolute, else below the home folder.
+    std::string saved = std::getenv("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", "/elsewhere/state", 1);
+    EXPECT_EQ(paths::state(), "/elsewhere/state");
+    ::setenv("XDG_STATE_HOME", "relative/state", 1);
+    EXPECT_EQ(paths::state(), home / ".local/state");
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
 TEST(Files, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaries) {

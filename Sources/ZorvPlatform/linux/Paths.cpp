@@ -46,6 +46,10 @@ std::filesystem::path configuration() {
     return xdg("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path state() {
+    return xdg("XDG_STATE_HOME", ".local/state");
+}
+
 std::filesystem::path runtime() {
     auto path = fromEnvironment("XDG_RUNTIME_DIR");
     return path.empty() ? caches() : path;

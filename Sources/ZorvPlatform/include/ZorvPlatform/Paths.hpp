@@ -18,6 +18,10 @@ std::filesystem::path caches();
 // Settings: $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path configuration();
 
+// State that outlives a session but is no settings or cache (logs, reports): $XDG_STATE_HOME, else
+// ~/.local/state.
+std::filesystem::path state();
+
 // Runtime files such as sockets and status: $XDG_RUNTIME_DIR, else the caches folder.
 std::filesystem::path runtime();
 
