@@ -2,6 +2,7 @@
 
 #include "ZorvKit/Localization/ZorvLocalizationPack.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKit/Utilities/ZorvLZFSE.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
@@ -15,7 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The JSON text of one pack file, or none when it is missing, unreadable or not JSON at all.
+// "de.json.lzfse" and "de.json.LZFSE" hold one LZFSE stream of the JSON text.
+bool isCompressed(const fs::path& file) {
+    auto extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return extension == ".lzfse";
+}
+
+// One pack file, or none when it is missing, unreadable, damaged or not a pack at all.
 std::optional<ZorvLocalizationPack> readPackFile(const fs::path& file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error)) {
@@ -24,6 +33,14 @@ std::optional<ZorvLocalizationPack> readPackFile(const fs::path& file) {
     auto data = platform::files::read(file);
     if (!data) {
         return std::nullopt;
+    }
+    if (isCompressed(file)) {
+        try {
+            data = lzfse::decompress(*data);
+        } catch (const std::exception&) {
+            // A damaged compressed pack is passed over; the plain one beside it may still serve.
+            return std::nullopt;
+        }
     }
     return ZorvLocalizationPack::decodeFile(*data);
 }
@@ -190,6 +207,9 @@ void ZorvLocalizationStore::registerSearchDirectory(const fs::path& folder) {
 
 void ZorvLocalizationStore::loadJSONPack(const fs::path& file) {
     std::string data = readOrThrow(file);
+    if (isCompressed(file)) {
+        data = lzfse::decompress(data);
+    }
     auto value = json::parse(data);
     if (!value) {
         throw json::JsonReadError("the language pack is not valid JSON");

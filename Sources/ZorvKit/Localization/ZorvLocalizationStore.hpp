@@ -50,8 +50,8 @@ public:
 
     // Replaces the custom overrides with the strings of one file: a flat object of text to text or a
     // pack (its templates are not used), optionally LZFSE-compressed (".lzfse"). Throws the read error
-    // (std::filesystem::filesystem_error), the decompression error or the decoding error
-    // (zorv::json::JsonReadError) unchanged and then keeps the overrides it had.
+    // (std::filesystem::filesystem_error), the decompression error (zorv::lzfse::ZorvLZFSEError) or
+    // the decoding error (zorv::json::JsonReadError) unchanged and then keeps the overrides it had.
     void loadJSONPack(const std::filesystem::path& file);
     void clearCustomPack();
 

@@ -3,7 +3,9 @@
 #include "ZorvKit/Localization/ZorvLocalizationPack.hpp"
 #include "ZorvKit/Localization/ZorvLocalizationStore.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Support/LZFSETestEncoder.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKit/Utilities/ZorvLZFSE.hpp"
 #include "ZorvPlatform/Defaults.hpp"
 
 #include <filesystem>
@@ -182,6 +184,53 @@ TEST_F(PackFolders, PackTemplatesTranslateBuiltTexts) {
     EXPECT_EQ(store.resolve("", "Killed 1 processes", "", ZorvLanguage::de), "Einen Prozess beendet");
     EXPECT_EQ(store.resolve("", "3 of 10 done", "", ZorvLanguage::de), "10: 3 erledigt");
     EXPECT_EQ(store.resolve("", "Quit Mail", "", ZorvLanguage::de), "Quit Mail");
+}
+
+TEST_F(PackFolders, CompressedPacksComeBeforePlainOnesUnlessDamaged) {
+    using namespace zorv::lzfse::testing;
+    const std::string compressedPack = R"json({"strings": {"Kill": "Beenden (komprimiert)"},
+        "templates": {"Killed {0} processes": "{0} Prozesse beendet"}})json";
+    const std::string plainPack = R"({"Kill": "Beenden", "Quit": "Schließen"})";
+    auto compressed = encodeStream(compressedPack, BlockKind::lzfseV2, 64);
+    ASSERT_EQ(compressed.substr(0, 4), "bvx2");
+    ASSERT_EQ(zorv::lzfse::decompress(compressed), compressedPack);
+
+    TemporaryFolder good;
+    writeFile(good / "de.json.lzfse", compressed);
+    writeFile(good / "de.json", plainPack);
+    ZorvLocalizationStore store({good.path()});
+    EXPECT_EQ(store.resolve("", "Kill", "", ZorvLanguage::de), "Beenden (komprimiert)");
+    EXPECT_EQ(store.resolve("", "Killed 4 processes", "", ZorvLanguage::de), "4 Prozesse beendet");
+    EXPECT_EQ(store.resolve("", "Quit", "", ZorvLanguage::de), "Quit"); // the plain file is not read
+
+    // Cut short, or decompressing to something that is no pack: the plain file serves instead.
+    for (const std::string& damaged :
+         {compressed.substr(0, compressed.size() / 2), rawBlock("{no json") + endOfStream()}) {
+        TemporaryFolder folder;
+        writeFile(folder / "de.json.lzfse", damaged);
+        writeFile(folder / "de.json", plainPack);
+        ZorvLocalizationStore fallback({folder.path()});
+        EXPECT_EQ(fallback.resolve("", "Kill", "", ZorvLanguage::de), "Beenden");
+        EXPECT_EQ(fallback.resolve("", "Quit", "", ZorvLanguage::de), "Schließen");
+    }
+}
+
+TEST_F(PackFolders, CompressedOverrideFiles) {
+    // A stream of one uncompressed block, as the format allows: "bvx-", the size, the bytes, "bvx$".
+    const std::string json = R"({"Kill": "Terminate"})";
+    std::string stream = "bvx-";
+    for (int shift = 0; shift < 32; shift += 8) {
+        stream.push_back(static_cast<char>((json.size() >> shift) & 0xFF));
+    }
+    stream += json + "bvx$";
+    writeFile(extra / "overrides.json.LZFSE", stream);
+    writeFile(extra / "damaged.json.lzfse", "bvx2 not really");
+
+    ZorvLocalizationStore store({extra.path()});
+    store.loadJSONPack(extra / "overrides.json.LZFSE");
+    EXPECT_EQ(store.resolve("", "Kill", "Sonlandır", ZorvLanguage::tr), "Terminate");
+    EXPECT_THROW(store.loadJSONPack(extra / "damaged.json.lzfse"), zorv::lzfse::ZorvLZFSEError);
+    EXPECT_EQ(store.resolve("", "Kill", "Sonlandır", ZorvLanguage::tr), "Terminate");
 }
 
 TEST(ZorvLocalizationPack, WritesAllSixKeysAndReadsThemBack) {
