@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    libgtest-dev libgmock-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libglib2.0-dev libicu-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev libplist-dev

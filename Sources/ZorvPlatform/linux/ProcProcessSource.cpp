@@ -24,9 +24,6 @@ bool readProcFile(int procFolder, const char* relativePath, std::string& buffer)
     buffer.resize(4096);
     size_t used = 0;
     while (true) {
-        if (used == buffer.size()) {
-            buffer.resize(buffer.size() * 2);
-        }
         ssize_t count = ::read(fd, buffer.data() + used, buffer.size() - used);
         if (count < 0) {
             if (errno == EINTR) {
@@ -35,10 +32,13 @@ bool readProcFile(int procFolder, const char* relativePath, std::string& buffer)
             ::close(fd);
             return false;
         }
-        if (count == 0) {
+        used += static_cast<size_t>(count);
+        // These files are made whole on the first read when the buffer has room for them, so a read
+        // that leaves room over is the end; only a full buffer needs another round.
+        if (used < buffer.size()) {
             break;
         }
-        used += static_cast<size_t>(count);
+        buffer.resize(buffer.size() * 2);
     }
     ::close(fd);
     buffer.resize(used);
@@ -98,6 +98,22 @@ const char* entryPath(char (&path)[48], int32_t pid, const char* file) {
     return path;
 }
 
+std::optional<std::string> executableIn(int procFolder, int32_t pid) {
+    char path[48];
+    std::string target(4096, '\0');
+    ssize_t length = ::readlinkat(procFolder, entryPath(path, pid, "exe"), target.data(), target.size());
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    target.resize(static_cast<size_t>(length));
+    // A replaced or removed executable still names its old path, with this mark behind it.
+    constexpr std::string_view deleted = " (deleted)";
+    if (target.ends_with(deleted)) {
+        target.resize(target.size() - deleted.size());
+    }
+    return target;
+}
+
 struct Figures {
     procfs::StatFields stat;
     procfs::StatusFields status;
@@ -122,11 +138,10 @@ std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buf
 class ProcProcessSource final : public ProcessSource {
 public:
     std::optional<std::vector<ProcessTableRow>> readTable() override {
-        ProcFolder proc;
-        if (proc.fd() < 0) {
+        if (proc_.fd() < 0) {
             return std::nullopt;
         }
-        int listingFd = ::openat(proc.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int listingFd = ::openat(proc_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
         if (listing == nullptr) {
             if (listingFd >= 0) {
@@ -153,7 +168,7 @@ public:
             if (error != std::errc{} || end != nameEnd || pid <= 0) {
                 continue;
             }
-            auto read = readFigures(proc.fd(), pid, buffer);
+            auto read = readFigures(proc_.fd(), pid, buffer);
             if (!read || !read->status.effectiveUid) {
                 continue;
             }
@@ -198,7 +213,7 @@ public:
         return rows;
     }
 
-    std::optional<std::string> executablePath(int32_t pid) override { return procfs::executableOf(pid); }
+    std::optional<std::string> executablePath(int32_t pid) override { return executableIn(proc_.fd(), pid); }
 
     std::optional<ProcessTaskInfo> taskInfo(int32_t pid) override {
         auto read = figuresFor(pid);
@@ -228,10 +243,9 @@ public:
         usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
         usage.wakeups = status.voluntarySwitches.value_or(0);
         // Another user's I/O counters are closed to us; they count as nothing read or written.
-        ProcFolder proc;
         std::string buffer;
         char path[48];
-        if (readProcFile(proc.fd(), entryPath(path, pid, "io"), buffer)) {
+        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
             if (auto io = procfs::parseIo(buffer)) {
                 usage.diskReadBytes = io->readBytes;
                 usage.diskWriteBytes = io->writeBytes;
@@ -255,12 +269,12 @@ private:
                 return found->second;
             }
         }
-        ProcFolder proc;
         std::string buffer;
-        return readFigures(proc.fd(), pid, buffer);
+        return readFigures(proc_.fd(), pid, buffer);
     }
 
-    std::mutex mutex_; // guards the previous pass's CPU readings and figures
+    const ProcFolder proc_; // /proc, open for the source's lifetime
+    std::mutex mutex_;      // guards the previous pass's CPU readings and figures
     std::unordered_map<int32_t, Reading> previous_;
     std::optional<double> previousTime_;
     std::unordered_map<int32_t, Figures> lastPass_;
@@ -270,20 +284,8 @@ private:
 } // namespace
 
 std::optional<std::string> procfs::executableOf(int32_t pid) {
-    char path[48];
     ProcFolder proc;
-    std::string target(4096, '\0');
-    ssize_t length = ::readlinkat(proc.fd(), entryPath(path, pid, "exe"), target.data(), target.size());
-    if (length <= 0) {
-        return std::nullopt;
-    }
-    target.resize(static_cast<size_t>(length));
-    // A replaced or removed executable still names its old path, with this mark behind it.
-    constexpr std::string_view deleted = " (deleted)";
-    if (target.ends_with(deleted)) {
-        target.resize(target.size() - deleted.size());
-    }
-    return target;
+    return executableIn(proc.fd(), pid);
 }
 
 std::shared_ptr<ProcessSource> makeProcessSource() {

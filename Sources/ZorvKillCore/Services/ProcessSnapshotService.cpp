@@ -1,0 +1,535 @@
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Host.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zorv {
+namespace {
+
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+
+// --- Process-table text -------------------------------------------------------------------------
+
+// The byte length of the white-space character at `at` (0 when there is none); `lineBreak` tells
+// whether it ends a line.
+size_t whiteSpaceAt(std::string_view text, size_t at, bool* lineBreak = nullptr) {
+    auto byte = [&](size_t offset) {
+        return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0u;
+    };
+    auto result = [&](size_t length, bool breaksLine) {
+        if (lineBreak != nullptr) {
+            *lineBreak = breaksLine;
+        }
+        return length;
+    };
+    unsigned char c = byte(0);
+    switch (c) {
+    case ' ':
+    case '\t':
+        return result(1, false);
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+        return result(1, true);
+    case 0xC2:
+        if (byte(1) == 0x85) {
+            return result(2, true); // next line
+        }
+        return byte(1) == 0xA0 ? result(2, false) : 0; // no-break space
+    case 0xE1:
+        return byte(1) == 0x9A && byte(2) == 0x80 ? result(3, false) : 0; // ogham space mark
+    case 0xE2:
+        if (byte(1) == 0x80) {
+            unsigned char last = byte(2);
+            if (last >= 0x80 && last <= 0x8A) {
+                return result(3, false); // en quad ... hair space
+            }
+            if (last == 0xA8 || last == 0xA9) {
+                return result(3, true); // line and paragraph separators
+            }
+            return last == 0xAF ? result(3, false) : 0; // narrow no-break space
+        }
+        return byte(1) == 0x81 && byte(2) == 0x9F ? result(3, false) : 0; // medium mathematical space
+    case 0xE3:
+        return byte(1) == 0x80 && byte(2) == 0x80 ? result(3, false) : 0; // ideographic space
+    default:
+        return 0;
+    }
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        bool lineBreak = false;
+        size_t length = whiteSpaceAt(text, at, &lineBreak);
+        if (length > 0 && lineBreak) {
+            lines.push_back(text.substr(start, at - start));
+            at += length;
+            start = at;
+        } else {
+            at += std::max<size_t>(length, 1);
+        }
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string_view trimmedHorizontally(std::string_view line) {
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t length = whiteSpaceAt(line, start);
+        if (length == 0) {
+            break;
+        }
+        start += length;
+    }
+    line.remove_prefix(start);
+    // Trailing white space: walk forward, remembering where the last run of it began.
+    size_t end = line.size();
+    size_t at = 0;
+    size_t runStart = std::string_view::npos;
+    while (at < line.size()) {
+        size_t length = whiteSpaceAt(line, at);
+        if (length > 0) {
+            if (runStart == std::string_view::npos) {
+                runStart = at;
+            }
+            at += length;
+        } else {
+            runStart = std::string_view::npos;
+            ++at;
+        }
+    }
+    if (runStart != std::string_view::npos) {
+        end = runStart;
+    }
+    return line.substr(0, end);
+}
+
+template <typename Integer> std::optional<Integer> readInteger(std::string_view text) {
+    if (text.size() > 1 && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    Integer value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> readDouble(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    std::string_view view = text;
+    if (view.size() > 1 && view.front() == '+') {
+        view.remove_prefix(1);
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (view.empty() || error != std::errc{} || end != view.data() + view.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<ParsedPSRow> parsePSLine(std::string_view rawLine) {
+    std::string_view line = trimmedHorizontally(rawLine);
+    if (line.empty()) {
+        return std::nullopt;
+    }
+    std::string_view fields[8];
+    size_t at = 0;
+    for (int index = 0; index < 8; ++index) {
+        while (at < line.size()) {
+            size_t length = whiteSpaceAt(line, at);
+            if (length == 0) {
+                break;
+            }
+            at += length;
+        }
+        if (at >= line.size()) {
+            return std::nullopt;
+        }
+        size_t start = at;
+        while (at < line.size() && whiteSpaceAt(line, at) == 0) {
+            ++at;
+        }
+        fields[index] = line.substr(start, at - start);
+    }
+    while (at < line.size()) {
+        size_t length = whiteSpaceAt(line, at);
+        if (length == 0) {
+            break;
+        }
+        at += length;
+    }
+
+    auto pid = readInteger<std::int32_t>(fields[0]);
+    auto ppid = readInteger<std::int32_t>(fields[1]);
+    auto pgid = readInteger<std::int32_t>(fields[2]);
+    auto uid = readInteger<std::uint32_t>(fields[3]);
+    if (!pid || !ppid || !pgid || !uid) {
+        return std::nullopt;
+    }
+    ParsedPSRow row;
+    row.pid = *pid;
+    row.ppid = *ppid;
+    row.pgid = *pgid;
+    row.uid = *uid;
+    row.state = std::string(fields[4]);
+    row.cpuPercent = readDouble(std::string(fields[5])).value_or(0);
+    std::int64_t kibibytes = std::max<std::int64_t>(readInteger<std::int64_t>(fields[6]).value_or(0), 0);
+    row.rssBytes = kibibytes > int64Max / 1024 ? int64Max : kibibytes * 1024;
+    row.elapsedText = std::string(fields[7]);
+    row.commandPath = std::string(line.substr(at));
+    return row;
+}
+
+// --- One snapshot ---------------------------------------------------------------------------------
+
+struct RunningAppMeta {
+    std::optional<std::string> localizedName;
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> bundlePath;
+    ProcessKind kind = ProcessKind::backgroundDaemon;
+};
+
+std::optional<std::string> repaired(const std::optional<std::string>& text) {
+    return text ? std::optional<std::string>(text::repairUtf8(*text)) : std::nullopt;
+}
+
+ProcessKind kindFor(platform::ActivationPolicy policy) {
+    switch (policy) {
+    case platform::ActivationPolicy::regular:
+        return ProcessKind::regularApp;
+    case platform::ActivationPolicy::accessory:
+        return ProcessKind::menuBarAgent;
+    case platform::ActivationPolicy::prohibited:
+        break;
+    }
+    return ProcessKind::backgroundDaemon;
+}
+
+std::string resolveUserName(std::uint32_t uid) {
+    if (auto name = platform::host::accountName(uid); name && !name->empty()) {
+        return text::repairUtf8(*name);
+    }
+    return uid == 0 ? "root" : "uid:" + std::to_string(uid);
+}
+
+// The file name of an executable path. The table's command text on Linux is the kernel's task name,
+// not a path, and may itself hold "/" ("kworker/0:1"): such a text is the name as a whole.
+std::string fileNameOf(std::string_view path) {
+    if (!path.starts_with('/')) {
+        return std::string(path);
+    }
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::int64_t heldToInt64(std::uint64_t value) {
+    return value > static_cast<std::uint64_t>(int64Max) ? int64Max : static_cast<std::int64_t>(value);
+}
+
+struct Totals {
+    double cpu = 0;
+    std::int64_t memory = 0;
+    std::int64_t descendants = 0;
+};
+
+} // namespace
+
+ProcessSnapshotService::ProcessSnapshotService(std::shared_ptr<UnresponsiveDetectorService> detector,
+                                               std::shared_ptr<platform::ProcessSource> processes,
+                                               std::shared_ptr<platform::Workspace> workspace)
+    : detector_(detector ? std::move(detector) : std::make_shared<UnresponsiveDetectorService>()),
+      processes_(processes ? std::move(processes) : platform::makeProcessSource()),
+      workspace_(workspace ? std::move(workspace) : platform::makeWorkspace()) {}
+
+const std::set<std::string>& ProcessSnapshotService::criticalSystemProcessNames() {
+    // The kernel's thread parent, the init and service manager, the display server, the login
+    // manager, the device manager, the hardware watchdog and the sound server.
+    static const std::set<std::string> names{"kthreadd",      "systemd",   "xorg",     "xwayland",  "systemd-logind",
+                                             "systemd-udevd", "watchdogd", "pipewire", "pulseaudio"};
+    return names;
+}
+
+std::vector<ParsedPSRow> ProcessSnapshotService::parsePSOutput(std::string_view output) {
+    const std::string text = text::repairUtf8(output);
+    std::vector<ParsedPSRow> rows;
+    for (std::string_view line : splitLines(text)) {
+        if (auto row = parsePSLine(line)) {
+            rows.push_back(std::move(*row));
+        }
+    }
+    return rows;
+}
+
+std::vector<ProcessEntry> ProcessSnapshotService::attachSubtreeTotals(std::vector<ProcessEntry> processes) {
+    if (processes.empty()) {
+        return processes;
+    }
+    std::unordered_map<std::int32_t, std::vector<size_t>> children;
+    for (size_t index = 0; index < processes.size(); ++index) {
+        const auto& entry = processes[index];
+        if (entry.ppid > 0 && entry.ppid != entry.pid) {
+            children[entry.ppid].push_back(index);
+        }
+    }
+    std::unordered_map<std::int32_t, Totals> memo;
+    std::unordered_set<std::int32_t> inProgress;
+    auto totals = [&](auto& self, size_t index) -> Totals {
+        const auto& entry = processes[index];
+        if (auto found = memo.find(entry.pid); found != memo.end()) {
+            return found->second;
+        }
+        if (inProgress.contains(entry.pid)) {
+            return {}; // parent links that loop back
+        }
+        inProgress.insert(entry.pid);
+        Totals sum{entry.cpuPercent, entry.memoryBytes, 0};
+        if (auto found = children.find(entry.pid); found != children.end()) {
+            for (size_t child : found->second) {
+                if (inProgress.contains(processes[child].pid)) {
+                    continue;
+                }
+                Totals sub = self(self, child);
+                sum.descendants += sub.descendants + 1;
+                sum.memory = sub.memory > int64Max - sum.memory ? int64Max : sum.memory + sub.memory;
+                sum.cpu += sub.cpu;
+            }
+        }
+        inProgress.erase(entry.pid);
+        memo[entry.pid] = sum;
+        return sum;
+    };
+    std::vector<Totals> computed;
+    computed.reserve(processes.size());
+    for (size_t index = 0; index < processes.size(); ++index) {
+        computed.push_back(totals(totals, index));
+    }
+    for (size_t index = 0; index < processes.size(); ++index) {
+        auto& entry = processes[index];
+        entry.childCount = computed[index].descendants;
+        entry = ProcessEntry::make(std::move(entry), computed[index].cpu, computed[index].memory);
+    }
+    return processes;
+}
+
+std::vector<std::int32_t> ProcessSnapshotService::descendantPIDsLeafFirst(std::int32_t pid,
+                                                                          const std::vector<ProcessEntry>& processes) {
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> children;
+    for (const auto& entry : processes) {
+        if (entry.ppid > 0 && entry.ppid != entry.pid) {
+            children[entry.ppid].push_back(entry.pid);
+        }
+    }
+    std::unordered_set<std::int32_t> visited{pid};
+    std::vector<std::int32_t> result;
+    auto visit = [&](auto& self, std::int32_t parent) -> void {
+        auto found = children.find(parent);
+        if (found == children.end()) {
+            return;
+        }
+        for (std::int32_t child : found->second) {
+            if (visited.insert(child).second) {
+                self(self, child);
+                result.push_back(child);
+            }
+        }
+    };
+    visit(visit, pid);
+    return result;
+}
+
+ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold) {
+    ProcessSnapshot snapshot;
+    snapshot.timestamp = std::chrono::system_clock::now();
+    const std::int32_t ownPID = platform::host::ownProcessID();
+    const std::uint32_t ownUID = platform::host::ownUserID();
+
+    // The table, with each row's start time beside it.
+    std::vector<ParsedPSRow> rows;
+    std::vector<std::uint64_t> startTimes;
+    try {
+        if (auto table = processes_->readTable()) {
+            rows.reserve(table->size());
+            startTimes.reserve(table->size());
+            for (auto& line : *table) {
+                rows.push_back(ParsedPSRow{line.pid, line.ppid, line.pgid, line.uid, std::move(line.state),
+                                           line.cpuPercent, line.residentBytes, std::move(line.elapsedText),
+                                           text::repairUtf8(line.command)});
+                startTimes.push_back(line.startTime);
+            }
+        }
+    } catch (...) {
+        rows.clear();
+        startTimes.clear();
+    }
+
+    std::unordered_map<std::int32_t, RunningAppMeta> apps;
+    std::vector<std::int32_t> candidates;
+    try {
+        for (const auto& app : workspace_->runningApplications(std::string(ZorvLanguage::current().code()))) {
+            apps[app.pid] = RunningAppMeta{repaired(app.localizedName), repaired(app.bundleIdentifier),
+                                           repaired(app.bundlePath), kindFor(app.activationPolicy)};
+        }
+        for (const auto& [pid, meta] : apps) {
+            if (meta.kind != ProcessKind::backgroundDaemon) {
+                candidates.push_back(pid);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+    } catch (...) {
+        apps.clear();
+        candidates.clear();
+    }
+
+    std::map<std::string, std::vector<std::string>> reports;
+    try {
+        reports = detector_->recentDiagnosticReports(900);
+    } catch (...) {
+    }
+
+    std::set<std::int32_t> stopped;
+    std::vector<ProcessCPUSample> samples;
+    samples.reserve(rows.size());
+    for (const auto& row : rows) {
+        if (row.state.find('T') != std::string::npos) {
+            stopped.insert(row.pid);
+        }
+        samples.push_back({row.pid, row.cpuPercent});
+    }
+    UnresponsiveProbeResult probe;
+    try {
+        probe = detector_->probeUnresponsiveGUIApps(candidates, stopped, ownPID);
+    } catch (...) {
+        probe = {};
+    }
+    std::set<std::int32_t> sustained;
+    try {
+        sustained = detector_->updateSustainedHighCPU(samples, runawayCPUThreshold);
+    } catch (...) {
+    }
+
+    std::unordered_map<std::uint32_t, std::string> userNames; // this pass only
+    const auto& critical = criticalSystemProcessNames();
+    std::vector<ProcessEntry> entries;
+    entries.reserve(rows.size());
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const auto& row = rows[index];
+        ProcessEntry entry;
+        entry.pid = row.pid;
+        entry.ppid = row.ppid;
+        entry.pgid = row.pgid;
+        entry.uid = row.uid;
+        entry.bsdState = row.state;
+        entry.cpuPercent = row.cpuPercent;
+        entry.elapsedText = row.elapsedText;
+        entry.startTime = startTimes[index];
+
+        auto user = userNames.find(row.uid);
+        if (user == userNames.end()) {
+            user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+        }
+        entry.userName = user->second;
+
+        std::optional<platform::ProcessTaskInfo> task;
+        std::optional<platform::ProcessResourceUsage> usage;
+        std::optional<std::string> path;
+        try {
+            path = processes_->executablePath(row.pid);
+            task = processes_->taskInfo(row.pid);
+            usage = processes_->resourceUsage(row.pid);
+        } catch (...) {
+        }
+        entry.executablePath = path && !path->empty() ? text::repairUtf8(*path) : row.commandPath;
+
+        if (usage && usage->footprintBytes != 0) {
+            entry.memoryBytes = usage->footprintBytes;
+        } else if (task) {
+            entry.memoryBytes = task->residentBytes;
+        } else {
+            entry.memoryBytes = row.rssBytes;
+        }
+        entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
+        if (usage) {
+            entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
+            entry.diskReadBytes = heldToInt64(usage->diskReadBytes);
+            entry.diskWriteBytes = heldToInt64(usage->diskWriteBytes);
+            entry.energyWakeups = usage->wakeups;
+        } else if (task) {
+            entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;
+        }
+        entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
+
+        const std::string fileName = fileNameOf(entry.executablePath);
+        auto app = apps.find(row.pid);
+        if (app != apps.end() && app->second.localizedName && !app->second.localizedName->empty()) {
+            entry.name = *app->second.localizedName;
+        } else if (!fileName.empty()) {
+            entry.name = fileName;
+        } else {
+            entry.name = "PID " + std::to_string(row.pid);
+        }
+        if (app != apps.end()) {
+            entry.kind = app->second.kind;
+            entry.bundleIdentifier = app->second.bundleIdentifier;
+            entry.bundlePath = app->second.bundlePath;
+        }
+
+        const std::string lowerName = text::lowercased(entry.name);
+        const std::string lowerFileName = text::lowercased(fileName);
+        auto hasReports = [&](const std::string& key) {
+            auto found = reports.find(key);
+            return found != reports.end() && !found->second.empty();
+        };
+        const bool recentDiagnostic = hasReports(lowerName) || hasReports(lowerFileName);
+        auto health = UnresponsiveDetectorService::classifyHealth(
+            row.state, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
+            sustained.contains(row.pid), runawayCPUThreshold);
+        entry.healthState = health.state;
+        entry.healthReason = std::move(health.reason);
+
+        entry.isCriticalSystemProcess =
+            row.pid == 0 || row.pid == 1 || critical.contains(lowerName) || critical.contains(lowerFileName);
+        entry.isOwnProcess = row.pid == ownPID;
+        entry.isOwnedByCurrentUser = row.uid == ownUID;
+        entries.push_back(ProcessEntry::make(std::move(entry)));
+    }
+
+    snapshot.processes = attachSubtreeTotals(std::move(entries));
+    for (const auto& entry : snapshot.processes) {
+        if (entry.healthState == ProcessHealthState::notResponding) {
+            ++snapshot.unresponsiveCount;
+        }
+        if (isProblematic(entry.healthState)) {
+            ++snapshot.problematicCount;
+        }
+    }
+    try {
+        auto memory = platform::host::memory();
+        snapshot.totalMemoryBytes = memory.totalBytes;
+        snapshot.usedMemoryBytes = std::clamp<std::int64_t>(memory.usedBytes.value_or(0), 0, memory.totalBytes);
+    } catch (...) {
+    }
+    snapshot.accessibilityEnabled = probe.accessibilityEnabled;
+    return snapshot;
+}
+
+} // namespace zorv

@@ -1,0 +1,261 @@
+#include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace zorv {
+namespace {
+
+// The probe workers record timed-out apps here, each under the set's own lock.
+struct LockedPIDSet {
+    std::mutex lock;
+    std::set<std::int32_t> values;
+};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where "[-_]dddd-dd-dd" first occurs, or npos.
+size_t findDate(std::string_view text) {
+    constexpr std::string_view shape = "_dddd-dd-dd";
+    for (size_t start = 0; start + shape.size() <= text.size(); ++start) {
+        bool matches = true;
+        for (size_t index = 0; index < shape.size() && matches; ++index) {
+            char c = text[start + index];
+            switch (shape[index]) {
+            case '_':
+                matches = c == '-' || c == '_';
+                break;
+            case 'd':
+                matches = isDigit(c);
+                break;
+            default:
+                matches = c == shape[index];
+            }
+        }
+        if (matches) {
+            return start;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string roundedPercentText(double value) {
+    double rounded = std::round(value); // halves away from zero
+    if (!std::isfinite(rounded)) {
+        return rounded > 0 ? "inf" : (rounded < 0 ? "-inf" : "nan");
+    }
+    rounded = std::clamp(rounded, static_cast<double>(std::numeric_limits<std::int64_t>::min()),
+                         static_cast<double>(std::numeric_limits<std::int64_t>::max()));
+    return std::to_string(static_cast<std::int64_t>(rounded));
+}
+
+} // namespace
+
+UnresponsiveDetectorService::UnresponsiveDetectorService()
+    : UnresponsiveDetectorService(platform::makeAppResponsivenessProbe()) {}
+
+UnresponsiveDetectorService::UnresponsiveDetectorService(std::shared_ptr<platform::AppResponsivenessProbe> probe,
+                                                         std::vector<std::filesystem::path> reportFolders, Clock now)
+    : probe_(std::move(probe)), reportFolders_(std::move(reportFolders)), now_(std::move(now)) {}
+
+std::vector<std::filesystem::path> UnresponsiveDetectorService::defaultReportFolders() {
+    return {platform::paths::applicationSupport() / "DiagnosticReports", "/var/crash"};
+}
+
+bool UnresponsiveDetectorService::isApplicationTimedOut(platform::AppResponsivenessProbe& probe, std::int32_t pid,
+                                                        float timeoutSeconds) {
+    auto result = probe.probe(pid, timeoutSeconds);
+    // A failure that comes back well before the time-out is an answer of sorts, not a hang.
+    return result.answer == platform::ProbeAnswer::cannotComplete &&
+           result.elapsedSeconds >= timedOutShare * static_cast<double>(timeoutSeconds);
+}
+
+UnresponsiveProbeResult
+UnresponsiveDetectorService::probeUnresponsiveGUIApps(const std::vector<std::int32_t>& candidatePIDs,
+                                                      const std::set<std::int32_t>& stoppedPIDs, std::int32_t ownPID) {
+    if (!probe_ || !probe_->isAvailable()) {
+        std::lock_guard guard(lock_);
+        consecutiveAXTimeouts_.clear();
+        return {{}, false};
+    }
+    std::vector<std::int32_t> probeList;
+    for (std::int32_t pid : candidatePIDs) {
+        if (pid >= 2 && pid != ownPID && !stoppedPIDs.contains(pid)) {
+            probeList.push_back(pid);
+        }
+    }
+    if (probeList.empty()) {
+        return {{}, true};
+    }
+
+    // One worker per app, all at once, so a pass with hung apps waits about one time-out in all.
+    LockedPIDSet timedOut;
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(probeList.size());
+        for (std::int32_t pid : probeList) {
+            workers.emplace_back([this, pid, &timedOut] {
+                if (isApplicationTimedOut(*probe_, pid, probeTimeoutSeconds)) {
+                    std::lock_guard guard(timedOut.lock);
+                    timedOut.values.insert(pid);
+                }
+            });
+        }
+    }
+    std::set<std::int32_t> timedOutPIDs;
+    {
+        std::lock_guard guard(timedOut.lock);
+        timedOutPIDs = timedOut.values;
+    }
+
+    std::set<std::int32_t> unresponsive;
+    std::lock_guard guard(lock_);
+    const std::set<std::int32_t> probed(probeList.begin(), probeList.end());
+    std::erase_if(consecutiveAXTimeouts_, [&](const auto& item) { return !probed.contains(item.first); });
+    for (std::int32_t pid : probeList) {
+        if (timedOutPIDs.contains(pid)) {
+            std::int64_t count = ++consecutiveAXTimeouts_[pid];
+            if (count >= timeoutsBeforeUnresponsive) {
+                unresponsive.insert(pid);
+            }
+        } else {
+            consecutiveAXTimeouts_[pid] = 0;
+        }
+    }
+    return {unresponsive, true};
+}
+
+std::set<std::int32_t> UnresponsiveDetectorService::updateSustainedHighCPU(const std::vector<ProcessCPUSample>& samples,
+                                                                           double threshold) {
+    std::set<std::int32_t> sampled;
+    for (const auto& sample : samples) {
+        sampled.insert(sample.pid);
+    }
+    std::set<std::int32_t> sustained;
+    std::lock_guard guard(lock_);
+    std::erase_if(consecutiveHighCPU_, [&](const auto& item) { return !sampled.contains(item.first); });
+    for (const auto& sample : samples) {
+        if (sample.cpuPercent >= threshold) {
+            std::int64_t count = ++consecutiveHighCPU_[sample.pid];
+            if (count >= samplesBeforeSustained) {
+                sustained.insert(sample.pid);
+            }
+        } else {
+            consecutiveHighCPU_[sample.pid] = 0;
+        }
+    }
+    return sustained;
+}
+
+std::map<std::string, std::vector<std::string>>
+UnresponsiveDetectorService::recentDiagnosticReports(double windowSeconds) {
+    const Date now = now_();
+    {
+        std::lock_guard guard(lock_);
+        if (cachedDiagnostics_ &&
+            std::chrono::duration<double>(now - cachedDiagnostics_->fetchedAt).count() < reportCacheSeconds) {
+            return cachedDiagnostics_->matchesByLowerName;
+        }
+    }
+    const Date cutoff = now - std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(windowSeconds));
+
+    std::map<std::string, std::vector<std::string>> matches;
+    for (const auto& folder : reportFolders_) {
+        std::error_code error;
+        std::filesystem::directory_iterator listing(folder, error);
+        if (error) {
+            continue;
+        }
+        for (auto it = listing; it != std::filesystem::directory_iterator(); it.increment(error)) {
+            if (error) {
+                break;
+            }
+            const auto& path = it->path();
+            const std::string fileName = path.filename().string();
+            if (fileName.empty() || fileName.front() == '.') {
+                continue;
+            }
+            std::string extension = path.extension().string();
+            if (extension.size() < 2) {
+                continue;
+            }
+            extension = text::lowercased(std::string_view(extension).substr(1));
+            if (std::find(reportExtensions.begin(), reportExtensions.end(), extension) == reportExtensions.end()) {
+                continue;
+            }
+            std::error_code timeError;
+            auto modified = std::filesystem::last_write_time(path, timeError);
+            if (timeError) {
+                continue;
+            }
+            auto modifiedAt = std::chrono::time_point_cast<Date::duration>(std::chrono::file_clock::to_sys(modified));
+            if (modifiedAt < cutoff) {
+                continue;
+            }
+            std::string prefix = extractProcessPrefix(text::repairUtf8(fileName));
+            if (!prefix.empty()) {
+                matches[text::lowercased(prefix)].push_back(text::repairUtf8(path.string()));
+            }
+        }
+    }
+
+    std::lock_guard guard(lock_);
+    cachedDiagnostics_ = CachedDiagnostics{now, matches};
+    return matches;
+}
+
+HealthClassification UnresponsiveDetectorService::classifyHealth(std::string_view bsdState, double cpuPercent,
+                                                                 bool isNotResponding, bool hasRecentDiagnostic,
+                                                                 bool sustainedHighCPU, double runawayCPUThreshold) {
+    auto contains = [&](char letter) { return bsdState.find(letter) != std::string_view::npos; };
+    if (isNotResponding) {
+        return {ProcessHealthState::notResponding,
+                zorvText("Application event loop is not responding", "Uygulama yanıt vermiyor (donmuş)")};
+    }
+    if (contains('Z')) {
+        return {ProcessHealthState::zombie,
+                zorvText("Zombie (defunct) process waiting to be reaped", "Zombi (hatalı/sonlanmamış) süreç")};
+    }
+    if (contains('U')) {
+        return {ProcessHealthState::uninterruptible,
+                zorvText("Stuck in uninterruptible I/O wait", "Kesintisiz disk/I/O kilidinde takılı")};
+    }
+    if (hasRecentDiagnostic) {
+        return {ProcessHealthState::recentCrashOrHang,
+                zorvText("Recent hang or crash report detected", "Yakın zamanda çökme veya donma raporu oluştu")};
+    }
+    if (sustainedHighCPU && cpuPercent >= runawayCPUThreshold) {
+        const std::string n = roundedPercentText(cpuPercent);
+        return {ProcessHealthState::highLoad,
+                zorvText("Sustained runaway CPU usage (" + n + "%)", "Sürekli aşırı CPU kullanımı (%" + n + ")")};
+    }
+    if (contains('T')) {
+        return {ProcessHealthState::stopped,
+                zorvText("Process is suspended (SIGSTOP)", "Süreç duraklatılmış (SIGSTOP)")};
+    }
+    return {ProcessHealthState::healthy, std::nullopt};
+}
+
+std::string UnresponsiveDetectorService::extractProcessPrefix(std::string_view fileName) {
+    std::string_view base = fileName;
+    // The extension is what follows the last "." of the name, unless that "." starts the name.
+    if (size_t dot = base.rfind('.'); dot != std::string_view::npos && dot > 0) {
+        base = base.substr(0, dot);
+    }
+    if (size_t date = findDate(base); date != std::string_view::npos) {
+        base = base.substr(0, date);
+    } else if (size_t dash = base.find('-'); dash != std::string_view::npos) {
+        base = base.substr(0, dash);
+    }
+    return text::trimmed(base);
+}
+
+} // namespace zorv

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKit/Utilities/ZorvDate.hpp"
+#include "ZorvPlatform/Accessibility.hpp"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zorv {
+
+// One process's CPU share in one pass.
+struct ProcessCPUSample {
+    std::int32_t pid = 0;
+    double cpuPercent = 0;
+
+    bool operator==(const ProcessCPUSample&) const = default;
+};
+
+struct UnresponsiveProbeResult {
+    std::set<std::int32_t> unresponsivePIDs;
+    bool accessibilityEnabled = false; // apps could be asked at all
+
+    bool operator==(const UnresponsiveProbeResult&) const = default;
+};
+
+struct HealthClassification {
+    ProcessHealthState state = ProcessHealthState::healthy;
+    std::optional<std::string> reason;
+
+    bool operator==(const HealthClassification&) const = default;
+};
+
+// What must be remembered from one snapshot pass to the next to judge health: how many probes in a
+// row each app let time out, how many samples in a row each process ran at or above the runaway
+// threshold, and a short-lived list of recent crash, hang and spin reports.
+class UnresponsiveDetectorService {
+public:
+    static constexpr float probeTimeoutSeconds = 0.28f;
+    static constexpr double timedOutShare = 0.75;
+    static constexpr std::int64_t timeoutsBeforeUnresponsive = 2;
+    static constexpr std::int64_t samplesBeforeSustained = 2;
+    static constexpr double reportCacheSeconds = 8;
+    static constexpr std::array<std::string_view, 5> reportExtensions{"hang", "spin", "ips", "crash", "diag"};
+
+    using Clock = std::function<Date()>;
+
+    // The real probe, the default report folders and the system clock.
+    UnresponsiveDetectorService();
+    explicit UnresponsiveDetectorService(
+        std::shared_ptr<platform::AppResponsivenessProbe> probe,
+        std::vector<std::filesystem::path> reportFolders = defaultReportFolders(),
+        Clock now = [] { return std::chrono::system_clock::now(); });
+
+    // The user's report folder (DiagnosticReports under the application-support folder), then the
+    // system's crash folder.
+    static std::vector<std::filesystem::path> defaultReportFolders();
+
+    // Asks every candidate app at once (never ids below 2, the own process or a stopped one); an app
+    // is unresponsive once it let two probes in a row time out. Blocks until every probe is done.
+    UnresponsiveProbeResult probeUnresponsiveGUIApps(const std::vector<std::int32_t>& candidatePIDs,
+                                                     const std::set<std::int32_t>& stoppedPIDs, std::int32_t ownPID);
+
+    // The processes at or above the threshold in this and the previous sample.
+    std::set<std::int32_t> updateSustainedHighCPU(const std::vector<ProcessCPUSample>& samples, double threshold);
+
+    // Report paths of the last `windowSeconds` by lower-cased process name. A scan made less than
+    // 8 seconds ago is returned as it is, whatever window it was made for.
+    std::map<std::string, std::vector<std::string>> recentDiagnosticReports(double windowSeconds);
+
+    // The health rule: the first matching row of the severity table decides.
+    static HealthClassification classifyHealth(std::string_view bsdState, double cpuPercent, bool isNotResponding,
+                                               bool hasRecentDiagnostic, bool sustainedHighCPU,
+                                               double runawayCPUThreshold);
+
+    // The process name in a report file name: the text before a "-YYYY-MM-DD" or "_YYYY-MM-DD" date,
+    // else before the first "-", trimmed ("Editor-2024-05-01-101010.ips" gives Editor).
+    static std::string extractProcessPrefix(std::string_view fileName);
+
+private:
+    struct CachedDiagnostics {
+        Date fetchedAt{};
+        std::map<std::string, std::vector<std::string>> matchesByLowerName;
+    };
+
+    static bool isApplicationTimedOut(platform::AppResponsivenessProbe& probe, std::int32_t pid, float timeoutSeconds);
+
+    const std::shared_ptr<platform::AppResponsivenessProbe> probe_;
+    const std::vector<std::filesystem::path> reportFolders_;
+    const Clock now_;
+
+    std::mutex lock_; // guards the two counter maps and the report cache
+    std::unordered_map<std::int32_t, std::int64_t> consecutiveAXTimeouts_;
+    std::unordered_map<std::int32_t, std::int64_t> consecutiveHighCPU_;
+    std::optional<CachedDiagnostics> cachedDiagnostics_;
+};
+
+} // namespace zorv

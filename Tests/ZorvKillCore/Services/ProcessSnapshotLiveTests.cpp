@@ -1,0 +1,164 @@
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zorv;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Children this test starts and ends itself; nothing else is ever signalled.
+class Children {
+public:
+    ~Children() {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    pid_t sleeper() {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return keep(pid);
+    }
+    pid_t exited() {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::_exit(0);
+        }
+        // Wait for the exit without reaping, so the child stays a zombie.
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+        return keep(pid);
+    }
+    // Idles until `go` is written to, then spins.
+    pid_t spinnerAfter(int goFd, int closeFd) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(closeFd);
+            char byte = 0;
+            if (::read(goFd, &byte, 1) == 1) {
+                volatile unsigned long counter = 0;
+                while (true) {
+                    counter = counter + 1;
+                }
+            }
+            ::_exit(0);
+        }
+        return keep(pid);
+    }
+
+private:
+    pid_t keep(pid_t pid) {
+        if (pid > 0) {
+            pids_.push_back(pid);
+        }
+        return pid;
+    }
+    std::vector<pid_t> pids_;
+};
+
+const ProcessEntry* find(const ProcessSnapshot& snapshot, pid_t pid) {
+    auto found = std::find_if(snapshot.processes.begin(), snapshot.processes.end(),
+                              [&](const auto& entry) { return entry.pid == pid; });
+    return found == snapshot.processes.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+TEST(ProcessSnapshotLive, FindsItsOwnChildrenWithTheirStates) {
+    Children children;
+    const pid_t sleeper = children.sleeper();
+    const pid_t stopped = children.sleeper();
+    ASSERT_GT(sleeper, 0);
+    ASSERT_GT(stopped, 0);
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+    const pid_t zombie = children.exited();
+    ASSERT_GT(zombie, 0);
+    std::this_thread::sleep_for(50ms); // let the sleepers' exec finish
+
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    auto snapshot = service.captureSnapshot(95);
+
+    std::set<int32_t> seen;
+    for (const auto& entry : snapshot.processes) {
+        EXPECT_TRUE(seen.insert(entry.pid).second) << "pid listed twice: " << entry.pid;
+    }
+    EXPECT_LE(snapshot.unresponsiveCount, snapshot.problematicCount);
+    EXPECT_LE(snapshot.problematicCount, static_cast<int64_t>(snapshot.processes.size()));
+    EXPECT_GT(snapshot.totalMemoryBytes, 0);
+    EXPECT_LE(snapshot.usedMemoryBytes, snapshot.totalMemoryBytes);
+
+    const auto* self = find(snapshot, ::getpid());
+    ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(self->isOwnProcess);
+    EXPECT_TRUE(self->isOwnedByCurrentUser);
+    EXPECT_GE(self->childCount, 3);
+
+    const auto* plain = find(snapshot, sleeper);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->ppid, ::getpid());
+    EXPECT_EQ(plain->name, "sleep");
+    EXPECT_EQ(plain->executablePath.substr(plain->executablePath.rfind('/')), "/sleep");
+    EXPECT_EQ(plain->bsdState.substr(0, 1), "S");
+    EXPECT_EQ(plain->healthState, ProcessHealthState::healthy);
+    EXPECT_GT(plain->memoryBytes, 0);
+    EXPECT_GT(plain->startTime, 0u);
+
+    const auto* paused = find(snapshot, stopped);
+    ASSERT_NE(paused, nullptr);
+    EXPECT_EQ(paused->bsdState.substr(0, 1), "T");
+    EXPECT_EQ(paused->healthState, ProcessHealthState::stopped);
+    EXPECT_TRUE(paused->isStopped());
+
+    const auto* dead = find(snapshot, zombie);
+    ASSERT_NE(dead, nullptr);
+    EXPECT_EQ(dead->ppid, ::getpid());
+    EXPECT_EQ(dead->healthState, ProcessHealthState::zombie);
+    EXPECT_EQ(dead->threadCount, 1);
+}
+
+TEST(ProcessSnapshotLive, CPUShareIsTheRecentOneFromTheSecondPassOn) {
+    Children children;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const auto started = std::chrono::system_clock::now();
+    const pid_t spinner = children.spinnerAfter(go[0], go[1]);
+    ASSERT_GT(spinner, 0);
+    ::close(go[0]);
+    std::this_thread::sleep_for(500ms); // idle for a while first
+
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    auto first = service.captureSnapshot(95);
+    const auto* idle = find(first, spinner);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_LT(idle->cpuPercent, 20);
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    std::this_thread::sleep_for(600ms);
+    auto second = service.captureSnapshot(95);
+    ::close(go[1]);
+    const auto* busy = find(second, spinner);
+    ASSERT_NE(busy, nullptr);
+
+    // The share is the CPU time used since the first pass over the time between the passes: all of
+    // one core on an idle machine, less when the machine is crowded; never the lifetime average.
+    auto seconds = [](auto duration) { return std::chrono::duration<double>(duration).count(); };
+    const double sinceFirst =
+        100 * (busy->cumulativeCPUSeconds - idle->cumulativeCPUSeconds) / seconds(second.timestamp - first.timestamp);
+    const double lifetime = 100 * busy->cumulativeCPUSeconds / seconds(second.timestamp - started);
+    EXPECT_NEAR(busy->cpuPercent, sinceFirst, 15);
+    EXPECT_LE(busy->cpuPercent, 115);
+    EXPECT_GT(busy->cpuPercent, lifetime * 1.25) << "lifetime average " << lifetime;
+}

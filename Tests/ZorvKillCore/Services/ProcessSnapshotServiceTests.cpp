@@ -1,0 +1,286 @@
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/SnapshotDoubles.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <limits>
+#include <unistd.h>
+
+using namespace zorv;
+using zorv::testing::FakeProbe;
+using zorv::testing::FakeProcessSource;
+using zorv::testing::FakeWorkspace;
+
+namespace {
+
+ProcessEntry entry(int32_t pid, int32_t ppid, double cpu = 0, int64_t memory = 0) {
+    ProcessEntry fields;
+    fields.pid = pid;
+    fields.ppid = ppid;
+    fields.cpuPercent = cpu;
+    fields.memoryBytes = memory;
+    fields.name = "p" + std::to_string(pid);
+    return ProcessEntry::make(fields);
+}
+
+const ProcessEntry& byPID(const std::vector<ProcessEntry>& entries, int32_t pid) {
+    auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.pid == pid; });
+    if (found == entries.end()) {
+        throw std::runtime_error("no entry for pid " + std::to_string(pid));
+    }
+    return *found;
+}
+
+platform::ProcessTableRow row(int32_t pid, int32_t ppid, uint32_t uid, std::string state, std::string command,
+                              double cpu = 0, int64_t resident = 0) {
+    return {pid, ppid, pid, uid, std::move(state), cpu, resident, "00:05", std::move(command), 1000u + pid};
+}
+
+} // namespace
+
+TEST(ProcessSnapshotService, ProcessTableLinesFollowTheLineRule) {
+    const auto rows = ProcessSnapshotService::parsePSOutput(zorv::testing::fixture("ps/ps-axo.txt"));
+    const std::vector<ParsedPSRow> expected = {
+        {1, 0, 1, 0, "Ss", 0.3, 18120 * 1024, "2-04:05:06", "/usr/lib/systemd/systemd"},
+        // Decimal comma, KiB to bytes, inner spaces kept and trailing ones dropped.
+        {412, 1, 412, 1000, "S+", 12.5, 10485760, "03:12", "/opt/Example Tools/bin/my tool"},
+        {413, 412, 412, 1000, "R", 0, 0, "01:00:00", "/usr/bin/yes"}, // unreadable CPU and size count as 0
+        {414, 412, 412, 1000, "Z", 0, 0, "00:01", ""},                // exactly eight fields
+        // Seven fields, a non-numeric pid and a negative uid are skipped.
+        {417, 412, 412, 1000, "T", 1.5, 0, "00:09", "/usr/bin/sleep"}, // CR LF ending, negative size
+        {418, 2, 0, 0, "I", 0, 0, "00:02", "kworker/0:1-events"},      // tabs around the line
+        {419, 1, 419, 0, "S", 0, 4096, "00:02", "/usr/bin/inner\tgap"},
+        {420, 1, 420, 0, "S", 0, 4096, "00:03", "/usr/bin/nbsp"}, // no-break spaces separate fields
+        {421, 1, 421, 4294967295u, "S", 0, 4096, "00:04", "/usr/bin/nobody"},
+        {422, 1, 422, 0, "S", 0, 4096, "00:05", "/usr/bin/after-separator"}, // U+2028 ends a line
+        {423, 1, 423, 0, "S", 0, 4096, "00:06", "/usr/bin/caf\xEF\xBF\xBD"}, // invalid byte repaired
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(ProcessSnapshotService::parsePSOutput("").empty());
+}
+
+TEST(ProcessSnapshotService, TreeTotalsAndLeafFirstOrder) {
+    // 11 and 13 are children of 10, 12 a child of 11.
+    std::vector<ProcessEntry> list = {entry(10, 1, 1.0, 100), entry(11, 10, 2.0, 200), entry(12, 11, 4.0, 400),
+                                      entry(13, 10, 8.0, 800)};
+    EXPECT_EQ(ProcessSnapshotService::descendantPIDsLeafFirst(10, list), (std::vector<int32_t>{12, 11, 13}));
+    EXPECT_EQ(ProcessSnapshotService::descendantPIDsLeafFirst(12, list), std::vector<int32_t>{});
+
+    auto totals = ProcessSnapshotService::attachSubtreeTotals(list);
+    ASSERT_EQ(totals.size(), 4u);
+    EXPECT_EQ(totals[0].pid, 10); // order kept
+    EXPECT_EQ(totals[0].childCount, 3);
+    EXPECT_DOUBLE_EQ(totals[0].treeCPUPercent, 15.0);
+    EXPECT_EQ(totals[0].treeMemoryBytes, 1500);
+    EXPECT_EQ(totals[1].childCount, 1);
+    EXPECT_DOUBLE_EQ(totals[1].treeCPUPercent, 6.0);
+    EXPECT_EQ(totals[2].childCount, 0);
+    EXPECT_EQ(totals[2].treeMemoryBytes, 400);
+    EXPECT_TRUE(ProcessSnapshotService::attachSubtreeTotals({}).empty());
+}
+
+TEST(ProcessSnapshotService, SelfParentsCyclesAndHugeMemoryEndTheWalk) {
+    // 20 names itself as parent; 30 -> 31 -> 32 -> 30 loop; 40's children hold more than fits.
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    std::vector<ProcessEntry> list = {entry(20, 20, 1, 10), entry(30, 32, 1, 1), entry(31, 30, 1, 1),
+                                      entry(32, 31, 1, 1),  entry(40, 1, 0, 5),  entry(41, 40, 0, max),
+                                      entry(42, 40, 0, max)};
+    EXPECT_TRUE(ProcessSnapshotService::descendantPIDsLeafFirst(20, list).empty());
+    EXPECT_EQ(ProcessSnapshotService::descendantPIDsLeafFirst(30, list), (std::vector<int32_t>{32, 31}));
+
+    auto totals = ProcessSnapshotService::attachSubtreeTotals(list);
+    EXPECT_EQ(byPID(totals, 20).childCount, 0);
+    EXPECT_EQ(byPID(totals, 20).treeMemoryBytes, 10);
+    EXPECT_EQ(byPID(totals, 30).childCount, 2);
+    EXPECT_EQ(byPID(totals, 40).childCount, 2);
+    EXPECT_EQ(byPID(totals, 40).treeMemoryBytes, max);
+}
+
+TEST(ProcessSnapshotService, CriticalProcessesByIdentifierOrLowerCasedName) {
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{
+        row(0, 0, 0, "S", "swapper"),          row(1, 0, 0, "Ss", "init"),       row(700, 1, 0, "Ss", "Xorg"),
+        row(701, 1, 0, "Ss", "systemd-udevd"), row(702, 1, 1000, "S", "sd-pam"), row(703, 1, 1000, "S", "bash"),
+        row(704, 1, 1000, "S", "pulseaudio")};
+    source->paths[702] = "/usr/lib/systemd/systemd"; // the user's service manager, renamed in the table
+    source->paths[703] = "/usr/bin/bash";
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                   std::make_shared<FakeWorkspace>());
+    auto snapshot = service.captureSnapshot(95);
+    std::map<int32_t, bool> critical;
+    for (const auto& process : snapshot.processes) {
+        critical[process.pid] = process.isCriticalSystemProcess;
+    }
+    EXPECT_EQ(critical, (std::map<int32_t, bool>{
+                            {0, true}, {1, true}, {700, true}, {701, true}, {702, true}, {703, false}, {704, true}}));
+}
+
+TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {
+    zorv::testing::TemporaryFolder reports;
+    zorv::testing::writeFile(reports / "Crashy-2024-05-01-101010.crash", "report");
+    const int32_t own = static_cast<int32_t>(::getpid());
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{
+        row(100, 1, me, "S", "editor", 3.0, 4096),
+        row(101, 100, me, "S", "helper", 1.0, 8192),
+        row(102, 1, me, "S", "tray", 0, 0),
+        row(103, 1, me, "S", "hidden-app", 0, 0),
+        row(104, 1, me, "T", "paused-app", 0, 0),
+        row(2, 0, 0, "I", "kworker/0:1-events", 0, 0),
+        row(105, 1, 4242424, "Z", "gone", 0, 12288),
+        row(106, 1, me, "U", std::string("caf\xE9"), 0, 0),
+        row(107, 1, 0, "S", "crashy", 0, 0),
+        row(own, 1, me, "R+", "tests", 0, 0),
+        row(108, 1, me, "S", "", 0, 0),
+    };
+    source->paths = {{100, "/usr/bin/editor"}, {101, "/usr/lib/editor/helper"}, {102, "/usr/bin/tray"},
+                     {103, "/usr/bin/hidden"}, {104, "/usr/bin/paused"},        {107, "/usr/sbin/crashy"},
+                     {own, "/tmp/tests"}};
+    source->tasks = {{100, {50000, 1.5, 0.5, 4}}, {101, {9000, 0.25, 0.25, 0}}, {102, {7000, 0, 0, 2}}};
+    source->usages = {{100, {123456, 2.0, 1.0, 11, 22, 33}}, {101, {0, 0.5, 0.5, 0, 0, 0}}};
+
+    auto workspace = std::make_shared<FakeWorkspace>();
+    using platform::ActivationPolicy;
+    workspace->applications = {
+        {100, "Editor", "org.example.Editor.desktop", "/apps/org.example.Editor.desktop", ActivationPolicy::regular},
+        {102, std::nullopt, std::nullopt, std::nullopt, ActivationPolicy::accessory},
+        {103, "Hidden", std::nullopt, std::nullopt, ActivationPolicy::prohibited},
+        {104, "Paused", std::nullopt, std::nullopt, ActivationPolicy::regular},
+    };
+    auto probe = std::make_shared<FakeProbe>();
+    auto detector = std::make_shared<UnresponsiveDetectorService>(
+        probe, std::vector<std::filesystem::path>{reports.path(), reports / "missing"});
+    ProcessSnapshotService service(detector, source, workspace);
+
+    ZorvLanguage::setCurrent(ZorvLanguage::tr);
+    auto snapshot = service.captureSnapshot(95);
+    ZorvLanguage::setCurrent(ZorvLanguage::en);
+    EXPECT_EQ(workspace->lastLanguage, "tr");
+
+    // Only apps with windows that are neither stopped nor hidden are asked.
+    EXPECT_EQ(probe->takeProbed(), (std::set<int32_t>{100, 102}));
+    EXPECT_TRUE(snapshot.accessibilityEnabled);
+    ASSERT_EQ(snapshot.processes.size(), 11u);
+    EXPECT_EQ(snapshot.processes[0].pid, 100); // table order
+
+    const auto& editor = byPID(snapshot.processes, 100);
+    EXPECT_EQ(editor.name, "Editor");
+    EXPECT_EQ(editor.kind, ProcessKind::regularApp);
+    EXPECT_EQ(editor.bundleIdentifier, "org.example.Editor.desktop");
+    EXPECT_EQ(editor.bundlePath, "/apps/org.example.Editor.desktop");
+    EXPECT_EQ(editor.executablePath, "/usr/bin/editor");
+    EXPECT_EQ(editor.memoryBytes, 123456); // footprint first
+    EXPECT_DOUBLE_EQ(editor.cumulativeCPUSeconds, 3.0);
+    EXPECT_EQ(editor.diskReadBytes, 11);
+    EXPECT_EQ(editor.diskWriteBytes, 22);
+    EXPECT_EQ(editor.energyWakeups, 33u);
+    EXPECT_EQ(editor.threadCount, 4);
+    EXPECT_EQ(editor.childCount, 1);
+    EXPECT_DOUBLE_EQ(editor.treeCPUPercent, 4.0);
+    EXPECT_EQ(editor.treeMemoryBytes, 123456 + 9000);
+    EXPECT_EQ(editor.elapsedText, "00:05");
+    EXPECT_EQ(editor.startTime, 1100u);
+    EXPECT_TRUE(editor.isOwnedByCurrentUser);
+    EXPECT_FALSE(editor.isOwnProcess);
+
+    const auto& helper = byPID(snapshot.processes, 101);
+    EXPECT_EQ(helper.name, "helper");
+    EXPECT_EQ(helper.kind, ProcessKind::backgroundDaemon);
+    EXPECT_FALSE(helper.bundlePath);
+    EXPECT_EQ(helper.memoryBytes, 9000); // footprint 0: resident size instead
+    EXPECT_DOUBLE_EQ(helper.cumulativeCPUSeconds, 1.0);
+    EXPECT_EQ(helper.threadCount, 1); // at least one
+
+    const auto& tray = byPID(snapshot.processes, 102);
+    EXPECT_EQ(tray.kind, ProcessKind::menuBarAgent);
+    EXPECT_EQ(tray.name, "tray"); // no app name: the file name
+    EXPECT_DOUBLE_EQ(tray.cumulativeCPUSeconds, 0);
+    EXPECT_EQ(tray.diskReadBytes, 0);
+
+    EXPECT_EQ(byPID(snapshot.processes, 103).kind, ProcessKind::backgroundDaemon);
+    EXPECT_EQ(byPID(snapshot.processes, 104).healthState, ProcessHealthState::stopped);
+    EXPECT_EQ(byPID(snapshot.processes, 104).healthReason, "Süreç duraklatılmış (SIGSTOP)");
+
+    // A kernel thread has no executable: its task name stands in for path and name.
+    const auto& kernel = byPID(snapshot.processes, 2);
+    EXPECT_EQ(kernel.executablePath, "kworker/0:1-events");
+    EXPECT_EQ(kernel.name, "kworker/0:1-events");
+    EXPECT_EQ(kernel.userName, "root");
+    EXPECT_EQ(kernel.memoryBytes, 0);
+    EXPECT_EQ(kernel.threadCount, 1);
+
+    // Gone before its figures were read: table values, unknown user.
+    const auto& gone = byPID(snapshot.processes, 105);
+    EXPECT_EQ(gone.memoryBytes, 12288);
+    EXPECT_EQ(gone.userName, "uid:4242424");
+    EXPECT_EQ(gone.healthState, ProcessHealthState::zombie);
+    EXPECT_FALSE(gone.isOwnedByCurrentUser);
+
+    const auto& stuck = byPID(snapshot.processes, 106);
+    EXPECT_EQ(stuck.name, "caf\xEF\xBF\xBD");
+    EXPECT_EQ(stuck.healthState, ProcessHealthState::uninterruptible);
+
+    EXPECT_EQ(byPID(snapshot.processes, 107).healthState, ProcessHealthState::recentCrashOrHang);
+    EXPECT_EQ(byPID(snapshot.processes, 107).healthReason, "Yakın zamanda çökme veya donma raporu oluştu");
+    EXPECT_TRUE(byPID(snapshot.processes, own).isOwnProcess);
+    EXPECT_EQ(byPID(snapshot.processes, 108).name, "PID 108");
+    EXPECT_EQ(byPID(snapshot.processes, 100).healthState, ProcessHealthState::healthy);
+    EXPECT_FALSE(byPID(snapshot.processes, 100).healthReason);
+
+    EXPECT_EQ(snapshot.unresponsiveCount, 0);
+    EXPECT_EQ(snapshot.problematicCount, 3); // zombie, uninterruptible, report
+    EXPECT_GT(snapshot.totalMemoryBytes, 0);
+    EXPECT_LE(snapshot.usedMemoryBytes, snapshot.totalMemoryBytes);
+}
+
+TEST(ProcessSnapshotService, HungAppAndRunawayNeedTwoPassesInARow) {
+    auto source = std::make_shared<FakeProcessSource>();
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    source->table =
+        std::vector<platform::ProcessTableRow>{row(300, 1, me, "S", "frozen"), row(301, 1, me, "R", "spinner", 99.5)};
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->applications = {{300, "Frozen", std::nullopt, std::nullopt, platform::ActivationPolicy::regular}};
+    auto probe = std::make_shared<FakeProbe>();
+    probe->hung = {300};
+    zorv::testing::TemporaryFolder reports;
+    ProcessSnapshotService service(
+        std::make_shared<UnresponsiveDetectorService>(probe, std::vector<std::filesystem::path>{reports.path()}),
+        source, workspace);
+
+    auto first = service.captureSnapshot(95);
+    EXPECT_EQ(byPID(first.processes, 300).healthState, ProcessHealthState::healthy);
+    EXPECT_EQ(byPID(first.processes, 301).healthState, ProcessHealthState::healthy);
+    EXPECT_EQ(first.problematicCount, 0);
+
+    auto second = service.captureSnapshot(95);
+    EXPECT_EQ(byPID(second.processes, 300).healthState, ProcessHealthState::notResponding);
+    EXPECT_EQ(byPID(second.processes, 301).healthState, ProcessHealthState::highLoad);
+    EXPECT_EQ(byPID(second.processes, 301).healthReason, "Sustained runaway CPU usage (100%)");
+    EXPECT_EQ(second.unresponsiveCount, 1);
+    EXPECT_EQ(second.problematicCount, 2);
+}
+
+TEST(ProcessSnapshotService, UnreadableTableGivesAnEmptyListWithMemoryStillFilled) {
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{row(301, 1, 0, "R", "spinner", 99.5)};
+    zorv::testing::TemporaryFolder reports;
+    auto detector =
+        std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>(), std::vector{reports.path()});
+    ProcessSnapshotService service(detector, source, std::make_shared<FakeWorkspace>());
+    service.captureSnapshot(95); // one high sample
+
+    source->table.reset();
+    auto snapshot = service.captureSnapshot(95);
+    EXPECT_TRUE(snapshot.processes.empty());
+    EXPECT_EQ(snapshot.problematicCount, 0);
+    EXPECT_GT(snapshot.totalMemoryBytes, 0);
+    EXPECT_TRUE(snapshot.accessibilityEnabled);
+
+    // The empty pass cleared the runaway count: the next high sample is a first one again.
+    source->table = std::vector<platform::ProcessTableRow>{row(301, 1, 0, "R", "spinner", 99.5)};
+    EXPECT_EQ(service.captureSnapshot(95).processes[0].healthState, ProcessHealthState::healthy);
+}

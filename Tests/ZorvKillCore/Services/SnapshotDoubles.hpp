@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ZorvPlatform/Accessibility.hpp"
+#include "ZorvPlatform/Processes.hpp"
+#include "ZorvPlatform/Workspace.hpp"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorv::testing {
+
+// A process table given by the test; figures are looked up by process id (missing: not readable).
+class FakeProcessSource : public platform::ProcessSource {
+public:
+    std::optional<std::vector<platform::ProcessTableRow>> table = std::vector<platform::ProcessTableRow>{};
+    std::map<int32_t, std::string> paths;
+    std::map<int32_t, platform::ProcessTaskInfo> tasks;
+    std::map<int32_t, platform::ProcessResourceUsage> usages;
+
+    std::optional<std::vector<platform::ProcessTableRow>> readTable() override { return table; }
+    std::optional<std::string> executablePath(int32_t pid) override { return find(paths, pid); }
+    std::optional<platform::ProcessTaskInfo> taskInfo(int32_t pid) override { return find(tasks, pid); }
+    std::optional<platform::ProcessResourceUsage> resourceUsage(int32_t pid) override { return find(usages, pid); }
+
+private:
+    template <typename T> static std::optional<T> find(const std::map<int32_t, T>& map, int32_t pid) {
+        auto found = map.find(pid);
+        return found == map.end() ? std::nullopt : std::optional<T>(found->second);
+    }
+};
+
+class FakeWorkspace : public platform::Workspace {
+public:
+    std::vector<platform::RunningApplication> applications;
+    std::string lastLanguage;
+
+    std::vector<platform::RunningApplication> runningApplications(const std::string& languageCode) override {
+        lastLanguage = languageCode;
+        return applications;
+    }
+    std::optional<int32_t> frontmostApplicationPID() override { return std::nullopt; }
+};
+
+// Answers every probe at once, except for the ids in `hung`, which time out after `hungElapsed`.
+class FakeProbe : public platform::AppResponsivenessProbe {
+public:
+    bool available = true;
+    std::set<int32_t> hung;
+    double hungElapsed = 0.28;
+    platform::ProbeAnswer hungAnswer = platform::ProbeAnswer::cannotComplete;
+
+    bool isAvailable() override { return available; }
+    platform::ProbeResult probe(int32_t pid, float) override {
+        std::lock_guard guard(mutex_);
+        probed_.insert(pid);
+        if (hung.contains(pid)) {
+            return {hungAnswer, hungElapsed};
+        }
+        return {platform::ProbeAnswer::answered, 0.001};
+    }
+    std::set<int32_t> takeProbed() {
+        std::lock_guard guard(mutex_);
+        return std::exchange(probed_, {});
+    }
+
+private:
+    std::mutex mutex_; // guards probed_, written by parallel probes
+    std::set<int32_t> probed_;
+};
+
+} // namespace zorv::testing

@@ -1,0 +1,210 @@
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillCore/Services/SnapshotDoubles.hpp"
+#include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+
+#include <condition_variable>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using zorv::testing::FakeProbe;
+using zorv::testing::TemporaryFolder;
+using Set = std::set<int32_t>;
+
+namespace {
+
+UnresponsiveDetectorService detectorWith(std::shared_ptr<FakeProbe> probe) {
+    return UnresponsiveDetectorService(std::move(probe), {});
+}
+
+} // namespace
+
+TEST(UnresponsiveDetectorService, AnAppIsUnresponsiveAfterTwoTimeOutsInARow) {
+    auto probe = std::make_shared<FakeProbe>();
+    auto detector = detectorWith(probe);
+    const std::vector<int32_t> apps = {500, 501};
+
+    probe->hung = {500};
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1), (UnresponsiveProbeResult{{}, true}));
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1), (UnresponsiveProbeResult{{500}, true}));
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{500});
+
+    probe->hung = {}; // one answer sets the count back
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
+    probe->hung = {500};
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
+
+    // Left out of one run (here: stopped), an app starts from nothing.
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {500}, 1).unresponsivePIDs, Set{});
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{500});
+
+    // An empty probe list changes no count.
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps({}, {}, 1), (UnresponsiveProbeResult{{}, true}));
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{500});
+
+    // Losing the display forgets every count: two new time-outs are needed afterwards.
+    probe->available = false;
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1), (UnresponsiveProbeResult{{}, false}));
+    probe->available = true;
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{500});
+}
+
+TEST(UnresponsiveDetectorService, LowIdentifiersOwnAndStoppedProcessesAreNeverProbed) {
+    auto probe = std::make_shared<FakeProbe>();
+    auto detector = detectorWith(probe);
+    detector.probeUnresponsiveGUIApps({0, 1, 2, 77, 600, 601}, {601}, 77);
+    EXPECT_EQ(probe->takeProbed(), (Set{2, 600}));
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps({0, 1, 77}, {}, 77), (UnresponsiveProbeResult{{}, true}));
+    EXPECT_TRUE(probe->takeProbed().empty());
+}
+
+TEST(UnresponsiveDetectorService, OnlyAFailureNearTheTimeOutCountsAsATimeOut) {
+    struct Case {
+        platform::ProbeAnswer answer;
+        double elapsed;
+        bool counts;
+    };
+    // 0.75 of the single-precision 0.28 is 0.21000000089406967.
+    for (const Case& c :
+         {Case{platform::ProbeAnswer::cannotComplete, 0.2100000009, true},
+          Case{platform::ProbeAnswer::cannotComplete, 0.21, false},
+          Case{platform::ProbeAnswer::cannotComplete, 0.05, false}, Case{platform::ProbeAnswer::failed, 0.28, false}}) {
+        auto probe = std::make_shared<FakeProbe>();
+        probe->hung = {700};
+        probe->hungAnswer = c.answer;
+        probe->hungElapsed = c.elapsed;
+        auto detector = detectorWith(probe);
+        detector.probeUnresponsiveGUIApps({700}, {}, 1);
+        EXPECT_EQ(detector.probeUnresponsiveGUIApps({700}, {}, 1).unresponsivePIDs.contains(700), c.counts)
+            << c.elapsed;
+    }
+}
+
+TEST(UnresponsiveDetectorService, AllAppsAreProbedAtOnce) {
+    // Each probe of a run times out only once all six probes of its run have started; probes made
+    // one after another would wait in vain and count as answered.
+    class GatheringProbe : public platform::AppResponsivenessProbe {
+    public:
+        bool isAvailable() override { return true; }
+        platform::ProbeResult probe(int32_t, float) override {
+            std::unique_lock lock(mutex_);
+            const int target = (arrived_++ / 6 + 1) * 6;
+            changed_.notify_all();
+            bool gathered = changed_.wait_for(lock, std::chrono::seconds(2), [&] { return arrived_ >= target; });
+            return {gathered ? platform::ProbeAnswer::cannotComplete : platform::ProbeAnswer::answered, 0.28};
+        }
+
+    private:
+        std::mutex mutex_; // guards arrived_
+        std::condition_variable changed_;
+        int arrived_ = 0;
+    };
+    UnresponsiveDetectorService detector(std::make_shared<GatheringProbe>(), {});
+    const std::vector<int32_t> apps = {801, 802, 803, 804, 805, 806};
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set(apps.begin(), apps.end()));
+}
+
+TEST(UnresponsiveDetectorService, SustainedHighCPUNeedsTwoSamplesInARow) {
+    auto detector = detectorWith(std::make_shared<FakeProbe>());
+    EXPECT_EQ(detector.updateSustainedHighCPU({{1, 95}, {2, 99}, {3, 10}}, 95), Set{});
+    EXPECT_EQ(detector.updateSustainedHighCPU({{1, 95}, {2, 94.9}, {3, 100}}, 95), Set{1}); // at the threshold
+    EXPECT_EQ(detector.updateSustainedHighCPU({{1, 300}, {2, 99}, {3, 99}}, 95), (Set{1, 3}));
+    // 1 leaves the samples and comes back: it counts from 0 again.
+    EXPECT_EQ(detector.updateSustainedHighCPU({{2, 99}, {3, 99}}, 95), (Set{2, 3}));
+    EXPECT_EQ(detector.updateSustainedHighCPU({{1, 99}, {2, 99}}, 95), Set{2});
+    EXPECT_EQ(detector.updateSustainedHighCPU({}, 95), Set{});
+    EXPECT_EQ(detector.updateSustainedHighCPU({{2, 99}}, 95), Set{});
+}
+
+TEST(UnresponsiveDetectorService, ReportFileNamesGiveTheProcessName) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Editor-2024-05-01-101010.ips", "Editor"},
+        {"Web Worker_2024-05-01-101010_host.diag", "Web Worker"},
+        {"My-App_2024-05-01-101010.crash", "My-App"}, // the date wins over the first "-"
+        {"tool-crash.spin", "tool"},
+        {"daemon.hang", "daemon"},
+        {" spaced .crash", "spaced"},
+        {"-2024-05-01.ips", ""},
+        {".hidden", ".hidden"},
+        {"a.b.c", "a.b"},
+    };
+    for (const auto& [file, prefix] : cases) {
+        EXPECT_EQ(UnresponsiveDetectorService::extractProcessPrefix(file), prefix) << file;
+    }
+}
+
+TEST(UnresponsiveDetectorService, RecentReportsByLowerCasedNameWithAnEightSecondCache) {
+    TemporaryFolder user;
+    TemporaryFolder system;
+    const auto now = std::chrono::system_clock::now();
+    auto age = [&](const std::filesystem::path& path, std::chrono::seconds seconds) {
+        auto fileNow = std::chrono::file_clock::now();
+        std::filesystem::last_write_time(path, fileNow - seconds);
+    };
+    zorv::testing::writeFile(user / "Editor-2024-05-01-101010.ips", "");
+    zorv::testing::writeFile(user / "editor-2024-05-02-101010.CRASH", "");
+    zorv::testing::writeFile(user / "Shouty.IPS", "");
+    zorv::testing::writeFile(user / "notes-2024-05-01.txt", "");
+    zorv::testing::writeFile(user / ".Hidden.crash", "");
+    zorv::testing::writeFile(user / "-2024-05-01.crash", "");
+    zorv::testing::writeFile(user / "Nested/Inner.crash", "");
+    zorv::testing::writeFile(user / "Old.crash", "");
+    age(user / "Old.crash", std::chrono::seconds(2000));
+    zorv::testing::writeFile(system / "kerneld.panic.diag", "");
+
+    Date clock = now;
+    UnresponsiveDetectorService detector(std::make_shared<FakeProbe>(), {user.path(), user / "missing", system.path()},
+                                         [&] { return clock; });
+    auto reports = detector.recentDiagnosticReports(900);
+    ASSERT_EQ(reports.size(), 3u);
+    auto editor = reports["editor"];
+    std::sort(editor.begin(), editor.end());
+    EXPECT_EQ(editor, (std::vector<std::string>{(user / "Editor-2024-05-01-101010.ips").string(),
+                                                (user / "editor-2024-05-02-101010.CRASH").string()}));
+    EXPECT_EQ(reports["shouty"], std::vector<std::string>{(user / "Shouty.IPS").string()});
+    EXPECT_EQ(reports["kerneld.panic"], std::vector<std::string>{(system / "kerneld.panic.diag").string()});
+
+    // Within 8 seconds the same map comes back, whatever the window.
+    zorv::testing::writeFile(user / "Newcomer.hang", "");
+    clock = now + std::chrono::seconds(7);
+    EXPECT_EQ(detector.recentDiagnosticReports(1), reports);
+    clock = now + std::chrono::seconds(9);
+    auto fresh = detector.recentDiagnosticReports(3000);
+    EXPECT_TRUE(fresh.contains("newcomer"));
+    EXPECT_TRUE(fresh.contains("old"));
+}
+
+TEST(UnresponsiveDetectorService, HealthRuleTakesTheFirstMatchingRow) {
+    struct Case {
+        const char* state;
+        double cpu;
+        bool notResponding, recentReport, sustained;
+        ProcessHealthState expected;
+        std::optional<std::string> reason;
+    };
+    const std::vector<Case> cases = {
+        {"Z", 0, true, false, false, ProcessHealthState::notResponding, "Application event loop is not responding"},
+        {"Z+", 0, false, true, true, ProcessHealthState::zombie, "Zombie (defunct) process waiting to be reaped"},
+        {"U", 0, false, true, false, ProcessHealthState::uninterruptible, "Stuck in uninterruptible I/O wait"},
+        {"TX", 0, false, false, false, ProcessHealthState::stopped, "Process is suspended (SIGSTOP)"},
+        {"R", 99.5, false, true, true, ProcessHealthState::recentCrashOrHang, "Recent hang or crash report detected"},
+        {"R", 99.5, false, false, true, ProcessHealthState::highLoad, "Sustained runaway CPU usage (100%)"},
+        {"T", 99.5, false, false, true, ProcessHealthState::highLoad, "Sustained runaway CPU usage (100%)"},
+        {"R", 250.4, false, false, true, ProcessHealthState::highLoad, "Sustained runaway CPU usage (250%)"},
+        {"R", 94.9, false, false, true, ProcessHealthState::healthy, std::nullopt}, // below the threshold now
+        {"R", 99.5, false, false, false, ProcessHealthState::healthy, std::nullopt},
+        {"Ss", 0, false, false, false, ProcessHealthState::healthy, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto result = UnresponsiveDetectorService::classifyHealth(c.state, c.cpu, c.notResponding, c.recentReport,
+                                                                  c.sustained, 95);
+        EXPECT_EQ(result, (HealthClassification{c.expected, c.reason})) << c.state << " " << c.cpu;
+    }
+    ZorvLanguage::setCurrent(ZorvLanguage::tr);
+    auto turkish = UnresponsiveDetectorService::classifyHealth("R", 99.5, false, false, true, 95);
+    ZorvLanguage::setCurrent(ZorvLanguage::en);
+    EXPECT_EQ(turkish.reason, "Sürekli aşırı CPU kullanımı (%100)");
+}
