@@ -1,10 +1,15 @@
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
 
+#include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <ctime>
+#include <limits>
 #include <unordered_set>
 
 namespace zorv {
@@ -55,8 +60,11 @@ struct GroupedSample {
 
 } // namespace
 
-ResourceUsageHistoryStore::ResourceUsageHistoryStore(std::optional<std::filesystem::path> storageURL, Clock now)
+ResourceUsageHistoryStore::ResourceUsageHistoryStore(std::optional<std::filesystem::path> storageURL, Clock now,
+                                                     PhysicalMemory physicalMemory)
     : now_(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); })),
+      physicalMemory_(physicalMemory ? std::move(physicalMemory)
+                                     : PhysicalMemory([] { return platform::host::memory().totalBytes; })),
       storageURL_(storageURL ? std::move(*storageURL) : defaultStorageURL()) {
     loadFromDisk();
 }
@@ -286,6 +294,393 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
 void ResourceUsageHistoryStore::pruneOldBucketsLocked(Date referenceDate) {
     const std::int64_t oldestKept = hourBucketStart(referenceDate) - maxRetentionHours * secondsPerHour;
     bucketsByHour_.erase(bucketsByHour_.begin(), bucketsByHour_.lower_bound(oldestKept));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+namespace {
+
+// Half away from zero; figures beyond the 64-bit range are held at its ends and NaN reads as 0.
+std::int64_t roundedToInt64(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double rounded = std::round(value);
+    if (rounded >= 9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (rounded < -9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(rounded);
+}
+
+double percentOf(double part, double whole) {
+    return part / whole * 100;
+}
+
+// "HH:00" of the hour start in the local time zone.
+std::string hourLabel(std::int64_t hourStart) {
+    const auto time = static_cast<std::time_t>(hourStart);
+    std::tm local{};
+    int hour = 0;
+    if (localtime_r(&time, &local) != nullptr) {
+        hour = local.tm_hour;
+    } else {
+        hour = static_cast<int>(((hourStart % 86'400) + 86'400) % 86'400 / secondsPerHour);
+    }
+    std::string label = "00:00";
+    label[0] = static_cast<char>('0' + hour / 10);
+    label[1] = static_cast<char>('0' + hour % 10);
+    return label;
+}
+
+// The live processes' pids by app key, each list in process-list order.
+std::unordered_map<std::string, std::vector<std::int32_t>> livePIDsByKey(const std::vector<ProcessEntry>& processes) {
+    std::unordered_map<std::string, std::vector<std::int32_t>> pids;
+    for (const auto& process : processes) {
+        pids[process.logicalAppKey()].push_back(process.pid);
+    }
+    return pids;
+}
+
+// "%.2f" without the process locale.
+std::string fixed2(double value) {
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr);
+}
+
+bool differBeyondTolerance(double a, double b) {
+    return std::fabs(a - b) > 0.001;
+}
+
+} // namespace
+
+double ResourceUsageHistoryStore::computeEnergyScore(double cpuCoreSeconds, std::uint64_t wakeups) {
+    return cpuCoreSeconds * 10 + static_cast<double>(wakeups) / 500;
+}
+
+ResourceUsageReport ResourceUsageHistoryStore::buildReport(UsageTimeRange range, UsageMetricFocus focus,
+                                                           const std::vector<ProcessEntry>& currentProcesses,
+                                                           Date referenceDate) const {
+    if (range == UsageTimeRange::kernelCumulative) {
+        return buildKernelCumulativeReport(focus, currentProcesses, referenceDate);
+    }
+    return buildHistoryReport(range, focus, currentProcesses, referenceDate);
+}
+
+ResourceUsageReport ResourceUsageHistoryStore::buildHistoryReport(UsageTimeRange range, UsageMetricFocus focus,
+                                                                  const std::vector<ProcessEntry>& currentProcesses,
+                                                                  Date referenceDate) const {
+    const std::int64_t physicalMemory = physicalMemory_();
+    const std::int64_t lastHour = hourBucketStart(referenceDate);
+    const std::int64_t firstHour = lastHour - (windowHours(range) * secondsPerHour - secondsPerHour);
+    const auto pidsByKey = livePIDsByKey(currentProcesses);
+
+    std::map<std::int64_t, SystemHourlyUsageBucket> window;
+    {
+        std::lock_guard guard(lock_);
+        window.insert(bucketsByHour_.lower_bound(firstHour), bucketsByHour_.upper_bound(lastHour));
+    }
+
+    // Labels follow the time zone as it is now, also when it changed since the last report.
+    tzset();
+
+    ResourceUsageReport report;
+    report.range = range;
+    report.generatedAt = referenceDate;
+    report.hostPhysicalMemoryBytes = physicalMemory;
+
+    // One accumulator per app, in the order the apps first appear from the oldest hour on.
+    std::vector<AppHourlyUsageBucket> accumulators;
+    std::unordered_map<std::string, std::size_t> accumulatorIndex;
+
+    for (std::int64_t hour = firstHour; hour <= lastHour; hour += secondsPerHour) {
+        HourlyChartPoint point;
+        point.hourStartEpoch = hour;
+        point.label = hourLabel(hour);
+        auto found = window.find(hour);
+        if (found == window.end() || found->second.sampleCount < 1) {
+            report.hourlyPoints.push_back(std::move(point));
+            continue;
+        }
+        const SystemHourlyUsageBucket& bucket = found->second;
+        const auto samples = static_cast<double>(bucket.sampleCount);
+        double hourCoreSeconds = 0;
+        for (const auto& [key, app] : bucket.apps) {
+            hourCoreSeconds += app.cpuCoreSeconds;
+        }
+        point.avgCPUPercent = bucket.sumSystemCPUPercent / samples;
+        point.avgMemoryBytes = roundedToInt64(bucket.sumSystemMemoryBytes / samples);
+        point.totalDiskBytes = wrappingAdd(bucket.totalDiskReadBytes, bucket.totalDiskWriteBytes);
+        point.energyScore = computeEnergyScore(hourCoreSeconds, bucket.totalEnergyWakeups);
+        point.hasData = true;
+        report.hourlyPoints.push_back(std::move(point));
+
+        report.observedSeconds += bucket.observedSeconds;
+        report.peakSystemMemoryBytes = std::max(report.peakSystemMemoryBytes, bucket.peakSystemMemoryBytes);
+
+        for (const auto& [key, app] : bucket.apps) {
+            auto [index, isNew] = accumulatorIndex.try_emplace(key, accumulators.size());
+            if (isNew) {
+                AppHourlyUsageBucket fresh;
+                fresh.appKey = key;
+                fresh.displayName = app.displayName;
+                fresh.bundleIdentifier = app.bundleIdentifier;
+                fresh.primaryPath = app.primaryPath;
+                accumulators.push_back(std::move(fresh));
+            }
+            AppHourlyUsageBucket& total = accumulators[index->second];
+            total.displayName = app.displayName;
+            if (app.bundleIdentifier) {
+                total.bundleIdentifier = app.bundleIdentifier;
+            }
+            if (!app.primaryPath.empty()) {
+                total.primaryPath = app.primaryPath;
+            }
+            total.cpuCoreSeconds += app.cpuCoreSeconds;
+            total.sumCPUPercent += app.sumCPUPercent;
+            total.sumMemoryBytes += app.sumMemoryBytes;
+            total.memoryByteSeconds += app.memoryByteSeconds;
+            total.diskReadBytes = wrappingAdd(total.diskReadBytes, app.diskReadBytes);
+            total.diskWriteBytes = wrappingAdd(total.diskWriteBytes, app.diskWriteBytes);
+            total.energyWakeups += app.energyWakeups;
+            total.sampleCount = wrappingAdd(total.sampleCount, app.sampleCount);
+            total.activeSeconds += app.activeSeconds;
+            total.peakCPUPercent = std::max(total.peakCPUPercent, app.peakCPUPercent);
+            total.peakMemoryBytes = std::max(total.peakMemoryBytes, app.peakMemoryBytes);
+            total.maxProcessCount = std::max(total.maxProcessCount, app.maxProcessCount);
+        }
+    }
+
+    double coreSeconds = 0;
+    double memoryByteSeconds = 0;
+    std::int64_t diskBytes = 0;
+    double energy = 0;
+    for (const auto& total : accumulators) {
+        coreSeconds += total.cpuCoreSeconds;
+        memoryByteSeconds += total.memoryByteSeconds;
+        diskBytes = wrappingAdd(diskBytes, wrappingAdd(total.diskReadBytes, total.diskWriteBytes));
+        energy += computeEnergyScore(total.cpuCoreSeconds, total.energyWakeups);
+    }
+
+    report.apps.reserve(accumulators.size());
+    for (auto& total : accumulators) {
+        AppUsageSummary row;
+        const auto samples = static_cast<double>(std::max<std::int64_t>(total.sampleCount, 1));
+        row.appKey = total.appKey;
+        row.displayName = std::move(total.displayName);
+        row.bundleIdentifier = std::move(total.bundleIdentifier);
+        row.primaryPath = std::move(total.primaryPath);
+        if (auto live = pidsByKey.find(total.appKey); live != pidsByKey.end()) {
+            row.livePIDs = live->second;
+        }
+        row.isCurrentlyRunning = !row.livePIDs.empty();
+        row.maxProcessCount = std::max(total.maxProcessCount, static_cast<std::int64_t>(row.livePIDs.size()));
+        row.activeSeconds = total.activeSeconds;
+        row.cpuCoreSeconds = total.cpuCoreSeconds;
+        row.avgCPUPercent = total.sumCPUPercent / samples;
+        row.peakCPUPercent = total.peakCPUPercent;
+        row.avgMemoryBytes = roundedToInt64(total.sumMemoryBytes / samples);
+        row.peakMemoryBytes = total.peakMemoryBytes;
+        row.diskReadBytes = total.diskReadBytes;
+        row.diskWriteBytes = total.diskWriteBytes;
+        row.energyWakeups = total.energyWakeups;
+        row.energyScore = computeEnergyScore(total.cpuCoreSeconds, total.energyWakeups);
+        row.cpuSharePercent = coreSeconds > 0 ? percentOf(row.cpuCoreSeconds, coreSeconds) : 0;
+        // Time-weighted: an app seen for a minute does not outweigh one held all hour.
+        row.memorySharePercent = memoryByteSeconds > 0 ? percentOf(total.memoryByteSeconds, memoryByteSeconds) : 0;
+        row.systemRAMRatioPercent = physicalMemory != 0 ? percentOf(static_cast<double>(row.avgMemoryBytes),
+                                                                    static_cast<double>(physicalMemory))
+                                                        : 0;
+        row.diskSharePercent =
+            diskBytes >= 1 ? percentOf(static_cast<double>(row.totalDiskBytes()), static_cast<double>(diskBytes)) : 0;
+        row.energySharePercent = energy > 0 ? percentOf(row.energyScore, energy) : 0;
+        report.apps.push_back(std::move(row));
+    }
+    std::stable_sort(report.apps.begin(), report.apps.end(), comparator(focus));
+
+    report.trackedAppCount = static_cast<std::int64_t>(report.apps.size());
+    report.totalCPUCoreSeconds = coreSeconds;
+    report.totalDiskBytes = diskBytes;
+    return report;
+}
+
+ResourceUsageReport ResourceUsageHistoryStore::buildKernelCumulativeReport(
+    UsageMetricFocus focus, const std::vector<ProcessEntry>& currentProcesses, Date referenceDate) const {
+    const std::int64_t physicalMemory = physicalMemory_();
+
+    // One row per app key, in the order the keys first appear in the process list.
+    struct RawRow {
+        std::string key;
+        std::string name;
+        std::optional<std::string> bundleID;
+        std::string path;
+        std::vector<std::int32_t> pids;
+        double cpuSeconds = 0;
+        double liveCPU = 0;
+        std::int64_t memoryBytes = 0;
+        std::int64_t diskRead = 0;
+        std::int64_t diskWrite = 0;
+        std::uint64_t wakeups = 0;
+        double energy = 0;
+    };
+    std::vector<RawRow> rows;
+    std::unordered_map<std::string, std::size_t> rowIndex;
+    for (const auto& process : currentProcesses) {
+        auto key = process.logicalAppKey();
+        auto [index, isNew] = rowIndex.try_emplace(key, rows.size());
+        if (isNew) {
+            RawRow fresh;
+            fresh.key = std::move(key);
+            fresh.name = process.logicalAppName();
+            fresh.path = primaryPathOf(process);
+            rows.push_back(std::move(fresh));
+        }
+        RawRow& row = rows[index->second];
+        if (!row.bundleID && process.bundleIdentifier) {
+            row.bundleID = process.bundleIdentifier;
+        }
+        row.pids.push_back(process.pid);
+        row.cpuSeconds += process.cumulativeCPUSeconds;
+        row.liveCPU += process.cpuPercent;
+        row.memoryBytes = wrappingAdd(row.memoryBytes, process.memoryBytes);
+        row.diskRead = wrappingAdd(row.diskRead, process.diskReadBytes);
+        row.diskWrite = wrappingAdd(row.diskWrite, process.diskWriteBytes);
+        row.wakeups += process.energyWakeups;
+    }
+
+    double coreSeconds = 0;
+    std::int64_t memoryBytes = 0;
+    std::int64_t diskBytes = 0;
+    double energy = 0;
+    for (auto& row : rows) {
+        row.energy = computeEnergyScore(row.cpuSeconds, row.wakeups);
+        coreSeconds += row.cpuSeconds;
+        memoryBytes = wrappingAdd(memoryBytes, row.memoryBytes);
+        diskBytes = wrappingAdd(diskBytes, wrappingAdd(row.diskRead, row.diskWrite));
+        energy += row.energy;
+    }
+
+    ResourceUsageReport report;
+    report.apps.reserve(rows.size());
+    for (auto& raw : rows) {
+        AppUsageSummary row;
+        row.appKey = std::move(raw.key);
+        row.displayName = std::move(raw.name);
+        row.bundleIdentifier = std::move(raw.bundleID);
+        row.primaryPath = std::move(raw.path);
+        row.isCurrentlyRunning = true;
+        row.maxProcessCount = static_cast<std::int64_t>(raw.pids.size());
+        row.livePIDs = std::move(raw.pids);
+        row.activeSeconds = raw.cpuSeconds;
+        row.cpuCoreSeconds = raw.cpuSeconds;
+        row.avgCPUPercent = raw.liveCPU;
+        row.peakCPUPercent = raw.liveCPU;
+        row.avgMemoryBytes = raw.memoryBytes;
+        row.peakMemoryBytes = raw.memoryBytes;
+        row.diskReadBytes = raw.diskRead;
+        row.diskWriteBytes = raw.diskWrite;
+        row.energyWakeups = raw.wakeups;
+        row.energyScore = raw.energy;
+        row.cpuSharePercent = coreSeconds > 0 ? percentOf(raw.cpuSeconds, coreSeconds) : 0;
+        row.memorySharePercent =
+            memoryBytes >= 1 ? percentOf(static_cast<double>(raw.memoryBytes), static_cast<double>(memoryBytes)) : 0;
+        row.systemRAMRatioPercent =
+            physicalMemory != 0 ? percentOf(static_cast<double>(raw.memoryBytes), static_cast<double>(physicalMemory))
+                                : 0;
+        row.diskSharePercent =
+            diskBytes >= 1 ? percentOf(static_cast<double>(row.totalDiskBytes()), static_cast<double>(diskBytes)) : 0;
+        row.energySharePercent = energy > 0 ? percentOf(raw.energy, energy) : 0;
+        report.apps.push_back(std::move(row));
+    }
+    std::stable_sort(report.apps.begin(), report.apps.end(), comparator(focus));
+
+    // The chart beside the live figures is the recorded last 24 hours.
+    const auto history = buildHistoryReport(UsageTimeRange::last24h, focus, {}, referenceDate);
+    report.range = UsageTimeRange::kernelCumulative;
+    report.generatedAt = referenceDate;
+    report.observedSeconds = history.observedSeconds;
+    report.hourlyPoints = history.hourlyPoints;
+    report.trackedAppCount = static_cast<std::int64_t>(report.apps.size());
+    report.totalCPUCoreSeconds = coreSeconds;
+    report.totalDiskBytes = diskBytes;
+    report.peakSystemMemoryBytes = std::max(memoryBytes, history.peakSystemMemoryBytes);
+    report.hostPhysicalMemoryBytes = physicalMemory;
+    return report;
+}
+
+// Tolerant comparisons are no strict weak order, which std::stable_sort copes with; std::sort does not.
+ResourceUsageHistoryStore::RowOrder ResourceUsageHistoryStore::comparator(UsageMetricFocus focus) {
+    switch (focus) {
+    case UsageMetricFocus::cpu:
+        return [](const AppUsageSummary& a, const AppUsageSummary& b) {
+            if (differBeyondTolerance(a.cpuCoreSeconds, b.cpuCoreSeconds)) {
+                return a.cpuCoreSeconds > b.cpuCoreSeconds;
+            }
+            return a.avgMemoryBytes > b.avgMemoryBytes;
+        };
+    case UsageMetricFocus::ram:
+        return [](const AppUsageSummary& a, const AppUsageSummary& b) {
+            if (differBeyondTolerance(a.memorySharePercent, b.memorySharePercent)) {
+                return a.memorySharePercent > b.memorySharePercent;
+            }
+            return a.peakMemoryBytes > b.peakMemoryBytes;
+        };
+    case UsageMetricFocus::disk:
+        return [](const AppUsageSummary& a, const AppUsageSummary& b) {
+            if (a.totalDiskBytes() != b.totalDiskBytes()) {
+                return a.totalDiskBytes() > b.totalDiskBytes();
+            }
+            return a.cpuCoreSeconds > b.cpuCoreSeconds;
+        };
+    case UsageMetricFocus::energy:
+        break;
+    }
+    return [](const AppUsageSummary& a, const AppUsageSummary& b) {
+        if (differBeyondTolerance(a.energyScore, b.energyScore)) {
+            return a.energyScore > b.energyScore;
+        }
+        return a.cpuCoreSeconds > b.cpuCoreSeconds;
+    };
+}
+
+std::string ResourceUsageHistoryStore::exportReportCSV(const ResourceUsageReport& report) {
+    std::string csv = "app_name,bundle_id,file_path,running,cpu_share_pct,cpu_core_sec,avg_cpu_pct,peak_cpu_pct,"
+                      "ram_share_pct,avg_ram_bytes,peak_ram_bytes,disk_share_pct,disk_read_bytes,disk_write_bytes,"
+                      "energy_share_pct,energy_wakeups";
+    for (const auto& app : report.apps) {
+        const std::string fields[] = {
+            ZorvByteFormatter::csvSafeField(app.displayName),
+            ZorvByteFormatter::csvSafeField(app.bundleIdentifier.value_or("")),
+            ZorvByteFormatter::csvSafeField(app.primaryPath),
+            app.isCurrentlyRunning ? "true" : "false",
+            fixed2(app.cpuSharePercent),
+            fixed2(app.cpuCoreSeconds),
+            fixed2(app.avgCPUPercent),
+            fixed2(app.peakCPUPercent),
+            fixed2(app.memorySharePercent),
+            std::to_string(app.avgMemoryBytes),
+            std::to_string(app.peakMemoryBytes),
+            fixed2(app.diskSharePercent),
+            std::to_string(app.diskReadBytes),
+            std::to_string(app.diskWriteBytes),
+            fixed2(app.energySharePercent),
+            std::to_string(app.energyWakeups),
+        };
+        csv += '\n';
+        bool first = true;
+        for (const auto& field : fields) {
+            if (!first) {
+                csv += ',';
+            }
+            first = false;
+            csv += field;
+        }
+    }
+    return csv;
 }
 
 } // namespace zorv

@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKillCore/Models/UsageHistoryRecords.hpp"
+#include "ZorvKillCore/Models/UsageReportRecords.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 
 #include <cstdint>
@@ -13,17 +14,19 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace zorv {
 
-// The per-app usage history of the last 24 hours, in memory and in "usage-history-24h.json".
-// Every snapshot the app takes is folded into the hour bucket of its time stamp. Only the app records,
-// flushes and clears; the command-line tool makes its own store on the same file just to read it.
-// Creating or releasing a store never writes, so a reader that calls none of those three leaves the
-// file alone.
+// The per-app usage history of the last 24 hours, in memory and in "usage-history-24h.json", and the
+// usage reports built from it. Every snapshot the app takes is folded into the hour bucket of its time
+// stamp. Only the app records, flushes and clears; the command-line tool makes its own store on the
+// same file just to build reports. Creating or releasing a store never writes, so a reader that calls
+// none of those three leaves the file alone.
 class ResourceUsageHistoryStore {
 public:
     using Clock = std::function<Date()>;
+    using PhysicalMemory = std::function<std::int64_t()>;
 
     static constexpr std::string_view folderName = "ZorvKill";
     static constexpr std::string_view fileName = "usage-history-24h.json";
@@ -31,8 +34,10 @@ public:
     static constexpr double flushIntervalSeconds = 25.0;
 
     // Without a path the file lives in the app's folder under Application Support. `now` is the wall
-    // clock (loading and flushing read it). Loads the file; never writes.
-    explicit ResourceUsageHistoryStore(std::optional<std::filesystem::path> storageURL = std::nullopt, Clock now = {});
+    // clock (loading and flushing read it); `physicalMemory` gives the host's memory for reports
+    // (default: the platform's figure). Loads the file; never writes.
+    explicit ResourceUsageHistoryStore(std::optional<std::filesystem::path> storageURL = std::nullopt, Clock now = {},
+                                       PhysicalMemory physicalMemory = {});
     ResourceUsageHistoryStore(const ResourceUsageHistoryStore&) = delete;
     ResourceUsageHistoryStore& operator=(const ResourceUsageHistoryStore&) = delete;
 
@@ -47,6 +52,18 @@ public:
 
     // The start of a time's hour in whole seconds since 1970 (hours aligned to UTC).
     static std::int64_t hourBucketStart(Date date);
+
+    // Which apps used the most over `range`, rows sorted by `focus`. `currentProcesses` are the live
+    // processes: the history ranges use them only to mark running apps; `kernelCumulative` is built
+    // from their lifetime counters. Hour labels follow the local time zone at the time of the call.
+    ResourceUsageReport buildReport(UsageTimeRange range, UsageMetricFocus focus,
+                                    const std::vector<ProcessEntry>& currentProcesses, Date referenceDate) const;
+
+    // core-seconds x 10 + wake-ups / 500, wherever a report scores energy.
+    static double computeEnergyScore(double cpuCoreSeconds, std::uint64_t wakeups);
+
+    // The report's rows as CSV: a header line, then one line per row; no line feed after the last.
+    static std::string exportReportCSV(const ResourceUsageReport& report);
 
     // A copy of the history held in memory, by hour start.
     std::map<std::int64_t, SystemHourlyUsageBucket> bucketsByHour() const;
@@ -73,10 +90,20 @@ private:
     void recordLocked(const ProcessSnapshot& snapshot, std::optional<double> overrideDeltaSeconds);
     void pruneOldBucketsLocked(Date referenceDate);
 
+    ResourceUsageReport buildHistoryReport(UsageTimeRange range, UsageMetricFocus focus,
+                                           const std::vector<ProcessEntry>& currentProcesses, Date referenceDate) const;
+    ResourceUsageReport buildKernelCumulativeReport(UsageMetricFocus focus,
+                                                    const std::vector<ProcessEntry>& currentProcesses,
+                                                    Date referenceDate) const;
+
+    using RowOrder = bool (*)(const AppUsageSummary&, const AppUsageSummary&);
+    static RowOrder comparator(UsageMetricFocus focus);
+
     Clock now_;
+    PhysicalMemory physicalMemory_;
+    std::filesystem::path storageURL_; // fixed at creation
 
     mutable std::mutex lock_; // guards every field below after creation
-    std::filesystem::path storageURL_;
     std::map<std::int64_t, SystemHourlyUsageBucket> bucketsByHour_;
     std::unordered_map<std::int32_t, PreviousPIDCounters> previousCountersByPID_;
     std::optional<Date> lastSampleTimestamp_;
