@@ -1,8 +1,8 @@
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 
+#include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
-#include "ZorvPlatform/Paths.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,35 +17,6 @@ struct LockedPIDSet {
     std::mutex lock;
     std::set<std::int32_t> values;
 };
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Where "[-_]dddd-dd-dd" first occurs, or npos.
-size_t findDate(std::string_view text) {
-    constexpr std::string_view shape = "_dddd-dd-dd";
-    for (size_t start = 0; start + shape.size() <= text.size(); ++start) {
-        bool matches = true;
-        for (size_t index = 0; index < shape.size() && matches; ++index) {
-            char c = text[start + index];
-            switch (shape[index]) {
-            case '_':
-                matches = c == '-' || c == '_';
-                break;
-            case 'd':
-                matches = isDigit(c);
-                break;
-            default:
-                matches = c == shape[index];
-            }
-        }
-        if (matches) {
-            return start;
-        }
-    }
-    return std::string_view::npos;
-}
 
 std::string roundedPercentText(double value) {
     double rounded = std::round(value); // halves away from zero
@@ -67,7 +38,7 @@ UnresponsiveDetectorService::UnresponsiveDetectorService(std::shared_ptr<platfor
     : probe_(std::move(probe)), reportFolders_(std::move(reportFolders)), now_(std::move(now)) {}
 
 std::vector<std::filesystem::path> UnresponsiveDetectorService::defaultReportFolders() {
-    return {platform::paths::applicationSupport() / "DiagnosticReports", "/var/crash"};
+    return diagnosticReports::defaultFolders();
 }
 
 bool UnresponsiveDetectorService::isApplicationTimedOut(platform::AppResponsivenessProbe& probe, std::int32_t pid,
@@ -183,12 +154,7 @@ UnresponsiveDetectorService::recentDiagnosticReports(double windowSeconds) {
             if (fileName.empty() || fileName.front() == '.') {
                 continue;
             }
-            std::string extension = path.extension().string();
-            if (extension.size() < 2) {
-                continue;
-            }
-            extension = text::lowercased(std::string_view(extension).substr(1));
-            if (std::find(reportExtensions.begin(), reportExtensions.end(), extension) == reportExtensions.end()) {
+            if (!diagnosticReports::hasReportExtension(path)) {
                 continue;
             }
             std::error_code timeError;
@@ -245,17 +211,7 @@ HealthClassification UnresponsiveDetectorService::classifyHealth(std::string_vie
 }
 
 std::string UnresponsiveDetectorService::extractProcessPrefix(std::string_view fileName) {
-    std::string_view base = fileName;
-    // The extension is what follows the last "." of the name, unless that "." starts the name.
-    if (size_t dot = base.rfind('.'); dot != std::string_view::npos && dot > 0) {
-        base = base.substr(0, dot);
-    }
-    if (size_t date = findDate(base); date != std::string_view::npos) {
-        base = base.substr(0, date);
-    } else if (size_t dash = base.find('-'); dash != std::string_view::npos) {
-        base = base.substr(0, dash);
-    }
-    return text::trimmed(base);
+    return diagnosticReports::extractProcessPrefix(fileName);
 }
 
 } // namespace zorv

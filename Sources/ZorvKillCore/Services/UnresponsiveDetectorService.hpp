@@ -4,7 +4,6 @@
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvPlatform/Accessibility.hpp"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,7 +51,6 @@ public:
     static constexpr std::int64_t timeoutsBeforeUnresponsive = 2;
     static constexpr std::int64_t samplesBeforeSustained = 2;
     static constexpr double reportCacheSeconds = 8;
-    static constexpr std::array<std::string_view, 5> reportExtensions{"hang", "spin", "ips", "crash", "diag"};
 
     using Clock = std::function<Date()>;
 
@@ -63,8 +61,7 @@ public:
         std::vector<std::filesystem::path> reportFolders = defaultReportFolders(),
         Clock now = [] { return std::chrono::system_clock::now(); });
 
-    // The user's report folder (DiagnosticReports under the application-support folder), then the
-    // system's crash folder.
+    // The report folders the crash autopsy reads too: the user's, then the system's.
     static std::vector<std::filesystem::path> defaultReportFolders();
 
     // Asks every candidate app at once (never ids below 2, the own process or a stopped one); an app
