@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,6 +43,9 @@ BENCHMARK(runPs)->UseRealTime()->Unit(benchmark::kMillisecond);
 // Prints as usual and keeps each benchmark's real time per iteration.
 class TimeKeepingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so test logs stay plain.
+    TimeKeepingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     std::map<std::string, double> milliseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override {
