@@ -1,9 +1,6 @@
 #include "ZorvPlatform/Announcements.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <gio/gio.h>
-#include <mutex>
+#include "SessionBus.hpp"
 
 namespace zorv::platform {
 namespace {
@@ -11,19 +8,6 @@ namespace {
 constexpr const char* objectPath = "/com/vantorel/Suite";
 constexpr const char* interfaceName = "com.vantorel.Suite";
 constexpr const char* memberName = "Notify";
-
-// Whether a session bus is there to reach. Without this check GLib may try to start one through
-// X11 autolaunch, which a command-line run must never do.
-bool sessionBusConfigured() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
-        return true;
-    }
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
-        std::error_code error;
-        return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
-    }
-    return false;
-}
 
 class Subscription final : public Announcements::Observation {
 public:
@@ -62,7 +46,7 @@ private:
 class DBusAnnouncements final : public Announcements {
 public:
     void post(const std::string& name, const std::string& object) override {
-        GDBusConnection* connection = sessionBus();
+        GDBusConnection* connection = linux_impl::sessionBus();
         if (connection == nullptr) {
             return;
         }
@@ -72,29 +56,12 @@ public:
     }
 
     std::unique_ptr<Observation> observe(const std::string& name, Observer observer) override {
-        GDBusConnection* connection = sessionBus();
+        GDBusConnection* connection = linux_impl::sessionBus();
         if (connection == nullptr) {
             return nullptr;
         }
         return std::make_unique<Subscription>(connection, name, std::move(observer));
     }
-
-private:
-    // One connection for the program's life, made on first use.
-    GDBusConnection* sessionBus() {
-        std::lock_guard lock(mutex_);
-        if (connection_ == nullptr && !tried_) {
-            tried_ = true;
-            if (sessionBusConfigured()) {
-                connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-            }
-        }
-        return connection_;
-    }
-
-    std::mutex mutex_; // guards the lazily made connection
-    GDBusConnection* connection_ = nullptr;
-    bool tried_ = false;
 };
 
 } // namespace

@@ -1,31 +1,17 @@
 #include "ZorvPlatform/FileManager.hpp"
 
-#include <cstdlib>
-#include <gio/gio.h>
+#include "SessionBus.hpp"
+
+#include <filesystem>
 
 namespace zorv::platform {
 namespace {
 
-// Whether a session bus is there to reach; without it GLib might try to start one through X11.
-bool sessionBusConfigured() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
-        return true;
-    }
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
-        std::error_code error;
-        return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
-    }
-    return false;
-}
-
 class DBusFileManager final : public FileManager {
 public:
     bool showItems(const std::vector<std::filesystem::path>& items) override {
-        if (items.empty() || !sessionBusConfigured()) {
-            return false;
-        }
-        GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (connection == nullptr) {
+        GDBusConnection* connection = linux_impl::sessionBus();
+        if (items.empty() || connection == nullptr) {
             return false;
         }
         GVariantBuilder uris;
@@ -40,7 +26,6 @@ public:
         GVariant* reply = g_dbus_connection_call_sync(
             connection, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
             "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-        g_object_unref(connection);
         if (reply == nullptr) {
             return false;
         }
