@@ -7,5 +7,8 @@ build_dir="${ZORV_BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Let ccache share results between checkouts in different folders (CI builds a fresh clone).
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${ZORV_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
