@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Signals and CPU priority of other processes.
+namespace zorv::platform {
+
+// The signals the process actions send. They are named, never numbered: the numbers differ between
+// systems.
+enum class ProcessSignal {
+    kill,            // SIGKILL: ends the process at once
+    terminate,       // SIGTERM: asks the process to end
+    stop,            // SIGSTOP: pauses the process
+    continueRunning, // SIGCONT: lets a paused process run again
+};
+
+// The outcome of one call on a process: error number 0 on success, else the system's error number
+// (ESRCH: no such process, EPERM or EACCES: not allowed, …) with the system's text for it.
+struct ProcessCallResult {
+    int errorNumber = 0;
+    std::string errorText;
+
+    bool succeeded() const { return errorNumber == 0; }
+    bool operator==(const ProcessCallResult&) const = default;
+};
+
+// The nice values this system accepts; a request outside them is clamped by the caller.
+inline constexpr int lowestNiceValue = -20;
+inline constexpr int highestNiceValue = 19;
+
+class ProcessControl {
+public:
+    virtual ~ProcessControl() = default;
+
+    // Sends the signal to one process. With an `expectedStartTime` other than 0 the signal reaches only
+    // the process that started then: when the id now names a later process, or none, nothing is sent
+    // and the result is ESRCH. A process id of 0 or below is refused with EINVAL: the system call
+    // would reach a whole process group, or every process, instead.
+    virtual ProcessCallResult sendSignal(std::int32_t pid, ProcessSignal signal, std::uint64_t expectedStartTime) = 0;
+
+    // Whether the process exists: the id is above 0 and the process can be signalled or exists but
+    // belongs to someone else. A zombie still exists until it is reaped.
+    virtual bool isAlive(std::int32_t pid) = 0;
+
+    // Gives every thread of the process the nice value (the system applies it per thread). Succeeds
+    // when every thread took it; otherwise the first failure (ESRCH when the process is gone).
+    // `expectedStartTime` as for `sendSignal`. A process id of 0 or below is refused with EINVAL, as it
+    // would name the calling process.
+    virtual ProcessCallResult setPriority(std::int32_t pid, int niceValue, std::uint64_t expectedStartTime) = 0;
+
+    // When the process started (clock ticks after boot, as the process table reports it); none
+    // when there is no such process.
+    virtual std::optional<std::uint64_t> startTime(std::int32_t pid) = 0;
+
+    // This program's own process id.
+    virtual std::int32_t ownProcessID() = 0;
+};
+
+// This program's own process id.
+std::int32_t currentProcessID();
+
+// The real one: kill(2), setpriority(2) on each task under /proc/[pid]/task.
+std::shared_ptr<ProcessControl> makeProcessControl();
+
+} // namespace zorv::platform

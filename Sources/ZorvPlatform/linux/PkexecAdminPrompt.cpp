@@ -1,0 +1,58 @@
+#include "ZorvPlatform/AdminPrompt.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
+
+#include <exception>
+#include <utility>
+
+namespace zorv::platform {
+
+namespace {
+
+// pkexec's status when the user dismissed the authentication dialog.
+constexpr std::int32_t pkexecDismissed = 126;
+
+class PkexecAdminPrompt final : public AdminPrompt {
+public:
+    PkexecAdminPrompt(AdminHelperRunner runner, std::filesystem::path helper)
+        : runner_(std::move(runner)), helper_(std::move(helper)) {}
+
+    AdminCommandResult run(const std::vector<std::string>& command) override {
+        AdminCommandResult result;
+        if (command.empty() || !std::filesystem::path(command.front()).is_absolute()) {
+            // pkexec would search PATH for a bare name; only absolute programs are run as root.
+            result.outcome = AdminCommandResult::Outcome::failedToStart;
+            result.description = "The command to run as administrator must name a program by its full path.";
+            return result;
+        }
+        if (!isExecutableFile(helper_)) {
+            result.outcome = AdminCommandResult::Outcome::unavailable;
+            result.description = helper_.string();
+            return result;
+        }
+        AdminHelperExit exit;
+        try {
+            exit = runner_(helper_, command);
+        } catch (const std::exception& error) {
+            result.outcome = AdminCommandResult::Outcome::failedToStart;
+            result.description = error.what();
+            return result;
+        }
+        result.exitCode = exit.exitCode;
+        result.standardError = std::move(exit.standardError);
+        result.outcome = exit.exitCode == pkexecDismissed ? AdminCommandResult::Outcome::dismissed
+                                                          : AdminCommandResult::Outcome::finished;
+        return result;
+    }
+
+private:
+    AdminHelperRunner runner_;
+    std::filesystem::path helper_;
+};
+
+} // namespace
+
+std::shared_ptr<AdminPrompt> makeAdminPrompt(AdminHelperRunner runner, std::filesystem::path helper) {
+    return std::make_shared<PkexecAdminPrompt>(std::move(runner), std::move(helper));
+}
+
+} // namespace zorv::platform

@@ -1,0 +1,148 @@
+#include "ZorvPlatform/ProcessControl.hpp"
+#include "ZorvPlatform/Processes.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zorv::platform {
+
+namespace {
+
+int signalNumber(ProcessSignal signal) {
+    switch (signal) {
+    case ProcessSignal::kill:
+        return SIGKILL;
+    case ProcessSignal::terminate:
+        return SIGTERM;
+    case ProcessSignal::stop:
+        return SIGSTOP;
+    case ProcessSignal::continueRunning:
+        return SIGCONT;
+    }
+    return SIGKILL;
+}
+
+// The C library of Debian 12 has no wrappers for the pidfd calls yet.
+int pidfdOpen(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int pidfdSendSignal(int pidfd, int signal) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+ProcessCallResult failure(int errorNumber) {
+    char buffer[256];
+    // The GNU strerror_r returns a pointer to the text, which may or may not be the buffer.
+    const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
+    return ProcessCallResult{errorNumber, text != nullptr ? std::string(text) : std::string()};
+}
+
+// The thread ids under /proc/[pid]/task; empty when the folder cannot be read.
+std::vector<pid_t> threadIDs(std::int32_t pid) {
+    std::vector<pid_t> result;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return result;
+    }
+    while (const dirent* entry = readdir(directory)) {
+        char* end = nullptr;
+        const long tid = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && tid > 0) {
+            result.push_back(static_cast<pid_t>(tid));
+        }
+    }
+    closedir(directory);
+    return result;
+}
+
+class LinuxProcessControl final : public ProcessControl {
+public:
+    ProcessCallResult sendSignal(std::int32_t pid, ProcessSignal signal, std::uint64_t expectedStartTime) override {
+        if (pid <= 0) {
+            return failure(EINVAL);
+        }
+        if (expectedStartTime == 0) {
+            return ::kill(pid, signalNumber(signal)) == 0 ? ProcessCallResult{} : failure(errno);
+        }
+        // The descriptor holds on to the process that has this id now; when its start time is the
+        // expected one, the signal goes through the descriptor and so reaches that process even if
+        // it ends and the id is handed out again in between.
+        const int pidfd = pidfdOpen(pid);
+        if (pidfd < 0) {
+            return failure(errno);
+        }
+        ProcessCallResult result;
+        const auto started = processStartTime(pid);
+        if (!started || *started != expectedStartTime) {
+            result = failure(ESRCH);
+        } else if (pidfdSendSignal(pidfd, signalNumber(signal)) != 0) {
+            result = failure(errno);
+        }
+        ::close(pidfd);
+        return result;
+    }
+
+    bool isAlive(std::int32_t pid) override { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+    ProcessCallResult setPriority(std::int32_t pid, int niceValue, std::uint64_t expectedStartTime) override {
+        if (pid <= 0) {
+            return failure(EINVAL);
+        }
+        if (expectedStartTime != 0 && processStartTime(pid) != expectedStartTime) {
+            return failure(ESRCH);
+        }
+        std::vector<pid_t> threads = threadIDs(pid);
+        if (threads.empty()) {
+            // No task list to read (the process is gone, or /proc hides it): the process id names
+            // its main thread, which is the best that can be done.
+            threads.push_back(pid);
+        }
+        int firstError = 0;
+        int changed = 0;
+        for (pid_t tid : threads) {
+            errno = 0;
+            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), niceValue) == 0) {
+                ++changed;
+            } else if (errno != ESRCH && firstError == 0) {
+                // A thread that ended meanwhile needs no priority; anything else leaves the process
+                // partly changed.
+                firstError = errno;
+            }
+        }
+        if (firstError != 0) {
+            return failure(firstError);
+        }
+        if (changed == 0) {
+            return failure(ESRCH);
+        }
+        return {};
+    }
+
+    std::optional<std::uint64_t> startTime(std::int32_t pid) override {
+        return pid > 0 ? processStartTime(pid) : std::nullopt;
+    }
+
+    std::int32_t ownProcessID() override { return currentProcessID(); }
+};
+
+} // namespace
+
+std::int32_t currentProcessID() {
+    return static_cast<std::int32_t>(::getpid());
+}
+
+std::shared_ptr<ProcessControl> makeProcessControl() {
+    return std::make_shared<LinuxProcessControl>();
+}
+
+} // namespace zorv::platform

@@ -1,0 +1,133 @@
+#include "Support/ProcessTreeSupport.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace zorv::testing {
+
+namespace {
+
+// The fields of a stat file after the command name, whose parentheses may hold anything.
+std::vector<std::string> statFieldsAfterName(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return {};
+    }
+    std::istringstream rest(text.substr(close + 1));
+    std::vector<std::string> fields;
+    for (std::string field; rest >> field;) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// Every descendant of `pid`, found by scanning /proc.
+void collectDescendants(std::int32_t pid, std::vector<std::int32_t>& out) {
+    for (std::int32_t child : childPIDs(pid)) {
+        if (std::find(out.begin(), out.end(), child) == out.end()) {
+            out.push_back(child);
+            collectDescendants(child, out);
+        }
+    }
+}
+
+} // namespace
+
+StartedProcesses::StartedProcesses() {
+    // Orphans of the trees a test starts come to this program instead of the system's first process
+    // (which need not reap them), so the destructor can reap them.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+StartedProcesses::~StartedProcesses() {
+    std::vector<std::int32_t> descendants;
+    for (const auto& child : children_) {
+        collectDescendants(child->pid(), descendants);
+    }
+    for (std::int32_t pid : descendants) {
+        ::kill(pid, SIGKILL);
+    }
+    children_.clear(); // each child is killed and reaped by its own destructor
+    for (std::int32_t pid : descendants) {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+std::int32_t StartedProcesses::start(const std::string& program, const std::vector<std::string>& arguments) {
+    auto child = platform::ChildProcess::spawn({program, arguments, std::nullopt, std::nullopt});
+    children_.push_back(child);
+    return child->pid();
+}
+
+std::int32_t StartedProcesses::startShell(const std::string& script) {
+    return start("/bin/sh", {"-c", script});
+}
+
+std::vector<std::int32_t> StartedProcesses::waitForChildren(std::int32_t pid, std::size_t count) {
+    std::vector<std::int32_t> children;
+    waitUntil([&] {
+        children = childPIDs(pid);
+        return children.size() >= count;
+    });
+    EXPECT_EQ(children.size(), count) << "children of " << pid;
+    return children;
+}
+
+char processStateLetter(std::int32_t pid) {
+    const auto fields = statFieldsAfterName("/proc/" + std::to_string(pid) + "/stat");
+    return fields.empty() || fields[0].empty() ? '\0' : fields[0][0];
+}
+
+std::vector<int> threadNiceValues(std::int32_t pid) {
+    std::vector<int> values;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const auto fields = statFieldsAfterName(task.path() / "stat");
+        if (fields.size() > 16) {
+            values.push_back(std::stoi(fields[16])); // field 19 of the stat line
+        }
+    }
+    return values;
+}
+
+std::vector<std::int32_t> childPIDs(std::int32_t pid) {
+    std::vector<std::int32_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) {
+            continue;
+        }
+        const auto fields = statFieldsAfterName(entry.path() / "stat");
+        if (fields.size() > 1 && fields[1] == std::to_string(pid)) {
+            children.push_back(std::stoi(name));
+        }
+    }
+    std::sort(children.begin(), children.end());
+    return children;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return condition();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace zorv::testing

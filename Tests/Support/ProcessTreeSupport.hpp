@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ZorvPlatform/ChildProcess.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorv::testing {
+
+// Processes a test starts for itself, with everything they start in turn. The test program becomes
+// the reaper of its orphaned grandchildren, so when the object goes away every process of its trees
+// is killed and reaped and nothing is left behind.
+class StartedProcesses {
+public:
+    StartedProcesses();
+    ~StartedProcesses();
+    StartedProcesses(const StartedProcesses&) = delete;
+    StartedProcesses& operator=(const StartedProcesses&) = delete;
+
+    // Starts a program (absolute path) and returns its process id.
+    std::int32_t start(const std::string& program, const std::vector<std::string>& arguments = {});
+
+    // `sh -c script`.
+    std::int32_t startShell(const std::string& script);
+
+    // Waits (up to two seconds) until `pid` has `count` children and returns them in ascending order;
+    // fails the test when they do not appear.
+    std::vector<std::int32_t> waitForChildren(std::int32_t pid, std::size_t count);
+
+private:
+    std::vector<std::shared_ptr<platform::ChildProcess>> children_;
+};
+
+// The state letter of /proc/[pid]/stat ('R', 'S', 'T', 'Z', …); '\0' when the process is gone.
+char processStateLetter(std::int32_t pid);
+
+// The nice value of every thread of the process, from /proc/[pid]/task/*/stat; empty when gone.
+std::vector<int> threadNiceValues(std::int32_t pid);
+
+// The ids of the process's children (a scan of /proc).
+std::vector<std::int32_t> childPIDs(std::int32_t pid);
+
+// Polls `condition` every 10 ms until it holds or `timeout` has passed; returns the last answer.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+
+// Waits until a freshly started process has settled into its sleep (state 'S'), so that a later
+// look at its state shows only what was done to it.
+inline bool waitUntilAsleep(std::int32_t pid) {
+    return waitUntil([pid] { return processStateLetter(pid) == 'S'; });
+}
+
+// Gone, or ended and waiting to be reaped.
+inline bool hasEnded(std::int32_t pid) {
+    const char state = processStateLetter(pid);
+    return state == '\0' || state == 'Z' || state == 'X';
+}
+
+} // namespace zorv::testing

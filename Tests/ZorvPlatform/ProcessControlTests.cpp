@@ -1,0 +1,110 @@
+#include "Support/ProcessTreeSupport.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/ProcessControl.hpp"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zorv;
+using namespace zorv::testing;
+using platform::ProcessSignal;
+
+namespace {
+
+// A process id that was just used and is free again: a child that ran, ended and was reaped.
+std::int32_t reapedProcessID() {
+    auto child = platform::ChildProcess::spawn({"/bin/true", {}, std::nullopt, std::nullopt});
+    const int pid = child->pid();
+    child->wait();
+    return pid;
+}
+
+} // namespace
+
+TEST(ProcessControl, StopsAndContinuesARealProcess) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    auto control = platform::makeProcessControl();
+
+    EXPECT_TRUE(control->sendSignal(pid, ProcessSignal::stop, 0).succeeded());
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; })) << processStateLetter(pid);
+
+    EXPECT_TRUE(control->sendSignal(pid, ProcessSignal::continueRunning, 0).succeeded());
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'S'; })) << processStateLetter(pid);
+    EXPECT_TRUE(control->isAlive(pid));
+}
+
+TEST(ProcessControl, KillAndTerminateEndARealProcess) {
+    for (ProcessSignal signal : {ProcessSignal::kill, ProcessSignal::terminate}) {
+        StartedProcesses processes;
+        const auto pid = processes.start("/bin/sleep", {"30"});
+        auto control = platform::makeProcessControl();
+        EXPECT_EQ(control->sendSignal(pid, signal, 0), platform::ProcessCallResult{});
+        EXPECT_TRUE(waitUntil([&] { return hasEnded(pid); })) << static_cast<int>(signal);
+    }
+}
+
+TEST(ProcessControl, ReportsTheSystemErrorAndRefusesGroupWideIDs) {
+    auto control = platform::makeProcessControl();
+    const auto gone = reapedProcessID();
+
+    const auto missing = control->sendSignal(gone, ProcessSignal::kill, 0);
+    EXPECT_EQ(missing.errorNumber, ESRCH);
+    EXPECT_FALSE(missing.errorText.empty());
+    EXPECT_EQ(control->setPriority(gone, 5, 0).errorNumber, ESRCH);
+    EXPECT_FALSE(control->isAlive(gone));
+    EXPECT_EQ(control->startTime(gone), std::nullopt);
+
+    // 0 and -1 would reach this program's process group or every process; 0 would also renice this
+    // program. None of them may reach the system.
+    for (std::int32_t pid : {0, -1}) {
+        EXPECT_EQ(control->sendSignal(pid, ProcessSignal::stop, 0).errorNumber, EINVAL) << pid;
+        EXPECT_EQ(control->setPriority(pid, 10, 0).errorNumber, EINVAL) << pid;
+        EXPECT_FALSE(control->isAlive(pid)) << pid;
+    }
+    EXPECT_EQ(control->ownProcessID(), static_cast<std::int32_t>(::getpid()));
+    EXPECT_TRUE(control->isAlive(1)); // exists, whether or not it may be signalled
+}
+
+TEST(ProcessControl, SetsThePriorityOfEveryThread) {
+    StartedProcesses processes;
+    const auto pid = processes.start(ZORV_THREADED_SLEEPER, {"3"});
+    ASSERT_TRUE(waitUntil([&] { return threadNiceValues(pid).size() == 4; }));
+    auto control = platform::makeProcessControl();
+
+    ASSERT_TRUE(control->setPriority(pid, 15, 0).succeeded());
+    EXPECT_EQ(threadNiceValues(pid), std::vector<int>(4, 15));
+
+    // Lowering the nice value again takes root (or a nice limit that allows it).
+    const auto restored = control->setPriority(pid, 0, 0);
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(restored.succeeded()) << restored.errorText;
+        EXPECT_EQ(threadNiceValues(pid), std::vector<int>(4, 0));
+    } else {
+        EXPECT_TRUE(restored.errorNumber == EACCES || restored.errorNumber == EPERM) << restored.errorText;
+    }
+}
+
+TEST(ProcessControl, ActsOnlyOnTheProcessThatStartedAtTheExpectedTime) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    auto control = platform::makeProcessControl();
+    const auto started = control->startTime(pid);
+    ASSERT_TRUE(started.has_value());
+    const auto niceBefore = threadNiceValues(pid);
+    ASSERT_TRUE(waitUntilAsleep(pid));
+
+    // A snapshot taken before this id was handed out saw another process under it.
+    EXPECT_EQ(control->sendSignal(pid, ProcessSignal::stop, *started + 7).errorNumber, ESRCH);
+    EXPECT_EQ(control->setPriority(pid, 12, *started + 7).errorNumber, ESRCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(processStateLetter(pid), 'S');
+    EXPECT_EQ(threadNiceValues(pid), niceBefore);
+
+    EXPECT_TRUE(control->setPriority(pid, 12, *started).succeeded());
+    EXPECT_EQ(threadNiceValues(pid), std::vector<int>{12});
+    EXPECT_TRUE(control->sendSignal(pid, ProcessSignal::stop, *started).succeeded());
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+}
