@@ -11,9 +11,6 @@ int notAvailable(Console& console, bool jsonMode) {
 
 } // namespace
 
-int ZorvKillCLI::runFrozen(Console& c, bool j) {
-    return notAvailable(c, j);
-}
 int ZorvKillCLI::runKillFrozen(Console& c, bool j) {
     return notAvailable(c, j);
 }
@@ -30,12 +27,6 @@ int ZorvKillCLI::runLocks(Console& c, const std::string&, bool j) {
     return notAvailable(c, j);
 }
 int ZorvKillCLI::runUnlock(Console& c, const std::string&, bool j) {
-    return notAvailable(c, j);
-}
-int ZorvKillCLI::runTop(Console& c, const std::string&, bool j) {
-    return notAvailable(c, j);
-}
-int ZorvKillCLI::runCrashes(Console& c, bool j) {
     return notAvailable(c, j);
 }
 int ZorvKillCLI::runStartup(Console& c, bool j) {

@@ -1,0 +1,132 @@
+#include "ZorvKillCLI/ToolSnapshot.hpp"
+#include "ZorvKillCLI/ZorvKillCLI.hpp"
+#include "ZorvKillCore/Services/CrashAutopsyService.hpp"
+#include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+#include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+
+#include <ctime>
+#include <ostream>
+
+// The read-only report commands: top apps, recent crash reports and startup items.
+namespace zorv::cli {
+namespace {
+
+constexpr size_t topRowLimit = 15;
+constexpr int crashReportLimit = 12;
+
+UsageMetricFocus focusForWord(const std::string& word) {
+    if (word == "ram" || word == "mem" || word == "memory") {
+        return UsageMetricFocus::ram;
+    }
+    if (word == "disk" || word == "io") {
+        return UsageMetricFocus::disk;
+    }
+    if (word == "energy") {
+        return UsageMetricFocus::energy;
+    }
+    return UsageMetricFocus::cpu;
+}
+
+std::string upperCased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+// "yyyy-MM-dd HH:mm" in the user's time zone.
+std::string minuteStamp(Date date) {
+    std::time_t seconds = std::chrono::system_clock::to_time_t(date);
+    std::tm local{};
+    ::tzset();
+    localtime_r(&seconds, &local);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min);
+    return buffer;
+}
+
+} // namespace
+
+int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool jsonMode) {
+    const auto focus = focusForWord(metricWord);
+    const std::string metricName(rawValue(focus));
+    const auto snapshot = takeFreshSnapshot();
+    const ResourceUsageHistoryStore store;
+    const auto now = std::chrono::system_clock::now();
+    auto report = store.buildReport(UsageTimeRange::last24h, focus, snapshot.processes, now);
+    if (report.observedSeconds < 30) {
+        report = store.buildReport(UsageTimeRange::kernelCumulative, focus, snapshot.processes, now);
+    }
+    auto apps = report.apps;
+    if (apps.size() > topRowLimit) {
+        apps.resize(topRowLimit);
+    }
+    const std::string rangeName(rawValue(report.range));
+    if (jsonMode) {
+        json::Json entries = json::Json::array();
+        for (const auto& app : apps) {
+            entries.push_back({{"app", app.displayName},
+                               {"cpuSharePercent", app.cpuSharePercent},
+                               {"memorySharePercent", app.memorySharePercent},
+                               {"avgMemoryBytes", app.avgMemoryBytes},
+                               {"totalDiskBytes", app.diskReadBytes + app.diskWriteBytes},
+                               {"path", app.shortenedPath()}});
+        }
+        printJSON(console, {{"ok", true},
+                            {"range", rangeName},
+                            {"focus", metricName},
+                            {"summary", "Top " + std::to_string(apps.size()) + " app(s) by " + upperCased(metricName) +
+                                            " (" + rangeName + ")."},
+                            {"apps", entries}});
+        return 0;
+    }
+    const bool lastDay = report.range == UsageTimeRange::last24h;
+    console.out << "Top Applications [" << (lastDay ? "Last 24h" : "Kernel Cumulative Session") << " • sorted by "
+                << upperCased(metricName) << "]:\n";
+    console.out << "#\tAPP\tCPU%\tRAM%\tRAM_AVG\tDISK\tPATH\n";
+    size_t position = 0;
+    for (const auto& app : apps) {
+        console.out << ++position << '\t' << terminalSafe(app.displayName) << '\t' << oneDecimal(app.cpuSharePercent)
+                    << "%\t" << oneDecimal(app.memorySharePercent) << "%\t"
+                    << ZorvByteFormatter::format(app.avgMemoryBytes) << '\t'
+                    << ZorvByteFormatter::format(app.diskReadBytes + app.diskWriteBytes) << '\t'
+                    << terminalSafe(app.shortenedPath()) << '\n';
+    }
+    return 0;
+}
+
+int ZorvKillCLI::runCrashes(Console& console, bool jsonMode) {
+    const CrashAutopsyService service;
+    const auto reports = service.scanRecentReports(crashReportLimit);
+    if (jsonMode) {
+        json::Json entries = json::Json::array();
+        for (const auto& report : reports) {
+            entries.push_back({{"app", report.appName},
+                               {"exceptionCode", report.exceptionCode},
+                               {"summary", report.humanSummaryEN},
+                               {"filePath", report.filePath}});
+        }
+        printJSON(console, {{"ok", true},
+                            {"count", reports.size()},
+                            {"summary", "Found " + std::to_string(reports.size()) + " recent crash/hang report(s)."},
+                            {"reports", entries}});
+        return 0;
+    }
+    if (reports.empty()) {
+        console.out << "No recent crash or hang diagnostic reports found.\n";
+        return 0;
+    }
+    for (const auto& report : reports) {
+        console.out << "[" << minuteStamp(report.timestamp) << "] " << terminalSafe(report.appName) << " — "
+                    << terminalSafe(report.exceptionCode) << '\n';
+        console.out << "   " << terminalSafe(report.humanSummaryEN) << '\n';
+        console.out << "   File: " << terminalSafe(report.filePath) << '\n';
+    }
+    return 0;
+}
+
+} // namespace zorv::cli

@@ -1,0 +1,13 @@
+#include "ZorvKillCLI/ToolSnapshot.hpp"
+
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+
+namespace zorv::cli {
+
+ProcessSnapshot takeFreshSnapshot() {
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    return service.captureSnapshot(95);
+}
+
+} // namespace zorv::cli
