@@ -1,9 +1,12 @@
 #include "ZorvPlatform/ChildProcess.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zorv::platform;
 
@@ -26,4 +29,29 @@ TEST(ChildProcess, TerminateReachesARunningChildOnlyUntilItIsReaped) {
     EXPECT_EQ(status.signal, SIGTERM);
     EXPECT_EQ(child->wait(), status);
     EXPECT_FALSE(child->terminate());
+}
+
+TEST(ChildProcess, KillEndsAGroupLeaderThatIgnoresTerminationAndEverythingItStarted) {
+    // The shell ignores the termination request and leaves a helper holding its output pipe, so only
+    // a kill of the whole group lets the output reach its end.
+    ChildProcessOptions options{"/bin/sh", {"-c", "trap '' TERM; sleep 30 & echo started; wait"}, std::nullopt,
+                                std::nullopt};
+    options.ownProcessGroup = true;
+    auto child = ChildProcess::spawn(options);
+    EXPECT_EQ(::getpgid(child->pid()), child->pid());
+
+    std::string output;
+    auto started = std::chrono::steady_clock::now();
+    bool killed = false;
+    child->communicate([&](ChildOutputStream, std::string_view bytes, bool) {
+        output.append(bytes);
+        if (!killed && output.find("started") != std::string::npos) {
+            killed = true;
+            EXPECT_TRUE(child->terminate()); // ignored
+            EXPECT_TRUE(child->kill());
+        }
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(child->wait().signal, SIGKILL);
+    EXPECT_FALSE(child->kill());
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zorv::platform;
 using zorv::testing::TemporaryFolder;
@@ -53,6 +54,29 @@ TEST(Files, WriteIntoAnUnwritablePlaceReportsAnError) {
     TemporaryFolder folder;
     zorv::testing::writeFile(folder / "file", "x");
     EXPECT_TRUE(files::writeAtomically(folder / "file/child.json", "{}")); // parent is a file
+}
+
+TEST(Files, OwnedRegularFileReadsRefuseLinksFoldersPipesAndOtherOwners) {
+    TemporaryFolder folder;
+    zorv::testing::writeFile(folder / "mine.json", "{\"a\":1}");
+    EXPECT_TRUE(files::isOwnedRegularFile(folder / "mine.json"));
+    EXPECT_EQ(files::readOwnedRegularFile(folder / "mine.json"), "{\"a\":1}");
+
+    std::filesystem::create_symlink(folder / "mine.json", folder / "link.json");
+    std::filesystem::create_directory(folder / "folder.json");
+    ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+    for (const char* name : {"link.json", "folder.json", "pipe.json", "missing.json"}) {
+        EXPECT_FALSE(files::isOwnedRegularFile(folder / name)) << name;
+        EXPECT_FALSE(files::readOwnedRegularFile(folder / name)) << name;
+    }
+
+    if (::getuid() == 0) {
+        // Only an administrator can hand a file to another account; CI runs as one.
+        zorv::testing::writeFile(folder / "theirs.json", "{}");
+        ASSERT_EQ(::chown((folder / "theirs.json").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(files::isOwnedRegularFile(folder / "theirs.json"));
+        EXPECT_FALSE(files::readOwnedRegularFile(folder / "theirs.json"));
+    }
 }
 
 TEST(Defaults, StoresValuesAcrossInstancesAndSurvivesADamagedFile) {

@@ -100,23 +100,36 @@ void ZorvProcessCancellation::cancel() {
     }
 }
 
+void ZorvProcessCancellation::kill() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    killed_ = true;
+    if (auto process = process_.lock()) {
+        process->kill();
+    }
+}
+
 void ZorvProcessCancellation::attach(const std::shared_ptr<platform::ChildProcess>& process) {
     std::lock_guard lock(mutex_);
     process_ = process;
-    if (cancelled_ && process) {
+    if (killed_ && process) {
+        process->kill();
+    } else if (cancelled_ && process) {
         process->terminate();
     }
 }
 
-ZorvProcessResult
-ZorvProcessRunner::run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                       const std::optional<std::filesystem::path>& workingDirectory,
-                       const std::optional<std::map<std::string, std::string>>& environment, bool captureFullStdout,
-                       const std::shared_ptr<ZorvProcessCancellation>& cancellation, const OutputCallback& onOutput) {
+ZorvProcessResult ZorvProcessRunner::run(const std::filesystem::path& executable,
+                                         const std::vector<std::string>& arguments,
+                                         const std::optional<std::filesystem::path>& workingDirectory,
+                                         const std::optional<std::map<std::string, std::string>>& environment,
+                                         bool captureFullStdout,
+                                         const std::shared_ptr<ZorvProcessCancellation>& cancellation,
+                                         const OutputCallback& onOutput, bool ownProcessGroup) {
     if (cancellation && cancellation->isCancelled()) {
         throw ZorvProcessError::cancelled();
     }
-    platform::ChildProcessOptions options{executable, arguments, workingDirectory, environment};
+    platform::ChildProcessOptions options{executable, arguments, workingDirectory, environment, ownProcessGroup};
     auto child = platform::ChildProcess::spawn(options); // a launch failure leaves here unchanged
     if (cancellation) {
         // Attached after the start: a cancel that came in since the check above terminates it here.

@@ -73,13 +73,18 @@ public:
     // (SIGTERM, not a kill). Safe from any thread, any number of times.
     void cancel();
 
-    // Holds the started child weakly; terminates it at once when the token is already cancelled, so
-    // a cancel that lands while the child is being started still ends it.
+    // The last resort after an ignored termination request: sets the flag and ends the attached child
+    // at once (SIGKILL), with its whole process group when it was started as the leader of one.
+    void kill();
+
+    // Holds the started child weakly; terminates (or kills, after `kill`) it at once when the token
+    // is already cancelled, so a cancel that lands while the child is being started still ends it.
     void attach(const std::shared_ptr<platform::ChildProcess>& process);
 
 private:
-    mutable std::mutex mutex_; // guards the flag and the attached child, so cancel and attach are one step each
+    mutable std::mutex mutex_; // guards the flags and the attached child, so cancel, kill and attach are one step each
     bool cancelled_ = false;
+    bool killed_ = false;
     std::weak_ptr<platform::ChildProcess> process_;
 };
 
@@ -96,13 +101,15 @@ public:
     // is well-formed UTF-8 on its own, and the rest of standard output read after the exit.
     // Throws ZorvProcessError::cancelled when the token is cancelled before the start or is found
     // cancelled after the exit, and std::system_error, unchanged, when the child cannot be started.
+    // With `ownProcessGroup` the child leads a process group of its own, so a token's `kill` also
+    // ends what it started (a helper still holding the output pipes would keep the run waiting).
     static ZorvProcessResult run(const std::filesystem::path& executable,
                                  const std::vector<std::string>& arguments = {},
                                  const std::optional<std::filesystem::path>& workingDirectory = std::nullopt,
                                  const std::optional<std::map<std::string, std::string>>& environment = std::nullopt,
                                  bool captureFullStdout = false,
                                  const std::shared_ptr<ZorvProcessCancellation>& cancellation = nullptr,
-                                 const OutputCallback& onOutput = nullptr);
+                                 const OutputCallback& onOutput = nullptr, bool ownProcessGroup = false);
 };
 
 } // namespace zorv

@@ -93,8 +93,8 @@ std::string signalName(int signal) {
 
 } // namespace
 
-ChildProcess::ChildProcess(int pid, int pidfd, int outFd, int errFd)
-    : pid_(pid), pidfd_(pidfd), outFd_(outFd), errFd_(errFd) {}
+ChildProcess::ChildProcess(int pid, int pidfd, int outFd, int errFd, bool leadsGroup)
+    : pid_(pid), pidfd_(pidfd), outFd_(outFd), errFd_(errFd), leadsGroup_(leadsGroup) {}
 
 std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& options) {
     const std::string path = options.executable.string();
@@ -138,8 +138,13 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
     if (status == 0) {
         status = ::posix_spawnattr_setsigmask(&setup.attributes, &nothing);
     }
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (status == 0 && options.ownProcessGroup) {
+        status = ::posix_spawnattr_setpgroup(&setup.attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
     if (status == 0) {
-        status = ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        status = ::posix_spawnattr_setflags(&setup.attributes, flags);
     }
     if (status != 0) {
         closeAll();
@@ -179,7 +184,7 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
         closeAll();
         fail(error, "cannot hold the started process " + path);
     }
-    return std::shared_ptr<ChildProcess>(new ChildProcess(pid, pidfd, out[0], err[0]));
+    return std::shared_ptr<ChildProcess>(new ChildProcess(pid, pidfd, out[0], err[0], options.ownProcessGroup));
 }
 
 ChildProcess::~ChildProcess() {
@@ -189,7 +194,7 @@ ChildProcess::~ChildProcess() {
         reaped = reaped_;
     }
     if (!reaped) {
-        pidfdSendSignal(pidfd_, SIGKILL);
+        kill();
         int ignored = 0;
         while (::waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
         }
@@ -204,6 +209,20 @@ bool ChildProcess::terminate() {
         return false;
     }
     return pidfdSendSignal(pidfd_, SIGTERM) == 0;
+}
+
+bool ChildProcess::kill() {
+    std::lock_guard lock(mutex_);
+    if (reaped_) {
+        return false;
+    }
+    bool sent = pidfdSendSignal(pidfd_, SIGKILL) == 0;
+    if (leadsGroup_) {
+        // The leader is not reaped yet, so its id still names this group and no other: the kernel
+        // hands out neither the id nor the group while the zombie holds them.
+        sent = ::killpg(pid_, SIGKILL) == 0 || sent;
+    }
+    return sent;
 }
 
 void ChildProcess::closePipes() {
@@ -273,6 +292,15 @@ ChildExitStatus ChildProcess::wait() {
             return status_;
         }
     }
+    // Wait for the exit without reaping, then reap under the lock: until then the id stays this
+    // child's, so kill() never signals a process group that took over a reused id.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex_);
+    if (reaped_) {
+        return status_;
+    }
     int raw = 0;
     pid_t result = 0;
     while ((result = ::waitpid(pid_, &raw, 0)) < 0 && errno == EINTR) {
@@ -289,7 +317,6 @@ ChildExitStatus ChildProcess::wait() {
         // Someone else reaped it (a SIGCHLD set to be ignored): the status is unknown, not success.
         status.exitCode = 255;
     }
-    std::lock_guard lock(mutex_);
     reaped_ = true;
     status_ = status;
     return status;

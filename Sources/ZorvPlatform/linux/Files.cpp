@@ -44,6 +44,42 @@ std::optional<std::string> read(const std::filesystem::path& path) {
     return std::move(buffer).str();
 }
 
+bool isOwnedRegularFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid();
+}
+
+std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& path) {
+    // O_NONBLOCK keeps a planted FIFO from blocking the open; the checks below refuse it anyway.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string contents;
+    char buffer[65536];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return contents;
+}
+
 std::error_code createFolders(const std::filesystem::path& folder, std::filesystem::perms mode) {
     if (folder.empty()) {
         return {};

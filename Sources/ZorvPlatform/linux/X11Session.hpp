@@ -22,6 +22,7 @@ public:
     xcb_connection_t* connection() const { return connection_; }
     xcb_ewmh_connection_t& ewmh() { return ewmh_; }
     xcb_window_t root() const { return root_; }
+    int screen() const { return screen_; }
 
     // The window manager's client list (_NET_CLIENT_LIST) with each window's facts; all property
     // requests go out before the first reply is awaited.

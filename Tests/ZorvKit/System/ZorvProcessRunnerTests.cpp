@@ -211,6 +211,43 @@ TEST(ZorvProcessRunner, ACancelLandingWhileTheChildStartsStillEndsIt) {
     EXPECT_EQ(status.signalName, "SIGTERM");
 }
 
+TEST(ZorvProcessRunner, KillEndsARunWhoseChildIgnoresTerminationWithItsHelpers) {
+    // The child ignores the request and a helper it started holds the output pipe: only a kill of the
+    // child's own process group ends the run.
+    auto token = std::make_shared<ZorvProcessCancellation>();
+    std::mutex mutex;
+    std::condition_variable started;
+    bool sawOutput = false;
+    std::thread canceller([&] {
+        std::unique_lock lock(mutex);
+        started.wait(lock, [&] { return sawOutput; });
+        token->cancel();
+        started.wait_for(lock, std::chrono::milliseconds(300));
+        token->kill();
+    });
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_THROW(ZorvProcessRunner::run(
+                     "/bin/sh", {"-c", "trap '' TERM; sleep 30 & echo started; wait; wait"}, std::nullopt, std::nullopt,
+                     false, token,
+                     [&](const std::string&) {
+                         std::lock_guard lock(mutex);
+                         sawOutput = true;
+                         started.notify_all();
+                     },
+                     true),
+                 ZorvProcessError);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+
+    // Killed before the child is attached, the child is killed (not asked) as it is attached.
+    auto early = std::make_shared<ZorvProcessCancellation>();
+    early->kill();
+    auto child = platform::ChildProcess::spawn({"/bin/sleep", {"30"}, std::nullopt, std::nullopt});
+    early->attach(child);
+    child->communicate([](platform::ChildOutputStream, std::string_view, bool) {});
+    EXPECT_EQ(child->wait().signal, SIGKILL);
+}
+
 TEST(ZorvProcessError, DescriptionsInBothLanguages) {
     auto& defaults = platform::Defaults::standard();
     struct Case {

@@ -13,12 +13,14 @@
 namespace zorv::platform {
 
 // What to start: the program (an absolute path; no search is made), its arguments, an optional
-// working folder and optional variables set over this program's own environment.
+// working folder and optional variables set over this program's own environment. With
+// `ownProcessGroup` the child leads a new process group, so `kill` also reaches whatever it started.
 struct ChildProcessOptions {
     std::filesystem::path executable;
     std::vector<std::string> arguments;
     std::optional<std::filesystem::path> workingDirectory;
     std::optional<std::map<std::string, std::string>> environment;
+    bool ownProcessGroup = false;
 };
 
 enum class ChildOutputStream { standardOutput, standardError };
@@ -52,6 +54,10 @@ public:
     // for or the signal could not be sent. Safe from any thread.
     bool terminate();
 
+    // Ends the child at once (SIGKILL) and, when it leads its own process group, every process still
+    // in that group. Returns false when the child has already been waited for. Safe from any thread.
+    bool kill();
+
     // Reads both outputs at the same time until the child exits and both pipes reach end of file.
     // `sink` gets every piece read, with `whileRunning` true for pieces read before the exit was
     // seen and false for what was still in the pipes afterwards. Called on the calling thread.
@@ -62,13 +68,14 @@ public:
     ChildExitStatus wait();
 
 private:
-    ChildProcess(int pid, int pidfd, int outFd, int errFd);
+    ChildProcess(int pid, int pidfd, int outFd, int errFd, bool leadsGroup);
     void closePipes();
 
     const int pid_;
     const int pidfd_; // closed only in the destructor, so terminate never signals through a reused descriptor
     int outFd_;
     int errFd_;
+    const bool leadsGroup_;
     std::mutex mutex_; // guards the reaped flag and the status below against terminate and the destructor
     bool reaped_ = false;
     ChildExitStatus status_;

@@ -13,6 +13,15 @@ namespace zorv::platform::files {
 // Reads the whole file; none when it is missing or unreadable.
 std::optional<std::string> read(const std::filesystem::path& path);
 
+// Whether the entry itself (a symbolic link is not followed) is a regular file owned by this
+// program's user.
+bool isOwnedRegularFile(const std::filesystem::path& path);
+
+// Reads the whole file only when it is a regular file owned by this program's user, opened without
+// following a symbolic link; none otherwise. For files in shared folders that another account could
+// have planted.
+std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& path);
+
 // Creates the parent folders (with `folderMode` for folders it makes) and replaces `path` with `data`.
 // Returns an empty error code on success.
 std::error_code writeAtomically(const std::filesystem::path& path, std::string_view data,
