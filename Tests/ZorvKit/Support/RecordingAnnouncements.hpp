@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ZorvPlatform/Announcements.hpp"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zorv::testing {
+
+// Announcements kept in memory: posts are recorded, and `deliver` calls the observers of a name as
+// the session bus would.
+class RecordingAnnouncements final : public platform::Announcements {
+public:
+    void post(const std::string& name, const std::string& object = {}) override {
+        std::lock_guard lock(mutex_);
+        posted.push_back(name);
+        (void)object;
+    }
+
+    std::unique_ptr<Observation> observe(const std::string& name, Observer observer) override {
+        std::lock_guard lock(mutex_);
+        auto id = nextId_++;
+        observers_[id] = {name, std::move(observer)};
+        return std::make_unique<Token>(*this, id);
+    }
+
+    // Calls every observer of `name` on the calling thread; returns how many there were.
+    int deliver(const std::string& name) {
+        std::vector<Observer> matching;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [id, entry] : observers_) {
+                if (entry.first == name) {
+                    matching.push_back(entry.second);
+                }
+            }
+        }
+        for (const auto& observer : matching) {
+            observer(name, {});
+        }
+        return static_cast<int>(matching.size());
+    }
+
+    std::vector<std::string> postedNames() {
+        std::lock_guard lock(mutex_);
+        return posted;
+    }
+
+private:
+    class Token final : public Observation {
+    public:
+        Token(RecordingAnnouncements& owner, int id) : owner_(owner), id_(id) {}
+        ~Token() override {
+            std::lock_guard lock(owner_.mutex_);
+            owner_.observers_.erase(id_);
+        }
+
+    private:
+        RecordingAnnouncements& owner_;
+        int id_;
+    };
+
+    std::mutex mutex_; // guards the posted names and the observers
+    std::vector<std::string> posted;
+    std::map<int, std::pair<std::string, Observer>> observers_;
+    int nextId_ = 0;
+};
+
+} // namespace zorv::testing
