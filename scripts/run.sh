@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main program with the given arguments.
+# Installs what is missing, builds, and runs the command-line tool: `zorvkill top` when no arguments
+# are given, otherwise `zorvkill` with the given arguments.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ZORV_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh"
 
-if [ -x "$build_dir/zorvkill" ]; then
-    exec "$build_dir/zorvkill" "$@"
+if [ "$#" -eq 0 ]; then
+    set -- top
 fi
-# Until the command-line tool exists, the main job is the smoke check of the libraries.
-exec "$build_dir/Tests/ZorvKitTests" --gtest_filter='Smoke*'
+exec "$build_dir/zorvkill" "$@"

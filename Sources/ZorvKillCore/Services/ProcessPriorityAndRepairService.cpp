@@ -1,0 +1,158 @@
+#include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
+
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+namespace zorv {
+
+namespace {
+
+KillOperationResult makeResult(KillAction action, const ProcessEntry& target) {
+    KillOperationResult result;
+    result.action = action;
+    result.targetName = target.name;
+    result.rootPID = target.pid;
+    return result;
+}
+
+bool isAllowedIdentifierCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+}
+
+} // namespace
+
+ProcessPriorityAndRepairService::ProcessPriorityAndRepairService(ProcessActionPlatform platform)
+    : platform_(platform.completed()) {}
+
+KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t niceValue, const ProcessEntry& target,
+                                                                 const std::vector<ProcessEntry>& allProcesses,
+                                                                 bool includeChildren) const {
+    // The system tops out at its own highest value, so a request above it is told as what was set.
+    const int clamped = std::clamp(niceValue, platform::lowestNiceValue, platform::highestNiceValue);
+
+    std::vector<std::int32_t> order{target.pid};
+    if (includeChildren) {
+        const auto descendants = ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses);
+        order.insert(order.end(), descendants.begin(), descendants.end());
+    }
+    std::map<std::int32_t, std::uint64_t> startTimes;
+    for (const auto& entry : allProcesses) {
+        startTimes.emplace(entry.pid, entry.startTime);
+    }
+    startTimes[target.pid] = target.startTime;
+
+    auto& control = *platform_.processControl;
+    std::vector<std::int32_t> changed;
+    bool permissionDenied = false;
+    for (std::int32_t pid : order) {
+        if (pid < 2) {
+            continue;
+        }
+        const auto outcome = control.setPriority(pid, clamped, startTimes[pid]);
+        if (outcome.succeeded()) {
+            changed.push_back(pid);
+        } else if (outcome.errorNumber == EPERM || outcome.errorNumber == EACCES) {
+            permissionDenied = true;
+        }
+    }
+
+    const bool throttle = niceValue > 0;
+    auto result = makeResult(throttle ? KillAction::throttleLowPriority : KillAction::restoreNormalPriority, target);
+    const std::string& name = target.name;
+    const std::string value = std::to_string(clamped);
+    if (!changed.empty()) {
+        result.succeeded = true;
+        const std::string count = std::to_string(changed.size());
+        result.message =
+            throttle ? zorvText("Throttled " + name + " to low CPU priority (nice +" + value + ", " + count + " proc).",
+                                name + " düşük CPU önceliğine alındı (nice +" + value + ", " + count + " süreç).")
+                     : zorvText("Restored " + name + " to normal CPU priority (nice " + value + ").",
+                                name + " normal CPU önceliğine döndürüldü (nice " + value + ").");
+        result.affectedPIDs = std::move(changed);
+    } else if (permissionDenied) {
+        result.requiresAdminPrivilege = true;
+        result.message = zorvText(
+            "Permission denied changing priority for " + name + " (elevated priority requires root).",
+            name + " önceliğini değiştirmek için yetki reddedildi (öncelik yükseltme root yetkisi gerektirir).");
+    } else {
+        result.message = zorvText("Could not change priority for " + name + ".", name + " önceliği değiştirilemedi.");
+    }
+    return result;
+}
+
+KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(
+    const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+    const ProcessTerminationService& terminationService, bool protectCritical) const {
+    auto result = makeResult(KillAction::repairResetStateAndRelaunch, target);
+    const std::string& name = target.name;
+    if (!target.bundlePath || target.bundlePath->empty()) {
+        result.message = zorvText(name + " has no .app bundle to repair & relaunch.",
+                                  name + " onarılıp yeniden başlatılabilecek bir .app paketine sahip değil.");
+        return result;
+    }
+
+    auto tree = terminationService.execute(KillAction::killTree, target, allProcesses, protectCritical, {}, false);
+    result.affectedPIDs = std::move(tree.affectedPIDs);
+    if (!tree.succeeded) {
+        result.requiresAdminPrivilege = tree.requiresAdminPrivilege;
+        result.message = std::move(tree.message);
+        return result;
+    }
+
+    process_actions::waitForExit(*platform_.processControl, target.pid);
+
+    bool cleared = false;
+    if (target.bundleIdentifier) {
+        const auto savedState = safeSavedStateURL(*target.bundleIdentifier, platform_.libraryDirectory);
+        std::error_code error;
+        if (savedState && std::filesystem::exists(*savedState, error)) {
+            // A state that cannot be moved only changes the message: the app is relaunched anyway.
+            cleared = platform_.trash->moveToTrash(*savedState).moved;
+        }
+    }
+
+    const auto launchError = process_actions::openApplicationAndWait(*platform_.appLauncher, *target.bundlePath);
+    if (launchError) {
+        result.message = zorvText("Killed " + name + " but relaunch failed: " + *launchError,
+                                  name + " kapatıldı fakat yeniden başlatılamadı: " + *launchError);
+        return result;
+    }
+    result.succeeded = true;
+    result.message =
+        cleared ? zorvText("Repaired " + name + ": force killed, cleared corrupted Saved Window State, and relaunched.",
+                           name + " onarıldı: zorla kapatıldı, bozuk pencere önbelleği sıfırlandı ve yeniden açıldı.")
+                : zorvText("Force killed and cleanly relaunched " + name + " (no corrupted savedState found).",
+                           name + " zorla kapatılıp temiz şekilde yeniden başlatıldı.");
+    return result;
+}
+
+std::optional<std::filesystem::path>
+ProcessPriorityAndRepairService::safeSavedStateURL(std::string_view bundleIdentifier,
+                                                   const std::optional<std::filesystem::path>& libraryDirectory) {
+    const std::string identifier = text::trimmed(bundleIdentifier);
+    if (identifier.empty() || !std::all_of(identifier.begin(), identifier.end(), isAllowedIdentifierCharacter) ||
+        identifier.find("..") != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::filesystem::path base = libraryDirectory ? *libraryDirectory : platform::paths::home() / "Library";
+    const std::filesystem::path root = (base / "Saved Application State").lexically_normal();
+    const std::filesystem::path candidate = (root / (identifier + ".savedState")).lexically_normal();
+    std::string rootText = root.string();
+    if (!rootText.empty() && rootText.back() == '/') {
+        rootText.pop_back(); // a normalized folder may keep its trailing separator
+    }
+    if (candidate.string().rfind(rootText + "/", 0) != 0) {
+        return std::nullopt;
+    }
+    return candidate;
+}
+
+} // namespace zorv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ZorvKillCore/Models/KillAction.hpp"
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+class ProcessTerminationService;
+
+// Throttling, restoring the CPU priority of a process tree, and repair: kill an app, move its saved
+// window state to the Trash and start it again. Holds no state of its own.
+class ProcessPriorityAndRepairService {
+public:
+    explicit ProcessPriorityAndRepairService(ProcessActionPlatform platform = {});
+
+    // Gives the target (and, with `includeChildren`, its descendants) the nice value, clamped to what
+    // the system accepts. A value above 0 is a throttle, any other a restore.
+    KillOperationResult setPriority(std::int32_t niceValue, const ProcessEntry& target,
+                                    const std::vector<ProcessEntry>& allProcesses, bool includeChildren) const;
+
+    // Kills the target's tree through `terminationService` (its own-process and critical rules apply
+    // again), clears the app's saved state and starts the app from its bundle path.
+    KillOperationResult repairAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                          const ProcessTerminationService& terminationService,
+                                          bool protectCritical) const;
+
+    // <library>/Saved Application State/<identifier>.savedState for a bundle identifier made only of
+    // letters, digits, dots, hyphens and underscores (white space around it is ignored), and never
+    // outside that folder. `libraryDirectory` none: "Library" in the home folder.
+    static std::optional<std::filesystem::path>
+    safeSavedStateURL(std::string_view bundleIdentifier,
+                      const std::optional<std::filesystem::path>& libraryDirectory = std::nullopt);
+
+private:
+    ProcessActionPlatform platform_;
+};
+
+} // namespace zorv

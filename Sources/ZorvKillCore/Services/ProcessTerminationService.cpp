@@ -1,0 +1,412 @@
+#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+
+#include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <utility>
+
+namespace zorv {
+
+using platform::ProcessSignal;
+
+namespace {
+
+// Pauses between the two SIGKILL passes of a tree kill, for processes that were mid-exit or had
+// just forked.
+constexpr auto secondPassDelay = std::chrono::microseconds(60000);
+
+std::string pidString(const ProcessEntry& target) {
+    return std::to_string(target.pid);
+}
+
+std::string processesWord(std::size_t count) {
+    return count == 1 ? "process" : "processes";
+}
+
+KillOperationResult makeResult(KillAction action, const ProcessEntry& target) {
+    KillOperationResult result;
+    result.action = action;
+    result.targetName = target.name;
+    result.rootPID = target.pid;
+    return result;
+}
+
+KillOperationResult refusal(KillAction action, const ProcessEntry& target, std::string message) {
+    auto result = makeResult(action, target);
+    result.blockedByProtection = true;
+    result.message = std::move(message);
+    return result;
+}
+
+KillOperationResult failure(KillAction action, const ProcessEntry& target, std::string message) {
+    auto result = makeResult(action, target);
+    result.message = std::move(message);
+    return result;
+}
+
+// The kills count a process that is already gone as done; pausing or resuming one that is gone
+// did not happen.
+bool goneCountsAsDone(KillAction action) {
+    return action == KillAction::forceKill || action == KillAction::gracefulQuit;
+}
+
+std::map<std::int32_t, const ProcessEntry*> entriesByPID(const std::vector<ProcessEntry>& allProcesses) {
+    std::map<std::int32_t, const ProcessEntry*> entries;
+    for (const auto& entry : allProcesses) {
+        entries.emplace(entry.pid, &entry);
+    }
+    return entries;
+}
+
+std::uint64_t startTimeOf(std::int32_t pid, const ProcessEntry& target,
+                          const std::map<std::int32_t, const ProcessEntry*>& entries) {
+    if (pid == target.pid) {
+        return target.startTime;
+    }
+    const auto found = entries.find(pid);
+    return found == entries.end() ? 0 : found->second->startTime;
+}
+
+// The ids an administrator kill may name: at least 2, not this program, each once, ascending.
+std::optional<std::vector<std::int32_t>> adminKillTargets(const std::vector<std::int32_t>& pids, std::int32_t signal,
+                                                          std::int32_t ownPID) {
+    if (signal != 9 && signal != 15) {
+        return std::nullopt;
+    }
+    std::vector<std::int32_t> kept;
+    for (std::int32_t pid : pids) {
+        if (pid >= 2 && pid != ownPID) {
+            kept.push_back(pid);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    if (kept.empty()) {
+        return std::nullopt;
+    }
+    return kept;
+}
+
+std::vector<std::string> killCommand(const std::vector<std::int32_t>& targets, std::int32_t signal) {
+    std::vector<std::string> command{"/bin/kill", "-" + std::to_string(signal)};
+    for (std::int32_t pid : targets) {
+        command.push_back(std::to_string(pid));
+    }
+    return command;
+}
+
+} // namespace
+
+ProcessTerminationService::ProcessTerminationService(ProcessActionPlatform platform)
+    : platform_(platform.completed()) {}
+
+KillOperationResult ProcessTerminationService::execute(KillAction action, const ProcessEntry& target,
+                                                       const std::vector<ProcessEntry>& allProcesses,
+                                                       bool protectCriticalProcesses,
+                                                       const std::vector<GuardedAppRule>& guardedRules,
+                                                       bool bypassUserGuard) const {
+    if (target.isOwnProcess || target.pid == platform_.processControl->ownProcessID()) {
+        return refusal(action, target,
+                       zorvText("ZorvKill cannot terminate itself. Use Quit instead.",
+                                "ZorvKill kendi kendini öldüremez. Bunun yerine Çıkış'ı kullanın."));
+    }
+    if (protectCriticalProcesses && target.isCriticalSystemProcess) {
+        return refusal(action, target,
+                       zorvText(target.name + " is a critical macOS system process and is protected.",
+                                target.name + " kritik bir macOS sistem sürecidir ve koruma altındadır."));
+    }
+    if (!bypassUserGuard && action != KillAction::resume) {
+        const bool guarded = std::any_of(guardedRules.begin(), guardedRules.end(),
+                                         [&](const GuardedAppRule& rule) { return rule.matches(target); });
+        if (guarded) {
+            return refusal(action, target,
+                           zorvText(target.name + " is in your Guard List. Remove it from Guard List to kill.",
+                                    target.name + " Koruma Listesinde. Öldürmek için koruma listesinden çıkarın."));
+        }
+    }
+
+    switch (action) {
+    case KillAction::forceKill:
+        return forceKillSingle(target);
+    case KillAction::killTree:
+        return forceKillTree(target, allProcesses, protectCriticalProcesses);
+    case KillAction::gracefulQuit:
+        return gracefulQuit(target);
+    case KillAction::killAndRelaunch:
+        return killAndRelaunch(target, allProcesses, protectCriticalProcesses);
+    case KillAction::suspend:
+        return sendSimpleSignal(ProcessSignal::stop, action, target);
+    case KillAction::resume:
+        return sendSimpleSignal(ProcessSignal::continueRunning, action, target);
+    case KillAction::adminForceKill:
+        return adminForceKill(target, allProcesses, protectCriticalProcesses);
+    case KillAction::throttleLowPriority:
+        return ProcessPriorityAndRepairService(platform_).setPriority(15, target, allProcesses, true);
+    case KillAction::restoreNormalPriority:
+        return ProcessPriorityAndRepairService(platform_).setPriority(0, target, allProcesses, true);
+    case KillAction::repairResetStateAndRelaunch:
+        return ProcessPriorityAndRepairService(platform_).repairAndRelaunch(target, allProcesses, *this,
+                                                                            protectCriticalProcesses);
+    }
+    return failure(action, target, {}); // not reached: every action is handled above
+}
+
+KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal signal, KillAction action,
+                                                                const ProcessEntry& target) const {
+    const auto outcome =
+        process_actions::signalProcess(*platform_.processControl, target.pid, target.startTime, signal);
+    if (outcome.succeeded() || (outcome.errorNumber == ESRCH && goneCountsAsDone(action))) {
+        auto result = makeResult(action, target);
+        result.succeeded = true;
+        result.affectedPIDs = {target.pid};
+        const std::string name = target.name;
+        const std::string pid = pidString(target);
+        switch (action) {
+        case KillAction::gracefulQuit:
+            result.message = zorvText("Sent graceful quit (SIGTERM) to " + name + " (PID " + pid + ").",
+                                      name + " (PID " + pid + ") için nazik kapatma (SIGTERM) gönderildi.");
+            break;
+        case KillAction::suspend:
+            result.message =
+                zorvText("Suspended " + name + " (PID " + pid + ").", name + " (PID " + pid + ") duraklatıldı.");
+            break;
+        case KillAction::resume:
+            result.message =
+                zorvText("Resumed " + name + " (PID " + pid + ").", name + " (PID " + pid + ") devam ettirildi.");
+            break;
+        default:
+            result.message = zorvText("Force killed " + name + " (PID " + pid + ") with SIGKILL.",
+                                      name + " (PID " + pid + ") zorla öldürüldü (SIGKILL).");
+            break;
+        }
+        return result;
+    }
+    if (outcome.errorNumber == EPERM) {
+        return adminRequiredResult(action, target);
+    }
+    return failure(action, target, outcome.errorText);
+}
+
+KillOperationResult ProcessTerminationService::forceKillSingle(const ProcessEntry& target) const {
+    // Forcing an application to quit is SIGKILL on this system, so the signal is all there is to send.
+    return sendSimpleSignal(ProcessSignal::kill, KillAction::forceKill, target);
+}
+
+KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& target) const {
+    // Ask the windows to close first, as their close buttons would, so the app can save its work; a
+    // process whose id now names someone else is not asked.
+    if (target.pid >= 2 && process_actions::isSameProcess(*platform_.processControl, target.pid, target.startTime)) {
+        platform_.appLauncher->requestClose(target.pid);
+    }
+    return sendSimpleSignal(ProcessSignal::terminate, KillAction::gracefulQuit, target);
+}
+
+KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry& target,
+                                                             const std::vector<ProcessEntry>& allProcesses,
+                                                             bool protectCriticalProcesses) const {
+    auto& control = *platform_.processControl;
+    const auto ownPID = control.ownProcessID();
+    const auto entries = entriesByPID(allProcesses);
+
+    std::vector<std::int32_t> order;
+    for (std::int32_t pid : ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses)) {
+        if (pid < 2 || pid == ownPID) {
+            continue;
+        }
+        const auto entry = entries.find(pid);
+        if (protectCriticalProcesses && entry != entries.end() && entry->second->isCriticalSystemProcess) {
+            continue;
+        }
+        order.push_back(pid);
+    }
+    order.push_back(target.pid);
+
+    std::vector<std::int32_t> killed;
+    bool permissionDenied = false;
+    for (std::int32_t pid : order) {
+        const auto outcome =
+            process_actions::signalProcess(control, pid, startTimeOf(pid, target, entries), ProcessSignal::kill);
+        if (outcome.succeeded() || outcome.errorNumber == ESRCH) {
+            killed.push_back(pid);
+        } else if (outcome.errorNumber == EPERM) {
+            permissionDenied = true;
+        }
+    }
+
+    std::this_thread::sleep_for(secondPassDelay);
+    for (std::int32_t pid : order) {
+        if (pid > 0 && control.isAlive(pid)) {
+            process_actions::signalProcess(control, pid, startTimeOf(pid, target, entries), ProcessSignal::kill);
+        }
+    }
+
+    if (!killed.empty()) {
+        auto result = makeResult(KillAction::killTree, target);
+        result.succeeded = true;
+        result.requiresAdminPrivilege = permissionDenied;
+        const std::string count = std::to_string(killed.size());
+        result.message =
+            zorvText("Killed " + target.name + " process tree (" + count + " " + processesWord(killed.size()) + ").",
+                     target.name + " süreç ağacı öldürüldü (" + count + " süreç).");
+        result.affectedPIDs = std::move(killed);
+        return result;
+    }
+    if (permissionDenied) {
+        return adminRequiredResult(KillAction::killTree, target);
+    }
+    return failure(KillAction::killTree, target,
+                   zorvText("Could not terminate " + target.name + " process tree.",
+                            target.name + " süreç ağacı sonlandırılamadı."));
+}
+
+KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntry& target,
+                                                               const std::vector<ProcessEntry>& allProcesses,
+                                                               bool protectCriticalProcesses) const {
+    if (!target.bundlePath || target.bundlePath->empty()) {
+        return failure(KillAction::killAndRelaunch, target,
+                       zorvText(target.name + " has no .app bundle to relaunch.",
+                                target.name + " yeniden başlatılabilecek bir .app paketine sahip değil."));
+    }
+    auto tree = forceKillTree(target, allProcesses, protectCriticalProcesses);
+    auto result = makeResult(KillAction::killAndRelaunch, target);
+    result.affectedPIDs = std::move(tree.affectedPIDs);
+    if (!tree.succeeded) {
+        result.requiresAdminPrivilege = tree.requiresAdminPrivilege;
+        result.message = std::move(tree.message);
+        return result;
+    }
+
+    process_actions::waitForExit(*platform_.processControl, target.pid);
+    const auto error = process_actions::openApplicationAndWait(*platform_.appLauncher, *target.bundlePath);
+    if (error) {
+        result.message = zorvText("Killed " + target.name + ", but relaunch failed: " + *error,
+                                  target.name + " öldürüldü ancak yeniden başlatılamadı: " + *error);
+    } else {
+        result.succeeded = true;
+        result.message = zorvText("Force killed and relaunched " + target.name + ".",
+                                  target.name + " zorla kapatıldı ve yeniden başlatıldı.");
+    }
+    return result;
+}
+
+KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry& target,
+                                                              const std::vector<ProcessEntry>& allProcesses,
+                                                              bool protectCriticalProcesses) const {
+    auto& control = *platform_.processControl;
+    const auto entries = entriesByPID(allProcesses);
+
+    std::vector<std::int32_t> order;
+    for (std::int32_t pid : ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses)) {
+        const auto entry = entries.find(pid);
+        if (protectCriticalProcesses && entry != entries.end() && entry->second->isCriticalSystemProcess) {
+            continue;
+        }
+        order.push_back(pid);
+    }
+    order.push_back(target.pid);
+
+    // Only processes that still run and are still the ones chosen go on the command line, so the
+    // command neither fails over one that has just exited nor reaches one that took a freed id.
+    std::vector<std::int32_t> live;
+    for (std::int32_t pid : order) {
+        if (control.isAlive(pid) && process_actions::isSameProcess(control, pid, startTimeOf(pid, target, entries))) {
+            live.push_back(pid);
+        }
+    }
+
+    auto result = makeResult(KillAction::adminForceKill, target);
+    const auto named = adminKillTargets(live, 9, control.ownProcessID());
+    if (!named) {
+        result.message = zorvText("No valid PIDs to terminate.", "Sonlandırılacak geçerli PID bulunamadı.");
+        return result;
+    }
+    const auto outcome = platform_.adminPrompt->run(killCommand(*named, 9));
+    using Outcome = platform::AdminCommandResult::Outcome;
+    const std::string cancelled =
+        zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
+    switch (outcome.outcome) {
+    case Outcome::dismissed:
+        result.message = cancelled;
+        return result;
+    case Outcome::unavailable:
+        result.message = zorvText("Cannot ask for administrator rights: " + outcome.description + " is not installed.",
+                                  "Yönetici yetkisi istenemiyor: " + outcome.description + " kurulu değil.");
+        return result;
+    case Outcome::failedToStart:
+        result.message = outcome.description;
+        return result;
+    case Outcome::finished:
+        break;
+    }
+    if (outcome.exitCode == 0) {
+        // The ids the command named, in the order the tree was walked.
+        for (std::int32_t pid : live) {
+            if (std::binary_search(named->begin(), named->end(), pid) &&
+                std::find(result.affectedPIDs.begin(), result.affectedPIDs.end(), pid) == result.affectedPIDs.end()) {
+                result.affectedPIDs.push_back(pid);
+            }
+        }
+        result.succeeded = true;
+        const std::size_t count = result.affectedPIDs.size();
+        result.message =
+            zorvText("Killed " + target.name + " with administrator privileges (" + std::to_string(count) + " " +
+                         processesWord(count) + ").",
+                     target.name + " yönetici yetkisiyle öldürüldü (" + std::to_string(count) + " süreç).");
+        return result;
+    }
+    const std::string errorText = text::trimmed(outcome.standardError);
+    if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {
+        result.message = cancelled;
+    } else if (!errorText.empty()) {
+        result.message = errorText;
+    } else {
+        result.message = zorvText("Admin kill failed.", "Yönetici yetkisiyle öldürme başarısız.");
+    }
+    return result;
+}
+
+KillOperationResult ProcessTerminationService::adminRequiredResult(KillAction action, const ProcessEntry& target) {
+    auto result = makeResult(action, target);
+    result.requiresAdminPrivilege = true;
+    const std::string pid = pidString(target);
+    result.message =
+        zorvText("Permission denied for " + target.name + " (PID " + pid + "). Right-click → Kill as Admin.",
+                 target.name + " (PID " + pid +
+                     ") için yetki reddedildi. Sağ tık → Yönetici Yetkisiyle Öldür seçeneğini kullanın.");
+    return result;
+}
+
+std::optional<std::string>
+ProcessTerminationService::buildSafeAdminKillShellCommand(const std::vector<std::int32_t>& pids, std::int32_t signal) {
+    const auto command = buildSafeAdminKillCommand(pids, signal);
+    if (!command) {
+        return std::nullopt;
+    }
+    std::string text;
+    for (const auto& piece : *command) {
+        text += (text.empty() ? "" : " ") + piece;
+    }
+    return text;
+}
+
+std::optional<std::vector<std::string>>
+ProcessTerminationService::buildSafeAdminKillCommand(const std::vector<std::int32_t>& pids, std::int32_t signal) {
+    const auto named = adminKillTargets(pids, signal, platform::currentProcessID());
+    if (!named) {
+        return std::nullopt;
+    }
+    return killCommand(*named, signal);
+}
+
+bool ProcessTerminationService::isProcessAlive(std::int32_t pid) {
+    return platform::makeProcessControl()->isAlive(pid);
+}
+
+} // namespace zorv

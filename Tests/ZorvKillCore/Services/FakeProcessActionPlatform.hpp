@@ -1,0 +1,141 @@
+#pragma once
+
+#include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zorv::testing {
+
+// What the fakes were asked to do, in order, so a test can check the sequence across them.
+struct ActionLog {
+    std::vector<std::string> events;
+};
+
+// Processes that exist only in this table. Each may refuse its signals or priority changes with an
+// error number; a kill or terminate ends it.
+class FakeProcessControl final : public platform::ProcessControl {
+public:
+    struct Process {
+        std::uint64_t startTime = 0;
+        bool alive = true;
+        int signalError = 0;   // errno for every signal, 0: accepted
+        int priorityError = 0; // errno for priority changes, 0: accepted
+        int nice = 0;
+        bool stopped = false;
+    };
+
+    explicit FakeProcessControl(std::shared_ptr<ActionLog> log = std::make_shared<ActionLog>()) : log(std::move(log)) {}
+
+    std::map<std::int32_t, Process> processes;
+    std::int32_t ownPID = 4242;
+    std::shared_ptr<ActionLog> log;
+
+    // The pids a signal reached, in order.
+    std::vector<std::int32_t> signalled(platform::ProcessSignal signal) const {
+        std::vector<std::int32_t> result;
+        for (const auto& [pid, sent] : delivered) {
+            if (sent == signal) {
+                result.push_back(pid);
+            }
+        }
+        return result;
+    }
+    std::vector<std::pair<std::int32_t, platform::ProcessSignal>> delivered;
+
+    platform::ProcessCallResult sendSignal(std::int32_t pid, platform::ProcessSignal signal,
+                                           std::uint64_t expectedStartTime) override {
+        if (pid <= 0) {
+            return error(EINVAL);
+        }
+        auto found = processes.find(pid);
+        if (found == processes.end() || !found->second.alive ||
+            (expectedStartTime != 0 && found->second.startTime != expectedStartTime)) {
+            return error(ESRCH);
+        }
+        if (found->second.signalError != 0) {
+            return error(found->second.signalError);
+        }
+        delivered.emplace_back(pid, signal);
+        log->events.push_back("signal " + std::to_string(pid));
+        if (signal == platform::ProcessSignal::kill || signal == platform::ProcessSignal::terminate) {
+            found->second.alive = false;
+        }
+        found->second.stopped = signal == platform::ProcessSignal::stop;
+        return {};
+    }
+
+    bool isAlive(std::int32_t pid) override {
+        const auto found = processes.find(pid);
+        return pid > 0 && found != processes.end() && found->second.alive;
+    }
+
+    platform::ProcessCallResult setPriority(std::int32_t pid, int niceValue, std::uint64_t expectedStartTime) override {
+        if (pid <= 0) {
+            return error(EINVAL);
+        }
+        auto found = processes.find(pid);
+        if (found == processes.end() || !found->second.alive ||
+            (expectedStartTime != 0 && found->second.startTime != expectedStartTime)) {
+            return error(ESRCH);
+        }
+        if (found->second.priorityError != 0) {
+            return error(found->second.priorityError);
+        }
+        found->second.nice = niceValue;
+        return {};
+    }
+
+    std::optional<std::uint64_t> startTime(std::int32_t pid) override {
+        const auto found = processes.find(pid);
+        if (found == processes.end() || !found->second.alive) {
+            return std::nullopt;
+        }
+        return found->second.startTime;
+    }
+
+    std::int32_t ownProcessID() override { return ownPID; }
+
+private:
+    static platform::ProcessCallResult error(int number) { return {number, std::strerror(number)}; }
+};
+
+// Records close requests and launches; a launch reports `launchError` (none: started).
+class FakeAppLauncher final : public platform::AppLauncher {
+public:
+    explicit FakeAppLauncher(std::shared_ptr<ActionLog> log = std::make_shared<ActionLog>()) : log(std::move(log)) {}
+
+    std::shared_ptr<ActionLog> log;
+    std::optional<std::string> launchError;
+    std::vector<std::int32_t> closeRequests;
+    std::vector<std::filesystem::path> launched;
+
+    int requestClose(std::int32_t pid) override {
+        closeRequests.push_back(pid);
+        log->events.push_back("close " + std::to_string(pid));
+        return 1;
+    }
+
+    void openApplication(const std::filesystem::path& bundlePath, Completion completion) override {
+        launched.push_back(bundlePath);
+        log->events.push_back("open " + bundlePath.string());
+        completion(launchError);
+    }
+};
+
+// Answers every command with `answer` and keeps the commands it was given.
+class FakeAdminPrompt final : public platform::AdminPrompt {
+public:
+    platform::AdminCommandResult answer;
+    std::vector<std::vector<std::string>> commands;
+
+    platform::AdminCommandResult run(const std::vector<std::string>& command) override {
+        commands.push_back(command);
+        return answer;
+    }
+};
+
+} // namespace zorv::testing

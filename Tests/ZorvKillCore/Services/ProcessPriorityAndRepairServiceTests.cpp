@@ -1,0 +1,254 @@
+#include "Support/ProcessTreeSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
+#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zorv;
+using namespace zorv::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+ProcessEntry entry(std::int32_t pid, std::int32_t ppid, std::string name) {
+    ProcessEntry process;
+    process.pid = pid;
+    process.ppid = ppid;
+    process.name = std::move(name);
+    return ProcessEntry::make(process);
+}
+
+ProcessActionPlatform
+fakePlatform(const std::shared_ptr<FakeProcessControl>& control,
+             const std::shared_ptr<FakeAppLauncher>& launcher = std::make_shared<FakeAppLauncher>()) {
+    ProcessActionPlatform platform;
+    platform.processControl = control;
+    platform.appLauncher = launcher;
+    platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
+    return platform;
+}
+
+} // namespace
+
+// Priority.
+
+TEST(ProcessPriorityAndRepairService, ThrottlesAndRestoresEveryThreadOfARealTree) {
+    StartedProcesses processes;
+    const std::string sleeper = ZORV_THREADED_SLEEPER;
+    const auto root = processes.startShell(sleeper + " 3 & " + sleeper + " 2 & wait");
+    const auto children = processes.waitForChildren(root, 2);
+    ASSERT_EQ(children.size(), 2u);
+    ASSERT_TRUE(
+        waitUntil([&] { return threadNiceValues(children[0]).size() + threadNiceValues(children[1]).size() == 7; }));
+    const std::vector<ProcessEntry> all{entry(root, ::getpid(), "sh"), entry(children[0], root, "sleeper"),
+                                        entry(children[1], root, "sleeper")};
+    ProcessActionPlatform platform;
+    platform.appLauncher = std::make_shared<FakeAppLauncher>();
+    const ProcessTerminationService service(platform);
+
+    const auto throttled = service.execute(KillAction::throttleLowPriority, all[0], all, true, {}, false);
+    EXPECT_TRUE(throttled.succeeded);
+    EXPECT_EQ(throttled.action, KillAction::throttleLowPriority);
+    EXPECT_EQ(throttled.affectedPIDs, (std::vector<std::int32_t>{root, children[0], children[1]}));
+    EXPECT_EQ(throttled.message, "Throttled sh to low CPU priority (nice +15, 3 proc).");
+    for (auto pid : {root, children[0], children[1]}) {
+        const auto values = threadNiceValues(pid);
+        EXPECT_EQ(values, std::vector<int>(values.size(), 15)) << pid;
+    }
+    EXPECT_EQ(threadNiceValues(children[0]).size(), 4u);
+
+    const auto restored = service.execute(KillAction::restoreNormalPriority, all[0], all, true, {}, false);
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(restored.succeeded);
+        EXPECT_EQ(restored.message, "Restored sh to normal CPU priority (nice 0).");
+        for (auto pid : {root, children[0], children[1]}) {
+            const auto values = threadNiceValues(pid);
+            EXPECT_EQ(values, std::vector<int>(values.size(), 0)) << pid;
+        }
+    } else {
+        // Lowering a nice value takes root.
+        EXPECT_TRUE(restored.requiresAdminPrivilege);
+        EXPECT_EQ(restored.message, "Permission denied changing priority for sh (elevated priority requires root).");
+    }
+}
+
+TEST(ProcessPriorityAndRepairService, ClampsAndReportsWhatWasSet) {
+    struct Case {
+        std::int32_t requested;
+        int set;
+        KillAction action;
+        std::string message;
+    };
+    const Case cases[] = {
+        {25, 19, KillAction::throttleLowPriority, "Throttled App to low CPU priority (nice +19, 1 proc)."},
+        {15, 15, KillAction::throttleLowPriority, "Throttled App to low CPU priority (nice +15, 1 proc)."},
+        {0, 0, KillAction::restoreNormalPriority, "Restored App to normal CPU priority (nice 0)."},
+        {-30, -20, KillAction::restoreNormalPriority, "Restored App to normal CPU priority (nice -20)."},
+    };
+    for (const Case& c : cases) {
+        auto control = std::make_shared<FakeProcessControl>();
+        control->processes[10] = {.nice = 7};
+        const auto result = ProcessPriorityAndRepairService(fakePlatform(control))
+                                .setPriority(c.requested, entry(10, 1, "App"), {}, true);
+        EXPECT_TRUE(result.succeeded) << c.requested;
+        EXPECT_EQ(result.action, c.action);
+        EXPECT_EQ(control->processes[10].nice, c.set);
+        EXPECT_EQ(result.message, c.message);
+    }
+}
+
+TEST(ProcessPriorityAndRepairService, CountsOnlyChangedProcessesAndReportsDenials) {
+    const std::vector<ProcessEntry> all{entry(20, 1, "App"), entry(21, 20, "Helper"), entry(22, 20, "Other")};
+
+    auto mixed = std::make_shared<FakeProcessControl>();
+    mixed->processes = {{20, {}}, {21, {.priorityError = EPERM}}, {22, {}}};
+    const auto partial = ProcessPriorityAndRepairService(fakePlatform(mixed)).setPriority(15, all[0], all, true);
+    EXPECT_TRUE(partial.succeeded);
+    EXPECT_FALSE(partial.requiresAdminPrivilege);
+    EXPECT_EQ(partial.affectedPIDs, (std::vector<std::int32_t>{20, 22}));
+    EXPECT_EQ(partial.message, "Throttled App to low CPU priority (nice +15, 2 proc).");
+
+    auto denied = std::make_shared<FakeProcessControl>();
+    denied->processes = {
+        {20, {.priorityError = EACCES}}, {21, {.priorityError = EPERM}}, {22, {.priorityError = EACCES}}};
+    const auto refused = ProcessPriorityAndRepairService(fakePlatform(denied)).setPriority(15, all[0], all, true);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_TRUE(refused.requiresAdminPrivilege);
+    EXPECT_TRUE(refused.affectedPIDs.empty());
+    EXPECT_EQ(refused.message, "Permission denied changing priority for App (elevated priority requires root).");
+
+    // Below 2 nothing is touched; another error is no denial.
+    auto other = std::make_shared<FakeProcessControl>();
+    other->processes = {{1, {}}, {30, {.priorityError = EINVAL}}};
+    const ProcessPriorityAndRepairService service(fakePlatform(other));
+    for (const auto& target : {entry(1, 0, "init"), entry(30, 1, "Odd")}) {
+        const auto result = service.setPriority(15, target, {}, true);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_FALSE(result.requiresAdminPrivilege);
+        EXPECT_EQ(result.message, "Could not change priority for " + target.name + ".");
+    }
+    EXPECT_EQ(other->processes[1].nice, 0);
+}
+
+TEST(ProcessPriorityAndRepairService, LeavesAReusedIdAlone) {
+    auto control = std::make_shared<FakeProcessControl>();
+    control->processes = {{40, {.startTime = 3}}, {41, {.startTime = 99}}};
+    auto root = entry(40, 1, "App");
+    root.startTime = 3;
+    auto child = entry(41, 40, "Helper");
+    child.startTime = 4; // the snapshot's process 41 has gone; a later one has its id
+    const auto result =
+        ProcessPriorityAndRepairService(fakePlatform(control)).setPriority(15, root, {root, child}, true);
+    EXPECT_EQ(result.affectedPIDs, std::vector<std::int32_t>{40});
+    EXPECT_EQ(control->processes[41].nice, 0);
+}
+
+// Saved state.
+
+TEST(ProcessPriorityAndRepairService, SafeSavedStateURL) {
+    const fs::path library = "/tmp/lib";
+    EXPECT_EQ(ProcessPriorityAndRepairService::safeSavedStateURL(" org.example.Editor.desktop \n", library),
+              library / "Saved Application State" / "org.example.Editor.desktop.savedState");
+    EXPECT_EQ(ProcessPriorityAndRepairService::safeSavedStateURL("com.example_app-2"),
+              platform::paths::home() / "Library" / "Saved Application State" / "com.example_app-2.savedState");
+    for (const char* unsafe : {"", "  \n", "com/example", "com example", "com..example", "..", "../x", "é.app"}) {
+        EXPECT_FALSE(ProcessPriorityAndRepairService::safeSavedStateURL(unsafe, library).has_value()) << unsafe;
+    }
+}
+
+// Repair.
+
+namespace {
+
+struct RepairSetup {
+    TemporaryFolder library;
+    std::shared_ptr<FakeProcessControl> control = std::make_shared<FakeProcessControl>();
+    std::shared_ptr<FakeAppLauncher> launcher = std::make_shared<FakeAppLauncher>(control->log);
+    ProcessEntry app = [] {
+        auto process = entry(50, 1, "Editor");
+        process.bundleIdentifier = "org.example.Editor.desktop";
+        process.bundlePath = "/usr/share/applications/org.example.Editor.desktop";
+        return process;
+    }();
+
+    RepairSetup() { control->processes = {{50, {}}, {51, {}}}; }
+
+    fs::path savedState() const {
+        return library.path() / "Saved Application State" / "org.example.Editor.desktop.savedState";
+    }
+
+    KillOperationResult repair(const ProcessEntry& target, bool protect = true) const {
+        auto platform = fakePlatform(control, launcher);
+        platform.libraryDirectory = library.path();
+        const ProcessTerminationService termination(platform);
+        return ProcessPriorityAndRepairService(platform).repairAndRelaunch(target, {target, entry(51, 50, "Helper")},
+                                                                           termination, protect);
+    }
+};
+
+} // namespace
+
+TEST(ProcessPriorityAndRepairService, RepairMovesTheSavedStateToTheTrashAndRelaunches) {
+    RepairSetup setup;
+    writeFile(setup.savedState() / "windows.plist", "state");
+
+    const auto result = setup.repair(setup.app);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(result.action, KillAction::repairResetStateAndRelaunch);
+    EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{51, 50}));
+    EXPECT_EQ(result.message, "Repaired Editor: force killed, cleared corrupted Saved Window State, and relaunched.");
+    EXPECT_FALSE(fs::exists(setup.savedState()));
+    EXPECT_TRUE(fs::exists(platform::paths::applicationSupport() / "Trash" / "files" /
+                           "org.example.Editor.desktop.savedState" / "windows.plist"));
+    EXPECT_EQ(setup.control->log->events,
+              (std::vector<std::string>{"signal 51", "signal 50", "open " + *setup.app.bundlePath}));
+}
+
+TEST(ProcessPriorityAndRepairService, RepairWithoutSavedStateRelaunchesCleanly) {
+    RepairSetup setup;
+    const auto clean = setup.repair(setup.app);
+    EXPECT_TRUE(clean.succeeded);
+    EXPECT_EQ(clean.message, "Force killed and cleanly relaunched Editor (no corrupted savedState found).");
+
+    RepairSetup failing;
+    failing.launcher->launchError = "Failed to execute child process";
+    const auto failed = failing.repair(failing.app);
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.affectedPIDs, (std::vector<std::int32_t>{51, 50}));
+    EXPECT_EQ(failed.message, "Killed Editor but relaunch failed: Failed to execute child process");
+}
+
+TEST(ProcessPriorityAndRepairService, RepairStopsBeforeAnythingWhenItCannotKill) {
+    RepairSetup bare;
+    auto noBundle = bare.app;
+    noBundle.bundlePath.reset();
+    const auto missing = bare.repair(noBundle);
+    EXPECT_FALSE(missing.succeeded);
+    EXPECT_EQ(missing.message, "Editor has no .app bundle to repair & relaunch.");
+
+    RepairSetup critical;
+    writeFile(critical.savedState() / "windows.plist", "state");
+    auto protectedApp = critical.app;
+    protectedApp.isCriticalSystemProcess = true;
+    const auto refused = critical.repair(protectedApp);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_FALSE(refused.blockedByProtection);
+    EXPECT_EQ(refused.action, KillAction::repairResetStateAndRelaunch);
+    EXPECT_EQ(refused.message, "Editor is a critical macOS system process and is protected.");
+    EXPECT_TRUE(fs::exists(critical.savedState()));
+
+    RepairSetup denied;
+    denied.control->processes = {{50, {.signalError = EPERM}}, {51, {.signalError = EPERM}}};
+    const auto needsAdmin = denied.repair(denied.app);
+    EXPECT_FALSE(needsAdmin.succeeded);
+    EXPECT_TRUE(needsAdmin.requiresAdminPrivilege);
+
+    for (const RepairSetup* setup : {&bare, &critical, &denied}) {
+        EXPECT_TRUE(setup->control->delivered.empty());
+        EXPECT_TRUE(setup->launcher->launched.empty());
+    }
+}

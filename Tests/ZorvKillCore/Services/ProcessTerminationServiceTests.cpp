@@ -1,0 +1,466 @@
+#include "Support/ProcessTreeSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+#include "ZorvPlatform/Defaults.hpp"
+#include "ZorvPlatform/Processes.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zorv;
+using namespace zorv::testing;
+using platform::AdminCommandResult;
+using platform::ProcessSignal;
+
+namespace {
+
+ProcessEntry entry(std::int32_t pid, std::int32_t ppid, std::string name, std::uint64_t startTime = 0) {
+    ProcessEntry process;
+    process.pid = pid;
+    process.ppid = ppid;
+    process.name = std::move(name);
+    process.startTime = startTime;
+    return ProcessEntry::make(process);
+}
+
+GuardedAppRule guardRule(std::optional<std::string> bundleIdentifier, std::string executableName) {
+    return GuardedAppRule{ZorvUUID::random(), executableName, std::move(bundleIdentifier), executableName};
+}
+
+// A service whose process control, launcher and prompt are fakes sharing one event log.
+struct FakeSetup {
+    std::shared_ptr<ActionLog> log = std::make_shared<ActionLog>();
+    std::shared_ptr<FakeProcessControl> control = std::make_shared<FakeProcessControl>(log);
+    std::shared_ptr<FakeAppLauncher> launcher = std::make_shared<FakeAppLauncher>(log);
+    std::shared_ptr<FakeAdminPrompt> prompt = std::make_shared<FakeAdminPrompt>();
+
+    ProcessTerminationService service() const {
+        ProcessActionPlatform platform;
+        platform.processControl = control;
+        platform.appLauncher = launcher;
+        platform.adminPrompt = prompt;
+        return ProcessTerminationService(platform);
+    }
+
+    KillOperationResult run(KillAction action, const ProcessEntry& target, const std::vector<ProcessEntry>& all = {},
+                            bool protect = true) const {
+        return service().execute(action, target, all, protect, {}, false);
+    }
+};
+
+// The same, with the real process control (and a fake launcher so nothing is started).
+ProcessTerminationService realService(std::shared_ptr<FakeAppLauncher> launcher = std::make_shared<FakeAppLauncher>()) {
+    ProcessActionPlatform platform;
+    platform.appLauncher = std::move(launcher);
+    platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
+    return ProcessTerminationService(platform);
+}
+
+} // namespace
+
+// Real processes.
+
+TEST(ProcessTerminationService, ForceKillsARealProcess) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    const auto target = entry(pid, ::getpid(), "sleep", platform::processStartTime(pid).value_or(0));
+
+    const auto result = realService().execute(KillAction::forceKill, target, {target}, true, {}, false);
+
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(result.affectedPIDs, std::vector<std::int32_t>{pid});
+    EXPECT_EQ(result.message, "Force killed sleep (PID " + std::to_string(pid) + ") with SIGKILL.");
+    EXPECT_TRUE(waitUntil([&] { return hasEnded(pid); }));
+}
+
+TEST(ProcessTerminationService, KillsARealTreeLeavesFirst) {
+    StartedProcesses processes;
+    // root sh ─┬─ inner sh ── sleep (grandchild)
+    //          └─ sleep
+    const auto root = processes.startShell("/bin/sh -c '/bin/sleep 100 & wait' & /bin/sleep 100 & wait");
+    const auto children = processes.waitForChildren(root, 2);
+    ASSERT_EQ(children.size(), 2u);
+    std::int32_t inner = 0;
+    std::int32_t sleeper = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        inner = childPIDs(children[0]).size() == 1 ? children[0] : children[1];
+        sleeper = inner == children[0] ? children[1] : children[0];
+        return childPIDs(inner).size() == 1;
+    }));
+    const auto grandchild = childPIDs(inner).front();
+    const std::vector<ProcessEntry> all{entry(root, ::getpid(), "sh"), entry(inner, root, "sh"),
+                                        entry(sleeper, root, "sleep"), entry(grandchild, inner, "sleep")};
+
+    const auto result = realService().execute(KillAction::killTree, all[0], all, true, {}, false);
+
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_FALSE(result.requiresAdminPrivilege);
+    EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{grandchild, inner, sleeper, root}));
+    EXPECT_EQ(result.message, "Killed sh process tree (4 processes).");
+    for (auto pid : {root, inner, sleeper, grandchild}) {
+        EXPECT_TRUE(waitUntil([&] { return hasEnded(pid); })) << pid;
+    }
+}
+
+TEST(ProcessTerminationService, SuspendsAndResumesARealProcess) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    const auto target = entry(pid, ::getpid(), "sleep");
+    const auto service = realService();
+    const std::string pidText = std::to_string(pid);
+
+    const auto suspended = service.execute(KillAction::suspend, target, {target}, true, {}, false);
+    EXPECT_TRUE(suspended.succeeded);
+    EXPECT_EQ(suspended.message, "Suspended sleep (PID " + pidText + ").");
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+
+    const auto resumed = service.execute(KillAction::resume, target, {target}, true, {}, false);
+    EXPECT_TRUE(resumed.succeeded);
+    EXPECT_EQ(resumed.affectedPIDs, std::vector<std::int32_t>{pid});
+    EXPECT_EQ(resumed.message, "Resumed sleep (PID " + pidText + ").");
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'S'; }));
+}
+
+TEST(ProcessTerminationService, LeavesARealProcessAloneWhenItsIdNamesALaterProcess) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    const auto started = platform::processStartTime(pid);
+    ASSERT_TRUE(started.has_value());
+    ASSERT_TRUE(waitUntilAsleep(pid));
+    // The snapshot saw an earlier process under this id.
+    const auto earlier = entry(pid, ::getpid(), "sleep", *started - 1);
+
+    const auto service = realService();
+    const auto killed = service.execute(KillAction::forceKill, earlier, {earlier}, true, {}, false);
+    EXPECT_TRUE(killed.succeeded); // the chosen process is gone, which is what a kill asks for
+    const auto suspended = service.execute(KillAction::suspend, earlier, {earlier}, true, {}, false);
+    EXPECT_FALSE(suspended.succeeded);
+    EXPECT_EQ(suspended.message, std::strerror(ESRCH));
+    const auto tree = service.execute(KillAction::killTree, earlier, {earlier}, true, {}, false);
+    EXPECT_TRUE(tree.succeeded);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(processStateLetter(pid), 'S'); // never signalled
+}
+
+// Protection.
+
+TEST(ProcessTerminationService, RefusesThisProgramForEveryAction) {
+    FakeSetup setup;
+    setup.control->processes[setup.control->ownPID] = {};
+    const auto unflagged = entry(setup.control->ownPID, 1, "ZorvKill");
+    auto flagged = entry(77, 1, "ZorvKill");
+    flagged.isOwnProcess = true;
+    setup.control->processes[77] = {};
+
+    for (const auto& target : {unflagged, flagged}) {
+        for (KillAction action : allKillActions) {
+            const auto result = setup.service().execute(action, target, {target}, false, {}, true);
+            EXPECT_TRUE(result.blockedByProtection) << rawValue(action);
+            EXPECT_FALSE(result.succeeded);
+            EXPECT_FALSE(result.requiresAdminPrivilege);
+            EXPECT_TRUE(result.affectedPIDs.empty());
+            EXPECT_EQ(result.action, action);
+            EXPECT_EQ(result.message, "ZorvKill cannot terminate itself. Use Quit instead.");
+        }
+    }
+    EXPECT_TRUE(setup.control->delivered.empty());
+    EXPECT_TRUE(setup.launcher->launched.empty());
+    EXPECT_TRUE(setup.prompt->commands.empty());
+}
+
+TEST(ProcessTerminationService, CriticalProcessesAreProtectedOnlyWhenAskedFor) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    auto target = entry(pid, ::getpid(), "sleep");
+    target.isCriticalSystemProcess = true;
+    ASSERT_TRUE(waitUntilAsleep(pid));
+    const auto service = realService();
+
+    for (KillAction action : allKillActions) {
+        const auto result = service.execute(action, target, {target}, true, {}, true);
+        EXPECT_TRUE(result.blockedByProtection) << rawValue(action);
+        EXPECT_EQ(result.message, "sleep is a critical macOS system process and is protected.");
+    }
+    EXPECT_EQ(processStateLetter(pid), 'S');
+
+    const auto unprotected = service.execute(KillAction::suspend, target, {target}, false, {}, false);
+    EXPECT_TRUE(unprotected.succeeded);
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+}
+
+TEST(ProcessTerminationService, GuardListRefusesAllButResumeUnlessBypassed) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    auto target = entry(pid, ::getpid(), "sleep"); // no bundle identifier
+    ASSERT_TRUE(waitUntilAsleep(pid));
+    // The rule names a bundle the target lacks, so it matches by name.
+    const std::vector<GuardedAppRule> rules{guardRule("org.example.Other", "other"),
+                                            guardRule("org.example.Sleep.desktop", "SLEEP")};
+    const auto service = realService();
+
+    const auto refused = service.execute(KillAction::suspend, target, {target}, true, rules, false);
+    EXPECT_TRUE(refused.blockedByProtection);
+    EXPECT_EQ(refused.message, "sleep is in your Guard List. Remove it from Guard List to kill.");
+    EXPECT_EQ(processStateLetter(pid), 'S');
+
+    const auto bypassed = service.execute(KillAction::suspend, target, {target}, true, rules, true);
+    EXPECT_TRUE(bypassed.succeeded);
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+
+    const auto resumed = service.execute(KillAction::resume, target, {target}, true, rules, false);
+    EXPECT_FALSE(resumed.blockedByProtection);
+    EXPECT_TRUE(resumed.succeeded);
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'S'; }));
+}
+
+// Signal outcomes.
+
+TEST(ProcessTerminationService, SingleSignalErrorsGiveTheirResults) {
+    FakeSetup setup;
+    setup.control->processes[10] = {.signalError = EPERM};
+    setup.control->processes[11] = {.signalError = EINVAL};
+    const auto denied = setup.run(KillAction::forceKill, entry(10, 1, "Editor"));
+    EXPECT_FALSE(denied.succeeded);
+    EXPECT_TRUE(denied.requiresAdminPrivilege);
+    EXPECT_FALSE(denied.blockedByProtection);
+    EXPECT_EQ(denied.message, "Permission denied for Editor (PID 10). Right-click → Kill as Admin.");
+
+    const auto other = setup.run(KillAction::gracefulQuit, entry(11, 1, "Editor"));
+    EXPECT_FALSE(other.succeeded);
+    EXPECT_FALSE(other.requiresAdminPrivilege);
+    EXPECT_EQ(other.message, std::strerror(EINVAL));
+
+    // Already gone: the kill counts as done, a pause does not.
+    const auto gone = setup.run(KillAction::forceKill, entry(12, 1, "Editor"));
+    EXPECT_TRUE(gone.succeeded);
+    EXPECT_EQ(gone.affectedPIDs, std::vector<std::int32_t>{12});
+    const auto goneSuspend = setup.run(KillAction::suspend, entry(12, 1, "Editor"));
+    EXPECT_FALSE(goneSuspend.succeeded);
+
+    // Ids below 2 are never signalled, even with protection off.
+    for (std::int32_t pid : {1, 0, -1}) {
+        setup.control->processes[pid] = {};
+        EXPECT_FALSE(setup.run(KillAction::forceKill, entry(pid, 0, "init"), {}, false).succeeded) << pid;
+    }
+    EXPECT_TRUE(setup.control->delivered.empty());
+}
+
+TEST(ProcessTerminationService, GracefulQuitAsksTheWindowsFirst) {
+    FakeSetup setup;
+    setup.control->processes[20] = {.startTime = 500};
+    const auto result = setup.run(KillAction::gracefulQuit, entry(20, 1, "Editor", 500));
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(result.message, "Sent graceful quit (SIGTERM) to Editor (PID 20).");
+    EXPECT_EQ(setup.log->events, (std::vector<std::string>{"close 20", "signal 20"}));
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::terminate), std::vector<std::int32_t>{20});
+
+    // The id now names a later process: neither it nor its windows are touched.
+    setup.control->processes[21] = {.startTime = 900};
+    setup.log->events.clear();
+    setup.run(KillAction::gracefulQuit, entry(21, 1, "Editor", 500));
+    EXPECT_TRUE(setup.log->events.empty());
+}
+
+// Trees.
+
+TEST(ProcessTerminationService, TreeKillSkipsProtectedAndInvalidDescendants) {
+    FakeSetup setup;
+    auto& table = setup.control->processes;
+    for (std::int32_t pid : {30, 31, 32, 33, 1, setup.control->ownPID}) {
+        table[pid] = {.startTime = 100};
+    }
+    table[34] = {.startTime = 999}; // id handed out again since the snapshot
+    auto critical = entry(33, 30, "watchdogd", 100);
+    critical.isCriticalSystemProcess = true;
+    const std::vector<ProcessEntry> all{entry(30, 2, "App", 100),       entry(31, 30, "Helper", 100),
+                                        entry(32, 31, "Renderer", 100), critical,
+                                        entry(1, 30, "init"),           entry(setup.control->ownPID, 30, "ZorvKill"),
+                                        entry(34, 30, "Reused", 100)};
+
+    const auto result = setup.run(KillAction::killTree, all[0], all, true);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), (std::vector<std::int32_t>{32, 31, 30}));
+    // The reused id was left alone and counts as gone.
+    EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{32, 31, 34, 30}));
+    EXPECT_EQ(result.message, "Killed App process tree (4 processes).");
+    EXPECT_TRUE(table[34].alive);
+    EXPECT_TRUE(table[33].alive);
+
+    // Without critical protection the critical descendant goes too.
+    FakeSetup open;
+    open.control->processes = {{30, {.startTime = 100}}, {33, {.startTime = 100}}};
+    const auto unprotected = open.run(KillAction::killTree, all[0], {all[0], critical}, false);
+    EXPECT_EQ(unprotected.affectedPIDs, (std::vector<std::int32_t>{33, 30}));
+    EXPECT_FALSE(open.control->processes[33].alive);
+}
+
+TEST(ProcessTerminationService, TreeKillPermissionOutcomes) {
+    const std::vector<ProcessEntry> all{entry(40, 1, "App"), entry(41, 40, "Helper")};
+
+    FakeSetup none;
+    none.control->processes = {{40, {.signalError = EPERM}}, {41, {.signalError = EPERM}}};
+    const auto denied = none.run(KillAction::killTree, all[0], all);
+    EXPECT_FALSE(denied.succeeded);
+    EXPECT_TRUE(denied.requiresAdminPrivilege);
+    EXPECT_EQ(denied.action, KillAction::killTree);
+    EXPECT_TRUE(denied.affectedPIDs.empty());
+    EXPECT_EQ(denied.message, "Permission denied for App (PID 40). Right-click → Kill as Admin.");
+
+    FakeSetup some;
+    some.control->processes = {{40, {}}, {41, {.signalError = EPERM}}};
+    const auto partial = some.run(KillAction::killTree, all[0], all);
+    EXPECT_TRUE(partial.succeeded);
+    EXPECT_TRUE(partial.requiresAdminPrivilege);
+    EXPECT_EQ(partial.affectedPIDs, std::vector<std::int32_t>{40});
+    EXPECT_EQ(partial.message, "Killed App process tree (1 process).");
+
+    FakeSetup broken;
+    broken.control->processes = {{40, {.signalError = EINVAL}}};
+    const auto failed = broken.run(KillAction::killTree, all[0], {all[0]});
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_FALSE(failed.requiresAdminPrivilege);
+    EXPECT_EQ(failed.message, "Could not terminate App process tree.");
+}
+
+TEST(ProcessTerminationService, TreeKillOfAnExitedTargetCountsItOnce) {
+    FakeSetup setup; // no such process: SIGKILL fails with ESRCH
+    const auto result = setup.run(KillAction::killTree, entry(50, 1, "Gone"));
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(result.affectedPIDs, std::vector<std::int32_t>{50});
+    EXPECT_EQ(result.message, "Killed Gone process tree (1 process).");
+}
+
+// Relaunch.
+
+TEST(ProcessTerminationService, KillAndRelaunch) {
+    auto app = entry(60, 1, "Editor");
+    app.bundlePath = "/usr/share/applications/org.example.Editor.desktop";
+    const std::vector<ProcessEntry> all{app, entry(61, 60, "Helper")};
+
+    FakeSetup setup;
+    setup.control->processes = {{60, {}}, {61, {}}};
+    const auto relaunched = setup.run(KillAction::killAndRelaunch, app, all);
+    EXPECT_TRUE(relaunched.succeeded);
+    EXPECT_EQ(relaunched.affectedPIDs, (std::vector<std::int32_t>{61, 60}));
+    EXPECT_EQ(relaunched.message, "Force killed and relaunched Editor.");
+    EXPECT_EQ(setup.log->events, (std::vector<std::string>{"signal 61", "signal 60", "open " + *app.bundlePath}));
+
+    FakeSetup failing;
+    failing.control->processes = {{60, {}}, {61, {}}};
+    failing.launcher->launchError = "No such file or directory";
+    const auto failed = failing.run(KillAction::killAndRelaunch, app, all);
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.affectedPIDs, (std::vector<std::int32_t>{61, 60}));
+    EXPECT_EQ(failed.message, "Killed Editor, but relaunch failed: No such file or directory");
+
+    FakeSetup denied;
+    denied.control->processes = {{60, {.signalError = EPERM}}, {61, {.signalError = EPERM}}};
+    const auto refused = denied.run(KillAction::killAndRelaunch, app, all);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_TRUE(refused.requiresAdminPrivilege);
+    EXPECT_EQ(refused.action, KillAction::killAndRelaunch);
+    EXPECT_TRUE(denied.launcher->launched.empty());
+
+    for (std::optional<std::string> bundle : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        FakeSetup bare;
+        bare.control->processes = {{60, {}}};
+        auto target = app;
+        target.bundlePath = bundle;
+        const auto result = bare.run(KillAction::killAndRelaunch, target, {target});
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.message, "Editor has no .app bundle to relaunch.");
+        EXPECT_TRUE(bare.log->events.empty());
+    }
+}
+
+// Administrator kill.
+
+TEST(ProcessTerminationService, AdminKillNamesOnlyLiveChosenProcesses) {
+    FakeSetup setup;
+    auto& table = setup.control->processes;
+    table = {{70, {.startTime = 5}}, {71, {.startTime = 5}}, {72, {.startTime = 5}}, {73, {.startTime = 8}}};
+    table[setup.control->ownPID] = {};
+    auto critical = entry(72, 70, "coreaudiod", 5);
+    critical.isCriticalSystemProcess = true;
+    const std::vector<ProcessEntry> all{entry(70, 1, "App", 5),
+                                        entry(71, 70, "Helper", 5),
+                                        critical,
+                                        entry(73, 70, "Reused", 5),
+                                        entry(74, 70, "Exited"),
+                                        entry(1, 70, "init"),
+                                        entry(setup.control->ownPID, 70, "ZorvKill")};
+    setup.prompt->answer = {AdminCommandResult::Outcome::finished, 0, "", ""};
+
+    const auto result = setup.run(KillAction::adminForceKill, all[0], all, true);
+    ASSERT_EQ(setup.prompt->commands.size(), 1u);
+    EXPECT_EQ(setup.prompt->commands[0], (std::vector<std::string>{"/bin/kill", "-9", "70", "71"}));
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_FALSE(result.requiresAdminPrivilege);
+    EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{71, 70}));
+    EXPECT_EQ(result.message, "Killed App with administrator privileges (2 processes).");
+
+    // Nothing left to name: the prompt is never shown.
+    FakeSetup empty;
+    empty.control->processes[1] = {};
+    const auto none = empty.run(KillAction::adminForceKill, entry(1, 0, "init"), {}, false);
+    EXPECT_FALSE(none.succeeded);
+    EXPECT_EQ(none.message, "No valid PIDs to terminate.");
+    EXPECT_TRUE(empty.prompt->commands.empty());
+}
+
+TEST(ProcessTerminationService, AdminKillReportsThePromptsAnswer) {
+    using Outcome = AdminCommandResult::Outcome;
+    struct Case {
+        AdminCommandResult answer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{Outcome::dismissed, 126, "", ""}, "Administrator authorization cancelled."},
+        {{Outcome::finished, 1, "Request dismissed: Operation Cancelled\n", ""},
+         "Administrator authorization cancelled."},
+        {{Outcome::finished, 127, "  Error executing command as another user: Not authorized\n", ""},
+         "Error executing command as another user: Not authorized"},
+        {{Outcome::finished, 1, " \n", ""}, "Admin kill failed."},
+        {{Outcome::unavailable, 0, "", "/usr/bin/pkexec"},
+         "Cannot ask for administrator rights: /usr/bin/pkexec is not installed."},
+        {{Outcome::failedToStart, 0, "", "Permission denied"}, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        FakeSetup setup;
+        setup.control->processes[80] = {};
+        setup.prompt->answer = c.answer;
+        const auto result = setup.run(KillAction::adminForceKill, entry(80, 1, "App"), {});
+        EXPECT_FALSE(result.succeeded) << c.message;
+        EXPECT_TRUE(result.affectedPIDs.empty());
+        EXPECT_FALSE(result.requiresAdminPrivilege);
+        EXPECT_FALSE(result.blockedByProtection);
+        EXPECT_EQ(result.message, c.message);
+    }
+}
+
+TEST(ProcessTerminationService, SafeAdminKillCommand) {
+    const std::int32_t own = ::getpid();
+    EXPECT_FALSE(ProcessTerminationService::buildSafeAdminKillShellCommand({501}, 2));
+    EXPECT_FALSE(ProcessTerminationService::buildSafeAdminKillShellCommand({1, 0, own}, 9));
+    EXPECT_FALSE(ProcessTerminationService::buildSafeAdminKillShellCommand({}, 15));
+    EXPECT_EQ(ProcessTerminationService::buildSafeAdminKillShellCommand({502, 501, 502, own, -3}, 9),
+              "/bin/kill -9 501 502");
+    EXPECT_EQ(ProcessTerminationService::buildSafeAdminKillCommand({77}, 15),
+              (std::vector<std::string>{"/bin/kill", "-15", "77"}));
+}
+
+TEST(ProcessTerminationService, MessagesFollowTheInterfaceLanguage) {
+    auto& defaults = platform::Defaults::standard();
+    defaults.set("com.vantorel.preferredLanguage", "tr");
+    FakeSetup setup;
+    setup.control->processes = {{90, {.signalError = EPERM}}};
+    const auto denied = setup.run(KillAction::suspend, entry(90, 1, "Editör"));
+    const auto tree = setup.run(KillAction::killTree, entry(91, 1, "Editör"));
+    defaults.remove("com.vantorel.preferredLanguage");
+
+    EXPECT_EQ(denied.message, "Editör (PID 90) için yetki reddedildi. Sağ tık → Yönetici Yetkisiyle Öldür "
+                              "seçeneğini kullanın.");
+    EXPECT_EQ(tree.message, "Editör süreç ağacı öldürüldü (1 süreç).");
+}
