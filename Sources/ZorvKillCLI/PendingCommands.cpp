@@ -11,12 +11,6 @@ int notAvailable(Console& console, bool jsonMode) {
 
 } // namespace
 
-int ZorvKillCLI::runKillFrozen(Console& c, bool j) {
-    return notAvailable(c, j);
-}
-int ZorvKillCLI::runProcessAction(Console& c, const std::string&, KillAction, bool j) {
-    return notAvailable(c, j);
-}
 int ZorvKillCLI::runPorts(Console& c, bool j) {
     return notAvailable(c, j);
 }

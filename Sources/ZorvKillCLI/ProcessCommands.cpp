@@ -1,6 +1,11 @@
+#include "ZorvKillCLI/ProcessCommands.hpp"
+#include "ZorvKillCLI/ToolActions.hpp"
 #include "ZorvKillCLI/ToolSnapshot.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <ostream>
 
@@ -16,6 +21,35 @@ std::vector<ProcessEntry> troubledProcesses(const ProcessSnapshot& snapshot) {
         }
     }
     return kept;
+}
+
+std::vector<ProcessEntry> matchesForTarget(const std::string& target, const ProcessSnapshot& snapshot) {
+    std::vector<ProcessEntry> matches;
+    if (auto pid = parseProcessIdentifier(target)) {
+        // The tool's own process matches by id; the termination service refuses it.
+        for (const auto& process : snapshot.processes) {
+            if (process.pid == *pid) {
+                matches.push_back(process);
+            }
+        }
+        return matches;
+    }
+    const auto wanted = text::lowercased(target);
+    for (const auto& process : snapshot.processes) {
+        if (!process.isOwnProcess &&
+            (text::lowercased(process.name) == wanted || text::lowercased(process.logicalAppName()) == wanted)) {
+            matches.push_back(process);
+        }
+    }
+    return matches;
+}
+
+std::string joined(const std::vector<std::string>& items, const std::string& separator) {
+    std::string text;
+    for (const auto& item : items) {
+        text += (text.empty() ? "" : separator) + item;
+    }
+    return text;
 }
 
 } // namespace
@@ -36,7 +70,8 @@ int ZorvKillCLI::runFrozen(Console& console, bool jsonMode) {
         }
         const auto summary = kept.empty() ? "No frozen or troubled processes detected (" + total + " total)."
                                           : "Found " + std::to_string(kept.size()) + " frozen/troubled process(es).";
-        printJSON(console, {{"ok", true}, {"count", kept.size()}, {"summary", summary}, {"processes", entries}});
+        ZorvKillCLI::printJSON(console,
+                               {{"ok", true}, {"count", kept.size()}, {"summary", summary}, {"processes", entries}});
         return 0;
     }
     if (kept.empty()) {
@@ -50,6 +85,99 @@ int ZorvKillCLI::runFrozen(Console& console, bool jsonMode) {
                     << '\t' << terminalSafe(process.shortenedDisplayPath()) << '\n';
     }
     return 0;
+}
+
+int ZorvKillCLI::runKillFrozen(Console& console, bool jsonMode) {
+    return killFrozenIn(console, jsonMode, takeFreshSnapshot());
+}
+
+int ZorvKillCLI::runProcessAction(Console& console, const std::string& target, KillAction action, bool jsonMode) {
+    return processActionIn(console, target, action, jsonMode, takeFreshSnapshot());
+}
+
+int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot) {
+    std::vector<ProcessEntry> candidates;
+    for (const auto& process : troubledProcesses(snapshot)) {
+        if (!process.isCriticalSystemProcess) {
+            candidates.push_back(process);
+        }
+    }
+    if (candidates.empty()) {
+        const std::string summary = "No frozen or unresponsive apps detected.";
+        if (jsonMode) {
+            ZorvKillCLI::printJSON(
+                console,
+                {{"ok", true}, {"killedCount", 0}, {"killedNames", json::Json::array()}, {"summary", summary}});
+        } else {
+            console.out << summary << '\n';
+        }
+        return 0;
+    }
+    const ProcessTerminationService termination;
+    KillHistoryAndGuardStore store;
+    const auto guardedRules = store.snapshot().guardedRules;
+    std::vector<std::string> killedNames;
+    std::vector<std::string> details;
+    for (const auto& process : candidates) {
+        auto result = termination.execute(KillAction::killTree, process, snapshot.processes, true, guardedRules, false);
+        store.appendLog(logEntryFor(process, KillAction::killTree, result));
+        if (result.succeeded) {
+            killedNames.push_back(process.name);
+        }
+        details.push_back(result.message);
+    }
+    if (!killedNames.empty()) {
+        postDataChanged();
+    }
+    const auto summary = killedNames.empty() ? std::string("Could not terminate frozen processes (protected or "
+                                                           "permission denied).")
+                                             : "Terminated " + std::to_string(killedNames.size()) +
+                                                   " frozen process(es): " + joined(killedNames, ", ") + ".";
+    if (jsonMode) {
+        ZorvKillCLI::printJSON(console, {{"ok", !killedNames.empty()},
+                                         {"killedCount", killedNames.size()},
+                                         {"killedNames", killedNames},
+                                         {"details", details},
+                                         {"summary", summary}});
+    } else {
+        console.out << terminalSafe(summary) << '\n';
+    }
+    return killedNames.empty() ? 1 : 0;
+}
+
+int processActionIn(Console& console, const std::string& target, KillAction action, bool jsonMode,
+                    const ProcessSnapshot& snapshot) {
+    const ProcessTerminationService termination;
+    KillHistoryAndGuardStore store;
+    const auto guardedRules = store.snapshot().guardedRules;
+    const auto matches = matchesForTarget(target, snapshot);
+    if (matches.empty()) {
+        ZorvKillCLI::emitError(console, "No running process matched '" + target + "'.", jsonMode);
+        return 1;
+    }
+    std::vector<std::string> messages;
+    std::int64_t successes = 0;
+    for (const auto& process : matches) {
+        auto result = termination.execute(action, process, snapshot.processes, true, guardedRules, false);
+        store.appendLog(logEntryFor(process, action, result));
+        successes += result.succeeded ? 1 : 0;
+        messages.push_back(result.message);
+    }
+    if (successes > 0) {
+        postDataChanged();
+    }
+    if (jsonMode) {
+        ZorvKillCLI::printJSON(console, {{"ok", successes > 0},
+                                         {"action", std::string(rawValue(action))},
+                                         {"killedCount", successes},
+                                         {"messages", messages},
+                                         {"summary", messages.front()}});
+    } else {
+        for (const auto& message : messages) {
+            console.out << terminalSafe(message) << '\n';
+        }
+    }
+    return successes > 0 ? 0 : 1;
 }
 
 } // namespace zorv::cli

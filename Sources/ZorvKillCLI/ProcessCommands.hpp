@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ZorvKillCLI/ZorvKillCLI.hpp"
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+
+// The acting process commands over a snapshot already taken; the handlers take a fresh one. Tests
+// hand in snapshots that hold only processes they started.
+namespace zorv::cli {
+
+int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot);
+
+int processActionIn(Console& console, const std::string& target, KillAction action, bool jsonMode,
+                    const ProcessSnapshot& snapshot);
+
+} // namespace zorv::cli

@@ -1,0 +1,185 @@
+#include "Support/ProcessTreeSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "ToolRun.hpp"
+#include "ZorvKillCLI/ProcessCommands.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvPlatform/Announcements.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <filesystem>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+using namespace zorv;
+using zorv::testing::runTool;
+using zorv::testing::StartedProcesses;
+
+namespace {
+
+// A copy of sleep under a name no other process has, so a name-based command can only find the
+// test's own children.
+class NamedSleepers {
+public:
+    explicit NamedSleepers(int count) {
+        name_ = "zvk" + std::to_string(::getpid() % 100000) + "s" + std::to_string(counter_++);
+        program_ = folder_.path() / name_;
+        std::filesystem::copy_file("/bin/sleep", program_);
+        for (int i = 0; i < count; ++i) {
+            pids_.push_back(processes_.start(program_.string(), {"300"}));
+        }
+        for (auto pid : pids_) {
+            EXPECT_TRUE(zorv::testing::waitUntilAsleep(pid));
+        }
+    }
+    const std::string& name() const { return name_; }
+    const std::vector<std::int32_t>& pids() const { return pids_; }
+
+private:
+    static inline int counter_ = 0;
+    zorv::testing::TemporaryFolder folder_;
+    std::string name_;
+    std::filesystem::path program_;
+    StartedProcesses processes_;
+    std::vector<std::int32_t> pids_;
+};
+
+std::vector<KillLogEntry> killLog() {
+    return KillHistoryAndGuardStore().snapshot().logs;
+}
+
+void clearState() {
+    std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
+}
+
+} // namespace
+
+TEST(ZorvKillProcessCommands, PauseResumeAndThrottleActOnEveryMatchAndLogEach) {
+    clearState();
+    NamedSleepers sleepers(2);
+    auto pause = runTool({"freeze", sleepers.name()});
+    ASSERT_EQ(pause.exitCode, 0) << pause.stderr;
+    for (auto pid : sleepers.pids()) {
+        EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; }));
+    }
+    EXPECT_EQ(std::count(pause.stdout.begin(), pause.stdout.end(), '\n'), 2);
+    auto log = killLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].action, KillAction::suspend);
+    EXPECT_TRUE(log[0].succeeded);
+
+    auto resume = runTool({"thaw-pid", "+" + std::to_string(sleepers.pids()[0]), "--json"});
+    ASSERT_EQ(resume.exitCode, 0);
+    auto payload = *json::parse(resume.stdout);
+    EXPECT_EQ(payload["action"], "resume");
+    EXPECT_EQ(payload["killedCount"], 1);
+    EXPECT_EQ(payload["summary"], payload["messages"][0]);
+    EXPECT_TRUE(zorv::testing::waitUntilAsleep(sleepers.pids()[0]));
+    EXPECT_EQ(zorv::testing::processStateLetter(sleepers.pids()[1]), 'T');
+
+    ASSERT_EQ(runTool({"brake", sleepers.name()}).exitCode, 0);
+    for (auto pid : sleepers.pids()) {
+        for (int nice : zorv::testing::threadNiceValues(pid)) {
+            EXPECT_EQ(nice, 15);
+        }
+    }
+    EXPECT_EQ(killLog().size(), 5u);
+}
+
+TEST(ZorvKillProcessCommands, GuardListRefusesPauseButNotResume) {
+    clearState();
+    NamedSleepers sleepers(1);
+    KillHistoryAndGuardStore().addGuardRule(
+        GuardedAppRule{ZorvUUID::random(), "Guarded", std::nullopt, sleepers.name()});
+    auto pause = runTool({"pause", sleepers.name(), "--json"});
+    EXPECT_EQ(pause.exitCode, 1);
+    auto payload = *json::parse(pause.stdout);
+    EXPECT_EQ(payload["ok"], false);
+    EXPECT_EQ(payload["killedCount"], 0);
+    EXPECT_EQ(payload["summary"], sleepers.name() + " is in your Guard List. Remove it from Guard List to kill.");
+    EXPECT_EQ(zorv::testing::processStateLetter(sleepers.pids()[0]), 'S');
+    EXPECT_EQ(runTool({"resume", sleepers.name()}).exitCode, 0);
+    auto log = killLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_FALSE(log[1].succeeded);
+    EXPECT_TRUE(log[0].succeeded);
+}
+
+TEST(ZorvKillProcessCommands, KillEndsEveryMatchingTreeAndUnknownTargetsFail) {
+    clearState();
+    NamedSleepers sleepers(2);
+    auto kill = runTool({"KILL", "-9", sleepers.name()});
+    ASSERT_EQ(kill.exitCode, 0) << kill.stderr;
+    for (auto pid : sleepers.pids()) {
+        EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::hasEnded(pid); }));
+    }
+    EXPECT_EQ(killLog().size(), 2u);
+
+    auto none = runTool({"kill", "NoSuchProcessAnywhere42"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.stderr, "No running process matched 'NoSuchProcessAnywhere42'.\n");
+    auto noneJson = runTool({"kill", "NoSuchProcessAnywhere42", "--json"});
+    EXPECT_EQ(noneJson.stdout, "{\"error\":\"No running process matched 'NoSuchProcessAnywhere42'.\",\"ok\":false,"
+                               "\"summary\":\"No running process matched 'NoSuchProcessAnywhere42'.\"}\n");
+    EXPECT_EQ(killLog().size(), 2u);
+}
+
+TEST(ZorvKillProcessCommands, KillFrozenKillsOnlyTroubledCandidates) {
+    clearState();
+    NamedSleepers sleepers(2);
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    auto full = service.captureSnapshot(95);
+    // Only the test's own sleepers go into the snapshot: one of them marked as running away.
+    ProcessSnapshot snapshot = full;
+    snapshot.processes.clear();
+    for (const auto& process : full.processes) {
+        if (process.pid == sleepers.pids()[0] || process.pid == sleepers.pids()[1]) {
+            snapshot.processes.push_back(process);
+        }
+    }
+    ASSERT_EQ(snapshot.processes.size(), 2u);
+    snapshot.processes[0].healthState = ProcessHealthState::highLoad;
+    const auto runaway = snapshot.processes[0].pid;
+    const auto calm = snapshot.processes[1].pid;
+
+    std::ostringstream out, err;
+    cli::Console console{out, err};
+    ASSERT_EQ(cli::killFrozenIn(console, true, snapshot), 0);
+    auto payload = *json::parse(out.str());
+    EXPECT_EQ(payload["killedCount"], 1);
+    EXPECT_EQ(payload["killedNames"], json::Json::array({sleepers.name()}));
+    EXPECT_EQ(payload["summary"], "Terminated 1 frozen process(es): " + sleepers.name() + ".");
+    EXPECT_TRUE(zorv::testing::waitUntil([runaway] { return zorv::testing::hasEnded(runaway); }));
+    EXPECT_EQ(zorv::testing::processStateLetter(calm), 'S');
+    EXPECT_EQ(killLog().size(), 1u);
+
+    std::ostringstream quietOut, quietErr;
+    cli::Console quiet{quietOut, quietErr};
+    snapshot.processes.erase(snapshot.processes.begin());
+    EXPECT_EQ(cli::killFrozenIn(quiet, false, snapshot), 0);
+    EXPECT_EQ(quietOut.str(), "No frozen or unresponsive apps detected.\n");
+    EXPECT_EQ(killLog().size(), 1u);
+}
+
+TEST(ZorvKillProcessCommandsOnSessionBus, ASuccessfulActionAnnouncesTheChange) {
+    if (std::getenv("ZORV_TEST_PRIVATE_BUS") == nullptr) {
+        GTEST_SKIP() << "needs a private session bus";
+    }
+    clearState();
+    NamedSleepers sleepers(1);
+    int announcements = 0;
+    auto observation = platform::Announcements::system().observe(
+        "com.vantorel.suite.datachanged.zorvkill", [&](const std::string&, const std::string&) { ++announcements; });
+    ASSERT_NE(observation, nullptr);
+    ASSERT_EQ(runTool({"pause", sleepers.name()}).exitCode, 0);
+    EXPECT_EQ(runTool({"kill", "NoSuchProcessAnywhere42"}).exitCode, 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (announcements == 0 && std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    EXPECT_EQ(announcements, 1);
+}
