@@ -1,6 +1,6 @@
 #include "ZorvKillCLI/ToolActions.hpp"
 
-#include "ZorvPlatform/Announcements.hpp"
+#include "ZorvKit/System/ZorvSuiteCLIBridge.hpp"
 
 namespace zorv::cli {
 
