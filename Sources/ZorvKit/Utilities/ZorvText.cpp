@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -56,6 +57,35 @@ std::string lowercased(std::string_view text) {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return folded(a) == folded(b);
+}
+
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
+    // Making a collator is costly and sharing one between threads is not safe; each thread keeps one.
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        // The POSIX locale (no LANG set) collates in ASCII order, capitals first; the root collation
+        // is what a user without a language setting expects.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX") {
+            locale = icu::Locale::getRoot();
+        }
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status) || !made) {
+            return std::unique_ptr<icu::Collator>();
+        }
+        // Secondary strength: accents count, letter case does not.
+        made->setStrength(icu::Collator::SECONDARY);
+        return made;
+    }();
+    if (!collator) {
+        return folded(a).compareCodePointOrder(folded(b));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    auto result = collator->compare(toUnicode(repairUtf8(a)), toUnicode(repairUtf8(b)), status);
+    if (U_FAILURE(status)) {
+        return folded(a).compareCodePointOrder(folded(b));
+    }
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
 }
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {

@@ -16,6 +16,11 @@ std::string lowercased(std::string_view text);
 // Equality ignoring case, by Unicode case folding.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// Orders two texts as a list shown to the user would, by the collation of the process's locale with
+// letter case ignored (accents still count): negative when `a` comes first, 0 when they tie, positive
+// when `b` comes first. Without a collator for the locale, the case-folded texts compare by code point.
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
+
 // Whether `text` contains `part`, ignoring case (an empty part is contained in every text).
 bool containsIgnoringCase(std::string_view text, std::string_view part);
 

@@ -22,6 +22,14 @@ TEST(ZorvText, CaseInsensitiveComparisonsUseUnicode) {
     EXPECT_EQ(lowercased("/Applications/Foo.APP"), "/applications/foo.app");
 }
 
+TEST(ZorvText, LocalizedComparisonIgnoresCaseButNotLetters) {
+    // Byte order would put every upper-case name before every lower-case one.
+    EXPECT_LT(localizedCaseInsensitiveCompare("alpha", "Zebra"), 0);
+    EXPECT_GT(localizedCaseInsensitiveCompare("beta", "Alpha"), 0);
+    EXPECT_EQ(localizedCaseInsensitiveCompare("ZEBRA", "zebra"), 0);
+    EXPECT_NE(localizedCaseInsensitiveCompare("cafe", "café"), 0);
+}
+
 TEST(ZorvText, TrimsUnicodeWhiteSpaceAndCountsGraphemes) {
     EXPECT_EQ(trimmed("  \t2.3.1\n"), "2.3.1");
     EXPECT_EQ(trimmed("\u00A0 x y \u2003"), "x y");
