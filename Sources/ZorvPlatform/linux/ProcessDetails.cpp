@@ -1,6 +1,7 @@
 #include "ZorvPlatform/ProcessDetails.hpp"
 
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <string>
 #include <sys/stat.h>
@@ -34,16 +35,7 @@ std::optional<std::string> executablePath(std::int32_t pid) {
     if (pid <= 0) {
         return std::nullopt;
     }
-    auto target = linkTarget(procEntry(pid, "exe"));
-    if (!target || target->empty()) {
-        return std::nullopt;
-    }
-    // A replaced or removed executable still names its old path, with this mark behind it.
-    constexpr std::string_view deleted = " (deleted)";
-    if (target->ends_with(deleted)) {
-        target->resize(target->size() - deleted.size());
-    }
-    return target;
+    return procfs::executableOf(pid);
 }
 
 std::optional<std::string> commandLine(std::int32_t pid) {
