@@ -2,6 +2,7 @@
 #include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -98,4 +99,26 @@ TEST(Defaults, StoresValuesAcrossInstancesAndSurvivesADamagedFile) {
 
 TEST(Defaults, StandardStoreLivesUnderTheSettingsFolder) {
     EXPECT_EQ(Defaults::standard().file(), paths::configuration() / "vantorel" / "defaults.json");
+}
+
+TEST(SessionStartupLocations, FromTheXdgVariablesAndPath) {
+    std::string savedDirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string savedPath = std::getenv("PATH");
+    ::setenv("XDG_CONFIG_DIRS", "/first/xdg::relative:/second/xdg", 1);
+    ::setenv("PATH", "/opt/bin:bin", 1);
+    auto locations = sessionStartupLocations();
+    ::setenv("XDG_CONFIG_DIRS", savedDirs.c_str(), 1);
+    ::setenv("PATH", savedPath.c_str(), 1);
+
+    EXPECT_EQ(locations.userAutostart, paths::configuration() / "autostart");
+    EXPECT_EQ(locations.userUnits, paths::configuration() / "systemd/user");
+    EXPECT_EQ(locations.globalAutostart,
+              (std::vector<std::filesystem::path>{"/first/xdg/autostart", "/second/xdg/autostart"}));
+    EXPECT_EQ(locations.executableSearchPath, std::vector<std::filesystem::path>{"/opt/bin"});
+    EXPECT_EQ(locations.systemUnits.front(), "/etc/systemd/system");
+    EXPECT_EQ(locations.globalUserUnits.front(), "/etc/systemd/user");
+
+    ::unsetenv("XDG_CONFIG_DIRS");
+    EXPECT_EQ(sessionStartupLocations().globalAutostart, std::vector<std::filesystem::path>{"/etc/xdg/autostart"});
+    ::setenv("XDG_CONFIG_DIRS", savedDirs.c_str(), 1);
 }

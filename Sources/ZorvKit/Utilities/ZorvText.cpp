@@ -112,6 +112,50 @@ std::string trimmed(std::string_view text) {
     return toUtf8(unicode.tempSubStringBetween(start, end));
 }
 
+std::string capitalized(std::string_view text) {
+    auto unicode = toUnicode(repairUtf8(text));
+    icu::UnicodeString out;
+    bool afterLetter = false;
+    for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1)) {
+        UChar32 c = unicode.char32At(i);
+        out.append(afterLetter ? u_tolower(c) : u_totitle(c));
+        afterLetter = u_isalpha(c) != 0;
+    }
+    return toUtf8(out);
+}
+
+int compareLocalizedIgnoringCase(std::string_view a, std::string_view b) {
+    // A collator is costly to make and not safe to share between threads: one per thread.
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        // The C locale maps to en_US_POSIX, whose collation orders like ASCII and so keeps capitals apart
+        // at every strength; without a real locale the root order is the sensible one.
+        auto locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX") {
+            locale = icu::Locale::getRoot();
+        }
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status)) {
+            made.reset();
+        }
+        if (made) {
+            made->setStrength(icu::Collator::SECONDARY);
+        }
+        return made;
+    }();
+    auto left = toUnicode(repairUtf8(a));
+    auto right = toUnicode(repairUtf8(b));
+    if (!collator) {
+        return left.caseCompare(right, U_FOLD_CASE_DEFAULT);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    auto order = collator->compare(left, right, status);
+    if (U_FAILURE(status)) {
+        return left.caseCompare(right, U_FOLD_CASE_DEFAULT);
+    }
+    return order == UCOL_LESS ? -1 : (order == UCOL_GREATER ? 1 : 0);
+}
+
 size_t characterCount(std::string_view text) {
     auto unicode = toUnicode(repairUtf8(text));
     UErrorCode status = U_ZERO_ERROR;

@@ -27,6 +27,14 @@ bool containsIgnoringCase(std::string_view text, std::string_view part);
 // Removes white space and line breaks from both ends.
 std::string trimmed(std::string_view text);
 
+// Every letter that follows a non-letter (or starts the text) in upper case, every other letter in
+// lower case: "vantorel labs" gives "Vantorel Labs".
+std::string capitalized(std::string_view text);
+
+// Orders two texts as the user's locale sorts words, ignoring letter case (accents still count):
+// negative, zero or positive. Texts that differ only in case compare equal.
+int compareLocalizedIgnoringCase(std::string_view a, std::string_view b);
+
 // The number of user-perceived characters (extended grapheme clusters).
 size_t characterCount(std::string_view text);
 

@@ -54,3 +54,14 @@ TEST(ZorvText, CharacterBoundariesNeverSplitACharacter) {
         EXPECT_EQ(characterBoundaries(text), expected) << text;
     }
 }
+
+TEST(ZorvText, CapitalisesWordsAndComparesIgnoringCase) {
+    EXPECT_EQ(capitalized("big-VENDOR labs"), "Big-Vendor Labs");
+    EXPECT_EQ(capitalized("çAY evi"), "Çay Evi");
+    EXPECT_EQ(capitalized("1password"), "1Password");
+    EXPECT_EQ(compareLocalizedIgnoringCase("Alpha", "ALPHA"), 0);
+    EXPECT_LT(compareLocalizedIgnoringCase("alpha", "Beta"), 0);
+    EXPECT_LT(compareLocalizedIgnoringCase("beta", "Çay"), 0); // a dictionary's order, not the bytes'
+    EXPECT_GT(compareLocalizedIgnoringCase("Delta", "çay"), 0);
+    EXPECT_NE(compareLocalizedIgnoringCase("resume", "résumé"), 0); // accents still count
+}

@@ -1,0 +1,653 @@
+#include "ZorvKillCore/Services/StartupItemsService.hpp"
+
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvPropertyList.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKit/Utilities/ZorvUUID.hpp"
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/Workspace.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string_view trimBlanksAndTabs(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+template <class Visit> void forEachLine(std::string_view text, Visit visit) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            visit(text.substr(pos));
+            return;
+        }
+        visit(text.substr(pos, end - pos));
+        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
+std::vector<std::string_view> splitDropEmpty(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        auto at = text.find(separator);
+        auto part = text.substr(0, at);
+        if (!part.empty()) {
+            parts.push_back(part);
+        }
+        if (at == std::string_view::npos) {
+            return parts;
+        }
+        text.remove_prefix(at + 1);
+    }
+}
+
+// Splits at runs of white space.
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r')) {
+            ++pos;
+        }
+        size_t start = pos;
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != '\r') {
+            ++pos;
+        }
+        if (pos > start) {
+            out.push_back(line.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
+// The last path component without its extension; a trailing "/" does not count.
+std::string lastComponentWithoutExtension(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    if (auto slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1) {
+        path.remove_prefix(slash + 1);
+    }
+    if (auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) {
+        path = path.substr(0, dot);
+    }
+    return std::string(path);
+}
+
+std::string lowercaseExtension(const fs::path& path) {
+    auto extension = path.extension().string();
+    return extension.empty() ? std::string() : text::lowercased(std::string_view(extension).substr(1));
+}
+
+// The absolute path with "." and ".." worked out, without following links.
+std::string standardized(const fs::path& path) {
+    std::error_code error;
+    auto absolute = fs::absolute(path, error);
+    auto text = (error ? path : absolute).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The visible entries of a folder in the file system's order; none when it cannot be listed.
+std::vector<fs::path> visibleEntries(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    std::error_code error;
+    fs::directory_iterator iterator(folder, error);
+    if (error) {
+        return entries;
+    }
+    for (auto end = fs::directory_iterator(); iterator != end; iterator.increment(error)) {
+        if (error) {
+            break;
+        }
+        auto name = iterator->path().filename().string();
+        if (!name.empty() && name.front() != '.') {
+            entries.push_back(iterator->path());
+        }
+    }
+    return entries;
+}
+
+bool pathExists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+std::optional<plist::Value> readPlistDictionary(const fs::path& file) {
+    auto bytes = platform::files::read(file);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    auto value = plist::parse(*bytes);
+    if (!value || value->dictionary() == nullptr) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> nonEmptyText(const plist::Value& dictionary, std::string_view key) {
+    const auto* value = dictionary.find(key);
+    if (value == nullptr || value->string() == nullptr || value->string()->empty()) {
+        return std::nullopt;
+    }
+    return *value->string();
+}
+
+std::vector<std::pair<std::string, std::int32_t>> workspaceApplications() {
+    std::vector<std::pair<std::string, std::int32_t>> apps;
+    for (const auto& app : platform::makeWorkspace()->runningApplications("")) {
+        if (app.bundleIdentifier) {
+            apps.emplace_back(*app.bundleIdentifier, app.pid);
+        }
+    }
+    return apps;
+}
+
+} // namespace
+
+StartupItemsService::Settings StartupItemsService::Settings::standard() {
+    Settings settings;
+    const auto home = platform::paths::home();
+    settings.userID = platform::host::ownUserID();
+    settings.userLaunchAgents = home / "Library/LaunchAgents";
+    settings.globalLaunchAgents = "/Library/LaunchAgents";
+    settings.launchDaemons = "/Library/LaunchDaemons";
+    settings.applicationFolders = {"/Applications", home / "Applications"};
+    settings.session = platform::sessionStartupLocations();
+    settings.runTool = makeSystemToolRunner();
+    settings.runningApplications = workspaceApplications;
+    return settings;
+}
+
+StartupItemsService::StartupItemsService() : StartupItemsService(Settings::standard()) {}
+
+StartupItemsService::StartupItemsService(Settings settings) : settings_(std::move(settings)) {}
+
+std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBTM) const {
+    const std::string userDomain = "gui/" + std::to_string(settings_.userID);
+    const auto userDisabled = fetchLaunchctlDisabledMap(userDomain);
+    const auto systemDisabled = fetchLaunchctlDisabledMap("system");
+    const auto runningLabels = fetchLaunchctlRunningPIDs();
+
+    std::vector<StartupItem> items;
+    std::set<std::string> seenLabels;
+    auto append = [&](std::vector<StartupItem> found) {
+        for (auto& item : found) {
+            seenLabels.insert(text::lowercased(item.label));
+            items.push_back(std::move(item));
+        }
+    };
+    append(scanLaunchDirectory(settings_.userLaunchAgents, StartupItemKind::userAgent, userDisabled, runningLabels));
+    append(
+        scanLaunchDirectory(settings_.globalLaunchAgents, StartupItemKind::globalAgent, userDisabled, runningLabels));
+    append(scanLaunchDirectory(settings_.launchDaemons, StartupItemKind::systemDaemon, systemDisabled, runningLabels));
+
+    RunningMap runningByBundle;
+    if (settings_.runningApplications) {
+        for (const auto& [bundle, pid] : settings_.runningApplications()) {
+            runningByBundle.emplace(text::lowercased(bundle),
+                                    pid); // the first app keeps an identifier
+        }
+    }
+
+    append(SessionStartupScanner(settings_.session, settings_.runTool).scan(runningByBundle));
+
+    auto addUnseen = [&](StartupItem item) {
+        if (seenLabels.insert(text::lowercased(item.label)).second) {
+            items.push_back(std::move(item));
+        }
+    };
+    for (auto& helper : scanEmbeddedLoginHelpers(settings_.applicationFolders, runningByBundle, runningLabels)) {
+        addUnseen(std::move(helper));
+    }
+    if (includeBTM) {
+        for (auto& record : fetchBTMStartupItems(settings_.userID)) {
+            std::optional<std::int32_t> pid;
+            if (record.bundleIdentifier) {
+                if (auto found = runningByBundle.find(text::lowercased(*record.bundleIdentifier));
+                    found != runningByBundle.end()) {
+                    pid = found->second;
+                }
+            }
+            if (!pid) {
+                if (auto found = runningLabels.find(record.label); found != runningLabels.end()) {
+                    pid = found->second;
+                }
+            }
+            record.isRunning = pid.has_value();
+            record.runningPID = pid;
+            addUnseen(std::move(record));
+        }
+    }
+
+    sortItems(items);
+    return items;
+}
+
+void StartupItemsService::sortItems(std::vector<StartupItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const StartupItem& a, const StartupItem& b) {
+        if (a.isEnabled != b.isEnabled) {
+            return a.isEnabled;
+        }
+        if (a.kind != b.kind) {
+            return static_cast<int>(a.kind) < static_cast<int>(b.kind);
+        }
+        return text::compareLocalizedIgnoringCase(a.displayName, b.displayName) < 0;
+    });
+}
+
+StartupItemsService::DisabledMap StartupItemsService::fetchLaunchctlDisabledMap(const std::string& domain) const {
+    if (!settings_.runTool) {
+        return {};
+    }
+    auto output = settings_.runTool(settings_.launchctl, {"print-disabled", domain});
+    if (!output || output->exitStatus != 0) {
+        return {};
+    }
+    return parseLaunchctlDisabledOutput(output->standardOutput);
+}
+
+StartupItemsService::RunningMap StartupItemsService::fetchLaunchctlRunningPIDs() const {
+    if (!settings_.runTool) {
+        return {};
+    }
+    auto output = settings_.runTool(settings_.launchctl, {"list"});
+    if (!output || output->exitStatus != 0) {
+        return {};
+    }
+    return parseLaunchctlListOutput(output->standardOutput);
+}
+
+std::vector<StartupItem> StartupItemsService::fetchBTMStartupItems(std::uint32_t currentUID) const {
+    if (!settings_.runTool || !isExecutableFile(settings_.sfltool)) {
+        return {};
+    }
+    auto output = settings_.runTool(settings_.sfltool, {"dumpbtm"});
+    if (!output || output->exitStatus != 0) {
+        return {};
+    }
+    return parseSfltoolDumpBTM(output->standardOutput, currentUID);
+}
+
+StartupItemsService::DisabledMap StartupItemsService::parseLaunchctlDisabledOutput(std::string_view text) {
+    DisabledMap map;
+    forEachLine(text, [&](std::string_view raw) {
+        auto line = trimBlanksAndTabs(raw);
+        auto arrow = line.find("=>");
+        if (arrow == std::string_view::npos) {
+            return;
+        }
+        auto key = text::trimmed(line.substr(0, arrow));
+        while (!key.empty() && key.front() == '"') {
+            key.erase(key.begin());
+        }
+        while (!key.empty() && key.back() == '"') {
+            key.pop_back();
+        }
+        auto value = text::lowercased(text::trimmed(line.substr(arrow + 2)));
+        if (key.empty()) {
+            return;
+        }
+        if (value == "disabled" || value == "true") {
+            map[key] = true;
+        } else if (value == "enabled" || value == "false") {
+            map[key] = false;
+        }
+    });
+    return map;
+}
+
+StartupItemsService::RunningMap StartupItemsService::parseLaunchctlListOutput(std::string_view text) {
+    RunningMap map;
+    forEachLine(text, [&](std::string_view line) {
+        auto parts = fields(line);
+        if (parts.size() < 3 || parts[0] == "PID") {
+            return;
+        }
+        std::int32_t pid = 0;
+        auto [end, error] = std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), pid);
+        if (error != std::errc() || end != parts[0].data() + parts[0].size() || pid <= 0) {
+            return;
+        }
+        map[std::string(parts[2])] = pid;
+    });
+    return map;
+}
+
+std::vector<StartupItem> StartupItemsService::scanLaunchDirectory(const fs::path& folder, StartupItemKind kind,
+                                                                  const DisabledMap& disabledMap,
+                                                                  const RunningMap& runningLabels) const {
+    std::vector<StartupItem> items;
+    for (const auto& entry : visibleEntries(folder)) {
+        if (lowercaseExtension(entry) != "plist") {
+            continue;
+        }
+        if (auto item = parseLaunchPlist(entry, kind, disabledMap, runningLabels)) {
+            items.push_back(std::move(*item));
+        }
+    }
+    return items;
+}
+
+std::optional<StartupItem> StartupItemsService::parseLaunchPlist(const fs::path& file, StartupItemKind kind,
+                                                                 const DisabledMap& disabledMap,
+                                                                 const RunningMap& runningLabels) {
+    auto plist = readPlistDictionary(file);
+    if (!plist) {
+        return std::nullopt;
+    }
+    StartupItem item;
+    const auto* labelValue = plist->find("Label");
+    item.label = labelValue != nullptr && labelValue->string() != nullptr ? text::trimmed(*labelValue->string())
+                                                                          : text::repairUtf8(file.stem().string());
+    if (item.label.empty()) {
+        return std::nullopt;
+    }
+
+    if (const auto* arguments = plist->find("ProgramArguments");
+        arguments != nullptr && arguments->array() != nullptr) {
+        const auto& list = *arguments->array();
+        bool allText = !list.empty() && std::all_of(list.begin(), list.end(),
+                                                    [](const plist::Value& v) { return v.string() != nullptr; });
+        if (allText) {
+            for (const auto& argument : list) {
+                item.programArguments.push_back(*argument.string());
+            }
+        }
+    }
+    if (item.programArguments.empty()) {
+        if (auto program = nonEmptyText(*plist, "Program")) {
+            item.programArguments.push_back(*program);
+        }
+    }
+    item.executablePath = resolveTargetExecutable(item.programArguments);
+
+    item.kind = startsWith(item.label, zorvKillManagedPrefix) ? StartupItemKind::loginApp : kind;
+
+    bool disabled = false;
+    if (const auto* flag = plist->find("Disabled"); flag != nullptr && flag->boolean() != nullptr) {
+        disabled = *flag->boolean();
+    }
+    if (auto entry = disabledMap.find(item.label); entry != disabledMap.end()) {
+        disabled = entry->second;
+    }
+    item.isEnabled = !disabled;
+
+    if (const auto* flag = plist->find("RunAtLoad"); flag != nullptr && flag->boolean() != nullptr) {
+        item.runAtLoad = *flag->boolean();
+    }
+    if (const auto* keepAlive = plist->find("KeepAlive"); keepAlive != nullptr) {
+        // A dictionary asks launchd to keep the job alive under conditions.
+        item.keepAlive = keepAlive->boolean() != nullptr ? *keepAlive->boolean() : keepAlive->dictionary() != nullptr;
+    }
+
+    if (auto running = runningLabels.find(item.label); running != runningLabels.end()) {
+        item.isRunning = true;
+        item.runningPID = running->second;
+    }
+
+    item.displayName = deriveDisplayName(item.label, item.executablePath);
+    item.developerName = deriveVendorHint(item.label);
+    item.isExecutableMissing = item.executablePath && !pathExists(*item.executablePath);
+    item.plistPath = standardized(file);
+    item.id = std::string(rawValue(item.kind)) + ":" + *item.plistPath;
+    item.requiresAdminToToggle = kind == StartupItemKind::globalAgent || kind == StartupItemKind::systemDaemon;
+    return item;
+}
+
+std::optional<std::string> StartupItemsService::resolveTargetExecutable(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    if (arguments.front() != "/usr/bin/open" && arguments.front() != "open") {
+        return arguments.front();
+    }
+    auto flag = std::find(arguments.begin(), arguments.end(), "-a");
+    if (flag != arguments.end() && std::next(flag) != arguments.end()) {
+        return *std::next(flag);
+    }
+    return std::nullopt;
+}
+
+std::string StartupItemsService::deriveDisplayName(std::string_view label,
+                                                   const std::optional<std::string>& executablePath) {
+    if (executablePath && !executablePath->empty()) {
+        auto name = lastComponentWithoutExtension(*executablePath);
+        if (!name.empty() && name != "sh" && name != "bash" && name != "zsh" && name != "open") {
+            return name;
+        }
+    }
+    if (startsWith(label, zorvKillManagedPrefix)) {
+        return std::string(label.substr(zorvKillManagedPrefix.size()));
+    }
+    auto parts = splitDropEmpty(label, '.');
+    if (parts.size() < 2) {
+        return std::string(label);
+    }
+    return std::string(parts[parts.size() - 2]) + " " + std::string(parts.back());
+}
+
+std::optional<std::string> StartupItemsService::deriveVendorHint(std::string_view label) {
+    auto parts = splitDropEmpty(label, '.');
+    if (parts.size() < 3) {
+        return std::nullopt;
+    }
+    return text::capitalized(parts[1]);
+}
+
+std::vector<StartupItem> StartupItemsService::scanEmbeddedLoginHelpers(const std::vector<fs::path>& folders,
+                                                                       const RunningMap& runningByBundle,
+                                                                       const RunningMap& runningLabels) {
+    std::vector<StartupItem> helpers;
+    std::set<std::string> seen;
+    for (const auto& folder : folders) {
+        for (const auto& app : visibleEntries(folder)) {
+            if (lowercaseExtension(app) != "app") {
+                continue;
+            }
+            const auto appName = text::repairUtf8(app.stem().string());
+            for (const auto& helper : visibleEntries(app / "Contents/Library/LoginItems")) {
+                if (lowercaseExtension(helper) != "app") {
+                    continue;
+                }
+                auto info = readPlistDictionary(helper / "Contents/Info.plist");
+                if (!info) {
+                    continue;
+                }
+                auto identifier = nonEmptyText(*info, "CFBundleIdentifier");
+                if (!identifier || !seen.insert(text::lowercased(*identifier)).second) {
+                    continue;
+                }
+                std::optional<std::int32_t> pid;
+                if (auto found = runningByBundle.find(text::lowercased(*identifier)); found != runningByBundle.end()) {
+                    pid = found->second;
+                } else if (auto label = runningLabels.find(*identifier); label != runningLabels.end()) {
+                    pid = label->second;
+                }
+                if (!pid) {
+                    continue; // helpers are listed only while they run
+                }
+                auto helperName = nonEmptyText(*info, "CFBundleDisplayName");
+                if (!helperName) {
+                    helperName = nonEmptyText(*info, "CFBundleName");
+                }
+                if (!helperName) {
+                    helperName = text::repairUtf8(helper.stem().string());
+                }
+                auto path = standardized(helper);
+
+                StartupItem item;
+                item.id = "smhelper:" + *identifier;
+                item.label = *identifier;
+                item.displayName = appName + " \u2014 " + *helperName;
+                item.developerName = deriveVendorHint(*identifier);
+                item.kind = StartupItemKind::smLoginHelper;
+                item.isEnabled = true;
+                item.isRunning = true;
+                item.runningPID = pid;
+                item.runAtLoad = true;
+                item.executablePath = path;
+                item.programArguments = {path};
+                item.bundleIdentifier = identifier;
+                item.managedInSystemSettingsOnly = true;
+                helpers.push_back(std::move(item));
+            }
+        }
+    }
+    return helpers;
+}
+
+std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_view text, std::uint32_t currentUID) {
+    static constexpr std::array<std::string_view, 9> keptKeys{"UUID",
+                                                              "Name",
+                                                              "Developer Name",
+                                                              "Type",
+                                                              "Disposition",
+                                                              "Identifier",
+                                                              "URL",
+                                                              "Executable Path",
+                                                              "Bundle Identifier"};
+    std::vector<StartupItem> items;
+    std::map<std::string, std::string, std::less<>> block;
+    std::optional<std::int64_t> sectionUID;
+
+    auto value = [&](std::string_view key) -> std::optional<std::string> {
+        auto found = block.find(key);
+        return found == block.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    auto cleaned = [&](std::string_view key) -> std::optional<std::string> {
+        auto raw = value(key);
+        if (!raw) {
+            return std::nullopt;
+        }
+        auto text = text::trimmed(*raw);
+        if (text.empty() || text == "(null)") {
+            return std::nullopt;
+        }
+        return text;
+    };
+    auto endBlock = [&] {
+        auto type = value("Type");
+        if (sectionUID && *sectionUID == static_cast<std::int64_t>(currentUID) && type) {
+            auto lowerType = text::lowercased(*type);
+            std::optional<StartupItemKind> kind;
+            if (lowerType == "app" || startsWith(lowerType, "app ")) {
+                kind = StartupItemKind::loginApp;
+            } else if (startsWith(lowerType, "login item") || startsWith(lowerType, "agent ")) {
+                kind = StartupItemKind::smLoginHelper;
+            }
+            auto disposition = text::lowercased(value("Disposition").value_or(""));
+            bool enabled =
+                disposition.find("enabled") != std::string::npos && disposition.find("disallow") == std::string::npos;
+            if (kind && (enabled || *kind != StartupItemKind::loginApp)) {
+                StartupItem item;
+                auto identifier = value("Identifier");
+                auto uuid = value("UUID");
+                item.label = identifier && !identifier->empty() ? *identifier
+                             : uuid && !uuid->empty()           ? *uuid
+                                                                : ZorvUUID::random().string();
+                item.executablePath = cleaned("Executable Path");
+                if (!item.executablePath) {
+                    item.executablePath = cleaned("URL");
+                }
+                auto name = value("Name");
+                if (name && !name->empty() && *name != "(null)") {
+                    item.displayName = *name;
+                } else if (item.executablePath && !lastComponentWithoutExtension(*item.executablePath).empty()) {
+                    item.displayName = lastComponentWithoutExtension(*item.executablePath);
+                } else {
+                    item.displayName = item.label;
+                }
+                item.id = "btm:" + item.label;
+                item.developerName = cleaned("Developer Name");
+                item.bundleIdentifier = cleaned("Bundle Identifier");
+                item.kind = *kind;
+                item.isEnabled = enabled;
+                item.runAtLoad = true;
+                if (item.executablePath) {
+                    item.programArguments = {*item.executablePath};
+                    item.isExecutableMissing = !pathExists(*item.executablePath);
+                }
+                item.managedInSystemSettingsOnly = true;
+                items.push_back(std::move(item));
+            }
+        }
+        block.clear();
+    };
+
+    forEachLine(text, [&](std::string_view raw) {
+        auto line = trimBlanksAndTabs(raw);
+        static constexpr std::string_view sectionPrefix = "Records for UID ";
+        if (startsWith(line, sectionPrefix)) {
+            endBlock();
+            sectionUID.reset();
+            auto parts = splitDropEmpty(line.substr(sectionPrefix.size()), ' ');
+            if (!parts.empty()) {
+                auto number = parts.front();
+                if (!number.empty() && number.front() == '+') {
+                    number.remove_prefix(1);
+                }
+                std::int64_t uid = 0;
+                auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), uid);
+                if (error == std::errc() && end == number.data() + number.size() && !number.empty()) {
+                    sectionUID = uid;
+                }
+            }
+            return;
+        }
+        if (startsWith(line, "#") && endsWith(line, ":")) {
+            endBlock();
+            return;
+        }
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            return;
+        }
+        auto key = trimBlanksAndTabs(line.substr(0, colon));
+        if (std::find(keptKeys.begin(), keptKeys.end(), key) != keptKeys.end()) {
+            block[std::string(key)] = std::string(trimBlanksAndTabs(line.substr(colon + 1)));
+        }
+    });
+    endBlock();
+    return items;
+}
+
+std::string StartupItemsService::readPlistPreview(const std::string& path) const {
+    if (auto bytes = platform::files::read(path)) {
+        const bool isUtf8 = text::repairUtf8(*bytes) == *bytes;
+        if (isUtf8 && startsWith(text::trimmed(*bytes), "<?xml")) {
+            return *bytes;
+        }
+        if (auto xml = plist::convertToXML(*bytes); xml && text::repairUtf8(*xml) == *xml) {
+            return *xml;
+        }
+    }
+    return zorvText("Unable to read plist file.", "Plist dosyası okunamadı.");
+}
+
+} // namespace zorv

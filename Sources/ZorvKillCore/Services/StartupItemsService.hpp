@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ZorvKillCore/Models/StartupItem.hpp"
+#include "ZorvKillCore/Services/SessionStartupScanner.hpp"
+#include "ZorvKillCore/Services/SystemToolRunner.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zorv {
+
+// Lists everything that starts with the user's session or with the system: launchd agents and daemons with their
+// property lists, login helpers inside installed apps, the background-task database on request, and the XDG autostart
+// entries and systemd units of a Linux session. Holds no state.
+class StartupItemsService {
+public:
+    // The label prefix of the launch agents written to open an app at login.
+    static constexpr std::string_view zorvKillManagedPrefix = "com.vantorel.zorvkill.startup.";
+
+    // Label or lower-cased bundle identifier → process identifier.
+    using RunningMap = std::map<std::string, std::int32_t>;
+    // Label → disabled.
+    using DisabledMap = std::map<std::string, bool>;
+
+    struct Settings {
+        std::uint32_t userID = 0;
+        std::filesystem::path userLaunchAgents;                // ~/Library/LaunchAgents
+        std::filesystem::path globalLaunchAgents;              // /Library/LaunchAgents
+        std::filesystem::path launchDaemons;                   // /Library/LaunchDaemons
+        std::vector<std::filesystem::path> applicationFolders; // searched for embedded login helpers
+        std::filesystem::path launchctl = "/bin/launchctl";
+        std::filesystem::path sfltool = "/usr/bin/sfltool";
+        SessionStartupScanner::Locations session;
+        SystemToolRunner runTool;
+        // The running applications as (bundle identifier, process identifier), in the workspace's order.
+        std::function<std::vector<std::pair<std::string, std::int32_t>>()> runningApplications;
+
+        // The real folders and tools of this user and machine.
+        static Settings standard();
+    };
+
+    StartupItemsService();
+    explicit StartupItemsService(Settings settings);
+
+    // Every startup item, sorted: enabled first, then by kind, then by name. Never fails; what cannot be read is left
+    // out.
+    std::vector<StartupItem> loadAllStartupItems(bool includeBTM) const;
+
+    // The property list as XML text, or a message when it cannot be read.
+    std::string readPlistPreview(const std::string& path) const;
+
+    // Login helpers inside the apps of `folders`, listed only while they run.
+    static std::vector<StartupItem> scanEmbeddedLoginHelpers(const std::vector<std::filesystem::path>& folders,
+                                                             const RunningMap& runningByBundle,
+                                                             const RunningMap& runningLabels);
+
+    // One launchd property list (XML or binary); none when it cannot be read or has no label.
+    static std::optional<StartupItem> parseLaunchPlist(const std::filesystem::path& file, StartupItemKind kind,
+                                                       const DisabledMap& disabledMap, const RunningMap& runningLabels);
+
+    // The background-task dump's records of user `currentUID`.
+    static std::vector<StartupItem> parseSfltoolDumpBTM(std::string_view text, std::uint32_t currentUID);
+
+    // `launchctl print-disabled` lines `"label" => disabled|enabled|true|false`.
+    static DisabledMap parseLaunchctlDisabledOutput(std::string_view text);
+
+    // `launchctl list` lines `PID Status Label`; jobs that do not run are left out.
+    static RunningMap parseLaunchctlListOutput(std::string_view text);
+
+    // What an item starts: the first argument, or the app that "open -a" names.
+    static std::optional<std::string> resolveTargetExecutable(const std::vector<std::string>& arguments);
+
+    // The executable's name, unless it is a shell or "open"; else a name made from the label.
+    static std::string deriveDisplayName(std::string_view label, const std::optional<std::string>& executablePath);
+
+    // The second part of a label of three or more dot-separated parts, capitalised.
+    static std::optional<std::string> deriveVendorHint(std::string_view label);
+
+    // Enabled before disabled, then by kind, then by display name as the user's locale sorts it ignoring case; equal
+    // items keep their order.
+    static void sortItems(std::vector<StartupItem>& items);
+
+private:
+    std::vector<StartupItem> scanLaunchDirectory(const std::filesystem::path& folder, StartupItemKind kind,
+                                                 const DisabledMap& disabledMap, const RunningMap& runningLabels) const;
+    DisabledMap fetchLaunchctlDisabledMap(const std::string& domain) const;
+    RunningMap fetchLaunchctlRunningPIDs() const;
+    std::vector<StartupItem> fetchBTMStartupItems(std::uint32_t currentUID) const;
+
+    Settings settings_;
+};
+
+} // namespace zorv

@@ -1,0 +1,261 @@
+#include "ZorvKillCore/Services/SessionStartupScanner.hpp"
+#include "ZorvKillCore/Services/StartupItemsService.hpp"
+
+#include "Support/TestEnvironment.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using zorv::testing::fixture;
+using zorv::testing::TemporaryFolder;
+using zorv::testing::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string session(const std::string& name) {
+    return fixture("StartupItems/session/" + name);
+}
+
+// A machine in a folder: the user's and the system's autostart entries and unit folders, with the
+// links that enable, mask and alias units.
+struct SessionTree {
+    TemporaryFolder root;
+    SessionStartupScanner::Locations locations;
+
+    SessionTree() {
+        const auto& r = root.path();
+        locations.userAutostart = r / "config/autostart";
+        locations.globalAutostart = {r / "xdg/autostart", r / "xdg2/autostart"};
+        locations.userUnits = r / "config/systemd/user";
+        locations.globalUserUnits = {r / "etc/systemd/user", r / "usr/lib/systemd/user"};
+        locations.systemUnits = {r / "etc/systemd/system", r / "usr/lib/systemd/system"};
+        locations.systemctl = r / "no-systemctl";
+        locations.executableSearchPath = {r / "missing-bin", r / "bin"};
+
+        writeFile(r / "bin/editor", "#!/bin/sh\n");
+        fs::permissions(r / "bin/editor", fs::perms::owner_all);
+
+        writeFile(locations.userAutostart / "editor.desktop", session("editor.desktop"));
+        writeFile(locations.userAutostart / "tray.desktop", session("tray-hidden.desktop"));
+        writeFile(locations.userAutostart / ".hidden.desktop", session("editor.desktop"));
+        writeFile(r / "xdg/autostart/tray.desktop", session("tray-global.desktop"));
+        writeFile(r / "xdg/autostart/org.example.Sync.desktop", session("sync.desktop"));
+        writeFile(r / "xdg/autostart/link.desktop", session("link.desktop"));
+        writeFile(r / "xdg2/autostart/org.example.Sync.desktop", session("tray-global.desktop"));
+
+        writeFile(locations.userUnits / "backup.service", session("backup.service"));
+        writeFile(locations.userUnits / "notes.service", session("notes.service"));
+        writeFile(locations.userUnits / "static.service", session("static.service"));
+        writeFile(locations.userUnits / "job@.service", session("backup.service"));
+        link("../backup.service", locations.userUnits / "default.target.wants/backup.service");
+        writeFile(r / "usr/lib/systemd/user/audio.service", session("audio.service"));
+        writeFile(r / "usr/lib/systemd/user/notes.service", session("audio.service")); // hidden by the user's
+        writeFile(r / "usr/lib/systemd/user/static.service", session("static.service"));
+        link("/usr/lib/systemd/user/audio.service", r / "etc/systemd/user/default.target.wants/audio.service");
+
+        writeFile(r / "usr/lib/systemd/system/sshd.service", session("sshd.service"));
+        writeFile(r / "usr/lib/systemd/system/cron.service", session("sshd.service"));
+        writeFile(r / "usr/lib/systemd/system/journal.service", session("static.service"));
+        writeFile(r / "usr/lib/systemd/system/masked.service", session("sshd.service"));
+        link("../sshd.service", r / "etc/systemd/system/multi-user.target.wants/sshd.service");
+        link("../masked.service", r / "etc/systemd/system/multi-user.target.wants/masked.service");
+        link("/dev/null", r / "etc/systemd/system/masked.service");
+        link("../../../usr/lib/systemd/system/sshd.service", r / "etc/systemd/system/dbus-org.example.alias.service");
+        // A vendor's own link does not make a unit enabled.
+        link("../journal.service", r / "usr/lib/systemd/system/sysinit.target.wants/journal.service");
+    }
+
+    static void link(const fs::path& target, const fs::path& at) {
+        fs::create_directories(at.parent_path());
+        fs::create_symlink(target, at);
+    }
+
+    std::string id(const std::string& kind, const fs::path& relative) const {
+        return kind + ":" + (root.path() / relative).lexically_normal().string();
+    }
+};
+
+const StartupItem* find(const std::vector<StartupItem>& items, const std::string& label) {
+    for (const auto& item : items) {
+        if (item.label == label) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SessionStartupParsers, DesktopEntriesAndUnitFiles) {
+    auto editor = SessionStartupScanner::parseDesktopEntry(session("editor.desktop"));
+    EXPECT_EQ(editor.type, "Application");
+    EXPECT_EQ(editor.name, "Editor"); // not the translated name, not the action's
+    EXPECT_EQ(editor.command, (std::vector<std::string>{"editor", "--minimized"}));
+    EXPECT_TRUE(editor.autostartEnabled);
+    EXPECT_FALSE(editor.hidden);
+
+    auto sync = SessionStartupScanner::parseDesktopEntry(session("sync.desktop"));
+    EXPECT_EQ(sync.name, std::nullopt);
+    EXPECT_EQ(sync.command, (std::vector<std::string>{"/opt/Example Sync/bin/sync", "--daemon", "--title=100%"}));
+    EXPECT_FALSE(sync.autostartEnabled);
+    EXPECT_TRUE(SessionStartupScanner::parseDesktopEntry(session("tray-hidden.desktop")).hidden);
+    EXPECT_EQ(SessionStartupScanner::parseDesktopEntry("[Other]\nName=x\nExec=y\n"),
+              SessionStartupScanner::DesktopEntry{});
+    auto escaped = SessionStartupScanner::parseDesktopEntry(
+        "[Desktop Entry]\r\nExec=\"/opt/a\\\\\"b/run\" --x=\\$HOME %f\r\nName=A\\sB\r\n");
+    EXPECT_EQ(escaped.command, (std::vector<std::string>{"/opt/a\"b/run", "--x=$HOME"}));
+    EXPECT_EQ(escaped.name, "A B");
+
+    auto backup = SessionStartupScanner::parseUnitFile(session("backup.service"));
+    EXPECT_EQ(backup.description, "Nightly backup of the home folder");
+    EXPECT_EQ(backup.command,
+              (std::vector<std::string>{"/opt/backup/bin/backup", "--quiet", "--target", "%h/Backups"}));
+    EXPECT_TRUE(backup.restarts);
+    EXPECT_TRUE(backup.installable);
+    auto notes = SessionStartupScanner::parseUnitFile(session("notes.service"));
+    EXPECT_EQ(notes.description, std::nullopt);
+    EXPECT_EQ(notes.command, (std::vector<std::string>{"/usr/bin/notes-daemon", "notes-daemon", "--serve"}));
+    EXPECT_FALSE(notes.restarts);
+    auto onDemand = SessionStartupScanner::parseUnitFile(session("static.service"));
+    EXPECT_FALSE(onDemand.installable);
+    EXPECT_EQ(SessionStartupScanner::parseUnitFile("\xff\xfe garbage\n[Service\nExecStart"),
+              SessionStartupScanner::UnitFile{});
+}
+
+TEST(SessionStartupParsers, SystemctlOutput) {
+    EXPECT_EQ(SessionStartupScanner::parseSystemctlUnitFiles(session("systemctl-user-unit-files.txt")),
+              (std::map<std::string, std::string>{{"audio.service", "enabled"},
+                                                  {"backup.service", "disabled"},
+                                                  {"notes.service", "enabled"},
+                                                  {"static.service", "static"}}));
+    EXPECT_EQ(SessionStartupScanner::parseSystemctlShow(session("systemctl-show.txt")),
+              (std::map<std::string, std::int32_t>{{"audio.service", 2201}, {"sshd.service", 733}}));
+    EXPECT_EQ(SessionStartupScanner::parseSystemctlShow("MainPID=5\nId=a.service\nId=b.service\nMainPID=x\n"),
+              (std::map<std::string, std::int32_t>{{"a.service", 5}}));
+    EXPECT_TRUE(SessionStartupScanner::parseSystemctlUnitFiles("\n0 unit files listed.\n").empty());
+}
+
+TEST(SessionStartupScan, KindsAndStatesFromTheFilesAlone) {
+    SessionTree tree;
+    SessionStartupScanner scanner(tree.locations, nullptr);
+    auto items = scanner.scan({{"editor.desktop", 4242}});
+
+    std::vector<std::string> ids;
+    for (const auto& item : items) {
+        ids.push_back(item.id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{
+                       tree.id("loginApp", "config/autostart/editor.desktop"),
+                       tree.id("loginApp", "config/autostart/tray.desktop"),
+                       tree.id("userAgent", "config/systemd/user/backup.service"),
+                       tree.id("userAgent", "config/systemd/user/notes.service"),
+                       tree.id("globalAgent", "xdg/autostart/org.example.Sync.desktop"),
+                       tree.id("globalAgent", "usr/lib/systemd/user/audio.service"),
+                       tree.id("systemDaemon", "usr/lib/systemd/system/sshd.service"),
+                   }));
+    ASSERT_EQ(items.size(), 7u);
+
+    const auto& editor = items[0];
+    EXPECT_EQ(editor.displayName, "Editor");
+    EXPECT_TRUE(editor.isEnabled);
+    EXPECT_EQ(editor.executablePath, (tree.root.path() / "bin/editor").string());
+    EXPECT_FALSE(editor.isExecutableMissing);
+    EXPECT_EQ(editor.programArguments, (std::vector<std::string>{"editor", "--minimized"}));
+    EXPECT_EQ(editor.runningPID, 4242);
+    EXPECT_TRUE(editor.isRunning);
+    EXPECT_FALSE(editor.requiresAdminToToggle);
+
+    EXPECT_FALSE(items[1].isEnabled); // the user's hidden copy switches the system-wide entry off
+
+    const auto& backup = items[2];
+    EXPECT_TRUE(backup.isEnabled);
+    EXPECT_TRUE(backup.keepAlive);
+    EXPECT_EQ(backup.displayName, "Nightly backup of the home folder");
+    EXPECT_EQ(backup.executablePath, "/opt/backup/bin/backup");
+    EXPECT_TRUE(backup.isExecutableMissing);
+    EXPECT_FALSE(backup.isRunning);
+
+    const auto& notes = items[3];
+    EXPECT_FALSE(notes.isEnabled); // could be enabled, but nothing links it
+    EXPECT_EQ(notes.displayName, "notes-daemon");
+
+    const auto& sync = items[4];
+    EXPECT_FALSE(sync.isEnabled);
+    EXPECT_EQ(sync.displayName, "sync");
+    EXPECT_EQ(sync.developerName, "Example");
+    EXPECT_TRUE(sync.isExecutableMissing);
+    EXPECT_TRUE(sync.requiresAdminToToggle);
+
+    const auto& audio = items[5];
+    EXPECT_TRUE(audio.isEnabled);
+    EXPECT_EQ(audio.displayName, "Sound server");
+    EXPECT_TRUE(audio.requiresAdminToToggle);
+
+    EXPECT_TRUE(items[6].isEnabled);
+    EXPECT_TRUE(items[6].requiresAdminToToggle);
+    EXPECT_EQ(items[6].displayName, "Secure shell server");
+}
+
+TEST(SessionStartupScan, SystemctlStatesAndRunningUnitsThroughTheService) {
+    SessionTree tree;
+    auto systemctl = tree.root / "systemctl";
+    writeFile(systemctl, "#!/bin/sh\n");
+    fs::permissions(systemctl, fs::perms::owner_all);
+    tree.locations.systemctl = systemctl;
+
+    std::map<std::string, SystemToolOutput> outputs{
+        {"--user list-unit-files --type=service --no-legend --no-pager",
+         {0, session("systemctl-user-unit-files.txt"), ""}},
+        {"list-unit-files --type=service --no-legend --no-pager", {0, session("systemctl-system-unit-files.txt"), ""}},
+        {"--user show --property=Id,MainPID --no-pager -- backup.service notes.service audio.service",
+         {0, session("systemctl-show.txt"), ""}},
+        {"show --property=Id,MainPID --no-pager -- sshd.service", {0, session("systemctl-show.txt"), ""}},
+    };
+    StartupItemsService::Settings settings;
+    settings.userID = 1000;
+    settings.launchctl = tree.root / "no-launchctl";
+    settings.session = tree.locations;
+    settings.runTool = [&](const fs::path& tool, const std::vector<std::string>& arguments) {
+        std::string key;
+        for (const auto& argument : arguments) {
+            key += (key.empty() ? "" : " ") + argument;
+        }
+        auto found = outputs.find(key);
+        if (tool != systemctl || found == outputs.end()) {
+            return std::optional<SystemToolOutput>();
+        }
+        return std::optional<SystemToolOutput>(found->second);
+    };
+
+    auto items = StartupItemsService(settings).loadAllStartupItems(false);
+    std::vector<std::string> labels;
+    for (const auto& item : items) {
+        labels.push_back(item.label);
+    }
+    // Sorted: enabled first, then kind, then name; systemctl's word beats the links on disk.
+    EXPECT_EQ(labels, (std::vector<std::string>{"editor.desktop", "notes.service", "audio.service", "sshd.service",
+                                                "tray.desktop", "backup.service", "org.example.Sync.desktop"}));
+    EXPECT_EQ(find(items, "audio.service")->runningPID, 2201);
+    EXPECT_EQ(find(items, "sshd.service")->runningPID, 733);
+    EXPECT_FALSE(find(items, "notes.service")->isRunning);
+    EXPECT_FALSE(find(items, "backup.service")->isEnabled);
+
+    // A failing systemctl falls back to the links, and nothing runs.
+    outputs.clear();
+    auto fallback = StartupItemsService(settings).loadAllStartupItems(false);
+    EXPECT_TRUE(find(fallback, "backup.service")->isEnabled);
+    EXPECT_FALSE(find(fallback, "notes.service")->isEnabled);
+    EXPECT_FALSE(find(fallback, "audio.service")->isRunning);
+}
+
+TEST(SessionStartupScan, AMachineWithoutTheFoldersListsNothing) {
+    TemporaryFolder root;
+    SessionStartupScanner::Locations nowhere;
+    nowhere.userAutostart = root / "none";
+    nowhere.userUnits = root / "none";
+    nowhere.globalUserUnits = {root / "none"};
+    nowhere.systemUnits = {root / "none"};
+    nowhere.systemctl = root / "none/systemctl";
+    EXPECT_TRUE(SessionStartupScanner(nowhere, nullptr).scan({}).empty());
+}
