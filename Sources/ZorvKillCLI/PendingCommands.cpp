@@ -11,18 +11,6 @@ int notAvailable(Console& console, bool jsonMode) {
 
 } // namespace
 
-int ZorvKillCLI::runPorts(Console& c, bool j) {
-    return notAvailable(c, j);
-}
-int ZorvKillCLI::runFreePort(Console& c, long, bool j) {
-    return notAvailable(c, j);
-}
-int ZorvKillCLI::runLocks(Console& c, const std::string&, bool j) {
-    return notAvailable(c, j);
-}
-int ZorvKillCLI::runUnlock(Console& c, const std::string&, bool j) {
-    return notAvailable(c, j);
-}
 int ZorvKillCLI::runStartup(Console& c, bool j) {
     return notAvailable(c, j);
 }
