@@ -11,9 +11,6 @@ int notAvailable(Console& console, bool jsonMode) {
 
 } // namespace
 
-int ZorvKillCLI::runStartup(Console& c, bool j) {
-    return notAvailable(c, j);
-}
 int ZorvKillCLI::runSuiteStatus(Console& c, bool j) {
     return notAvailable(c, j);
 }

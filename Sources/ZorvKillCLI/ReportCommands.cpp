@@ -2,6 +2,7 @@
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+#include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 
 #include <ctime>
@@ -125,6 +126,36 @@ int ZorvKillCLI::runCrashes(Console& console, bool jsonMode) {
                     << terminalSafe(report.exceptionCode) << '\n';
         console.out << "   " << terminalSafe(report.humanSummaryEN) << '\n';
         console.out << "   File: " << terminalSafe(report.filePath) << '\n';
+    }
+    return 0;
+}
+
+int ZorvKillCLI::runStartup(Console& console, bool jsonMode) {
+    const auto items = StartupItemsService().loadAllStartupItems(false);
+    if (jsonMode) {
+        json::Json entries = json::Json::array();
+        for (const auto& item : items) {
+            json::Json entry = {{"label", item.label},
+                                {"name", item.displayName},
+                                {"kind", std::string(rawValue(item.kind))},
+                                {"enabled", item.isEnabled},
+                                {"path", item.primaryDisplayPath()}};
+            json::writeOptional(entry, "runningPID", item.runningPID);
+            entries.push_back(std::move(entry));
+        }
+        printJSON(console,
+                  {{"ok", true},
+                   {"count", items.size()},
+                   {"summary", "Found " + std::to_string(items.size()) + " startup item(s) (zero-prompt scan)."},
+                   {"items", entries}});
+        return 0;
+    }
+    console.out << "ENABLED\tRUNNING\tKIND\tNAME\tPATH\n";
+    for (const auto& item : items) {
+        console.out << (item.isEnabled ? "ON" : "OFF") << '\t'
+                    << (item.runningPID ? "PID:" + std::to_string(*item.runningPID) : std::string("-")) << '\t'
+                    << rawValue(item.kind) << '\t' << terminalSafe(item.displayName) << '\t'
+                    << terminalSafe(item.primaryDisplayPath()) << '\n';
     }
     return 0;
 }

@@ -119,3 +119,29 @@ TEST(ZorvKillProcessCommands, FrozenListsTroubledProcessesOrSaysThereAreNone) {
                 text.stdout.ends_with(" total running).\n"))
         << text.stdout;
 }
+
+TEST(ZorvKillReportCommands, StartupListsTheUsersAutostartEntry) {
+    auto entry = platform::paths::configuration() / "autostart" / "zorv-test-notes.desktop";
+    zorv::testing::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Test Notes\nExec=/opt/notes/bin/notes\n");
+    auto json = runTool({"startup", "--json"});
+    ASSERT_EQ(json.exitCode, 0);
+    auto payload = *json::parse(json.stdout);
+    EXPECT_EQ(payload["count"], payload["items"].size());
+    bool found = false;
+    for (const auto& item : payload["items"]) {
+        if (item["label"] == "zorv-test-notes.desktop") {
+            found = true;
+            EXPECT_EQ(item["name"], "Test Notes");
+            EXPECT_EQ(item["kind"], "loginApp");
+            EXPECT_EQ(item["enabled"], true);
+            EXPECT_EQ(item["path"], "/opt/notes/bin/notes");
+            EXPECT_FALSE(item.contains("runningPID"));
+        }
+    }
+    EXPECT_TRUE(found) << json.stdout;
+    auto text = runTool({"startup"});
+    EXPECT_TRUE(text.stdout.starts_with("ENABLED\tRUNNING\tKIND\tNAME\tPATH\n"));
+    EXPECT_NE(text.stdout.find("ON\t-\tloginApp\tTest Notes\t/opt/notes/bin/notes\n"), std::string::npos)
+        << text.stdout;
+    std::filesystem::remove(entry);
+}
