@@ -55,4 +55,12 @@ std::optional<std::string> accountName(uint32_t uid) {
     }
 }
 
+std::string ownProcessName() {
+    auto name = files::read("/proc/self/comm").value_or(std::string());
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) {
+        name.pop_back();
+    }
+    return name;
+}
+
 } // namespace zorv::platform::host

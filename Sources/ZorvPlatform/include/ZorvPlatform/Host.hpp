@@ -21,4 +21,7 @@ uint32_t ownUserID(); // real user, like getuid
 // The account name of a user identifier from the password database; none when it has no entry.
 std::optional<std::string> accountName(uint32_t uid);
 
+// The name the kernel knows this program by (its command name, at most 15 bytes); empty when unknown.
+std::string ownProcessName();
+
 } // namespace zorv::platform::host
