@@ -29,9 +29,10 @@ XvfbServer::XvfbServer() {
         ::dup2(devNull, STDOUT_FILENO);
         ::dup2(devNull, STDERR_FILENO);
         std::string fd = std::to_string(ready[1]);
-        // Xvfb picks a free display number and writes it to the descriptor once it accepts clients.
+        // Xvfb picks a free display number and writes it to the descriptor once it accepts clients. Without
+        // -noreset it resets whenever its last client leaves and refuses connections meanwhile.
         ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
+                "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(ready[1]);

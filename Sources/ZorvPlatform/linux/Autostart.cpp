@@ -1,0 +1,217 @@
+#include "ZorvPlatform/Autostart.hpp"
+
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <optional>
+
+namespace zorv::platform::autostart {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view mainGroup = "[Desktop Entry]";
+constexpr std::string_view reservedCharacters = " \t\n\"'\\><~|&;$*?#()`";
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> result;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        result.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return result;
+}
+
+// The key of a "key=value" line, without a locale suffix; none for other lines.
+std::optional<std::string_view> keyOf(std::string_view line) {
+    auto equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return trimmed(line.substr(0, equals));
+}
+
+std::string quoteArgument(std::string_view argument) {
+    std::string quoted;
+    const bool needsQuotes = argument.empty() || argument.find_first_of(reservedCharacters) != std::string_view::npos;
+    if (needsQuotes) {
+        quoted += '"';
+    }
+    for (char c : argument) {
+        if (needsQuotes && (c == '"' || c == '`' || c == '$' || c == '\\')) {
+            quoted += '\\';
+        }
+        quoted += c;
+        if (c == '%') {
+            quoted += '%';
+        }
+    }
+    if (needsQuotes) {
+        quoted += '"';
+    }
+    return quoted;
+}
+
+std::optional<fs::path> ownExecutable() {
+    std::error_code error;
+    auto path = fs::read_symlink("/proc/self/exe", error);
+    if (error || path.empty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace
+
+fs::path userFolder() {
+    return paths::configuration() / "autostart";
+}
+
+std::string escapeValue(std::string_view value) {
+    std::string escaped;
+    for (char c : value) {
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string execValue(const std::vector<std::string>& command) {
+    std::string line;
+    for (const auto& argument : command) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += quoteArgument(argument);
+    }
+    // The quoting rules come first; the string escapes of the key's value then apply to the result.
+    return escapeValue(line);
+}
+
+std::string applicationEntry(std::string_view name, const std::vector<std::string>& command) {
+    std::string text(mainGroup);
+    text += "\nType=Application\nName=";
+    text += escapeValue(name);
+    text += "\nExec=";
+    text += execValue(command);
+    text += "\n";
+    return text;
+}
+
+bool isEnabled(std::string_view entryText) {
+    bool inMainGroup = false;
+    bool enabled = true;
+    for (auto raw : lines(entryText)) {
+        auto line = trimmed(raw);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            inMainGroup = line == mainGroup;
+            continue;
+        }
+        auto key = keyOf(line);
+        if (!inMainGroup || !key) {
+            continue;
+        }
+        auto value = trimmed(line.substr(line.find('=') + 1));
+        if ((*key == "Hidden" && value == "true") || (*key == "X-GNOME-Autostart-enabled" && value == "false")) {
+            enabled = false;
+        }
+    }
+    return enabled;
+}
+
+std::string withEnabled(std::string_view entryText, bool enabled) {
+    const std::string hiddenLine = enabled ? "Hidden=false" : "Hidden=true";
+    const std::string gnomeLine = enabled ? "X-GNOME-Autostart-enabled=true" : "X-GNOME-Autostart-enabled=false";
+    std::string result;
+    bool inMainGroup = false;
+    bool sawMainGroup = false;
+    bool wroteHidden = false;
+    auto finishMainGroup = [&] {
+        if (inMainGroup && !wroteHidden) {
+            result += hiddenLine + "\n";
+            wroteHidden = true;
+        }
+    };
+    for (auto raw : lines(entryText)) {
+        auto line = trimmed(raw);
+        if (!line.empty() && line.front() == '[') {
+            finishMainGroup();
+            inMainGroup = line == mainGroup;
+            sawMainGroup = sawMainGroup || inMainGroup;
+        } else if (inMainGroup && !line.empty() && line.front() != '#') {
+            if (auto key = keyOf(line); key && *key == "Hidden") {
+                if (!wroteHidden) {
+                    result += hiddenLine + "\n";
+                    wroteHidden = true;
+                }
+                continue;
+            } else if (key && *key == "X-GNOME-Autostart-enabled") {
+                result += gnomeLine + "\n";
+                continue;
+            }
+        }
+        result.append(raw);
+        result += '\n';
+    }
+    finishMainGroup();
+    if (!sawMainGroup) {
+        result = std::string(mainGroup) + "\n" + hiddenLine + "\n" + result;
+    }
+    return result;
+}
+
+fs::path ownEntryPath() {
+    return userFolder() / "com.vantorel.zorvkill.desktop";
+}
+
+bool isOwnEntryEnabled() {
+    auto text = files::read(ownEntryPath());
+    return text && isEnabled(*text);
+}
+
+bool setOwnEntryEnabled(bool enabled) {
+    const auto entry = ownEntryPath();
+    if (!enabled) {
+        std::error_code error;
+        fs::remove(entry, error);
+        return !error;
+    }
+    auto executable = ownExecutable();
+    if (!executable) {
+        return false;
+    }
+    return !files::writeAtomically(entry, applicationEntry("ZorvKill", {executable->string()}));
+}
+
+} // namespace zorv::platform::autostart
