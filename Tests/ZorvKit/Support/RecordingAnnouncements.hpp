@@ -17,7 +17,7 @@ public:
     void post(const std::string& name, const std::string& object = {}) override {
         std::lock_guard lock(mutex_);
         posted.push_back(name);
-        (void)object;
+        postedObjects.push_back(object);
     }
 
     std::unique_ptr<Observation> observe(const std::string& name, Observer observer) override {
@@ -28,7 +28,7 @@ public:
     }
 
     // Calls every observer of `name` on the calling thread; returns how many there were.
-    int deliver(const std::string& name) {
+    int deliver(const std::string& name, const std::string& object = {}) {
         std::vector<Observer> matching;
         {
             std::lock_guard lock(mutex_);
@@ -39,7 +39,7 @@ public:
             }
         }
         for (const auto& observer : matching) {
-            observer(name, {});
+            observer(name, object);
         }
         return static_cast<int>(matching.size());
     }
@@ -47,6 +47,12 @@ public:
     std::vector<std::string> postedNames() {
         std::lock_guard lock(mutex_);
         return posted;
+    }
+
+    // The object of each posted announcement, in posting order.
+    std::vector<std::string> postedObjectTexts() {
+        std::lock_guard lock(mutex_);
+        return postedObjects;
     }
 
 private:
@@ -65,6 +71,7 @@ private:
 
     std::mutex mutex_; // guards the posted names and the observers
     std::vector<std::string> posted;
+    std::vector<std::string> postedObjects;
     std::map<int, std::pair<std::string, Observer>> observers_;
     int nextId_ = 0;
 };
