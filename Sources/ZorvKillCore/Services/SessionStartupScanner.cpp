@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/SessionStartupScanner.hpp"
 
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvKillCore/Services/ToolOutputText.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
 
@@ -12,38 +13,6 @@ namespace zorv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Calls `visit(line)` for every line; a line feed, a carriage return or both end a line.
-template <class Visit> void forEachLine(std::string_view text, Visit visit) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            visit(text.substr(pos));
-            return;
-        }
-        visit(text.substr(pos, end - pos));
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-}
 
 // The string escapes of desktop-entry values: \s \n \t \r and \\.
 std::string unescapeDesktopValue(std::string_view value) {
@@ -117,7 +86,7 @@ std::vector<fs::path> listFolder(const fs::path& folder, std::string_view extens
             break;
         }
         auto name = iterator->path().filename().string();
-        if (!name.empty() && name.front() != '.' && endsWith(name, extension)) {
+        if (!name.empty() && name.front() != '.' && std::string_view(name).ends_with(extension)) {
             files.push_back(iterator->path());
         }
     }
@@ -156,7 +125,7 @@ void collectUnits(const std::vector<fs::path>& folders, std::set<std::string>& s
     for (const auto& folder : folders) {
         for (const auto& file : listFolder(folder, ".service")) {
             auto name = file.filename().string();
-            if (endsWith(name, "@.service") || !seen.insert(name).second) {
+            if (std::string_view(name).ends_with("@.service") || !seen.insert(name).second) {
                 continue;
             }
             std::error_code error;
@@ -191,8 +160,9 @@ bool isLinkedForStart(const std::vector<fs::path>& configFolders, const std::str
                 break;
             }
             auto dependency = iterator->path().filename().string();
-            if (!endsWith(dependency, ".wants") && !endsWith(dependency, ".requires") &&
-                !endsWith(dependency, ".upholds")) {
+            if (!std::string_view(dependency).ends_with(".wants") &&
+                !std::string_view(dependency).ends_with(".requires") &&
+                !std::string_view(dependency).ends_with(".upholds")) {
                 continue;
             }
             std::error_code linkError;
@@ -259,8 +229,8 @@ std::vector<std::string> SessionStartupScanner::splitCommandLine(std::string_vie
 SessionStartupScanner::DesktopEntry SessionStartupScanner::parseDesktopEntry(std::string_view text) {
     DesktopEntry entry;
     bool inMainGroup = false;
-    forEachLine(text, [&](std::string_view raw) {
-        auto line = trimBlanks(raw);
+    tooltext::forEachLine(text, [&](std::string_view raw) {
+        auto line = tooltext::trimBlanks(raw);
         if (line.empty() || line.front() == '#') {
             return;
         }
@@ -272,8 +242,8 @@ SessionStartupScanner::DesktopEntry SessionStartupScanner::parseDesktopEntry(std
         if (!inMainGroup || equals == std::string_view::npos) {
             return;
         }
-        auto key = trimBlanks(line.substr(0, equals));
-        auto value = unescapeDesktopValue(trimBlanks(line.substr(equals + 1)));
+        auto key = tooltext::trimBlanks(line.substr(0, equals));
+        auto value = unescapeDesktopValue(tooltext::trimBlanks(line.substr(equals + 1)));
         if (key == "Type") {
             entry.type = value;
         } else if (key == "Name") {
@@ -306,8 +276,8 @@ SessionStartupScanner::UnitFile SessionStartupScanner::parseUnitFile(std::string
         if (equals == std::string_view::npos) {
             return;
         }
-        auto key = trimBlanks(line.substr(0, equals));
-        auto value = trimBlanks(line.substr(equals + 1));
+        auto key = tooltext::trimBlanks(line.substr(0, equals));
+        auto value = tooltext::trimBlanks(line.substr(equals + 1));
         if (section == "[Unit]" && key == "Description") {
             unit.description = std::string(value);
         } else if (section == "[Service]" && key == "ExecStart") {
@@ -327,8 +297,8 @@ SessionStartupScanner::UnitFile SessionStartupScanner::parseUnitFile(std::string
             unit.installable = true;
         }
     };
-    forEachLine(text, [&](std::string_view raw) {
-        auto line = trimBlanks(raw);
+    tooltext::forEachLine(text, [&](std::string_view raw) {
+        auto line = tooltext::trimBlanks(raw);
         if (pending.empty() && !line.empty() && (line.front() == '#' || line.front() == ';')) {
             return;
         }
@@ -339,21 +309,21 @@ SessionStartupScanner::UnitFile SessionStartupScanner::parseUnitFile(std::string
         }
         if (!pending.empty()) {
             pending.append(line);
-            apply(trimBlanks(pending));
+            apply(tooltext::trimBlanks(pending));
             pending.clear();
             return;
         }
         apply(line);
     });
     if (!pending.empty()) {
-        apply(trimBlanks(pending));
+        apply(tooltext::trimBlanks(pending));
     }
     return unit;
 }
 
 std::map<std::string, std::string> SessionStartupScanner::parseSystemctlUnitFiles(std::string_view text) {
     std::map<std::string, std::string> states;
-    forEachLine(text, [&](std::string_view line) {
+    tooltext::forEachLine(text, [&](std::string_view line) {
         auto fields = splitCommandLine(line);
         if (fields.size() < 2 || fields[0].find('.') == std::string::npos) {
             return;
@@ -374,8 +344,8 @@ std::map<std::string, std::int32_t> SessionStartupScanner::parseSystemctlShow(st
         id.reset();
         pid.reset();
     };
-    forEachLine(text, [&](std::string_view raw) {
-        auto line = trimBlanks(raw);
+    tooltext::forEachLine(text, [&](std::string_view raw) {
+        auto line = tooltext::trimBlanks(raw);
         if (line.empty()) {
             finish();
             return;
@@ -541,9 +511,9 @@ std::vector<StartupItem> SessionStartupScanner::scan(const std::map<std::string,
                 // Only units that can be switched on or off are startup items; static, indirect, generated and masked
                 // ones are started by something else or not at all.
                 const auto& value = state->second;
-                if (startsWith(value, "enabled")) {
+                if (std::string_view(value).starts_with("enabled")) {
                     enabled = true;
-                } else if (value != "disabled" && !startsWith(value, "linked")) {
+                } else if (value != "disabled" && !std::string_view(value).starts_with("linked")) {
                     continue;
                 }
             } else {

@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 
+#include "ZorvKillCore/Services/ToolOutputText.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvPropertyList.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -17,37 +18,6 @@ namespace zorv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string_view trimBlanksAndTabs(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-template <class Visit> void forEachLine(std::string_view text, Visit visit) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            visit(text.substr(pos));
-            return;
-        }
-        visit(text.substr(pos, end - pos));
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-}
 
 std::vector<std::string_view> splitDropEmpty(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -296,8 +266,8 @@ std::vector<StartupItem> StartupItemsService::fetchBTMStartupItems(std::uint32_t
 
 StartupItemsService::DisabledMap StartupItemsService::parseLaunchctlDisabledOutput(std::string_view text) {
     DisabledMap map;
-    forEachLine(text, [&](std::string_view raw) {
-        auto line = trimBlanksAndTabs(raw);
+    tooltext::forEachLine(text, [&](std::string_view raw) {
+        auto line = tooltext::trimBlanks(raw);
         auto arrow = line.find("=>");
         if (arrow == std::string_view::npos) {
             return;
@@ -324,7 +294,7 @@ StartupItemsService::DisabledMap StartupItemsService::parseLaunchctlDisabledOutp
 
 StartupItemsService::RunningMap StartupItemsService::parseLaunchctlListOutput(std::string_view text) {
     RunningMap map;
-    forEachLine(text, [&](std::string_view line) {
+    tooltext::forEachLine(text, [&](std::string_view line) {
         auto parts = fields(line);
         if (parts.size() < 3 || parts[0] == "PID") {
             return;
@@ -387,7 +357,7 @@ std::optional<StartupItem> StartupItemsService::parseLaunchPlist(const fs::path&
     }
     item.executablePath = resolveTargetExecutable(item.programArguments);
 
-    item.kind = startsWith(item.label, zorvKillManagedPrefix) ? StartupItemKind::loginApp : kind;
+    item.kind = std::string_view(item.label).starts_with(zorvKillManagedPrefix) ? StartupItemKind::loginApp : kind;
 
     bool disabled = false;
     if (const auto* flag = plist->find("Disabled"); flag != nullptr && flag->boolean() != nullptr) {
@@ -442,7 +412,7 @@ std::string StartupItemsService::deriveDisplayName(std::string_view label,
             return name;
         }
     }
-    if (startsWith(label, zorvKillManagedPrefix)) {
+    if (std::string_view(label).starts_with(zorvKillManagedPrefix)) {
         return std::string(label.substr(zorvKillManagedPrefix.size()));
     }
     auto parts = splitDropEmpty(label, '.');
@@ -556,9 +526,10 @@ std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_vi
         if (sectionUID && *sectionUID == static_cast<std::int64_t>(currentUID) && type) {
             auto lowerType = text::lowercased(*type);
             std::optional<StartupItemKind> kind;
-            if (lowerType == "app" || startsWith(lowerType, "app ")) {
+            if (lowerType == "app" || std::string_view(lowerType).starts_with("app ")) {
                 kind = StartupItemKind::loginApp;
-            } else if (startsWith(lowerType, "login item") || startsWith(lowerType, "agent ")) {
+            } else if (std::string_view(lowerType).starts_with("login item") ||
+                       std::string_view(lowerType).starts_with("agent ")) {
                 kind = StartupItemKind::smLoginHelper;
             }
             auto disposition = text::lowercased(value("Disposition").value_or(""));
@@ -600,10 +571,10 @@ std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_vi
         block.clear();
     };
 
-    forEachLine(text, [&](std::string_view raw) {
-        auto line = trimBlanksAndTabs(raw);
+    tooltext::forEachLine(text, [&](std::string_view raw) {
+        auto line = tooltext::trimBlanks(raw);
         static constexpr std::string_view sectionPrefix = "Records for UID ";
-        if (startsWith(line, sectionPrefix)) {
+        if (std::string_view(line).starts_with(sectionPrefix)) {
             endBlock();
             sectionUID.reset();
             auto parts = splitDropEmpty(line.substr(sectionPrefix.size()), ' ');
@@ -620,7 +591,7 @@ std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_vi
             }
             return;
         }
-        if (startsWith(line, "#") && endsWith(line, ":")) {
+        if (std::string_view(line).starts_with("#") && std::string_view(line).ends_with(":")) {
             endBlock();
             return;
         }
@@ -628,9 +599,9 @@ std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_vi
         if (colon == std::string_view::npos) {
             return;
         }
-        auto key = trimBlanksAndTabs(line.substr(0, colon));
+        auto key = tooltext::trimBlanks(line.substr(0, colon));
         if (std::find(keptKeys.begin(), keptKeys.end(), key) != keptKeys.end()) {
-            block[std::string(key)] = std::string(trimBlanksAndTabs(line.substr(colon + 1)));
+            block[std::string(key)] = std::string(tooltext::trimBlanks(line.substr(colon + 1)));
         }
     });
     endBlock();
@@ -640,7 +611,7 @@ std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_vi
 std::string StartupItemsService::readPlistPreview(const std::string& path) const {
     if (auto bytes = platform::files::read(path)) {
         const bool isUtf8 = text::repairUtf8(*bytes) == *bytes;
-        if (isUtf8 && startsWith(text::trimmed(*bytes), "<?xml")) {
+        if (isUtf8 && std::string_view(text::trimmed(*bytes)).starts_with("<?xml")) {
             return *bytes;
         }
         if (auto xml = plist::convertToXML(*bytes); xml && text::repairUtf8(*xml) == *xml) {

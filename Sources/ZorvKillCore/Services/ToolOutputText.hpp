@@ -26,6 +26,20 @@ inline std::vector<std::string_view> lines(std::string_view text) {
     return result;
 }
 
+// Calls `visit(line)` for every line; a line feed, a carriage return or both end a line.
+template <class Visit> void forEachLine(std::string_view text, Visit visit) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            visit(text.substr(pos));
+            return;
+        }
+        visit(text.substr(pos, end - pos));
+        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
 // Removes blanks and tabs (not line ends) from both ends.
 inline std::string_view trimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
