@@ -84,10 +84,7 @@ public:
             ++asked;
         }
         if (asked > 0) {
-            // A round trip before the connection closes: the server may drop requests it has not
-            // read yet from a client that went away.
-            std::free(
-                xcb_get_input_focus_reply(session->connection(), xcb_get_input_focus(session->connection()), nullptr));
+            session->sync();
         }
         return asked;
     }

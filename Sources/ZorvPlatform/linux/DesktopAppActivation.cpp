@@ -67,7 +67,7 @@ public:
         }
         xcb_ewmh_request_change_active_window(&session->ewmh(), session->screen(), *chosen,
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
-        xcb_flush(session->connection());
+        session->sync();
         return true;
     }
 };

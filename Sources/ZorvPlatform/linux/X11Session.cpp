@@ -137,4 +137,8 @@ std::vector<desktop::ClientWindow> Session::clientWindows() {
     return result;
 }
 
+void Session::sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
 } // namespace zorv::platform::x11

@@ -30,6 +30,10 @@ public:
 
     std::optional<xcb_window_t> activeWindow();
 
+    // Waits for one round trip, so every request sent so far has reached the server: a server may
+    // drop requests it has not read yet from a client that disconnects.
+    void sync();
+
 private:
     Session() = default;
 

@@ -1,3 +1,4 @@
+#include "Support/ProcessTreeSupport.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 
 #include <algorithm>
@@ -81,12 +82,14 @@ TEST(ProcessSnapshotLive, FindsItsOwnChildrenWithTheirStates) {
     const pid_t stopped = children.sleeper();
     ASSERT_GT(sleeper, 0);
     ASSERT_GT(stopped, 0);
+    // Both must have finished their exec and settled into their sleep before they are looked at.
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(sleeper));
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(stopped));
     ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
     const pid_t zombie = children.exited();
     ASSERT_GT(zombie, 0);
-    std::this_thread::sleep_for(50ms); // let the sleepers' exec finish
 
     ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
     auto snapshot = service.captureSnapshot(95);
