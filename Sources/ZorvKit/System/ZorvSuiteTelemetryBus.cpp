@@ -2,12 +2,17 @@
 
 #include "ZorvKit/System/ZorvLiveStatusFreshness.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/MainLoop.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace zorv {
 namespace {
@@ -80,9 +85,35 @@ bool docksInto(const ZorvRect& dragged, const ZorvRect& target) {
 } // namespace
 
 ZorvSuiteTelemetryBus::ZorvSuiteTelemetryBus(std::optional<std::filesystem::path> baseDirectory,
-                                             platform::Announcements& announcements)
+                                             platform::Announcements& announcements, MemorySources memorySources)
     : baseDirectory_(baseDirectory.value_or(ZorvSuiteCommandBus::defaultTelemetryRoot())),
-      announcements_(&announcements) {}
+      announcements_(&announcements), memory_(std::move(memorySources)) {
+    if (!memory_.kernelMemory) {
+        memory_.kernelMemory = platform::KernelMemory::system();
+    }
+    if (!memory_.volumes) {
+        memory_.volumes = platform::Volumes::system();
+    }
+    if (!memory_.cachesFolder) {
+        memory_.cachesFolder = platform::paths::caches();
+    }
+    if (!memory_.applicationSupportFolder) {
+        memory_.applicationSupportFolder = platform::paths::applicationSupport();
+    }
+    if (!memory_.volumeMountRoots) {
+        memory_.volumeMountRoots = defaultVolumeMountRoots();
+    }
+}
+
+std::vector<std::filesystem::path> ZorvSuiteTelemetryBus::defaultVolumeMountRoots() {
+    std::vector<std::filesystem::path> roots;
+    if (auto account = platform::host::accountName(platform::host::ownUserID())) {
+        roots.push_back(std::filesystem::path("/run/media") / *account);
+        roots.push_back(std::filesystem::path("/media") / *account);
+    }
+    roots.push_back("/media");
+    return roots;
+}
 
 ZorvSuiteTelemetryBus& ZorvSuiteTelemetryBus::shared() {
     static ZorvSuiteTelemetryBus bus;
@@ -191,6 +222,116 @@ std::vector<ZorvLiveActivityTile> ZorvSuiteTelemetryBus::readLiveTiles(Date now,
         return a.timestamp > b.timestamp;
     });
     return tiles;
+}
+
+platform::KernelMemoryFigures ZorvSuiteTelemetryBus::readKernelMemoryAndSwap() const {
+    return memory_.kernelMemory->read();
+}
+
+ZorvSuiteTelemetryBus::SparseDisks ZorvSuiteTelemetryBus::detectMountedZorvRAMSparseDisks() const {
+    std::vector<std::filesystem::path> poolFolders{*memory_.cachesFolder / "ZorvRAM" / "Pools"};
+    if (auto config = platform::files::read(*memory_.applicationSupportFolder / "ZorvRAM" / "config.json")) {
+        auto document = json::parse(*config);
+        if (document && document->is_object()) {
+            auto custom = document->find("customPoolDirectory");
+            if (custom != document->end() && custom->is_string()) {
+                auto folder = text::trimmed(custom->get<std::string>());
+                if (!folder.empty()) {
+                    poolFolders.emplace_back(folder); // taken as written: no "~" expansion
+                }
+            }
+        }
+    }
+
+    SparseDisks disks;
+    std::set<std::string> seen;
+    for (const auto& folder : poolFolders) {
+        std::error_code error;
+        std::filesystem::directory_iterator listing(folder, error);
+        if (error) {
+            continue;
+        }
+        std::vector<std::filesystem::path> entries;
+        for (const auto& entry : listing) {
+            if (!entry.path().filename().string().starts_with(".")) {
+                entries.push_back(entry.path());
+            }
+        }
+        std::sort(entries.begin(), entries.end());
+        for (const auto& entry : entries) {
+            if (text::lowercased(entry.extension().string()) != ".sparsebundle") {
+                continue;
+            }
+            const auto name = entry.stem().string();
+            if (!seen.insert(name).second) {
+                continue; // a bundle of the same name was met already, counted or not
+            }
+            std::optional<std::filesystem::path> volume;
+            for (const auto& root : *memory_.volumeMountRoots) {
+                if (memory_.volumes->isMountPoint(root / name)) {
+                    volume = root / name;
+                    break;
+                }
+            }
+            if (!volume) {
+                continue;
+            }
+            auto capacity = memory_.volumes->capacity(*volume);
+            if (!capacity || capacity->totalBytes <= 0) {
+                continue;
+            }
+            disks.count += 1;
+            disks.totalCapacityBytes = saturatingAdd(disks.totalCapacityBytes, capacity->totalBytes);
+            disks.usedBytes = saturatingAdd(disks.usedBytes,
+                                            std::max<std::int64_t>(capacity->totalBytes - capacity->availableBytes, 0));
+            disks.names.push_back(name);
+        }
+    }
+    return disks;
+}
+
+ZorvVirtualMemorySummary ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date now) const {
+    const auto kernel = readKernelMemoryAndSwap();
+    ZorvVirtualMemorySummary summary;
+    if (auto ram = readRAMStatus(now, summaryMaxAgeSeconds)) {
+        summary.physicalTotalBytes = ram->physicalTotalBytes > 0 ? ram->physicalTotalBytes : kernel.physicalTotal;
+        summary.physicalUsedBytes = ram->physicalUsedBytes > 0 ? ram->physicalUsedBytes : kernel.physicalUsed;
+        summary.compressedBytes = ram->compressedBytes > 0 ? ram->compressedBytes : kernel.compressed;
+        summary.swapTotalBytes = std::max(ram->swapTotalBytes, kernel.swapTotal);
+        summary.swapUsedBytes = std::max(ram->swapUsedBytes, kernel.swapUsed);
+        summary.swapFileCount = ram->swapFileCount;
+        summary.swapEncrypted = ram->swapEncrypted;
+        summary.pressureLevel = ram->pressureLevel;
+        summary.isZorvRAMRunning = true;
+        summary.activeDiskPoolCount = ram->activeDiskPoolCount;
+        summary.diskPoolVirtualBytes = ram->diskPoolVirtualBytes;
+        summary.diskPoolActualDiskBytes = ram->diskPoolActualDiskBytes;
+        summary.diskPoolNames = ram->diskPoolNames;
+        summary.mountedSparseDiskCount = ram->mountedSparseDiskCount;
+        summary.sparseDiskVirtualBytes = ram->sparseDiskVirtualBytes;
+        summary.sparseDiskActualBytes = ram->sparseDiskActualBytes;
+        summary.sparseDiskNames = ram->sparseDiskNames;
+        summary.mountedRAMDiskCount = ram->mountedRAMDiskCount;
+        summary.ramDiskTotalBytes = ram->ramDiskTotalBytes;
+        summary.ramDiskNames = ram->ramDiskNames;
+        summary.frozenAppCount = ram->frozenAppCount;
+        summary.frozenPIDs = ram->frozenPIDs;
+        summary.reclaimedFromFrozenBytes = ram->reclaimedFromFrozenBytes;
+        return summary;
+    }
+    summary.physicalTotalBytes = kernel.physicalTotal;
+    summary.physicalUsedBytes = kernel.physicalUsed;
+    summary.compressedBytes = kernel.compressed;
+    summary.swapTotalBytes = kernel.swapTotal;
+    summary.swapUsedBytes = kernel.swapUsed;
+    summary.swapEncrypted = kernel.swapEncrypted;
+    summary.pressureLevel = kernel.pressureLevel;
+    const auto sparse = detectMountedZorvRAMSparseDisks();
+    summary.mountedSparseDiskCount = sparse.count;
+    summary.sparseDiskVirtualBytes = sparse.totalCapacityBytes;
+    summary.sparseDiskActualBytes = sparse.usedBytes;
+    summary.sparseDiskNames = sparse.names;
+    return summary;
 }
 
 void ZorvSuiteTelemetryBus::clearStatus(ZorvSuiteApp app) const {

@@ -10,8 +10,11 @@
 #include "ZorvKit/System/ZorvScreenRect.hpp"
 #include "ZorvKit/System/ZorvSuiteApp.hpp"
 #include "ZorvKit/System/ZorvTaskLiveStatus.hpp"
+#include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvPlatform/Announcements.hpp"
+#include "ZorvPlatform/KernelMemory.hpp"
+#include "ZorvPlatform/Volumes.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,10 +43,28 @@ public:
     static constexpr const char* telemetryUpdatedNotification = "com.vantorel.suite.telemetryUpdated";
     static constexpr const char* focusDockHoverNotification = "com.vantorel.suite.focusDockHover";
 
+    // Where the virtual-memory summary takes the kernel's figures and looks for the RAM app's
+    // sparse disks. Whatever is left empty is the running system's own.
+    struct MemorySources {
+        std::shared_ptr<platform::KernelMemory> kernelMemory;
+        std::shared_ptr<platform::Volumes> volumes;
+        std::optional<std::filesystem::path> cachesFolder;             // holds "ZorvRAM/Pools"
+        std::optional<std::filesystem::path> applicationSupportFolder; // holds "ZorvRAM/config.json"
+        std::optional<std::vector<std::filesystem::path>> volumeMountRoots;
+    };
+
+    // The folders in which the desktop mounts removable and image volumes, by name: the user's own
+    // under "/run/media" and "/media", then "/media".
+    static std::vector<std::filesystem::path> defaultVolumeMountRoots();
+
+    // How long a RAM-app status counts for the summary.
+    static constexpr double summaryMaxAgeSeconds = 18;
+
     // With a folder the bus uses it as its root; without one, Application Support/"Vantorel"/
     // "SuiteTelemetry". Creating a bus creates no folder.
     explicit ZorvSuiteTelemetryBus(std::optional<std::filesystem::path> baseDirectory = std::nullopt,
-                                   platform::Announcements& announcements = platform::Announcements::system());
+                                   platform::Announcements& announcements = platform::Announcements::system(),
+                                   MemorySources memorySources = {});
 
     // The process-wide bus with the default root, made on first use.
     static ZorvSuiteTelemetryBus& shared();
@@ -76,6 +97,11 @@ public:
     // or foreign file is skipped; no folder gives none.
     std::vector<ZorvLiveActivityTile> readLiveTiles(Date now, double maxAgeSeconds) const;
 
+    // The kernel's figures merged with the RAM app's status when that is fresh (at most 18 s from
+    // `now`, its sender alive); otherwise the kernel's alone, with the sparse disks found by a scan
+    // of the RAM app's pool folders. Never fails.
+    ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) const;
+
     // Deletes the app's live-status file (only the seven apps that publish one) or its tile.
     void clearStatus(ZorvSuiteApp app) const;
     void clearLiveTile(ZorvSuiteApp app) const;
@@ -100,8 +126,21 @@ public:
     static bool isPIDAlive(std::int32_t pid);
 
 private:
+    struct SparseDisks {
+        std::int64_t count = 0;
+        std::int64_t totalCapacityBytes = 0;
+        std::int64_t usedBytes = 0;
+        std::vector<std::string> names;
+    };
+
+    platform::KernelMemoryFigures readKernelMemoryAndSwap() const;
+    // The RAM app's sparse bundles (".sparsebundle" entries of its default and custom pool folders)
+    // whose volume is mounted under one of the mount roots by the bundle's name and has a size.
+    SparseDisks detectMountedZorvRAMSparseDisks() const;
+
     std::filesystem::path baseDirectory_;
     platform::Announcements* announcements_;
+    MemorySources memory_;
 };
 
 } // namespace zorv

@@ -190,6 +190,10 @@ MemInfoFields parseMemInfo(std::string_view text) {
             if (auto value = firstValue(line)) {
                 fields.availableBytes = kibibytesToBytes(number<int64_t>(*value));
             }
+        } else if (line.starts_with("Zswap:")) {
+            if (auto value = firstValue(line)) {
+                fields.zswapBytes = kibibytesToBytes(number<int64_t>(*value));
+            }
         }
     });
     return fields;

@@ -53,10 +53,12 @@ struct IoFields {
 
 std::optional<IoFields> parseIo(std::string_view text);
 
-// MemTotal and MemAvailable of /proc/meminfo, in bytes.
+// MemTotal, MemAvailable and Zswap (the RAM the compressed swap cache takes) of /proc/meminfo, in
+// bytes.
 struct MemInfoFields {
     std::optional<int64_t> totalBytes;
     std::optional<int64_t> availableBytes;
+    std::optional<int64_t> zswapBytes;
 };
 
 MemInfoFields parseMemInfo(std::string_view text);
