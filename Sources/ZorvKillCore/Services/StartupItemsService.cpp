@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Services/ToolOutputText.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvPropertyList.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
@@ -128,6 +129,12 @@ std::optional<std::string> nonEmptyText(const plist::Value& dictionary, std::str
     return *value->string();
 }
 
+// The administrator prompt starts its helper through the one child-process runner.
+platform::AdminHelperExit runAdminHelper(const fs::path& program, const std::vector<std::string>& arguments) {
+    const auto result = ZorvProcessRunner::run(program, arguments, std::nullopt, std::nullopt, true);
+    return {result.exitCode, result.stderrString()};
+}
+
 std::vector<std::pair<std::string, std::int32_t>> workspaceApplications() {
     std::vector<std::pair<std::string, std::int32_t>> apps;
     for (const auto& app : platform::makeWorkspace()->runningApplications("")) {
@@ -151,6 +158,9 @@ StartupItemsService::Settings StartupItemsService::Settings::standard() {
     settings.session = platform::sessionStartupLocations();
     settings.runTool = makeSystemToolRunner();
     settings.runningApplications = workspaceApplications;
+    settings.runChangeTool = makeChangeToolRunner();
+    settings.adminPrompt = platform::makeAdminPrompt(runAdminHelper);
+    settings.trash = platform::makeTrash();
     return settings;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "ZorvKillCore/Models/StartupItem.hpp"
+#include "ZorvKillCore/Models/StartupToggleResult.hpp"
 #include "ZorvKillCore/Services/SessionStartupScanner.hpp"
 #include "ZorvKillCore/Services/SystemToolRunner.hpp"
+#include "ZorvPlatform/AdminPrompt.hpp"
+#include "ZorvPlatform/Trash.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +22,8 @@ namespace zorv {
 
 // Lists everything that starts with the user's session or with the system: launchd agents and daemons with their
 // property lists, login helpers inside installed apps, the background-task database on request, and the XDG autostart
-// entries and systemd units of a Linux session. Holds no state.
+// entries and systemd units of a Linux session. Switches them on and off, adds apps to open at login and moves the
+// user's own agents to the Trash. Holds no state.
 class StartupItemsService {
 public:
     // The label prefix of the launch agents written to open an app at login.
@@ -41,6 +46,13 @@ public:
         SystemToolRunner runTool;
         // The running applications as (bundle identifier, process identifier), in the workspace's order.
         std::function<std::vector<std::pair<std::string, std::int32_t>>()> runningApplications;
+        // What the changes run: tools (launchctl, systemctl), the administrator prompt and the Trash. Left empty, a
+        // tool cannot be started, the prompt is unavailable and nothing is moved.
+        ChangeToolRunner runChangeTool;
+        std::shared_ptr<platform::AdminPrompt> adminPrompt;
+        std::shared_ptr<platform::Trash> trash;
+        // Starts an app's desktop entry at login ("gio launch <entry>").
+        std::filesystem::path desktopEntryLauncher = "/usr/bin/gio";
 
         // The real folders and tools of this user and machine.
         static Settings standard();
@@ -55,6 +67,34 @@ public:
 
     // The property list as XML text, or a message when it cannot be read.
     std::string readPlistPreview(const std::string& path) const;
+
+    // Switches an item on (`enabled`) or off for the next login, and loads or stops it now. Items only the system's
+    // login-item settings can change are left alone with the hint set.
+    StartupToggleResult setEnabled(bool enabled, const StartupItem& item) const;
+
+    // Opens `app` (a desktop entry, or any other file, which is run) at login through an autostart entry labelled
+    // with `zorvKillManagedPrefix`, written into `launchAgentsDirectory` or else the user's autostart folder.
+    StartupToggleResult addLoginApp(const std::filesystem::path& app,
+                                    const std::optional<std::filesystem::path>& launchAgentsDirectory = {}) const;
+
+    // Stops and switches off one of the user's own agents or autostart entries and moves its file to the Trash.
+    StartupToggleResult moveUserAgentToTrash(const StartupItem& item) const;
+
+    // The shell command an administrator would run to switch a launchd job, or none when the domain, the label or the
+    // property-list path fails the checks: "system" or "gui/<number>"; a label of letters, digits and "._@-"; a
+    // standardised path in /Library/LaunchAgents/ or /Library/LaunchDaemons/ ending in ".plist" without quotes or
+    // semicolons.
+    static std::optional<std::string> buildSafeAdminLaunchctlCommand(bool enabled, std::string_view domain,
+                                                                     std::string_view label,
+                                                                     std::string_view plistPath);
+
+    // Whether a systemd unit name may be handed to systemctl: a service name of letters, digits and ":_.@-" that
+    // starts with a letter or digit and holds no "..".
+    static bool isSafeUnitName(std::string_view name);
+
+    // Lower-cased, every run of characters that are no letters, marks or numbers turned into one "-", none at either
+    // end; "app" when nothing is left.
+    static std::string sanitizeIdentifierComponent(std::string_view text);
 
     // Login helpers inside the apps of `folders`, listed only while they run.
     static std::vector<StartupItem> scanEmbeddedLoginHelpers(const std::vector<std::filesystem::path>& folders,
@@ -93,6 +133,23 @@ private:
     DisabledMap fetchLaunchctlDisabledMap(const std::string& domain) const;
     RunningMap fetchLaunchctlRunningPIDs() const;
     std::vector<StartupItem> fetchBTMStartupItems(std::uint32_t currentUID) const;
+
+    enum class UnitScope { user, globalUser, system };
+
+    std::string userDomain() const;
+    std::optional<SystemToolOutput> runChange(const std::filesystem::path& tool,
+                                              const std::vector<std::string>& arguments,
+                                              std::string* launchError) const;
+    StartupToggleResult toggleUserDomainLaunchItem(bool enabled, const std::string& label, const std::string& plistPath,
+                                                   const std::string& displayName) const;
+    StartupToggleResult toggleWithAdminPrivileges(bool enabled, const std::string& domain, const std::string& label,
+                                                  const std::string& plistPath, const std::string& displayName) const;
+    StartupToggleResult toggleAutostartEntry(bool enabled, const StartupItem& item) const;
+    std::optional<std::string> checkedUnitName(const StartupItem& item, UnitScope scope) const;
+    StartupToggleResult toggleUserUnit(bool enabled, const StartupItem& item, UnitScope scope) const;
+    StartupToggleResult toggleUnitWithAdminPrivileges(bool enabled, const StartupItem& item, UnitScope scope) const;
+    StartupToggleResult runAsAdministrator(const std::vector<std::string>& command, bool enabled,
+                                           const std::string& displayName) const;
 
     Settings settings_;
 };

@@ -17,6 +17,16 @@ SystemToolRunner makeSystemToolRunner() {
     };
 }
 
+ChangeToolRunner makeChangeToolRunner() {
+    return [](const std::filesystem::path& tool, const std::vector<std::string>& arguments) {
+        if (!isExecutableFile(tool)) {
+            throw ZorvProcessError::binaryNotFound(tool.string());
+        }
+        auto result = ZorvProcessRunner::run(tool, arguments, std::nullopt, std::nullopt, true);
+        return SystemToolOutput{result.exitCode, result.stdoutString(), result.stderrString()};
+    };
+}
+
 bool isExecutableFile(const std::filesystem::path& path) {
     std::error_code error;
     auto status = std::filesystem::status(path, error);

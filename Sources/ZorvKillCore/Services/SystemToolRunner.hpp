@@ -27,6 +27,15 @@ using SystemToolRunner =
 // no cancellation.
 SystemToolRunner makeSystemToolRunner();
 
+// Runs a tool that changes something and returns how it ended; throws, with the reason as the
+// error's description, when the tool cannot be started.
+using ChangeToolRunner =
+    std::function<SystemToolOutput(const std::filesystem::path& tool, const std::vector<std::string>&)>;
+
+// Through the process runner like `makeSystemToolRunner`; a tool that is not an executable file throws
+// the runner's "not found" error.
+ChangeToolRunner makeChangeToolRunner();
+
 // Whether `path` names a regular file that someone may execute.
 bool isExecutableFile(const std::filesystem::path& path);
 

@@ -124,6 +124,26 @@ std::string capitalized(std::string_view text) {
     return toUtf8(out);
 }
 
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view replacement) {
+    const std::string valid = repairUtf8(text);
+    const auto* data = reinterpret_cast<const uint8_t*>(valid.data());
+    const auto length = static_cast<int32_t>(valid.size());
+    std::string out;
+    int32_t index = 0;
+    while (index < length) {
+        const int32_t start = index;
+        UChar32 c = 0;
+        U8_NEXT(data, index, length, c);
+        constexpr uint32_t alphanumeric = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+        if ((U_GET_GC_MASK(c) & alphanumeric) != 0) {
+            out.append(valid, static_cast<size_t>(start), static_cast<size_t>(index - start));
+        } else {
+            out.append(replacement);
+        }
+    }
+    return out;
+}
+
 int compareLocalizedIgnoringCase(std::string_view a, std::string_view b) {
     // A collator is costly to make and not safe to share between threads: one per thread.
     thread_local std::unique_ptr<icu::Collator> collator = [] {

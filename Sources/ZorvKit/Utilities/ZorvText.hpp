@@ -35,6 +35,10 @@ std::string capitalized(std::string_view text);
 // negative, zero or positive. Texts that differ only in case compare equal.
 int compareLocalizedIgnoringCase(std::string_view a, std::string_view b);
 
+// The text with every Unicode scalar that is no letter, mark or number (of any script) replaced by
+// `replacement`.
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view replacement);
+
 // The number of user-perceived characters (extended grapheme clusters).
 size_t characterCount(std::string_view text);
 

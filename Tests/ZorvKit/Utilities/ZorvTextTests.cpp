@@ -65,3 +65,10 @@ TEST(ZorvText, CapitalisesWordsAndComparesIgnoringCase) {
     EXPECT_GT(compareLocalizedIgnoringCase("Delta", "çay"), 0);
     EXPECT_NE(compareLocalizedIgnoringCase("resume", "résumé"), 0); // accents still count
 }
+
+TEST(ZorvText, KeepsLettersMarksAndNumbersOfAnyScript) {
+    EXPECT_EQ(replacingNonAlphanumerics("Çay Saati 2.0!", "-"), "Çay-Saati-2-0-");
+    // A combining accent, Arabic-Indic digits and Greek stay; an emoji and a slash do not.
+    EXPECT_EQ(replacingNonAlphanumerics("e\xCC\x81\xD9\xA1\xD9\xA2\xCE\xA9/\xF0\x9F\x98\x80", "_"),
+              "e\xCC\x81\xD9\xA1\xD9\xA2\xCE\xA9__");
+}
