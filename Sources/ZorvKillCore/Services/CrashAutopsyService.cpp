@@ -516,7 +516,7 @@ std::optional<Date> CrashAutopsyService::parseIPSTimestamp(std::string_view text
     }
     auto local = sys_days(date) + hours(*hour) + minutes(*minute) + seconds(*second) + fraction;
     auto offset = minutes(sign * (*zoneHours * 60 + *zoneMinutes));
-    return time_point_cast<Date::duration>(local - offset);
+    return dateIfRepresentable(local - offset);
 }
 
 std::vector<CrashAutopsyReport> CrashAutopsyService::parseCoredumpList(std::string_view text) {
@@ -539,6 +539,11 @@ std::vector<CrashAutopsyReport> CrashAutopsyService::parseCoredumpList(std::stri
         auto executable = exe->get<std::string>();
         auto processID = pid->get<std::int64_t>();
         auto microseconds = time->get<std::uint64_t>();
+        auto timestamp = dateIfRepresentable(std::chrono::sys_time<std::chrono::microseconds>(
+            std::chrono::microseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(microseconds, INT64_MAX)))));
+        if (!timestamp) {
+            continue;
+        }
 
         CrashAutopsyReport report;
         report.appName = fs::path(executable).filename().string();
@@ -546,8 +551,7 @@ std::vector<CrashAutopsyReport> CrashAutopsyService::parseCoredumpList(std::stri
         report.fileName = "core." + report.appName + "." + std::to_string(processID);
         // No file stands behind a record: its time and process identify it.
         report.filePath = "coredump:" + std::to_string(microseconds) + ":" + std::to_string(processID);
-        report.timestamp = Date(std::chrono::duration_cast<Date::duration>(
-            std::chrono::microseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(microseconds, INT64_MAX)))));
+        report.timestamp = *timestamp;
         report.kind = CrashReportKind::crash;
         report.exceptionCode = "Crash";
         if (const Json* signal = member(record, "sig")) {

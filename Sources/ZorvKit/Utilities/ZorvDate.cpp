@@ -1,5 +1,6 @@
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,10 @@ namespace {
 std::string formatWith(Date date, bool milliseconds) {
     if (milliseconds) {
         // To the nearest millisecond: a time read from a double is often a hair below its value.
+        // Rounding, and the whole second below, overflow at the very ends of what a Date holds, so a
+        // date there is first moved to the nearest time that is safe (less than a second away).
+        date = std::clamp(date, Date(ceil<seconds>(Date::min().time_since_epoch())),
+                          Date::max() - std::chrono::milliseconds(1));
         date = Date(round<std::chrono::milliseconds>(date.time_since_epoch()));
     }
     auto wholeSeconds = floor<seconds>(date);
@@ -127,7 +132,11 @@ std::optional<Date> parseImpl(std::string_view text, bool fraction) {
         return std::nullopt;
     }
     auto local = sys_days{ymd} + hours(*hour) + minutes(*minute) + seconds(*second);
-    return Date(time_point_cast<system_clock::duration>(local - offset)) + subsecond;
+    auto date = dateIfRepresentable(local - offset);
+    if (!date || *date > Date::max() - subsecond) {
+        return std::nullopt;
+    }
+    return *date + subsecond;
 }
 
 } // namespace

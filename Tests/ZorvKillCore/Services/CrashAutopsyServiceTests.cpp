@@ -257,7 +257,9 @@ TEST(CrashAutopsyTimestamps, ReadsTheThreeFormsOnly) {
               utc(2024, 1, 15, 11, 53, 45, 123));
     EXPECT_EQ(CrashAutopsyService::parseIPSTimestamp("2024-02-29 23:59:59 +0000"), utc(2024, 2, 29, 23, 59, 59));
     for (const char* bad : {"2024-01-15 10:23:45.1 +0300", "2024-01-15 10:23:45", "2023-02-29 10:00:00 +0000",
-                            "2024-01-15T10:23:45 +0000", "2024-01-15 10:23:45 +0000 extra", "", "yesterday"}) {
+                            "2024-01-15T10:23:45 +0000", "2024-01-15 10:23:45 +0000 extra", "", "yesterday",
+                            // Years a Date cannot hold.
+                            "4048-01-15 13:00:00.00 +0000", "1012-01-15 10:23:45.00 +0300"}) {
         EXPECT_EQ(CrashAutopsyService::parseIPSTimestamp(bad), std::nullopt) << bad;
     }
 }
@@ -339,6 +341,12 @@ TEST(CrashAutopsyCoredumps, RecordsBecomeCrashReports) {
     for (const char* bad : {"", "No coredumps found.\n", "{\"time\":1}", "[1, \"x\", null]"}) {
         EXPECT_TRUE(CrashAutopsyService::parseCoredumpList(bad).empty()) << bad;
     }
+
+    // A time past what a Date holds (here the year 2264) leaves its record out.
+    auto kept = CrashAutopsyService::parseCoredumpList(R"([{"time":9300000000000000,"pid":1,"exe":"/usr/bin/late"},)"
+                                                       R"({"time":1705312800000000,"pid":2,"exe":"/usr/bin/ok"}])");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].appName, "ok");
 }
 
 TEST(CrashAutopsyCoredumps, JoinTheDefaultScanOnly) {

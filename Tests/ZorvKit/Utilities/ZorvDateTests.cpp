@@ -32,6 +32,20 @@ TEST(ISO8601, StrictReaderRejectsEverythingElse) {
     }
 }
 
+TEST(ISO8601, ReadersRefuseYearsADateCannotHold) {
+    // A Date holds 1677-09-21T00:12:43.145224192Z to 2262-04-11T23:47:16.854775807Z.
+    EXPECT_TRUE(iso8601::parse("1677-09-21T00:12:44Z").has_value());
+    EXPECT_TRUE(iso8601::parse("2262-04-11T23:47:16Z").has_value());
+    EXPECT_TRUE(iso8601::parseWithFraction("2262-04-11T23:47:16.854Z").has_value());
+    for (const char* text : {"1677-09-21T00:12:43Z", "2262-04-11T23:47:17Z", "2262-04-11T22:47:17-01:00",
+                             "0001-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
+        EXPECT_FALSE(iso8601::parse(text).has_value()) << text;
+    }
+    EXPECT_FALSE(iso8601::parseWithFraction("2262-04-11T23:47:16.855Z").has_value());
+    // The last half millisecond would round past the end; it is written as the millisecond below.
+    EXPECT_EQ(iso8601::formatMilliseconds(Date::max()), "2262-04-11T23:47:16.854Z");
+}
+
 TEST(ISO8601, FractionReaderRoundTripsLogTimes) {
     Date date = dateFromSecondsSince1970(1700000000.25);
     auto back = iso8601::parseWithFraction(iso8601::formatMilliseconds(date));
