@@ -2,6 +2,7 @@
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -15,8 +16,78 @@ struct NodeDeleter {
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
 
+std::uint64_t bigEndian(std::string_view bytes) {
+    std::uint64_t value = 0;
+    for (unsigned char byte : bytes) {
+        value = value << 8 | byte;
+    }
+    return value;
+}
+
+// Whether a text or key of a binary property list holds a NUL character. libplist reads such a file
+// but copies its texts out through strlen behind an assertion, which ends the program. Every
+// object in the offset table is looked at, reachable or not; what libplist would refuse anyway is
+// passed over.
+bool binaryHoldsNulText(std::string_view bytes) {
+    constexpr std::size_t headerSize = 8;
+    constexpr std::size_t trailerSize = 32;
+    if (bytes.size() < headerSize + trailerSize) {
+        return false;
+    }
+    const auto trailer = bytes.substr(bytes.size() - trailerSize);
+    const std::size_t offsetSize = static_cast<unsigned char>(trailer[6]);
+    const std::uint64_t objectCount = bigEndian(trailer.substr(8, 8));
+    const std::uint64_t tableOffset = bigEndian(trailer.substr(24, 8));
+    if (offsetSize < 1 || offsetSize > 8 || tableOffset >= bytes.size() ||
+        objectCount > (bytes.size() - tableOffset) / offsetSize) {
+        return false;
+    }
+    for (std::uint64_t index = 0; index < objectCount; ++index) {
+        const std::uint64_t offset = bigEndian(bytes.substr(tableOffset + index * offsetSize, offsetSize));
+        if (offset >= bytes.size()) {
+            continue;
+        }
+        const auto marker = static_cast<unsigned char>(bytes[offset]);
+        const unsigned kind = marker >> 4; // 5: ASCII text, 6: UTF-16 text
+        if (kind != 5 && kind != 6) {
+            continue;
+        }
+        std::uint64_t length = marker & 0x0F;
+        std::size_t start = offset + 1;
+        if (length == 0x0F) {
+            // The length follows as an integer object of 2^n bytes.
+            if (start >= bytes.size() || static_cast<unsigned char>(bytes[start]) >> 4 != 1) {
+                continue;
+            }
+            const std::size_t lengthSize = std::size_t{1} << (bytes[start] & 0x0F);
+            if (lengthSize > 8 || lengthSize > bytes.size() - start - 1) {
+                continue;
+            }
+            length = bigEndian(bytes.substr(start + 1, lengthSize));
+            start += 1 + lengthSize;
+        }
+        const std::size_t unitSize = kind == 6 ? 2 : 1;
+        if (length > (bytes.size() - start) / unitSize) {
+            continue;
+        }
+        const auto text = bytes.substr(start, length * unitSize);
+        for (std::size_t at = 0; at < text.size(); at += unitSize) {
+            if (text[at] == '\0' && (unitSize == 1 || text[at + 1] == '\0')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 Node parseNode(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
+        return nullptr;
+    }
+    // A NUL character in a text is refused as damage: XML allows none, and libplist cannot hand one
+    // out (see above). libplist takes every file that does not start with the binary magic as XML.
+    const bool isBinary = bytes.starts_with("bplist00");
+    if (isBinary ? binaryHoldsNulText(bytes) : bytes.find('\0') != std::string_view::npos) {
         return nullptr;
     }
     plist_t root = nullptr;

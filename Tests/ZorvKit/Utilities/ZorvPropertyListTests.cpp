@@ -39,6 +39,18 @@ TEST(ZorvPropertyList, OtherValuesAndBadInput) {
     ASSERT_TRUE(converted);
     EXPECT_NE(converted->find("<integer>1</integer>"), std::string::npos);
 
+    // A NUL character in a key or text is damage in either form (libplist would abort on it).
+    std::string binaryWithNul = *plist::binary(plist::Value(Dictionary{{"ab", 1}}));
+    binaryWithNul[binaryWithNul.find("\x52"
+                                     "ab") +
+                  2] = '\0';
+    const std::string xmlWithNul = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a" + std::string(1, '\0') +
+                                   "b</key><string>x</string></dict></plist>";
+    for (const auto& damaged : {binaryWithNul, xmlWithNul}) {
+        EXPECT_FALSE(plist::parse(damaged));
+        EXPECT_FALSE(plist::convertToXML(damaged));
+    }
+
     for (const std::string bad : {"", "plain text", "{\"json\": 1}", "bplist00\x01\x02", "<plist><dict><key>x"}) {
         EXPECT_FALSE(plist::parse(bad)) << bad;
         EXPECT_FALSE(plist::convertToXML(bad)) << bad;
