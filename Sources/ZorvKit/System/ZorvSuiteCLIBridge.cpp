@@ -124,15 +124,6 @@ std::vector<std::string_view> lines(std::string_view text) {
     return result;
 }
 
-std::string_view withoutSpacesAndTabs(std::string_view line) {
-    auto first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    auto last = line.find_last_not_of(" \t");
-    return line.substr(first, last - first + 1);
-}
-
 } // namespace
 
 std::optional<ZorvSuiteCLIInvocation> ZorvSuiteCLIBridge::invocation(const ZorvSuiteCommandEnvelope& envelope) {
@@ -444,8 +435,10 @@ std::string ZorvSuiteCLIBridge::extractSummary(const std::string& stdout, const 
     }
     const std::string& chosen = exitCode != 0 && !stderr.empty() ? stderr : stdout;
     for (auto line : lines(chosen)) {
-        if (!withoutSpacesAndTabs(line).empty()) {
-            return text::trimmed(line);
+        // A line of any white space is blank, not only of spaces and tabs: the summary is the line
+        // trimmed, and an empty summary says nothing.
+        if (auto summary = text::trimmed(line); !summary.empty()) {
+            return summary;
         }
     }
     if (exitCode != 0) {

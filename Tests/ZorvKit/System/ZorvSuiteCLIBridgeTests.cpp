@@ -186,6 +186,7 @@ TEST(ZorvSuiteCLIBridge, SummaryFromJSONArrayLinesOrTheExit) {
         {"out", "\n  permission denied \nmore", 1, "permission denied"},
         {"out", "", 1, "out"},
         {"out", "warning on stderr", 0, "out"},
+        {"out", "\u2009\n", 1, "zorvram exited with code 1."}, // only a thin space: blank
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(ZorvSuiteCLIBridge::extractSummary(testCase.stdout, testCase.stderr, "zorvram", testCase.exitCode),
