@@ -1,5 +1,7 @@
 #include "ZorvKillCLI/CommandLine.hpp"
 
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
 #include <array>
 #include <charconv>
 #include <limits>
@@ -33,17 +35,6 @@ const std::vector<Row>& commandTable() {
         {{"help", "-h", "--help"}, {CommandKind::help, std::nullopt}},
     };
     return rows;
-}
-
-// The command word is lower-cased as ASCII: every word of the table is ASCII, so any other letter
-// can only make an unknown word, which is reported as typed but lower-cased the same way.
-std::string lowerCased(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
 }
 
 template <class T> std::optional<T> parseDecimal(const std::string& text) {
@@ -89,7 +80,9 @@ std::optional<Invocation> readInvocation(const std::vector<std::string>& argumen
         return std::nullopt;
     }
     Invocation invocation;
-    invocation.commandWord = lowerCased(arguments.front());
+    // Lower-cased as ASCII: every word of the table is ASCII, so any other letter can only make an
+    // unknown word, which is reported as typed but lower-cased the same way.
+    invocation.commandWord = text::asciiLowercased(arguments.front());
     for (size_t i = 0; i < arguments.size(); ++i) {
         const auto& argument = arguments[i];
         if (argument == "--json") {

@@ -1,10 +1,12 @@
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 
 #include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
+#include "ZorvKillCore/Services/ToolOutputText.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/SignalNames.hpp"
 
@@ -29,32 +31,8 @@ std::string asciiUpper(std::string_view text) {
     return out;
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string_view trimBlanksAndTabs(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Reads at most `limit` bytes from the start of the stream; a read error ends the reading.
@@ -126,13 +104,7 @@ struct Candidate {
 
 // The folder counts as the user's when its normalised path starts with the home path, as text.
 bool isInsideHome(const fs::path& folder, const std::string& home) {
-    std::error_code error;
-    auto absolute = fs::absolute(folder, error);
-    auto normal = (error ? folder : absolute).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') {
-        normal.pop_back();
-    }
-    return normal.compare(0, home.size(), home) == 0;
+    return platform::files::standardizedPath(folder).string().compare(0, home.size(), home) == 0;
 }
 
 void collectFolder(const fs::path& folder, const std::string& home, std::vector<Candidate>& out) {
@@ -250,7 +222,7 @@ std::optional<CrashAutopsyReport> CrashAutopsyService::parseReportFile(const fs:
     auto text = text::repairUtf8(bytes);
     auto path = file.string();
     auto fileName = file.filename().string();
-    if (asciiLower(file.extension().string()) == ".ips") {
+    if (text::asciiLowercased(file.extension().string()) == ".ips") {
         return parseIPSContent(text, path, fileName, modifiedDate, fileSize, isUserOwned);
     }
     return parseTextDiagContent(text, path, fileName, modifiedDate, fileSize, isUserOwned);
@@ -266,7 +238,8 @@ CrashAutopsyReport CrashAutopsyService::parseIPSContent(std::string_view rawText
     report.fileName = fileName;
     report.appName = diagnosticReports::extractProcessPrefix(fileName);
     report.timestamp = modifiedDate;
-    report.kind = contains(asciiLower(fileName), "jetsam") ? CrashReportKind::jetsamMemory : CrashReportKind::crash;
+    report.kind =
+        contains(text::asciiLowercased(fileName), "jetsam") ? CrashReportKind::jetsamMemory : CrashReportKind::crash;
     report.exceptionCode = "Crash";
     report.fileSizeBytes = fileSize;
     report.isUserOwnedFile = isUserOwned;
@@ -372,8 +345,8 @@ CrashAutopsyReport CrashAutopsyService::parseTextDiagContent(std::string_view ra
         if (colon == std::string_view::npos) {
             continue;
         }
-        auto key = text::lowercased(trimBlanksAndTabs(line.substr(0, colon)));
-        auto value = std::string(trimBlanksAndTabs(line.substr(colon + 1)));
+        auto key = text::lowercased(tooltext::trimBlanks(line.substr(0, colon)));
+        auto value = std::string(tooltext::trimBlanks(line.substr(colon + 1)));
         if (value.empty()) {
             continue;
         }
@@ -397,7 +370,7 @@ CrashAutopsyReport CrashAutopsyService::parseTextDiagContent(std::string_view ra
                 }
                 rest.remove_prefix(bracket + 1);
             }
-            report.appName = first ? std::string(trimBlanksAndTabs(*first)) : value;
+            report.appName = first ? std::string(tooltext::trimBlanks(*first)) : value;
         } else if (key == "path") {
             report.executablePath = value;
         } else if (key == "identifier") {
@@ -413,14 +386,14 @@ CrashAutopsyReport CrashAutopsyService::parseTextDiagContent(std::string_view ra
         }
     }
 
-    const auto lowerName = asciiLower(fileName);
+    const auto lowerName = text::asciiLowercased(fileName);
     const auto lowerEvent = event ? text::lowercased(*event) : std::string();
     if (contains(lowerName, "cpu_resource") || (event && contains(lowerEvent, "cpu"))) {
         report.kind = CrashReportKind::cpuResource;
-    } else if (endsWith(lowerName, ".hang") || endsWith(lowerName, ".spin") ||
+    } else if (lowerName.ends_with(".hang") || lowerName.ends_with(".spin") ||
                (event && contains(lowerEvent, "hang"))) {
         report.kind = CrashReportKind::hang;
-    } else if (endsWith(lowerName, ".crash")) {
+    } else if (lowerName.ends_with(".crash")) {
         report.kind = CrashReportKind::crash;
     } else {
         report.kind = CrashReportKind::diagnostic;

@@ -94,16 +94,6 @@ std::vector<fs::path> listFolder(const fs::path& folder, std::string_view extens
     return files;
 }
 
-std::string standardized(const fs::path& path) {
-    std::error_code error;
-    auto absolute = fs::absolute(path, error);
-    auto text = (error ? path : absolute).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
-    }
-    return text;
-}
-
 std::optional<std::string> readText(const fs::path& file) {
     auto bytes = platform::files::read(file);
     if (!bytes) {
@@ -441,7 +431,7 @@ std::vector<StartupItem> SessionStartupScanner::scan(const std::map<std::string,
         StartupItem item;
         item.label = file.filename().string();
         item.kind = kind;
-        item.plistPath = standardized(file);
+        item.plistPath = platform::files::standardizedPath(file).string();
         item.id = std::string(rawValue(kind)) + ":" + *item.plistPath;
         item.isEnabled = !entry.hidden && entry.autostartEnabled;
         item.runAtLoad = true;
@@ -528,7 +518,7 @@ std::vector<StartupItem> SessionStartupScanner::scan(const std::map<std::string,
             StartupItem item;
             item.label = candidate.name;
             item.kind = kind;
-            item.plistPath = standardized(candidate.file);
+            item.plistPath = platform::files::standardizedPath(candidate.file).string();
             item.id = std::string(rawValue(kind)) + ":" + *item.plistPath;
             item.isEnabled = enabled;
             item.runAtLoad = true;

@@ -73,17 +73,6 @@ std::string lowercaseExtension(const fs::path& path) {
     return extension.empty() ? std::string() : text::lowercased(std::string_view(extension).substr(1));
 }
 
-// The absolute path with "." and ".." worked out, without following links.
-std::string standardized(const fs::path& path) {
-    std::error_code error;
-    auto absolute = fs::absolute(path, error);
-    auto text = (error ? path : absolute).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
-    }
-    return text;
-}
-
 // The visible entries of a folder in the file system's order; none when it cannot be listed.
 std::vector<fs::path> visibleEntries(const fs::path& folder) {
     std::vector<fs::path> entries;
@@ -394,7 +383,7 @@ std::optional<StartupItem> StartupItemsService::parseLaunchPlist(const fs::path&
     item.displayName = deriveDisplayName(item.label, item.executablePath);
     item.developerName = deriveVendorHint(item.label);
     item.isExecutableMissing = item.executablePath && !pathExists(*item.executablePath);
-    item.plistPath = standardized(file);
+    item.plistPath = platform::files::standardizedPath(file).string();
     item.id = std::string(rawValue(item.kind)) + ":" + *item.plistPath;
     item.requiresAdminToToggle = kind == StartupItemKind::globalAgent || kind == StartupItemKind::systemDaemon;
     return item;
@@ -479,7 +468,7 @@ std::vector<StartupItem> StartupItemsService::scanEmbeddedLoginHelpers(const std
                 if (!helperName) {
                     helperName = text::repairUtf8(helper.stem().string());
                 }
-                auto path = standardized(helper);
+                auto path = platform::files::standardizedPath(helper).string();
 
                 StartupItem item;
                 item.id = "smhelper:" + *identifier;

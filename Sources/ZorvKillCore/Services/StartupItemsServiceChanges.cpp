@@ -26,25 +26,15 @@ constexpr const char* systemUnitScript = R"("$1" "$2" -- "$3" && ("$1" "$4" -- "
 
 // The absolute path with "." and ".." worked out, without following links.
 std::string standardized(const fs::path& path) {
-    std::error_code error;
-    auto absolute = fs::absolute(path, error);
-    auto text = (error ? path : absolute).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
-    }
-    return text;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+    return platform::files::standardizedPath(path).string();
 }
 
 bool isAutostartEntry(std::string_view path) {
-    return endsWith(path, ".desktop");
+    return path.ends_with(".desktop");
 }
 
 bool isUnitFile(std::string_view path) {
-    return endsWith(path, ".service");
+    return path.ends_with(".service");
 }
 
 // Whether the standardised `file` lies directly in one of `folders`.
@@ -173,7 +163,7 @@ std::optional<std::string> StartupItemsService::buildSafeAdminLaunchctlCommand(b
     const auto path = standardized(fs::path(plistPath));
     const bool inAllowedFolder =
         path.rfind("/Library/LaunchAgents/", 0) == 0 || path.rfind("/Library/LaunchDaemons/", 0) == 0;
-    if (!inAllowedFolder || !endsWith(path, ".plist") || path.find_first_of("'\";") != std::string::npos) {
+    if (!inAllowedFolder || !path.ends_with(".plist") || path.find_first_of("'\";") != std::string::npos) {
         return std::nullopt;
     }
     const std::string target = std::string(domain) + "/" + std::string(label);
@@ -186,7 +176,7 @@ std::optional<std::string> StartupItemsService::buildSafeAdminLaunchctlCommand(b
 }
 
 bool StartupItemsService::isSafeUnitName(std::string_view name) {
-    if (name.size() > 255 || !endsWith(name, ".service") || name.size() == std::string_view(".service").size() ||
+    if (name.size() > 255 || !name.ends_with(".service") || name.size() == std::string_view(".service").size() ||
         name.find("..") != std::string_view::npos) {
         return false;
     }

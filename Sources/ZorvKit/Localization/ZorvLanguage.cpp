@@ -67,16 +67,8 @@ const LanguageInfo& info(ZorvLanguage language) {
     return languageTable[static_cast<std::size_t>(language.value())];
 }
 
-// Codes and tags are ASCII; a non-ASCII byte is left as it is and so never equals a code.
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return out;
-}
-
 bool equalsAsciiIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && asciiLowercased(a) == asciiLowercased(b);
+    return a.size() == b.size() && text::asciiLowercased(a) == text::asciiLowercased(b);
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -196,7 +188,7 @@ std::vector<ZorvLanguage> ZorvLanguage::sortedCases() {
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !collator) {
         std::stable_sort(sorted.begin(), sorted.end(), [](ZorvLanguage a, ZorvLanguage b) {
-            return asciiLowercased(a.englishName()) < asciiLowercased(b.englishName());
+            return text::asciiLowercased(a.englishName()) < text::asciiLowercased(b.englishName());
         });
         return sorted;
     }
@@ -234,7 +226,7 @@ std::optional<ZorvLanguage> ZorvLanguage::match(std::string_view tag) {
         }
     }
 
-    const std::string lower = asciiLowercased(text);
+    const std::string lower = zorv::text::asciiLowercased(text);
     if (lower == "zh" || startsWith(lower, "zh-")) {
         for (std::string_view traditional : {"hant", "-tw", "-hk", "-mo"}) {
             if (lower.find(traditional) != std::string::npos) {
@@ -271,7 +263,7 @@ std::optional<ZorvLanguage> ZorvLanguage::match(std::string_view tag) {
         return id;
     }
     for (auto language : allCases()) {
-        if (asciiLowercased(language.code()) == first) {
+        if (text::asciiLowercased(language.code()) == first) {
             return language;
         }
     }

@@ -3,6 +3,7 @@
 #include "ZorvKit/Localization/ZorvLocalizationPack.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvLZFSE.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
@@ -18,10 +19,7 @@ namespace {
 
 // "de.json.lzfse" and "de.json.LZFSE" hold one LZFSE stream of the JSON text.
 bool isCompressed(const fs::path& file) {
-    auto extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return extension == ".lzfse";
+    return text::asciiLowercased(file.extension().string()) == ".lzfse";
 }
 
 // One pack file, or none when it is missing, unreadable, damaged or not a pack at all.

@@ -1,6 +1,7 @@
 #include "ZorvKit/System/ZorvSecurityBookmarkStore.hpp"
 
 #include "ZorvKit/Utilities/ZorvBase64.hpp"
+#include "ZorvPlatform/Files.hpp"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ void ZorvSecurityBookmarkStore::writeMap(const std::map<std::string, std::string
 void ZorvSecurityBookmarkStore::saveBookmark(const std::filesystem::path& url) {
     // Made outside the lock: creating a bookmark may touch the file system.
     auto data = bookmarks_->createBookmark(url);
-    auto key = platform::standardizedPath(url).string();
+    auto key = platform::files::standardizedPath(url).string();
     std::lock_guard guard(lock_);
     auto map = readMap();
     map[key] = std::move(data);

@@ -13,6 +13,10 @@ std::string repairUtf8(std::string_view bytes);
 // Full Unicode lower-casing (not locale-tailored).
 std::string lowercased(std::string_view text);
 
+// Lower-cases A to Z only; every other byte is left as it is. For codes, tags, file extensions and
+// command words, which are ASCII whatever the user's language.
+std::string asciiLowercased(std::string_view text);
+
 // Equality ignoring case, by Unicode case folding.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 

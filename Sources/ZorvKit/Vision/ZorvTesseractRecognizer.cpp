@@ -1,4 +1,6 @@
 #include "ZorvKit/Vision/ZorvTextRecognizer.hpp"
+
+#include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKit/Vision/ZorvVisionError.hpp"
 
 #include <algorithm>
@@ -12,16 +14,6 @@ namespace zorv {
 namespace {
 
 constexpr const char* errorDomain = "ZorvTextRecognizer";
-
-std::string lowercasedAscii(std::string_view text) {
-    std::string result(text);
-    for (auto& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
-}
 
 struct DeleteText {
     void operator()(char* text) const { delete[] text; }
@@ -123,7 +115,7 @@ std::optional<std::string> ZorvTextRecognizer::tesseractLanguage(std::string_vie
         {"nl", "nld"}, {"no", "nor"}, {"pl", "pol"}, {"pt", "por"}, {"ro", "ron"}, {"ru", "rus"},
         {"sk", "slk"}, {"sv", "swe"}, {"th", "tha"}, {"tr", "tur"}, {"uk", "ukr"}, {"vi", "vie"},
     };
-    auto lower = lowercasedAscii(tag);
+    auto lower = text::asciiLowercased(tag);
     std::replace(lower.begin(), lower.end(), '_', '-');
     std::vector<std::string> parts;
     std::size_t start = 0;

@@ -31,6 +31,16 @@ std::error_code writeAll(int fd, std::string_view data) {
 
 } // namespace
 
+std::filesystem::path standardizedPath(const std::filesystem::path& path) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    auto text = (error ? path : absolute).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
 std::optional<std::string> read(const std::filesystem::path& path) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {

@@ -1,5 +1,7 @@
 #include "ZorvPlatform/SecurityBookmarks.hpp"
 
+#include "ZorvPlatform/Files.hpp"
+
 #include <cerrno>
 #include <system_error>
 
@@ -7,25 +9,12 @@ namespace zorv::platform {
 
 namespace fs = std::filesystem;
 
-fs::path standardizedPath(const fs::path& path) {
-    std::error_code error;
-    auto absolute = fs::absolute(path, error);
-    if (error) {
-        absolute = path;
-    }
-    auto text = absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
-    }
-    return text;
-}
-
 namespace {
 
 class PathBookmarks final : public SecurityBookmarks {
 public:
     std::string createBookmark(const fs::path& path) override {
-        auto standardized = standardizedPath(path);
+        auto standardized = files::standardizedPath(path);
         std::error_code error;
         // A dangling link is still something the user picked; only a missing entry cannot be bookmarked.
         if (!fs::exists(fs::symlink_status(standardized, error))) {

@@ -10,6 +10,11 @@
 // is flushed to disk and renamed over the target, so readers see the old or the new file, never half.
 namespace zorv::platform::files {
 
+// The standardised form of a path: made absolute against the current folder (kept as given when
+// that folder cannot be read), with "." and ".." components and a trailing separator removed.
+// Symbolic links are left as they are.
+std::filesystem::path standardizedPath(const std::filesystem::path& path);
+
 // Reads the whole file; none when it is missing or unreadable.
 std::optional<std::string> read(const std::filesystem::path& path);
 

@@ -39,8 +39,4 @@ public:
     static std::shared_ptr<SecurityBookmarks> system();
 };
 
-// The standardised form of a path: made absolute against the current folder, with "." and ".."
-// components and a trailing separator removed. Symbolic links are left as they are.
-std::filesystem::path standardizedPath(const std::filesystem::path& path);
-
 } // namespace zorv::platform
