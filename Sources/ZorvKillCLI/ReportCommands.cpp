@@ -4,6 +4,7 @@
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <ctime>
 #include <ostream>
@@ -26,16 +27,6 @@ UsageMetricFocus focusForWord(const std::string& word) {
         return UsageMetricFocus::energy;
     }
     return UsageMetricFocus::cpu;
-}
-
-std::string upperCased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
 }
 
 // "yyyy-MM-dd HH:mm" in the user's time zone.
@@ -80,14 +71,14 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
         printJSON(console, {{"ok", true},
                             {"range", rangeName},
                             {"focus", metricName},
-                            {"summary", "Top " + std::to_string(apps.size()) + " app(s) by " + upperCased(metricName) +
-                                            " (" + rangeName + ")."},
+                            {"summary", "Top " + std::to_string(apps.size()) + " app(s) by " +
+                                            text::asciiUppercased(metricName) + " (" + rangeName + ")."},
                             {"apps", entries}});
         return 0;
     }
     const bool lastDay = report.range == UsageTimeRange::last24h;
     console.out << "Top Applications [" << (lastDay ? "Last 24h" : "Kernel Cumulative Session") << " • sorted by "
-                << upperCased(metricName) << "]:\n";
+                << text::asciiUppercased(metricName) << "]:\n";
     console.out << "#\tAPP\tCPU%\tRAM%\tRAM_AVG\tDISK\tPATH\n";
     size_t position = 0;
     for (const auto& app : apps) {

@@ -21,16 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using json::Json;
 
-std::string asciiUpper(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
@@ -290,7 +280,7 @@ CrashAutopsyReport CrashAutopsyService::parseIPSContent(std::string_view rawText
                 } else if (auto reason = textMember(*termination, "reason")) {
                     report.terminationIndicator = reason;
                 }
-                if (auto ns = textMember(*termination, "namespace"); ns && asciiUpper(*ns) == "JETSAM") {
+                if (auto ns = textMember(*termination, "namespace"); ns && text::asciiUppercased(*ns) == "JETSAM") {
                     report.kind = CrashReportKind::jetsamMemory;
                 }
             }
@@ -550,7 +540,7 @@ std::vector<CrashAutopsyReport> CrashAutopsyService::parseCoredumpList(std::stri
 
 CrashAutopsyService::Explanation CrashAutopsyService::explainReason(CrashReportKind kind, std::string_view code,
                                                                     const std::optional<std::string>& indicator) {
-    const auto upper = asciiUpper(code);
+    const auto upper = text::asciiUppercased(code);
     if (kind == CrashReportKind::jetsamMemory || contains(upper, "JETSAM")) {
         return {"System ran low on memory and macOS terminated this app to protect stability.",
                 "Sistem belleği (RAM) dolduğu için macOS kararlılığı korumak adına uygulamayı kapattı."};

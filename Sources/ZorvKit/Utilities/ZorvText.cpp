@@ -65,6 +65,16 @@ std::string asciiLowercased(std::string_view text) {
     return out;
 }
 
+std::string asciiUppercased(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return folded(a) == folded(b);
 }

@@ -17,6 +17,9 @@ std::string lowercased(std::string_view text);
 // command words, which are ASCII whatever the user's language.
 std::string asciiLowercased(std::string_view text);
 
+// Upper-cases a to z only, the same way.
+std::string asciiUppercased(std::string_view text);
+
 // Equality ignoring case, by Unicode case folding.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
