@@ -14,6 +14,8 @@
 namespace zorv::platform::kernelmemory {
 namespace {
 
+using procfs::number;
+
 constexpr double pressureThresholdPercent = 10;
 constexpr int deviceLayersLimit = 8;
 
@@ -40,15 +42,6 @@ template <typename Visit> void forEachLine(std::string_view text, Visit visit) {
         visit(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
-}
-
-template <typename T> std::optional<T> number(std::string_view text) {
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<std::int64_t> kibibytes(std::string_view text) {

@@ -7,15 +7,6 @@
 namespace zorv::platform::procfs {
 namespace {
 
-template <typename T> std::optional<T> number(std::string_view text) {
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // Splits off the next space-separated field.
 std::string_view nextField(std::string_view& rest) {
     size_t start = rest.find_first_not_of(' ');

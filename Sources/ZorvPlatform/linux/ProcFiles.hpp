@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,17 @@
 // Parsers for the /proc files the process source reads. They take the file's text, so tests drive
 // them with saved copies.
 namespace zorv::platform::procfs {
+
+// The number the whole text spells (decimal, as the kernel writes it); none for anything else or a
+// value that does not fit `T`.
+template <typename T> std::optional<T> number(std::string_view text) {
+    T value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 // The fields of /proc/[pid]/stat we use (numbers as in proc(5), 1-based).
 struct StatFields {
