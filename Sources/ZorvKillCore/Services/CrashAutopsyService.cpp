@@ -1,7 +1,7 @@
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 
 #include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
-#include "ZorvKillCore/Services/ToolOutputText.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
@@ -335,8 +335,8 @@ CrashAutopsyReport CrashAutopsyService::parseTextDiagContent(std::string_view ra
         if (colon == std::string_view::npos) {
             continue;
         }
-        auto key = text::lowercased(tooltext::trimBlanks(line.substr(0, colon)));
-        auto value = std::string(tooltext::trimBlanks(line.substr(colon + 1)));
+        auto key = text::lowercased(inputtext::trimBlanks(line.substr(0, colon)));
+        auto value = std::string(inputtext::trimBlanks(line.substr(colon + 1)));
         if (value.empty()) {
             continue;
         }
@@ -360,7 +360,7 @@ CrashAutopsyReport CrashAutopsyService::parseTextDiagContent(std::string_view ra
                 }
                 rest.remove_prefix(bracket + 1);
             }
-            report.appName = first ? std::string(tooltext::trimBlanks(*first)) : value;
+            report.appName = first ? std::string(inputtext::trimBlanks(*first)) : value;
         } else if (key == "path") {
             report.executablePath = value;
         } else if (key == "identifier") {

@@ -1,6 +1,6 @@
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 
-#include "ZorvKillCore/Services/ToolOutputText.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
@@ -33,15 +33,15 @@ struct LsofLine {
 };
 
 std::optional<LsofLine> readLsofLine(std::string_view line) {
-    line = tooltext::trimBlanks(line);
+    line = inputtext::trimBlanks(line);
     if (line.empty() || line.starts_with("COMMAND")) {
         return std::nullopt;
     }
-    LsofLine read{tooltext::fields(line), 0};
+    LsofLine read{inputtext::fields(line), 0};
     if (read.fields.size() < 9) {
         return std::nullopt;
     }
-    const auto pid = tooltext::parseDecimal<std::int32_t>(read.fields[1]);
+    const auto pid = inputtext::parseDecimal<std::int32_t>(read.fields[1]);
     if (!pid || *pid <= 0) {
         return std::nullopt;
     }
@@ -140,20 +140,20 @@ PortAndLockScannerService::scanFileLocks(const std::string& path,
 std::vector<ListeningPortEntry> PortAndLockScannerService::parseListeningLsofOutput(std::string_view output,
                                                                                     const ProcessIndex& procByPID) {
     std::vector<ListeningPortEntry> entries;
-    for (std::string_view line : tooltext::lines(output)) {
+    for (std::string_view line : inputtext::lines(output)) {
         auto read = readLsofLine(line);
         if (!read) {
             continue;
         }
         const std::string protocol(read->fields[7]);
-        const std::string name = tooltext::joinFrom(read->fields, 8);
+        const std::string name = inputtext::joinFrom(read->fields, 8);
         std::string state = protocol == "UDP" ? "BOUND" : "";
         std::string endpoint = name;
         const auto open = name.rfind('(');
         const auto close = name.rfind(')');
         if (open != std::string::npos && close != std::string::npos && open < close) {
             state = name.substr(open + 1, close - open - 1);
-            endpoint = std::string(tooltext::trimBlanks(std::string_view(name).substr(0, open)));
+            endpoint = std::string(inputtext::trimBlanks(std::string_view(name).substr(0, open)));
         }
         if (endpoint.find("->") != std::string::npos) {
             continue; // a connected socket, not a listener
@@ -175,14 +175,14 @@ std::vector<FileLockOwnerEntry> PortAndLockScannerService::parseFileLockLsofOutp
     (void)defaultPath;
     std::vector<FileLockOwnerEntry> entries;
     std::unordered_set<std::string> seen;
-    for (std::string_view line : tooltext::lines(output)) {
+    for (std::string_view line : inputtext::lines(output)) {
         auto read = readLsofLine(line);
         if (!read) {
             continue;
         }
         Owner owner = ownerOf(read->pid, read->fields[0], procByPID);
         FileLockOwnerEntry entry(read->pid, std::move(owner.name), std::move(owner.executablePath),
-                                 std::string(read->fields[3]), tooltext::joinFrom(read->fields, 8));
+                                 std::string(read->fields[3]), inputtext::joinFrom(read->fields, 8));
         if (seen.insert(entry.id).second) {
             entries.push_back(std::move(entry));
         }
@@ -195,7 +195,7 @@ std::pair<std::string, std::int64_t> PortAndLockScannerService::splitHostAndPort
     if (colon == std::string_view::npos) {
         return {std::string(endpoint), 0};
     }
-    const auto port = tooltext::parseDecimal<std::int64_t>(endpoint.substr(colon + 1));
+    const auto port = inputtext::parseDecimal<std::int64_t>(endpoint.substr(colon + 1));
     return {std::string(endpoint.substr(0, colon)), port.value_or(0)};
 }
 

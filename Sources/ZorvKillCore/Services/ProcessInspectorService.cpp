@@ -1,6 +1,6 @@
 #include "ZorvKillCore/Services/ProcessInspectorService.hpp"
 
-#include "ZorvKillCore/Services/ToolOutputText.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
@@ -117,22 +117,22 @@ std::vector<std::int32_t> ProcessInspectorService::processesLockingPath(const st
 std::vector<ProcessPortBinding> ProcessInspectorService::parseLsofPortOutput(std::string_view output) {
     std::vector<ProcessPortBinding> bindings;
     std::unordered_set<std::string> seen;
-    for (std::string_view line : tooltext::lines(output)) {
-        line = tooltext::trimBlanks(line);
+    for (std::string_view line : inputtext::lines(output)) {
+        line = inputtext::trimBlanks(line);
         if (line.empty() || line.starts_with("COMMAND")) {
             continue;
         }
-        const auto pieces = tooltext::fields(line);
+        const auto pieces = inputtext::fields(line);
         if (pieces.size() < 9) {
             continue;
         }
-        const std::string joined = tooltext::joinFrom(pieces, 8);
+        const std::string joined = inputtext::joinFrom(pieces, 8);
         std::string endpoint = joined;
         std::string state;
         const auto open = joined.rfind('(');
         const auto close = joined.rfind(')');
         if (open != std::string::npos && close != std::string::npos && open < close) {
-            endpoint = std::string(tooltext::trimBlanks(std::string_view(joined).substr(0, open)));
+            endpoint = std::string(inputtext::trimBlanks(std::string_view(joined).substr(0, open)));
             state = joined.substr(open + 1, close - open - 1);
         }
         ProcessPortBinding binding(std::string(pieces[7]), std::move(endpoint), std::move(state));
@@ -147,7 +147,7 @@ std::vector<std::string> ProcessInspectorService::parseOpenFilesOutput(std::stri
     std::vector<std::string> paths;
     std::unordered_set<std::string> seen;
     std::string_view descriptor;
-    for (std::string_view line : tooltext::lines(output)) {
+    for (std::string_view line : inputtext::lines(output)) {
         if (paths.size() >= limit) {
             break;
         }
@@ -176,8 +176,8 @@ std::vector<std::string> ProcessInspectorService::parseOpenFilesOutput(std::stri
 std::vector<std::int32_t> ProcessInspectorService::parseHolderOutput(std::string_view output) {
     std::vector<std::int32_t> pids;
     std::unordered_set<std::int32_t> seen;
-    for (std::string_view line : tooltext::lines(output)) {
-        const auto pid = tooltext::parseDecimal<std::int32_t>(tooltext::trimSpace(line));
+    for (std::string_view line : inputtext::lines(output)) {
+        const auto pid = inputtext::parseDecimal<std::int32_t>(inputtext::trimSpace(line));
         if (!pid || *pid < 2) {
             continue;
         }

@@ -1,7 +1,7 @@
 #include "ZorvKillCore/Services/SessionStartupScanner.hpp"
 
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
-#include "ZorvKillCore/Services/ToolOutputText.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
 
@@ -219,8 +219,8 @@ std::vector<std::string> SessionStartupScanner::splitCommandLine(std::string_vie
 SessionStartupScanner::DesktopEntry SessionStartupScanner::parseDesktopEntry(std::string_view text) {
     DesktopEntry entry;
     bool inMainGroup = false;
-    tooltext::forEachLine(text, [&](std::string_view raw) {
-        auto line = tooltext::trimBlanks(raw);
+    inputtext::forEachLine(text, [&](std::string_view raw) {
+        auto line = inputtext::trimBlanks(raw);
         if (line.empty() || line.front() == '#') {
             return;
         }
@@ -232,8 +232,8 @@ SessionStartupScanner::DesktopEntry SessionStartupScanner::parseDesktopEntry(std
         if (!inMainGroup || equals == std::string_view::npos) {
             return;
         }
-        auto key = tooltext::trimBlanks(line.substr(0, equals));
-        auto value = unescapeDesktopValue(tooltext::trimBlanks(line.substr(equals + 1)));
+        auto key = inputtext::trimBlanks(line.substr(0, equals));
+        auto value = unescapeDesktopValue(inputtext::trimBlanks(line.substr(equals + 1)));
         if (key == "Type") {
             entry.type = value;
         } else if (key == "Name") {
@@ -266,8 +266,8 @@ SessionStartupScanner::UnitFile SessionStartupScanner::parseUnitFile(std::string
         if (equals == std::string_view::npos) {
             return;
         }
-        auto key = tooltext::trimBlanks(line.substr(0, equals));
-        auto value = tooltext::trimBlanks(line.substr(equals + 1));
+        auto key = inputtext::trimBlanks(line.substr(0, equals));
+        auto value = inputtext::trimBlanks(line.substr(equals + 1));
         if (section == "[Unit]" && key == "Description") {
             unit.description = std::string(value);
         } else if (section == "[Service]" && key == "ExecStart") {
@@ -287,8 +287,8 @@ SessionStartupScanner::UnitFile SessionStartupScanner::parseUnitFile(std::string
             unit.installable = true;
         }
     };
-    tooltext::forEachLine(text, [&](std::string_view raw) {
-        auto line = tooltext::trimBlanks(raw);
+    inputtext::forEachLine(text, [&](std::string_view raw) {
+        auto line = inputtext::trimBlanks(raw);
         if (pending.empty() && !line.empty() && (line.front() == '#' || line.front() == ';')) {
             return;
         }
@@ -299,21 +299,21 @@ SessionStartupScanner::UnitFile SessionStartupScanner::parseUnitFile(std::string
         }
         if (!pending.empty()) {
             pending.append(line);
-            apply(tooltext::trimBlanks(pending));
+            apply(inputtext::trimBlanks(pending));
             pending.clear();
             return;
         }
         apply(line);
     });
     if (!pending.empty()) {
-        apply(tooltext::trimBlanks(pending));
+        apply(inputtext::trimBlanks(pending));
     }
     return unit;
 }
 
 std::map<std::string, std::string> SessionStartupScanner::parseSystemctlUnitFiles(std::string_view text) {
     std::map<std::string, std::string> states;
-    tooltext::forEachLine(text, [&](std::string_view line) {
+    inputtext::forEachLine(text, [&](std::string_view line) {
         auto fields = splitCommandLine(line);
         if (fields.size() < 2 || fields[0].find('.') == std::string::npos) {
             return;
@@ -334,8 +334,8 @@ std::map<std::string, std::int32_t> SessionStartupScanner::parseSystemctlShow(st
         id.reset();
         pid.reset();
     };
-    tooltext::forEachLine(text, [&](std::string_view raw) {
-        auto line = tooltext::trimBlanks(raw);
+    inputtext::forEachLine(text, [&](std::string_view raw) {
+        auto line = inputtext::trimBlanks(raw);
         if (line.empty()) {
             finish();
             return;

@@ -1,6 +1,6 @@
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 
-#include "ZorvKillCore/Services/ToolOutputText.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvPropertyList.hpp"
@@ -265,8 +265,8 @@ std::vector<StartupItem> StartupItemsService::fetchBTMStartupItems(std::uint32_t
 
 StartupItemsService::DisabledMap StartupItemsService::parseLaunchctlDisabledOutput(std::string_view text) {
     DisabledMap map;
-    tooltext::forEachLine(text, [&](std::string_view raw) {
-        auto line = tooltext::trimBlanks(raw);
+    inputtext::forEachLine(text, [&](std::string_view raw) {
+        auto line = inputtext::trimBlanks(raw);
         auto arrow = line.find("=>");
         if (arrow == std::string_view::npos) {
             return;
@@ -293,7 +293,7 @@ StartupItemsService::DisabledMap StartupItemsService::parseLaunchctlDisabledOutp
 
 StartupItemsService::RunningMap StartupItemsService::parseLaunchctlListOutput(std::string_view text) {
     RunningMap map;
-    tooltext::forEachLine(text, [&](std::string_view line) {
+    inputtext::forEachLine(text, [&](std::string_view line) {
         auto parts = fields(line);
         if (parts.size() < 3 || parts[0] == "PID") {
             return;
@@ -570,8 +570,8 @@ std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_vi
         block.clear();
     };
 
-    tooltext::forEachLine(text, [&](std::string_view raw) {
-        auto line = tooltext::trimBlanks(raw);
+    inputtext::forEachLine(text, [&](std::string_view raw) {
+        auto line = inputtext::trimBlanks(raw);
         static constexpr std::string_view sectionPrefix = "Records for UID ";
         if (std::string_view(line).starts_with(sectionPrefix)) {
             endBlock();
@@ -598,9 +598,9 @@ std::vector<StartupItem> StartupItemsService::parseSfltoolDumpBTM(std::string_vi
         if (colon == std::string_view::npos) {
             return;
         }
-        auto key = tooltext::trimBlanks(line.substr(0, colon));
+        auto key = inputtext::trimBlanks(line.substr(0, colon));
         if (std::find(keptKeys.begin(), keptKeys.end(), key) != keptKeys.end()) {
-            block[std::string(key)] = std::string(tooltext::trimBlanks(line.substr(colon + 1)));
+            block[std::string(key)] = std::string(inputtext::trimBlanks(line.substr(colon + 1)));
         }
     });
     endBlock();

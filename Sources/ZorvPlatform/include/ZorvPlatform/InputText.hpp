@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-// Small helpers for reading the line-oriented output of system tools.
-namespace zorv::tooltext {
+// Small helpers for reading text from outside: tool output, kernel files, configuration files.
+namespace zorv::inputtext {
 
 // The lines of a tool's output, split at "\n" (a "\r" before it stays with the line).
 inline std::vector<std::string_view> lines(std::string_view text) {
@@ -119,4 +119,4 @@ template <class Integer> std::optional<Integer> parseDecimal(std::string_view te
     return value;
 }
 
-} // namespace zorv::tooltext
+} // namespace zorv::inputtext
