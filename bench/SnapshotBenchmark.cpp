@@ -1,12 +1,15 @@
 // Times one process snapshot against one run of /bin/ps with the same columns and prints the ratio
-// of the two. With --check the program exits with 1 unless the snapshot is faster.
+// of the two. With --check=<limit> the program exits with 1 when the ratio reaches the limit: a guard
+// against a large regression, loose enough that a busy machine slowing one side does not trip it.
 
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -62,11 +65,16 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    bool check = false;
+    std::optional<double> limit;
     std::vector<char*> arguments;
     for (int index = 0; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--check") == 0) {
-            check = true;
+        if (std::strncmp(argv[index], "--check=", 8) == 0) {
+            char* end = nullptr;
+            limit = std::strtod(argv[index] + 8, &end);
+            if (end == argv[index] + 8 || *end != '\0' || !(*limit > 0)) {
+                std::fprintf(stderr, "--check needs a positive ratio, for example --check=2\n");
+                return 2;
+            }
         } else {
             arguments.push_back(argv[index]);
         }
@@ -84,9 +92,9 @@ int main(int argc, char** argv) {
     auto ps = reporter.milliseconds.find("runPs");
     if (snapshot == reporter.milliseconds.end() || ps == reporter.milliseconds.end() || ps->second <= 0) {
         std::printf("snapshot/ps ratio: not measured\n");
-        return check ? 1 : 0;
+        return limit ? 1 : 0;
     }
     const double ratio = snapshot->second / ps->second;
     std::printf("snapshot/ps ratio: %.3f (snapshot %.3f ms, ps %.3f ms)\n", ratio, snapshot->second, ps->second);
-    return check && !(ratio < 1) ? 1 : 0;
+    return limit && !(ratio < *limit) ? 1 : 0;
 }

@@ -10,5 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # Let ccache share results between checkouts in different folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${ZORV_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# Warnings are errors here (set ZORV_WERROR=OFF for a compiler that warns about more than g++ 12).
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${ZORV_BUILD_TYPE:-RelWithDebInfo}" \
+    -DZORV_WERROR="${ZORV_WERROR:-ON}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"

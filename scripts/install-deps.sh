@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports
-    clang libclang-rt-14-dev llvm
+    clang libclang-rt-14-dev llvm clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     libglib2.0-dev libicu-dev nlohmann-json3-dev

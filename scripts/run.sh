@@ -7,6 +7,8 @@ build_dir="${ZORV_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh"
 
+# The build was not installed: its resources (release log, language packs) are the repository's.
+export ZORV_RESOURCE_DIR="${ZORV_RESOURCE_DIR:-$root/Resources}"
 if [ "$#" -eq 0 ]; then
     set -- top
 fi

@@ -11,8 +11,6 @@ bash "$root/scripts/sanitized-build.sh"
 jobs="$(nproc 2>/dev/null || echo 2)"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-# Retried like the plain suite (timing is slower still here); the fuzz runs are never retried, since
-# another run would start from another random seed and could pass over what the first one found.
-(cd "$build_dir" && ctest --output-on-failure --timeout 600 -j "$jobs" --repeat until-pass:3 -LE fuzz "$@")
+(cd "$build_dir" && ctest --output-on-failure --timeout 600 -j "$jobs" -LE fuzz "$@")
 
 bash "$root/scripts/fuzz.sh" "$@"

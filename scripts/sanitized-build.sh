@@ -13,7 +13,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DZORV_SANITIZE=ON -DZORV_BUILD_FUZZ=ON -DZORV_FUZZ_SECONDS="${ZORV_FUZZ_SECONDS:-5}" \
-    -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_APP=OFF >/dev/null
+    -DZORV_BUILD_BENCH=OFF -DZORV_WERROR="${ZORV_WERROR:-ON}" >/dev/null
 if [ $# -gt 0 ]; then
     cmake --build "$build_dir" -j "$jobs" --target "$@"
 else

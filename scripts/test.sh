@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite; then the same suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz target
-# (scripts/sanitize.sh). Extra arguments go to every ctest run.
+# Installs what is missing, checks the formatting, builds (warnings are errors), and runs the whole
+# test suite once; then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a short run of every fuzz target (scripts/sanitize.sh). Extra arguments go to every ctest run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ZORV_BUILD_DIR:-$root/build}"
 
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/format-check.sh"
 bash "$root/scripts/build.sh"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-# A test that fails is tried again (up to three runs) so one unlucky timing on a busy machine does
-# not fail the suite; a real fault fails every run.
-(cd "$build_dir" && ctest --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:3 "$@")
+(cd "$build_dir" && ctest --output-on-failure --timeout 300 -j "$jobs" "$@")
 
 # A passing test's output is not shown, so the benchmark's ratio is taken from the test log; when
 # the benchmark was left out of this run, it runs once here.

@@ -64,11 +64,7 @@ std::filesystem::path resources() {
     if (auto path = fromEnvironment("ZORV_RESOURCE_DIR"); !path.empty()) {
         return path;
     }
-    std::error_code error;
-    if (std::filesystem::is_directory(ZORV_RESOURCE_DIR, error)) {
-        return ZORV_RESOURCE_DIR;
-    }
-    return ZORV_SOURCE_RESOURCE_DIR;
+    return ZORV_RESOURCE_DIR;
 }
 
 } // namespace zorv::platform::paths

@@ -29,8 +29,8 @@ std::filesystem::path runtime();
 std::filesystem::path temporary();
 
 // The program's bundled resources (language packs, release log): $ZORV_RESOURCE_DIR, else the
-// installed resource folder when it exists, else the source tree's Resources folder (a build that
-// was never installed).
+// installed resource folder. A build that was never installed is pointed at its resources through
+// the variable (scripts/run.sh does so); no path of the source tree is compiled in.
 std::filesystem::path resources();
 
 } // namespace zorv::platform::paths
