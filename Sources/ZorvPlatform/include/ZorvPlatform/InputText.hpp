@@ -130,8 +130,8 @@ constexpr std::int64_t kibibytesToBytes(std::int64_t kibibytes) {
 }
 
 // The number spelled by exactly `count` ASCII digits ('0' to '9') at `offset`, as in dates and
-// timestamps; none when the text is shorter or any of them is not a digit (a sign included). At most
-// nine digits are read, so the value always fits.
+// timestamps; none when the text is shorter or any of them is not a digit (a sign included). Asking
+// for more than nine gives none, so the value always fits.
 constexpr std::optional<int> fixedDigits(std::string_view text, std::size_t offset, std::size_t count) {
     constexpr std::size_t mostDigits = std::numeric_limits<int>::digits10;
     if (count > mostDigits || offset > text.size() || count > text.size() - offset) {
