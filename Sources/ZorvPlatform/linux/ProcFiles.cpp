@@ -7,6 +7,8 @@
 namespace zorv::platform::procfs {
 namespace {
 
+using inputtext::forEachLine;
+
 // Splits off the next space-separated field.
 std::string_view nextField(std::string_view& rest) {
     size_t start = rest.find_first_not_of(' ');
@@ -36,9 +38,7 @@ std::optional<std::string_view> firstValue(std::string_view line) {
     return rest.substr(0, rest.find_first_of(" \t"));
 }
 
-using inputtext::forEachLine;
-
-// A size line's figure in bytes; a negative one counts as none used.
+// A size line's figure in bytes; a negative one counts as 0.
 std::optional<int64_t> bytesOfKibibytes(std::optional<int64_t> kib) {
     if (!kib) {
         return std::nullopt;
