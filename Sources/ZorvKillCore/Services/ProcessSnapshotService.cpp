@@ -3,6 +3,7 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/InputText.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -190,8 +191,8 @@ std::optional<ParsedPSRow> parsePSLine(std::string_view rawLine) {
     row.uid = *uid;
     row.state = std::string(fields[4]);
     row.cpuPercent = readDouble(std::string(fields[5])).value_or(0);
-    std::int64_t kibibytes = std::max<std::int64_t>(readInteger<std::int64_t>(fields[6]).value_or(0), 0);
-    row.rssBytes = kibibytes > int64Max / 1024 ? int64Max : kibibytes * 1024;
+    row.rssBytes =
+        inputtext::kibibytesToBytes(std::max<std::int64_t>(readInteger<std::int64_t>(fields[6]).value_or(0), 0));
     row.elapsedText = std::string(fields[7]);
     row.commandPath = std::string(line.substr(at));
     return row;

@@ -52,16 +52,21 @@ void publishStatus(const std::filesystem::path& root, platform::Announcements& a
     }
 }
 
-template <class Record> std::optional<Record> readRecord(const std::filesystem::path& file, Date now, double maxAge) {
+// The one reader of live records, statuses and tiles alike: the record in `file` when the file is a
+// regular file of this user's, opened without following a symbolic link, `decode` accepts its text
+// and the record is fresh at `now` for `maxAgeSeconds`; none otherwise.
+template <class Status>
+std::optional<Status> readStatus(const std::filesystem::path& file, Date now, double maxAgeSeconds,
+                                 std::optional<Status> (*decode)(std::string_view) = &Status::decode) {
     auto text = platform::files::readOwnedRegularFile(file);
     if (!text) {
         return std::nullopt;
     }
-    auto record = Record::decode(*text);
-    if (!record || !record->isFresh(now, maxAge)) {
+    auto status = decode(*text);
+    if (!status || !status->isFresh(now, maxAgeSeconds)) {
         return std::nullopt;
     }
-    return record;
+    return status;
 }
 
 // Passes the dragged frame to `target` when the target holds its centre or at least 22 % of it.
@@ -162,35 +167,35 @@ void ZorvSuiteTelemetryBus::publishLiveTile(const ZorvLiveActivityTile& tile, bo
 }
 
 std::optional<ZorvRAMLiveStatus> ZorvSuiteTelemetryBus::readRAMStatus(Date now, double maxAgeSeconds) const {
-    return readRecord<ZorvRAMLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvRAM), now, maxAgeSeconds);
+    return readStatus<ZorvRAMLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvRAM), now, maxAgeSeconds);
 }
 
 std::optional<ZorvPulseLiveStatus> ZorvSuiteTelemetryBus::readPulseStatus(Date now, double maxAgeSeconds) const {
-    return readRecord<ZorvPulseLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvPulse), now,
+    return readStatus<ZorvPulseLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvPulse), now,
                                            maxAgeSeconds);
 }
 
 std::optional<ZorvKillLiveStatus> ZorvSuiteTelemetryBus::readKillStatus(Date now, double maxAgeSeconds) const {
-    return readRecord<ZorvKillLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvKill), now, maxAgeSeconds);
+    return readStatus<ZorvKillLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvKill), now, maxAgeSeconds);
 }
 
 std::optional<ZorvMixerLiveStatus> ZorvSuiteTelemetryBus::readMixerStatus(Date now, double maxAgeSeconds) const {
-    return readRecord<ZorvMixerLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvMixer), now,
+    return readStatus<ZorvMixerLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvMixer), now,
                                            maxAgeSeconds);
 }
 
 std::optional<ZorvMusicLiveStatus> ZorvSuiteTelemetryBus::readMusicStatus(Date now, double maxAgeSeconds) const {
-    return readRecord<ZorvMusicLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvMusic), now,
+    return readStatus<ZorvMusicLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvMusic), now,
                                            maxAgeSeconds);
 }
 
 std::optional<ZorvFocusLiveStatus> ZorvSuiteTelemetryBus::readFocusStatus(Date now, double maxAgeSeconds) const {
-    return readRecord<ZorvFocusLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvFocus), now,
+    return readStatus<ZorvFocusLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvFocus), now,
                                            maxAgeSeconds);
 }
 
 std::optional<ZorvTaskLiveStatus> ZorvSuiteTelemetryBus::readTaskStatus(Date now, double maxAgeSeconds) const {
-    return readRecord<ZorvTaskLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvTask), now, maxAgeSeconds);
+    return readStatus<ZorvTaskLiveStatus>(baseDirectory_ / statusFileName(ZorvSuiteApp::zorvTask), now, maxAgeSeconds);
 }
 
 std::vector<ZorvLiveActivityTile> ZorvSuiteTelemetryBus::readLiveTiles(Date now, double maxAgeSeconds) const {
@@ -211,7 +216,7 @@ std::vector<ZorvLiveActivityTile> ZorvSuiteTelemetryBus::readLiveTiles(Date now,
     std::sort(files.begin(), files.end());
     std::vector<ZorvLiveActivityTile> tiles;
     for (const auto& file : files) {
-        if (auto tile = readRecord<ZorvLiveActivityTile>(file, now, maxAgeSeconds)) {
+        if (auto tile = readStatus<ZorvLiveActivityTile>(file, now, maxAgeSeconds)) {
             tiles.push_back(std::move(*tile));
         }
     }

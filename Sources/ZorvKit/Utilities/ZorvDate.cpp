@@ -1,5 +1,7 @@
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 
+#include "ZorvPlatform/InputText.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -55,32 +57,19 @@ std::string formatWith(Date date, bool milliseconds) {
     return text;
 }
 
-// Reads exactly `count` digits at `pos`.
-std::optional<int> digits(std::string_view text, size_t pos, size_t count) {
-    if (pos + count > text.size()) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (size_t i = pos; i < pos + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
+using inputtext::fixedDigits;
 
 bool expect(std::string_view text, size_t pos, char c) {
     return pos < text.size() && text[pos] == c;
 }
 
 std::optional<Date> parseImpl(std::string_view text, bool fraction) {
-    auto year = digits(text, 0, 4);
-    auto month = digits(text, 5, 2);
-    auto day = digits(text, 8, 2);
-    auto hour = digits(text, 11, 2);
-    auto minute = digits(text, 14, 2);
-    auto second = digits(text, 17, 2);
+    auto year = fixedDigits(text, 0, 4);
+    auto month = fixedDigits(text, 5, 2);
+    auto day = fixedDigits(text, 8, 2);
+    auto hour = fixedDigits(text, 11, 2);
+    auto minute = fixedDigits(text, 14, 2);
+    auto second = fixedDigits(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second || !expect(text, 4, '-') || !expect(text, 7, '-') ||
         !expect(text, 10, 'T') || !expect(text, 13, ':') || !expect(text, 16, ':')) {
         return std::nullopt;
@@ -119,8 +108,8 @@ std::optional<Date> parseImpl(std::string_view text, bool fraction) {
         // UTC
     } else if ((expect(text, pos, '+') || expect(text, pos, '-')) && pos + 6 == text.size() &&
                expect(text, pos + 3, ':')) {
-        auto offsetHours = digits(text, pos + 1, 2);
-        auto offsetMinutes = digits(text, pos + 4, 2);
+        auto offsetHours = fixedDigits(text, pos + 1, 2);
+        auto offsetMinutes = fixedDigits(text, pos + 4, 2);
         if (!offsetHours || !offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59) {
             return std::nullopt;
         }

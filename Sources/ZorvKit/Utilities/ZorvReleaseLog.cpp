@@ -3,6 +3,7 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <algorithm>
@@ -107,20 +108,17 @@ std::vector<ZorvReleaseLogRecord> ZorvReleaseLogReader::parse(std::string_view t
                                                               const std::optional<std::string>& app) {
     const std::optional<std::string> wanted = app ? std::optional(text::lowercased(*app)) : std::nullopt;
     std::vector<ZorvReleaseLogRecord> records;
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    inputtext::forEachLine(text, [&](std::string_view line) {
         if (line.empty()) {
-            continue;
+            return;
         }
         // A line that is not one readable record (broken JSON, wrong types, bad UTF-8) is skipped.
         auto record = json::decode<ZorvReleaseLogRecord>(line);
         if (!record || (wanted && text::lowercased(record->app) != *wanted)) {
-            continue;
+            return;
         }
         records.push_back(std::move(*record));
-    }
+    });
     std::reverse(records.begin(), records.end());
     return records;
 }

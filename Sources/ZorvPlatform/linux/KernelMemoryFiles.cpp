@@ -1,11 +1,11 @@
 #include "ZorvPlatform/linux/KernelMemoryFiles.hpp"
 
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/linux/MountInfo.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,43 +14,19 @@
 namespace zorv::platform::kernelmemory {
 namespace {
 
+using inputtext::fields;
+using inputtext::forEachLine;
 using procfs::number;
 
 constexpr double pressureThresholdPercent = 10;
 constexpr int deviceLayersLimit = 8;
-
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t at = 0;
-    while (true) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string_view::npos) {
-            return out;
-        }
-        size_t end = line.find_first_of(" \t", at);
-        out.push_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-        if (end == std::string_view::npos) {
-            return out;
-        }
-        at = end;
-    }
-}
-
-template <typename Visit> void forEachLine(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        visit(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-}
 
 std::optional<std::int64_t> kibibytes(std::string_view text) {
     auto value = number<std::int64_t>(text);
     if (!value || *value < 0) {
         return std::nullopt;
     }
-    return *value > std::numeric_limits<std::int64_t>::max() / 1024 ? std::numeric_limits<std::int64_t>::max()
-                                                                    : *value * 1024;
+    return inputtext::kibibytesToBytes(*value);
 }
 
 std::int64_t add(std::int64_t a, std::int64_t b) {

@@ -1,5 +1,7 @@
 #include "ZorvPlatform/linux/MountInfo.hpp"
 
+#include "ZorvPlatform/InputText.hpp"
+
 namespace zorv::platform::mountinfo {
 
 std::string unescapeOctal(std::string_view text) {
@@ -21,10 +23,7 @@ std::string unescapeOctal(std::string_view text) {
 
 std::vector<std::string> parseMountPoints(std::string_view text) {
     std::vector<std::string> points;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    inputtext::forEachLine(text, [&](std::string_view line) {
         // Fields are separated by single spaces; the mount point is the fifth.
         std::string_view rest = line;
         std::string_view field;
@@ -38,7 +37,7 @@ std::vector<std::string> parseMountPoints(std::string_view text) {
         if (index == 5 && !field.empty()) {
             points.push_back(unescapeOctal(field));
         }
-    }
+    });
     return points;
 }
 

@@ -1,6 +1,7 @@
 #include "ZorvPlatform/OperatingSystem.hpp"
 
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/InputText.hpp"
 
 #include <optional>
 #include <sys/utsname.h>
@@ -10,7 +11,7 @@ namespace zorv::platform::os {
 namespace {
 
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+    return c == ' ' || c == '\t';
 }
 
 // One value in the shell-like quoting os-release allows: bare, '…' taken literally, or "…" with
@@ -63,22 +64,14 @@ std::optional<std::string> unquote(std::string_view value) {
 
 std::map<std::string, std::string> parseOSRelease(std::string_view text) {
     std::map<std::string, std::string> fields;
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        while (!line.empty() && isBlank(line.front())) {
-            line.remove_prefix(1);
-        }
-        while (!line.empty() && isBlank(line.back())) {
-            line.remove_suffix(1);
-        }
+    inputtext::forEachLine(text, [&](std::string_view raw) {
+        const auto line = inputtext::trimBlanks(raw);
         if (line.empty() || line.front() == '#') {
-            continue;
+            return;
         }
         auto equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0) {
-            continue;
+            return;
         }
         auto key = line.substr(0, equals);
         bool validKey = true;
@@ -86,12 +79,12 @@ std::map<std::string, std::string> parseOSRelease(std::string_view text) {
             validKey = validKey && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
         }
         if (!validKey) {
-            continue;
+            return;
         }
         if (auto value = unquote(line.substr(equals + 1))) {
             fields[std::string(key)] = std::move(*value);
         }
-    }
+    });
     return fields;
 }
 

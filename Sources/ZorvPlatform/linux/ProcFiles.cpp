@@ -1,11 +1,13 @@
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
+#include "ZorvPlatform/InputText.hpp"
+
 #include <array>
-#include <charconv>
-#include <limits>
 
 namespace zorv::platform::procfs {
 namespace {
+
+using inputtext::forEachLine;
 
 // Splits off the next space-separated field.
 std::string_view nextField(std::string_view& rest) {
@@ -36,22 +38,12 @@ std::optional<std::string_view> firstValue(std::string_view line) {
     return rest.substr(0, rest.find_first_of(" \t"));
 }
 
-template <typename Visit> void forEachLine(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        visit(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+// A size line's figure in bytes; a negative one counts as 0.
+std::optional<int64_t> bytesOfKibibytes(std::optional<int64_t> kib) {
+    if (!kib) {
+        return std::nullopt;
     }
-}
-
-std::optional<int64_t> kibibytesToBytes(std::optional<int64_t> kib) {
-    if (!kib || *kib < 0) {
-        return kib ? std::optional<int64_t>(0) : std::nullopt;
-    }
-    if (*kib > std::numeric_limits<int64_t>::max() / 1024) {
-        return std::numeric_limits<int64_t>::max();
-    }
-    return *kib * 1024;
+    return *kib < 0 ? 0 : inputtext::kibibytesToBytes(*kib);
 }
 
 } // namespace
@@ -175,15 +167,15 @@ MemInfoFields parseMemInfo(std::string_view text) {
     forEachLine(text, [&](std::string_view line) {
         if (line.starts_with("MemTotal:")) {
             if (auto value = firstValue(line)) {
-                fields.totalBytes = kibibytesToBytes(number<int64_t>(*value));
+                fields.totalBytes = bytesOfKibibytes(number<int64_t>(*value));
             }
         } else if (line.starts_with("MemAvailable:")) {
             if (auto value = firstValue(line)) {
-                fields.availableBytes = kibibytesToBytes(number<int64_t>(*value));
+                fields.availableBytes = bytesOfKibibytes(number<int64_t>(*value));
             }
         } else if (line.starts_with("Zswap:")) {
             if (auto value = firstValue(line)) {
-                fields.zswapBytes = kibibytesToBytes(number<int64_t>(*value));
+                fields.zswapBytes = bytesOfKibibytes(number<int64_t>(*value));
             }
         }
     });

@@ -1,3 +1,4 @@
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <time.h>
 #include <unistd.h>
@@ -67,8 +69,17 @@ int64_t pageSize() {
     return value;
 }
 
-int64_t kibibytes(std::optional<int64_t> value) {
-    return value && *value > 0 ? *value * 1024 : 0;
+// What a process's memory costs: its anonymous and shared resident memory and its swap, in bytes,
+// held at the int64 limit. A missing or negative part counts as nothing.
+int64_t footprintBytes(const procfs::StatusFields& status) {
+    int64_t total = 0;
+    for (const auto& kibibytes : {status.rssAnonKiB, status.rssShmemKiB, status.vmSwapKiB}) {
+        const int64_t bytes = kibibytes && *kibibytes > 0 ? inputtext::kibibytesToBytes(*kibibytes) : 0;
+        if (__builtin_add_overflow(total, bytes, &total)) {
+            return std::numeric_limits<int64_t>::max();
+        }
+    }
+    return total;
 }
 
 class ProcFolder {
@@ -236,12 +247,10 @@ public:
         }
         const double hz = ticksPerSecond();
         ProcessResourceUsage usage;
-        const auto& status = read->status;
-        usage.footprintBytes =
-            kibibytes(status.rssAnonKiB) + kibibytes(status.rssShmemKiB) + kibibytes(status.vmSwapKiB);
+        usage.footprintBytes = footprintBytes(read->status);
         usage.userSeconds = static_cast<double>(read->stat.utime) / hz;
         usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
-        usage.wakeups = status.voluntarySwitches.value_or(0);
+        usage.wakeups = read->status.voluntarySwitches.value_or(0);
         // Another user's I/O counters are closed to us; they count as nothing read or written.
         std::string buffer;
         char path[48];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,26 +12,13 @@
 // Small helpers for reading text from outside: tool output, kernel files, configuration files.
 namespace zorv::inputtext {
 
-// The lines of a tool's output, split at "\n" (a "\r" before it stays with the line).
-inline std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> result;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        result.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
-}
-
-// Calls `visit(line)` for every line; a line feed, a carriage return or both end a line.
+// The line rule for all text read from outside: a line ends at "\n", "\r\n" or a lone "\r", and the
+// ending is never part of the line. Text that ends with a line ending has no empty line after it;
+// empty lines inside the text are kept. Calls `visit(line)` for every line in order.
 template <class Visit> void forEachLine(std::string_view text, Visit visit) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
+        const std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) {
             visit(text.substr(pos));
             return;
@@ -38,6 +26,13 @@ template <class Visit> void forEachLine(std::string_view text, Visit visit) {
         visit(text.substr(pos, end - pos));
         pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
+}
+
+// The lines of `text` by the rule of `forEachLine`, as views into it.
+inline std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> result;
+    forEachLine(text, [&](std::string_view line) { result.push_back(line); });
+    return result;
 }
 
 // Removes blanks and tabs (not line ends) from both ends.
@@ -115,6 +110,39 @@ template <class Integer> std::optional<Integer> parseDecimal(std::string_view te
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
     if (error != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
+    }
+    return value;
+}
+
+// Bytes for a count of kibibytes (as /proc and ps give sizes), held at the int64 limits instead of
+// overflowing.
+constexpr std::int64_t kibibytesToBytes(std::int64_t kibibytes) {
+    constexpr std::int64_t perKibibyte = 1024;
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
+    if (kibibytes > largest / perKibibyte) {
+        return largest;
+    }
+    if (kibibytes < smallest / perKibibyte) {
+        return smallest;
+    }
+    return kibibytes * perKibibyte;
+}
+
+// The number spelled by exactly `count` ASCII digits ('0' to '9') at `offset`, as in dates and
+// timestamps; none when the text is shorter or any of them is not a digit (a sign included). Asking
+// for more than nine gives none, so the value always fits.
+constexpr std::optional<int> fixedDigits(std::string_view text, std::size_t offset, std::size_t count) {
+    constexpr std::size_t mostDigits = std::numeric_limits<int>::digits10;
+    if (count > mostDigits || offset > text.size() || count > text.size() - offset) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text.substr(offset, count)) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
     }
     return value;
 }
