@@ -30,11 +30,11 @@ TEST(InputText, OneLineRuleForEveryEnding) {
         {"one\n", {"one"}},
         {"one\ntwo", {"one", "two"}},
         {"one\r\ntwo\r\n", {"one", "two"}},
-        {"one\rtwo\r", {"one", "two"}},
+        {"one\rtwo\r", {"one\rtwo\r"}}, // a lone CR is part of the line (kernel names keep theirs)
         {"one\n\ntwo\n", {"one", "", "two"}},
         {"one\r\n\r\ntwo", {"one", "", "two"}},
-        {"one\r\r\ntwo", {"one", "", "two"}}, // a lone CR, then CR LF
-        {"one\n\rtwo", {"one", "", "two"}},   // LF then CR are two endings, not one
+        {"one\r\r\ntwo", {"one\r", "two"}}, // only the CR right before the LF belongs to the ending
+        {"one\n\rtwo", {"one", "\rtwo"}},
         {"\n", {""}},
         {"\n\n", {"", ""}},
         {"\r\n", {""}},

@@ -12,19 +12,24 @@
 // Small helpers for reading text from outside: tool output, kernel files, configuration files.
 namespace zorv::inputtext {
 
-// The line rule for all text read from outside: a line ends at "\n", "\r\n" or a lone "\r", and the
-// ending is never part of the line. Text that ends with a line ending has no empty line after it;
-// empty lines inside the text are kept. Calls `visit(line)` for every line in order.
+// The line rule for all text read from outside: a line ends at "\n" or "\r\n", and the ending is
+// never part of the line. A lone "\r" stays in its line: the kernel writes file and mount names with
+// their carriage returns unescaped, so it cannot end a line there. Text that ends with a line ending
+// has no empty line after it; empty lines inside the text are kept. Calls `visit(line)` for every
+// line in order.
 template <class Visit> void forEachLine(std::string_view text, Visit visit) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
+        std::size_t end = text.find('\n', pos);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
         if (end == std::string_view::npos) {
-            visit(text.substr(pos));
-            return;
+            end = text.size();
+        }
+        if (end > pos && end < text.size() && text[end - 1] == '\r') {
+            --end;
         }
         visit(text.substr(pos, end - pos));
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        pos = next;
     }
 }
 
