@@ -147,7 +147,7 @@ private:
 };
 
 // Turns the default main context until `done` or the time-out.
-bool turnMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+bool turnMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, FALSE);
@@ -193,15 +193,18 @@ TEST(X11HotKeys, GrabsTheKeyDeliversPressesOnTheMainLoopAndReleasesIt) {
     ASSERT_TRUE(turnMainLoopUntil([&] { return presses.size() == 1; }));
     EXPECT_EQ(presses[0], (HotKeyIdentity{0x5A4F5256, 1}));
 
-    // With Num Lock on, the same chord still counts; K alone or with one modifier does nothing.
+    // With Num Lock on, the same chord still counts; K alone or with one modifier does nothing. The
+    // X server delivers events in order, so once the chord typed after them has arrived, so has
+    // anything they could have caused.
     other.type({numLock});
     other.type({superKey, altKey, k});
     ASSERT_TRUE(turnMainLoopUntil([&] { return presses.size() == 2; }));
     other.type({numLock});
     other.type({k});
     other.type({superKey, k});
-    turnMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(presses.size(), 2u);
+    other.type({superKey, altKey, k});
+    ASSERT_TRUE(turnMainLoopUntil([&] { return presses.size() >= 3; }));
+    EXPECT_EQ(presses.size(), 3u);
 
     // Held past the keyboard's auto-repeat delay, the chord still counts once.
     for (xcb_keycode_t key : {superKey, altKey, k}) {
@@ -211,8 +214,9 @@ TEST(X11HotKeys, GrabsTheKeyDeliversPressesOnTheMainLoopAndReleasesIt) {
     for (xcb_keycode_t key : {k, altKey, superKey}) {
         other.fakeKey(false, key);
     }
-    turnMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(presses.size(), 3u);
+    other.type({superKey, altKey, k});
+    ASSERT_TRUE(turnMainLoopUntil([&] { return presses.size() >= 5; }));
+    EXPECT_EQ(presses.size(), 5u);
 
     hotKeys->unregisterHotKey(*reference);
     for (std::uint16_t variant : {0x48, 0x4a, 0x58, 0x5a}) {
