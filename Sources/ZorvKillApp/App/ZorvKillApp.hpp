@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ZorvKillApp/Services/QtExecutor.hpp"
+#include "ZorvKillApp/Services/QuitSignals.hpp"
+#include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+
+#include <QObject>
+#include <memory>
+
+namespace zorv::app {
+
+// The app's entry: it makes the persisted-state and usage-history stores at their default places,
+// the executor and the studio window, and runs the orderly quit. Make it after the QApplication.
+class ZorvKillApp : public QObject {
+    Q_OBJECT
+public:
+    ZorvKillApp();
+    ~ZorvKillApp() override;
+
+    // Shows the studio window and brings it to the front (at start and on every reopen request).
+    void reopenStudioWindow();
+
+    // Ends the app in order: background work is waited for (briefly), the window closes, and the
+    // event loop returns 0.
+    void quit();
+
+    StudioWindow& studioWindow() { return *window_; }
+
+private:
+    std::unique_ptr<KillHistoryAndGuardStore> store_;
+    std::unique_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
+    QtExecutor executor_;
+    QuitSignals* quitSignals_ = nullptr;
+    std::unique_ptr<StudioWindow> window_;
+    bool quitting_ = false;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,66 @@
+#include "ZorvKillApp/App/ZorvKillApp.hpp"
+#include "ZorvKit/DesignData/ZorvAppInfo.hpp"
+#include "ZorvPlatform/DisplayServer.hpp"
+#include "ZorvPlatform/SingleInstance.hpp"
+
+#include <QApplication>
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr const char* busName = "com.vantorel.ZorvKill";
+
+// A platform plugin chosen by the caller (offscreen for tests, for instance) needs no X display.
+bool platformChosenByCaller() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && std::string_view(platform) != "xcb" && *platform != '\0';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    zorv::ZorvAppInfo::installMain({ZORV_APP_BUNDLE_IDENTIFIER, ZORV_APP_DISPLAY_NAME, ZORV_APP_NAME});
+    if (!platformChosenByCaller()) {
+        if (auto reason = zorv::platform::displayServer::unreachableReason()) {
+            std::cerr << "ZorvKill cannot open its window: " << *reason << ".\n"
+                      << "The command-line tool works without a display: zorvkill help\n";
+            return 2;
+        }
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("ZorvKill");
+    QApplication::setDesktopFileName("com.vantorel.ZorvKill");
+    // Closing the studio window leaves the app running; a new start brings the window back.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    zorv::app::ZorvKillApp* app = nullptr;
+    auto instance = zorv::platform::SingleInstance::claim(busName, [&app] {
+        if (app != nullptr) {
+            app->reopenStudioWindow();
+        }
+    });
+    using Outcome = zorv::platform::SingleInstance::Outcome;
+    switch (instance->outcome()) {
+    case Outcome::handedOver:
+        std::cerr << "ZorvKill is already running; its window was brought to the front.\n";
+        return 0;
+    case Outcome::ownerSilent:
+        std::cerr << "ZorvKill is already running but did not answer; this start ends.\n";
+        return 1;
+    case Outcome::noSessionBus:
+        std::cerr << "ZorvKill: no session bus, so a second start cannot find this one.\n";
+        break;
+    case Outcome::primary:
+        break;
+    }
+
+    zorv::app::ZorvKillApp running;
+    app = &running;
+    running.reopenStudioWindow();
+    const int status = QApplication::exec();
+    app = nullptr;
+    return status;
+}

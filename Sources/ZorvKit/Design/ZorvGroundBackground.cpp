@@ -1,0 +1,28 @@
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
+
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace zorv {
+
+ZorvGroundBackground::ZorvGroundBackground(ZorvProductPalette palette, QWidget* parent)
+    : QWidget(parent), palette_(palette) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ZorvGroundBackground::paintEvent(QPaintEvent*) {
+    const auto stops = palette_.groundStops();
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    // Leading and trailing follow the reading direction.
+    QLinearGradient gradient(rightToLeft ? QPointF(width(), 0) : QPointF(0, 0),
+                             rightToLeft ? QPointF(0, height()) : QPointF(width(), height()));
+    gradient.setColorAt(0.0, toQColor(stops.topLeft));
+    gradient.setColorAt(0.5, toQColor(stops.middle));
+    gradient.setColorAt(1.0, toQColor(stops.bottomRight));
+    QPainter painter(this);
+    painter.fillRect(rect(), gradient);
+}
+
+} // namespace zorv

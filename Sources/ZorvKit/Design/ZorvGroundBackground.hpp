@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+
+#include <QWidget>
+
+namespace zorv {
+
+// The full-window ground of a product palette: its three stops spread evenly along a straight
+// gradient from the top-leading to the bottom-trailing corner. Screens are laid out on top of it.
+class ZorvGroundBackground : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZorvGroundBackground(ZorvProductPalette palette, QWidget* parent = nullptr);
+
+    ZorvProductPalette palette() const { return palette_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ZorvProductPalette palette_;
+};
+
+} // namespace zorv

@@ -1,0 +1,135 @@
+#include "SessionBus.hpp"
+#include "ZorvPlatform/SingleInstance.hpp"
+
+#include <algorithm>
+
+namespace zorv::platform {
+namespace {
+
+// Replies of org.freedesktop.DBus.RequestName.
+constexpr guint32 primaryOwner = 1;
+constexpr guint32 alreadyOwner = 4;
+// Do not wait in the queue: a second start must learn at once that the name is taken.
+constexpr guint32 doNotQueue = 4;
+constexpr int reopenTimeoutMs = 5000;
+
+std::string objectPathFor(const std::string& busName) {
+    std::string path = "/" + busName;
+    std::replace(path.begin(), path.end(), '.', '/');
+    return path;
+}
+
+GDBusNodeInfo* interfaceFor(const std::string& busName) {
+    std::string xml = "<node><interface name='" + busName + "'><method name='Reopen'/></interface></node>";
+    return g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
+}
+
+class SessionBusSingleInstance final : public SingleInstance {
+public:
+    SessionBusSingleInstance(std::string busName, std::function<void()> onReopen)
+        : busName_(std::move(busName)), onReopen_(std::move(onReopen)) {
+        connection_ = linux_impl::sessionBus();
+        if (connection_ == nullptr) {
+            outcome_ = Outcome::noSessionBus;
+            return;
+        }
+        // The object answers before the name is ours, so a start racing this one never calls into nothing.
+        registerObject();
+        if (requestName()) {
+            outcome_ = Outcome::primary;
+            return;
+        }
+        unregisterObject();
+        outcome_ = askOwnerToReopen() ? Outcome::handedOver : Outcome::ownerSilent;
+    }
+
+    ~SessionBusSingleInstance() override {
+        unregisterObject();
+        if (outcome_ == Outcome::primary) {
+            GVariant* reply = g_dbus_connection_call_sync(
+                connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                g_variant_new("(s)", busName_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, reopenTimeoutMs, nullptr,
+                nullptr);
+            if (reply != nullptr) {
+                g_variant_unref(reply);
+            }
+        }
+    }
+
+    Outcome outcome() const override { return outcome_; }
+
+private:
+    static void handleCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+                           GDBusMethodInvocation* invocation, gpointer self) {
+        auto* instance = static_cast<SessionBusSingleInstance*>(self);
+        if (g_strcmp0(method, "Reopen") == 0) {
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            if (instance->onReopen_) {
+                instance->onReopen_();
+            }
+            return;
+        }
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                                   "unknown method");
+    }
+
+    void registerObject() {
+        GDBusNodeInfo* node = interfaceFor(busName_);
+        if (node == nullptr || node->interfaces == nullptr || node->interfaces[0] == nullptr) {
+            if (node != nullptr) {
+                g_dbus_node_info_unref(node);
+            }
+            return;
+        }
+        static const GDBusInterfaceVTable vtable = {&handleCall, nullptr, nullptr, {}};
+        registration_ = g_dbus_connection_register_object(connection_, objectPathFor(busName_).c_str(),
+                                                          node->interfaces[0], &vtable, this, nullptr, nullptr);
+        g_dbus_node_info_unref(node);
+    }
+
+    void unregisterObject() {
+        if (registration_ != 0) {
+            g_dbus_connection_unregister_object(connection_, registration_);
+            registration_ = 0;
+        }
+    }
+
+    bool requestName() {
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", busName_.c_str(), doNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+            reopenTimeoutMs, nullptr, nullptr);
+        if (reply == nullptr) {
+            return false;
+        }
+        guint32 code = 0;
+        g_variant_get(reply, "(u)", &code);
+        g_variant_unref(reply);
+        return code == primaryOwner || code == alreadyOwner;
+    }
+
+    bool askOwnerToReopen() {
+        GVariant* reply = g_dbus_connection_call_sync(connection_, busName_.c_str(), objectPathFor(busName_).c_str(),
+                                                      busName_.c_str(), "Reopen", nullptr, nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, reopenTimeoutMs, nullptr, nullptr);
+        if (reply == nullptr) {
+            return false;
+        }
+        g_variant_unref(reply);
+        return true;
+    }
+
+    std::string busName_;
+    std::function<void()> onReopen_;
+    GDBusConnection* connection_ = nullptr;
+    guint registration_ = 0;
+    Outcome outcome_ = Outcome::noSessionBus;
+};
+
+} // namespace
+
+std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& busName, std::function<void()> onReopen) {
+    return std::make_unique<SessionBusSingleInstance>(busName, std::move(onReopen));
+}
+
+} // namespace zorv::platform
