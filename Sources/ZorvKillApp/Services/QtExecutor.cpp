@@ -46,6 +46,10 @@ ScheduledWork QtExecutor::after(std::chrono::milliseconds delay, Work work) {
 bool QtExecutor::drain(std::chrono::milliseconds limit) {
     refreshPool_.clear();
     blockingPool_.clear();
+    return waitForIdle(limit);
+}
+
+bool QtExecutor::waitForIdle(std::chrono::milliseconds limit) {
     const auto ms = static_cast<int>(limit.count());
     const bool refreshIdle = refreshPool_.waitForDone(ms);
     const bool blockingIdle = blockingPool_.waitForDone(ms);

@@ -22,8 +22,11 @@ public:
     ScheduledWork after(std::chrono::milliseconds delay, Work work) override;
     Clock::time_point now() const override { return Clock::now(); }
 
-    // Waits for running background work to end, at most `limit` per pool (the orderly quit); work not
-    // yet started is dropped. True when both pools became idle in time.
+    // Waits until both pools have run everything given to them, at most `limit` per pool. True when
+    // both became idle in time.
+    bool waitForIdle(std::chrono::milliseconds limit);
+    // The orderly quit's wait: work not yet started is dropped, running work gets at most `limit` per
+    // pool to end.
     bool drain(std::chrono::milliseconds limit);
 
     int maxThreads(WorkPool pool) const;

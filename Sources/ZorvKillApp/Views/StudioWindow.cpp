@@ -2,6 +2,8 @@
 
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 
+#include <QLayout>
+
 namespace zorv::app {
 
 StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent) {
@@ -10,6 +12,8 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent) {
     auto* ground = new ZorvGroundBackground(ZorvProductPalette::deepCrimson, this);
     ground->setMinimumSize(minimumContentSize);
     setCentralWidget(ground);
+    // The window's own minimum follows from its content at once, not only once it is first shown.
+    layout()->activate();
     resize(defaultSize);
 }
 

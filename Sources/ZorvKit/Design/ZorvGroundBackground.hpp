@@ -13,7 +13,7 @@ class ZorvGroundBackground : public QWidget {
 public:
     explicit ZorvGroundBackground(ZorvProductPalette palette, QWidget* parent = nullptr);
 
-    ZorvProductPalette palette() const { return palette_; }
+    ZorvProductPalette productPalette() const { return palette_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,85 +10,18 @@ namespace zorv {
 namespace {
 
 constexpr std::array<std::string_view, ZorvAppIdentity::caseCount> ids = {
-    "zorvdesk",
-    "snipwell",
-    "tagscrub",
-    "neatboard",
-    "titlesmith",
-    "stashrail",
-    "zorvlaunch",
-    "zorvclip",
-    "zorvpad",
-    "zorvnoteplus",
-    "zorvfind",
-    "zorvflow",
-    "zorvstage",
-    "zorvtab",
-    "zorvpop",
-    "zorvnotch",
-    "zorvfocus",
-    "zorvtask",
-    "zorvwake",
-    "zorvtweak",
-    "zorvtools",
-    "zorvupdate",
-    "zorvzip",
-    "zorvmind",
-    "zorvmail",
-    "zorvsheet",
-    "zorvfinder",
-    "zorvomni",
-    "zorvview",
-    "zorvshot",
-    "zorvcam",
-    "zorvstudio",
-    "zorvcut",
-    "zorvplay",
-    "zorvconvert",
-    "zorvpdf",
-    "zorvread",
-    "zorvmixer",
-    "zorvmusic",
-    "zorvvoice",
-    "zorvwave",
-    "zorvcanvas",
-    "zorvdesign",
-    "zorvphoto",
-    "zorvgamestudio",
-    "zorvtv",
-    "zorvclean",
-    "zorvram",
-    "zorvpulse",
-    "zorvkill",
-    "zorvvolt",
-    "zorvdisplay",
-    "zorvinput",
-    "zorvagentbrowser",
-    "zorvremote",
-    "zorvlink",
-    "zorvbeam",
-    "zorvnet",
-    "zorvdns",
-    "zorvproxy",
-    "zorvtor",
-    "zorvdownloader",
-    "zorvtorrent",
-    "zorvman",
-    "zorvterm",
-    "zorvdb",
-    "zorvserve",
-    "zorvpass",
-    "zorvcontainer",
-    "zorvdisk",
-    "zorvgit",
-    "zorvwall",
-    "zorvvm",
-    "zorvphone",
-    "zorvrescue",
-    "zorvsmart",
-    "zorvvpn",
-    "zorvbackup",
-    "zorvshield",
+    "zorvdesk",   "snipwell",   "tagscrub",       "neatboard",  "titlesmith",       "stashrail",      "zorvlaunch",
+    "zorvclip",   "zorvpad",    "zorvnoteplus",   "zorvfind",   "zorvflow",         "zorvstage",      "zorvtab",
+    "zorvpop",    "zorvnotch",  "zorvfocus",      "zorvtask",   "zorvwake",         "zorvtweak",      "zorvtools",
+    "zorvupdate", "zorvzip",    "zorvmind",       "zorvmail",   "zorvsheet",        "zorvfinder",     "zorvomni",
+    "zorvview",   "zorvshot",   "zorvcam",        "zorvstudio", "zorvcut",          "zorvplay",       "zorvconvert",
+    "zorvpdf",    "zorvread",   "zorvmixer",      "zorvmusic",  "zorvvoice",        "zorvwave",       "zorvcanvas",
+    "zorvdesign", "zorvphoto",  "zorvgamestudio", "zorvtv",     "zorvclean",        "zorvram",        "zorvpulse",
+    "zorvkill",   "zorvvolt",   "zorvdisplay",    "zorvinput",  "zorvagentbrowser", "zorvremote",     "zorvlink",
+    "zorvbeam",   "zorvnet",    "zorvdns",        "zorvproxy",  "zorvtor",          "zorvdownloader", "zorvtorrent",
+    "zorvman",    "zorvterm",   "zorvdb",         "zorvserve",  "zorvpass",         "zorvcontainer",  "zorvdisk",
+    "zorvgit",    "zorvwall",   "zorvvm",         "zorvphone",  "zorvrescue",       "zorvsmart",      "zorvvpn",
+    "zorvbackup", "zorvshield",
 };
 
 // Former and informal names that still denote an app.
@@ -121,7 +54,16 @@ std::string normalised(std::string_view name) {
 
 const std::array<ZorvAppIdentity, ZorvAppIdentity::caseCount>& ZorvAppIdentity::allCases() {
     static constexpr std::array<ZorvAppIdentity, caseCount> all = {
-        zorvDesk, snipwell, tagscrub, neatboard, titlesmith, stashrail, zorvLaunch, zorvClip, zorvPad, zorvNotePlus, zorvFind, zorvFlow, zorvStage, zorvTab, zorvPop, zorvNotch, zorvFocus, zorvTask, zorvWake, zorvTweak, zorvTools, zorvUpdate, zorvZip, zorvMind, zorvMail, zorvSheet, zorvFinder, zorvOmni, zorvView, zorvShot, zorvCam, zorvStudio, zorvCut, zorvPlay, zorvConvert, zorvPDF, zorvRead, zorvMixer, zorvMusic, zorvVoice, zorvWave, zorvCanvas, zorvDesign, zorvPhoto, zorvGameStudio, zorvTV, zorvClean, zorvRAM, zorvPulse, zorvKill, zorvVolt, zorvDisplay, zorvInput, zorvAgentBrowser, zorvRemote, zorvLink, zorvBeam, zorvNet, zorvDNS, zorvProxy, zorvTor, zorvDownloader, zorvTorrent, zorvMan, zorvTerm, zorvDB, zorvServe, zorvPass, zorvContainer, zorvDisk, zorvGit, zorvWall, zorvVM, zorvPhone, zorvRescue, zorvSMART, zorvVPN, zorvBackup, zorvShield,
+        zorvDesk,  snipwell,     tagscrub,    neatboard,   titlesmith,     stashrail,        zorvLaunch,  zorvClip,
+        zorvPad,   zorvNotePlus, zorvFind,    zorvFlow,    zorvStage,      zorvTab,          zorvPop,     zorvNotch,
+        zorvFocus, zorvTask,     zorvWake,    zorvTweak,   zorvTools,      zorvUpdate,       zorvZip,     zorvMind,
+        zorvMail,  zorvSheet,    zorvFinder,  zorvOmni,    zorvView,       zorvShot,         zorvCam,     zorvStudio,
+        zorvCut,   zorvPlay,     zorvConvert, zorvPDF,     zorvRead,       zorvMixer,        zorvMusic,   zorvVoice,
+        zorvWave,  zorvCanvas,   zorvDesign,  zorvPhoto,   zorvGameStudio, zorvTV,           zorvClean,   zorvRAM,
+        zorvPulse, zorvKill,     zorvVolt,    zorvDisplay, zorvInput,      zorvAgentBrowser, zorvRemote,  zorvLink,
+        zorvBeam,  zorvNet,      zorvDNS,     zorvProxy,   zorvTor,        zorvDownloader,   zorvTorrent, zorvMan,
+        zorvTerm,  zorvDB,       zorvServe,   zorvPass,    zorvContainer,  zorvDisk,         zorvGit,     zorvWall,
+        zorvVM,    zorvPhone,    zorvRescue,  zorvSMART,   zorvVPN,        zorvBackup,       zorvShield,
     };
     return all;
 }
@@ -164,17 +106,17 @@ std::optional<ZorvAppIdentity> ZorvAppIdentity::current() {
     return current(ZorvAppInfo::main(), platform::ownProcess::name());
 }
 
-void to_json(nlohmann::json& json, const ZorvAppIdentity& identity) {
-    json = std::string(identity.rawValue());
+nlohmann::json appIdentityToJson(const ZorvAppIdentity& identity) {
+    return std::string(identity.rawValue());
 }
 
-void from_json(const nlohmann::json& json, ZorvAppIdentity& identity) {
+ZorvAppIdentity appIdentityFromJson(const nlohmann::json& json) {
     const auto* text = json.get_ptr<const std::string*>();
     auto decoded = text != nullptr ? ZorvAppIdentity::fromRawValue(*text) : std::nullopt;
     if (!decoded) {
         throw json::JsonReadError("not an app identity: " + json.dump());
     }
-    identity = *decoded;
+    return *decoded;
 }
 
 } // namespace zorv

@@ -102,7 +102,15 @@ public:
     };
     static constexpr std::size_t caseCount = 79;
 
-    static const ZorvAppIdentity zorvDesk, snipwell, tagscrub, neatboard, titlesmith, stashrail, zorvLaunch, zorvClip, zorvPad, zorvNotePlus, zorvFind, zorvFlow, zorvStage, zorvTab, zorvPop, zorvNotch, zorvFocus, zorvTask, zorvWake, zorvTweak, zorvTools, zorvUpdate, zorvZip, zorvMind, zorvMail, zorvSheet, zorvFinder, zorvOmni, zorvView, zorvShot, zorvCam, zorvStudio, zorvCut, zorvPlay, zorvConvert, zorvPDF, zorvRead, zorvMixer, zorvMusic, zorvVoice, zorvWave, zorvCanvas, zorvDesign, zorvPhoto, zorvGameStudio, zorvTV, zorvClean, zorvRAM, zorvPulse, zorvKill, zorvVolt, zorvDisplay, zorvInput, zorvAgentBrowser, zorvRemote, zorvLink, zorvBeam, zorvNet, zorvDNS, zorvProxy, zorvTor, zorvDownloader, zorvTorrent, zorvMan, zorvTerm, zorvDB, zorvServe, zorvPass, zorvContainer, zorvDisk, zorvGit, zorvWall, zorvVM, zorvPhone, zorvRescue, zorvSMART, zorvVPN, zorvBackup, zorvShield;
+    static const ZorvAppIdentity zorvDesk, snipwell, tagscrub, neatboard, titlesmith, stashrail, zorvLaunch, zorvClip,
+        zorvPad, zorvNotePlus, zorvFind, zorvFlow, zorvStage, zorvTab, zorvPop, zorvNotch, zorvFocus, zorvTask,
+        zorvWake, zorvTweak, zorvTools, zorvUpdate, zorvZip, zorvMind, zorvMail, zorvSheet, zorvFinder, zorvOmni,
+        zorvView, zorvShot, zorvCam, zorvStudio, zorvCut, zorvPlay, zorvConvert, zorvPDF, zorvRead, zorvMixer,
+        zorvMusic, zorvVoice, zorvWave, zorvCanvas, zorvDesign, zorvPhoto, zorvGameStudio, zorvTV, zorvClean, zorvRAM,
+        zorvPulse, zorvKill, zorvVolt, zorvDisplay, zorvInput, zorvAgentBrowser, zorvRemote, zorvLink, zorvBeam,
+        zorvNet, zorvDNS, zorvProxy, zorvTor, zorvDownloader, zorvTorrent, zorvMan, zorvTerm, zorvDB, zorvServe,
+        zorvPass, zorvContainer, zorvDisk, zorvGit, zorvWall, zorvVM, zorvPhone, zorvRescue, zorvSMART, zorvVPN,
+        zorvBackup, zorvShield;
     // A second name of `zorvAgentBrowser`, not a case of its own.
     static const ZorvAppIdentity zorvBrowser;
 
@@ -217,7 +225,13 @@ inline constexpr ZorvAppIdentity ZorvAppIdentity::zorvShield{Case::zorvShield};
 inline constexpr ZorvAppIdentity ZorvAppIdentity::zorvBrowser{Case::zorvAgentBrowser};
 
 // An identity is written and read as its id; reading any other value throws `json::JsonReadError`.
-void to_json(nlohmann::json& json, const ZorvAppIdentity& identity);
-void from_json(const nlohmann::json& json, ZorvAppIdentity& identity);
+nlohmann::json appIdentityToJson(const ZorvAppIdentity& identity);
+ZorvAppIdentity appIdentityFromJson(const nlohmann::json& json);
 
 } // namespace zorv
+
+// An identity has no default value, so JSON reads it through a serializer that returns it.
+template <> struct nlohmann::adl_serializer<zorv::ZorvAppIdentity> {
+    static void to_json(json& json, const zorv::ZorvAppIdentity& identity) { json = zorv::appIdentityToJson(identity); }
+    static zorv::ZorvAppIdentity from_json(const json& json) { return zorv::appIdentityFromJson(json); }
+};

@@ -46,10 +46,10 @@ public:
     ~SessionBusSingleInstance() override {
         unregisterObject();
         if (outcome_ == Outcome::primary) {
-            GVariant* reply = g_dbus_connection_call_sync(
-                connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-                g_variant_new("(s)", busName_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, reopenTimeoutMs, nullptr,
-                nullptr);
+            GVariant* reply = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                          "org.freedesktop.DBus", "ReleaseName",
+                                                          g_variant_new("(s)", busName_.c_str()), nullptr,
+                                                          G_DBUS_CALL_FLAGS_NONE, reopenTimeoutMs, nullptr, nullptr);
             if (reply != nullptr) {
                 g_variant_unref(reply);
             }
