@@ -5,7 +5,6 @@
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKillCore/Services/ProcessTargeting.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
-#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <ostream>
 

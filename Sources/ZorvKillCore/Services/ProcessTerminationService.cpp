@@ -134,8 +134,14 @@ std::optional<KillOperationResult> ProcessTerminationService::refusal(KillAction
     return std::nullopt;
 }
 
+std::optional<KillOperationResult> ProcessTerminationService::ownOrCriticalRefusal(KillAction action,
+                                                                                   const ProcessEntry& target,
+                                                                                   bool protectCritical) const {
+    return refusal(action, target, protectCritical, {}, true);
+}
+
 KillOperationResult ProcessTerminationService::forceKill(const ProcessEntry& target, bool protectCritical) const {
-    if (auto refused = refusal(KillAction::forceKill, target, protectCritical, {}, true)) {
+    if (auto refused = ownOrCriticalRefusal(KillAction::forceKill, target, protectCritical)) {
         return *refused;
     }
     // Forcing an application to quit is SIGKILL on this system, so the signal is all there is to send.
@@ -143,14 +149,14 @@ KillOperationResult ProcessTerminationService::forceKill(const ProcessEntry& tar
 }
 
 KillOperationResult ProcessTerminationService::suspend(const ProcessEntry& target, bool protectCritical) const {
-    if (auto refused = refusal(KillAction::suspend, target, protectCritical, {}, true)) {
+    if (auto refused = ownOrCriticalRefusal(KillAction::suspend, target, protectCritical)) {
         return *refused;
     }
     return sendSimpleSignal(ProcessSignal::stop, KillAction::suspend, target);
 }
 
 KillOperationResult ProcessTerminationService::resume(const ProcessEntry& target, bool protectCritical) const {
-    if (auto refused = refusal(KillAction::resume, target, protectCritical, {}, true)) {
+    if (auto refused = ownOrCriticalRefusal(KillAction::resume, target, protectCritical)) {
         return *refused;
     }
     return sendSimpleSignal(ProcessSignal::continueRunning, KillAction::resume, target);
@@ -159,7 +165,7 @@ KillOperationResult ProcessTerminationService::resume(const ProcessEntry& target
 KillOperationResult ProcessTerminationService::killTree(const ProcessEntry& target,
                                                         const std::vector<ProcessEntry>& allProcesses,
                                                         bool protectCritical) const {
-    if (auto refused = refusal(KillAction::killTree, target, protectCritical, {}, true)) {
+    if (auto refused = ownOrCriticalRefusal(KillAction::killTree, target, protectCritical)) {
         return *refused;
     }
     return forceKillTree(target, allProcesses, protectCritical);
@@ -202,7 +208,7 @@ KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal si
 }
 
 KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& target, bool protectCritical) const {
-    if (auto refused = refusal(KillAction::gracefulQuit, target, protectCritical, {}, true)) {
+    if (auto refused = ownOrCriticalRefusal(KillAction::gracefulQuit, target, protectCritical)) {
         return *refused;
     }
     // Ask the windows to close first, as their close buttons would, so the app can save its work; a
@@ -291,7 +297,7 @@ TreeRelaunchOutcome ProcessTerminationService::killTreeAndRelaunch(const Process
 KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntry& target,
                                                                const std::vector<ProcessEntry>& allProcesses,
                                                                bool protectCritical) const {
-    if (auto refused = refusal(KillAction::killAndRelaunch, target, protectCritical, {}, true)) {
+    if (auto refused = ownOrCriticalRefusal(KillAction::killAndRelaunch, target, protectCritical)) {
         return *refused;
     }
     if (!target.bundlePath || target.bundlePath->empty()) {
@@ -321,7 +327,7 @@ KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntr
 KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry& target,
                                                               const std::vector<ProcessEntry>& allProcesses,
                                                               bool protectCriticalProcesses) const {
-    if (auto refused = refusal(KillAction::adminForceKill, target, protectCriticalProcesses, {}, true)) {
+    if (auto refused = ownOrCriticalRefusal(KillAction::adminForceKill, target, protectCriticalProcesses)) {
         return *refused;
     }
     auto& control = *platform_.processControl;

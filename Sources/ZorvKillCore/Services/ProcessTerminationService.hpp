@@ -61,6 +61,9 @@ public:
     static bool isProcessAlive(std::int32_t pid);
 
 private:
+    // The refusal every action meets on its own: this program, and a critical process when protected.
+    std::optional<KillOperationResult> ownOrCriticalRefusal(KillAction action, const ProcessEntry& target,
+                                                            bool protectCritical) const;
     KillOperationResult forceKillTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                       bool protectCriticalProcesses) const;
     KillOperationResult sendSimpleSignal(platform::ProcessSignal signal, KillAction action,
