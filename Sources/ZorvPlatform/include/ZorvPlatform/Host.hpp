@@ -15,7 +15,10 @@ struct MemoryFigures {
 // From /proc/meminfo: used = MemTotal - MemAvailable, held between 0 and the total.
 MemoryFigures memory();
 
+// This program's own process id, and the id of the process that started it (often a shell).
 int32_t ownProcessID();
+int32_t parentProcessID();
+
 uint32_t ownUserID(); // real user, like getuid
 
 // The account name of a user identifier from the password database; none when it has no entry.
