@@ -8,6 +8,8 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Autostart.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/SessionStartupCommands.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -21,8 +23,6 @@ namespace fs = std::filesystem;
 // Administrator commands pass every value as its own argument; these shell texts never change.
 // Switch the launchd override, then load or unload the job; only the first step decides the status.
 constexpr const char* launchctlScript = R"("$1" "$2" "$3" && ("$1" "$4" "$5" "$6" || true))";
-// The same for a system unit: enable or disable it, then start or stop it.
-constexpr const char* systemUnitScript = R"("$1" "$2" -- "$3" && ("$1" "$4" -- "$3" || true))";
 
 // The absolute path with "." and ".." worked out, without following links.
 std::string standardized(const fs::path& path) {
@@ -167,12 +167,13 @@ std::optional<std::string> StartupItemsService::buildSafeAdminLaunchctlCommand(b
         return std::nullopt;
     }
     const std::string target = std::string(domain) + "/" + std::string(label);
+    const std::string launchctl = platform::tools::launchctlExecutable().string();
     if (enabled) {
-        return "/bin/launchctl enable '" + target + "' && (/bin/launchctl bootstrap '" + std::string(domain) + "' '" +
+        return launchctl + " enable '" + target + "' && (" + launchctl + " bootstrap '" + std::string(domain) + "' '" +
                path + "' || true)";
     }
-    return "/bin/launchctl disable '" + target + "' && (/bin/launchctl bootout '" + std::string(domain) + "' '" + path +
-           "' || true)";
+    return launchctl + " disable '" + target + "' && (" + launchctl + " bootout '" + std::string(domain) + "' '" +
+           path + "' || true)";
 }
 
 bool StartupItemsService::isSafeUnitName(std::string_view name) {
@@ -281,9 +282,9 @@ StartupToggleResult StartupItemsService::toggleWithAdminPrivileges(bool enabled,
         // Asking for a password would be pointless: the command cannot run.
         return failure(ZorvProcessError::binaryNotFound(settings_.launchctl.string()).what());
     }
-    return runAsAdministrator({"/bin/sh", "-c", launchctlScript, "sh", settings_.launchctl.string(),
-                               enabled ? "enable" : "disable", domain + "/" + label, enabled ? "bootstrap" : "bootout",
-                               domain, standardized(fs::path(plistPath))},
+    return runAsAdministrator({platform::tools::shellExecutable().string(), "-c", launchctlScript, "sh",
+                               settings_.launchctl.string(), enabled ? "enable" : "disable", domain + "/" + label,
+                               enabled ? "bootstrap" : "bootout", domain, standardized(fs::path(plistPath))},
                               enabled, displayName);
 }
 
@@ -363,7 +364,7 @@ std::optional<std::string> StartupItemsService::checkedUnitName(const StartupIte
         folders = locations.systemUnits;
         break;
     }
-    // The unit handed to systemctl is the file that was checked, by its plain name.
+    // The unit handed to the control tool is the file that was checked, by its plain name.
     if (!isSafeUnitName(item.label) || fs::path(file).filename() != item.label || !isDirectlyIn(file, folders)) {
         return std::nullopt;
     }
@@ -377,14 +378,15 @@ StartupToggleResult StartupItemsService::toggleUserUnit(bool enabled, const Star
     }
     const std::string verb = enabled ? "enable" : "disable";
     std::string launchError;
-    auto output = runChange(settings_.session.systemctl, {"--user", verb, "--", *unit}, &launchError);
+    auto output =
+        runChange(settings_.session.systemctl, platform::units::userSwitchArguments(enabled, *unit), &launchError);
     if (!output) {
         return failure(launchError);
     }
     if (output->exitStatus != 0) {
         return failure(refusalMessage(*output, "systemctl", verb));
     }
-    runChange(settings_.session.systemctl, {"--user", enabled ? "start" : "stop", "--", *unit}, nullptr);
+    runChange(settings_.session.systemctl, platform::units::userRunArguments(enabled, *unit), nullptr);
     return success(userToggleMessage(enabled, item.displayName));
 }
 
@@ -398,14 +400,12 @@ StartupToggleResult StartupItemsService::toggleUnitWithAdminPrivileges(bool enab
     if (!isExecutableFile(systemctl)) {
         return failure(ZorvProcessError::binaryNotFound(systemctl.string()).what());
     }
-    const std::string verb = enabled ? "enable" : "disable";
     if (scope == UnitScope::globalUser) {
-        // An administrator switches a user unit for every user; each user's own running copy stays as it is.
-        return runAsAdministrator({systemctl.string(), "--global", verb, "--", *unit}, enabled, item.displayName);
+        return runAsAdministrator(platform::units::everyonesAdminCommand(systemctl, enabled, *unit), enabled,
+                                  item.displayName);
     }
-    return runAsAdministrator(
-        {"/bin/sh", "-c", systemUnitScript, "sh", systemctl.string(), verb, *unit, enabled ? "start" : "stop"}, enabled,
-        item.displayName);
+    return runAsAdministrator(platform::units::systemAdminCommand(systemctl, enabled, *unit), enabled,
+                              item.displayName);
 }
 
 StartupToggleResult StartupItemsService::addLoginApp(const fs::path& app,
@@ -447,8 +447,8 @@ StartupToggleResult StartupItemsService::moveUserAgentToTrash(const StartupItem&
         if (!isSafeUnitName(unit)) {
             return failure(invalidDescriptorMessage());
         }
-        runChange(locations.systemctl, {"--user", "stop", "--", unit}, nullptr);
-        runChange(locations.systemctl, {"--user", "disable", "--", unit}, nullptr);
+        runChange(locations.systemctl, platform::units::userRunArguments(false, unit), nullptr);
+        runChange(locations.systemctl, platform::units::userSwitchArguments(false, unit), nullptr);
     } else if (!isBelow(file, locations.userAutostart)) {
         return failure(notUserAgentMessage());
     }

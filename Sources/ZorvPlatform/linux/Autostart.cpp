@@ -1,6 +1,8 @@
 #include "ZorvPlatform/Autostart.hpp"
 
+#include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <optional>
@@ -21,19 +23,6 @@ std::string_view trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> result;
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        result.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
-    }
-    return result;
 }
 
 // The key of a "key=value" line, without a locale suffix; none for other lines.
@@ -127,27 +116,7 @@ std::string applicationEntry(std::string_view name, const std::vector<std::strin
 }
 
 bool isEnabled(std::string_view entryText) {
-    bool inMainGroup = false;
-    bool enabled = true;
-    for (auto raw : lines(entryText)) {
-        auto line = trimmed(raw);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            inMainGroup = line == mainGroup;
-            continue;
-        }
-        auto key = keyOf(line);
-        if (!inMainGroup || !key) {
-            continue;
-        }
-        auto value = trimmed(line.substr(line.find('=') + 1));
-        if ((*key == "Hidden" && value == "true") || (*key == "X-GNOME-Autostart-enabled" && value == "false")) {
-            enabled = false;
-        }
-    }
-    return enabled;
+    return desktop::parseEntry(entryText).isEnabled();
 }
 
 std::string withEnabled(std::string_view entryText, bool enabled) {
@@ -163,7 +132,7 @@ std::string withEnabled(std::string_view entryText, bool enabled) {
             wroteHidden = true;
         }
     };
-    for (auto raw : lines(entryText)) {
+    for (auto raw : inputtext::lines(entryText)) {
         auto line = trimmed(raw);
         if (!line.empty() && line.front() == '[') {
             finishMainGroup();

@@ -24,8 +24,8 @@ std::string execValue(const std::vector<std::string>& command);
 // An autostart entry that starts `command`, shown as `name`.
 std::string applicationEntry(std::string_view name, const std::vector<std::string>& command);
 
-// Whether an entry's text asks for it to start: its "Desktop Entry" group is neither Hidden nor has
-// X-GNOME-Autostart-enabled set to false.
+// Whether an entry's text asks for it to start: desktop::Entry::isEnabled of its reading (neither
+// Hidden nor X-GNOME-Autostart-enabled set to false in its "Desktop Entry" group).
 bool isEnabled(std::string_view entryText);
 
 // The entry's text switched on or off: Hidden set to true or false in the "Desktop Entry" group (added
