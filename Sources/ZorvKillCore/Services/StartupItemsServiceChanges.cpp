@@ -30,11 +30,11 @@ std::string standardized(const fs::path& path) {
 }
 
 bool isAutostartEntry(std::string_view path) {
-    return path.ends_with(".desktop");
+    return path.ends_with(platform::autostart::entryExtension);
 }
 
 bool isUnitFile(std::string_view path) {
-    return path.ends_with(".service");
+    return path.ends_with(platform::units::serviceExtension);
 }
 
 // Whether the standardised `file` lies directly in one of `folders`.
@@ -177,7 +177,8 @@ std::optional<std::string> StartupItemsService::buildSafeAdminLaunchctlCommand(b
 }
 
 bool StartupItemsService::isSafeUnitName(std::string_view name) {
-    if (name.size() > 255 || !name.ends_with(".service") || name.size() == std::string_view(".service").size() ||
+    const auto extension = platform::units::serviceExtension;
+    if (name.size() > 255 || !name.ends_with(extension) || name.size() == extension.size() ||
         name.find("..") != std::string_view::npos) {
         return false;
     }
@@ -315,36 +316,15 @@ StartupToggleResult StartupItemsService::runAsAdministrator(const std::vector<st
 }
 
 StartupToggleResult StartupItemsService::toggleAutostartEntry(bool enabled, const StartupItem& item) const {
-    const auto& locations = settings_.session;
-    const auto source = standardized(fs::path(*item.plistPath));
-    const auto name = fs::path(source).filename().string();
-    const bool inUserFolder = isDirectlyIn(source, {locations.userAutostart});
-    if ((!inUserFolder && !isDirectlyIn(source, locations.globalAutostart)) || name.empty() || name.front() == '.') {
+    using Kind = platform::autostart::SwitchOutcome::Kind;
+    const auto outcome = platform::autostart::switchEntryForUser(settings_.session, *item.plistPath, enabled);
+    switch (outcome.kind) {
+    case Kind::notAnEntry:
         return failure(invalidDescriptorMessage());
-    }
-    const fs::path userCopy = fs::path(standardized(locations.userAutostart)) / name;
-    const auto userText = platform::files::read(userCopy);
-    std::optional<std::string> everyonesText;
-    for (const auto& folder : locations.globalAutostart) {
-        if ((everyonesText = platform::files::read(folder / name))) {
-            break;
-        }
-    }
-    if (enabled && userText && everyonesText && platform::autostart::isEnabled(*everyonesText)) {
-        // The user's copy only switched off everyone's entry; without it, that entry starts again.
-        std::error_code error;
-        fs::remove(userCopy, error);
-        if (error) {
-            return failure(saveFailedMessage(error.message()));
-        }
-        return success(userToggleMessage(enabled, item.displayName));
-    }
-    const auto& base = userText ? userText : everyonesText;
-    if (!base) {
-        return failure(saveFailedMessage(std::make_error_code(std::errc::no_such_file_or_directory).message()));
-    }
-    if (auto error = platform::files::writeAtomically(userCopy, platform::autostart::withEnabled(*base, enabled))) {
-        return failure(saveFailedMessage(error.message()));
+    case Kind::failed:
+        return failure(saveFailedMessage(outcome.error.message()));
+    case Kind::switched:
+        break;
     }
     return success(userToggleMessage(enabled, item.displayName));
 }
@@ -420,12 +400,13 @@ StartupToggleResult StartupItemsService::addLoginApp(const fs::path& app,
     const auto label = std::string(zorvKillManagedPrefix) + sanitizeIdentifierComponent(appName);
     // A desktop entry is an installed app: it is launched as such; any other file is run as it is.
     auto extension = fs::path(path).extension().string();
-    const bool isApp = text::lowercased(extension) == ".desktop";
+    const bool isApp = text::lowercased(extension) == platform::autostart::entryExtension;
     const std::vector<std::string> command =
         isApp ? std::vector<std::string>{settings_.desktopEntryLauncher.string(), "launch", path}
               : std::vector<std::string>{path};
-    if (auto writeError = platform::files::writeAtomically(folder / (label + ".desktop"),
-                                                           platform::autostart::applicationEntry(appName, command))) {
+    if (auto writeError =
+            platform::files::writeAtomically(folder / (label + std::string(platform::autostart::entryExtension)),
+                                             platform::autostart::applicationEntry(appName, command))) {
         return failure(saveFailedMessage(writeError.message()));
     }
     // Autostart entries are read at the next login; nothing needs loading now.

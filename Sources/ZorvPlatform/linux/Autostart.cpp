@@ -5,6 +5,7 @@
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace zorv::platform::autostart {
@@ -53,6 +54,14 @@ std::string quoteArgument(std::string_view argument) {
         quoted += '"';
     }
     return quoted;
+}
+
+// Whether the standardised `file` lies directly in one of `folders`.
+bool isDirectlyIn(const fs::path& file, const std::vector<fs::path>& folders) {
+    const auto parent = file.parent_path().string();
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+        return !folder.empty() && files::standardizedPath(folder).string() == parent;
+    });
 }
 
 std::optional<fs::path> ownExecutable() {
@@ -158,6 +167,37 @@ std::string withEnabled(std::string_view entryText, bool enabled) {
         result = std::string(mainGroup) + "\n" + hiddenLine + "\n" + result;
     }
     return result;
+}
+
+SwitchOutcome switchEntryForUser(const SessionStartupLocations& locations, const fs::path& file, bool enabled) {
+    const auto source = files::standardizedPath(file);
+    const auto name = source.filename().string();
+    const bool inUserFolder = isDirectlyIn(source, {locations.userAutostart});
+    if ((!inUserFolder && !isDirectlyIn(source, locations.globalAutostart)) || name.empty() || name.front() == '.') {
+        return {SwitchOutcome::Kind::notAnEntry, {}};
+    }
+    const fs::path userCopy = files::standardizedPath(locations.userAutostart) / name;
+    const auto userText = files::read(userCopy);
+    std::optional<std::string> everyonesText;
+    for (const auto& folder : locations.globalAutostart) {
+        if ((everyonesText = files::read(folder / name))) {
+            break;
+        }
+    }
+    if (enabled && userText && everyonesText && isEnabled(*everyonesText)) {
+        // The user's copy only switched off everyone's entry; without it, that entry starts again.
+        std::error_code error;
+        fs::remove(userCopy, error);
+        return error ? SwitchOutcome{SwitchOutcome::Kind::failed, error} : SwitchOutcome{};
+    }
+    const auto& base = userText ? userText : everyonesText;
+    if (!base) {
+        return {SwitchOutcome::Kind::failed, std::make_error_code(std::errc::no_such_file_or_directory)};
+    }
+    if (auto error = files::writeAtomically(userCopy, withEnabled(*base, enabled))) {
+        return {SwitchOutcome::Kind::failed, error};
+    }
+    return {};
 }
 
 fs::path ownEntryPath() {

@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The commands that switch the service manager's units (see SessionStartup.hpp) on and off. `unit`
 // is a plain unit name the caller has checked; every value is its own argument, none reaches a shell
 // as text.
 namespace zorv::platform::units {
+
+// The file-name ending of the service units that may start with the session or the machine.
+inline constexpr std::string_view serviceExtension = ".service";
 
 // The control tool's arguments that switch one of the user's units on or off for the next login.
 std::vector<std::string> userSwitchArguments(bool enabled, const std::string& unit);
