@@ -3,6 +3,7 @@
 #include "ZorvKillCore/Services/PlatformToolRunner.hpp"
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/SessionStartup.hpp"
 
 namespace zorv {
 namespace {
@@ -33,13 +34,9 @@ std::string stemOf(std::string_view name) {
     return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
-} // namespace
-
-SessionStartupScanner::SessionStartupScanner(Locations locations, SystemToolRunner runTool)
-    : locations_(std::move(locations)), runTool_(std::move(runTool)) {}
-
-StartupItem SessionStartupScanner::makeItem(const platform::SessionStartupRecord& record,
-                                            const std::map<std::string, std::int32_t>& runningByBundle) {
+// One record as a startup item; an entry runs when `runningByBundle` holds its lower-cased file name.
+StartupItem makeItem(const platform::SessionStartupRecord& record,
+                     const std::map<std::string, std::int32_t>& runningByBundle) {
     const auto kind = kindOf(record.source);
     StartupItem item;
     item.label = record.name;
@@ -76,6 +73,11 @@ StartupItem SessionStartupScanner::makeItem(const platform::SessionStartupRecord
     }
     return item;
 }
+
+} // namespace
+
+SessionStartupScanner::SessionStartupScanner(Locations locations, SystemToolRunner runTool)
+    : locations_(std::move(locations)), runTool_(std::move(runTool)) {}
 
 std::vector<StartupItem> SessionStartupScanner::scan(const std::map<std::string, std::int32_t>& runningByBundle) const {
     std::vector<StartupItem> items;

@@ -2,7 +2,6 @@
 
 #include "ZorvKillCore/Models/StartupItem.hpp"
 #include "ZorvKillCore/Services/SystemToolRunner.hpp"
-#include "ZorvPlatform/SessionStartup.hpp"
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include <cstdint>
@@ -24,10 +23,6 @@ public:
     // Every item, in collection order: user entries, user units, everyone's entries, everyone's user units, system
     // units. `runningByBundle` maps lower-cased desktop-file ids of running apps to their process identifiers.
     std::vector<StartupItem> scan(const std::map<std::string, std::int32_t>& runningByBundle) const;
-
-    // One record as a startup item; an entry runs when `runningByBundle` holds its lower-cased file name.
-    static StartupItem makeItem(const platform::SessionStartupRecord& record,
-                                const std::map<std::string, std::int32_t>& runningByBundle);
 
 private:
     Locations locations_;

@@ -210,3 +210,23 @@ TEST(SessionStartupScan, AMachineWithoutTheFoldersListsNothing) {
     nowhere.systemctl = root / "none/systemctl";
     EXPECT_TRUE(SessionStartupScanner(nowhere, nullptr).scan({}).empty());
 }
+
+TEST(SessionStartupScan, TextsOfTheFilesAreShownAsValidUtf8) {
+    TemporaryFolder root;
+    SessionStartupScanner::Locations locations;
+    locations.userAutostart = root / "autostart";
+    locations.systemctl = root / "no-systemctl";
+    writeFile(locations.userAutostart / "odd.desktop", "[Desktop Entry]\nName=Caf\xe9\nExec=/opt/caf\xe9/run --x\n");
+    writeFile(locations.userAutostart / "bare.desktop", "[Desktop Entry]\nExec=/opt/tool\xff\n");
+
+    auto items = SessionStartupScanner(locations, nullptr).scan({});
+    ASSERT_EQ(items.size(), 2u);
+    const auto* odd = find(items, "odd.desktop");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->displayName, "Caf\uFFFD");
+    EXPECT_EQ(odd->programArguments, (std::vector<std::string>{"/opt/caf\uFFFD/run", "--x"}));
+    EXPECT_EQ(odd->executablePath, "/opt/caf\uFFFD/run");
+    EXPECT_TRUE(odd->isExecutableMissing);
+    // Without a name, the repaired program's name stands in.
+    EXPECT_EQ(find(items, "bare.desktop")->displayName, "tool\uFFFD");
+}
