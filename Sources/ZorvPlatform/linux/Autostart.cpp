@@ -2,7 +2,6 @@
 
 #include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/Files.hpp"
-#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <algorithm>
@@ -24,6 +23,21 @@ std::string_view trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+// The lines of an entry with nothing taken off them: a "\r" before "\n" stays, so a rewritten entry
+// keeps the line endings it had.
+std::vector<std::string_view> rawLines(std::string_view text) {
+    std::vector<std::string_view> result;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        result.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return result;
 }
 
 // The key of a "key=value" line, without a locale suffix; none for other lines.
@@ -141,7 +155,7 @@ std::string withEnabled(std::string_view entryText, bool enabled) {
             wroteHidden = true;
         }
     };
-    for (auto raw : inputtext::lines(entryText)) {
+    for (auto raw : rawLines(entryText)) {
         auto line = trimmed(raw);
         if (!line.empty() && line.front() == '[') {
             finishMainGroup();
