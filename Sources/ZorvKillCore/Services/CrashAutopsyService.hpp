@@ -18,8 +18,8 @@ namespace zorv {
 
 // Reads the newest crash, hang and resource reports, explains each in English and Turkish, shows the
 // raw text of one and moves one of the user's own to the Trash. Where the machine keeps crash dumps,
-// their records join the scan as crash reports. Holds nothing between calls, takes no
-// lock and never throws.
+// their records join the scan as crash reports. Holds nothing between calls, takes no lock and never
+// throws.
 class CrashAutopsyService {
 public:
     struct Settings {
