@@ -1,12 +1,14 @@
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 
 #include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
-#include "ZorvPlatform/InputText.hpp"
+#include "ZorvKillCore/Services/PlatformToolRunner.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/CrashDumps.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/SignalNames.hpp"
 
@@ -188,15 +190,8 @@ CrashAutopsyService::scanRecentReports(int limit, const std::optional<std::vecto
 }
 
 std::vector<CrashAutopsyReport> CrashAutopsyService::coredumpReports() const {
-    if (!settings_.runTool || !isExecutableFile(settings_.coredumpctl)) {
-        return {};
-    }
-    auto output = settings_.runTool(settings_.coredumpctl, {"--json=short", "--no-pager", "list"});
-    // The tool ends with status 1 and no output when it has no records.
-    if (!output || output->exitStatus != 0) {
-        return {};
-    }
-    return parseCoredumpList(output->standardOutput);
+    auto records = platform::crashdumps::listRecords(settings_.coredumpctl, platformToolRunner(settings_.runTool));
+    return records ? parseCoredumpList(*records) : std::vector<CrashAutopsyReport>{};
 }
 
 std::optional<CrashAutopsyReport> CrashAutopsyService::parseReportFile(const fs::path& file, Date modifiedDate,
