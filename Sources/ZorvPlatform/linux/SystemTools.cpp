@@ -2,6 +2,10 @@
 
 namespace zorv::platform::tools {
 
+std::filesystem::path adminPromptExecutable() {
+    return "/usr/bin/pkexec";
+}
+
 std::filesystem::path lsofExecutable() {
     return "/usr/bin/lsof";
 }

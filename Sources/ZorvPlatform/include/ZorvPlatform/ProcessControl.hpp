@@ -65,7 +65,7 @@ public:
 // `AdminPrompt::run`, so nothing above this layer names a system program.
 std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pids, ProcessSignal signal);
 
-// The real one: kill(2), setpriority(2) on each task under /proc/[pid]/task.
+// The real one: kill(2), and setpriority(2) on each of the process's threads.
 std::shared_ptr<ProcessControl> makeProcessControl();
 
 } // namespace zorv::platform

@@ -7,6 +7,9 @@
 // of their own. Services keep these as settings, so tests point them at stand-ins.
 namespace zorv::platform::tools {
 
+// The administrator prompt (polkit's pkexec).
+std::filesystem::path adminPromptExecutable();
+
 // The open-files lister.
 std::filesystem::path lsofExecutable();
 
