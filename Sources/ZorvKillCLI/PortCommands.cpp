@@ -6,19 +6,17 @@
 #include "ZorvPlatform/Host.hpp"
 
 #include <ostream>
-#include <set>
 
 // The commands for listening ports and open files: list them, or force-kill their owners.
 namespace zorv::cli {
 namespace {
 
-// Force-kills each owner once and tells a running app when any of them ended.
-ProcessActionBatchResult forceKillEach(const std::set<std::int32_t>& pids, const ProcessSnapshot& snapshot) {
-    auto batch = ProcessActionBatch().forceKillEach(pids, snapshot);
-    if (batch.successCount() > 0) {
+// Tells a running app when any holder ended.
+const HolderKillResult& announced(const HolderKillResult& result) {
+    if (result.batch.successCount() > 0) {
         postDataChanged();
     }
-    return batch;
+    return result;
 }
 
 void printMessages(Console& console, const std::vector<std::string>& messages) {
@@ -62,10 +60,8 @@ int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
 }
 
 int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshot();
-    const auto owners = PortAndLockScannerService::portOwnerPIDs(
-        PortAndLockScannerService().scanListeningPorts(snapshot.processes), port);
-    if (owners.empty()) {
+    const auto outcome = announced(ProcessActionBatch().freePort(port, takeFreshSnapshot()));
+    if (outcome.holders.empty()) {
         const auto message = "No process is currently listening on port :" + std::to_string(port) + ".";
         if (jsonMode) {
             printJSON(console, {{"ok", true}, {"port", port}, {"killedCount", 0}, {"summary", message}});
@@ -74,9 +70,8 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
         }
         return 0;
     }
-    const auto outcome = forceKillEach(owners, snapshot);
-    const auto messages = outcome.messages();
-    const auto successes = outcome.successCount();
+    const auto messages = outcome.batch.messages();
+    const auto successes = outcome.batch.successCount();
     const auto summary = messages.empty() ? "Freed port :" + std::to_string(port) + " (" + std::to_string(successes) +
                                                 " process(es) terminated)."
                                           : messages.front();
@@ -122,11 +117,9 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
 }
 
 int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshot();
-    const auto holders =
-        PortAndLockScannerService::unlockablePIDs(PortAndLockScannerService().scanFileLocks(path, snapshot.processes),
-                                                  platform::host::ownProcessID(), platform::host::parentProcessID());
-    if (holders.empty()) {
+    const auto outcome = announced(ProcessActionBatch().unlockPath(
+        path, takeFreshSnapshot(), platform::host::ownProcessID(), platform::host::parentProcessID()));
+    if (outcome.holders.empty()) {
         const auto message = "No process is currently locking '" + path + "'.";
         if (jsonMode) {
             printJSON(console, {{"ok", true}, {"unlockedCount", 0}, {"summary", message}});
@@ -135,9 +128,8 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
         }
         return 0;
     }
-    const auto outcome = forceKillEach(holders, snapshot);
-    const auto messages = outcome.messages();
-    const auto successes = outcome.successCount();
+    const auto messages = outcome.batch.messages();
+    const auto successes = outcome.batch.successCount();
     const auto summary = successes > 0
                              ? "Unlocked '" + path + "' by terminating " + std::to_string(successes) + " process(es)."
                              : "Could not unlock '" + path + "'.";

@@ -69,6 +69,28 @@ ProcessActionBatchResult ProcessActionBatch::forceKillEach(const std::set<std::i
     return run(KillAction::forceKill, targets, snapshot.processes, false);
 }
 
+HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSnapshot& snapshot,
+                                              const PortAndLockScannerService& scanner) const {
+    HolderKillResult result;
+    result.holders = PortAndLockScannerService::portOwnerPIDs(scanner.scanListeningPorts(snapshot.processes), port);
+    if (!result.holders.empty()) {
+        result.batch = forceKillEach(result.holders, snapshot);
+    }
+    return result;
+}
+
+HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
+                                                std::int32_t ownPID, std::int32_t parentPID,
+                                                const PortAndLockScannerService& scanner) const {
+    HolderKillResult result;
+    result.holders =
+        PortAndLockScannerService::unlockablePIDs(scanner.scanFileLocks(path, snapshot.processes), ownPID, parentPID);
+    if (!result.holders.empty()) {
+        result.batch = forceKillEach(result.holders, snapshot);
+    }
+    return result;
+}
+
 KillLogEntry ProcessActionBatch::logEntryFor(const ProcessEntry& process, KillAction action,
                                              const KillOperationResult& result) {
     return KillLogEntry{ZorvUUID::random(),

@@ -4,6 +4,7 @@
 #include "ZorvKillCore/Models/KillLogEntry.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessActionService.hpp"
 
@@ -32,6 +33,14 @@ struct ProcessActionBatchResult {
     std::vector<std::string> succeededNames() const;
 };
 
+// The owners of a port or the holders of a file, and what force-killing them did. `holders` empty:
+// nothing listened or held, and nothing was tried; holders but no attempts: none of them was still
+// in the snapshot.
+struct HolderKillResult {
+    std::set<std::int32_t> holders;
+    ProcessActionBatchResult batch;
+};
+
 // The actions that reach several processes at once (kill the frozen ones, act on everything a target
 // names, force-kill the owners of a port or a file), as the tool and the app run them: every attempt
 // goes through the protection rules and into the kill log. Holds no state of its own; the store
@@ -58,6 +67,16 @@ public:
     // Force-kills each process once, in ascending id order, without the guard list; an id the
     // snapshot does not hold (the process started later) is skipped.
     ProcessActionBatchResult forceKillEach(const std::set<std::int32_t>& pids, const ProcessSnapshot& snapshot) const;
+
+    // Force-kills every process listening on `port` (see `PortAndLockScannerService::portOwnerPIDs`).
+    HolderKillResult freePort(std::int64_t port, const ProcessSnapshot& snapshot,
+                              const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
+
+    // Force-kills every process holding `path` that may be ended from here: never this program or the
+    // one that started it (see `PortAndLockScannerService::unlockablePIDs`).
+    HolderKillResult unlockPath(const std::string& path, const ProcessSnapshot& snapshot, std::int32_t ownPID,
+                                std::int32_t parentPID,
+                                const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
 
     // The kill-log line of one attempt, stamped now.
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result);
