@@ -1,4 +1,5 @@
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
@@ -254,7 +255,7 @@ StartupItemsService::RunningMap StartupItemsService::fetchLaunchctlRunningPIDs()
 }
 
 std::vector<StartupItem> StartupItemsService::fetchBTMStartupItems(std::uint32_t currentUID) const {
-    if (!settings_.runTool || !isExecutableFile(settings_.sfltool)) {
+    if (!settings_.runTool || !platform::hasExecutePermission(settings_.sfltool)) {
         return {};
     }
     auto output = settings_.runTool(settings_.sfltool, {"dumpbtm"});

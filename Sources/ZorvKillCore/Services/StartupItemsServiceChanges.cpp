@@ -2,6 +2,7 @@
 // at login and moving the user's own agents to the Trash.
 
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
@@ -279,7 +280,7 @@ StartupToggleResult StartupItemsService::toggleWithAdminPrivileges(bool enabled,
     if (!buildSafeAdminLaunchctlCommand(enabled, domain, label, plistPath)) {
         return failure(invalidDescriptorMessage());
     }
-    if (!isExecutableFile(settings_.launchctl)) {
+    if (!platform::hasExecutePermission(settings_.launchctl)) {
         // Asking for a password would be pointless: the command cannot run.
         return failure(ZorvProcessError::binaryNotFound(settings_.launchctl.string()).what());
     }
@@ -377,7 +378,7 @@ StartupToggleResult StartupItemsService::toggleUnitWithAdminPrivileges(bool enab
         return failure(invalidDescriptorMessage());
     }
     const auto& systemctl = settings_.session.systemctl;
-    if (!isExecutableFile(systemctl)) {
+    if (!platform::hasExecutePermission(systemctl)) {
         return failure(ZorvProcessError::binaryNotFound(systemctl.string()).what());
     }
     if (scope == UnitScope::globalUser) {

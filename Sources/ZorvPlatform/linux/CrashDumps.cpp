@@ -1,6 +1,6 @@
 #include "ZorvPlatform/CrashDumps.hpp"
 
-#include "ZorvPlatform/linux/ExecutePermission.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 
 namespace zorv::platform::crashdumps {
 

@@ -1,4 +1,4 @@
-#include "ZorvPlatform/linux/ExecutePermission.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 
 namespace zorv::platform {
 

@@ -1,8 +1,8 @@
 #include "ZorvPlatform/SessionStartup.hpp"
 
+#include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/Files.hpp"
-#include "ZorvPlatform/linux/ExecutePermission.hpp"
 #include "ZorvPlatform/linux/SessionStartupFiles.hpp"
 
 #include <algorithm>
