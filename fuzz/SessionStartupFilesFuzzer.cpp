@@ -1,15 +1,18 @@
-// The session's startup files and systemctl's answers: autostart desktop entries, unit files, the
-// unit-file list and `systemctl show` blocks.
+// The session's startup files and systemctl's answers: desktop entries, unit files, the unit-file
+// list and `systemctl show` blocks.
 #include "FuzzInput.hpp"
-#include "ZorvKillCore/Services/SessionStartupScanner.hpp"
+#include "ZorvPlatform/DesktopEntry.hpp"
+#include "ZorvPlatform/linux/SessionStartupFiles.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using Scanner = zorv::SessionStartupScanner;
+    namespace desktop = zorv::platform::desktop;
+    namespace files = zorv::platform::sessionstartup;
     auto input = zorv::fuzz::text(data, size);
-    (void)Scanner::parseDesktopEntry(input);
-    (void)Scanner::parseUnitFile(input);
-    (void)Scanner::parseSystemctlUnitFiles(input);
-    (void)Scanner::parseSystemctlShow(input);
-    (void)Scanner::splitCommandLine(input);
+    (void)desktop::parseEntry(input);
+    (void)desktop::entryTextValue(input, "Exec");
+    (void)desktop::splitCommandLine(input);
+    (void)files::parseUnitFile(input);
+    (void)files::parseSystemctlUnitFiles(input);
+    (void)files::parseSystemctlShow(input);
     return 0;
 }

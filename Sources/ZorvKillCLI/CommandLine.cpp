@@ -1,5 +1,6 @@
 #include "ZorvKillCLI/CommandLine.hpp"
 
+#include "ZorvKillCore/Services/ProcessTargeting.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <array>
@@ -135,7 +136,7 @@ std::optional<long> parseWholeNumber(const std::string& text) {
 }
 
 std::optional<std::int32_t> parseProcessIdentifier(const std::string& text) {
-    return parseDecimal<std::int32_t>(text);
+    return ProcessTargeting::parseProcessIdentifier(text);
 }
 
 std::string usageText() {

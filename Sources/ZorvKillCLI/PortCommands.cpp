@@ -1,44 +1,22 @@
 #include "ZorvKillCLI/ToolActions.hpp"
 #include "ZorvKillCLI/ToolSnapshot.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
-#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
-#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
+#include "ZorvPlatform/Host.hpp"
 
 #include <ostream>
-#include <set>
-#include <unistd.h>
 
 // The commands for listening ports and open files: list them, or force-kill their owners.
 namespace zorv::cli {
 namespace {
 
-struct ForceKillOutcome {
-    std::int64_t successes = 0;
-    std::vector<std::string> messages;
-};
-
-// Force-kills each process once, without the guard list, logging every attempt; a process that is not
-// in the snapshot (it started later) is skipped silently.
-ForceKillOutcome forceKillEach(const std::set<std::int32_t>& pids, const ProcessSnapshot& snapshot) {
-    ForceKillOutcome outcome;
-    const ProcessTerminationService termination;
-    KillHistoryAndGuardStore store;
-    for (auto pid : pids) {
-        auto found = std::find_if(snapshot.processes.begin(), snapshot.processes.end(),
-                                  [pid](const ProcessEntry& process) { return process.pid == pid; });
-        if (found == snapshot.processes.end()) {
-            continue;
-        }
-        auto result = termination.execute(KillAction::forceKill, *found, snapshot.processes, true, {}, false);
-        store.appendLog(logEntryFor(*found, KillAction::forceKill, result));
-        outcome.successes += result.succeeded ? 1 : 0;
-        outcome.messages.push_back(result.message);
-    }
-    if (outcome.successes > 0) {
+// Tells a running app when any holder ended.
+const HolderKillResult& announced(const HolderKillResult& result) {
+    if (result.batch.successCount() > 0) {
         postDataChanged();
     }
-    return outcome;
+    return result;
 }
 
 void printMessages(Console& console, const std::vector<std::string>& messages) {
@@ -82,14 +60,8 @@ int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
 }
 
 int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshot();
-    std::set<std::int32_t> owners;
-    for (const auto& entry : PortAndLockScannerService().scanListeningPorts(snapshot.processes)) {
-        if (entry.portNumber == port) {
-            owners.insert(entry.pid);
-        }
-    }
-    if (owners.empty()) {
+    const auto outcome = announced(ProcessActionBatch().freePort(port, takeFreshSnapshot()));
+    if (outcome.holders.empty()) {
         const auto message = "No process is currently listening on port :" + std::to_string(port) + ".";
         if (jsonMode) {
             printJSON(console, {{"ok", true}, {"port", port}, {"killedCount", 0}, {"summary", message}});
@@ -98,20 +70,21 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
         }
         return 0;
     }
-    const auto outcome = forceKillEach(owners, snapshot);
-    const auto summary = outcome.messages.empty() ? "Freed port :" + std::to_string(port) + " (" +
-                                                        std::to_string(outcome.successes) + " process(es) terminated)."
-                                                  : outcome.messages.front();
+    const auto messages = outcome.batch.messages();
+    const auto successes = outcome.batch.successCount();
+    const auto summary = messages.empty() ? "Freed port :" + std::to_string(port) + " (" + std::to_string(successes) +
+                                                " process(es) terminated)."
+                                          : messages.front();
     if (jsonMode) {
-        printJSON(console, {{"ok", outcome.successes > 0},
+        printJSON(console, {{"ok", successes > 0},
                             {"port", port},
-                            {"killedCount", outcome.successes},
-                            {"messages", outcome.messages},
+                            {"killedCount", successes},
+                            {"messages", messages},
                             {"summary", summary}});
     } else {
-        printMessages(console, outcome.messages);
+        printMessages(console, messages);
     }
-    return outcome.successes > 0 ? 0 : 1;
+    return successes > 0 ? 0 : 1;
 }
 
 int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMode) {
@@ -144,18 +117,9 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
 }
 
 int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshot();
-    // Never the system's first processes, the tool itself, or the shell that started it (which often
-    // holds the folder open as its working folder).
-    const std::int32_t ownPID = ::getpid();
-    const std::int32_t parentPID = ::getppid();
-    std::set<std::int32_t> holders;
-    for (const auto& owner : PortAndLockScannerService().scanFileLocks(path, snapshot.processes)) {
-        if (owner.pid >= 2 && owner.pid != ownPID && owner.pid != parentPID) {
-            holders.insert(owner.pid);
-        }
-    }
-    if (holders.empty()) {
+    const auto outcome = announced(ProcessActionBatch().unlockPath(
+        path, takeFreshSnapshot(), platform::host::ownProcessID(), platform::host::parentProcessID()));
+    if (outcome.holders.empty()) {
         const auto message = "No process is currently locking '" + path + "'.";
         if (jsonMode) {
             printJSON(console, {{"ok", true}, {"unlockedCount", 0}, {"summary", message}});
@@ -164,19 +128,18 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
         }
         return 0;
     }
-    const auto outcome = forceKillEach(holders, snapshot);
-    const auto summary = outcome.successes > 0 ? "Unlocked '" + path + "' by terminating " +
-                                                     std::to_string(outcome.successes) + " process(es)."
-                                               : "Could not unlock '" + path + "'.";
+    const auto messages = outcome.batch.messages();
+    const auto successes = outcome.batch.successCount();
+    const auto summary = successes > 0
+                             ? "Unlocked '" + path + "' by terminating " + std::to_string(successes) + " process(es)."
+                             : "Could not unlock '" + path + "'.";
     if (jsonMode) {
-        printJSON(console, {{"ok", outcome.successes > 0},
-                            {"unlockedCount", outcome.successes},
-                            {"messages", outcome.messages},
-                            {"summary", summary}});
+        printJSON(console,
+                  {{"ok", successes > 0}, {"unlockedCount", successes}, {"messages", messages}, {"summary", summary}});
     } else {
-        printMessages(console, outcome.messages);
+        printMessages(console, messages);
     }
-    return outcome.successes > 0 ? 0 : 1;
+    return successes > 0 ? 0 : 1;
 }
 
 } // namespace zorv::cli

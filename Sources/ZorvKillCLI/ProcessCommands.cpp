@@ -2,47 +2,15 @@
 #include "ZorvKillCLI/ToolActions.hpp"
 #include "ZorvKillCLI/ToolSnapshot.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
-#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
-#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
+#include "ZorvKillCore/Services/ProcessTargeting.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
-#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <ostream>
 
 // The commands that look at or act on processes.
 namespace zorv::cli {
 namespace {
-
-std::vector<ProcessEntry> troubledProcesses(const ProcessSnapshot& snapshot) {
-    std::vector<ProcessEntry> kept;
-    for (const auto& process : snapshot.processes) {
-        if (isProblematic(process.healthState) && !process.isOwnProcess) {
-            kept.push_back(process);
-        }
-    }
-    return kept;
-}
-
-std::vector<ProcessEntry> matchesForTarget(const std::string& target, const ProcessSnapshot& snapshot) {
-    std::vector<ProcessEntry> matches;
-    if (auto pid = parseProcessIdentifier(target)) {
-        // The tool's own process matches by id; the termination service refuses it.
-        for (const auto& process : snapshot.processes) {
-            if (process.pid == *pid) {
-                matches.push_back(process);
-            }
-        }
-        return matches;
-    }
-    const auto wanted = text::lowercased(target);
-    for (const auto& process : snapshot.processes) {
-        if (!process.isOwnProcess &&
-            (text::lowercased(process.name) == wanted || text::lowercased(process.logicalAppName()) == wanted)) {
-            matches.push_back(process);
-        }
-    }
-    return matches;
-}
 
 std::string joined(const std::vector<std::string>& items, const std::string& separator) {
     std::string text;
@@ -56,7 +24,7 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
 
 int ZorvKillCLI::runFrozen(Console& console, bool jsonMode) {
     const auto snapshot = takeFreshSnapshot();
-    const auto kept = troubledProcesses(snapshot);
+    const auto kept = ProcessTargeting::troubledProcesses(snapshot);
     const auto total = std::to_string(snapshot.processes.size());
     if (jsonMode) {
         json::Json entries = json::Json::array();
@@ -96,13 +64,8 @@ int ZorvKillCLI::runProcessAction(Console& console, const std::string& target, K
 }
 
 int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot) {
-    std::vector<ProcessEntry> candidates;
-    for (const auto& process : troubledProcesses(snapshot)) {
-        if (!process.isCriticalSystemProcess) {
-            candidates.push_back(process);
-        }
-    }
-    if (candidates.empty()) {
+    const auto batch = ProcessActionBatch().killFrozen(snapshot);
+    if (batch.attempts.empty()) {
         const std::string summary = "No frozen or unresponsive apps detected.";
         if (jsonMode) {
             ZorvKillCLI::printJSON(
@@ -113,19 +76,7 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
         }
         return 0;
     }
-    const ProcessTerminationService termination;
-    KillHistoryAndGuardStore store;
-    const auto guardedRules = store.snapshot().guardedRules;
-    std::vector<std::string> killedNames;
-    std::vector<std::string> details;
-    for (const auto& process : candidates) {
-        auto result = termination.execute(KillAction::killTree, process, snapshot.processes, true, guardedRules, false);
-        store.appendLog(logEntryFor(process, KillAction::killTree, result));
-        if (result.succeeded) {
-            killedNames.push_back(process.name);
-        }
-        details.push_back(result.message);
-    }
+    const auto killedNames = batch.succeededNames();
     if (!killedNames.empty()) {
         postDataChanged();
     }
@@ -137,7 +88,7 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
         ZorvKillCLI::printJSON(console, {{"ok", !killedNames.empty()},
                                          {"killedCount", killedNames.size()},
                                          {"killedNames", killedNames},
-                                         {"details", details},
+                                         {"details", batch.messages()},
                                          {"summary", summary}});
     } else {
         console.out << terminalSafe(summary) << '\n';
@@ -147,22 +98,13 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
 
 int processActionIn(Console& console, const std::string& target, KillAction action, bool jsonMode,
                     const ProcessSnapshot& snapshot) {
-    const ProcessTerminationService termination;
-    KillHistoryAndGuardStore store;
-    const auto guardedRules = store.snapshot().guardedRules;
-    const auto matches = matchesForTarget(target, snapshot);
-    if (matches.empty()) {
+    const auto batch = ProcessActionBatch().actOnTarget(target, action, snapshot);
+    if (batch.attempts.empty()) {
         ZorvKillCLI::emitError(console, "No running process matched '" + target + "'.", jsonMode);
         return 1;
     }
-    std::vector<std::string> messages;
-    std::int64_t successes = 0;
-    for (const auto& process : matches) {
-        auto result = termination.execute(action, process, snapshot.processes, true, guardedRules, false);
-        store.appendLog(logEntryFor(process, action, result));
-        successes += result.succeeded ? 1 : 0;
-        messages.push_back(result.message);
-    }
+    const auto messages = batch.messages();
+    const auto successes = batch.successCount();
     if (successes > 0) {
         postDataChanged();
     }

@@ -46,13 +46,8 @@ std::string minuteStamp(Date date) {
 int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool jsonMode) {
     const auto focus = focusForWord(metricWord);
     const std::string metricName(rawValue(focus));
-    const auto snapshot = takeFreshSnapshot();
-    const ResourceUsageHistoryStore store;
-    const auto now = std::chrono::system_clock::now();
-    auto report = store.buildReport(UsageTimeRange::last24h, focus, snapshot.processes, now);
-    if (report.observedSeconds < 30) {
-        report = store.buildReport(UsageTimeRange::kernelCumulative, focus, snapshot.processes, now);
-    }
+    const auto report = ResourceUsageHistoryStore().buildTopReport(focus, takeFreshSnapshot().processes,
+                                                                   std::chrono::system_clock::now());
     auto apps = report.apps;
     if (apps.size() > topRowLimit) {
         apps.resize(topRowLimit);

@@ -34,8 +34,8 @@ TEST(ChildProcess, TerminateReachesARunningChildOnlyUntilItIsReaped) {
 TEST(ChildProcess, KillEndsAGroupLeaderThatIgnoresTerminationAndEverythingItStarted) {
     // The shell ignores the termination request and leaves a helper holding its output pipe, so only
     // a kill of the whole group lets the output reach its end.
-    ChildProcessOptions options{"/bin/sh", {"-c", "trap '' TERM; sleep 30 & echo started; wait"}, std::nullopt,
-                                std::nullopt};
+    ChildProcessOptions options{
+        "/bin/sh", {"-c", "trap '' TERM; sleep 30 & echo started; wait"}, std::nullopt, std::nullopt};
     options.ownProcessGroup = true;
     auto child = ChildProcess::spawn(options);
     EXPECT_EQ(::getpgid(child->pid()), child->pid());

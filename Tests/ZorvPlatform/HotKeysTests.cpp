@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/uio.h>
+#include <thread>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xcbext.h>
@@ -129,6 +130,9 @@ public:
     }
 
     void type(std::initializer_list<xcb_keycode_t> chord) {
+        // A release and a press of one key at the same server millisecond read as auto-repeat, as
+        // they would from a real keyboard; let the server's clock move on before a new chord.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
         for (xcb_keycode_t key : chord) {
             fakeKey(true, key);
         }
@@ -147,7 +151,8 @@ private:
 };
 
 // Turns the default main context until `done` or the time-out.
-bool turnMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+bool turnMainLoopUntil(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, FALSE);

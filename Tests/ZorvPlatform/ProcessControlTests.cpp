@@ -1,5 +1,6 @@
 #include "Support/ProcessTreeSupport.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/ProcessControl.hpp"
 
 #include <cerrno>
@@ -65,6 +66,8 @@ TEST(ProcessControl, ReportsTheSystemErrorAndRefusesGroupWideIDs) {
         EXPECT_FALSE(control->isAlive(pid)) << pid;
     }
     EXPECT_EQ(control->ownProcessID(), static_cast<std::int32_t>(::getpid()));
+    EXPECT_EQ(platform::host::ownProcessID(), control->ownProcessID());
+    EXPECT_EQ(platform::host::parentProcessID(), static_cast<std::int32_t>(::getppid()));
     EXPECT_TRUE(control->isAlive(1)); // exists, whether or not it may be signalled
 }
 
@@ -107,4 +110,11 @@ TEST(ProcessControl, ActsOnlyOnTheProcessThatStartedAtTheExpectedTime) {
     EXPECT_EQ(threadNiceValues(pid), std::vector<int>{12});
     EXPECT_TRUE(control->sendSignal(pid, ProcessSignal::stop, *started).succeeded());
     EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+}
+
+TEST(ProcessControl, KillProgramCommandIsTheProgramTheSignalAndTheIds) {
+    using Command = std::vector<std::string>;
+    EXPECT_EQ(platform::killProgramCommand({70, 71}, ProcessSignal::kill), (Command{"/bin/kill", "-9", "70", "71"}));
+    EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::terminate), (Command{"/bin/kill", "-15", "77"}));
+    EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::stop), (Command{"/bin/kill", "-19", "77"}));
 }

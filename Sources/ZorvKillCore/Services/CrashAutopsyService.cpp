@@ -1,12 +1,14 @@
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 
 #include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
-#include "ZorvPlatform/InputText.hpp"
+#include "ZorvKillCore/Services/PlatformToolRunner.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/CrashDumps.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/SignalNames.hpp"
 
@@ -60,19 +62,12 @@ const Json* objectMember(const Json& object, const char* key) {
     return value != nullptr && value->is_object() ? value : nullptr;
 }
 
-// Reads exactly `count` digits.
+// Reads exactly `count` digits and moves past them.
 std::optional<int> digitsAt(std::string_view text, size_t& pos, size_t count) {
-    if (pos + count > text.size()) {
-        return std::nullopt;
+    auto value = inputtext::fixedDigits(text, pos, count);
+    if (value) {
+        pos += count;
     }
-    int value = 0;
-    for (size_t i = pos; i < pos + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    pos += count;
     return value;
 }
 
@@ -188,15 +183,8 @@ CrashAutopsyService::scanRecentReports(int limit, const std::optional<std::vecto
 }
 
 std::vector<CrashAutopsyReport> CrashAutopsyService::coredumpReports() const {
-    if (!settings_.runTool || !isExecutableFile(settings_.coredumpctl)) {
-        return {};
-    }
-    auto output = settings_.runTool(settings_.coredumpctl, {"--json=short", "--no-pager", "list"});
-    // The tool ends with status 1 and no output when it has no records.
-    if (!output || output->exitStatus != 0) {
-        return {};
-    }
-    return parseCoredumpList(output->standardOutput);
+    auto records = platform::crashdumps::listRecords(settings_.coredumpctl, platformToolRunner(settings_.runTool));
+    return records ? parseCoredumpList(*records) : std::vector<CrashAutopsyReport>{};
 }
 
 std::optional<CrashAutopsyReport> CrashAutopsyService::parseReportFile(const fs::path& file, Date modifiedDate,
@@ -322,7 +310,8 @@ CrashAutopsyReport CrashAutopsyService::parseTextDiagContent(std::string_view ra
     constexpr int maxLines = 70;
     size_t pos = 0;
     for (int lineNumber = 0; lineNumber < maxLines && pos < text.size(); ++lineNumber) {
-        // A line ends at a line feed, a carriage return, or the two together.
+        // Unlike kernel and tool output, a report counts a carriage return alone as a line end too:
+        // reports written by older tools use it, and the line limit counts those lines.
         size_t end = text.find_first_of("\r\n", pos);
         std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         if (end == std::string_view::npos) {

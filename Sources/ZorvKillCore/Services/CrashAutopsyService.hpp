@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
 #include "ZorvKillCore/Services/SystemToolRunner.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 #include "ZorvPlatform/Trash.hpp"
 
 #include <cstdint>
@@ -16,9 +17,9 @@
 namespace zorv {
 
 // Reads the newest crash, hang and resource reports, explains each in English and Turkish, shows the
-// raw text of one and moves one of the user's own to the Trash. Where systemd-coredump keeps the
-// machine's crashes, its records join the scan as crash reports. Holds nothing between calls, takes no
-// lock and never throws.
+// raw text of one and moves one of the user's own to the Trash. Where the machine keeps crash dumps,
+// their records join the scan as crash reports. Holds nothing between calls, takes no lock and never
+// throws.
 class CrashAutopsyService {
 public:
     struct Settings {
@@ -26,8 +27,8 @@ public:
         std::vector<std::filesystem::path> defaultFolders;
         // The only folder whose reports may be moved to the Trash.
         std::filesystem::path userFolder;
-        // systemd-coredump's lister; its records are read only when it is an executable file.
-        std::filesystem::path coredumpctl = "/usr/bin/coredumpctl";
+        // The machine's crash-dump lister; its records are read only when it is an executable file.
+        std::filesystem::path coredumpctl = platform::tools::coredumpListerExecutable();
         SystemToolRunner runTool;
         std::shared_ptr<platform::Trash> trash;
 

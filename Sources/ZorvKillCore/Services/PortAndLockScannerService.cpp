@@ -1,9 +1,9 @@
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 
-#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
 
 #include <algorithm>
@@ -205,6 +205,28 @@ std::optional<std::string> PortAndLockScannerService::resolveExecutablePath(std:
         return std::nullopt;
     }
     return text::repairUtf8(*path);
+}
+
+std::set<std::int32_t> PortAndLockScannerService::portOwnerPIDs(const std::vector<ListeningPortEntry>& ports,
+                                                                std::int64_t port) {
+    std::set<std::int32_t> owners;
+    for (const auto& entry : ports) {
+        if (entry.portNumber == port) {
+            owners.insert(entry.pid);
+        }
+    }
+    return owners;
+}
+
+std::set<std::int32_t> PortAndLockScannerService::unlockablePIDs(const std::vector<FileLockOwnerEntry>& owners,
+                                                                 std::int32_t ownPID, std::int32_t parentPID) {
+    std::set<std::int32_t> holders;
+    for (const auto& owner : owners) {
+        if (owner.pid >= 2 && owner.pid != ownPID && owner.pid != parentPID) {
+            holders.insert(owner.pid);
+        }
+    }
+    return holders;
 }
 
 } // namespace zorv

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,15 @@ public:
     // order without duplicates. A relative path is taken against the current folder.
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) const;
+
+    // The processes listening on `port`, each once.
+    static std::set<std::int32_t> portOwnerPIDs(const std::vector<ListeningPortEntry>& ports, std::int64_t port);
+
+    // The holders of a path that unlocking may end: never the system's first processes (ids below 2),
+    // never this program (`ownPID`) and never the program that started it (`parentPID`, often the
+    // shell whose working folder is the path). Each once.
+    static std::set<std::int32_t> unlockablePIDs(const std::vector<FileLockOwnerEntry>& owners, std::int32_t ownPID,
+                                                 std::int32_t parentPID);
 
     // One entry per line of `lsof -nP -i…` output that names a local listening or bound socket.
     static std::vector<ListeningPortEntry> parseListeningLsofOutput(std::string_view output,

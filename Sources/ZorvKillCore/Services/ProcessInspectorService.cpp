@@ -1,10 +1,10 @@
 #include "ZorvKillCore/Services/ProcessInspectorService.hpp"
 
-#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/DesktopEntry.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
 
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
-#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Paths.hpp"
@@ -88,9 +87,10 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
     return result;
 }
 
-KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(
-    const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-    const ProcessTerminationService& terminationService, bool protectCritical) const {
+KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(const ProcessEntry& target,
+                                                                       const std::vector<ProcessEntry>& allProcesses,
+                                                                       const ProcessTreeRelauncher& relauncher,
+                                                                       bool protectCritical) const {
     auto result = makeResult(KillAction::repairResetStateAndRelaunch, target);
     const std::string& name = target.name;
     if (!target.bundlePath || target.bundlePath->empty()) {
@@ -99,30 +99,18 @@ KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(
         return result;
     }
 
-    auto tree = terminationService.execute(KillAction::killTree, target, allProcesses, protectCritical, {}, false);
-    result.affectedPIDs = std::move(tree.affectedPIDs);
-    if (!tree.succeeded) {
-        result.requiresAdminPrivilege = tree.requiresAdminPrivilege;
-        result.message = std::move(tree.message);
+    bool cleared = false;
+    auto relaunch = relauncher.killTreeAndRelaunch(target, allProcesses, protectCritical,
+                                                   [&] { cleared = moveSavedStateToTrash(target); });
+    result.affectedPIDs = std::move(relaunch.treeKill.affectedPIDs);
+    if (!relaunch.treeKill.succeeded) {
+        result.requiresAdminPrivilege = relaunch.treeKill.requiresAdminPrivilege;
+        result.message = std::move(relaunch.treeKill.message);
         return result;
     }
-
-    process_actions::waitForExit(*platform_.processControl, target.pid);
-
-    bool cleared = false;
-    if (target.bundleIdentifier) {
-        const auto savedState = safeSavedStateURL(*target.bundleIdentifier, platform_.libraryDirectory);
-        std::error_code error;
-        if (savedState && std::filesystem::exists(*savedState, error)) {
-            // A state that cannot be moved only changes the message: the app is relaunched anyway.
-            cleared = platform_.trash->moveToTrash(*savedState).moved;
-        }
-    }
-
-    const auto launchError = process_actions::openApplicationAndWait(*platform_.appLauncher, *target.bundlePath);
-    if (launchError) {
-        result.message = zorvText("Killed " + name + " but relaunch failed: " + *launchError,
-                                  name + " kapatıldı fakat yeniden başlatılamadı: " + *launchError);
+    if (relaunch.launchError) {
+        result.message = zorvText("Killed " + name + " but relaunch failed: " + *relaunch.launchError,
+                                  name + " kapatıldı fakat yeniden başlatılamadı: " + *relaunch.launchError);
         return result;
     }
     result.succeeded = true;
@@ -132,6 +120,19 @@ KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(
                 : zorvText("Force killed and cleanly relaunched " + name + " (no corrupted savedState found).",
                            name + " zorla kapatılıp temiz şekilde yeniden başlatıldı.");
     return result;
+}
+
+bool ProcessPriorityAndRepairService::moveSavedStateToTrash(const ProcessEntry& target) const {
+    if (!target.bundleIdentifier) {
+        return false;
+    }
+    const auto savedState = safeSavedStateURL(*target.bundleIdentifier, platform_.libraryDirectory);
+    std::error_code error;
+    if (!savedState || !std::filesystem::exists(*savedState, error)) {
+        return false;
+    }
+    // A state that cannot be moved only changes the message: the app is relaunched anyway.
+    return platform_.trash->moveToTrash(*savedState).moved;
 }
 
 std::optional<std::filesystem::path>

@@ -3,6 +3,7 @@
 #include "ZorvKillCore/Models/KillAction.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessTreeRelauncher.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace zorv {
-
-class ProcessTerminationService;
 
 // Throttling, restoring the CPU priority of a process tree, and repair: kill an app, move its saved
 // window state to the Trash and start it again. Holds no state of its own.
@@ -25,11 +24,10 @@ public:
     KillOperationResult setPriority(std::int32_t niceValue, const ProcessEntry& target,
                                     const std::vector<ProcessEntry>& allProcesses, bool includeChildren) const;
 
-    // Kills the target's tree through `terminationService` (its own-process and critical rules apply
-    // again), clears the app's saved state and starts the app from its bundle path.
+    // Kills the target's tree through `relauncher` (its own-process and critical rules apply again),
+    // clears the app's saved state while it is stopped and starts the app from its bundle path.
     KillOperationResult repairAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                          const ProcessTerminationService& terminationService,
-                                          bool protectCritical) const;
+                                          const ProcessTreeRelauncher& relauncher, bool protectCritical) const;
 
     // <library>/Saved Application State/<identifier>.savedState for a bundle identifier made only of
     // letters, digits, dots, hyphens and underscores (white space around it is ignored), and never
@@ -39,6 +37,9 @@ public:
                       const std::optional<std::filesystem::path>& libraryDirectory = std::nullopt);
 
 private:
+    // Moves the app's saved state, when it has one, to the Trash; whether it did.
+    bool moveSavedStateToTrash(const ProcessEntry& target) const;
+
     ProcessActionPlatform platform_;
 };
 

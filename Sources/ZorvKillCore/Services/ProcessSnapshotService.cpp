@@ -2,6 +2,7 @@
 
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/CriticalProcesses.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/InputText.hpp"
 
@@ -263,11 +264,7 @@ ProcessSnapshotService::ProcessSnapshotService(std::shared_ptr<UnresponsiveDetec
       workspace_(workspace ? std::move(workspace) : platform::makeWorkspace()) {}
 
 const std::set<std::string>& ProcessSnapshotService::criticalSystemProcessNames() {
-    // The kernel's thread parent, the init and service manager, the display server, the login
-    // manager, the device manager, the hardware watchdog and the sound server.
-    static const std::set<std::string> names{"kthreadd",      "systemd",   "xorg",     "xwayland",  "systemd-logind",
-                                             "systemd-udevd", "watchdogd", "pipewire", "pulseaudio"};
-    return names;
+    return platform::criticalProcessNames();
 }
 
 std::vector<ParsedPSRow> ProcessSnapshotService::parsePSOutput(std::string_view output) {

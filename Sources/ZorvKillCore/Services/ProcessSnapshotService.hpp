@@ -35,7 +35,7 @@ struct ParsedPSRow {
 // memory. It keeps nothing between passes itself; the detector and the process source do.
 class ProcessSnapshotService {
 public:
-    // The real /proc source and desktop unless others are given.
+    // The real process source and desktop unless others are given.
     explicit ProcessSnapshotService(std::shared_ptr<UnresponsiveDetectorService> detector,
                                     std::shared_ptr<platform::ProcessSource> processes = nullptr,
                                     std::shared_ptr<platform::Workspace> workspace = nullptr);

@@ -1,9 +1,9 @@
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 
-#include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Host.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +38,7 @@ KillOperationResult makeResult(KillAction action, const ProcessEntry& target) {
     return result;
 }
 
-KillOperationResult refusal(KillAction action, const ProcessEntry& target, std::string message) {
+KillOperationResult protectionRefusal(KillAction action, const ProcessEntry& target, std::string message) {
     auto result = makeResult(action, target);
     result.blockedByProtection = true;
     result.message = std::move(message);
@@ -75,11 +75,7 @@ std::uint64_t startTimeOf(std::int32_t pid, const ProcessEntry& target,
 }
 
 // The ids an administrator kill may name: at least 2, not this program, each once, ascending.
-std::optional<std::vector<std::int32_t>> adminKillTargets(const std::vector<std::int32_t>& pids, std::int32_t signal,
-                                                          std::int32_t ownPID) {
-    if (signal != 9 && signal != 15) {
-        return std::nullopt;
-    }
+std::optional<std::vector<std::int32_t>> adminKillTargets(const std::vector<std::int32_t>& pids, std::int32_t ownPID) {
     std::vector<std::int32_t> kept;
     for (std::int32_t pid : pids) {
         if (pid >= 2 && pid != ownPID) {
@@ -94,12 +90,16 @@ std::optional<std::vector<std::int32_t>> adminKillTargets(const std::vector<std:
     return kept;
 }
 
-std::vector<std::string> killCommand(const std::vector<std::int32_t>& targets, std::int32_t signal) {
-    std::vector<std::string> command{"/bin/kill", "-" + std::to_string(signal)};
-    for (std::int32_t pid : targets) {
-        command.push_back(std::to_string(pid));
+// The administrator kill's signals by their usual numbers: 9 ends a process at once, 15 asks it to end.
+std::optional<ProcessSignal> adminKillSignal(std::int32_t signal) {
+    switch (signal) {
+    case 9:
+        return ProcessSignal::kill;
+    case 15:
+        return ProcessSignal::terminate;
+    default:
+        return std::nullopt;
     }
-    return command;
 }
 
 } // namespace
@@ -107,55 +107,68 @@ std::vector<std::string> killCommand(const std::vector<std::int32_t>& targets, s
 ProcessTerminationService::ProcessTerminationService(ProcessActionPlatform platform)
     : platform_(platform.completed()) {}
 
-KillOperationResult ProcessTerminationService::execute(KillAction action, const ProcessEntry& target,
-                                                       const std::vector<ProcessEntry>& allProcesses,
-                                                       bool protectCriticalProcesses,
-                                                       const std::vector<GuardedAppRule>& guardedRules,
-                                                       bool bypassUserGuard) const {
+std::optional<KillOperationResult> ProcessTerminationService::refusal(KillAction action, const ProcessEntry& target,
+                                                                      bool protectCritical,
+                                                                      const std::vector<GuardedAppRule>& guardedRules,
+                                                                      bool bypassUserGuard) const {
     if (target.isOwnProcess || target.pid == platform_.processControl->ownProcessID()) {
-        return refusal(action, target,
-                       zorvText("ZorvKill cannot terminate itself. Use Quit instead.",
-                                "ZorvKill kendi kendini öldüremez. Bunun yerine Çıkış'ı kullanın."));
+        return protectionRefusal(action, target,
+                                 zorvText("ZorvKill cannot terminate itself. Use Quit instead.",
+                                          "ZorvKill kendi kendini öldüremez. Bunun yerine Çıkış'ı kullanın."));
     }
-    if (protectCriticalProcesses && target.isCriticalSystemProcess) {
-        return refusal(action, target,
-                       zorvText(target.name + " is a critical macOS system process and is protected.",
-                                target.name + " kritik bir macOS sistem sürecidir ve koruma altındadır."));
+    if (protectCritical && target.isCriticalSystemProcess) {
+        return protectionRefusal(action, target,
+                                 zorvText(target.name + " is a critical macOS system process and is protected.",
+                                          target.name + " kritik bir macOS sistem sürecidir ve koruma altındadır."));
     }
     if (!bypassUserGuard && action != KillAction::resume) {
         const bool guarded = std::any_of(guardedRules.begin(), guardedRules.end(),
                                          [&](const GuardedAppRule& rule) { return rule.matches(target); });
         if (guarded) {
-            return refusal(action, target,
-                           zorvText(target.name + " is in your Guard List. Remove it from Guard List to kill.",
-                                    target.name + " Koruma Listesinde. Öldürmek için koruma listesinden çıkarın."));
+            return protectionRefusal(
+                action, target,
+                zorvText(target.name + " is in your Guard List. Remove it from Guard List to kill.",
+                         target.name + " Koruma Listesinde. Öldürmek için koruma listesinden çıkarın."));
         }
     }
+    return std::nullopt;
+}
 
-    switch (action) {
-    case KillAction::forceKill:
-        return forceKillSingle(target);
-    case KillAction::killTree:
-        return forceKillTree(target, allProcesses, protectCriticalProcesses);
-    case KillAction::gracefulQuit:
-        return gracefulQuit(target);
-    case KillAction::killAndRelaunch:
-        return killAndRelaunch(target, allProcesses, protectCriticalProcesses);
-    case KillAction::suspend:
-        return sendSimpleSignal(ProcessSignal::stop, action, target);
-    case KillAction::resume:
-        return sendSimpleSignal(ProcessSignal::continueRunning, action, target);
-    case KillAction::adminForceKill:
-        return adminForceKill(target, allProcesses, protectCriticalProcesses);
-    case KillAction::throttleLowPriority:
-        return ProcessPriorityAndRepairService(platform_).setPriority(15, target, allProcesses, true);
-    case KillAction::restoreNormalPriority:
-        return ProcessPriorityAndRepairService(platform_).setPriority(0, target, allProcesses, true);
-    case KillAction::repairResetStateAndRelaunch:
-        return ProcessPriorityAndRepairService(platform_).repairAndRelaunch(target, allProcesses, *this,
-                                                                            protectCriticalProcesses);
+std::optional<KillOperationResult> ProcessTerminationService::ownOrCriticalRefusal(KillAction action,
+                                                                                   const ProcessEntry& target,
+                                                                                   bool protectCritical) const {
+    return refusal(action, target, protectCritical, {}, true);
+}
+
+KillOperationResult ProcessTerminationService::forceKill(const ProcessEntry& target, bool protectCritical) const {
+    if (auto refused = ownOrCriticalRefusal(KillAction::forceKill, target, protectCritical)) {
+        return *refused;
     }
-    return failure(action, target, {}); // not reached: every action is handled above
+    // Forcing an application to quit is SIGKILL on this system, so the signal is all there is to send.
+    return sendSimpleSignal(ProcessSignal::kill, KillAction::forceKill, target);
+}
+
+KillOperationResult ProcessTerminationService::suspend(const ProcessEntry& target, bool protectCritical) const {
+    if (auto refused = ownOrCriticalRefusal(KillAction::suspend, target, protectCritical)) {
+        return *refused;
+    }
+    return sendSimpleSignal(ProcessSignal::stop, KillAction::suspend, target);
+}
+
+KillOperationResult ProcessTerminationService::resume(const ProcessEntry& target, bool protectCritical) const {
+    if (auto refused = ownOrCriticalRefusal(KillAction::resume, target, protectCritical)) {
+        return *refused;
+    }
+    return sendSimpleSignal(ProcessSignal::continueRunning, KillAction::resume, target);
+}
+
+KillOperationResult ProcessTerminationService::killTree(const ProcessEntry& target,
+                                                        const std::vector<ProcessEntry>& allProcesses,
+                                                        bool protectCritical) const {
+    if (auto refused = ownOrCriticalRefusal(KillAction::killTree, target, protectCritical)) {
+        return *refused;
+    }
+    return forceKillTree(target, allProcesses, protectCritical);
 }
 
 KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal signal, KillAction action,
@@ -194,12 +207,10 @@ KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal si
     return failure(action, target, outcome.errorText);
 }
 
-KillOperationResult ProcessTerminationService::forceKillSingle(const ProcessEntry& target) const {
-    // Forcing an application to quit is SIGKILL on this system, so the signal is all there is to send.
-    return sendSimpleSignal(ProcessSignal::kill, KillAction::forceKill, target);
-}
-
-KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& target) const {
+KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& target, bool protectCritical) const {
+    if (auto refused = ownOrCriticalRefusal(KillAction::gracefulQuit, target, protectCritical)) {
+        return *refused;
+    }
     // Ask the windows to close first, as their close buttons would, so the app can save its work; a
     // process whose id now names someone else is not asked.
     if (target.pid >= 2 && process_actions::isSameProcess(*platform_.processControl, target.pid, target.startTime)) {
@@ -266,28 +277,45 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
                             target.name + " süreç ağacı sonlandırılamadı."));
 }
 
+TreeRelaunchOutcome ProcessTerminationService::killTreeAndRelaunch(const ProcessEntry& target,
+                                                                   const std::vector<ProcessEntry>& allProcesses,
+                                                                   bool protectCritical,
+                                                                   const std::function<void()>& whileStopped) const {
+    TreeRelaunchOutcome outcome{killTree(target, allProcesses, protectCritical), std::nullopt};
+    if (!outcome.treeKill.succeeded) {
+        return outcome;
+    }
+    process_actions::waitForExit(*platform_.processControl, target.pid);
+    if (whileStopped) {
+        whileStopped();
+    }
+    outcome.launchError =
+        process_actions::openApplicationAndWait(*platform_.appLauncher, target.bundlePath.value_or(std::string()));
+    return outcome;
+}
+
 KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntry& target,
                                                                const std::vector<ProcessEntry>& allProcesses,
-                                                               bool protectCriticalProcesses) const {
+                                                               bool protectCritical) const {
+    if (auto refused = ownOrCriticalRefusal(KillAction::killAndRelaunch, target, protectCritical)) {
+        return *refused;
+    }
     if (!target.bundlePath || target.bundlePath->empty()) {
         return failure(KillAction::killAndRelaunch, target,
                        zorvText(target.name + " has no .app bundle to relaunch.",
                                 target.name + " yeniden başlatılabilecek bir .app paketine sahip değil."));
     }
-    auto tree = forceKillTree(target, allProcesses, protectCriticalProcesses);
+    auto relaunch = killTreeAndRelaunch(target, allProcesses, protectCritical, {});
     auto result = makeResult(KillAction::killAndRelaunch, target);
-    result.affectedPIDs = std::move(tree.affectedPIDs);
-    if (!tree.succeeded) {
-        result.requiresAdminPrivilege = tree.requiresAdminPrivilege;
-        result.message = std::move(tree.message);
+    result.affectedPIDs = std::move(relaunch.treeKill.affectedPIDs);
+    if (!relaunch.treeKill.succeeded) {
+        result.requiresAdminPrivilege = relaunch.treeKill.requiresAdminPrivilege;
+        result.message = std::move(relaunch.treeKill.message);
         return result;
     }
-
-    process_actions::waitForExit(*platform_.processControl, target.pid);
-    const auto error = process_actions::openApplicationAndWait(*platform_.appLauncher, *target.bundlePath);
-    if (error) {
-        result.message = zorvText("Killed " + target.name + ", but relaunch failed: " + *error,
-                                  target.name + " öldürüldü ancak yeniden başlatılamadı: " + *error);
+    if (relaunch.launchError) {
+        result.message = zorvText("Killed " + target.name + ", but relaunch failed: " + *relaunch.launchError,
+                                  target.name + " öldürüldü ancak yeniden başlatılamadı: " + *relaunch.launchError);
     } else {
         result.succeeded = true;
         result.message = zorvText("Force killed and relaunched " + target.name + ".",
@@ -299,6 +327,9 @@ KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntr
 KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry& target,
                                                               const std::vector<ProcessEntry>& allProcesses,
                                                               bool protectCriticalProcesses) const {
+    if (auto refused = ownOrCriticalRefusal(KillAction::adminForceKill, target, protectCriticalProcesses)) {
+        return *refused;
+    }
     auto& control = *platform_.processControl;
     const auto entries = entriesByPID(allProcesses);
 
@@ -322,12 +353,12 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
     }
 
     auto result = makeResult(KillAction::adminForceKill, target);
-    const auto named = adminKillTargets(live, 9, control.ownProcessID());
+    const auto named = adminKillTargets(live, control.ownProcessID());
     if (!named) {
         result.message = zorvText("No valid PIDs to terminate.", "Sonlandırılacak geçerli PID bulunamadı.");
         return result;
     }
-    const auto outcome = platform_.adminPrompt->run(killCommand(*named, 9));
+    const auto outcome = platform_.adminPrompt->run(platform::killProgramCommand(*named, ProcessSignal::kill));
     using Outcome = platform::AdminCommandResult::Outcome;
     const std::string cancelled =
         zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
@@ -398,11 +429,12 @@ ProcessTerminationService::buildSafeAdminKillShellCommand(const std::vector<std:
 
 std::optional<std::vector<std::string>>
 ProcessTerminationService::buildSafeAdminKillCommand(const std::vector<std::int32_t>& pids, std::int32_t signal) {
-    const auto named = adminKillTargets(pids, signal, platform::currentProcessID());
-    if (!named) {
+    const auto kind = adminKillSignal(signal);
+    const auto named = adminKillTargets(pids, platform::host::ownProcessID());
+    if (!kind || !named) {
         return std::nullopt;
     }
-    return killCommand(*named, signal);
+    return platform::killProgramCommand(*named, *kind);
 }
 
 bool ProcessTerminationService::isProcessAlive(std::int32_t pid) {

@@ -4,6 +4,7 @@
 #include "ZorvKillCore/Models/KillAction.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessTreeRelauncher.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -12,21 +13,43 @@
 
 namespace zorv {
 
-// Carries out the process actions on one process or its tree, after the protection rules (this
-// program, critical system processes, the user's guard list). Holds no state of its own.
-class ProcessTerminationService {
+// The protection rules (this program, critical system processes, the user's guard list) and the
+// actions that signal a process or its tree. Every action refuses this program, and with
+// `protectCritical` a critical system process, by itself; the guard list is the caller's to apply
+// through `refusal`. Holds no state of its own.
+class ProcessTerminationService : public ProcessTreeRelauncher {
 public:
     explicit ProcessTerminationService(ProcessActionPlatform platform = {});
 
-    // Runs `action` on `target`. `allProcesses` is the snapshot the target was chosen from; it gives
-    // the descendants and their flags and start times. Blocks for the action's waits and, for the
-    // administrator kill, while the authorization dialog is open. Never throws.
-    KillOperationResult execute(KillAction action, const ProcessEntry& target,
-                                const std::vector<ProcessEntry>& allProcesses, bool protectCriticalProcesses,
-                                const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) const;
+    // The refusal `action` on `target` meets under the protection rules; none when it may go ahead.
+    // Resuming is never refused by the guard list, and `bypassUserGuard` skips it altogether.
+    std::optional<KillOperationResult> refusal(KillAction action, const ProcessEntry& target, bool protectCritical,
+                                               const std::vector<GuardedAppRule>& guardedRules,
+                                               bool bypassUserGuard) const;
 
-    // "/bin/kill -<signal> <ids>" for the ids that may be named (at least 2, not this program; no
-    // duplicates; ascending). None when the signal is not 9 or 15 or no id remains.
+    // SIGKILL, SIGTERM (after asking the windows to close), SIGSTOP and SIGCONT to the target alone.
+    KillOperationResult forceKill(const ProcessEntry& target, bool protectCritical) const;
+    KillOperationResult gracefulQuit(const ProcessEntry& target, bool protectCritical) const;
+    KillOperationResult suspend(const ProcessEntry& target, bool protectCritical) const;
+    KillOperationResult resume(const ProcessEntry& target, bool protectCritical) const;
+
+    // The tree actions. `allProcesses` is the snapshot the target was chosen from; it gives the
+    // descendants and their flags and start times. They block for their waits and, for the
+    // administrator kill, while the authorization dialog is open. None of them throws.
+    KillOperationResult killTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                 bool protectCritical) const;
+    KillOperationResult killAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                        bool protectCritical) const;
+    KillOperationResult adminForceKill(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                       bool protectCritical) const;
+
+    TreeRelaunchOutcome killTreeAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                            bool protectCritical,
+                                            const std::function<void()>& whileStopped) const override;
+
+    // The system's kill command as one line, "<kill program> -<signal> <ids>", for the ids that may be
+    // named (at least 2, not this program; no duplicates; ascending). None when the signal is not 9
+    // or 15 or no id remains.
     static std::optional<std::string> buildSafeAdminKillShellCommand(const std::vector<std::int32_t>& pids,
                                                                      std::int32_t signal);
 
@@ -38,16 +61,13 @@ public:
     static bool isProcessAlive(std::int32_t pid);
 
 private:
-    KillOperationResult forceKillSingle(const ProcessEntry& target) const;
+    // The refusal every action meets on its own: this program, and a critical process when protected.
+    std::optional<KillOperationResult> ownOrCriticalRefusal(KillAction action, const ProcessEntry& target,
+                                                            bool protectCritical) const;
     KillOperationResult forceKillTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                       bool protectCriticalProcesses) const;
-    KillOperationResult gracefulQuit(const ProcessEntry& target) const;
-    KillOperationResult killAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                        bool protectCriticalProcesses) const;
     KillOperationResult sendSimpleSignal(platform::ProcessSignal signal, KillAction action,
                                          const ProcessEntry& target) const;
-    KillOperationResult adminForceKill(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                       bool protectCriticalProcesses) const;
     static KillOperationResult adminRequiredResult(KillAction action, const ProcessEntry& target);
 
     ProcessActionPlatform platform_;

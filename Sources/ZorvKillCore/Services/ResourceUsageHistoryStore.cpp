@@ -362,6 +362,17 @@ double ResourceUsageHistoryStore::computeEnergyScore(double cpuCoreSeconds, std:
     return cpuCoreSeconds * 10 + static_cast<double>(wakeups) / 500;
 }
 
+ResourceUsageReport ResourceUsageHistoryStore::buildTopReport(UsageMetricFocus focus,
+                                                              const std::vector<ProcessEntry>& currentProcesses,
+                                                              Date referenceDate) const {
+    constexpr double leastObservedSeconds = 30;
+    auto report = buildReport(UsageTimeRange::last24h, focus, currentProcesses, referenceDate);
+    if (report.observedSeconds < leastObservedSeconds) {
+        report = buildReport(UsageTimeRange::kernelCumulative, focus, currentProcesses, referenceDate);
+    }
+    return report;
+}
+
 ResourceUsageReport ResourceUsageHistoryStore::buildReport(UsageTimeRange range, UsageMetricFocus focus,
                                                            const std::vector<ProcessEntry>& currentProcesses,
                                                            Date referenceDate) const {

@@ -59,6 +59,11 @@ public:
     ResourceUsageReport buildReport(UsageTimeRange range, UsageMetricFocus focus,
                                     const std::vector<ProcessEntry>& currentProcesses, Date referenceDate) const;
 
+    // The top list: the last 24 hours, or the processes' lifetime counters while the history covers
+    // less than half a minute.
+    ResourceUsageReport buildTopReport(UsageMetricFocus focus, const std::vector<ProcessEntry>& currentProcesses,
+                                       Date referenceDate) const;
+
     // core-seconds x 10 + wake-ups / 500, wherever a report scores energy.
     static double computeEnergyScore(double cpuCoreSeconds, std::uint64_t wakeups);
 

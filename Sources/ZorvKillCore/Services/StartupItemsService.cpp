@@ -1,6 +1,6 @@
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 
-#include "ZorvPlatform/InputText.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvPropertyList.hpp"
@@ -8,7 +8,9 @@
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 #include "ZorvPlatform/Workspace.hpp"
 
 #include <algorithm>
@@ -253,7 +255,7 @@ StartupItemsService::RunningMap StartupItemsService::fetchLaunchctlRunningPIDs()
 }
 
 std::vector<StartupItem> StartupItemsService::fetchBTMStartupItems(std::uint32_t currentUID) const {
-    if (!settings_.runTool || !isExecutableFile(settings_.sfltool)) {
+    if (!settings_.runTool || !platform::hasExecutePermission(settings_.sfltool)) {
         return {};
     }
     auto output = settings_.runTool(settings_.sfltool, {"dumpbtm"});
@@ -393,7 +395,8 @@ std::optional<std::string> StartupItemsService::resolveTargetExecutable(const st
     if (arguments.empty()) {
         return std::nullopt;
     }
-    if (arguments.front() != "/usr/bin/open" && arguments.front() != "open") {
+    static const std::string opener = platform::tools::launchJobOpenerExecutable().string();
+    if (arguments.front() != opener && arguments.front() != "open") {
         return arguments.front();
     }
     auto flag = std::find(arguments.begin(), arguments.end(), "-a");

@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Services/SessionStartupScanner.hpp"
 #include "ZorvKillCore/Services/SystemToolRunner.hpp"
 #include "ZorvPlatform/AdminPrompt.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 #include "ZorvPlatform/Trash.hpp"
 
 #include <cstdint>
@@ -21,8 +22,8 @@
 namespace zorv {
 
 // Lists everything that starts with the user's session or with the system: launchd agents and daemons with their
-// property lists, login helpers inside installed apps, the background-task database on request, and the XDG autostart
-// entries and systemd units of a Linux session. Switches them on and off, adds apps to open at login and moves the
+// property lists, login helpers inside installed apps, the background-task database on request, and the session's
+// startup entries and service units. Switches them on and off, adds apps to open at login and moves the
 // user's own agents to the Trash. Holds no state.
 class StartupItemsService {
 public:
@@ -40,8 +41,8 @@ public:
         std::filesystem::path globalLaunchAgents;              // /Library/LaunchAgents
         std::filesystem::path launchDaemons;                   // /Library/LaunchDaemons
         std::vector<std::filesystem::path> applicationFolders; // searched for embedded login helpers
-        std::filesystem::path launchctl = "/bin/launchctl";
-        std::filesystem::path sfltool = "/usr/bin/sfltool";
+        std::filesystem::path launchctl = platform::tools::launchctlExecutable();
+        std::filesystem::path sfltool = platform::tools::sfltoolExecutable();
         SessionStartupScanner::Locations session;
         SystemToolRunner runTool;
         // The running applications as (bundle identifier, process identifier), in the workspace's order.
@@ -51,8 +52,8 @@ public:
         ChangeToolRunner runChangeTool;
         std::shared_ptr<platform::AdminPrompt> adminPrompt;
         std::shared_ptr<platform::Trash> trash;
-        // Starts an app's desktop entry at login ("gio launch <entry>").
-        std::filesystem::path desktopEntryLauncher = "/usr/bin/gio";
+        // Starts an app's desktop entry at login ("<launcher> launch <entry>").
+        std::filesystem::path desktopEntryLauncher = platform::tools::desktopEntryLauncherExecutable();
 
         // The real folders and tools of this user and machine.
         static Settings standard();
@@ -88,8 +89,8 @@ public:
                                                                      std::string_view label,
                                                                      std::string_view plistPath);
 
-    // Whether a systemd unit name may be handed to systemctl: a service name of letters, digits and ":_.@-" that
-    // starts with a letter or digit and holds no "..".
+    // Whether a unit name may be handed to the service manager's control tool: a service name of letters, digits and
+    // ":_.@-" that starts with a letter or digit and holds no "..".
     static bool isSafeUnitName(std::string_view name);
 
     // Lower-cased, every run of characters that are no letters, marks or numbers turned into one "-", none at either

@@ -2,12 +2,15 @@
 // at login and moving the user's own agents to the Trash.
 
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Autostart.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/SessionStartupCommands.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -21,8 +24,6 @@ namespace fs = std::filesystem;
 // Administrator commands pass every value as its own argument; these shell texts never change.
 // Switch the launchd override, then load or unload the job; only the first step decides the status.
 constexpr const char* launchctlScript = R"("$1" "$2" "$3" && ("$1" "$4" "$5" "$6" || true))";
-// The same for a system unit: enable or disable it, then start or stop it.
-constexpr const char* systemUnitScript = R"("$1" "$2" -- "$3" && ("$1" "$4" -- "$3" || true))";
 
 // The absolute path with "." and ".." worked out, without following links.
 std::string standardized(const fs::path& path) {
@@ -30,11 +31,11 @@ std::string standardized(const fs::path& path) {
 }
 
 bool isAutostartEntry(std::string_view path) {
-    return path.ends_with(".desktop");
+    return path.ends_with(platform::autostart::entryExtension);
 }
 
 bool isUnitFile(std::string_view path) {
-    return path.ends_with(".service");
+    return path.ends_with(platform::units::serviceExtension);
 }
 
 // Whether the standardised `file` lies directly in one of `folders`.
@@ -167,16 +168,18 @@ std::optional<std::string> StartupItemsService::buildSafeAdminLaunchctlCommand(b
         return std::nullopt;
     }
     const std::string target = std::string(domain) + "/" + std::string(label);
+    const std::string launchctl = platform::tools::launchctlExecutable().string();
     if (enabled) {
-        return "/bin/launchctl enable '" + target + "' && (/bin/launchctl bootstrap '" + std::string(domain) + "' '" +
+        return launchctl + " enable '" + target + "' && (" + launchctl + " bootstrap '" + std::string(domain) + "' '" +
                path + "' || true)";
     }
-    return "/bin/launchctl disable '" + target + "' && (/bin/launchctl bootout '" + std::string(domain) + "' '" + path +
-           "' || true)";
+    return launchctl + " disable '" + target + "' && (" + launchctl + " bootout '" + std::string(domain) + "' '" +
+           path + "' || true)";
 }
 
 bool StartupItemsService::isSafeUnitName(std::string_view name) {
-    if (name.size() > 255 || !name.ends_with(".service") || name.size() == std::string_view(".service").size() ||
+    const auto extension = platform::units::serviceExtension;
+    if (name.size() > 255 || !name.ends_with(extension) || name.size() == extension.size() ||
         name.find("..") != std::string_view::npos) {
         return false;
     }
@@ -277,13 +280,13 @@ StartupToggleResult StartupItemsService::toggleWithAdminPrivileges(bool enabled,
     if (!buildSafeAdminLaunchctlCommand(enabled, domain, label, plistPath)) {
         return failure(invalidDescriptorMessage());
     }
-    if (!isExecutableFile(settings_.launchctl)) {
+    if (!platform::hasExecutePermission(settings_.launchctl)) {
         // Asking for a password would be pointless: the command cannot run.
         return failure(ZorvProcessError::binaryNotFound(settings_.launchctl.string()).what());
     }
-    return runAsAdministrator({"/bin/sh", "-c", launchctlScript, "sh", settings_.launchctl.string(),
-                               enabled ? "enable" : "disable", domain + "/" + label, enabled ? "bootstrap" : "bootout",
-                               domain, standardized(fs::path(plistPath))},
+    return runAsAdministrator({platform::tools::shellExecutable().string(), "-c", launchctlScript, "sh",
+                               settings_.launchctl.string(), enabled ? "enable" : "disable", domain + "/" + label,
+                               enabled ? "bootstrap" : "bootout", domain, standardized(fs::path(plistPath))},
                               enabled, displayName);
 }
 
@@ -314,36 +317,15 @@ StartupToggleResult StartupItemsService::runAsAdministrator(const std::vector<st
 }
 
 StartupToggleResult StartupItemsService::toggleAutostartEntry(bool enabled, const StartupItem& item) const {
-    const auto& locations = settings_.session;
-    const auto source = standardized(fs::path(*item.plistPath));
-    const auto name = fs::path(source).filename().string();
-    const bool inUserFolder = isDirectlyIn(source, {locations.userAutostart});
-    if ((!inUserFolder && !isDirectlyIn(source, locations.globalAutostart)) || name.empty() || name.front() == '.') {
+    using Kind = platform::autostart::SwitchOutcome::Kind;
+    const auto outcome = platform::autostart::switchEntryForUser(settings_.session, *item.plistPath, enabled);
+    switch (outcome.kind) {
+    case Kind::notAnEntry:
         return failure(invalidDescriptorMessage());
-    }
-    const fs::path userCopy = fs::path(standardized(locations.userAutostart)) / name;
-    const auto userText = platform::files::read(userCopy);
-    std::optional<std::string> everyonesText;
-    for (const auto& folder : locations.globalAutostart) {
-        if ((everyonesText = platform::files::read(folder / name))) {
-            break;
-        }
-    }
-    if (enabled && userText && everyonesText && platform::autostart::isEnabled(*everyonesText)) {
-        // The user's copy only switched off everyone's entry; without it, that entry starts again.
-        std::error_code error;
-        fs::remove(userCopy, error);
-        if (error) {
-            return failure(saveFailedMessage(error.message()));
-        }
-        return success(userToggleMessage(enabled, item.displayName));
-    }
-    const auto& base = userText ? userText : everyonesText;
-    if (!base) {
-        return failure(saveFailedMessage(std::make_error_code(std::errc::no_such_file_or_directory).message()));
-    }
-    if (auto error = platform::files::writeAtomically(userCopy, platform::autostart::withEnabled(*base, enabled))) {
-        return failure(saveFailedMessage(error.message()));
+    case Kind::failed:
+        return failure(saveFailedMessage(outcome.error.message()));
+    case Kind::switched:
+        break;
     }
     return success(userToggleMessage(enabled, item.displayName));
 }
@@ -363,7 +345,7 @@ std::optional<std::string> StartupItemsService::checkedUnitName(const StartupIte
         folders = locations.systemUnits;
         break;
     }
-    // The unit handed to systemctl is the file that was checked, by its plain name.
+    // The unit handed to the control tool is the file that was checked, by its plain name.
     if (!isSafeUnitName(item.label) || fs::path(file).filename() != item.label || !isDirectlyIn(file, folders)) {
         return std::nullopt;
     }
@@ -377,14 +359,15 @@ StartupToggleResult StartupItemsService::toggleUserUnit(bool enabled, const Star
     }
     const std::string verb = enabled ? "enable" : "disable";
     std::string launchError;
-    auto output = runChange(settings_.session.systemctl, {"--user", verb, "--", *unit}, &launchError);
+    auto output =
+        runChange(settings_.session.systemctl, platform::units::userSwitchArguments(enabled, *unit), &launchError);
     if (!output) {
         return failure(launchError);
     }
     if (output->exitStatus != 0) {
         return failure(refusalMessage(*output, "systemctl", verb));
     }
-    runChange(settings_.session.systemctl, {"--user", enabled ? "start" : "stop", "--", *unit}, nullptr);
+    runChange(settings_.session.systemctl, platform::units::userRunArguments(enabled, *unit), nullptr);
     return success(userToggleMessage(enabled, item.displayName));
 }
 
@@ -395,17 +378,15 @@ StartupToggleResult StartupItemsService::toggleUnitWithAdminPrivileges(bool enab
         return failure(invalidDescriptorMessage());
     }
     const auto& systemctl = settings_.session.systemctl;
-    if (!isExecutableFile(systemctl)) {
+    if (!platform::hasExecutePermission(systemctl)) {
         return failure(ZorvProcessError::binaryNotFound(systemctl.string()).what());
     }
-    const std::string verb = enabled ? "enable" : "disable";
     if (scope == UnitScope::globalUser) {
-        // An administrator switches a user unit for every user; each user's own running copy stays as it is.
-        return runAsAdministrator({systemctl.string(), "--global", verb, "--", *unit}, enabled, item.displayName);
+        return runAsAdministrator(platform::units::everyonesAdminCommand(systemctl, enabled, *unit), enabled,
+                                  item.displayName);
     }
-    return runAsAdministrator(
-        {"/bin/sh", "-c", systemUnitScript, "sh", systemctl.string(), verb, *unit, enabled ? "start" : "stop"}, enabled,
-        item.displayName);
+    return runAsAdministrator(platform::units::systemAdminCommand(systemctl, enabled, *unit), enabled,
+                              item.displayName);
 }
 
 StartupToggleResult StartupItemsService::addLoginApp(const fs::path& app,
@@ -420,12 +401,13 @@ StartupToggleResult StartupItemsService::addLoginApp(const fs::path& app,
     const auto label = std::string(zorvKillManagedPrefix) + sanitizeIdentifierComponent(appName);
     // A desktop entry is an installed app: it is launched as such; any other file is run as it is.
     auto extension = fs::path(path).extension().string();
-    const bool isApp = text::lowercased(extension) == ".desktop";
+    const bool isApp = text::lowercased(extension) == platform::autostart::entryExtension;
     const std::vector<std::string> command =
         isApp ? std::vector<std::string>{settings_.desktopEntryLauncher.string(), "launch", path}
               : std::vector<std::string>{path};
-    if (auto writeError = platform::files::writeAtomically(folder / (label + ".desktop"),
-                                                           platform::autostart::applicationEntry(appName, command))) {
+    if (auto writeError =
+            platform::files::writeAtomically(folder / (label + std::string(platform::autostart::entryExtension)),
+                                             platform::autostart::applicationEntry(appName, command))) {
         return failure(saveFailedMessage(writeError.message()));
     }
     // Autostart entries are read at the next login; nothing needs loading now.
@@ -447,8 +429,8 @@ StartupToggleResult StartupItemsService::moveUserAgentToTrash(const StartupItem&
         if (!isSafeUnitName(unit)) {
             return failure(invalidDescriptorMessage());
         }
-        runChange(locations.systemctl, {"--user", "stop", "--", unit}, nullptr);
-        runChange(locations.systemctl, {"--user", "disable", "--", unit}, nullptr);
+        runChange(locations.systemctl, platform::units::userRunArguments(false, unit), nullptr);
+        runChange(locations.systemctl, platform::units::userSwitchArguments(false, unit), nullptr);
     } else if (!isBelow(file, locations.userAutostart)) {
         return failure(notUserAgentMessage());
     }

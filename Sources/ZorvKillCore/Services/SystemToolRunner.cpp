@@ -1,4 +1,5 @@
 #include "ZorvKillCore/Services/SystemToolRunner.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 
@@ -19,22 +20,12 @@ SystemToolRunner makeSystemToolRunner() {
 
 ChangeToolRunner makeChangeToolRunner() {
     return [](const std::filesystem::path& tool, const std::vector<std::string>& arguments) {
-        if (!isExecutableFile(tool)) {
+        if (!platform::hasExecutePermission(tool)) {
             throw ZorvProcessError::binaryNotFound(tool.string());
         }
         auto result = ZorvProcessRunner::run(tool, arguments, std::nullopt, std::nullopt, true);
         return SystemToolOutput{result.exitCode, result.stdoutString(), result.stderrString()};
     };
-}
-
-bool isExecutableFile(const std::filesystem::path& path) {
-    std::error_code error;
-    auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::is_regular_file(status)) {
-        return false;
-    }
-    using std::filesystem::perms;
-    return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
 }
 
 } // namespace zorv

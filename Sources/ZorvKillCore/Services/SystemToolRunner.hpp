@@ -36,7 +36,4 @@ using ChangeToolRunner =
 // the runner's "not found" error.
 ChangeToolRunner makeChangeToolRunner();
 
-// Whether `path` names a regular file that someone may execute.
-bool isExecutableFile(const std::filesystem::path& path);
-
 } // namespace zorv

@@ -103,7 +103,7 @@ std::string ZorvLocalizationStore::resolve(std::string_view key, std::string_vie
     if (auto translated = catalog(language)->lookup(key, en)) {
         return *translated;
     }
-    // Only the two regional variants borrow a pack: European Portuguese from Brazilian, Traditional
+    // Only the two country variants borrow a pack: European Portuguese from Brazilian, Traditional
     // Chinese from Simplified. Every other gap stays English.
     if (auto parent = language.fallbackParent()) {
         if (auto translated = catalog(*parent)->lookup(key, en)) {

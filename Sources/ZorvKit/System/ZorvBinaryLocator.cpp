@@ -1,6 +1,7 @@
 #include "ZorvKit/System/ZorvBinaryLocator.hpp"
 
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 
 #include <cstdlib>
 #include <string_view>
@@ -20,8 +21,8 @@ std::vector<std::filesystem::path> candidates(const std::string& name,
     for (const auto& folder : extraSearchDirectories) {
         result.push_back(folder / name);
     }
-    for (const char* folder : {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin"}) {
-        result.push_back(std::filesystem::path(folder) / name);
+    for (const auto& folder : platform::tools::programFolders()) {
+        result.push_back(folder / name);
     }
     if (const char* path = std::getenv("PATH")) {
         std::string_view rest(path);

@@ -11,8 +11,8 @@ namespace zorv {
 class ZorvBinaryLocator {
 public:
     // The candidates in order: the bundle's resources folder + "bin/" + name, the resources folder +
-    // name, each extra folder, "/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin", then each
-    // entry of PATH (relative ones against the current folder). Returns the first that is an
+    // name, each extra folder, the platform's program folders (platform::tools::programFolders()), then
+    // each entry of PATH (relative ones against the current folder). Returns the first that is an
     // executable file. `bundleResources` is the program's resources folder (platform::paths::resources()
     // for the running program), or none.
     static std::optional<std::filesystem::path>

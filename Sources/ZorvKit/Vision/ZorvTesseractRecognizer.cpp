@@ -131,7 +131,7 @@ std::optional<std::string> ZorvTextRecognizer::tesseractLanguage(std::string_vie
         return std::nullopt;
     }
     if (parts.front() == "zh") {
-        // Traditional script by name, or by the regions that write it; Simplified otherwise.
+        // Traditional script by name, or by the places that write it; Simplified otherwise.
         for (std::size_t index = 1; index < parts.size(); ++index) {
             const auto& part = parts[index];
             if (part == "hant" || part == "tw" || part == "hk" || part == "mo") {

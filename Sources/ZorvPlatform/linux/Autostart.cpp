@@ -1,8 +1,10 @@
 #include "ZorvPlatform/Autostart.hpp"
 
+#include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace zorv::platform::autostart {
@@ -23,7 +25,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::vector<std::string_view> lines(std::string_view text) {
+// The lines of an entry with nothing taken off them: a "\r" before "\n" stays, so a rewritten entry
+// keeps the line endings it had.
+std::vector<std::string_view> rawLines(std::string_view text) {
     std::vector<std::string_view> result;
     while (!text.empty()) {
         auto end = text.find('\n');
@@ -64,6 +68,14 @@ std::string quoteArgument(std::string_view argument) {
         quoted += '"';
     }
     return quoted;
+}
+
+// Whether the standardised `file` lies directly in one of `folders`.
+bool isDirectlyIn(const fs::path& file, const std::vector<fs::path>& folders) {
+    const auto parent = file.parent_path().string();
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+        return !folder.empty() && files::standardizedPath(folder).string() == parent;
+    });
 }
 
 std::optional<fs::path> ownExecutable() {
@@ -127,27 +139,7 @@ std::string applicationEntry(std::string_view name, const std::vector<std::strin
 }
 
 bool isEnabled(std::string_view entryText) {
-    bool inMainGroup = false;
-    bool enabled = true;
-    for (auto raw : lines(entryText)) {
-        auto line = trimmed(raw);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            inMainGroup = line == mainGroup;
-            continue;
-        }
-        auto key = keyOf(line);
-        if (!inMainGroup || !key) {
-            continue;
-        }
-        auto value = trimmed(line.substr(line.find('=') + 1));
-        if ((*key == "Hidden" && value == "true") || (*key == "X-GNOME-Autostart-enabled" && value == "false")) {
-            enabled = false;
-        }
-    }
-    return enabled;
+    return desktop::parseEntry(entryText).isEnabled();
 }
 
 std::string withEnabled(std::string_view entryText, bool enabled) {
@@ -163,7 +155,7 @@ std::string withEnabled(std::string_view entryText, bool enabled) {
             wroteHidden = true;
         }
     };
-    for (auto raw : lines(entryText)) {
+    for (auto raw : rawLines(entryText)) {
         auto line = trimmed(raw);
         if (!line.empty() && line.front() == '[') {
             finishMainGroup();
@@ -189,6 +181,37 @@ std::string withEnabled(std::string_view entryText, bool enabled) {
         result = std::string(mainGroup) + "\n" + hiddenLine + "\n" + result;
     }
     return result;
+}
+
+SwitchOutcome switchEntryForUser(const SessionStartupLocations& locations, const fs::path& file, bool enabled) {
+    const auto source = files::standardizedPath(file);
+    const auto name = source.filename().string();
+    const bool inUserFolder = isDirectlyIn(source, {locations.userAutostart});
+    if ((!inUserFolder && !isDirectlyIn(source, locations.globalAutostart)) || name.empty() || name.front() == '.') {
+        return {SwitchOutcome::Kind::notAnEntry, {}};
+    }
+    const fs::path userCopy = files::standardizedPath(locations.userAutostart) / name;
+    const auto userText = files::read(userCopy);
+    std::optional<std::string> everyonesText;
+    for (const auto& folder : locations.globalAutostart) {
+        if ((everyonesText = files::read(folder / name))) {
+            break;
+        }
+    }
+    if (enabled && userText && everyonesText && isEnabled(*everyonesText)) {
+        // The user's copy only switched off everyone's entry; without it, that entry starts again.
+        std::error_code error;
+        fs::remove(userCopy, error);
+        return error ? SwitchOutcome{SwitchOutcome::Kind::failed, error} : SwitchOutcome{};
+    }
+    const auto& base = userText ? userText : everyonesText;
+    if (!base) {
+        return {SwitchOutcome::Kind::failed, std::make_error_code(std::errc::no_such_file_or_directory)};
+    }
+    if (auto error = files::writeAtomically(userCopy, withEnabled(*base, enabled))) {
+        return {SwitchOutcome::Kind::failed, error};
+    }
+    return {};
 }
 
 fs::path ownEntryPath() {

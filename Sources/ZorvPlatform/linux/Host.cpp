@@ -33,6 +33,10 @@ int32_t ownProcessID() {
     return static_cast<int32_t>(::getpid());
 }
 
+int32_t parentProcessID() {
+    return static_cast<int32_t>(::getppid());
+}
+
 uint32_t ownUserID() {
     return static_cast<uint32_t>(::getuid());
 }

@@ -1,5 +1,6 @@
 #include "ZorvPlatform/AdminPrompt.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 
 #include <exception>
 #include <utility>
@@ -52,6 +53,9 @@ private:
 } // namespace
 
 std::shared_ptr<AdminPrompt> makeAdminPrompt(AdminHelperRunner runner, std::filesystem::path helper) {
+    if (helper.empty()) {
+        helper = tools::adminPromptExecutable();
+    }
     return std::make_shared<PkexecAdminPrompt>(std::move(runner), std::move(helper));
 }
 

@@ -1,4 +1,5 @@
 #include "ZorvPlatform/ProcessControl.hpp"
+#include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
 #include <cerrno>
@@ -132,13 +133,17 @@ public:
         return pid > 0 ? processStartTime(pid) : std::nullopt;
     }
 
-    std::int32_t ownProcessID() override { return currentProcessID(); }
+    std::int32_t ownProcessID() override { return host::ownProcessID(); }
 };
 
 } // namespace
 
-std::int32_t currentProcessID() {
-    return static_cast<std::int32_t>(::getpid());
+std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pids, ProcessSignal signal) {
+    std::vector<std::string> command{"/bin/kill", "-" + std::to_string(signalNumber(signal))};
+    for (std::int32_t pid : pids) {
+        command.push_back(std::to_string(pid));
+    }
+    return command;
 }
 
 std::shared_ptr<ProcessControl> makeProcessControl() {

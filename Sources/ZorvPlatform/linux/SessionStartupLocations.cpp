@@ -1,6 +1,7 @@
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 
 #include <cstdlib>
 #include <string_view>
@@ -41,7 +42,7 @@ SessionStartupLocations sessionStartupLocations() {
                                  "/lib/systemd/user"};
     locations.systemUnits = {"/etc/systemd/system", "/usr/local/lib/systemd/system", "/usr/lib/systemd/system",
                              "/lib/systemd/system"};
-    locations.systemctl = "/usr/bin/systemctl";
+    locations.systemctl = tools::serviceManagerExecutable();
     locations.executableSearchPath = folderList("PATH", "/usr/local/bin:/usr/bin:/bin");
     return locations;
 }

@@ -1,4 +1,5 @@
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Power.hpp"
 
 #include <algorithm>
@@ -148,20 +149,17 @@ private:
 
 } // namespace
 
+PowerSensorRoots defaultPowerSensorRoots() {
+    return {"/sys/class/thermal", "/sys/class/power_supply", "/proc/stat"};
+}
+
 std::shared_ptr<PowerSensors> makePowerSensors(PowerSensorRoots roots) {
     return std::make_shared<SysfsPowerSensors>(std::move(roots));
 }
 
 std::optional<CPUTicks> parseCPUTicks(std::string_view procStat) {
     // "cpu  user nice system idle iowait irq softirq steal guest guest_nice"; older kernels stop early.
-    std::size_t start = 0;
-    while (start < procStat.size()) {
-        std::size_t end = procStat.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = procStat.size();
-        }
-        std::string_view line = procStat.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : inputtext::lines(procStat)) {
         if (!line.starts_with("cpu ")) {
             continue;
         }

@@ -2,8 +2,44 @@
 
 namespace zorv::platform::tools {
 
+std::filesystem::path adminPromptExecutable() {
+    return "/usr/bin/pkexec";
+}
+
 std::filesystem::path lsofExecutable() {
     return "/usr/bin/lsof";
+}
+
+std::filesystem::path shellExecutable() {
+    return "/bin/sh";
+}
+
+std::filesystem::path serviceManagerExecutable() {
+    return "/usr/bin/systemctl";
+}
+
+std::filesystem::path coredumpListerExecutable() {
+    return "/usr/bin/coredumpctl";
+}
+
+std::filesystem::path desktopEntryLauncherExecutable() {
+    return "/usr/bin/gio";
+}
+
+std::filesystem::path launchctlExecutable() {
+    return "/bin/launchctl";
+}
+
+std::filesystem::path sfltoolExecutable() {
+    return "/usr/bin/sfltool";
+}
+
+std::filesystem::path launchJobOpenerExecutable() {
+    return "/usr/bin/open";
+}
+
+std::vector<std::filesystem::path> programFolders() {
+    return {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin"};
 }
 
 } // namespace zorv::platform::tools

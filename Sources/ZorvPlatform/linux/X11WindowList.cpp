@@ -100,8 +100,8 @@ public:
         xcb_ewmh_connection_t& ewmh = session->ewmh();
         std::vector<WindowListEntry> entries;
         xcb_ewmh_get_windows_reply_t stacking{};
-        if (xcb_ewmh_get_client_list_stacking_reply(
-                &ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, session->screen()), &stacking, nullptr) == 0) {
+        if (xcb_ewmh_get_client_list_stacking_reply(&ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, session->screen()),
+                                                    &stacking, nullptr) == 0) {
             return entries;
         }
         // The stacking list runs from the bottom up; the front-most window comes first here.

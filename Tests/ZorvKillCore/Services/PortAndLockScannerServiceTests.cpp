@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 using namespace zorv;
@@ -183,4 +184,39 @@ TEST(PortAndLockScannerService, FindsOwnLoopbackListenerAndOpenFile) {
     EXPECT_EQ(holders[0].executablePath, ownExecutable()); // not in the given processes: asked of the system
 
     ::close(descriptor);
+}
+
+TEST(PortAndLockScannerService, UnlockSparesTheFirstProcessesThisProgramAndItsParent) {
+    const auto holder = [](std::int32_t pid) { return FileLockOwnerEntry(pid, "p", "/usr/bin/p", "3r", "/tmp/held"); };
+    const std::int32_t own = 500;
+    const std::int32_t parent = 400;
+    struct Case {
+        std::vector<std::int32_t> holders;
+        std::set<std::int32_t> unlockable;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{-1, 0, 1}, {}},
+        {{own, parent}, {}},
+        {{2, 700}, {2, 700}},
+        {{700, own, 700, 1, parent, 601}, {601, 700}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FileLockOwnerEntry> owners;
+        for (auto pid : c.holders) {
+            owners.push_back(holder(pid));
+        }
+        EXPECT_EQ(PortAndLockScannerService::unlockablePIDs(owners, own, parent), c.unlockable) << c.holders.size();
+    }
+}
+
+TEST(PortAndLockScannerService, PortOwnersAreTheListenersOnThatPortOnce) {
+    const std::vector<ListeningPortEntry> ports{
+        ListeningPortEntry(410, "beta", "/usr/bin/beta", "TCP", 8080, "127.0.0.1", "127.0.0.1:8080", "LISTEN"),
+        ListeningPortEntry(410, "beta", "/usr/bin/beta", "UDP", 8080, "127.0.0.1", "127.0.0.1:8080", ""),
+        ListeningPortEntry(411, "alpha", "/usr/bin/alpha", "TCP", 8080, "[::1]", "[::1]:8080", "LISTEN"),
+        ListeningPortEntry(412, "gamma", "/usr/bin/gamma", "TCP", 80, "*", "*:80", "LISTEN")};
+    EXPECT_EQ(PortAndLockScannerService::portOwnerPIDs(ports, 8080), (std::set<std::int32_t>{410, 411}));
+    EXPECT_EQ(PortAndLockScannerService::portOwnerPIDs(ports, 80), (std::set<std::int32_t>{412}));
+    EXPECT_TRUE(PortAndLockScannerService::portOwnerPIDs(ports, 8081).empty());
 }

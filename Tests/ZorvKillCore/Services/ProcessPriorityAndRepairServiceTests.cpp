@@ -1,6 +1,7 @@
 #include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessActionService.hpp"
 #include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvPlatform/Paths.hpp"
@@ -48,7 +49,7 @@ TEST(ProcessPriorityAndRepairService, ThrottlesAndRestoresEveryThreadOfARealTree
                                         entry(children[1], root, "sleeper")};
     ProcessActionPlatform platform;
     platform.appLauncher = std::make_shared<FakeAppLauncher>();
-    const ProcessTerminationService service(platform);
+    const ProcessActionService service(platform);
 
     const auto throttled = service.execute(KillAction::throttleLowPriority, all[0], all, true, {}, false);
     EXPECT_TRUE(throttled.succeeded);

@@ -1,6 +1,7 @@
 #include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessActionService.hpp"
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/Processes.hpp"
@@ -24,23 +25,19 @@ ProcessEntry entry(std::int32_t pid, std::int32_t ppid, std::string name, std::u
     return ProcessEntry::make(process);
 }
 
-GuardedAppRule guardRule(std::optional<std::string> bundleIdentifier, std::string executableName) {
-    return GuardedAppRule{ZorvUUID::random(), executableName, std::move(bundleIdentifier), executableName};
-}
-
-// A service whose process control, launcher and prompt are fakes sharing one event log.
+// The actions' one entry with process control, launcher and prompt as fakes sharing one event log.
 struct FakeSetup {
     std::shared_ptr<ActionLog> log = std::make_shared<ActionLog>();
     std::shared_ptr<FakeProcessControl> control = std::make_shared<FakeProcessControl>(log);
     std::shared_ptr<FakeAppLauncher> launcher = std::make_shared<FakeAppLauncher>(log);
     std::shared_ptr<FakeAdminPrompt> prompt = std::make_shared<FakeAdminPrompt>();
 
-    ProcessTerminationService service() const {
+    ProcessActionService service() const {
         ProcessActionPlatform platform;
         platform.processControl = control;
         platform.appLauncher = launcher;
         platform.adminPrompt = prompt;
-        return ProcessTerminationService(platform);
+        return ProcessActionService(platform);
     }
 
     KillOperationResult run(KillAction action, const ProcessEntry& target, const std::vector<ProcessEntry>& all = {},
@@ -50,11 +47,11 @@ struct FakeSetup {
 };
 
 // The same, with the real process control (and a fake launcher so nothing is started).
-ProcessTerminationService realService(std::shared_ptr<FakeAppLauncher> launcher = std::make_shared<FakeAppLauncher>()) {
+ProcessActionService realService(std::shared_ptr<FakeAppLauncher> launcher = std::make_shared<FakeAppLauncher>()) {
     ProcessActionPlatform platform;
     platform.appLauncher = std::move(launcher);
     platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
-    return ProcessTerminationService(platform);
+    return ProcessActionService(platform);
 }
 
 } // namespace
@@ -146,73 +143,34 @@ TEST(ProcessTerminationService, LeavesARealProcessAloneWhenItsIdNamesALaterProce
 
 // Protection.
 
-TEST(ProcessTerminationService, RefusesThisProgramForEveryAction) {
+TEST(ProcessTerminationService, EveryActionRefusesThisProgramOnItsOwn) {
     FakeSetup setup;
     setup.control->processes[setup.control->ownPID] = {};
-    const auto unflagged = entry(setup.control->ownPID, 1, "ZorvKill");
-    auto flagged = entry(77, 1, "ZorvKill");
-    flagged.isOwnProcess = true;
-    setup.control->processes[77] = {};
+    auto app = entry(setup.control->ownPID, 1, "ZorvKill");
+    app.bundlePath = "/usr/share/applications/org.example.ZorvKill.desktop";
+    ProcessActionPlatform platform;
+    platform.processControl = setup.control;
+    platform.appLauncher = setup.launcher;
+    platform.adminPrompt = setup.prompt;
+    const ProcessTerminationService termination(platform);
 
-    for (const auto& target : {unflagged, flagged}) {
-        for (KillAction action : allKillActions) {
-            const auto result = setup.service().execute(action, target, {target}, false, {}, true);
-            EXPECT_TRUE(result.blockedByProtection) << rawValue(action);
-            EXPECT_FALSE(result.succeeded);
-            EXPECT_FALSE(result.requiresAdminPrivilege);
-            EXPECT_TRUE(result.affectedPIDs.empty());
-            EXPECT_EQ(result.action, action);
-            EXPECT_EQ(result.message, "ZorvKill cannot terminate itself. Use Quit instead.");
-        }
+    const KillOperationResult results[] = {
+        termination.forceKill(app, false),
+        termination.gracefulQuit(app, false),
+        termination.suspend(app, false),
+        termination.resume(app, false),
+        termination.killTree(app, {app}, false),
+        termination.killAndRelaunch(app, {app}, false),
+        termination.adminForceKill(app, {app}, false),
+        termination.killTreeAndRelaunch(app, {app}, false, [] { FAIL() << "ran while nothing was stopped"; }).treeKill,
+    };
+    for (const auto& result : results) {
+        EXPECT_TRUE(result.blockedByProtection) << rawValue(result.action);
+        EXPECT_EQ(result.message, "ZorvKill cannot terminate itself. Use Quit instead.");
     }
     EXPECT_TRUE(setup.control->delivered.empty());
     EXPECT_TRUE(setup.launcher->launched.empty());
     EXPECT_TRUE(setup.prompt->commands.empty());
-}
-
-TEST(ProcessTerminationService, CriticalProcessesAreProtectedOnlyWhenAskedFor) {
-    StartedProcesses processes;
-    const auto pid = processes.start("/bin/sleep", {"30"});
-    auto target = entry(pid, ::getpid(), "sleep");
-    target.isCriticalSystemProcess = true;
-    ASSERT_TRUE(waitUntilAsleep(pid));
-    const auto service = realService();
-
-    for (KillAction action : allKillActions) {
-        const auto result = service.execute(action, target, {target}, true, {}, true);
-        EXPECT_TRUE(result.blockedByProtection) << rawValue(action);
-        EXPECT_EQ(result.message, "sleep is a critical macOS system process and is protected.");
-    }
-    EXPECT_EQ(processStateLetter(pid), 'S');
-
-    const auto unprotected = service.execute(KillAction::suspend, target, {target}, false, {}, false);
-    EXPECT_TRUE(unprotected.succeeded);
-    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
-}
-
-TEST(ProcessTerminationService, GuardListRefusesAllButResumeUnlessBypassed) {
-    StartedProcesses processes;
-    const auto pid = processes.start("/bin/sleep", {"30"});
-    auto target = entry(pid, ::getpid(), "sleep"); // no bundle identifier
-    ASSERT_TRUE(waitUntilAsleep(pid));
-    // The rule names a bundle the target lacks, so it matches by name.
-    const std::vector<GuardedAppRule> rules{guardRule("org.example.Other", "other"),
-                                            guardRule("org.example.Sleep.desktop", "SLEEP")};
-    const auto service = realService();
-
-    const auto refused = service.execute(KillAction::suspend, target, {target}, true, rules, false);
-    EXPECT_TRUE(refused.blockedByProtection);
-    EXPECT_EQ(refused.message, "sleep is in your Guard List. Remove it from Guard List to kill.");
-    EXPECT_EQ(processStateLetter(pid), 'S');
-
-    const auto bypassed = service.execute(KillAction::suspend, target, {target}, true, rules, true);
-    EXPECT_TRUE(bypassed.succeeded);
-    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
-
-    const auto resumed = service.execute(KillAction::resume, target, {target}, true, rules, false);
-    EXPECT_FALSE(resumed.blockedByProtection);
-    EXPECT_TRUE(resumed.succeeded);
-    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'S'; }));
 }
 
 // Signal outcomes.

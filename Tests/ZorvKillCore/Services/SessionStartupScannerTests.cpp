@@ -87,55 +87,6 @@ const StartupItem* find(const std::vector<StartupItem>& items, const std::string
 
 } // namespace
 
-TEST(SessionStartupParsers, DesktopEntriesAndUnitFiles) {
-    auto editor = SessionStartupScanner::parseDesktopEntry(session("editor.desktop"));
-    EXPECT_EQ(editor.type, "Application");
-    EXPECT_EQ(editor.name, "Editor"); // not the translated name, not the action's
-    EXPECT_EQ(editor.command, (std::vector<std::string>{"editor", "--minimized"}));
-    EXPECT_TRUE(editor.autostartEnabled);
-    EXPECT_FALSE(editor.hidden);
-
-    auto sync = SessionStartupScanner::parseDesktopEntry(session("sync.desktop"));
-    EXPECT_EQ(sync.name, std::nullopt);
-    EXPECT_EQ(sync.command, (std::vector<std::string>{"/opt/Example Sync/bin/sync", "--daemon", "--title=100%"}));
-    EXPECT_FALSE(sync.autostartEnabled);
-    EXPECT_TRUE(SessionStartupScanner::parseDesktopEntry(session("tray-hidden.desktop")).hidden);
-    EXPECT_EQ(SessionStartupScanner::parseDesktopEntry("[Other]\nName=x\nExec=y\n"),
-              SessionStartupScanner::DesktopEntry{});
-    auto escaped = SessionStartupScanner::parseDesktopEntry(
-        "[Desktop Entry]\r\nExec=\"/opt/a\\\\\"b/run\" --x=\\$HOME %f\r\nName=A\\sB\r\n");
-    EXPECT_EQ(escaped.command, (std::vector<std::string>{"/opt/a\"b/run", "--x=$HOME"}));
-    EXPECT_EQ(escaped.name, "A B");
-
-    auto backup = SessionStartupScanner::parseUnitFile(session("backup.service"));
-    EXPECT_EQ(backup.description, "Nightly backup of the home folder");
-    EXPECT_EQ(backup.command,
-              (std::vector<std::string>{"/opt/backup/bin/backup", "--quiet", "--target", "%h/Backups"}));
-    EXPECT_TRUE(backup.restarts);
-    EXPECT_TRUE(backup.installable);
-    auto notes = SessionStartupScanner::parseUnitFile(session("notes.service"));
-    EXPECT_EQ(notes.description, std::nullopt);
-    EXPECT_EQ(notes.command, (std::vector<std::string>{"/usr/bin/notes-daemon", "notes-daemon", "--serve"}));
-    EXPECT_FALSE(notes.restarts);
-    auto onDemand = SessionStartupScanner::parseUnitFile(session("static.service"));
-    EXPECT_FALSE(onDemand.installable);
-    EXPECT_EQ(SessionStartupScanner::parseUnitFile("\xff\xfe garbage\n[Service\nExecStart"),
-              SessionStartupScanner::UnitFile{});
-}
-
-TEST(SessionStartupParsers, SystemctlOutput) {
-    EXPECT_EQ(SessionStartupScanner::parseSystemctlUnitFiles(session("systemctl-user-unit-files.txt")),
-              (std::map<std::string, std::string>{{"audio.service", "enabled"},
-                                                  {"backup.service", "disabled"},
-                                                  {"notes.service", "enabled"},
-                                                  {"static.service", "static"}}));
-    EXPECT_EQ(SessionStartupScanner::parseSystemctlShow(session("systemctl-show.txt")),
-              (std::map<std::string, std::int32_t>{{"audio.service", 2201}, {"sshd.service", 733}}));
-    EXPECT_EQ(SessionStartupScanner::parseSystemctlShow("MainPID=5\nId=a.service\nId=b.service\nMainPID=x\n"),
-              (std::map<std::string, std::int32_t>{{"a.service", 5}}));
-    EXPECT_TRUE(SessionStartupScanner::parseSystemctlUnitFiles("\n0 unit files listed.\n").empty());
-}
-
 TEST(SessionStartupScan, KindsAndStatesFromTheFilesAlone) {
     SessionTree tree;
     SessionStartupScanner scanner(tree.locations, nullptr);
@@ -258,4 +209,24 @@ TEST(SessionStartupScan, AMachineWithoutTheFoldersListsNothing) {
     nowhere.systemUnits = {root / "none"};
     nowhere.systemctl = root / "none/systemctl";
     EXPECT_TRUE(SessionStartupScanner(nowhere, nullptr).scan({}).empty());
+}
+
+TEST(SessionStartupScan, TextsOfTheFilesAreShownAsValidUtf8) {
+    TemporaryFolder root;
+    SessionStartupScanner::Locations locations;
+    locations.userAutostart = root / "autostart";
+    locations.systemctl = root / "no-systemctl";
+    writeFile(locations.userAutostart / "odd.desktop", "[Desktop Entry]\nName=Caf\xe9\nExec=/opt/caf\xe9/run --x\n");
+    writeFile(locations.userAutostart / "bare.desktop", "[Desktop Entry]\nExec=/opt/tool\xff\n");
+
+    auto items = SessionStartupScanner(locations, nullptr).scan({});
+    ASSERT_EQ(items.size(), 2u);
+    const auto* odd = find(items, "odd.desktop");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->displayName, "Caf\uFFFD");
+    EXPECT_EQ(odd->programArguments, (std::vector<std::string>{"/opt/caf\uFFFD/run", "--x"}));
+    EXPECT_EQ(odd->executablePath, "/opt/caf\uFFFD/run");
+    EXPECT_TRUE(odd->isExecutableMissing);
+    // Without a name, the repaired program's name stands in.
+    EXPECT_EQ(find(items, "bare.desktop")->displayName, "tool\uFFFD");
 }

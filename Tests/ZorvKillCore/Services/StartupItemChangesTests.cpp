@@ -1,9 +1,9 @@
 #include "FakeProcessActionPlatform.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKillCore/Services/SessionStartupScanner.hpp"
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvPlatform/Defaults.hpp"
+#include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/Files.hpp"
 
 #include <gtest/gtest.h>
@@ -284,7 +284,7 @@ TEST_F(StartupChanges, AutostartEntriesSwitchThroughTheUsersCopy) {
     EXPECT_EQ(platform::files::read(userEntry), "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n"
                                                 "Hidden=true\n");
     EXPECT_TRUE(service().setEnabled(true, own).succeeded);
-    EXPECT_EQ(SessionStartupScanner::parseDesktopEntry(*platform::files::read(userEntry)).hidden, false);
+    EXPECT_EQ(platform::desktop::parseEntry(*platform::files::read(userEntry)).hidden, false);
 
     // Everyone's entry is switched off by a copy in the user's folder and on again by removing it.
     const auto everyones = root / "etc/xdg/autostart/sync.desktop";
@@ -412,7 +412,7 @@ TEST_F(StartupChanges, AddLoginAppWritesAnAutostartEntryOpenedAtLogin) {
     EXPECT_EQ(platform::files::read(entry), "[Desktop Entry]\nType=Application\nName=My Editor\nExec=/usr/bin/gio "
                                             "launch \"" +
                                                 app.string() + "\"\n");
-    const auto parsed = SessionStartupScanner::parseDesktopEntry(*platform::files::read(entry));
+    const auto parsed = platform::desktop::parseEntry(*platform::files::read(entry));
     EXPECT_EQ(parsed.command, (Argv{"/usr/bin/gio", "launch", app.string()}));
     EXPECT_EQ(parsed.name, "My Editor");
 
@@ -424,8 +424,7 @@ TEST_F(StartupChanges, AddLoginAppWritesAnAutostartEntryOpenedAtLogin) {
               ok("Çay Saati (v2) oturum açılışında başlayacak uygulamalara eklendi."));
     const auto scriptEntry = root / "config/autostart/com.vantorel.zorvkill.startup.çay-saati-v2.desktop";
     ASSERT_TRUE(fs::exists(scriptEntry));
-    EXPECT_EQ(SessionStartupScanner::parseDesktopEntry(*platform::files::read(scriptEntry)).command,
-              Argv{script.string()});
+    EXPECT_EQ(platform::desktop::parseEntry(*platform::files::read(scriptEntry)).command, Argv{script.string()});
 
     // Only punctuation gives "app"; adding it twice writes the same file again.
     writeFile(root / "apps/!!!.sh", "");

@@ -569,3 +569,18 @@ TEST(UsageReport, RecordedSnapshotsBecomeAReportAndItsCSV) {
               "\"daemon\",\"\",\"/usr/bin/daemon\",true,20.00,1.00,16.67,25.00,20.00,100000000,100000000,0.00,0,0,"
               "20.00,0");
 }
+
+TEST(UsageReport, TopReportFallsBackToLifetimeCountersUntilHalfAMinuteIsRecorded) {
+    struct Case {
+        double observedSeconds;
+        UsageTimeRange range;
+    };
+    for (const auto& c : {Case{0, UsageTimeRange::kernelCumulative}, Case{29.5, UsageTimeRange::kernelCumulative},
+                          Case{30, UsageTimeRange::last24h}, Case{600, UsageTimeRange::last24h}}) {
+        auto recorded = hour(hour10, {app("proc:recorded", 3)});
+        recorded.observedSeconds = c.observedSeconds;
+        HistoryFixture f({recorded});
+        const auto report = f.store->buildTopReport(UsageMetricFocus::cpu, {process(4, "live")}, at(hour10 + 1200));
+        EXPECT_EQ(report.range, c.range) << c.observedSeconds;
+    }
+}

@@ -45,9 +45,8 @@ struct AdminHelperExit {
 using AdminHelperRunner =
     std::function<AdminHelperExit(const std::filesystem::path& program, const std::vector<std::string>& arguments)>;
 
-// polkit's pkexec at `helper` (normally /usr/bin/pkexec) with the command as its argument vector.
-// pkexec exits with 126 when the user dismisses its dialog.
-std::shared_ptr<AdminPrompt> makeAdminPrompt(AdminHelperRunner runner,
-                                             std::filesystem::path helper = "/usr/bin/pkexec");
+// polkit's pkexec at `helper` (empty: the system's, tools::adminPromptExecutable()) with the command
+// as its argument vector. pkexec exits with 126 when the user dismisses its dialog.
+std::shared_ptr<AdminPrompt> makeAdminPrompt(AdminHelperRunner runner, std::filesystem::path helper = {});
 
 } // namespace zorv::platform

@@ -3,12 +3,37 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// Reading freedesktop desktop entries (the ".desktop" files that stand for installed apps).
+// Reading freedesktop desktop entries (the ".desktop" files that stand for installed apps and for
+// what starts with the session). One reader serves every caller; it takes text, reads only the
+// "Desktop Entry" group, skips lines that do not fit, and lets a later key win over an earlier one.
 namespace zorv::platform::desktop {
 
-// The unlocalised value of `key` in the entry's "Desktop Entry" group, with the format's escapes
-// undone; none when the file cannot be read or has no such key.
+// What an entry says about starting it.
+struct Entry {
+    std::optional<std::string> type;
+    std::optional<std::string> name;  // the unlocalised Name
+    std::vector<std::string> command; // Exec split into arguments, field codes removed
+    bool hidden = false;              // Hidden=true: the entry counts as deleted
+    bool autostartEnabled = true;     // X-GNOME-Autostart-enabled
+
+    // Whether the entry asks to be started: neither hidden nor switched off.
+    bool isEnabled() const { return !hidden && autostartEnabled; }
+
+    bool operator==(const Entry&) const = default;
+};
+
+Entry parseEntry(std::string_view text);
+
+// The unlocalised value of `key` with the format's escapes undone; none when there is no such key.
+std::optional<std::string> entryTextValue(std::string_view text, std::string_view key);
+
+// The value of `key` in an entry file; none also when it cannot be read.
 std::optional<std::string> entryValue(const std::filesystem::path& file, const std::string& key);
+
+// Splits a command line at blanks, honouring double and single quotes and backslash escapes.
+std::vector<std::string> splitCommandLine(std::string_view text);
 
 } // namespace zorv::platform::desktop

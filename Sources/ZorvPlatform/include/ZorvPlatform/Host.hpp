@@ -12,10 +12,13 @@ struct MemoryFigures {
     std::optional<int64_t> usedBytes; // total less what the kernel could hand out now; none when unknown
 };
 
-// From /proc/meminfo: used = MemTotal - MemAvailable, held between 0 and the total.
+// From the kernel's memory figures: used = total - available, held between 0 and the total.
 MemoryFigures memory();
 
+// This program's own process id, and the id of the process that started it (often a shell).
 int32_t ownProcessID();
+int32_t parentProcessID();
+
 uint32_t ownUserID(); // real user, like getuid
 
 // The account name of a user identifier from the password database; none when it has no entry.

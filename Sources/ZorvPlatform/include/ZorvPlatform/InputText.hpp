@@ -119,7 +119,7 @@ template <class Integer> std::optional<Integer> parseDecimal(std::string_view te
     return value;
 }
 
-// Bytes for a count of kibibytes (as /proc and ps give sizes), held at the int64 limits instead of
+// Bytes for a count of kibibytes (as the kernel and ps give sizes), held at the int64 limits instead of
 // overflowing.
 constexpr std::int64_t kibibytesToBytes(std::int64_t kibibytes) {
     constexpr std::int64_t perKibibyte = 1024;

@@ -36,10 +36,13 @@ struct CPUTicks {
 
 // Where the readings come from; tests point them at fixture trees.
 struct PowerSensorRoots {
-    std::filesystem::path thermal = "/sys/class/thermal";
-    std::filesystem::path powerSupply = "/sys/class/power_supply";
-    std::filesystem::path procStat = "/proc/stat";
+    std::filesystem::path thermal;     // the thermal zones' class folder
+    std::filesystem::path powerSupply; // the power sources' class folder
+    std::filesystem::path procStat;    // the kernel's CPU time counters
 };
+
+// The machine's own folders and counter file.
+PowerSensorRoots defaultPowerSensorRoots();
 
 class PowerSensors {
 public:
@@ -59,10 +62,10 @@ public:
     virtual std::optional<CPUTicks> cpuTicks() = 0;
 };
 
-// Reads sysfs and /proc afresh on every call; keeps no state, safe from any thread.
-std::shared_ptr<PowerSensors> makePowerSensors(PowerSensorRoots roots = {});
+// Reads the kernel's files afresh on every call; keeps no state, safe from any thread.
+std::shared_ptr<PowerSensors> makePowerSensors(PowerSensorRoots roots = defaultPowerSensorRoots());
 
-// The aggregate "cpu" line of /proc/stat; none when it is missing or short.
+// The aggregate "cpu" line of the kernel's CPU time counters; none when it is missing or short.
 std::optional<CPUTicks> parseCPUTicks(std::string_view procStat);
 
 } // namespace zorv::platform

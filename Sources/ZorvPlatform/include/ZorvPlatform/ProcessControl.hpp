@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Signals and CPU priority of other processes.
 namespace zorv::platform {
@@ -59,10 +60,12 @@ public:
     virtual std::int32_t ownProcessID() = 0;
 };
 
-// This program's own process id.
-std::int32_t currentProcessID();
+// The command that sends `signal` to every one of `pids` through the system's kill program: the
+// program's full path, the signal, then the ids as given. It is what the administrator kill hands to
+// `AdminPrompt::run`, so nothing above this layer names a system program.
+std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pids, ProcessSignal signal);
 
-// The real one: kill(2), setpriority(2) on each task under /proc/[pid]/task.
+// The real one: kill(2), and setpriority(2) on each of the process's threads.
 std::shared_ptr<ProcessControl> makeProcessControl();
 
 } // namespace zorv::platform

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The process table and the per-process figures the snapshot reads. The real source reads /proc
-// without starting a child process; tests hand the snapshot service a fake.
+// The process table and the per-process figures the snapshot reads. The real source reads the
+// kernel's process files without starting a child process; tests hand the snapshot service a fake.
 namespace zorv::platform {
 
 // One process as a BSD `ps -axo pid,ppid,pgid,uid,state,%cpu,rss,etime,comm` line shows it.
@@ -72,7 +72,7 @@ public:
     virtual std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) = 0;
 };
 
-// The /proc reader. Each instance keeps its own previous pass for the CPU share; it is safe to use
+// The kernel's process-file reader. Each instance keeps its own previous pass for the CPU share; it is safe to use
 // from several threads.
 std::shared_ptr<ProcessSource> makeProcessSource();
 

@@ -1,0 +1,107 @@
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
+
+#include "ZorvKillCore/Services/ProcessTargeting.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace zorv {
+
+std::int64_t ProcessActionBatchResult::successCount() const {
+    return std::count_if(attempts.begin(), attempts.end(),
+                         [](const ProcessActionAttempt& attempt) { return attempt.result.succeeded; });
+}
+
+std::vector<std::string> ProcessActionBatchResult::messages() const {
+    std::vector<std::string> texts;
+    for (const auto& attempt : attempts) {
+        texts.push_back(attempt.result.message);
+    }
+    return texts;
+}
+
+std::vector<std::string> ProcessActionBatchResult::succeededNames() const {
+    std::vector<std::string> names;
+    for (const auto& attempt : attempts) {
+        if (attempt.result.succeeded) {
+            names.push_back(attempt.process.name);
+        }
+    }
+    return names;
+}
+
+ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, ProcessActionPlatform platform)
+    : store_(store ? std::move(store) : std::make_shared<KillHistoryAndGuardStore>()), actions_(std::move(platform)) {}
+
+ProcessActionBatchResult ProcessActionBatch::run(KillAction action, const std::vector<ProcessEntry>& targets,
+                                                 const std::vector<ProcessEntry>& allProcesses,
+                                                 bool useGuardList) const {
+    const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
+    ProcessActionBatchResult batch;
+    for (const auto& process : targets) {
+        auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false);
+        store_->appendLog(logEntryFor(process, action, result));
+        batch.attempts.push_back({process, std::move(result)});
+    }
+    return batch;
+}
+
+ProcessActionBatchResult ProcessActionBatch::killFrozen(const ProcessSnapshot& snapshot) const {
+    return run(KillAction::killTree, ProcessTargeting::frozenKillCandidates(snapshot), snapshot.processes, true);
+}
+
+ProcessActionBatchResult ProcessActionBatch::actOnTarget(const std::string& target, KillAction action,
+                                                         const ProcessSnapshot& snapshot) const {
+    return run(action, ProcessTargeting::matchesForTarget(target, snapshot), snapshot.processes, true);
+}
+
+ProcessActionBatchResult ProcessActionBatch::forceKillEach(const std::set<std::int32_t>& pids,
+                                                           const ProcessSnapshot& snapshot) const {
+    std::vector<ProcessEntry> targets;
+    for (auto pid : pids) {
+        auto found = std::find_if(snapshot.processes.begin(), snapshot.processes.end(),
+                                  [pid](const ProcessEntry& process) { return process.pid == pid; });
+        if (found != snapshot.processes.end()) {
+            targets.push_back(*found);
+        }
+    }
+    return run(KillAction::forceKill, targets, snapshot.processes, false);
+}
+
+HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSnapshot& snapshot,
+                                              const PortAndLockScannerService& scanner) const {
+    HolderKillResult result;
+    result.holders = PortAndLockScannerService::portOwnerPIDs(scanner.scanListeningPorts(snapshot.processes), port);
+    if (!result.holders.empty()) {
+        result.batch = forceKillEach(result.holders, snapshot);
+    }
+    return result;
+}
+
+HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
+                                                std::int32_t ownPID, std::int32_t parentPID,
+                                                const PortAndLockScannerService& scanner) const {
+    HolderKillResult result;
+    result.holders =
+        PortAndLockScannerService::unlockablePIDs(scanner.scanFileLocks(path, snapshot.processes), ownPID, parentPID);
+    if (!result.holders.empty()) {
+        result.batch = forceKillEach(result.holders, snapshot);
+    }
+    return result;
+}
+
+KillLogEntry ProcessActionBatch::logEntryFor(const ProcessEntry& process, KillAction action,
+                                             const KillOperationResult& result) {
+    return KillLogEntry{ZorvUUID::random(),
+                        std::chrono::system_clock::now(),
+                        process.name,
+                        process.pid,
+                        process.bundleIdentifier,
+                        action,
+                        static_cast<std::int64_t>(result.affectedPIDs.size()),
+                        result.succeeded,
+                        result.message};
+}
+
+} // namespace zorv

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ZorvKillCore/Models/KillAction.hpp"
+#include "ZorvKillCore/Models/KillLogEntry.hpp"
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
+#include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessActionService.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+// One action tried on one process.
+struct ProcessActionAttempt {
+    ProcessEntry process;
+    KillOperationResult result;
+};
+
+// What a bulk action did, one attempt per process in the order they were tried.
+struct ProcessActionBatchResult {
+    std::vector<ProcessActionAttempt> attempts;
+
+    std::int64_t successCount() const;
+    // Every attempt's message.
+    std::vector<std::string> messages() const;
+    // The names of the processes whose action succeeded.
+    std::vector<std::string> succeededNames() const;
+};
+
+// The owners of a port or the holders of a file, and what force-killing them did. `holders` empty:
+// nothing listened or held, and nothing was tried; holders but no attempts: none of them was still
+// in the snapshot.
+struct HolderKillResult {
+    std::set<std::int32_t> holders;
+    ProcessActionBatchResult batch;
+};
+
+// The actions that reach several processes at once (kill the frozen ones, act on everything a target
+// names, force-kill the owners of a port or a file), as the tool and the app run them: every attempt
+// goes through the protection rules and into the kill log. Holds no state of its own; the store
+// guards itself.
+class ProcessActionBatch {
+public:
+    // `store` none: a store over the default state file.
+    explicit ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store = nullptr,
+                                ProcessActionPlatform platform = {});
+
+    // Runs `action` on each of `targets` with critical processes protected; `useGuardList` applies
+    // the store's guard list. `allProcesses` is the snapshot the targets came from.
+    ProcessActionBatchResult run(KillAction action, const std::vector<ProcessEntry>& targets,
+                                 const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
+
+    // Kills the tree of every frozen-kill candidate (see `ProcessTargeting`), guard list applied.
+    ProcessActionBatchResult killFrozen(const ProcessSnapshot& snapshot) const;
+
+    // Runs `action` on every process `target` names (see `ProcessTargeting`), guard list applied. No
+    // attempts when nothing matches.
+    ProcessActionBatchResult actOnTarget(const std::string& target, KillAction action,
+                                         const ProcessSnapshot& snapshot) const;
+
+    // Force-kills each process once, in ascending id order, without the guard list; an id the
+    // snapshot does not hold (the process started later) is skipped.
+    ProcessActionBatchResult forceKillEach(const std::set<std::int32_t>& pids, const ProcessSnapshot& snapshot) const;
+
+    // Force-kills every process listening on `port` (see `PortAndLockScannerService::portOwnerPIDs`).
+    HolderKillResult freePort(std::int64_t port, const ProcessSnapshot& snapshot,
+                              const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
+
+    // Force-kills every process holding `path` that may be ended from here: never this program or the
+    // one that started it (see `PortAndLockScannerService::unlockablePIDs`).
+    HolderKillResult unlockPath(const std::string& path, const ProcessSnapshot& snapshot, std::int32_t ownPID,
+                                std::int32_t parentPID,
+                                const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
+
+    // The kill-log line of one attempt, stamped now.
+    static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result);
+
+private:
+    std::shared_ptr<KillHistoryAndGuardStore> store_;
+    ProcessActionService actions_;
+};
+
+} // namespace zorv

@@ -1,0 +1,57 @@
+#include "ZorvKillCore/Services/ProcessActionService.hpp"
+
+#include <utility>
+
+namespace zorv {
+
+namespace {
+
+// The nice values of the two priority actions.
+constexpr std::int32_t throttledNiceValue = 15;
+constexpr std::int32_t normalNiceValue = 0;
+
+} // namespace
+
+ProcessActionService::ProcessActionService(ProcessActionPlatform platform)
+    : termination_(platform), priorityAndRepair_(std::move(platform)) {}
+
+KillOperationResult ProcessActionService::execute(KillAction action, const ProcessEntry& target,
+                                                  const std::vector<ProcessEntry>& allProcesses,
+                                                  bool protectCriticalProcesses,
+                                                  const std::vector<GuardedAppRule>& guardedRules,
+                                                  bool bypassUserGuard) const {
+    if (auto refused = termination_.refusal(action, target, protectCriticalProcesses, guardedRules, bypassUserGuard)) {
+        return *refused;
+    }
+    const bool protect = protectCriticalProcesses;
+    switch (action) {
+    case KillAction::forceKill:
+        return termination_.forceKill(target, protect);
+    case KillAction::killTree:
+        return termination_.killTree(target, allProcesses, protect);
+    case KillAction::gracefulQuit:
+        return termination_.gracefulQuit(target, protect);
+    case KillAction::killAndRelaunch:
+        return termination_.killAndRelaunch(target, allProcesses, protect);
+    case KillAction::suspend:
+        return termination_.suspend(target, protect);
+    case KillAction::resume:
+        return termination_.resume(target, protect);
+    case KillAction::adminForceKill:
+        return termination_.adminForceKill(target, allProcesses, protect);
+    case KillAction::throttleLowPriority:
+        return priorityAndRepair_.setPriority(throttledNiceValue, target, allProcesses, true);
+    case KillAction::restoreNormalPriority:
+        return priorityAndRepair_.setPriority(normalNiceValue, target, allProcesses, true);
+    case KillAction::repairResetStateAndRelaunch:
+        return priorityAndRepair_.repairAndRelaunch(target, allProcesses, termination_, protect);
+    }
+    // Not reached: every action is handled above.
+    KillOperationResult result;
+    result.action = action;
+    result.targetName = target.name;
+    result.rootPID = target.pid;
+    return result;
+}
+
+} // namespace zorv

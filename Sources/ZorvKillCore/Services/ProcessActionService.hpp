@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ZorvKillCore/Models/GuardedAppRule.hpp"
+#include "ZorvKillCore/Models/KillAction.hpp"
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
+#include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+
+#include <vector>
+
+namespace zorv {
+
+// The one entry for every process action: the protection rules first, then the kills through the
+// termination service, priority and repair through the priority and repair service. The two services
+// stay apart; this is where they meet. Holds no state of its own.
+class ProcessActionService {
+public:
+    explicit ProcessActionService(ProcessActionPlatform platform = {});
+
+    // Runs `action` on `target`. `allProcesses` is the snapshot the target was chosen from; it gives
+    // the descendants and their flags and start times. Blocks for the action's waits and, for the
+    // administrator kill, while the authorization dialog is open. Never throws.
+    KillOperationResult execute(KillAction action, const ProcessEntry& target,
+                                const std::vector<ProcessEntry>& allProcesses, bool protectCriticalProcesses,
+                                const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) const;
+
+private:
+    ProcessTerminationService termination_;
+    ProcessPriorityAndRepairService priorityAndRepair_;
+};
+
+} // namespace zorv

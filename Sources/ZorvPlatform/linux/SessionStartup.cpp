@@ -1,0 +1,342 @@
+#include "ZorvPlatform/SessionStartup.hpp"
+
+#include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/DesktopEntry.hpp"
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/linux/SessionStartupFiles.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
+
+namespace zorv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The visible entries of a folder with the given extension, by name so scans repeat exactly.
+std::vector<fs::path> listFolder(const fs::path& folder, std::string_view extension) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    fs::directory_iterator iterator(folder, error);
+    if (error) {
+        return files;
+    }
+    for (auto end = fs::directory_iterator(); iterator != end; iterator.increment(error)) {
+        if (error) {
+            break;
+        }
+        auto name = iterator->path().filename().string();
+        if (!name.empty() && name.front() != '.' && std::string_view(name).ends_with(extension)) {
+            files.push_back(iterator->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A unit found in a folder: its own file, or a link that masks it.
+struct UnitCandidate {
+    std::string name;
+    fs::path file;
+    bool masked = false;
+};
+
+// Service units of the folders, the first folder's file winning over later ones of the same name. Templates cannot
+// start on their own and aliases are listed under their real name; both are left out.
+void collectUnits(const std::vector<fs::path>& folders, std::set<std::string>& seen, std::vector<UnitCandidate>& out) {
+    for (const auto& folder : folders) {
+        for (const auto& file : listFolder(folder, ".service")) {
+            auto name = file.filename().string();
+            if (std::string_view(name).ends_with("@.service") || !seen.insert(name).second) {
+                continue;
+            }
+            std::error_code error;
+            if (fs::is_symlink(fs::symlink_status(file, error))) {
+                auto target = fs::read_symlink(file, error);
+                if (error) {
+                    continue;
+                }
+                if (target == "/dev/null") {
+                    out.push_back({name, file, true});
+                    continue;
+                }
+                if (target.filename().string() != name) {
+                    continue;
+                }
+            }
+            out.push_back({name, file, false});
+        }
+    }
+}
+
+// Whether a *.wants, *.requires or *.upholds folder of one of the administrator folders links the unit.
+bool isLinkedForStart(const std::vector<fs::path>& configFolders, const std::string& name) {
+    for (const auto& folder : configFolders) {
+        std::error_code error;
+        fs::directory_iterator iterator(folder, error);
+        if (error) {
+            continue;
+        }
+        for (auto end = fs::directory_iterator(); iterator != end; iterator.increment(error)) {
+            if (error) {
+                break;
+            }
+            auto dependency = iterator->path().filename().string();
+            if (!std::string_view(dependency).ends_with(".wants") &&
+                !std::string_view(dependency).ends_with(".requires") &&
+                !std::string_view(dependency).ends_with(".upholds")) {
+                continue;
+            }
+            std::error_code linkError;
+            if (fs::exists(fs::symlink_status(iterator->path() / name, linkError))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> nonEmpty(const std::optional<std::string>& text) {
+    return text && !text->empty() ? text : std::nullopt;
+}
+
+// The scan of one set of locations, with the tool that answers for the units.
+class Scan {
+public:
+    Scan(const SessionStartupLocations& locations, const ToolRunner& runTool)
+        : locations_(locations), runTool_(runTool) {}
+
+    std::vector<SessionStartupRecord> run() const;
+
+private:
+    enum class Scope { system, user };
+
+    std::optional<std::string> resolveExecutable(const std::string& command) const;
+    void setCommand(SessionStartupRecord& record, std::vector<std::string> command) const;
+    std::optional<SessionStartupRecord> entryRecord(const fs::path& file, SessionStartupSource source) const;
+    std::vector<SessionStartupRecord> unitRecords(const std::vector<UnitCandidate>& candidates,
+                                                  SessionStartupSource source,
+                                                  const std::map<std::string, std::string>& states,
+                                                  const std::vector<fs::path>& configFolders) const;
+    std::map<std::string, std::string> unitFileStates(Scope scope) const;
+    std::map<std::string, std::int32_t> mainProcesses(Scope scope, const std::vector<std::string>& units) const;
+
+    const SessionStartupLocations& locations_;
+    const ToolRunner& runTool_;
+};
+
+std::optional<std::string> Scan::resolveExecutable(const std::string& command) const {
+    if (command.find('/') != std::string::npos) {
+        return command;
+    }
+    for (const auto& folder : locations_.executableSearchPath) {
+        if (hasExecutePermission(folder / command)) {
+            return (folder / command).string();
+        }
+    }
+    return std::nullopt;
+}
+
+void Scan::setCommand(SessionStartupRecord& record, std::vector<std::string> command) const {
+    record.command = std::move(command);
+    if (record.command.empty()) {
+        return;
+    }
+    auto resolved = resolveExecutable(record.command.front());
+    record.executablePath = resolved.value_or(record.command.front());
+    std::error_code error;
+    record.isExecutableMissing = !resolved || !fs::exists(*resolved, error);
+}
+
+std::optional<SessionStartupRecord> Scan::entryRecord(const fs::path& file, SessionStartupSource source) const {
+    auto contents = files::read(file);
+    if (!contents) {
+        return std::nullopt;
+    }
+    auto entry = desktop::parseEntry(*contents);
+    if (entry.type && *entry.type != "Application") {
+        return std::nullopt;
+    }
+    SessionStartupRecord record;
+    record.source = source;
+    record.name = file.filename().string();
+    record.file = files::standardizedPath(file);
+    record.title = nonEmpty(entry.name);
+    record.isEnabled = entry.isEnabled();
+    setCommand(record, std::move(entry.command));
+    return record;
+}
+
+std::vector<SessionStartupRecord> Scan::unitRecords(const std::vector<UnitCandidate>& candidates,
+                                                    SessionStartupSource source,
+                                                    const std::map<std::string, std::string>& states,
+                                                    const std::vector<fs::path>& configFolders) const {
+    std::vector<SessionStartupRecord> found;
+    for (const auto& candidate : candidates) {
+        if (candidate.masked) {
+            continue;
+        }
+        auto contents = files::read(candidate.file);
+        if (!contents) {
+            continue;
+        }
+        auto unit = sessionstartup::parseUnitFile(*contents);
+        bool enabled = false;
+        if (auto state = states.find(candidate.name); state != states.end()) {
+            // Only units that can be switched on or off are startup items; static, indirect, generated and masked
+            // ones are started by something else or not at all.
+            const auto& value = state->second;
+            if (std::string_view(value).starts_with("enabled")) {
+                enabled = true;
+            } else if (value != "disabled" && !std::string_view(value).starts_with("linked")) {
+                continue;
+            }
+        } else {
+            enabled = isLinkedForStart(configFolders, candidate.name);
+            if (!enabled && !unit.installable) {
+                continue;
+            }
+        }
+        if (!enabled && source == SessionStartupSource::systemUnit) {
+            continue;
+        }
+        SessionStartupRecord record;
+        record.source = source;
+        record.name = candidate.name;
+        record.file = files::standardizedPath(candidate.file);
+        record.title = nonEmpty(unit.description);
+        record.isEnabled = enabled;
+        record.restarts = unit.restarts;
+        setCommand(record, std::move(unit.command));
+        found.push_back(std::move(record));
+    }
+    return found;
+}
+
+std::map<std::string, std::string> Scan::unitFileStates(Scope scope) const {
+    if (!runTool_ || !hasExecutePermission(locations_.systemctl)) {
+        return {};
+    }
+    std::vector<std::string> arguments;
+    if (scope == Scope::user) {
+        arguments.emplace_back("--user");
+    }
+    for (const char* argument : {"list-unit-files", "--type=service", "--no-legend", "--no-pager"}) {
+        arguments.emplace_back(argument);
+    }
+    auto output = runTool_(locations_.systemctl, arguments);
+    if (!output || output->exitStatus != 0) {
+        return {};
+    }
+    return sessionstartup::parseSystemctlUnitFiles(output->standardOutput);
+}
+
+std::map<std::string, std::int32_t> Scan::mainProcesses(Scope scope, const std::vector<std::string>& units) const {
+    if (units.empty() || !runTool_ || !hasExecutePermission(locations_.systemctl)) {
+        return {};
+    }
+    std::vector<std::string> arguments;
+    if (scope == Scope::user) {
+        arguments.emplace_back("--user");
+    }
+    for (const char* argument : {"show", "--property=Id,MainPID", "--no-pager", "--"}) {
+        arguments.emplace_back(argument);
+    }
+    arguments.insert(arguments.end(), units.begin(), units.end());
+    auto output = runTool_(locations_.systemctl, arguments);
+    // Without a running service manager the tool fails; the units then count as not running.
+    if (!output || output->exitStatus != 0) {
+        return {};
+    }
+    return sessionstartup::parseSystemctlShow(output->standardOutput);
+}
+
+std::vector<SessionStartupRecord> Scan::run() const {
+    // Autostart entries: a user's file hides the system-wide file of the same name.
+    std::set<std::string> seenEntries;
+    std::vector<SessionStartupRecord> userEntries;
+    std::vector<SessionStartupRecord> everyonesEntries;
+    for (const auto& file : listFolder(locations_.userAutostart, ".desktop")) {
+        seenEntries.insert(file.filename().string());
+        if (auto record = entryRecord(file, SessionStartupSource::userEntry)) {
+            userEntries.push_back(std::move(*record));
+        }
+    }
+    for (const auto& folder : locations_.globalAutostart) {
+        for (const auto& file : listFolder(folder, ".desktop")) {
+            if (!seenEntries.insert(file.filename().string()).second) {
+                continue;
+            }
+            if (auto record = entryRecord(file, SessionStartupSource::everyonesEntry)) {
+                everyonesEntries.push_back(std::move(*record));
+            }
+        }
+    }
+
+    // Units: the user's folder first, then the system-wide user folders, then the system's.
+    std::set<std::string> seenUserUnits;
+    std::vector<UnitCandidate> userUnits;
+    std::vector<UnitCandidate> globalUserUnits;
+    collectUnits({locations_.userUnits}, seenUserUnits, userUnits);
+    collectUnits(locations_.globalUserUnits, seenUserUnits, globalUserUnits);
+    std::set<std::string> seenSystemUnits;
+    std::vector<UnitCandidate> systemUnits;
+    collectUnits(locations_.systemUnits, seenSystemUnits, systemUnits);
+
+    std::vector<fs::path> userConfigFolders{locations_.userUnits};
+    if (!locations_.globalUserUnits.empty()) {
+        userConfigFolders.push_back(locations_.globalUserUnits.front());
+    }
+    std::vector<fs::path> systemConfigFolders;
+    if (!locations_.systemUnits.empty()) {
+        systemConfigFolders.push_back(locations_.systemUnits.front());
+    }
+
+    const auto userStates = unitFileStates(Scope::user);
+    auto userAgents = unitRecords(userUnits, SessionStartupSource::userUnit, userStates, userConfigFolders);
+    auto globalAgents =
+        unitRecords(globalUserUnits, SessionStartupSource::everyonesUserUnit, userStates, userConfigFolders);
+    auto daemons =
+        unitRecords(systemUnits, SessionStartupSource::systemUnit, unitFileStates(Scope::system), systemConfigFolders);
+
+    auto fillRunning = [](std::vector<SessionStartupRecord>& list, const std::map<std::string, std::int32_t>& running) {
+        for (auto& record : list) {
+            if (auto found = running.find(record.name); found != running.end()) {
+                record.runningPID = found->second;
+            }
+        }
+    };
+    std::vector<std::string> userUnitNames;
+    for (const auto* list : {&userAgents, &globalAgents}) {
+        for (const auto& record : *list) {
+            userUnitNames.push_back(record.name);
+        }
+    }
+    auto userRunning = mainProcesses(Scope::user, userUnitNames);
+    fillRunning(userAgents, userRunning);
+    fillRunning(globalAgents, userRunning);
+    std::vector<std::string> daemonNames;
+    for (const auto& record : daemons) {
+        daemonNames.push_back(record.name);
+    }
+    fillRunning(daemons, mainProcesses(Scope::system, daemonNames));
+
+    std::vector<SessionStartupRecord> records;
+    for (auto* list : {&userEntries, &userAgents, &everyonesEntries, &globalAgents, &daemons}) {
+        for (auto& record : *list) {
+            records.push_back(std::move(record));
+        }
+    }
+    return records;
+}
+
+} // namespace
+
+std::vector<SessionStartupRecord> scanSessionStartup(const SessionStartupLocations& locations,
+                                                     const ToolRunner& runTool) {
+    return Scan(locations, runTool).run();
+}
+
+} // namespace zorv::platform

@@ -1,0 +1,43 @@
+#include "ZorvPlatform/SessionStartupCommands.hpp"
+
+#include "ZorvPlatform/SystemTools.hpp"
+
+namespace zorv::platform::units {
+namespace {
+
+// systemctl: enable or disable the unit, then start or stop it. The script never changes; the values
+// come as its arguments.
+constexpr const char* systemUnitScript = R"("$1" "$2" -- "$3" && ("$1" "$4" -- "$3" || true))";
+
+std::string switchVerb(bool enabled) {
+    return enabled ? "enable" : "disable";
+}
+
+} // namespace
+
+std::vector<std::string> userSwitchArguments(bool enabled, const std::string& unit) {
+    return {"--user", switchVerb(enabled), "--", unit};
+}
+
+std::vector<std::string> userRunArguments(bool start, const std::string& unit) {
+    return {"--user", start ? "start" : "stop", "--", unit};
+}
+
+std::vector<std::string> everyonesAdminCommand(const std::filesystem::path& controlTool, bool enabled,
+                                               const std::string& unit) {
+    return {controlTool.string(), "--global", switchVerb(enabled), "--", unit};
+}
+
+std::vector<std::string> systemAdminCommand(const std::filesystem::path& controlTool, bool enabled,
+                                            const std::string& unit) {
+    return {tools::shellExecutable().string(),
+            "-c",
+            systemUnitScript,
+            "sh",
+            controlTool.string(),
+            switchVerb(enabled),
+            unit,
+            enabled ? "start" : "stop"};
+}
+
+} // namespace zorv::platform::units

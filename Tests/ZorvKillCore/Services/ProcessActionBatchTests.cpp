@@ -1,0 +1,106 @@
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::testing;
+using platform::ProcessSignal;
+
+namespace {
+
+ProcessEntry entry(std::int32_t pid, std::string name, ProcessHealthState state = ProcessHealthState::healthy) {
+    ProcessEntry process;
+    process.pid = pid;
+    process.ppid = 1;
+    process.name = std::move(name);
+    process.healthState = state;
+    return ProcessEntry::make(process);
+}
+
+// A batch over fake processes 10 to 14 and a store in a folder of its own; "Guarded" is on the
+// guard list.
+struct BatchSetup {
+    TemporaryFolder folder;
+    std::shared_ptr<KillHistoryAndGuardStore> store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
+    std::shared_ptr<FakeProcessControl> control = std::make_shared<FakeProcessControl>();
+    ProcessSnapshot snapshot;
+
+    BatchSetup() {
+        control->processes = {{10, {}}, {11, {}}, {12, {}}, {13, {}}, {14, {}}};
+        store->addGuardRule(GuardedAppRule{ZorvUUID::random(), "Guarded", std::nullopt, "guarded"});
+        auto critical = entry(13, "coreaudiod", ProcessHealthState::zombie);
+        critical.isCriticalSystemProcess = true;
+        auto own = entry(14, "zorvkill", ProcessHealthState::highLoad);
+        own.isOwnProcess = true;
+        snapshot.processes = {entry(10, "Hung", ProcessHealthState::notResponding),
+                              entry(11, "Guarded", ProcessHealthState::highLoad), entry(12, "Calm"), critical, own};
+    }
+
+    ProcessActionBatch batch() const {
+        ProcessActionPlatform platform;
+        platform.processControl = control;
+        platform.appLauncher = std::make_shared<FakeAppLauncher>();
+        platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
+        return ProcessActionBatch(store, platform);
+    }
+
+    std::vector<std::pair<std::string, bool>> loggedNewestFirst(KillAction action) const {
+        std::vector<std::pair<std::string, bool>> lines;
+        for (const auto& log : store->snapshot().logs) {
+            EXPECT_EQ(log.action, action) << log.processName;
+            lines.emplace_back(log.processName, log.succeeded);
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST(ProcessActionBatch, KillFrozenTriesEveryCandidateUnderTheGuardListAndLogsEachAttempt) {
+    BatchSetup setup;
+    const auto result = setup.batch().killFrozen(setup.snapshot);
+
+    ASSERT_EQ(result.attempts.size(), 2u);
+    EXPECT_EQ(result.attempts[0].process.pid, 10);
+    EXPECT_EQ(result.attempts[1].process.pid, 11);
+    EXPECT_TRUE(result.attempts[1].result.blockedByProtection);
+    EXPECT_EQ(result.successCount(), 1);
+    EXPECT_EQ(result.succeededNames(), std::vector<std::string>{"Hung"});
+    EXPECT_EQ(result.messages(), (std::vector<std::string>{"Killed Hung process tree (1 process).",
+                                                           "Guarded is in your Guard List. Remove it from Guard "
+                                                           "List to kill."}));
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), std::vector<std::int32_t>{10});
+    EXPECT_EQ(setup.loggedNewestFirst(KillAction::killTree),
+              (std::vector<std::pair<std::string, bool>>{{"Guarded", false}, {"Hung", true}}));
+}
+
+TEST(ProcessActionBatch, ATargetActsOnEveryMatchAndNothingMatchedTouchesNothing) {
+    BatchSetup setup;
+    setup.snapshot.processes.push_back(entry(15, "calm"));
+    setup.control->processes[15] = {};
+
+    const auto none = setup.batch().actOnTarget("nobody", KillAction::suspend, setup.snapshot);
+    EXPECT_TRUE(none.attempts.empty());
+    EXPECT_TRUE(setup.store->snapshot().logs.empty());
+
+    const auto paused = setup.batch().actOnTarget("CALM", KillAction::suspend, setup.snapshot);
+    EXPECT_EQ(paused.successCount(), 2);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::stop), (std::vector<std::int32_t>{12, 15}));
+
+    const auto guarded = setup.batch().actOnTarget("11", KillAction::suspend, setup.snapshot);
+    EXPECT_EQ(guarded.successCount(), 0);
+    EXPECT_EQ(setup.loggedNewestFirst(KillAction::suspend),
+              (std::vector<std::pair<std::string, bool>>{{"Guarded", false}, {"calm", true}, {"Calm", true}}));
+}
+
+TEST(ProcessActionBatch, ForceKillEachSkipsUnknownIdsAndIgnoresTheGuardList) {
+    BatchSetup setup;
+    const auto result = setup.batch().forceKillEach({12, 99, 11}, setup.snapshot);
+    ASSERT_EQ(result.attempts.size(), 2u);
+    EXPECT_EQ(result.successCount(), 2);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), (std::vector<std::int32_t>{11, 12}));
+    EXPECT_EQ(setup.loggedNewestFirst(KillAction::forceKill),
+              (std::vector<std::pair<std::string, bool>>{{"Calm", true}, {"Guarded", true}}));
+}
