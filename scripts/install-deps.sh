@@ -7,7 +7,8 @@ packages=(
     # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports
     clang libclang-rt-14-dev llvm clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libgl-dev
+    # The windowed app: Qt 6 Widgets, its SVG icon engine, an icon theme and fonts to draw with
+    qt6-base-dev libgl-dev qt6-svg-dev libqt6svg6 adwaita-icon-theme fonts-dejavu-core
     libglib2.0-dev libicu-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev libplist-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the command-line tool: `zorvkill top` when no arguments
-# are given, otherwise `zorvkill` with the given arguments.
+# Installs what is missing, builds, and runs the system. Without arguments it starts the windowed app
+# when a display is reachable, and otherwise says why and runs `zorvkill top`; with arguments it runs
+# the command-line tool `zorvkill` with them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ZORV_BUILD_DIR:-$root/build}"
@@ -9,7 +10,16 @@ bash "$root/scripts/build.sh"
 
 # The build was not installed: its resources (release log, language packs) are the repository's.
 export ZORV_RESOURCE_DIR="${ZORV_RESOURCE_DIR:-$root/Resources}"
-if [ "$#" -eq 0 ]; then
-    set -- top
+if [ "$#" -gt 0 ]; then
+    exec "$build_dir/zorvkill" "$@"
 fi
-exec "$build_dir/zorvkill" "$@"
+
+# The app checks the display itself and ends with status 2, having said why, when it cannot open a
+# window; it runs until it is quit (Ctrl+Q in its window, or Ctrl+C here).
+status=0
+"$build_dir/ZorvKill" || status=$?
+if [ "$status" -eq 2 ]; then
+    echo "Running the command-line tool instead: zorvkill top" >&2
+    exec "$build_dir/zorvkill" top
+fi
+exit "$status"

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr const char* busName = "com.vantorel.ZorvKill";
+// The status of a start that cannot open a window; scripts/run.sh runs the command-line tool on it.
+constexpr int noDisplayStatus = 2;
 
 // A platform plugin chosen by the caller (offscreen for tests, for instance) needs no X display.
 bool platformChosenByCaller() {
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
         if (auto reason = zorv::platform::displayServer::unreachableReason()) {
             std::cerr << "ZorvKill cannot open its window: " << *reason << ".\n"
                       << "The command-line tool works without a display: zorvkill help\n";
-            return 2;
+            return noDisplayStatus;
         }
     }
 
