@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The kit's GLib sources (D-Bus signals, the single-instance name, desktop-entry monitors) are served
+    // by Qt's loop only while Qt runs on the GLib main context, which this variable would switch off.
+    ::unsetenv("QT_NO_GLIB");
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZorvKill");
     QApplication::setDesktopFileName("com.vantorel.ZorvKill");
