@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +33,20 @@ public:
     // Starts the app with its standard error going to `errors`; QT_QPA_PLATFORM is left out so it
     // uses the display like a user's start.
     explicit AppProcess(const std::filesystem::path& errors) : errors_(errors) {
+        // Everything the child needs is made before the fork: after it, only system calls.
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::string_view(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) {
+                environment.emplace_back(*entry);
+            }
+        }
+        std::vector<char*> envp;
+        for (auto& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        char name[] = "ZorvKill";
+        char* argv[] = {name, nullptr};
         pid_ = ::fork();
         if (pid_ == 0) {
             int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -39,8 +54,7 @@ public:
             int devNull = ::open("/dev/null", O_RDWR);
             ::dup2(devNull, STDIN_FILENO);
             ::dup2(devNull, STDOUT_FILENO);
-            ::unsetenv("QT_QPA_PLATFORM");
-            ::execl(ZORVKILL_APP_BINARY, "ZorvKill", static_cast<char*>(nullptr));
+            ::execve(ZORVKILL_APP_BINARY, argv, envp.data());
             ::_exit(127);
         }
     }
