@@ -1,3 +1,4 @@
+#include "Renders/ComponentSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
@@ -24,6 +25,7 @@ struct Screen {
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
+        {"components", [] { return zorv::testing::makeComponentSheet(); }},
     };
     return all;
 }
