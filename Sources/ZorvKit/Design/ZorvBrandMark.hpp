@@ -66,6 +66,7 @@ public:
 
     // Where marks get their emblem views from; the emblem module installs its view here. Until one is
     // installed an emblem mark shows nothing (the suite mark is never shown in an app's place).
+    // Main thread only, like the marks themselves.
     static void setEmblemViewFactory(EmblemViewFactory factory);
 
     QSize sizeHint() const override;

@@ -1,5 +1,7 @@
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 
+#include <QGuiApplication>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -136,8 +138,13 @@ void ZorvFlowLayout::setGeometry(const QRect& rect) {
     // As a QRectF the granted rectangle's right edge is its real edge (left + width).
     const QRectF bounds(rect.marginsRemoved(contentsMargins()));
     const std::vector<QPointF> origins = placeSubviews(bounds, sizes, itemSpacing_, lineSpacing_);
+    // The passes work from the left; right-to-left reading mirrors the result, so lines start at the
+    // leading edge either way.
+    const Qt::LayoutDirection direction =
+        parentWidget() != nullptr ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i]->setGeometry(QRect(QPoint(qRound(origins[i].x()), qRound(origins[i].y())), sizes[i].toSize()));
+        const QRect placed(QPoint(qRound(origins[i].x()), qRound(origins[i].y())), sizes[i].toSize());
+        items[i]->setGeometry(QStyle::visualRect(direction, rect.marginsRemoved(contentsMargins()), placed));
     }
 }
 

@@ -11,9 +11,10 @@
 namespace zorv {
 
 // A row of items that wraps onto further lines, for chips and badges. Every item keeps its ideal size
-// (its size hint): items of a line share the line's top edge, every line starts at the left edge, and
-// nothing is stretched, shrunk or clipped; an item wider than the whole width stays at the start of
-// its line and overflows to the right. Hidden widgets take no place.
+// (its size hint): items of a line share the line's top edge, every line starts at the leading edge
+// (the left, or the right in right-to-left reading), and nothing is stretched, shrunk or clipped; an
+// item wider than the whole width stays at the start of its line and overflows past the trailing
+// edge. Hidden widgets take no place.
 class ZorvFlowLayout : public QLayout {
     Q_OBJECT
 public:
@@ -32,9 +33,9 @@ public:
     // all lines; the width is the proposed width when it is finite, else the widest line.
     static QSizeF sizeThatFits(std::optional<qreal> proposedWidth, const std::vector<QSizeF>& sizes, qreal spacing,
                                qreal lineSpacing);
-    // The placing pass: the top-left corner of each item inside `bounds`. A line breaks only when an item
-    // would end more than half a point beyond the right edge, so an item that the measuring pass sent to
-    // the next line by a hair may stay on its line here.
+    // The placing pass, left to right: the top-left corner of each item inside `bounds`. A line breaks only when an
+    // item would end more than half a point beyond the right edge, so an item that the measuring pass sent to the next
+    // line by a hair may stay on its line here.
     static std::vector<QPointF> placeSubviews(const QRectF& bounds, const std::vector<QSizeF>& sizes, qreal spacing,
                                               qreal lineSpacing);
 

@@ -133,4 +133,11 @@ TEST(ZorvFlowLayout, LaysOutWidgetsAtTheirIdealSizeAndSkipsHiddenOnes) {
     layout->setItemSpacing(2);
     layout->setGeometry(QRect(5, 5, 200, 60));
     EXPECT_EQ(c->geometry(), QRect(5 + 40 + 2 + 50 + 2, 5, 30, 10));
+
+    // Right to left, lines start at the right edge.
+    container.setLayoutDirection(Qt::RightToLeft);
+    layout->setGeometry(QRect(0, 0, 100, 60));
+    EXPECT_EQ(a->geometry(), QRect(60, 0, 40, 20));
+    EXPECT_EQ(b->geometry(), QRect(100 - 40 - 2 - 50, 0, 50, 24));
+    EXPECT_EQ(c->geometry(), QRect(70, 24, 30, 10));
 }
