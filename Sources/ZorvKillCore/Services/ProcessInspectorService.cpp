@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/ProcessInspectorService.hpp"
 
+#include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
@@ -105,13 +106,16 @@ ProcessInspectorService::inspect(const ProcessEntry& process, const std::vector<
     return detail;
 }
 
-std::vector<std::int32_t> ProcessInspectorService::processesLockingPath(const std::string& path) const {
-    // "--" ends lsof's options, so a path that begins with "-" or "+" is read as a path.
-    const auto output = runLsof(lsof_, {"-t", "--", path});
-    if (!output || output->empty()) {
-        return {};
+std::vector<std::int32_t> ProcessInspectorService::processesLockingPath(const std::string& path,
+                                                                        const OwnProcessFamily& own) const {
+    std::vector<std::int32_t> holders;
+    std::set<std::int32_t> seen;
+    for (const auto& hold : PortAndLockScannerService(lsof_, own).scanFileLocks(path, {})) {
+        if (hold.pid >= 2 && seen.insert(hold.pid).second) {
+            holders.push_back(hold.pid);
+        }
     }
-    return parseHolderOutput(*output);
+    return holders;
 }
 
 std::vector<ProcessPortBinding> ProcessInspectorService::parseLsofPortOutput(std::string_view output) {
