@@ -191,17 +191,26 @@ PortAndLockScannerService::scanFileLocks(const std::string& path,
     if (!resolved) {
         return {};
     }
+    return scanResolvedPath(*resolved, knownProcesses);
+}
+
+std::vector<FileLockOwnerEntry>
+PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
+                                            const std::vector<ProcessEntry>& knownProcesses) const {
+    if (!platform::isExecutableFile(lsof_) || !resolvedPath.starts_with('/')) {
+        return {};
+    }
     std::error_code error;
-    const bool isFolder = std::filesystem::is_directory(*resolved, error);
+    const bool isFolder = std::filesystem::is_directory(resolvedPath, error);
     // The path is absolute, so it can never be read as an option; "--" ends the options for a file.
     // "-R" adds each owner's parent, which tells the lister's own processes apart once they have ended.
-    const auto output = runLsof(lsof_, {"-nP", "-R", isFolder ? "+d" : "--", *resolved});
-    if (!output) {
+    const auto output = runLsof(lsof_, {"-nP", "-R", isFolder ? "+d" : "--", resolvedPath});
+    if (!output || platform::files::resolvedPath(resolvedPath) != resolvedPath) {
         return {};
     }
     const auto listedParents = parentIDsInLsofOutput(*output);
     std::unordered_map<std::int32_t, bool> own;
-    auto holds = parseFileLockLsofOutput(*output, *resolved, indexByPID(knownProcesses));
+    auto holds = parseFileLockLsofOutput(*output, resolvedPath, indexByPID(knownProcesses));
     std::erase_if(
         holds, [&](const FileLockOwnerEntry& hold) { return own_.isSelfOrDescendant(hold.pid, listedParents, &own); });
     return holds;

@@ -66,6 +66,12 @@ public:
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) const;
 
+    // The holds on the item at `resolvedPath`, which the caller resolved (see `files::resolvedPath`)
+    // and may have checked. Empty when the path no longer resolves to itself once the holders are
+    // listed: a link put in its place meanwhile could have made the listing one of another item.
+    std::vector<FileLockOwnerEntry> scanResolvedPath(const std::string& resolvedPath,
+                                                     const std::vector<ProcessEntry>& knownProcesses) const;
+
     const OwnProcessFamily& ownFamily() const { return own_; }
 
     // The processes listening on `port`, each once.

@@ -84,14 +84,18 @@ HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSn
 HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                                 const PortAndLockScannerService& scanner) const {
     HolderKillResult result;
+    // Resolved once: what is checked here is what is listed, not what a link swapped in later names.
+    const auto resolved = platform::files::resolvedPath(path);
+    if (!resolved) {
+        return result;
+    }
     // Every process uses the root and the system's folders; ending their users would end the system.
-    if (const auto resolved = platform::files::resolvedPath(path);
-        resolved && platform::host::isSystemFolder(*resolved)) {
+    if (platform::host::isSystemFolder(*resolved)) {
         result.refusedSystemFolder = true;
         return result;
     }
-    auto plan =
-        PortAndLockScannerService::planUnlock(scanner.scanFileLocks(path, snapshot.processes), scanner.ownFamily());
+    auto plan = PortAndLockScannerService::planUnlock(scanner.scanResolvedPath(*resolved, snapshot.processes),
+                                                      scanner.ownFamily());
     result.holders = std::move(plan.targets);
     result.spared = std::move(plan.spared);
     if (!result.holders.empty()) {

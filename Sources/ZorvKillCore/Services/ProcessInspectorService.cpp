@@ -7,6 +7,7 @@
 #include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
+#include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
 #include <set>
@@ -17,13 +18,15 @@ namespace {
 
 constexpr std::size_t openFilesSampleLimit = 24;
 
-// Runs lsof; none when it is not there or cannot be started. The exit status does not matter.
+// Runs lsof from a neutral working folder; none when it is not there or cannot be started. The exit
+// status does not matter.
 std::optional<std::string> runLsof(const std::filesystem::path& lsof, const std::vector<std::string>& arguments) {
     if (!platform::isExecutableFile(lsof)) {
         return std::nullopt;
     }
     try {
-        return ZorvProcessRunner::run(lsof, arguments, std::nullopt, std::nullopt, true).stdoutString();
+        return ZorvProcessRunner::run(lsof, arguments, platform::host::neutralWorkingFolder(), std::nullopt, true)
+            .stdoutString();
     } catch (...) {
         return std::nullopt;
     }

@@ -295,3 +295,27 @@ TEST(PortAndLockScannerService, PortOwnersAreTheListenersOnThatPortOnce) {
     EXPECT_EQ(PortAndLockScannerService::portOwnerPIDs(ports, 80), (std::set<std::int32_t>{412}));
     EXPECT_TRUE(PortAndLockScannerService::portOwnerPIDs(ports, 8081).empty());
 }
+
+TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped) {
+    TemporaryFolder folder;
+    const auto root = std::filesystem::canonical(folder.path());
+    std::filesystem::create_directories(root / "d");
+    std::filesystem::create_directories(root / "other");
+    // A lister that puts a link where the folder was while it runs, then lists a holder.
+    const auto lister = root / "lsof";
+    zorv::testing::writeFile(lister, "#!/bin/sh\nmv '" + (root / "d").string() + "' '" + (root / "d.old").string() +
+                                         "' && ln -s '" + (root / "other").string() + "' '" + (root / "d").string() +
+                                         "'\ncat '" + fixturePath("lsof/file-locks.txt").string() + "'\n");
+    std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
+    const PortAndLockScannerService scanner(lister, nobody());
+    EXPECT_TRUE(scanner.scanResolvedPath((root / "d").string(), knownOwners()).empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "d")); // the lister did run
+
+    std::filesystem::remove(root / "d");
+    std::filesystem::rename(root / "d.old", root / "d");
+    std::filesystem::remove(lister);
+    zorv::testing::writeFile(lister, "#!/bin/sh\ncat '" + fixturePath("lsof/file-locks.txt").string() + "'\n");
+    std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
+    EXPECT_EQ(scanner.scanResolvedPath((root / "d").string(), knownOwners()).size(), 2u);
+    EXPECT_TRUE(scanner.scanResolvedPath("relative/d", knownOwners()).empty());
+}
