@@ -32,7 +32,8 @@ std::string sparedLine(const SparedHolder& holder) {
         why = "it is one of the processes this command was started from";
         break;
     case SparedHolderReason::processGroup:
-        why = "it is in this command's process group, such as the other side of a pipe";
+        why = "it shares a process group with this command or one that started it, such as the other side of a "
+              "pipe";
         break;
     case SparedHolderReason::session:
         why = "it is in this command's session";

@@ -213,23 +213,33 @@ TEST(ZorvKillPortCommands, UnlockInsideAPipeEndsNeitherSideOfIt) {
     if (!lsofAvailable()) {
         GTEST_SKIP() << "lsof is not installed";
     }
-    zorv::testing::TemporaryFolder folder;
-    zorv::testing::TemporaryFolder elsewhere;
-    zorv::testing::writeFile(elsewhere / "other.txt", "x");
-    Holder working(elsewhere / "other.txt", folder.path());
-    const auto finished = elsewhere / "finished";
+    // Run as is, and in a session and group of its own (as `sudo` runs a command), while both sides of
+    // the pipe stay in the shell's group.
+    std::vector<std::string> launchers = {""};
+    if (std::filesystem::exists("/usr/bin/setsid")) {
+        launchers.push_back("/usr/bin/setsid ");
+    }
+    for (const auto& launcher : launchers) {
+        zorv::testing::TemporaryFolder folder;
+        zorv::testing::TemporaryFolder elsewhere;
+        zorv::testing::writeFile(elsewhere / "other.txt", "x");
+        Holder working(elsewhere / "other.txt", folder.path());
+        const auto finished = elsewhere / "finished";
 
-    // Both sides work in the folder: the left one waits until the right one has read everything the
-    // tool wrote, so both are there while the tool looks for holders.
-    auto result = runShell("cd \"$1\" || exit 9\n"
-                           "{ i=0; while [ ! -e \"$2\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done;"
-                           " echo left-alive >&2; } | \"$0\" unlock . | { cat; touch \"$2\"; echo right-alive >&2; }",
-                           {folder.path().string(), finished.string()});
-    EXPECT_EQ(result.exitCode, 0) << result.stdout << result.stderr;
-    EXPECT_NE(result.stderr.find("left-alive"), std::string::npos) << result.stderr;
-    EXPECT_NE(result.stderr.find("right-alive"), std::string::npos) << result.stderr;
-    EXPECT_NE(result.stdout.find("running: it is in this command's process group"), std::string::npos) << result.stdout;
-    EXPECT_TRUE(zorv::testing::waitUntil([&] { return !working.isRunning(); }));
+        // Both sides work in the folder: the left one waits until the right one has read everything the
+        // tool wrote, so both are there while the tool looks for holders.
+        auto result = runShell("cd \"$1\" || exit 9\n"
+                               "{ i=0; while [ ! -e \"$2\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done;"
+                               " echo left-alive >&2; } | " +
+                                   launcher + "\"$0\" unlock . | { cat; touch \"$2\"; echo right-alive >&2; }",
+                               {folder.path().string(), finished.string()});
+        EXPECT_EQ(result.exitCode, 0) << launcher << result.stdout << result.stderr;
+        EXPECT_NE(result.stderr.find("left-alive"), std::string::npos) << launcher << result.stderr;
+        EXPECT_NE(result.stderr.find("right-alive"), std::string::npos) << launcher << result.stderr;
+        EXPECT_NE(result.stdout.find("running: it shares a process group with this command"), std::string::npos)
+            << launcher << result.stdout;
+        EXPECT_TRUE(zorv::testing::waitUntil([&] { return !working.isRunning(); })) << launcher;
+    }
 }
 
 TEST(ZorvKillPortCommands, MereUseIsNoHoldAndSystemFoldersAreNeverUnlocked) {

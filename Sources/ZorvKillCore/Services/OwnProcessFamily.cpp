@@ -46,9 +46,13 @@ OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage)
     if (!own_) {
         return;
     }
+    groups_.insert(own_->processGroup);
     std::int32_t parent = own_->parentID;
     for (int step = 0; step < deepestLineage && parent > 0 && ancestors_.insert(parent).second; ++step) {
         const auto above = lineage_(parent);
+        if (above) {
+            groups_.insert(above->processGroup);
+        }
         parent = above ? above->parentID : 0;
     }
 }
@@ -101,7 +105,7 @@ std::optional<SparedHolderReason> OwnProcessFamily::reasonToSpare(std::int32_t p
     if (!theirs) {
         return SparedHolderReason::unknownLineage;
     }
-    if (theirs->processGroup == own_->processGroup) {
+    if (groups_.contains(theirs->processGroup)) {
         return SparedHolderReason::processGroup;
     }
     if (theirs->session == own_->session) {

@@ -14,7 +14,7 @@ namespace zorv {
 // Why ending the holders of a file leaves one of them running.
 enum class SparedHolderReason {
     ancestor,       // it started this program, directly or further up
-    processGroup,   // it shares this program's process group (the other side of a pipe, say)
+    processGroup,   // it shares a process group with this program or one above it (the other side of a pipe)
     session,        // it shares this program's session (the terminal or login it runs in)
     unknownLineage, // where it, or this program, stands could not be read, so it is left alone
 };
@@ -23,9 +23,11 @@ std::string rawValue(SparedHolderReason reason);
 std::optional<SparedHolderReason> sparedHolderReasonFromRawValue(const std::string& raw);
 
 // Where one process (this program, unless a test names another) stands among the others: its
-// ancestors, its process group and its session. The holder scan leaves the process itself and what it
-// started out of every listing, and `unlock` never ends what started it or shares its group or
-// session. Immutable after construction; the lookup it holds is asked again for other processes.
+// ancestors, their process groups and its own, and its session. The holder scan leaves the process
+// itself and what it started out of every listing, and `unlock` never ends what started it, what
+// shares a process group with it or with one of its ancestors (a command run through `sudo` leads a
+// group and session of its own, while the pipe it writes into stays in the shell's job), or what shares
+// its session. Immutable after construction; the lookup it holds is asked again for other processes.
 class OwnProcessFamily {
 public:
     using LineageLookup = std::function<std::optional<platform::process::Lineage>(std::int32_t)>;
@@ -58,6 +60,7 @@ private:
     LineageLookup lineage_;
     std::optional<platform::process::Lineage> own_;
     std::set<std::int32_t> ancestors_;
+    std::set<std::int32_t> groups_; // the process groups of this process and of its ancestors
 };
 
 } // namespace zorv

@@ -247,8 +247,9 @@ TEST(PortAndLockScannerService, UnlockSparesWhatStartedThisProgramAndWhatSharesI
     lineage.table = {{500, {450, 450, 400}}, {450, {400, 450, 400}},
                      {400, {1, 400, 400}},   {451, {450, 450, 400}}, // the other side of its pipe
                      {460, {400, 460, 400}},                         // another job in its terminal
-                     {700, {1, 700, 700}},                           // a program started elsewhere
-                     {701, {700, 700, 700}},                         // and its child
+                     {470, {1, 400, 470}},   // in the group of its shell's parent, in a session of its own
+                     {700, {1, 700, 700}},   // a program started elsewhere
+                     {701, {700, 700, 700}}, // and its child
                      {2, {0, 0, 0}}};
     const auto holder = [](std::int32_t pid) {
         return FileLockOwnerEntry(pid, "p" + std::to_string(pid), "/usr/bin/p", "3r", "/tmp/held");
@@ -265,6 +266,7 @@ TEST(PortAndLockScannerService, UnlockSparesWhatStartedThisProgramAndWhatSharesI
         {{450, 400}, {}, {{450, SparedHolderReason::ancestor}, {400, SparedHolderReason::ancestor}}},
         {{451, 700}, {700}, {{451, SparedHolderReason::processGroup}}},
         {{460, 451, 460}, {}, {{460, SparedHolderReason::session}, {451, SparedHolderReason::processGroup}}},
+        {{470}, {}, {{470, SparedHolderReason::processGroup}}},
         {{999}, {}, {{999, SparedHolderReason::unknownLineage}}}, // gone, or closed to us: left alone
     };
     for (const Case& c : cases) {
