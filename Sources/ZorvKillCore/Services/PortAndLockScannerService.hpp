@@ -79,8 +79,9 @@ public:
 
     // What unlocking may do with the holders of a path: never end the system's first processes (ids
     // below 2, left out without a word) or `own`'s process itself (left out too), and leave running,
-    // with the reason, every holder that started it or shares its process group or session (the
-    // shell it runs in, the other side of its pipe, the terminal's other jobs).
+    // with the reason, every holder that started it, shares a process group with it or with one that
+    // started it, or shares its session (the shell it runs in, the other side of its pipe, the
+    // terminal's other jobs); see `OwnProcessFamily::reasonToSpare`.
     static UnlockPlan planUnlock(const std::vector<FileLockOwnerEntry>& holders, const OwnProcessFamily& own);
 
     // One entry per line of `lsof -nP -i…` output that names a local listening or bound socket.
