@@ -172,16 +172,19 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
     }
     const auto messages = outcome.batch.messages();
     const auto successes = outcome.batch.successCount();
-    const auto summary = successes > 0
-                             ? "Unlocked '" + path + "' by terminating " + std::to_string(successes) + " process(es)."
-                             : "Could not unlock '" + path + "'.";
+    // Holders that started after the process list was read, or ended meanwhile, are not tried.
+    const auto summary =
+        successes > 0 ? "Unlocked '" + path + "' by terminating " + std::to_string(successes) + " process(es)."
+        : outcome.batch.attempts.empty()
+            ? "Could not unlock '" + path + "': the processes holding it started or ended while it was looked at."
+            : "Could not unlock '" + path + "'.";
     if (jsonMode) {
         printJSON(
             console,
             withSpared(
                 {{"ok", successes > 0}, {"unlockedCount", successes}, {"messages", messages}, {"summary", summary}}));
     } else {
-        printMessages(console, messages);
+        printMessages(console, messages.empty() ? std::vector<std::string>{summary} : messages);
         printMessages(console, sparedLines);
     }
     return successes > 0 ? 0 : 1;
