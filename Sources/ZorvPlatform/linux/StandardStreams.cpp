@@ -19,7 +19,7 @@ bool isClosed(int fd) {
 } // namespace
 
 StartState prepare() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = ignoreBrokenPipe;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
