@@ -92,6 +92,12 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
                                          {"summary", summary}});
     } else {
         console.out << terminalSafe(summary) << '\n';
+        // What was not done says why: protected, denied, or a zombie only its parent can collect.
+        for (const auto& attempt : batch.attempts) {
+            if (!attempt.result.succeeded) {
+                console.out << terminalSafe(attempt.result.message) << '\n';
+            }
+        }
     }
     return killedNames.empty() ? 1 : 0;
 }

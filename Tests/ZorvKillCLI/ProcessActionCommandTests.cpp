@@ -112,7 +112,7 @@ TEST(ZorvKillProcessCommands, GuardListRefusesPauseButNotResume) {
 TEST(ZorvKillProcessCommands, KillEndsEveryMatchingTreeAndUnknownTargetsFail) {
     clearState();
     NamedSleepers sleepers(2);
-    auto kill = runTool({"KILL", "-9", sleepers.name()});
+    auto kill = runTool({"KILL", sleepers.name()});
     ASSERT_EQ(kill.exitCode, 0) << kill.stderr;
     for (auto pid : sleepers.pids()) {
         EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::hasEnded(pid); }));
