@@ -80,8 +80,7 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
     if (!killedNames.empty()) {
         postDataChanged();
     }
-    const auto summary = killedNames.empty() ? std::string("Could not terminate frozen processes (protected or "
-                                                           "permission denied).")
+    const auto summary = killedNames.empty() ? std::string("Could not terminate any frozen process.")
                                              : "Terminated " + std::to_string(killedNames.size()) +
                                                    " frozen process(es): " + joined(killedNames, ", ") + ".";
     if (jsonMode) {

@@ -165,6 +165,74 @@ TEST(ZorvKillProcessCommands, KillFrozenKillsOnlyTroubledCandidates) {
     EXPECT_EQ(killLog().size(), 1u);
 }
 
+TEST(ZorvKillProcessCommands, AScriptIsFoundByTheNameItWasStartedAs) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string name = "zvk" + std::to_string(::getpid() % 100000) + "job";
+    const auto script = folder / name;
+    zorv::testing::writeFile(script, "#!/bin/sh\nwhile :; do sleep 60; done\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    StartedProcesses processes;
+    const auto pid = processes.start(script.string());
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::childPIDs(pid).size() == 1; }));
+
+    auto pause = runTool({"pause", name});
+    ASSERT_EQ(pause.exitCode, 0) << pause.stdout << pause.stderr;
+    EXPECT_EQ(pause.stdout, "Suspended " + name + " (PID " + std::to_string(pid) + ").\n");
+    EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; }));
+    EXPECT_EQ(runTool({"resume", name}).exitCode, 0);
+}
+
+TEST(ZorvKillProcessCommands, AZombieIsReportedAsNotKillableWithItsParent) {
+    clearState();
+    NamedSleepers parentProgram(0);
+    zorv::testing::TemporaryFolder folder;
+    const auto parentPath = folder / parentProgram.name();
+    std::filesystem::copy_file("/bin/sleep", parentPath);
+    StartedProcesses processes;
+    // The shell starts a child and becomes the program that never collects it.
+    const auto parent = processes.startShell("/bin/true & exec " + parentPath.string() + " 300");
+    std::int32_t zombie = 0;
+    ASSERT_TRUE(zorv::testing::waitUntil([&] {
+        for (auto child : zorv::testing::childPIDs(parent)) {
+            if (zorv::testing::processStateLetter(child) == 'Z' && zorv::testing::processStateLetter(parent) == 'S') {
+                zombie = child;
+                return true;
+            }
+        }
+        return false;
+    }));
+    const std::string expected = "true (PID " + std::to_string(zombie) +
+                                 ") is a zombie: it has already exited and cannot be killed. Its parent " +
+                                 parentProgram.name() + " (PID " + std::to_string(parent) + ") must collect it.";
+
+    auto kill = runTool({"kill", std::to_string(zombie)});
+    EXPECT_EQ(kill.exitCode, 1);
+    EXPECT_EQ(kill.stdout, expected + "\n");
+    auto log = killLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_FALSE(log[0].succeeded);
+    EXPECT_EQ(log[0].detail, expected);
+    EXPECT_EQ(log[0].affectedCount, 0);
+
+    // kill-frozen over a snapshot of the zombie alone: nothing counted, the reason shown.
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    auto full = service.captureSnapshot(95);
+    ProcessSnapshot snapshot = full;
+    snapshot.processes.clear();
+    for (const auto& process : full.processes) {
+        if (process.pid == zombie || process.pid == parent) {
+            snapshot.processes.push_back(process);
+        }
+    }
+    ASSERT_EQ(snapshot.processes.size(), 2u);
+    std::ostringstream out, err;
+    cli::Console console{out, err};
+    EXPECT_EQ(cli::killFrozenIn(console, false, snapshot), 1);
+    EXPECT_EQ(out.str(), "Could not terminate any frozen process.\n" + expected + "\n");
+    EXPECT_EQ(zorv::testing::processStateLetter(parent), 'S');
+}
+
 TEST(ZorvKillProcessCommandsOnSessionBus, ASuccessfulActionAnnouncesTheChange) {
     if (std::getenv("ZORV_TEST_PRIVATE_BUS") == nullptr) {
         GTEST_SKIP() << "needs a private session bus";

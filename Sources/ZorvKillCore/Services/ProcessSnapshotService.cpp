@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -258,10 +260,61 @@ struct Totals {
 
 ProcessSnapshotService::ProcessSnapshotService(std::shared_ptr<UnresponsiveDetectorService> detector,
                                                std::shared_ptr<platform::ProcessSource> processes,
-                                               std::shared_ptr<platform::Workspace> workspace)
+                                               std::shared_ptr<platform::Workspace> workspace,
+                                               std::chrono::milliseconds progressGap)
     : detector_(detector ? std::move(detector) : std::make_shared<UnresponsiveDetectorService>()),
       processes_(processes ? std::move(processes) : platform::makeProcessSource()),
-      workspace_(workspace ? std::move(workspace) : platform::makeWorkspace()) {}
+      workspace_(workspace ? std::move(workspace) : platform::makeWorkspace()), progressGap_(progressGap) {}
+
+std::string ProcessSnapshotService::shownProcessName(const std::string& taskName,
+                                                     const std::string& executableFileName) {
+    if (taskName.empty()) {
+        return executableFileName;
+    }
+    // The kernel keeps 15 bytes of the name; a cut inside a multi-byte letter was repaired to U+FFFD.
+    constexpr size_t kept = 15;
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string_view cut = taskName;
+    while (cut.ends_with(replacement)) {
+        cut.remove_suffix(replacement.size());
+    }
+    const bool wasCut = taskName.size() >= kept || cut.size() != taskName.size();
+    if (wasCut && executableFileName.size() > kept && !cut.empty() && executableFileName.starts_with(cut)) {
+        return executableFileName;
+    }
+    return taskName;
+}
+
+std::set<std::int32_t> ProcessSnapshotService::stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows) const {
+    auto waiting = [](const std::string& state) { return state.find('U') != std::string::npos; };
+    std::map<std::int32_t, std::optional<platform::ProcessProgress>> first;
+    for (const auto& row : rows) {
+        if (waiting(row.state)) {
+            first.emplace(row.pid, std::nullopt);
+        }
+    }
+    if (first.empty()) {
+        return {};
+    }
+    try {
+        for (auto& [pid, reading] : first) {
+            reading = processes_->progress(pid);
+        }
+        std::this_thread::sleep_for(progressGap_);
+        std::set<std::int32_t> stuck;
+        for (const auto& [pid, reading] : first) {
+            if (!reading || !waiting(reading->state)) {
+                continue;
+            }
+            if (const auto second = processes_->progress(pid); second && *second == *reading) {
+                stuck.insert(pid);
+            }
+        }
+        return stuck;
+    } catch (...) {
+        return {};
+    }
+}
 
 const std::set<std::string>& ProcessSnapshotService::criticalSystemProcessNames() {
     return platform::criticalProcessNames();
@@ -404,6 +457,7 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     } catch (...) {
     }
 
+    const auto stuck = stuckInUninterruptibleWait(rows);
     std::set<std::int32_t> stopped;
     std::vector<ProcessCPUSample> samples;
     samples.reserve(rows.size());
@@ -477,11 +531,13 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
 
         const std::string fileName = fileNameOf(entry.executablePath);
+        entry.taskName = row.commandPath;
+        const std::string shownName = shownProcessName(row.commandPath, fileName);
         auto app = apps.find(row.pid);
         if (app != apps.end() && app->second.localizedName && !app->second.localizedName->empty()) {
             entry.name = *app->second.localizedName;
-        } else if (!fileName.empty()) {
-            entry.name = fileName;
+        } else if (!shownName.empty()) {
+            entry.name = shownName;
         } else {
             entry.name = "PID " + std::to_string(row.pid);
         }
@@ -498,8 +554,13 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
             return found != reports.end() && !found->second.empty();
         };
         const bool recentDiagnostic = hasReports(lowerName) || hasReports(lowerFileName);
+        // A wait that moved on is an ordinary sleep.
+        std::string healthLetters = row.state;
+        if (!stuck.contains(row.pid)) {
+            std::replace(healthLetters.begin(), healthLetters.end(), 'U', 'S');
+        }
         auto health = UnresponsiveDetectorService::classifyHealth(
-            row.state, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
+            healthLetters, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
             sustained.contains(row.pid), runawayCPUThreshold);
         entry.healthState = health.state;
         entry.healthReason = std::move(health.reason);

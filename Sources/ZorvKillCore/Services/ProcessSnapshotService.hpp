@@ -5,6 +5,7 @@
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/Workspace.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,13 +36,25 @@ struct ParsedPSRow {
 // memory. It keeps nothing between passes itself; the detector and the process source do.
 class ProcessSnapshotService {
 public:
+    // How long apart the two readings are that tell a stuck process from one that waits a moment at a time.
+    static constexpr std::chrono::milliseconds defaultProgressGap{500};
+
     // The real process source and desktop unless others are given.
     explicit ProcessSnapshotService(std::shared_ptr<UnresponsiveDetectorService> detector,
                                     std::shared_ptr<platform::ProcessSource> processes = nullptr,
-                                    std::shared_ptr<platform::Workspace> workspace = nullptr);
+                                    std::shared_ptr<platform::Workspace> workspace = nullptr,
+                                    std::chrono::milliseconds progressGap = defaultProgressGap);
 
-    // Never fails: what cannot be read gets a fallback.
+    // Never fails: what cannot be read gets a fallback. An uninterruptible wait is normal for a moment
+    // of disk or network I/O, so a process the table shows in one counts as stuck only when two
+    // readings `progressGap` apart both show it there with no CPU time, I/O or wake-up in between;
+    // the pass waits for the second reading only when the table shows such a process at all.
     ProcessSnapshot captureSnapshot(double runawayCPUThreshold);
+
+    // The name a process is shown by without an app name, as ps shows it: the kernel's task name,
+    // widened to the executable's file name when the task name is that name cut to the kernel's 15
+    // bytes; the file name when there is no task name.
+    static std::string shownProcessName(const std::string& taskName, const std::string& executableFileName);
 
     // All descendants of `pid` in `processes`, each after its own descendants; `pid` itself excluded.
     static std::vector<std::int32_t> descendantPIDsLeafFirst(std::int32_t pid,
@@ -59,9 +72,14 @@ public:
     const std::shared_ptr<UnresponsiveDetectorService>& detector() const { return detector_; }
 
 private:
+    // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
+    // over `progressGap_`.
+    std::set<std::int32_t> stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows) const;
+
     const std::shared_ptr<UnresponsiveDetectorService> detector_;
     const std::shared_ptr<platform::ProcessSource> processes_;
     const std::shared_ptr<platform::Workspace> workspace_;
+    const std::chrono::milliseconds progressGap_;
 };
 
 } // namespace zorv
