@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -163,6 +164,26 @@ TEST(ZorvKillProcessCommands, KillFrozenKillsOnlyTroubledCandidates) {
     EXPECT_EQ(cli::killFrozenIn(quiet, false, snapshot), 0);
     EXPECT_EQ(quietOut.str(), "No frozen or unresponsive apps detected.\n");
     EXPECT_EQ(killLog().size(), 1u);
+}
+
+TEST(ZorvKillProcessCommands, FiveHundredMatchesArePausedAndLoggedEach) {
+    clearState();
+    NamedSleepers sleepers(500);
+    auto pause = runTool({"pause", sleepers.name(), "--json"});
+    ASSERT_EQ(pause.exitCode, 0) << pause.stderr;
+    EXPECT_EQ((*json::parse(pause.stdout))["killedCount"], 500);
+    for (auto pid : sleepers.pids()) {
+        EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; })) << pid;
+    }
+    const auto log = killLog();
+    ASSERT_EQ(log.size(), 500u);
+    std::set<std::int32_t> logged;
+    for (const auto& entry : log) {
+        EXPECT_EQ(entry.action, KillAction::suspend);
+        EXPECT_TRUE(entry.succeeded);
+        logged.insert(entry.pid);
+    }
+    EXPECT_EQ(logged, std::set<std::int32_t>(sleepers.pids().begin(), sleepers.pids().end()));
 }
 
 TEST(ZorvKillProcessCommands, AScriptIsFoundByTheNameItWasStartedAs) {
