@@ -28,8 +28,10 @@
 namespace {
 
 void captureSnapshot(benchmark::State& state) {
-    // One service for all iterations, as the app keeps one across its refreshes.
-    zorv::ProcessSnapshotService service(std::make_shared<zorv::UnresponsiveDetectorService>());
+    // One service for all iterations, as the app keeps one across its refreshes. Without the pause
+    // a first pass takes to watch processes in an uninterruptible wait: this times reading, not waiting.
+    zorv::ProcessSnapshotService service(std::make_shared<zorv::UnresponsiveDetectorService>(), nullptr, nullptr,
+                                         std::chrono::milliseconds(0));
     size_t processes = 0;
     for (auto _ : state) {
         auto snapshot = service.captureSnapshot(95);

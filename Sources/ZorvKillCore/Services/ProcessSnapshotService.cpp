@@ -285,35 +285,56 @@ std::string ProcessSnapshotService::shownProcessName(const std::string& taskName
     return taskName;
 }
 
-std::set<std::int32_t> ProcessSnapshotService::stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows) const {
+std::set<std::int32_t> ProcessSnapshotService::stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows) {
     auto waiting = [](const std::string& state) { return state.find('U') != std::string::npos; };
-    std::map<std::int32_t, std::optional<platform::ProcessProgress>> first;
-    for (const auto& row : rows) {
-        if (waiting(row.state)) {
-            first.emplace(row.pid, std::nullopt);
-        }
-    }
-    if (first.empty()) {
-        return {};
-    }
+    std::lock_guard guard(waitMutex_);
+    const bool firstPass = !hadPass_;
+    hadPass_ = true;
+    std::map<std::int32_t, WaitReading> readings;
+    std::set<std::int32_t> stuck;
     try {
-        for (auto& [pid, reading] : first) {
-            reading = processes_->progress(pid);
-        }
-        std::this_thread::sleep_for(progressGap_);
-        std::set<std::int32_t> stuck;
-        for (const auto& [pid, reading] : first) {
-            if (!reading || !waiting(reading->state)) {
+        auto readNow = [&](std::int32_t pid) -> std::optional<WaitReading> {
+            auto progress = processes_->progress(pid);
+            if (!progress || !waiting(progress->state)) {
+                return std::nullopt;
+            }
+            return WaitReading{std::move(*progress), std::chrono::steady_clock::now()};
+        };
+        for (const auto& row : rows) {
+            if (!waiting(row.state)) {
                 continue;
             }
-            if (const auto second = processes_->progress(pid); second && *second == *reading) {
+            auto current = readNow(row.pid);
+            if (!current) {
+                continue;
+            }
+            // The oldest reading it still matches: the wait has lasted at least since then.
+            const auto earlier = waitReadings_.find(row.pid);
+            if (earlier != waitReadings_.end() && earlier->second.progress == current->progress) {
+                current->at = earlier->second.at;
+            }
+            readings.emplace(row.pid, std::move(*current));
+        }
+        if (firstPass && !readings.empty()) {
+            std::this_thread::sleep_for(progressGap_);
+            for (auto& [pid, reading] : readings) {
+                auto again = readNow(pid);
+                if (!again || again->progress != reading.progress) {
+                    reading = again ? std::move(*again) : WaitReading{{}, std::chrono::steady_clock::now()};
+                }
+            }
+        }
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& [pid, reading] : readings) {
+            if (waiting(reading.progress.state) && now - reading.at >= progressGap_) {
                 stuck.insert(pid);
             }
         }
-        return stuck;
     } catch (...) {
-        return {};
+        stuck.clear();
     }
+    waitReadings_ = std::move(readings);
+    return stuck;
 }
 
 const std::set<std::string>& ProcessSnapshotService::criticalSystemProcessNames() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorv;
@@ -266,6 +267,22 @@ TEST(ProcessSnapshotService, AnUninterruptibleWaitCountsOnlyWhenNothingMovesOver
         ASSERT_EQ(snapshot.processes.size(), 1u) << c.what;
         EXPECT_EQ(snapshot.processes[0].healthState, c.health) << c.what;
         EXPECT_EQ(snapshot.processes[0].bsdState, "U") << c.what; // the table's letters are kept
+    }
+
+    // Later passes never wait: they compare with the readings of earlier ones.
+    {
+        source->table = std::vector<platform::ProcessTableRow>{row(302, 1, me, "S", "writer")};
+        ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()),
+                                       source, std::make_shared<FakeWorkspace>(), std::chrono::milliseconds(40));
+        auto healthOfWriter = [&] { return service.captureSnapshot(95).processes.at(0).healthState; };
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::healthy);
+        source->table = std::vector<platform::ProcessTableRow>{row(302, 1, me, "U", "writer")};
+        source->progressReadings[302] = {{"U", 9, 40, 500, 12}};
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::healthy); // only just seen waiting
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::uninterruptible); // no progress since
+        source->progressReadings[302] = {{"U", 9, 40, 900, 12}};
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::healthy); // moved on: judged again from here
     }
 
     // No process in such a wait: no second reading and no pause, however long the gap.
