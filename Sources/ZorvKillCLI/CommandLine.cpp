@@ -71,7 +71,7 @@ constexpr std::array<std::pair<const char*, const char*>, 17> usageRows{{
     {"zorvkill resume <pid|name> [--json]", "Resume suspended process (SIGCONT)"},
     {"zorvkill throttle <pid|name> [--json]", "Lower CPU priority (renice +15) for process tree"},
     {"zorvkill crashes [--json]", "Show human-readable summary of recent crash/hang reports"},
-    {"zorvkill startup [--json]", "List macOS LaunchAgents, Daemons, and active Login Helpers (zero prompts)"},
+    {"zorvkill startup [--json]", "List autostart entries and systemd units started at login or boot (zero prompts)"},
 }};
 
 } // namespace

@@ -70,7 +70,7 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
         }
         return 0;
     }
-    const auto messages = outcome.batch.messages();
+    const auto messages = toolMessages(outcome.batch);
     const auto successes = outcome.batch.successCount();
     const auto summary = messages.empty() ? "Freed port :" + std::to_string(port) + " (" + std::to_string(successes) +
                                                 " process(es) terminated)."
@@ -128,7 +128,7 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
         }
         return 0;
     }
-    const auto messages = outcome.batch.messages();
+    const auto messages = toolMessages(outcome.batch);
     const auto successes = outcome.batch.successCount();
     const auto summary = successes > 0
                              ? "Unlocked '" + path + "' by terminating " + std::to_string(successes) + " process(es)."

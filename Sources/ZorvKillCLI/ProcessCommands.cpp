@@ -87,14 +87,14 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
         ZorvKillCLI::printJSON(console, {{"ok", !killedNames.empty()},
                                          {"killedCount", killedNames.size()},
                                          {"killedNames", killedNames},
-                                         {"details", batch.messages()},
+                                         {"details", toolMessages(batch)},
                                          {"summary", summary}});
     } else {
         console.out << terminalSafe(summary) << '\n';
         // What was not done says why: protected, denied, or a zombie only its parent can collect.
         for (const auto& attempt : batch.attempts) {
             if (!attempt.result.succeeded) {
-                console.out << terminalSafe(attempt.result.message) << '\n';
+                console.out << terminalSafe(toolMessage(attempt)) << '\n';
             }
         }
     }
@@ -108,7 +108,7 @@ int processActionIn(Console& console, const std::string& target, KillAction acti
         ZorvKillCLI::emitError(console, "No running process matched '" + target + "'.", jsonMode);
         return 1;
     }
-    const auto messages = batch.messages();
+    const auto messages = toolMessages(batch);
     const auto successes = batch.successCount();
     if (successes > 0) {
         postDataChanged();

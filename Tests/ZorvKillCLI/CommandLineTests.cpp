@@ -29,8 +29,11 @@ TEST(ZorvKillCLIUsage, TextIsTwentyLinesPaddedToForty) {
     EXPECT_TRUE(
         text.starts_with("ZorvKill CLI — by Vantorel\n\nUsage:\n  zorvkill status [--json]              Show live"));
     EXPECT_NE(text.find("\n  zorvkill kill-tree <pid|name> [--json] Alias for kill <pid|name>\n"), std::string::npos);
-    EXPECT_TRUE(text.ends_with("  zorvkill startup [--json]             List macOS LaunchAgents, Daemons, and active "
-                               "Login Helpers (zero prompts)"));
+    EXPECT_TRUE(text.ends_with("  zorvkill startup [--json]             List autostart entries and systemd units "
+                               "started at login or boot (zero prompts)"));
+    for (const char* word : {"macOS", "LaunchAgents", "Login Items", "Finder", "System Settings"}) {
+        EXPECT_EQ(text.find(word), std::string::npos) << word;
+    }
 }
 
 TEST(ZorvKillCLIUsage, HelpWordsAndNoArgumentsPrintUsageInPlainText) {

@@ -101,7 +101,7 @@ TEST(ZorvKillProcessCommands, GuardListRefusesPauseButNotResume) {
     auto payload = *json::parse(pause.stdout);
     EXPECT_EQ(payload["ok"], false);
     EXPECT_EQ(payload["killedCount"], 0);
-    EXPECT_EQ(payload["summary"], sleepers.name() + " is in your Guard List. Remove it from Guard List to kill.");
+    EXPECT_EQ(payload["summary"], sleepers.name() + " is in your Guard List. Remove it from Guard List to pause.");
     EXPECT_EQ(zorv::testing::processStateLetter(sleepers.pids()[0]), 'S');
     EXPECT_EQ(runTool({"resume", sleepers.name()}).exitCode, 0);
     auto log = killLog();

@@ -108,8 +108,8 @@ KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(const Pro
     auto result = makeResult(KillAction::repairResetStateAndRelaunch, target);
     const std::string& name = target.name;
     if (!target.bundlePath || target.bundlePath->empty()) {
-        result.message = zorvText(name + " has no .app bundle to repair & relaunch.",
-                                  name + " onarılıp yeniden başlatılabilecek bir .app paketine sahip değil.");
+        result.message = zorvText(name + " has no desktop entry to repair & relaunch it from.",
+                                  name + " onarılıp yeniden başlatılabilecek bir masaüstü girdisine sahip değil.");
         return result;
     }
 

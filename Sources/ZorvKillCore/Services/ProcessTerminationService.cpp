@@ -102,6 +102,24 @@ std::optional<ProcessSignal> adminKillSignal(std::int32_t signal) {
     }
 }
 
+// The action a guard rule refused, as its message names it: "to <verb>", "<verb> için".
+std::pair<std::string, std::string> guardedActionVerb(KillAction action) {
+    switch (action) {
+    case KillAction::suspend:
+        return {"pause", "Duraklatmak"};
+    case KillAction::throttleLowPriority:
+        return {"throttle", "Yavaşlatmak"};
+    case KillAction::restoreNormalPriority:
+        return {"change its priority", "Önceliğini değiştirmek"};
+    case KillAction::gracefulQuit:
+        return {"quit", "Kapatmak"};
+    case KillAction::repairResetStateAndRelaunch:
+        return {"repair", "Onarmak"};
+    default:
+        return {"kill", "Öldürmek"};
+    }
+}
+
 // What an action on a zombie could not do, as the message says it.
 std::pair<std::string, std::string> undoneVerb(KillAction action) {
     switch (action) {
@@ -156,17 +174,19 @@ std::optional<KillOperationResult> ProcessTerminationService::refusal(KillAction
     }
     if (protectCritical && target.isCriticalSystemProcess) {
         return protectionRefusal(action, target,
-                                 zorvText(target.name + " is a critical macOS system process and is protected.",
-                                          target.name + " kritik bir macOS sistem sürecidir ve koruma altındadır."));
+                                 zorvText(target.name + " is a critical system process and is protected.",
+                                          target.name + " kritik bir sistem sürecidir ve koruma altındadır."));
     }
     if (!bypassUserGuard && action != KillAction::resume) {
         const bool guarded = std::any_of(guardedRules.begin(), guardedRules.end(),
                                          [&](const GuardedAppRule& rule) { return rule.matches(target); });
         if (guarded) {
+            const auto refusedVerb = guardedActionVerb(action);
             return protectionRefusal(
                 action, target,
-                zorvText(target.name + " is in your Guard List. Remove it from Guard List to kill.",
-                         target.name + " Koruma Listesinde. Öldürmek için koruma listesinden çıkarın."));
+                zorvText(
+                    target.name + " is in your Guard List. Remove it from Guard List to " + refusedVerb.first + ".",
+                    target.name + " Koruma Listesinde. " + refusedVerb.second + " için koruma listesinden çıkarın."));
         }
     }
     return std::nullopt;
@@ -359,8 +379,8 @@ KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntr
     }
     if (!target.bundlePath || target.bundlePath->empty()) {
         return failure(KillAction::killAndRelaunch, target,
-                       zorvText(target.name + " has no .app bundle to relaunch.",
-                                target.name + " yeniden başlatılabilecek bir .app paketine sahip değil."));
+                       zorvText(target.name + " has no desktop entry to relaunch it from.",
+                                target.name + " yeniden başlatılabilecek bir masaüstü girdisine sahip değil."));
     }
     auto relaunch = killTreeAndRelaunch(target, allProcesses, protectCritical, {});
     auto result = makeResult(KillAction::killAndRelaunch, target);

@@ -259,7 +259,7 @@ TEST(ProcessPriorityAndRepairService, RepairStopsBeforeAnythingWhenItCannotKill)
     noBundle.bundlePath.reset();
     const auto missing = bare.repair(noBundle);
     EXPECT_FALSE(missing.succeeded);
-    EXPECT_EQ(missing.message, "Editor has no .app bundle to repair & relaunch.");
+    EXPECT_EQ(missing.message, "Editor has no desktop entry to repair & relaunch it from.");
 
     RepairSetup critical;
     writeFile(critical.savedState() / "windows.plist", "state");
@@ -269,7 +269,7 @@ TEST(ProcessPriorityAndRepairService, RepairStopsBeforeAnythingWhenItCannotKill)
     EXPECT_FALSE(refused.succeeded);
     EXPECT_FALSE(refused.blockedByProtection);
     EXPECT_EQ(refused.action, KillAction::repairResetStateAndRelaunch);
-    EXPECT_EQ(refused.message, "Editor is a critical macOS system process and is protected.");
+    EXPECT_EQ(refused.message, "Editor is a critical system process and is protected.");
     EXPECT_TRUE(fs::exists(critical.savedState()));
 
     RepairSetup denied;
