@@ -166,6 +166,44 @@ TEST(ZorvKillProcessCommands, KillFrozenKillsOnlyTroubledCandidates) {
     EXPECT_EQ(killLog().size(), 1u);
 }
 
+TEST(ZorvKillProcessCommands, KillFrozenEndsWhatStaysStuckAndSparesABusyWriter) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    StartedProcesses processes;
+    const auto stuck = processes.start(ZORV_STATE_HELPER, {"vfork-wait"});
+    const auto writer = processes.start("/bin/dd", {"if=/dev/zero", "of=" + (folder / "out").string(), "bs=4k",
+                                                    "count=1000000", "oflag=sync", "status=none"});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(stuck) == 'D'; }));
+    const auto stuckChildren = zorv::testing::childPIDs(stuck);
+    ASSERT_EQ(stuckChildren.size(), 1u);
+
+    // A new service for each try, as each run of the tool is: its first pass watches the waits itself.
+    for (int run = 0; run < 3; ++run) {
+        auto full = ProcessSnapshotService(std::make_shared<UnresponsiveDetectorService>()).captureSnapshot(95);
+        ProcessSnapshot snapshot = full;
+        snapshot.processes.clear();
+        for (const auto& process : full.processes) {
+            if (process.pid == writer || (run == 2 && (process.pid == stuck || process.pid == stuckChildren[0]))) {
+                snapshot.processes.push_back(process);
+            }
+        }
+        std::ostringstream out, err;
+        cli::Console console{out, err};
+        const int status = cli::killFrozenIn(console, false, snapshot);
+        if (run < 2) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(out.str(), "No frozen or unresponsive apps detected.\n");
+        } else {
+            EXPECT_EQ(status, 0) << out.str();
+            // The name ps shows, widened from the kernel's 15-byte cut.
+            EXPECT_EQ(out.str(), "Terminated 1 frozen process(es): zorv-state-helper.\n");
+        }
+    }
+    EXPECT_TRUE(zorv::testing::waitUntil([stuck] { return zorv::testing::hasEnded(stuck); }));
+    EXPECT_NE(zorv::testing::processStateLetter(writer), '\0');
+    EXPECT_FALSE(zorv::testing::hasEnded(writer));
+}
+
 TEST(ZorvKillProcessCommands, FiveHundredMatchesArePausedAndLoggedEach) {
     clearState();
     NamedSleepers sleepers(500);
