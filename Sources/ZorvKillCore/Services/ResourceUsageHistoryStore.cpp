@@ -241,7 +241,7 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
     bucket.totalDiskReadBytes = saturatingAdd(bucket.totalDiskReadBytes, totalReads);
     bucket.totalDiskWriteBytes = saturatingAdd(bucket.totalDiskWriteBytes, totalWrites);
     bucket.totalEnergyWakeups += totalWakeups;
-    bucket.sampleCount += 1; // an empty snapshot still counts as a sample
+    bucket.sampleCount = saturatingAdd(bucket.sampleCount, 1); // an empty snapshot still counts as a sample
     bucket.observedSeconds += interval;
 
     for (auto& [key, sample] : samples) {
@@ -271,7 +271,7 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
         app.diskReadBytes = saturatingAdd(app.diskReadBytes, sample.diskReadDelta);
         app.diskWriteBytes = saturatingAdd(app.diskWriteBytes, sample.diskWriteDelta);
         app.energyWakeups += sample.wakeupDelta;
-        app.sampleCount += 1;
+        app.sampleCount = saturatingAdd(app.sampleCount, 1);
         app.activeSeconds += interval;
         app.maxProcessCount = std::max(app.maxProcessCount, sample.processCount);
         app.lastSeenEpoch = now;
