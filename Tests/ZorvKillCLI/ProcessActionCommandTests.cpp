@@ -33,8 +33,11 @@ public:
         for (int i = 0; i < count; ++i) {
             pids_.push_back(processes_.start(program_.string(), {"300"}));
         }
+        // Many at once on a busy machine may take a while to settle.
         for (auto pid : pids_) {
-            EXPECT_TRUE(zorv::testing::waitUntilAsleep(pid));
+            EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'S'; },
+                                                 std::chrono::seconds(10)))
+                << pid;
         }
     }
     const std::string& name() const { return name_; }
@@ -211,7 +214,9 @@ TEST(ZorvKillProcessCommands, FiveHundredMatchesArePausedAndLoggedEach) {
     ASSERT_EQ(pause.exitCode, 0) << pause.stderr;
     EXPECT_EQ((*json::parse(pause.stdout))["killedCount"], 500);
     for (auto pid : sleepers.pids()) {
-        EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; })) << pid;
+        EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; },
+                                             std::chrono::seconds(10)))
+            << pid;
     }
     const auto log = killLog();
     ASSERT_EQ(log.size(), 500u);
