@@ -90,7 +90,7 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
         }
         return 0;
     }
-    const auto messages = outcome.batch.messages();
+    const auto messages = toolMessages(outcome.batch);
     const auto successes = outcome.batch.successCount();
     const auto summary = messages.empty() ? "Freed port :" + std::to_string(port) + " (" + std::to_string(successes) +
                                                 " process(es) terminated)."
@@ -170,7 +170,7 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
         }
         return 0;
     }
-    const auto messages = outcome.batch.messages();
+    const auto messages = toolMessages(outcome.batch);
     const auto successes = outcome.batch.successCount();
     // Holders that started after the process list was read, or ended meanwhile, are not tried.
     const auto summary =

@@ -147,7 +147,7 @@ TEST(ZorvKillSuiteStatus, TheProgramPrintsThisMachinesDashboard) {
     EXPECT_EQ(lines[0], "Vantorel Live Suite Telemetry");
     EXPECT_TRUE(lines[2].starts_with("Physical RAM : ")) << lines[2];
     EXPECT_TRUE(lines[3].starts_with("Virtual RAM  : ")) << lines[3];
-    EXPECT_TRUE(lines[4].starts_with("  • macOS Swap       : ")) << lines[4];
+    EXPECT_TRUE(lines[4].starts_with("  • Swap             : ")) << lines[4];
     EXPECT_EQ(lines[5], "  • ZorvRAM Live     : STANDBY • Frozen Apps: 0");
     EXPECT_EQ(lines[6], "ZorvPulse    : Not installed");
     EXPECT_TRUE(lines[7].starts_with("ZorvKill     : ") && lines[7].ends_with(" leak alerts")) << lines[7];

@@ -41,11 +41,17 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, const std::v
                                                  bool useGuardList) const {
     const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
     ProcessActionBatchResult batch;
+    // Many matches cost one wait between the kill passes and one write of the state file in all.
+    TreeKillFollowUp followUp;
+    std::vector<KillLogEntry> entries;
+    entries.reserve(targets.size());
     for (const auto& process : targets) {
-        auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false);
-        store_->appendLog(logEntryFor(process, action, result));
+        auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false, &followUp);
+        entries.push_back(logEntryFor(process, action, result));
         batch.attempts.push_back({process, std::move(result)});
     }
+    actions_.finishTreeKills(followUp);
+    store_->appendLogs(entries);
     return batch;
 }
 

@@ -56,7 +56,9 @@ public:
                                 ProcessActionPlatform platform = {});
 
     // Runs `action` on each of `targets` with critical processes protected; `useGuardList` applies
-    // the store's guard list. `allProcesses` is the snapshot the targets came from.
+    // the store's guard list. `allProcesses` is the snapshot the targets came from. However many
+    // targets there are, tree kills wait once between their two passes and the log entries go into
+    // the state file in one change.
     ProcessActionBatchResult run(KillAction action, const std::vector<ProcessEntry>& targets,
                                  const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
 

@@ -129,6 +129,19 @@ public:
         return {};
     }
 
+    std::optional<int> niceValue(std::int32_t pid) override {
+        if (pid <= 0) {
+            return std::nullopt;
+        }
+        // -1 is also a nice value: only errno tells a failure from it.
+        errno = 0;
+        const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+        if (value == -1 && errno != 0) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
     std::optional<std::uint64_t> startTime(std::int32_t pid) override {
         return pid > 0 ? processStartTime(pid) : std::nullopt;
     }

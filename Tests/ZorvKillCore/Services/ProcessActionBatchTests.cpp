@@ -139,3 +139,39 @@ TEST(ProcessActionBatch, UnlockEndsOnlyHoldersOutsideItsOwnSessionAndNeverLooksA
     EXPECT_EQ(lsof.arguments().size(), 4u); // the lister ran once, for the first path only
     EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), std::vector<std::int32_t>{10});
 }
+
+TEST(ProcessActionBatch, ManyTreeKillsWaitOnceAndAZombieIsNeverCountedAsKilled) {
+    BatchSetup setup;
+    setup.snapshot.processes.clear();
+    for (std::int32_t pid = 100; pid < 120; ++pid) {
+        setup.control->processes[pid] = {};
+        setup.snapshot.processes.push_back(entry(pid, "Stuck", ProcessHealthState::notResponding));
+    }
+    auto zombie = entry(120, "defunct", ProcessHealthState::zombie);
+    zombie.ppid = 100;
+    zombie.bsdState = "Z";
+    setup.control->processes[120] = {};
+    setup.snapshot.processes.push_back(zombie);
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = setup.batch().killFrozen(setup.snapshot);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    // One 60 ms wait for the whole batch, where each tree kill used to wait on its own (1.2 s here).
+    EXPECT_LT(elapsed, std::chrono::milliseconds(900));
+    ASSERT_EQ(result.attempts.size(), 21u);
+    EXPECT_EQ(result.successCount(), 20);
+    const auto names = result.succeededNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "defunct"), 0);
+    const auto& undone = result.attempts.back().result;
+    EXPECT_FALSE(undone.succeeded);
+    EXPECT_TRUE(undone.affectedPIDs.empty());
+    EXPECT_EQ(undone.message, "defunct (PID 120) is a zombie: it has already exited and cannot be killed. Its parent "
+                              "Stuck (PID 100) must collect it.");
+    const auto killed = setup.control->signalled(ProcessSignal::kill);
+    EXPECT_EQ(std::count(killed.begin(), killed.end(), 120), 0);
+    const auto logs = setup.store->snapshot().logs;
+    ASSERT_EQ(logs.size(), 21u);
+    EXPECT_EQ(logs.front().processName, "defunct");
+    EXPECT_FALSE(logs.front().succeeded);
+    EXPECT_TRUE(logs.back().succeeded);
+}

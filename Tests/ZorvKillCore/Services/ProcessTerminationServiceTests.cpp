@@ -328,7 +328,7 @@ TEST(ProcessTerminationService, KillAndRelaunch) {
         target.bundlePath = bundle;
         const auto result = bare.run(KillAction::killAndRelaunch, target, {target});
         EXPECT_FALSE(result.succeeded);
-        EXPECT_EQ(result.message, "Editor has no .app bundle to relaunch.");
+        EXPECT_EQ(result.message, "Editor has no desktop entry to relaunch it from.");
         EXPECT_TRUE(bare.log->events.empty());
     }
 }

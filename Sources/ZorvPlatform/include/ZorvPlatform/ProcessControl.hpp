@@ -52,6 +52,9 @@ public:
     // would name the calling process.
     virtual ProcessCallResult setPriority(std::int32_t pid, int niceValue, std::uint64_t expectedStartTime) = 0;
 
+    // The nice value of the process's main thread; none when the process is gone or cannot be read.
+    virtual std::optional<int> niceValue(std::int32_t pid) = 0;
+
     // When the process started (clock ticks after boot, as the process table reports it); none
     // when there is no such process.
     virtual std::optional<std::uint64_t> startTime(std::int32_t pid) = 0;
