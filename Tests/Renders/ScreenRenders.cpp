@@ -1,3 +1,4 @@
+#include "Renders/EmblemContactSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
@@ -24,6 +25,7 @@ struct Screen {
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
+        {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
     };
     return all;
 }
