@@ -1,3 +1,4 @@
+#include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
@@ -25,6 +26,7 @@ struct Screen {
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
+        {"components", [] { return zorv::testing::makeComponentSheet(); }},
         {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
     };
     return all;

@@ -1,6 +1,8 @@
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 
 #include "ZorvKillCore/Services/ProcessTargeting.hpp"
+#include "ZorvPlatform/PathResolution.hpp"
+#include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -80,11 +82,22 @@ HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSn
 }
 
 HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
-                                                std::int32_t ownPID, std::int32_t parentPID,
                                                 const PortAndLockScannerService& scanner) const {
     HolderKillResult result;
-    result.holders =
-        PortAndLockScannerService::unlockablePIDs(scanner.scanFileLocks(path, snapshot.processes), ownPID, parentPID);
+    // Resolved once: what is checked here is what is listed, not what a link swapped in later names.
+    const auto resolved = platform::files::resolvedPath(path);
+    if (!resolved) {
+        return result;
+    }
+    // Every process uses the root and the system's folders; ending their users would end the system.
+    if (platform::host::isSystemFolder(*resolved)) {
+        result.refusedSystemFolder = true;
+        return result;
+    }
+    auto plan = PortAndLockScannerService::planUnlock(scanner.scanResolvedPath(*resolved, snapshot.processes),
+                                                      scanner.ownFamily());
+    result.holders = std::move(plan.targets);
+    result.spared = std::move(plan.spared);
     if (!result.holders.empty()) {
         result.batch = forceKillEach(result.holders, snapshot);
     }
