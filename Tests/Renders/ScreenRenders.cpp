@@ -1,4 +1,5 @@
 #include "Renders/ComponentSheet.hpp"
+#include "Renders/EmblemContactSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
@@ -26,6 +27,7 @@ const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
         {"components", [] { return zorv::testing::makeComponentSheet(); }},
+        {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
     };
     return all;
 }

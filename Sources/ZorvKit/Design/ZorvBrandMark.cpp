@@ -1,5 +1,6 @@
 #include "ZorvKit/Design/ZorvBrandMark.hpp"
 
+#include "ZorvKit/Design/Emblems/ZorvAppEmblem.hpp"
 #include "ZorvKit/Design/ZorvBrandMarkGeometry.hpp"
 
 #include <QLinearGradient>
@@ -11,7 +12,10 @@ namespace zorv {
 namespace {
 
 ZorvBrandMark::EmblemViewFactory& emblemViewFactory() {
-    static ZorvBrandMark::EmblemViewFactory factory;
+    static ZorvBrandMark::EmblemViewFactory factory = [](ZorvAppIdentity identity, qreal size,
+                                                         QWidget* parent) -> QWidget* {
+        return new ZorvAppEmblem(identity, size, false, parent);
+    };
     return factory;
 }
 

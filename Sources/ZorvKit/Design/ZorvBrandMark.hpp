@@ -64,9 +64,9 @@ public:
     // The emblem view in use; none while the mark shows the suite mark (or no factory is installed).
     QWidget* emblemView() const { return emblemView_; }
 
-    // Where marks get their emblem views from; the emblem module installs its view here. Until one is
-    // installed an emblem mark shows nothing (the suite mark is never shown in an app's place).
-    // Main thread only, like the marks themselves.
+    // Where marks get their emblem views from: a `ZorvAppEmblem` in its own colours unless another
+    // factory is installed. With an empty factory an emblem mark shows nothing (the suite mark is never
+    // shown in an app's place). Main thread only, like the marks themselves.
     static void setEmblemViewFactory(EmblemViewFactory factory);
 
     QSize sizeHint() const override;
