@@ -1,6 +1,8 @@
 #include "ZorvPlatform/ProcessControl.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -45,6 +47,35 @@ ProcessCallResult failure(int errorNumber) {
     // The GNU strerror_r returns a pointer to the text, which may or may not be the buffer.
     const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
     return ProcessCallResult{errorNumber, text != nullptr ? std::string(text) : std::string()};
+}
+
+std::vector<pid_t> threadIDs(std::int32_t pid);
+
+// When the thread started, read through its process's task folder, so the id must still name a
+// thread of that process; none when it does not.
+std::optional<std::uint64_t> threadStartTime(std::int32_t pid, pid_t tid) {
+    const auto text = files::read("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto stat = procfs::parseStat(*text);
+    return stat ? std::optional<std::uint64_t>(stat->startTime) : std::nullopt;
+}
+
+struct Thread {
+    pid_t tid = 0;
+    std::uint64_t startTime = 0;
+};
+
+// The threads under /proc/[pid]/task with their start times; empty when the folder cannot be read.
+std::vector<Thread> threadsOf(std::int32_t pid) {
+    std::vector<Thread> result;
+    for (pid_t tid : threadIDs(pid)) {
+        if (auto started = threadStartTime(pid, tid)) {
+            result.push_back(Thread{tid, *started});
+        }
+    }
+    return result;
 }
 
 // The thread ids under /proc/[pid]/task; empty when the folder cannot be read.
@@ -102,17 +133,23 @@ public:
         if (expectedStartTime != 0 && processStartTime(pid) != expectedStartTime) {
             return failure(ESRCH);
         }
-        std::vector<pid_t> threads = threadIDs(pid);
-        if (threads.empty()) {
+        std::vector<Thread> threads = threadsOf(pid);
+        const bool checked = !threads.empty();
+        if (!checked) {
             // No task list to read (the process is gone, or /proc hides it): the process id names
             // its main thread, which is the best that can be done.
-            threads.push_back(pid);
+            threads.push_back(Thread{static_cast<pid_t>(pid), 0});
         }
         int firstError = 0;
         int changed = 0;
-        for (pid_t tid : threads) {
+        for (const Thread& thread : threads) {
+            // A thread that ended after the listing may have left its id to a task of another
+            // process: only an id that is still this process's thread, started then, is changed.
+            if (checked && threadStartTime(pid, thread.tid) != thread.startTime) {
+                continue;
+            }
             errno = 0;
-            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), niceValue) == 0) {
+            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(thread.tid), niceValue) == 0) {
                 ++changed;
             } else if (errno != ESRCH && firstError == 0) {
                 // A thread that ended meanwhile needs no priority; anything else leaves the process
