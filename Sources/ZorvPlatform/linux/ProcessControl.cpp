@@ -2,6 +2,7 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <cerrno>
@@ -179,6 +180,59 @@ std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pid
     std::vector<std::string> command{"/bin/kill", "-" + std::to_string(signalNumber(signal))};
     for (std::int32_t pid : pids) {
         command.push_back(std::to_string(pid));
+    }
+    return command;
+}
+
+namespace {
+
+// Positional arguments: the signal's name, then pairs of process id and expected start time. The
+// start time is field 22 of /proc/[pid]/stat, the 20th after the task name's closing parenthesis
+// (the name itself may hold ") ", so everything up to the last one is dropped). Only shell built-ins
+// are used: the administrator's PATH is not ours to trust.
+constexpr const char* checkedKillScript = R"script(signal=$1
+shift
+case $signal in KILL|TERM|STOP|CONT) ;; *) exit 2 ;; esac
+started() { [ $# -ge 20 ] || return 1; shift 19; printf '%s' "$1"; }
+status=0
+while [ $# -ge 2 ]; do
+    pid=$1 expected=$2
+    shift 2
+    case $pid$expected in '' | *[!0-9]*) status=2; continue ;; esac
+    line=
+    { read -r line < "/proc/$pid/stat"; } 2>/dev/null
+    now=$(started ${line##*") "})
+    if [ -n "$line" ] && [ "$now" = "$expected" ] && kill -s "$signal" "$pid" 2>/dev/null; then
+        continue
+    fi
+    printf 'PID %s is no longer the process that was chosen, or has ended; it was left alone.\n' "$pid" >&2
+    [ $status -ne 0 ] || status=3
+done
+exit $status
+)script";
+
+const char* signalName(ProcessSignal signal) {
+    switch (signal) {
+    case ProcessSignal::kill:
+        return "KILL";
+    case ProcessSignal::terminate:
+        return "TERM";
+    case ProcessSignal::stop:
+        return "STOP";
+    case ProcessSignal::continueRunning:
+        return "CONT";
+    }
+    return "KILL";
+}
+
+} // namespace
+
+std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal) {
+    std::vector<std::string> command{tools::shellExecutable().string(), "-c", checkedKillScript, "sh",
+                                     signalName(signal)};
+    for (const auto& target : targets) {
+        command.push_back(std::to_string(target.pid));
+        command.push_back(std::to_string(target.startTime));
     }
     return command;
 }
