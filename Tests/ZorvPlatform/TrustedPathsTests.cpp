@@ -48,7 +48,7 @@ TEST(TrustedPaths, AProgramOthersCouldChangeIsNotTrusted) {
         {program(sticky / "tool"), true}, // nobody else can replace it in a sticky folder
         {program(base / "group-writable", 0775), false},
         {program(base / "others-writable", 0757), false},
-        {program(open / "tool"), false},  // the folder lets anyone replace it
+        {program(open / "tool"), false}, // the folder lets anyone replace it
         {program(group / "tool"), false},
         {base / "tools" / "link-to-open", false}, // a trusted link to an untrusted file
         {program(base / "not-executable", 0644), false},
@@ -60,7 +60,7 @@ TEST(TrustedPaths, AProgramOthersCouldChangeIsNotTrusted) {
     }
     EXPECT_TRUE(isTrustedFolder(base));
     EXPECT_TRUE(isTrustedFolder(base / "not-yet" / "made")); // only this user can make it
-    EXPECT_FALSE(isTrustedFolder(open / "not-yet"));        // anyone could make it first
+    EXPECT_FALSE(isTrustedFolder(open / "not-yet"));         // anyone could make it first
     EXPECT_FALSE(isTrustedFolder(sticky / "not-yet"));
     EXPECT_FALSE(isTrustedFolder(open));
     EXPECT_FALSE(isTrustedFolder("relative/folder"));

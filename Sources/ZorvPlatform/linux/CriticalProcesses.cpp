@@ -22,7 +22,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 const std::set<std::string>& criticalProcessNames() {
     static const std::set<std::string> names{
         // The kernel's thread parent, the service manager and the services it cannot run without.
-        "kthreadd", "systemd", "systemd-logind", "systemd-udevd", "systemd-journald", "watchdogd",
+        "kthreadd", "systemd", "systemd-logind", "systemd-udevd", "watchdogd",
         // The session bus: every desktop program talks through it.
         "dbus-daemon", "dbus-broker",
         // Login and display managers: ending one ends every session it started.
