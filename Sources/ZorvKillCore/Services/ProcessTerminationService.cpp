@@ -402,7 +402,10 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         if (leftAlone(target.pid)) {
             // The chosen process itself was not the one any more: no success, though its former
             // children that were still the chosen ones did end.
-            result.message = errorText;
+            const std::string pid = pidString(target);
+            result.message = zorvText(target.name + " (PID " + pid +
+                                          ") is no longer the process that was chosen; it was left alone.",
+                                      target.name + " (PID " + pid + ") artık seçilen süreç değil; dokunulmadı.");
             return result;
         }
         result.succeeded = true;

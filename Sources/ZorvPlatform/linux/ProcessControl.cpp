@@ -50,7 +50,24 @@ ProcessCallResult failure(int errorNumber) {
     return ProcessCallResult{errorNumber, text != nullptr ? std::string(text) : std::string()};
 }
 
-std::vector<pid_t> threadIDs(std::int32_t pid);
+// The thread ids under /proc/[pid]/task; empty when the folder cannot be read.
+std::vector<pid_t> threadIDs(std::int32_t pid) {
+    std::vector<pid_t> result;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return result;
+    }
+    while (const dirent* entry = readdir(directory)) {
+        char* end = nullptr;
+        const long tid = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && tid > 0) {
+            result.push_back(static_cast<pid_t>(tid));
+        }
+    }
+    closedir(directory);
+    return result;
+}
 
 // When the thread started, read through its process's task folder, so the id must still name a
 // thread of that process; none when it does not.
@@ -76,25 +93,6 @@ std::vector<Thread> threadsOf(std::int32_t pid) {
             result.push_back(Thread{tid, *started});
         }
     }
-    return result;
-}
-
-// The thread ids under /proc/[pid]/task; empty when the folder cannot be read.
-std::vector<pid_t> threadIDs(std::int32_t pid) {
-    std::vector<pid_t> result;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) {
-        return result;
-    }
-    while (const dirent* entry = readdir(directory)) {
-        char* end = nullptr;
-        const long tid = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == '\0' && tid > 0) {
-            result.push_back(static_cast<pid_t>(tid));
-        }
-    }
-    closedir(directory);
     return result;
 }
 

@@ -471,9 +471,8 @@ TEST(ProcessTerminationService, AdminKillLeavesAloneAnIDHandedOutDuringTheDialog
     EXPECT_EQ(successor, original);
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(result.affectedPIDs.empty());
-    EXPECT_NE(result.message.find("PID " + std::to_string(original) + " is no longer the process that was chosen"),
-              std::string::npos)
-        << result.message;
+    EXPECT_EQ(result.message, "sleep (PID " + std::to_string(original) +
+                                  ") is no longer the process that was chosen; it was left alone.");
     EXPECT_EQ(processStateLetter(successor), 'S'); // the newcomer still sleeps
     ::kill(successor, SIGKILL);
     ::waitpid(successor, nullptr, 0);
