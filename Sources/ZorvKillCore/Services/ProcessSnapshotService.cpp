@@ -501,7 +501,6 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     }
 
     std::unordered_map<std::uint32_t, std::string> userNames; // this pass only
-    const auto& critical = criticalSystemProcessNames();
     std::vector<ProcessEntry> entries;
     entries.reserve(rows.size());
     for (size_t index = 0; index < rows.size(); ++index) {
@@ -586,8 +585,9 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         entry.healthState = health.state;
         entry.healthReason = std::move(health.reason);
 
-        entry.isCriticalSystemProcess =
-            row.pid == 0 || row.pid == 1 || critical.contains(lowerName) || critical.contains(lowerFileName);
+        // The executable as the system reports it, never the command line a process may have rewritten.
+        entry.isCriticalSystemProcess = row.pid == 0 || row.pid == 1 ||
+                                        platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
         entry.isOwnProcess = row.pid == ownPID;
         entry.isOwnedByCurrentUser = row.uid == ownUID;
         entries.push_back(ProcessEntry::make(std::move(entry)));

@@ -431,11 +431,19 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
 
     auto result = makeResult(KillAction::adminForceKill, target);
     const auto named = adminKillTargets(live, control.ownProcessID());
-    if (!named) {
+    // Each id goes with the start time it has now (checked above to be the chosen process's): the
+    // root side reads it again after the dialog and leaves alone an id that was handed out anew.
+    std::vector<platform::ProcessIdentity> identities;
+    for (std::int32_t pid : named.value_or(std::vector<std::int32_t>{})) {
+        if (const auto started = control.startTime(pid)) {
+            identities.push_back({pid, *started});
+        }
+    }
+    if (identities.empty()) {
         result.message = zorvText("No valid PIDs to terminate.", "Sonlandırılacak geçerli PID bulunamadı.");
         return result;
     }
-    const auto outcome = platform_.adminPrompt->run(platform::killProgramCommand(*named, ProcessSignal::kill));
+    const auto outcome = platform_.adminPrompt->run(platform::checkedKillCommand(identities, ProcessSignal::kill));
     using Outcome = platform::AdminCommandResult::Outcome;
     const std::string cancelled =
         zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
@@ -453,13 +461,29 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
     case Outcome::finished:
         break;
     }
-    if (outcome.exitCode == 0) {
-        // The ids the command named, in the order the tree was walked.
+    const std::string errorText = text::trimmed(outcome.standardError);
+    const bool leftSomeAlone = outcome.exitCode == platform::checkedKillLeftSomeAlone;
+    if (outcome.exitCode == 0 || leftSomeAlone) {
+        // The ids the command named and did not report as left alone, in the order the tree was walked.
+        const auto leftAlone = [&](std::int32_t pid) {
+            return leftSomeAlone && errorText.find("PID " + std::to_string(pid) + " ") != std::string::npos;
+        };
         for (std::int32_t pid : live) {
-            if (std::binary_search(named->begin(), named->end(), pid) &&
+            const bool namedNow = std::any_of(identities.begin(), identities.end(),
+                                              [pid](const platform::ProcessIdentity& item) { return item.pid == pid; });
+            if (namedNow && !leftAlone(pid) &&
                 std::find(result.affectedPIDs.begin(), result.affectedPIDs.end(), pid) == result.affectedPIDs.end()) {
                 result.affectedPIDs.push_back(pid);
             }
+        }
+        if (leftAlone(target.pid)) {
+            // The chosen process itself was not the one any more: no success, though its former
+            // children that were still the chosen ones did end.
+            const std::string pid = pidString(target);
+            result.message = zorvText(target.name + " (PID " + pid +
+                                          ") is no longer the process that was chosen; it was left alone.",
+                                      target.name + " (PID " + pid + ") artık seçilen süreç değil; dokunulmadı.");
+            return result;
         }
         result.succeeded = true;
         const std::size_t count = result.affectedPIDs.size();
@@ -469,7 +493,6 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
                      target.name + " yönetici yetkisiyle öldürüldü (" + std::to_string(count) + " süreç).");
         return result;
     }
-    const std::string errorText = text::trimmed(outcome.standardError);
     if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {
         result.message = cancelled;
     } else if (!errorText.empty()) {

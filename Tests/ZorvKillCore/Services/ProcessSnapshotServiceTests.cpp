@@ -102,11 +102,17 @@ TEST(ProcessSnapshotService, SelfParentsCyclesAndHugeMemoryEndTheWalk) {
 TEST(ProcessSnapshotService, CriticalProcessesByIdentifierOrLowerCasedName) {
     auto source = std::make_shared<FakeProcessSource>();
     source->table = std::vector<platform::ProcessTableRow>{
-        row(0, 0, 0, "S", "swapper"),          row(1, 0, 0, "Ss", "init"),       row(700, 1, 0, "Ss", "Xorg"),
-        row(701, 1, 0, "Ss", "systemd-udevd"), row(702, 1, 1000, "S", "sd-pam"), row(703, 1, 1000, "S", "bash"),
-        row(704, 1, 1000, "S", "pulseaudio")};
+        row(0, 0, 0, "S", "swapper"),          row(1, 0, 0, "Ss", "init"),        row(700, 1, 0, "Ss", "Xorg"),
+        row(701, 1, 0, "Ss", "systemd-udevd"), row(702, 1, 1000, "S", "sd-pam"),  row(703, 1, 1000, "S", "bash"),
+        row(704, 1, 1000, "S", "pulseaudio"),  row(705, 1, 1000, "S", "systemd"), row(706, 1, 0, "Ss", "sshd"),
+        row(707, 1, 1000, "S", "gnome-shell"), row(708, 1, 0, "Ss", "polkitd"),   row(709, 1, 1000, "S", "Xorg")};
     source->paths[702] = "/usr/lib/systemd/systemd"; // the user's service manager, renamed in the table
     source->paths[703] = "/usr/bin/bash";
+    source->paths[705] = "/home/user/bin/systemd"; // a user's own program that merely carries the name
+    source->paths[706] = "/usr/sbin/sshd";
+    source->paths[707] = "/usr/bin/gnome-shell";
+    source->paths[708] = "/usr/lib/polkit-1/polkitd";
+    source->paths[709] = "/tmp/Xorg";
     ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
                                    std::make_shared<FakeWorkspace>());
     auto snapshot = service.captureSnapshot(95);
@@ -114,8 +120,18 @@ TEST(ProcessSnapshotService, CriticalProcessesByIdentifierOrLowerCasedName) {
     for (const auto& process : snapshot.processes) {
         critical[process.pid] = process.isCriticalSystemProcess;
     }
-    EXPECT_EQ(critical, (std::map<int32_t, bool>{
-                            {0, true}, {1, true}, {700, true}, {701, true}, {702, true}, {703, false}, {704, true}}));
+    EXPECT_EQ(critical, (std::map<int32_t, bool>{{0, true},
+                                                 {1, true},
+                                                 {700, true},
+                                                 {701, true},
+                                                 {702, true},
+                                                 {703, false},
+                                                 {704, true},
+                                                 {705, false},
+                                                 {706, true},
+                                                 {707, true},
+                                                 {708, true},
+                                                 {709, false}}));
 }
 
 TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {
