@@ -46,6 +46,16 @@ std::optional<fs::path> asideFile(const fs::path& folder) {
     return std::nullopt;
 }
 
+using Kind = StateFileNotice::Kind;
+
+std::vector<Kind> kindsOf(const std::vector<StateFileNotice>& notices) {
+    std::vector<Kind> kinds;
+    for (const auto& notice : notices) {
+        kinds.push_back(notice.kind);
+    }
+    return kinds;
+}
+
 void expectDefaultShape(const ZorvKillPersistedState& state) {
     EXPECT_TRUE(state.logs.empty());
     EXPECT_TRUE(state.guardedRules.empty());
@@ -100,50 +110,104 @@ TEST(KillHistoryAndGuardStore, ReadsMissingAndNullKeysAsDefaultsButKeepsEmptyLis
 }
 
 TEST(KillHistoryAndGuardStore, UnreadableFileGivesDefaultsAndIsKeptAsideAtTheFirstChange) {
-    const std::string goodGuard = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
-                                  R"("executableName":"Finder"})";
-    const std::string goodLog = R"({"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","timestamp":"2026-01-02T03:04:05Z",)"
-                                R"("processName":"Safari","pid":42,"action":"forceKill","affectedCount":1,)"
-                                R"("succeeded":true,"detail":"x"})";
-    auto withLog = [&](const std::string& log) {
-        return R"({"guardedRules":[)" + goodGuard + R"(],"logs":[)" + log + "]}";
-    };
-    std::string withoutPid = goodLog;
-    withoutPid.replace(withoutPid.find(R"("pid":42,)"), 9, "");
-    std::string fraction = goodLog;
-    fraction.replace(fraction.find("05Z"), 3, "05.250Z");
-    std::string wrongAction = goodLog;
-    wrongAction.replace(wrongAction.find("forceKill"), 9, "forcekill");
-
-    const std::string cases[] = {
-        "not json",
-        "[]",
-        R"({"logs":{}})",
-        R"({"settings":{"refreshIntervalSeconds":"2"}})",
-        withLog(withoutPid),
-        withLog(fraction),
-        withLog(wrongAction),
-        R"({"watchdogRules":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","name":"x","isEnabled":true,)"
-        R"("condition":"sustainedHighCPU","thresholdValue":1,"action":"notifyOnly"}]})",
-    };
-    ASSERT_TRUE(KillHistoryAndGuardStore::decodeState(withLog(goodLog)).has_value());
-    for (const auto& text : cases) {
+    for (const std::string text : {"not json", "[]", "\"text\"", "{ truncated"}) {
         TemporaryFolder folder;
         auto file = folder / "state.json";
         zorv::testing::writeFile(file, text);
         KillHistoryAndGuardStore store(file);
         expectDefaultShape(store.snapshot());
         EXPECT_EQ(platform::files::read(file), text) << "loading leaves the file alone";
+        EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable}) << text;
 
         store.appendLog(logEntry("Mail", 7));
         auto aside = asideFile(folder.path());
         ASSERT_TRUE(aside.has_value()) << text;
         EXPECT_EQ(platform::files::read(*aside), text);
+        auto notices = store.takeNotices();
+        ASSERT_EQ(kindsOf(notices), std::vector{Kind::setAside}) << text;
+        EXPECT_EQ(notices[0].detail, aside->string());
         auto reread = KillHistoryAndGuardStore(file).snapshot();
         ASSERT_EQ(reread.logs.size(), 1u) << text;
         EXPECT_EQ(reread.logs[0].processName, "Mail");
-        EXPECT_TRUE(reread.guardedRules.empty());
     }
+}
+
+TEST(KillHistoryAndGuardStore, ABadRecordIsDroppedAloneAndTheRestStaysInForce) {
+    const std::string goodGuard = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
+                                  R"("executableName":"Finder"})";
+    const std::string goodLog = R"({"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","timestamp":"2026-01-02T03:04:05Z",)"
+                                R"("processName":"Safari","pid":42,"action":"forceKill","affectedCount":1,)"
+                                R"("succeeded":true,"detail":"x"})";
+    auto withLogs = [&](const std::string& logs) {
+        return R"({"guardedRules":[)" + goodGuard + R"(],"logs":[)" + logs + "]}";
+    };
+    auto changed = [&](std::string from, std::string_view what, std::string_view with) {
+        from.replace(from.find(what), what.size(), with);
+        return from;
+    };
+    struct Case {
+        std::string text;
+        std::string dropped; // how the loss is named
+        std::size_t logsKept;
+    };
+    const Case cases[] = {
+        {withLogs(goodLog + "," + changed(goodLog, "forceKill", "forcekill")), "logs[1]: \"action\"", 1},
+        {withLogs(changed(goodLog, R"("pid":42,)", "") + "," + goodLog), "logs[0]: missing key \"pid\"", 1},
+        {withLogs(changed(goodLog, "05Z", "05.250Z")), "logs[0]: \"timestamp\"", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(,{"id":"x"}],"logs":{}})", "guardedRules[1]", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(],"logs":{}})", "logs: expected an array", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(],"settings":{"refreshIntervalSeconds":"2"}})", "settings: ", 0},
+        {R"({"guardedRules":[)" + goodGuard +
+             R"(],"watchdogRules":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF",)"
+             R"("name":"x","isEnabled":true,"condition":"sustainedHighCPU",)"
+             R"("thresholdValue":1,"action":"notifyOnly"}]})",
+         "watchdogRules[0]", 0},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        zorv::testing::writeFile(file, c.text);
+        KillHistoryAndGuardStore store(file);
+        auto loaded = store.snapshot();
+        ASSERT_EQ(loaded.guardedRules.size(), 1u) << c.text;
+        EXPECT_EQ(loaded.guardedRules[0].executableName, "Finder");
+        EXPECT_EQ(loaded.logs.size(), c.logsKept) << c.text;
+        EXPECT_EQ(loaded.settings.refreshIntervalSeconds, 2.0);
+        auto notices = store.takeNotices();
+        ASSERT_EQ(kindsOf(notices), std::vector{Kind::recordsDropped}) << c.text;
+        EXPECT_NE(notices[0].detail.find(c.dropped), std::string::npos) << notices[0].detail;
+        EXPECT_EQ(platform::files::read(file), c.text) << "loading leaves the file alone";
+
+        // The first change keeps the original aside and writes what could be read, plus the change.
+        store.appendLog(logEntry("Mail", 7));
+        auto aside = asideFile(folder.path());
+        ASSERT_TRUE(aside.has_value()) << c.text;
+        EXPECT_EQ(platform::files::read(*aside), c.text);
+        EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::setAside});
+        auto reread = KillHistoryAndGuardStore(file);
+        EXPECT_TRUE(reread.takeNotices().empty()) << "the new file reads whole";
+        EXPECT_EQ(reread.snapshot().guardedRules, loaded.guardedRules);
+        ASSERT_EQ(reread.snapshot().logs.size(), c.logsKept + 1) << c.text;
+        EXPECT_EQ(reread.snapshot().logs[0].processName, "Mail");
+    }
+}
+
+TEST(KillHistoryAndGuardStore, IllFormedUTF8InAStoredTextIsRepairedNotSetAside) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    const std::string text = R"({"logs":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF",)"
+                             R"("timestamp":"2026-01-02T03:04:05Z","processName":"caf)"
+                             "\xE9"
+                             R"(","pid":42,)"
+                             R"("action":"forceKill","affectedCount":1,"succeeded":true,"detail":"x"}]})";
+    zorv::testing::writeFile(file, text);
+    KillHistoryAndGuardStore store(file);
+    ASSERT_EQ(store.snapshot().logs.size(), 1u);
+    EXPECT_EQ(store.snapshot().logs[0].processName, "caf\xEF\xBF\xBD");
+    EXPECT_TRUE(store.takeNotices().empty());
+    store.appendLog(logEntry("Mail", 7));
+    EXPECT_FALSE(asideFile(folder.path()).has_value());
+    EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.size(), 2u);
 }
 
 TEST(KillHistoryAndGuardStore, WritesEveryKeySortedAndPrettyPrinted) {
