@@ -164,7 +164,7 @@ PrivateDataFolder::Opening PrivateDataFolder::open(const std::filesystem::path& 
         opening.error = lastError();
         // A link in the folder's place fails as "too many levels of links" (or, for a link to
         // something that is no folder, "not a folder").
-        opening.problem = errno == ENOENT                     ? Problem::missing
+        opening.problem = errno == ENOENT                        ? Problem::missing
                           : (errno == ELOOP || errno == ENOTDIR) ? Problem::notAFolder
                                                                  : Problem::failed;
         return opening;

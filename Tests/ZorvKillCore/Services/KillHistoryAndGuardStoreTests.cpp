@@ -1,10 +1,15 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/StateFileNoticeBoard.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -523,4 +528,196 @@ TEST(KillHistoryAndGuardStore, ExportsTheLogAsEscapedCSVNewestFirst) {
               "\"Line one\nline two\"\n"
               "\"2026-01-02T03:04:05Z\",\"Say \"\"hi\"\"\",12,\"\",\"throttleLowPriority\",3,false,"
               "\"'=HYPERLINK(\"\"x\"\")\"");
+}
+
+namespace {
+
+// Runs `work` in a child process of this test and says whether it ended, with status 0, within the
+// time; a child still running then is ended. For code that a planted FIFO could make wait forever.
+template <class Work> bool finishesInTime(Work work, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    if (child < 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST(KillHistoryAndGuardStore, LinksAndPipesInTheFilesPlaceAreKeptAsideNeverFollowedOrWaitedOn) {
+    const std::string outsideText = R"({"guardedRules":[{"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8",)"
+                                    R"("displayName":"Planted","executableName":"Planted"}]})";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& outside)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file", [](const fs::path& file, const fs::path& outside) { fs::create_symlink(outside, file); }},
+        {"dangling link",
+         [](const fs::path& file, const fs::path& outside) { fs::create_symlink(outside.string() + ".new", file); }},
+        {"FIFO", [](const fs::path& file, const fs::path&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); }},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "data/state.json";
+        auto outside = folder / "outside.json";
+        zorv::testing::writeFile(outside, outsideText);
+        fs::create_directories(file.parent_path());
+        c.plant(file, outside);
+
+        ASSERT_TRUE(finishesInTime([&] {
+            KillHistoryAndGuardStore store(file);
+            store.appendLog(logEntry("Mail", 7));
+        })) << c.name;
+        KillHistoryAndGuardStore store(file);
+        EXPECT_TRUE(store.snapshot().guardedRules.empty()) << c.name << ": nothing is read through a link";
+        ASSERT_EQ(store.snapshot().logs.size(), 1u) << c.name;
+        EXPECT_EQ(platform::files::read(outside), outsideText) << c.name;
+        EXPECT_FALSE(fs::exists(outside.string() + ".new")) << c.name;
+        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular) << c.name;
+        auto aside = asideFile(file.parent_path());
+        ASSERT_TRUE(aside.has_value()) << c.name << ": the planted entry is kept";
+        EXPECT_NE(fs::symlink_status(*aside).type(), fs::file_type::regular) << c.name;
+    }
+}
+
+TEST(KillHistoryAndGuardStore, AChangeWithoutItsLockIsNotWrittenAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock, const fs::path& outside)> plant;
+    };
+    const Case cases[] = {
+        {"link", [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside, lock); }},
+        {"FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "data/state.json";
+        auto outside = folder / "nologin";
+        KillHistoryAndGuardStore(file).addGuardRule(guardRule(std::nullopt, "Finder"));
+        const auto before = platform::files::read(file);
+        ASSERT_TRUE(before.has_value());
+        ASSERT_TRUE(fs::remove(folder / "data/state.json.lock"));
+        c.plant(folder / "data/state.json.lock", outside);
+
+        ASSERT_TRUE(finishesInTime([&] { KillHistoryAndGuardStore(file).appendLog(logEntry("Mail", 7)); })) << c.name;
+        KillHistoryAndGuardStore store(file);
+        store.appendLog(logEntry("Mail", 7));
+        EXPECT_EQ(store.snapshot().logs.size(), 1u) << c.name << ": the change is held in memory";
+        auto notices = store.takeNotices();
+        ASSERT_EQ(kindsOf(notices), std::vector{Kind::notSaved}) << c.name;
+        EXPECT_NE(notices[0].message().find("state.json.lock"), std::string::npos) << notices[0].message();
+        EXPECT_EQ(platform::files::read(file), before) << c.name << ": nothing written";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside))) << c.name << ": nothing made through the link";
+    }
+}
+
+TEST(KillHistoryAndGuardStore, AFolderThatIsALinkIsNeitherReadNorWritten) {
+    TemporaryFolder folder;
+    auto elsewhere = folder / "elsewhere";
+    KillHistoryAndGuardStore(elsewhere / "state.json").addGuardRule(guardRule(std::nullopt, "Planted"));
+    const auto before = platform::files::read(elsewhere / "state.json");
+    fs::create_symlink(elsewhere, folder / "ZorvKill");
+    auto file = folder / "ZorvKill/state.json";
+
+    KillHistoryAndGuardStore store(file);
+    EXPECT_TRUE(store.snapshot().guardedRules.empty());
+    EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable});
+    store.appendLog(logEntry("Mail", 7));
+    EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::notSaved});
+    EXPECT_EQ(platform::files::read(elsewhere / "state.json"), before);
+    EXPECT_EQ(namesIn(elsewhere), (std::set<std::string>{"state.json", "state.json.lock"}));
+}
+
+TEST(KillHistoryAndGuardStore, TheFileIsPrivateInAPrivateFolder) {
+    TemporaryFolder folder;
+    auto file = folder / "share/ZorvKill/state.json";
+    KillHistoryAndGuardStore(file).appendLog(logEntry("Mail", 7));
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(folder / "share/ZorvKill/state.json.lock"), 0600u);
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+    EXPECT_EQ(modeOf(folder / "share"), 0700u);
+
+    // A folder and file of an earlier version, open to everyone, are narrowed at the next change; a
+    // killed writer's temporary file is swept then too.
+    ASSERT_EQ(::chmod(file.parent_path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    zorv::testing::writeFile(file.parent_path() / ".state.json.Ab12Cd", "half a write");
+    KillHistoryAndGuardStore store(file);
+    EXPECT_EQ(modeOf(file.parent_path()), 0755u) << "reading changes nothing";
+    store.appendLog(logEntry("Mail", 8));
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"state.json", "state.json.lock"}));
+    EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.size(), 2u);
+}
+
+TEST(KillHistoryAndGuardStore, FilesAndFoldersOfAnotherUserAreRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only an administrator can hand a file to another account";
+    }
+    constexpr uid_t nobody = 65534;
+    {
+        // Another user's state file in our folder is not taken up, and is kept aside at the next change.
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        KillHistoryAndGuardStore(file).addGuardRule(guardRule(std::nullopt, "Planted"));
+        ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+        KillHistoryAndGuardStore store(file);
+        EXPECT_TRUE(store.snapshot().guardedRules.empty());
+        EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable});
+        store.appendLog(logEntry("Mail", 7));
+        EXPECT_TRUE(asideFile(folder.path()).has_value());
+        EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.size(), 1u);
+    }
+    {
+        // A folder of another user is refused whole.
+        TemporaryFolder folder;
+        auto file = folder / "theirs/state.json";
+        KillHistoryAndGuardStore(file).addGuardRule(guardRule(std::nullopt, "Planted"));
+        const auto before = platform::files::read(file);
+        ASSERT_EQ(::chown(file.parent_path().c_str(), nobody, nobody), 0);
+        KillHistoryAndGuardStore store(file);
+        EXPECT_TRUE(store.snapshot().guardedRules.empty());
+        store.appendLog(logEntry("Mail", 7));
+        EXPECT_EQ(kindsOf(store.takeNotices()), (std::vector{Kind::unreadable, Kind::notSaved}));
+        EXPECT_EQ(platform::files::read(file), before);
+        EXPECT_EQ(modeOf(file.parent_path()), 0700u) << "another user's folder keeps its mode";
+    }
+}
+
+TEST(KillHistoryAndGuardStore, NoticesReachTheProgramsBoardOncePerProblem) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    zorv::testing::writeFile(file, "{ truncated");
+    (void)stateFileNoticeBoard::take();
+    KillHistoryAndGuardStore store(file);
+    store.reload();
+    store.reload();
+    store.appendLog(logEntry("Mail", 7));
+    auto posted = stateFileNoticeBoard::take();
+    EXPECT_EQ(kindsOf(posted), (std::vector{Kind::unreadable, Kind::setAside}));
+    EXPECT_EQ(posted, store.takeNotices());
+    EXPECT_TRUE(stateFileNoticeBoard::take().empty());
 }

@@ -18,11 +18,11 @@ class PrivateDataFolder {
 public:
     enum class Problem {
         none,
-        missing,           // only when opening without creating
-        notAFolder,        // a symbolic link, a file or anything else that is not a plain folder
+        missing,            // only when opening without creating
+        notAFolder,         // a symbolic link, a file or anything else that is not a plain folder
         ownedByAnotherUser, // refused: another account could change what we read and write
-        writableByOthers,  // ours, but its mode could not be narrowed to 0700
-        failed,            // the system refused (see `error`)
+        writableByOthers,   // ours, but its mode could not be narrowed to 0700
+        failed,             // the system refused (see `error`)
     };
 
     struct Opening;
