@@ -84,9 +84,12 @@ TEST(PrivateDataFolder, ReadsOnlyRegularFilesOfTheUserUpToTheCap) {
         Status status;
     };
     const Case cases[] = {
-        {"mine.json", 10, Status::ok},          {"mine.json", 9, Status::tooLarge},
-        {"link.json", 100, Status::notARegularFile}, {"folder.json", 100, Status::notARegularFile},
-        {"pipe.json", 100, Status::notARegularFile}, {"missing.json", 100, Status::missing},
+        {"mine.json", 10, Status::ok},
+        {"mine.json", 9, Status::tooLarge},
+        {"link.json", 100, Status::notARegularFile},
+        {"folder.json", 100, Status::notARegularFile},
+        {"pipe.json", 100, Status::notARegularFile},
+        {"missing.json", 100, Status::missing},
     };
     for (const auto& c : cases) {
         auto reading = data.read(c.name, c.cap);
