@@ -233,7 +233,8 @@ template <class Apply> void KillHistoryAndGuardStore::change(Apply&& apply) noex
             // Nothing is read or written through a folder that is not ours; the change is held here.
             if (apply(state_)) {
                 std::string why = "its folder " + folderPath.string() + " " + platform::describe(opening.problem);
-                if (opening.error) {
+                if (opening.error && (opening.problem == PrivateDataFolder::Problem::failed ||
+                                      opening.problem == PrivateDataFolder::Problem::writableByOthers)) {
                     why += " (" + opening.error.message() + ")";
                 }
                 noticeLocked(StateFileNotice::Kind::notSaved, why);

@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/StateFileNoticeBoard.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -21,6 +22,10 @@ Board& board() {
 void post(const StateFileNotice& notice) {
     auto& shared = board();
     std::lock_guard guard(shared.mutex);
+    // Two stores over one file (the tool makes more than one) read the same problem; it is told once.
+    if (std::find(shared.notices.begin(), shared.notices.end(), notice) != shared.notices.end()) {
+        return;
+    }
     if (shared.notices.size() >= capacity) {
         shared.notices.erase(shared.notices.begin());
     }

@@ -14,6 +14,7 @@ namespace stateFileNoticeBoard {
 
 inline constexpr std::size_t capacity = 32;
 
+// Adds a notice, unless the same one is already waiting.
 void post(const StateFileNotice& notice);
 
 // The notices posted since the last call, oldest first, and empties the board.

@@ -699,3 +699,19 @@ TEST(KillHistoryAndGuardStore, NoticesReachTheProgramsBoardOncePerProblem) {
     EXPECT_EQ(posted, store.takeNotices());
     EXPECT_TRUE(stateFileNoticeBoard::take().empty());
 }
+
+TEST(StateFileNoticeBoard, TellsTheSameNoticeOnceUntilTakenAndKeepsTheNewest) {
+    (void)stateFileNoticeBoard::take();
+    const StateFileNotice notice{Kind::recordsDropped, "/data/state.json", "logs[0]: missing key \"pid\""};
+    stateFileNoticeBoard::post(notice);
+    stateFileNoticeBoard::post(notice);
+    EXPECT_EQ(stateFileNoticeBoard::take(), std::vector{notice});
+    stateFileNoticeBoard::post(notice);
+    for (std::size_t index = 0; index < stateFileNoticeBoard::capacity; ++index) {
+        stateFileNoticeBoard::post({Kind::notSaved, "/data/state.json", std::to_string(index)});
+    }
+    auto kept = stateFileNoticeBoard::take();
+    ASSERT_EQ(kept.size(), stateFileNoticeBoard::capacity);
+    EXPECT_EQ(kept.front().detail, "0");
+    EXPECT_EQ(kept.back().detail, std::to_string(stateFileNoticeBoard::capacity - 1));
+}
