@@ -456,6 +456,9 @@ TEST(KillHistoryAndGuardStore, AFailedWriteKeepsTheChangeInMemory) {
     auto state = store.snapshot();
     EXPECT_EQ(state.logs.size(), 1u);
     EXPECT_TRUE(state.settings.confirmBeforeKill);
+    auto notices = store.takeNotices();
+    EXPECT_EQ(kindsOf(notices), (std::vector{Kind::unreadable, Kind::notSaved, Kind::notSaved}))
+        << "the folder in the way, then each lost change";
 }
 
 TEST(KillHistoryAndGuardStore, TwoStoresAppendingAtOnceLoseNoEntry) {
