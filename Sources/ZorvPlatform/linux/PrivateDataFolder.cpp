@@ -67,66 +67,96 @@ bool linkUnnamedFile(int fd, int folder, const std::string& temp) {
     return ::linkat(fd, "", folder, temp.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// Writes `data` to a fresh file of the folder and leaves it under a temporary name; the name on
-// success. Prefers an unnamed file, linked in only once complete; a file system without unnamed
-// files gets a named one from the start.
-std::optional<std::string> writeTemporary(int folder, std::string_view name, std::string_view data,
-                                          std::error_code& error) {
-    int fd = openRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, privateFileMode);
-    const bool unnamed = fd >= 0;
-    std::string temp;
-    if (!unnamed) {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = temporaryName(name);
-            fd = openRetrying(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | safeOpenFlags, privateFileMode);
-            if (fd < 0 && errno != EEXIST) {
-                break;
-            }
-        }
-        if (fd < 0) {
-            error = lastError();
-            return std::nullopt;
-        }
-    }
-    auto fail = [&](std::error_code cause) -> std::optional<std::string> {
-        error = cause;
-        ::close(fd);
-        if (!temp.empty()) {
-            ::unlinkat(folder, temp.c_str(), 0);
-        }
-        return std::nullopt;
-    };
+// Makes the open file private and puts `data` in it, on the disk.
+std::error_code fillAndFlush(int fd, std::string_view data) {
     // The mode asked at creation is narrowed by the umask; it is never wider than 0600 either way.
     if (::fchmod(fd, privateFileMode) != 0) {
-        return fail(lastError());
+        return lastError();
     }
     if (auto cause = writeAll(fd, data); cause) {
-        return fail(cause);
+        return cause;
     }
     if (::fsync(fd) != 0) {
-        return fail(lastError());
+        return lastError();
     }
-    if (unnamed) {
-        bool linked = false;
-        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-            temp = temporaryName(name);
-            linked = linkUnnamedFile(fd, folder, temp);
-            if (!linked && errno != EEXIST) {
-                temp.clear();
-                return fail(lastError());
-            }
-        }
-        if (!linked) {
-            temp.clear();
-            return fail(std::make_error_code(std::errc::file_exists));
+    return {};
+}
+
+// The unnamed route: the data goes to a file without a name, which gets its temporary name only once
+// complete, so a writer killed on the way leaves nothing behind. Sets `unavailable` (and gives none)
+// when the file system or the process cannot do it, so the named route is taken instead.
+std::optional<std::string> writeUnnamed(int folder, std::string_view name, std::string_view data,
+                                        std::error_code& error, bool& unavailable) {
+    int fd = openRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, privateFileMode);
+    if (fd < 0) {
+        unavailable = true;
+        return std::nullopt;
+    }
+    if (auto cause = fillAndFlush(fd, data); cause) {
+        error = cause;
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<std::string> temp;
+    for (int attempt = 0; attempt < 100 && !temp; ++attempt) {
+        auto candidate = temporaryName(name);
+        if (linkUnnamedFile(fd, folder, candidate)) {
+            temp = std::move(candidate);
+        } else if (errno != EEXIST) {
+            unavailable = true;
+            break;
         }
     }
-    if (::close(fd) != 0) {
+    if (!temp && !unavailable) {
+        error = std::make_error_code(std::errc::file_exists);
+    }
+    if (::close(fd) != 0 && temp) {
         error = lastError();
+        ::unlinkat(folder, temp->c_str(), 0);
+        return std::nullopt;
+    }
+    return temp;
+}
+
+// The named route, for file systems without unnamed files: a writer killed on the way leaves the
+// hidden file behind, which the next writer under the lock sweeps.
+std::optional<std::string> writeNamed(int folder, std::string_view name, std::string_view data,
+                                      std::error_code& error) {
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = temporaryName(name);
+        fd = openRetrying(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | safeOpenFlags, privateFileMode);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        error = lastError();
+        return std::nullopt;
+    }
+    auto cause = fillAndFlush(fd, data);
+    if (::close(fd) != 0 && !cause) {
+        cause = lastError();
+    }
+    if (cause) {
+        error = cause;
         ::unlinkat(folder, temp.c_str(), 0);
         return std::nullopt;
     }
     return temp;
+}
+
+// Writes `data` to a fresh private file of the folder and leaves it under a temporary name; that name
+// on success.
+std::optional<std::string> writeTemporary(int folder, std::string_view name, std::string_view data,
+                                          std::error_code& error) {
+    bool unavailable = false;
+    auto temp = writeUnnamed(folder, name, data, error, unavailable);
+    if (temp || !unavailable) {
+        return temp;
+    }
+    return writeNamed(folder, name, data, error);
 }
 
 } // namespace
