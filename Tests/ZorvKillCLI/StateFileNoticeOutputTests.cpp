@@ -116,3 +116,18 @@ TEST(ZorvKillStateFileNotices, AFifoStateFileDoesNotHangTheTool) {
     ASSERT_EQ(::stat(stateFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
+
+TEST(ZorvKillStateFileNotices, AnActionWhoseLogCannotBeSavedKeepsItsStatusAndSaysSo) {
+    fs::remove_all(stateFolder());
+    fs::create_directories(stateFolder());
+    zorv::testing::TemporaryFolder outside;
+    fs::create_symlink(outside / "planted", stateFolder() / "state.json.lock");
+    NamedSleeper sleeper;
+    auto pause = runTool({"pause", sleeper.name()});
+    EXPECT_EQ(pause.exitCode, 0) << pause.stderr;
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(sleeper.pid()) == 'T'; }));
+    EXPECT_TRUE(contains(pause.stderr, "zorvkill: warning: the state file ")) << pause.stderr;
+    EXPECT_TRUE(contains(pause.stderr, "was not updated: its lock file ")) << pause.stderr;
+    EXPECT_FALSE(fs::exists(stateFolder() / "state.json"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "planted")));
+}

@@ -12,7 +12,7 @@ std::string StateFileNotice::message() const {
     case Kind::setAside:
         return "the state file " + name + " could not be read whole; it was kept as " + detail;
     case Kind::notSaved:
-        return "the change was not saved to " + name + ": " + detail;
+        return "the state file " + name + " was not updated: " + detail;
     }
     return name + ": " + detail;
 }
