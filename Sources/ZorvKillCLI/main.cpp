@@ -1,3 +1,4 @@
+#include "ZorvKillCLI/StateFileNoticeOutput.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 #include "ZorvPlatform/StandardStreams.hpp"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     zorv::cli::Console console{std::cout, std::cerr};
     int status = zorv::cli::ZorvKillCLI::main(arguments, console);
+    zorv::cli::printStateFileNotices(console);
     errno = 0;
     std::cout.flush();
     const int writeError = errno;

@@ -1,6 +1,47 @@
 #include "ZorvKillCore/Models/ZorvKillPersistedState.hpp"
 
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
 namespace zorv {
+namespace {
+
+// Reads one value; on failure none, and the reason is added to `dropped` under `label`.
+template <class T>
+std::optional<T> readOrDrop(const json::Json& value, const std::string& label, std::vector<std::string>& dropped) {
+    try {
+        return json::read<T>(value);
+    } catch (const json::JsonReadError& error) {
+        dropped.push_back(label + ": " + error.what());
+    } catch (const json::Json::exception& error) {
+        dropped.push_back(label + ": " + error.what());
+    }
+    return std::nullopt;
+}
+
+// The list under `key` record by record; none when the key is missing, null or no list (the latter
+// noted in `dropped`).
+template <class T>
+std::optional<std::vector<T>> readList(const json::Json& object, const char* key, std::vector<std::string>& dropped) {
+    auto found = object.find(key);
+    if (found == object.end() || found->is_null()) {
+        return std::nullopt;
+    }
+    if (!found->is_array()) {
+        dropped.push_back(std::string(key) + ": expected an array");
+        return std::nullopt;
+    }
+    std::vector<T> items;
+    items.reserve(found->size());
+    for (std::size_t index = 0; index < found->size(); ++index) {
+        const auto label = std::string(key) + "[" + std::to_string(index) + "]";
+        if (auto item = readOrDrop<T>((*found)[index], label, dropped)) {
+            items.push_back(std::move(*item));
+        }
+    }
+    return items;
+}
+
+} // namespace
 
 ZorvKillPersistedState ZorvKillPersistedState::defaultState() {
     ZorvKillPersistedState state;
@@ -27,6 +68,30 @@ void from_json(const json::Json& in, ZorvKillPersistedState& state) {
     auto focusProfiles = json::optional<std::vector<FocusProfile>>(in, "focusProfiles");
     state.focusProfiles = focusProfiles ? std::move(*focusProfiles) : FocusProfile::defaultPresets();
     state.settings = json::valueOr(in, "settings", ZorvKillSettings{});
+}
+
+std::optional<PersistedStateReading> readPersistedState(std::string_view text) {
+    // Outside its strings JSON is ASCII, so repairing the whole text repairs exactly the stored texts.
+    auto value = json::parse(text::repairUtf8(text));
+    if (!value || !value->is_object()) {
+        return std::nullopt;
+    }
+    PersistedStateReading reading;
+    auto& state = reading.state;
+    auto& dropped = reading.droppedRecords;
+    state.logs = readList<KillLogEntry>(*value, "logs", dropped).value_or(std::vector<KillLogEntry>{});
+    state.guardedRules =
+        readList<GuardedAppRule>(*value, "guardedRules", dropped).value_or(std::vector<GuardedAppRule>{});
+    auto watchdogRules = readList<WatchdogRule>(*value, "watchdogRules", dropped);
+    state.watchdogRules = watchdogRules ? std::move(*watchdogRules) : WatchdogRule::defaultPresets();
+    state.autoFreezeRules =
+        readList<AutoFreezeAppRule>(*value, "autoFreezeRules", dropped).value_or(std::vector<AutoFreezeAppRule>{});
+    auto focusProfiles = readList<FocusProfile>(*value, "focusProfiles", dropped);
+    state.focusProfiles = focusProfiles ? std::move(*focusProfiles) : FocusProfile::defaultPresets();
+    if (auto found = value->find("settings"); found != value->end() && !found->is_null()) {
+        state.settings = readOrDrop<ZorvKillSettings>(*found, "settings", dropped).value_or(ZorvKillSettings{});
+    }
+    return reading;
 }
 
 } // namespace zorv

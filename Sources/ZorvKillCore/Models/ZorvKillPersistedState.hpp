@@ -8,6 +8,9 @@
 #include "ZorvKillCore/Models/ZorvKillSettings.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorv {
@@ -26,6 +29,20 @@ struct ZorvKillPersistedState {
 
     bool operator==(const ZorvKillPersistedState&) const = default;
 };
+
+// A state file's text read record by record: what could be read, and what had to be dropped.
+struct PersistedStateReading {
+    ZorvKillPersistedState state;
+    // One line per record or key left out, naming it and why ("logs[3]: \"action\": unknown raw value").
+    std::vector<std::string> droppedRecords;
+};
+
+// Reads a state file's text as leniently as its parts allow: a record of a list (a log entry, a rule,
+// a profile) that cannot be read is dropped on its own, so one bad log entry never costs the guard
+// rules; a key of the wrong type, or unreadable settings, takes its default. Every such loss is named
+// in `droppedRecords`. Ill-formed UTF-8 inside a text is repaired (U+FFFD) and is no loss. None when
+// the text is no JSON object at all.
+std::optional<PersistedStateReading> readPersistedState(std::string_view text);
 
 // Writes all six keys.
 void to_json(json::Json& out, const ZorvKillPersistedState& state);

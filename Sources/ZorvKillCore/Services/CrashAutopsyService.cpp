@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <variant>
 
 namespace zorv {
@@ -27,21 +26,10 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-// Reads at most `limit` bytes from the start of the stream; a read error ends the reading.
-std::string readPrefix(std::ifstream& stream, std::int64_t limit) {
-    std::string data;
-    char buffer[16384];
-    while (limit > 0 && stream) {
-        auto chunk = static_cast<std::streamsize>(std::min<std::int64_t>(limit, sizeof buffer));
-        stream.read(buffer, chunk);
-        auto got = stream.gcount();
-        if (got <= 0) {
-            break;
-        }
-        data.append(buffer, static_cast<size_t>(got));
-        limit -= got;
-    }
-    return data;
+// At most `limit` bytes of a report. Reports lie in folders other accounts can write to, so a link or
+// a FIFO planted in a report's place is neither followed nor waited on.
+std::optional<std::string> readReportPrefix(const fs::path& file, std::int64_t limit) {
+    return platform::files::readRegularFilePrefix(file, static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
 }
 
 const Json* member(const Json& object, const char* key) {
@@ -189,15 +177,11 @@ std::vector<CrashAutopsyReport> CrashAutopsyService::coredumpReports() const {
 
 std::optional<CrashAutopsyReport> CrashAutopsyService::parseReportFile(const fs::path& file, Date modifiedDate,
                                                                        std::int64_t fileSize, bool isUserOwned) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
+    auto bytes = readReportPrefix(file, maxReportBytes);
+    if (!bytes || bytes->empty()) {
         return std::nullopt;
     }
-    auto bytes = readPrefix(stream, maxReportBytes);
-    if (bytes.empty()) {
-        return std::nullopt;
-    }
-    auto text = text::repairUtf8(bytes);
+    auto text = text::repairUtf8(*bytes);
     auto path = file.string();
     auto fileName = file.filename().string();
     if (text::asciiLowercased(file.extension().string()) == ".ips") {
@@ -566,11 +550,11 @@ CrashAutopsyService::Explanation CrashAutopsyService::explainReason(CrashReportK
 }
 
 std::string CrashAutopsyService::readRawPreview(const std::string& path, std::int64_t maxBytes) const {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
+    auto read = readReportPrefix(path, maxBytes);
+    if (!read) {
         return zorvText("Unable to open report file.", "Rapor dosyası açılamadı.");
     }
-    auto bytes = readPrefix(stream, maxBytes);
+    const auto& bytes = *read;
     auto text = text::repairUtf8(bytes);
     if (static_cast<std::int64_t>(bytes.size()) == maxBytes) {
         text += "\n\n... [truncated at " + ZorvByteFormatter::format(maxBytes) + "] ...";

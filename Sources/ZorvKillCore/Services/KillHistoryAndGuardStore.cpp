@@ -1,21 +1,30 @@
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 
+#include "ZorvKillCore/Services/StateFileNoticeBoard.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/FileLock.hpp"
-#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/PrivateDataFolder.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace zorv {
 namespace {
 
-std::filesystem::path siblingWithSuffix(const std::filesystem::path& file, std::string_view suffix) {
-    auto sibling = file;
-    sibling += std::string(suffix);
-    return sibling;
+// The records left out, for one line: the first few by name, then how many more.
+std::string summary(const std::vector<std::string>& dropped) {
+    constexpr std::size_t named = 3;
+    std::string text;
+    for (std::size_t index = 0; index < dropped.size() && index < named; ++index) {
+        text += (index == 0 ? "" : "; ") + dropped[index];
+    }
+    if (dropped.size() > named) {
+        text += "; and " + std::to_string(dropped.size() - named) + " more";
+    }
+    return text;
 }
 
 // "20261214T050411Z": the moment as a file-name part without separators.
@@ -70,14 +79,18 @@ KillHistoryAndGuardStore::KillHistoryAndGuardStore(std::optional<std::filesystem
     try {
         state_ = ZorvKillPersistedState::defaultState();
         std::lock_guard guard(mutex_);
-        takeUpFileChangesLocked();
+        takeUpFileChangesLocked(nullptr);
     } catch (...) {
         // Loading never fails: whatever went wrong, the defaults stand.
     }
 }
 
 std::optional<ZorvKillPersistedState> KillHistoryAndGuardStore::decodeState(std::string_view text) {
-    return json::decode<ZorvKillPersistedState>(text);
+    auto reading = readPersistedState(text);
+    if (!reading) {
+        return std::nullopt;
+    }
+    return std::move(reading->state);
 }
 
 std::optional<std::string> KillHistoryAndGuardStore::encodeState(const ZorvKillPersistedState& state) {
@@ -89,87 +102,170 @@ ZorvKillPersistedState KillHistoryAndGuardStore::snapshot() const {
     return state_;
 }
 
+std::vector<StateFileNotice> KillHistoryAndGuardStore::takeNotices() {
+    std::lock_guard guard(mutex_);
+    return std::exchange(notices_, {});
+}
+
 void KillHistoryAndGuardStore::reload() {
     try {
         std::lock_guard guard(mutex_);
-        takeUpFileChangesLocked();
+        takeUpFileChangesLocked(nullptr);
     } catch (...) {
         // Keeping the state held so far is the safe outcome of any failure here.
     }
 }
 
-void KillHistoryAndGuardStore::takeUpFileChangesLocked() {
-    auto text = platform::files::read(storageURL_);
-    if (!text) {
-        // A file that vanished gives nothing to take up: the next write stores the state held here.
-        std::error_code error;
-        bool present =
-            std::filesystem::symlink_status(storageURL_, error).type() != std::filesystem::file_type::not_found;
-        lastSeenText_.reset();
-        lastSeenFileState_ = present && !error ? FileState::unreadable : FileState::missing;
-        return;
+void KillHistoryAndGuardStore::noticeLocked(StateFileNotice::Kind kind, std::string detail) {
+    StateFileNotice notice{kind, storageURL_, std::move(detail)};
+    stateFileNoticeBoard::post(notice);
+    if (notices_.size() >= maxHeldNotices) {
+        notices_.erase(notices_.begin());
     }
-    if (lastSeenText_ && *lastSeenText_ == *text) {
-        return;
-    }
-    auto decoded = decodeState(*text);
-    lastSeenText_ = std::move(text);
-    if (decoded) {
-        state_ = std::move(*decoded);
-        lastSeenFileState_ = FileState::readable;
-    } else {
-        lastSeenFileState_ = FileState::unreadable;
+    notices_.push_back(std::move(notice));
+}
+
+void KillHistoryAndGuardStore::markUnreadableLocked(const std::string& problem) {
+    lastSeenFileState_ = FileState::unreadable;
+    if (lastProblem_ != problem) {
+        lastProblem_ = problem;
+        noticeLocked(StateFileNotice::Kind::unreadable, problem);
     }
 }
 
-bool KillHistoryAndGuardStore::moveUnreadableFileAsideLocked() {
-    const auto base = siblingWithSuffix(storageURL_, ".unreadable-" + compactTimestamp());
+void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDataFolder* folder) {
+    using platform::PrivateDataFolder;
+    std::optional<PrivateDataFolder> opened;
+    if (folder == nullptr) {
+        auto opening = PrivateDataFolder::openForReading(storageURL_.parent_path());
+        if (!opening.folder) {
+            lastSeenText_.reset();
+            if (opening.problem == PrivateDataFolder::Problem::missing) {
+                lastSeenFileState_ = FileState::missing;
+                lastProblem_.reset();
+            } else {
+                markUnreadableLocked("is in a folder that " + platform::describe(opening.problem));
+            }
+            return;
+        }
+        opened = std::move(opening.folder);
+        folder = &*opened;
+    }
+    auto reading = folder->read(storageURL_.filename().string(), maxFileBytes);
+    if (reading.status == PrivateDataFolder::ReadStatus::missing) {
+        // A file that vanished gives nothing to take up: the next write stores the state held here.
+        lastSeenText_.reset();
+        lastSeenFileState_ = FileState::missing;
+        lastProblem_.reset();
+        return;
+    }
+    if (reading.status != PrivateDataFolder::ReadStatus::ok) {
+        lastSeenText_.reset();
+        markUnreadableLocked(platform::describe(reading.status));
+        return;
+    }
+    if (lastSeenText_ && *lastSeenText_ == reading.contents) {
+        return;
+    }
+    auto decoded = readPersistedState(reading.contents);
+    lastSeenText_ = std::move(reading.contents);
+    if (!decoded) {
+        markUnreadableLocked("is not a readable state file");
+        return;
+    }
+    state_ = std::move(decoded->state);
+    lastProblem_.reset();
+    if (decoded->droppedRecords.empty()) {
+        lastSeenFileState_ = FileState::readable;
+        return;
+    }
+    lastSeenFileState_ = FileState::salvaged;
+    noticeLocked(StateFileNotice::Kind::recordsDropped, summary(decoded->droppedRecords));
+}
+
+bool KillHistoryAndGuardStore::moveUnreadableFileAsideLocked(const platform::PrivateDataFolder& folder) {
+    const auto name = storageURL_.filename().string();
+    const auto base = name + ".unreadable-" + compactTimestamp();
     for (int attempt = 1; attempt < 1000; ++attempt) {
-        auto aside = attempt == 1 ? base : siblingWithSuffix(base, "-" + std::to_string(attempt));
-        std::error_code error;
-        if (std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found) {
+        auto aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        auto error = folder.renameWithoutReplacing(name, aside);
+        if (error == std::errc::file_exists) {
             continue;
         }
-        std::filesystem::rename(storageURL_, aside, error);
-        if (error) {
+        if (error && error != std::errc::no_such_file_or_directory) {
+            noticeLocked(StateFileNotice::Kind::notSaved,
+                         "the file that could not be read could not be kept aside: " + error.message());
             return false;
+        }
+        if (!error) {
+            noticeLocked(StateFileNotice::Kind::setAside, (storageURL_.parent_path() / aside).string());
         }
         lastSeenText_.reset();
         lastSeenFileState_ = FileState::missing;
+        lastProblem_.reset();
         return true;
     }
+    noticeLocked(StateFileNotice::Kind::notSaved, "the file that could not be read could not be kept aside");
     return false;
 }
 
-void KillHistoryAndGuardStore::persistLocked() {
+void KillHistoryAndGuardStore::persistLocked(const platform::PrivateDataFolder& folder) {
     auto text = encodeState(state_);
     if (!text) {
+        noticeLocked(StateFileNotice::Kind::notSaved, "the state could not be encoded");
         return;
     }
-    if (!platform::files::writeAtomically(storageURL_, *text)) {
-        lastSeenText_ = std::move(text);
-        lastSeenFileState_ = FileState::readable;
+    if (auto error = folder.replace(storageURL_.filename().string(), *text); error) {
+        noticeLocked(StateFileNotice::Kind::notSaved, error.message());
+        return;
     }
+    lastSeenText_ = std::move(text);
+    lastSeenFileState_ = FileState::readable;
 }
 
 template <class Apply> void KillHistoryAndGuardStore::change(Apply&& apply) noexcept {
+    using platform::PrivateDataFolder;
     try {
         std::lock_guard guard(mutex_);
-        // Without the lock (a folder that cannot be written, say) the change still goes ahead; the
-        // write that follows is atomic either way.
-        auto fileLock = platform::FileLock::acquire(siblingWithSuffix(storageURL_, ".lock"));
-        takeUpFileChangesLocked();
+        const auto folderPath = storageURL_.parent_path();
+        auto opening = PrivateDataFolder::openForWriting(folderPath);
+        if (!opening.folder) {
+            // Nothing is read or written through a folder that is not ours; the change is held here.
+            if (apply(state_)) {
+                std::string why = "its folder " + folderPath.string() + " " + platform::describe(opening.problem);
+                if (opening.error && (opening.problem == PrivateDataFolder::Problem::failed ||
+                                      opening.problem == PrivateDataFolder::Problem::writableByOthers)) {
+                    why += " (" + opening.error.message() + ")";
+                }
+                noticeLocked(StateFileNotice::Kind::notSaved, why);
+            }
+            return;
+        }
+        const auto& folder = *opening.folder;
+        const auto lockName = storageURL_.filename().string() + ".lock";
+        std::string lockProblem;
+        auto fileLock = platform::FileLock::acquire(folder, lockName, lockProblem);
+        takeUpFileChangesLocked(&folder);
         if (!apply(state_)) {
             return;
         }
-        // An unreadable file is kept under another name before anything replaces it; while it cannot
-        // be moved, the change stays in memory only.
-        if (lastSeenFileState_ == FileState::unreadable && !moveUnreadableFileAsideLocked()) {
+        if (!fileLock) {
+            // Writing without the lock could undo what another program wrote at the same moment.
+            noticeLocked(StateFileNotice::Kind::notSaved,
+                         "its lock file " + (folderPath / lockName).string() + " " + lockProblem);
             return;
         }
-        persistLocked();
+        // Every writer holds the lock, so a temporary file seen now is one a killed writer left.
+        folder.removeTemporaryFiles(storageURL_.filename().string());
+        // A file not read whole is kept under another name before anything replaces it; while it cannot
+        // be moved, the change stays in memory only.
+        if ((lastSeenFileState_ == FileState::unreadable || lastSeenFileState_ == FileState::salvaged) &&
+            !moveUnreadableFileAsideLocked(folder)) {
+            return;
+        }
+        persistLocked(folder);
     } catch (...) {
-        // Persistence errors are not reported; the in-memory state keeps what was applied.
+        // The in-memory state keeps what was applied.
     }
 }
 

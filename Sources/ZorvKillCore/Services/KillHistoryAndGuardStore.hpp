@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillCore/Models/StateFileNotice.hpp"
 #include "ZorvKillCore/Models/ZorvKillPersistedState.hpp"
 
 #include <cstddef>
@@ -10,16 +11,32 @@
 #include <string_view>
 #include <vector>
 
+namespace zorv::platform {
+class PrivateDataFolder;
+}
+
 namespace zorv {
 
 // Owns the state file "state.json" for one program. The app and the command-line tool each hold a
 // store over the same file, so every change takes the file's advisory lock ("state.json.lock"),
 // first takes up whatever the other program wrote since this store last looked, then applies itself
-// to that and replaces the file atomically. A file that cannot be read is moved aside and kept, never
-// overwritten. No operation throws or reports a failure: a failed write keeps the change in memory.
+// to that and replaces the file atomically. When the lock cannot be taken, nothing is written.
+//
+// The file's folder must be a plain folder of the effective user (made 0700, narrowed to 0700 when
+// wider); it is opened once per read or change without following a link, and the file and its lock
+// are reached relative to it, never through a link and never waiting on a FIFO, read only when they
+// are regular files of the user (the file at most `maxFileBytes`), written 0600.
+//
+// The file is read record by record: a record that cannot be read is dropped on its own and the rest
+// stays in force. A file that could not be read whole (dropped records, damaged text, or a link, FIFO
+// or device in its place) is moved aside and kept at the next change, never overwritten. No operation
+// throws: what went wrong is told as notices (`takeNotices`, and the program's notice board), and a
+// change that could not be written is kept in memory.
 class KillHistoryAndGuardStore {
 public:
     static constexpr std::size_t maxLogEntries = 500;
+    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t maxHeldNotices = 32;
 
     // <application support>/ZorvKill/state.json
     static std::filesystem::path defaultStorageURL();
@@ -58,28 +75,41 @@ public:
     // after the last line.
     std::string exportLogsCSV() const;
 
-    // The state a file's text holds; none when it is not a readable state file.
+    // What went wrong with the file since the last call (oldest first), and forgets it. The same
+    // notices also go to the program's notice board (`stateFileNoticeBoard`).
+    std::vector<StateFileNotice> takeNotices();
+
+    // The state a file's text holds, records that cannot be read left out (see `readPersistedState`);
+    // none when the text is no JSON object.
     static std::optional<ZorvKillPersistedState> decodeState(std::string_view text);
     // The file's text for `state`: pretty-printed, keys sorted; none when it cannot be encoded.
     static std::optional<std::string> encodeState(const ZorvKillPersistedState& state);
 
 private:
-    enum class FileState { missing, readable, unreadable };
+    // missing: nothing there; readable: read whole; salvaged: read with records dropped; unreadable:
+    // nothing could be taken from it. The last two are kept aside before the next write.
+    enum class FileState { missing, readable, salvaged, unreadable };
 
     // Runs `apply` on the freshest state under both locks; writes the file when it returns true.
     template <class Apply> void change(Apply&& apply) noexcept;
-    // Compares the file with what this store last saw and takes up a change. Caller holds `mutex_`.
-    void takeUpFileChangesLocked();
-    // Moves an unreadable file aside; false while it is still in the way. Caller holds both locks.
-    bool moveUnreadableFileAsideLocked();
-    void persistLocked();
+    // Compares the file with what this store last saw and takes up a change; without `folder` the
+    // folder is opened for reading here. Caller holds `mutex_`.
+    void takeUpFileChangesLocked(const platform::PrivateDataFolder* folder);
+    // Notes a file that gives nothing to take up; `problem` is told once until the file changes.
+    void markUnreadableLocked(const std::string& problem);
+    // Moves a file not read whole aside; false while it is still in the way. Caller holds both locks.
+    bool moveUnreadableFileAsideLocked(const platform::PrivateDataFolder& folder);
+    void persistLocked(const platform::PrivateDataFolder& folder);
+    void noticeLocked(StateFileNotice::Kind kind, std::string detail);
 
     const std::filesystem::path storageURL_;
 
-    mutable std::mutex mutex_; // guards state_, what is known of the file, and every write of the file
+    mutable std::mutex mutex_; // guards state_, what is known of the file, notices_ and every write of the file
     ZorvKillPersistedState state_;
     std::optional<std::string> lastSeenText_; // the file's text when this store last read or wrote it
     FileState lastSeenFileState_ = FileState::missing;
+    std::optional<std::string> lastProblem_; // the reading problem last told, so it is told once
+    std::vector<StateFileNotice> notices_;
 };
 
 } // namespace zorv

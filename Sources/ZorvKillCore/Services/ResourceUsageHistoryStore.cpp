@@ -2,9 +2,11 @@
 
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/PrivateDataFolder.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -97,7 +99,9 @@ ResourceUsageHistoryStore::encodeHistory(const std::map<std::int64_t, SystemHour
 std::map<std::int64_t, SystemHourlyUsageBucket>
 ResourceUsageHistoryStore::decodeHistory(std::string_view text, std::int64_t currentHourStart) {
     std::map<std::int64_t, SystemHourlyUsageBucket> buckets;
-    auto payload = json::decode<PersistedUsageHistoryPayload>(text);
+    // Outside its strings JSON is ASCII, so this repairs exactly the stored names.
+    const auto repaired = text::repairUtf8(text);
+    auto payload = json::decode<PersistedUsageHistoryPayload>(std::string_view(repaired));
     if (!payload) {
         return buckets;
     }
@@ -112,24 +116,29 @@ ResourceUsageHistoryStore::decodeHistory(std::string_view text, std::int64_t cur
 }
 
 void ResourceUsageHistoryStore::loadFromDisk() {
-    auto text = platform::files::read(storageURL_);
-    if (!text) {
+    // Read only from a folder of this user, never through a link, never waiting on a FIFO: anything
+    // else in the file's place is a damaged history, which the next write replaces.
+    auto opening = platform::PrivateDataFolder::openForReading(storageURL_.parent_path());
+    if (!opening.folder) {
         return;
     }
-    bucketsByHour_ = decodeHistory(*text, hourBucketStart(now_()));
+    auto reading = opening.folder->read(storageURL_.filename().string(), maxFileBytes);
+    if (reading.status != platform::PrivateDataFolder::ReadStatus::ok) {
+        return;
+    }
+    bucketsByHour_ = decodeHistory(reading.contents, hourBucketStart(now_()));
 }
 
 void ResourceUsageHistoryStore::persistLocked() {
-    // The folder is attempted on its own; the atomic write below makes it again if this failed.
-    (void)platform::files::createFolders(storageURL_.parent_path(),
-                                         std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                             std::filesystem::perms::others_exec);
     auto text = encodeHistory(bucketsByHour_);
     if (!text) {
         return; // a figure that cannot be written: the previous file stays
     }
-    (void)platform::files::writeAtomically(storageURL_, *text);
+    auto opening = platform::PrivateDataFolder::openForWriting(storageURL_.parent_path());
+    if (!opening.folder) {
+        return; // a folder that is not this user's own is neither read nor written
+    }
+    (void)opening.folder->replace(storageURL_.filename().string(), *text);
 }
 
 // ---------------------------------------------------------------------------------------------

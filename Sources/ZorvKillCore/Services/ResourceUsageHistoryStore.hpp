@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Models/UsageReportRecords.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,7 +23,9 @@ namespace zorv {
 // usage reports built from it. Every snapshot the app takes is folded into the hour bucket of its time
 // stamp. Only the app records, flushes and clears; the command-line tool makes its own store on the
 // same file just to build reports. Creating or releasing a store never writes, so a reader that calls
-// none of those three leaves the file alone.
+// none of those three leaves the file alone. The file is read and written like the state file: in a
+// plain folder of the effective user (made 0700), never through a link or by waiting on a FIFO, only
+// as a regular file of the user (at most `maxFileBytes`), written 0600.
 class ResourceUsageHistoryStore {
 public:
     using Clock = std::function<Date()>;
@@ -32,6 +35,8 @@ public:
     static constexpr std::string_view fileName = "usage-history-24h.json";
     static constexpr std::int64_t maxRetentionHours = 24;
     static constexpr double flushIntervalSeconds = 25.0;
+    // A larger file is not read (a day of hours for thousands of apps stays far below).
+    static constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
 
     // Without a path the file lives in the app's folder under Application Support. `now` is the wall
     // clock (loading and flushing read it); `physicalMemory` gives the host's memory for reports

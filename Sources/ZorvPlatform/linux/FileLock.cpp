@@ -1,10 +1,13 @@
 #include "ZorvPlatform/FileLock.hpp"
 
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/PrivateDataFolder.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace zorv::platform {
@@ -13,18 +16,34 @@ namespace zorv::platform {
 // file separately exclude each other just as two processes do.
 std::optional<FileLock> FileLock::acquire(const std::filesystem::path& lockFile) {
     if (lockFile.has_parent_path()) {
-        auto defaultMode = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                           std::filesystem::perms::others_exec;
-        if (files::createFolders(lockFile.parent_path(), defaultMode)) {
+        if (files::createFolders(lockFile.parent_path(), std::filesystem::perms::owner_all)) {
             return std::nullopt;
         }
     }
+    std::string ignored;
+    return acquireAt(AT_FDCWD, lockFile.c_str(), ignored);
+}
+
+std::optional<FileLock> FileLock::acquire(const PrivateDataFolder& folder, std::string_view name,
+                                          std::string& problem) {
+    return acquireAt(folder.descriptor_, std::string(name).c_str(), problem);
+}
+
+std::optional<FileLock> FileLock::acquireAt(int folder, const char* name, std::string& problem) {
+    // Never through a link (a planted one would make us create or lock a file elsewhere), and never
+    // waiting on a FIFO put in the lock file's place.
     int descriptor = -1;
     do {
-        descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        descriptor = ::openat(folder, name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
+        problem = errno == ELOOP ? "is a symbolic link" : std::error_code(errno, std::generic_category()).message();
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        problem = "is not a regular file of this user";
+        ::close(descriptor);
         return std::nullopt;
     }
     int result = 0;
@@ -32,6 +51,7 @@ std::optional<FileLock> FileLock::acquire(const std::filesystem::path& lockFile)
         result = ::flock(descriptor, LOCK_EX);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
+        problem = std::error_code(errno, std::generic_category()).message();
         ::close(descriptor);
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "ZorvPlatform/Files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -74,6 +75,40 @@ std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& pat
     char buffer[65536];
     while (true) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return contents;
+}
+
+std::optional<std::string> readRegularFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string contents;
+    char buffer[65536];
+    while (contents.size() < maxBytes) {
+        const size_t want = std::min(sizeof buffer, maxBytes - contents.size());
+        ssize_t got = ::read(fd, buffer, want);
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 #include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
 
+#include "Support/FinishesInTime.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/Paths.hpp"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace zorv;
 using namespace std::chrono;
@@ -318,6 +320,25 @@ TEST(CrashAutopsyScan, ReadsAtMost256KiBOfALargeReport) {
     EXPECT_EQ(reports[0].exceptionCode, "Crash");
     EXPECT_EQ(reports[0].fileSizeBytes,
               static_cast<std::int64_t>(fs::file_size(folder / "Large-2024-01-01-000000.ips")));
+}
+
+TEST(CrashAutopsyScan, ALinkOrPipeInAReportsPlaceIsNeitherFollowedNorWaitedOn) {
+    TemporaryFolder folder;
+    writeFile(folder / "secret.txt", "Command: Secret\n");
+    fs::create_symlink(folder / "secret.txt", folder / "Link-2024-01-01.crash");
+    ASSERT_EQ(::mkfifo((folder / "Pipe-2024-01-01.crash").c_str(), 0600), 0);
+    CrashAutopsyService service(settingsFor({}, folder.path()));
+    ASSERT_TRUE(zorv::testing::finishesInTime([&] {
+        auto reports = service.scanRecentReports(5, std::vector<fs::path>{folder.path()});
+        ::_exit(reports.empty() ? 0 : 1);
+    }));
+    ASSERT_TRUE(zorv::testing::finishesInTime([&] {
+        for (const char* name : {"Link-2024-01-01.crash", "Pipe-2024-01-01.crash"}) {
+            if (service.readRawPreview((folder / name).string(), 100) != "Unable to open report file.") {
+                ::_exit(1);
+            }
+        }
+    }));
 }
 
 TEST(CrashAutopsyCoredumps, RecordsBecomeCrashReports) {

@@ -1,15 +1,22 @@
+#include "Support/FinishesInTime.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/StateFileNoticeBoard.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace zorv;
+using zorv::testing::finishesInTime;
 using zorv::testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
@@ -44,6 +51,16 @@ std::optional<fs::path> asideFile(const fs::path& folder) {
         }
     }
     return std::nullopt;
+}
+
+using Kind = StateFileNotice::Kind;
+
+std::vector<Kind> kindsOf(const std::vector<StateFileNotice>& notices) {
+    std::vector<Kind> kinds;
+    for (const auto& notice : notices) {
+        kinds.push_back(notice.kind);
+    }
+    return kinds;
 }
 
 void expectDefaultShape(const ZorvKillPersistedState& state) {
@@ -100,50 +117,104 @@ TEST(KillHistoryAndGuardStore, ReadsMissingAndNullKeysAsDefaultsButKeepsEmptyLis
 }
 
 TEST(KillHistoryAndGuardStore, UnreadableFileGivesDefaultsAndIsKeptAsideAtTheFirstChange) {
-    const std::string goodGuard = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
-                                  R"("executableName":"Finder"})";
-    const std::string goodLog = R"({"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","timestamp":"2026-01-02T03:04:05Z",)"
-                                R"("processName":"Safari","pid":42,"action":"forceKill","affectedCount":1,)"
-                                R"("succeeded":true,"detail":"x"})";
-    auto withLog = [&](const std::string& log) {
-        return R"({"guardedRules":[)" + goodGuard + R"(],"logs":[)" + log + "]}";
-    };
-    std::string withoutPid = goodLog;
-    withoutPid.replace(withoutPid.find(R"("pid":42,)"), 9, "");
-    std::string fraction = goodLog;
-    fraction.replace(fraction.find("05Z"), 3, "05.250Z");
-    std::string wrongAction = goodLog;
-    wrongAction.replace(wrongAction.find("forceKill"), 9, "forcekill");
-
-    const std::string cases[] = {
-        "not json",
-        "[]",
-        R"({"logs":{}})",
-        R"({"settings":{"refreshIntervalSeconds":"2"}})",
-        withLog(withoutPid),
-        withLog(fraction),
-        withLog(wrongAction),
-        R"({"watchdogRules":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","name":"x","isEnabled":true,)"
-        R"("condition":"sustainedHighCPU","thresholdValue":1,"action":"notifyOnly"}]})",
-    };
-    ASSERT_TRUE(KillHistoryAndGuardStore::decodeState(withLog(goodLog)).has_value());
-    for (const auto& text : cases) {
+    for (const std::string text : {"not json", "[]", "\"text\"", "{ truncated"}) {
         TemporaryFolder folder;
         auto file = folder / "state.json";
         zorv::testing::writeFile(file, text);
         KillHistoryAndGuardStore store(file);
         expectDefaultShape(store.snapshot());
         EXPECT_EQ(platform::files::read(file), text) << "loading leaves the file alone";
+        EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable}) << text;
 
         store.appendLog(logEntry("Mail", 7));
         auto aside = asideFile(folder.path());
         ASSERT_TRUE(aside.has_value()) << text;
         EXPECT_EQ(platform::files::read(*aside), text);
+        auto notices = store.takeNotices();
+        ASSERT_EQ(kindsOf(notices), std::vector{Kind::setAside}) << text;
+        EXPECT_EQ(notices[0].detail, aside->string());
         auto reread = KillHistoryAndGuardStore(file).snapshot();
         ASSERT_EQ(reread.logs.size(), 1u) << text;
         EXPECT_EQ(reread.logs[0].processName, "Mail");
-        EXPECT_TRUE(reread.guardedRules.empty());
     }
+}
+
+TEST(KillHistoryAndGuardStore, ABadRecordIsDroppedAloneAndTheRestStaysInForce) {
+    const std::string goodGuard = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
+                                  R"("executableName":"Finder"})";
+    const std::string goodLog = R"({"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","timestamp":"2026-01-02T03:04:05Z",)"
+                                R"("processName":"Safari","pid":42,"action":"forceKill","affectedCount":1,)"
+                                R"("succeeded":true,"detail":"x"})";
+    auto withLogs = [&](const std::string& logs) {
+        return R"({"guardedRules":[)" + goodGuard + R"(],"logs":[)" + logs + "]}";
+    };
+    auto changed = [&](std::string from, std::string_view what, std::string_view with) {
+        from.replace(from.find(what), what.size(), with);
+        return from;
+    };
+    struct Case {
+        std::string text;
+        std::string dropped; // how the loss is named
+        std::size_t logsKept;
+    };
+    const Case cases[] = {
+        {withLogs(goodLog + "," + changed(goodLog, "forceKill", "forcekill")), "logs[1]: \"action\"", 1},
+        {withLogs(changed(goodLog, R"("pid":42,)", "") + "," + goodLog), "logs[0]: missing key \"pid\"", 1},
+        {withLogs(changed(goodLog, "05Z", "05.250Z")), "logs[0]: \"timestamp\"", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(,{"id":"x"}],"logs":{}})", "guardedRules[1]", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(],"logs":{}})", "logs: expected an array", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(],"settings":{"refreshIntervalSeconds":"2"}})", "settings: ", 0},
+        {R"({"guardedRules":[)" + goodGuard +
+             R"(],"watchdogRules":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF",)"
+             R"("name":"x","isEnabled":true,"condition":"sustainedHighCPU",)"
+             R"("thresholdValue":1,"action":"notifyOnly"}]})",
+         "watchdogRules[0]", 0},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        zorv::testing::writeFile(file, c.text);
+        KillHistoryAndGuardStore store(file);
+        auto loaded = store.snapshot();
+        ASSERT_EQ(loaded.guardedRules.size(), 1u) << c.text;
+        EXPECT_EQ(loaded.guardedRules[0].executableName, "Finder");
+        EXPECT_EQ(loaded.logs.size(), c.logsKept) << c.text;
+        EXPECT_EQ(loaded.settings.refreshIntervalSeconds, 2.0);
+        auto notices = store.takeNotices();
+        ASSERT_EQ(kindsOf(notices), std::vector{Kind::recordsDropped}) << c.text;
+        EXPECT_NE(notices[0].detail.find(c.dropped), std::string::npos) << notices[0].detail;
+        EXPECT_EQ(platform::files::read(file), c.text) << "loading leaves the file alone";
+
+        // The first change keeps the original aside and writes what could be read, plus the change.
+        store.appendLog(logEntry("Mail", 7));
+        auto aside = asideFile(folder.path());
+        ASSERT_TRUE(aside.has_value()) << c.text;
+        EXPECT_EQ(platform::files::read(*aside), c.text);
+        EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::setAside});
+        auto reread = KillHistoryAndGuardStore(file);
+        EXPECT_TRUE(reread.takeNotices().empty()) << "the new file reads whole";
+        EXPECT_EQ(reread.snapshot().guardedRules, loaded.guardedRules);
+        ASSERT_EQ(reread.snapshot().logs.size(), c.logsKept + 1) << c.text;
+        EXPECT_EQ(reread.snapshot().logs[0].processName, "Mail");
+    }
+}
+
+TEST(KillHistoryAndGuardStore, IllFormedUTF8InAStoredTextIsRepairedNotSetAside) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    const std::string text = R"({"logs":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF",)"
+                             R"("timestamp":"2026-01-02T03:04:05Z","processName":"caf)"
+                             "\xE9"
+                             R"(","pid":42,)"
+                             R"("action":"forceKill","affectedCount":1,"succeeded":true,"detail":"x"}]})";
+    zorv::testing::writeFile(file, text);
+    KillHistoryAndGuardStore store(file);
+    ASSERT_EQ(store.snapshot().logs.size(), 1u);
+    EXPECT_EQ(store.snapshot().logs[0].processName, "caf\xEF\xBF\xBD");
+    EXPECT_TRUE(store.takeNotices().empty());
+    store.appendLog(logEntry("Mail", 7));
+    EXPECT_FALSE(asideFile(folder.path()).has_value());
+    EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.size(), 2u);
 }
 
 TEST(KillHistoryAndGuardStore, WritesEveryKeySortedAndPrettyPrinted) {
@@ -385,6 +456,9 @@ TEST(KillHistoryAndGuardStore, AFailedWriteKeepsTheChangeInMemory) {
     auto state = store.snapshot();
     EXPECT_EQ(state.logs.size(), 1u);
     EXPECT_TRUE(state.settings.confirmBeforeKill);
+    auto notices = store.takeNotices();
+    EXPECT_EQ(kindsOf(notices), (std::vector{Kind::unreadable, Kind::notSaved, Kind::notSaved}))
+        << "the folder in the way, then each lost change";
 }
 
 TEST(KillHistoryAndGuardStore, TwoStoresAppendingAtOnceLoseNoEntry) {
@@ -459,4 +533,188 @@ TEST(KillHistoryAndGuardStore, ExportsTheLogAsEscapedCSVNewestFirst) {
               "\"Line one\nline two\"\n"
               "\"2026-01-02T03:04:05Z\",\"Say \"\"hi\"\"\",12,\"\",\"throttleLowPriority\",3,false,"
               "\"'=HYPERLINK(\"\"x\"\")\"");
+}
+
+namespace {
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST(KillHistoryAndGuardStore, LinksAndPipesInTheFilesPlaceAreKeptAsideNeverFollowedOrWaitedOn) {
+    const std::string outsideText = R"({"guardedRules":[{"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8",)"
+                                    R"("displayName":"Planted","executableName":"Planted"}]})";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& outside)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file", [](const fs::path& file, const fs::path& outside) { fs::create_symlink(outside, file); }},
+        {"dangling link",
+         [](const fs::path& file, const fs::path& outside) { fs::create_symlink(outside.string() + ".new", file); }},
+        {"FIFO", [](const fs::path& file, const fs::path&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); }},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "data/state.json";
+        auto outside = folder / "outside.json";
+        zorv::testing::writeFile(outside, outsideText);
+        fs::create_directories(file.parent_path());
+        c.plant(file, outside);
+
+        ASSERT_TRUE(finishesInTime([&] {
+            KillHistoryAndGuardStore store(file);
+            store.appendLog(logEntry("Mail", 7));
+        })) << c.name;
+        KillHistoryAndGuardStore store(file);
+        EXPECT_TRUE(store.snapshot().guardedRules.empty()) << c.name << ": nothing is read through a link";
+        ASSERT_EQ(store.snapshot().logs.size(), 1u) << c.name;
+        EXPECT_EQ(platform::files::read(outside), outsideText) << c.name;
+        EXPECT_FALSE(fs::exists(outside.string() + ".new")) << c.name;
+        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular) << c.name;
+        auto aside = asideFile(file.parent_path());
+        ASSERT_TRUE(aside.has_value()) << c.name << ": the planted entry is kept";
+        EXPECT_NE(fs::symlink_status(*aside).type(), fs::file_type::regular) << c.name;
+    }
+}
+
+TEST(KillHistoryAndGuardStore, AChangeWithoutItsLockIsNotWrittenAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock, const fs::path& outside)> plant;
+    };
+    const Case cases[] = {
+        {"link", [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside, lock); }},
+        {"FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "data/state.json";
+        auto outside = folder / "nologin";
+        KillHistoryAndGuardStore(file).addGuardRule(guardRule(std::nullopt, "Finder"));
+        const auto before = platform::files::read(file);
+        ASSERT_TRUE(before.has_value());
+        ASSERT_TRUE(fs::remove(folder / "data/state.json.lock"));
+        c.plant(folder / "data/state.json.lock", outside);
+
+        ASSERT_TRUE(finishesInTime([&] { KillHistoryAndGuardStore(file).appendLog(logEntry("Mail", 7)); })) << c.name;
+        KillHistoryAndGuardStore store(file);
+        store.appendLog(logEntry("Mail", 7));
+        EXPECT_EQ(store.snapshot().logs.size(), 1u) << c.name << ": the change is held in memory";
+        auto notices = store.takeNotices();
+        ASSERT_EQ(kindsOf(notices), std::vector{Kind::notSaved}) << c.name;
+        EXPECT_NE(notices[0].message().find("state.json.lock"), std::string::npos) << notices[0].message();
+        EXPECT_EQ(platform::files::read(file), before) << c.name << ": nothing written";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside))) << c.name << ": nothing made through the link";
+    }
+}
+
+TEST(KillHistoryAndGuardStore, AFolderThatIsALinkIsNeitherReadNorWritten) {
+    TemporaryFolder folder;
+    auto elsewhere = folder / "elsewhere";
+    KillHistoryAndGuardStore(elsewhere / "state.json").addGuardRule(guardRule(std::nullopt, "Planted"));
+    const auto before = platform::files::read(elsewhere / "state.json");
+    fs::create_symlink(elsewhere, folder / "ZorvKill");
+    auto file = folder / "ZorvKill/state.json";
+
+    KillHistoryAndGuardStore store(file);
+    EXPECT_TRUE(store.snapshot().guardedRules.empty());
+    EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable});
+    store.appendLog(logEntry("Mail", 7));
+    EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::notSaved});
+    EXPECT_EQ(platform::files::read(elsewhere / "state.json"), before);
+    EXPECT_EQ(namesIn(elsewhere), (std::set<std::string>{"state.json", "state.json.lock"}));
+}
+
+TEST(KillHistoryAndGuardStore, TheFileIsPrivateInAPrivateFolder) {
+    TemporaryFolder folder;
+    auto file = folder / "share/ZorvKill/state.json";
+    KillHistoryAndGuardStore(file).appendLog(logEntry("Mail", 7));
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(folder / "share/ZorvKill/state.json.lock"), 0600u);
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+    EXPECT_EQ(modeOf(folder / "share"), 0700u);
+
+    // A folder and file of an earlier version, open to everyone, are narrowed at the next change; a
+    // killed writer's temporary file is swept then too.
+    ASSERT_EQ(::chmod(file.parent_path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    zorv::testing::writeFile(file.parent_path() / ".state.json.Ab12Cd", "half a write");
+    KillHistoryAndGuardStore store(file);
+    EXPECT_EQ(modeOf(file.parent_path()), 0755u) << "reading changes nothing";
+    store.appendLog(logEntry("Mail", 8));
+    EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(namesIn(file.parent_path()), (std::set<std::string>{"state.json", "state.json.lock"}));
+    EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.size(), 2u);
+}
+
+TEST(KillHistoryAndGuardStore, FilesAndFoldersOfAnotherUserAreRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only an administrator can hand a file to another account";
+    }
+    constexpr uid_t nobody = 65534;
+    {
+        // Another user's state file in our folder is not taken up, and is kept aside at the next change.
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        KillHistoryAndGuardStore(file).addGuardRule(guardRule(std::nullopt, "Planted"));
+        ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+        KillHistoryAndGuardStore store(file);
+        EXPECT_TRUE(store.snapshot().guardedRules.empty());
+        EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable});
+        store.appendLog(logEntry("Mail", 7));
+        EXPECT_TRUE(asideFile(folder.path()).has_value());
+        EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.size(), 1u);
+    }
+    {
+        // A folder of another user is refused whole.
+        TemporaryFolder folder;
+        auto file = folder / "theirs/state.json";
+        KillHistoryAndGuardStore(file).addGuardRule(guardRule(std::nullopt, "Planted"));
+        const auto before = platform::files::read(file);
+        ASSERT_EQ(::chown(file.parent_path().c_str(), nobody, nobody), 0);
+        KillHistoryAndGuardStore store(file);
+        EXPECT_TRUE(store.snapshot().guardedRules.empty());
+        store.appendLog(logEntry("Mail", 7));
+        EXPECT_EQ(kindsOf(store.takeNotices()), (std::vector{Kind::unreadable, Kind::notSaved}));
+        EXPECT_EQ(platform::files::read(file), before);
+        EXPECT_EQ(modeOf(file.parent_path()), 0700u) << "another user's folder keeps its mode";
+    }
+}
+
+TEST(KillHistoryAndGuardStore, NoticesReachTheProgramsBoardOncePerProblem) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    zorv::testing::writeFile(file, "{ truncated");
+    (void)stateFileNoticeBoard::take();
+    KillHistoryAndGuardStore store(file);
+    store.reload();
+    store.reload();
+    store.appendLog(logEntry("Mail", 7));
+    auto posted = stateFileNoticeBoard::take();
+    EXPECT_EQ(kindsOf(posted), (std::vector{Kind::unreadable, Kind::setAside}));
+    EXPECT_EQ(posted, store.takeNotices());
+    EXPECT_TRUE(stateFileNoticeBoard::take().empty());
+}
+
+TEST(StateFileNoticeBoard, TellsTheSameNoticeOnceUntilTakenAndKeepsTheNewest) {
+    (void)stateFileNoticeBoard::take();
+    const StateFileNotice notice{Kind::recordsDropped, "/data/state.json", "logs[0]: missing key \"pid\""};
+    stateFileNoticeBoard::post(notice);
+    stateFileNoticeBoard::post(notice);
+    EXPECT_EQ(stateFileNoticeBoard::take(), std::vector{notice});
+    stateFileNoticeBoard::post(notice);
+    for (std::size_t index = 0; index < stateFileNoticeBoard::capacity; ++index) {
+        stateFileNoticeBoard::post({Kind::notSaved, "/data/state.json", std::to_string(index)});
+    }
+    auto kept = stateFileNoticeBoard::take();
+    ASSERT_EQ(kept.size(), stateFileNoticeBoard::capacity);
+    EXPECT_EQ(kept.front().detail, "0");
+    EXPECT_EQ(kept.back().detail, std::to_string(stateFileNoticeBoard::capacity - 1));
 }

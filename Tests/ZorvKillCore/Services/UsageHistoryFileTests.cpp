@@ -1,3 +1,4 @@
+#include "Support/FinishesInTime.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
 #include "ZorvPlatform/Files.hpp"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace zorv;
 using json::Json;
@@ -201,4 +203,50 @@ TEST(UsageHistoryFile, DefaultLocationIsTheAppFolderUnderApplicationSupport) {
               platform::paths::applicationSupport() / "ZorvKill" / "usage-history-24h.json");
     ResourceUsageHistoryStore store;
     EXPECT_EQ(store.storageURL(), ResourceUsageHistoryStore::defaultStorageURL());
+}
+
+TEST(UsageHistoryFile, OnlyARegularFileOfTheUserIsReadAndTheFlushWritesAPrivateOne) {
+    namespace fs = std::filesystem;
+    using zorv::testing::TemporaryFolder;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& outside)> plant;
+    };
+    const Case cases[] = {
+        {"link", [](const fs::path& file, const fs::path& outside) { fs::create_symlink(outside, file); }},
+        {"FIFO", [](const fs::path& file, const fs::path&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const auto path = folder / "ZorvKill" / "usage-history-24h.json";
+        const auto outside = folder / "outside.json";
+        zorv::testing::writeFile(outside, text(validFile()));
+        fs::create_directories(path.parent_path());
+        c.plant(path, outside);
+        ASSERT_TRUE(zorv::testing::finishesInTime([&] {
+            ResourceUsageHistoryStore store(path, [] { return at(hourNow); });
+            ::_exit(store.bucketsByHour().empty() ? 0 : 1);
+        })) << c.name
+            << ": nothing read, nothing waited on";
+
+        ResourceUsageHistoryStore store(path, [] { return at(hourNow); });
+        store.clearHistory();
+        EXPECT_EQ(platform::files::read(outside), text(validFile())) << c.name;
+        EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular) << c.name;
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.name;
+        EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all) << c.name;
+    }
+
+    // Names with ill-formed UTF-8 are repaired, not a reason to lose the history.
+    TemporaryFolder folder;
+    const auto path = folder / "usage-history-24h.json";
+    Json file = validFile();
+    std::string withBadName = text(file);
+    const auto name = withBadName.find("\"Editor\"");
+    ASSERT_NE(name, std::string::npos);
+    withBadName.replace(name, 8, "\"Edit\xFF\"");
+    zorv::testing::writeFile(path, withBadName);
+    auto loaded = ResourceUsageHistoryStore(path, [] { return at(hourNow); }).bucketsByHour();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.at(hourNow).apps.begin()->second.displayName, "Edit\xEF\xBF\xBD");
 }

@@ -2,17 +2,27 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace zorv::platform {
+
+class PrivateDataFolder;
 
 // An exclusive advisory lock on a lock file, shared by every program (and every object within one
 // program) that locks the same file. It only keeps out those that ask for it too; it guards nothing
 // against a writer that does not. The lock is held from a successful `acquire` until the object goes.
 class FileLock {
 public:
-    // Waits until the lock is free and takes it, first making the lock file and its folder when they
-    // are missing. None when the lock file cannot be made, opened or locked.
+    // Waits until the lock is free and takes it, first making the lock file (0600) and its folder (0700)
+    // when they are missing. None when the lock file cannot be made, opened or locked, or when it is
+    // not a regular file of the effective user (a link is not followed, a FIFO not waited on).
     static std::optional<FileLock> acquire(const std::filesystem::path& lockFile);
+
+    // The same for the lock file `name` in an opened private folder. On failure, none and `problem`
+    // says why in a few English words ("is a symbolic link", "Permission denied", ...).
+    static std::optional<FileLock> acquire(const PrivateDataFolder& folder, std::string_view name,
+                                           std::string& problem);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
@@ -22,6 +32,7 @@ public:
 
 private:
     explicit FileLock(int descriptor) : descriptor_(descriptor) {}
+    static std::optional<FileLock> acquireAt(int folder, const char* name, std::string& problem);
     void release();
 
     int descriptor_ = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ bool isOwnedRegularFile(const std::filesystem::path& path);
 // following a symbolic link; none otherwise. For files in shared folders that another account could
 // have planted.
 std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& path);
+
+// At most `maxBytes` bytes from the start of a regular file (of any owner), opened without following
+// a symbolic link in its last component and without waiting on a FIFO; none for a link, FIFO, device
+// or folder, or a file that cannot be read. For reports other programs leave in shared folders.
+std::optional<std::string> readRegularFilePrefix(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Creates the parent folders (with `folderMode` for folders it makes) and replaces `path` with `data`.
 // Returns an empty error code on success.

@@ -1,0 +1,15 @@
+#include "ZorvKillCLI/StateFileNoticeOutput.hpp"
+
+#include "ZorvKillCore/Services/StateFileNoticeBoard.hpp"
+
+#include <ostream>
+
+namespace zorv::cli {
+
+void printStateFileNotices(Console& console) {
+    for (const auto& notice : stateFileNoticeBoard::take()) {
+        console.err << "zorvkill: warning: " << terminalSafe(notice.message()) << '\n';
+    }
+}
+
+} // namespace zorv::cli

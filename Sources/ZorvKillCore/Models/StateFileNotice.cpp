@@ -1,0 +1,20 @@
+#include "ZorvKillCore/Models/StateFileNotice.hpp"
+
+namespace zorv {
+
+std::string StateFileNotice::message() const {
+    const std::string name = file.string();
+    switch (kind) {
+    case Kind::unreadable:
+        return "the state file " + name + " " + detail + "; its guard rules and settings are not in force";
+    case Kind::recordsDropped:
+        return "records of the state file " + name + " could not be read and were left out: " + detail;
+    case Kind::setAside:
+        return "the state file " + name + " could not be read whole; it was kept as " + detail;
+    case Kind::notSaved:
+        return "the state file " + name + " was not updated: " + detail;
+    }
+    return name + ": " + detail;
+}
+
+} // namespace zorv
