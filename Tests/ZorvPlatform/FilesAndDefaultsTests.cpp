@@ -5,6 +5,7 @@
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,71 @@ TEST(Files, PrivateFoldersGetTheAskedMode) {
     struct stat info {};
     ASSERT_EQ(::stat(target.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+namespace {
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+unsigned modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 0777) : 0u;
+}
+
+} // namespace
+
+TEST(Files, PrivateFoldersAreOursAloneAndNewFilesInThemAre0600) {
+    TemporaryFolder folder;
+    // Made 0700 with its parents, and a file written into it is 0600 whatever the umask.
+    const auto made = folder / "made/inner";
+    ASSERT_FALSE(files::preparePrivateFolder(made));
+    EXPECT_EQ(modeOf(made), 0700u);
+    EXPECT_EQ(modeOf(made.parent_path()), 0700u);
+    ASSERT_FALSE(files::writeAtomically(made / "status.json", "{}", std::filesystem::perms::owner_all));
+    EXPECT_EQ(modeOf(made / "status.json"), 0600u);
+
+    // An existing folder of ours with a wider mode is narrowed.
+    const auto wide = folder / "wide";
+    std::filesystem::create_directory(wide);
+    ASSERT_EQ(::chmod(wide.c_str(), 0777), 0);
+    ASSERT_FALSE(files::preparePrivateFolder(wide));
+    EXPECT_EQ(modeOf(wide), 0700u);
+
+    // A link is refused and left alone, pointing where it pointed.
+    std::filesystem::create_directory(folder / "elsewhere");
+    ASSERT_EQ(::chmod((folder / "elsewhere").c_str(), 0755), 0);
+    std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "link");
+    EXPECT_EQ(files::preparePrivateFolder(folder / "link"), std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(modeOf(folder / "elsewhere"), 0755u);
+
+    if (::getuid() == 0) {
+        // Only an administrator can hand a folder to another account; CI runs as one.
+        const auto theirs = folder / "theirs";
+        std::filesystem::create_directory(theirs);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(files::preparePrivateFolder(theirs), std::errc::permission_denied);
+        EXPECT_EQ(modeOf(theirs), 0755u);
+    }
+}
+
+TEST(Files, AppendingToAPrivateFileNarrowsItAndRefusesLinksAndPipes) {
+    TemporaryFolder folder;
+    zorv::testing::writeFile(folder / "log", "one\n");
+    ASSERT_EQ(::chmod((folder / "log").c_str(), 0644), 0);
+    ASSERT_FALSE(files::appendToPrivateFile(folder / "log", "two\n"));
+    EXPECT_EQ(contentsOf(folder / "log"), "one\ntwo\n");
+    EXPECT_EQ(modeOf(folder / "log"), 0600u);
+
+    std::filesystem::create_symlink(folder / "log", folder / "link");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(files::appendToPrivateFile(folder / "link", "x\n"));
+    EXPECT_TRUE(files::appendToPrivateFile(folder / "pipe", "x\n")); // no reader: refused, never waits
+    EXPECT_EQ(files::appendToPrivateFile(folder / "missing", "x\n"), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(contentsOf(folder / "log"), "one\ntwo\n");
 }
 
 TEST(Files, WriteIntoAnUnwritablePlaceReportsAnError) {

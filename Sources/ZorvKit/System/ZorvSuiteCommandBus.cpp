@@ -113,7 +113,7 @@ std::filesystem::path ZorvSuiteCommandBus::pendingCommandFile(ZorvSuiteApp app) 
 }
 
 bool ZorvSuiteCommandBus::enqueue(const ZorvSuiteCommandEnvelope& envelope) const {
-    if (platform::files::createFolders(core_->commandsDirectory, privateFolder)) {
+    if (platform::files::preparePrivateFolder(core_->commandsDirectory)) {
         return false;
     }
     auto text = envelope.encoded();

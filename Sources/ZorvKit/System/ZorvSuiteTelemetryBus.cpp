@@ -36,7 +36,9 @@ std::string tileFileName(ZorvSuiteApp app) {
 // Creates the folder, writes the encoded record over `file`; failures leave the old file.
 template <class Record>
 void writeRecord(const std::filesystem::path& folder, const std::filesystem::path& file, const Record& record) {
-    (void)platform::files::createFolders(folder, privateFolder);
+    if (platform::files::preparePrivateFolder(folder)) {
+        return;
+    }
     if (auto text = record.encoded()) {
         (void)platform::files::writeAtomically(file, *text, privateFolder);
     }
@@ -155,7 +157,9 @@ void ZorvSuiteTelemetryBus::publishKillStatus(const ZorvKillLiveStatus& status) 
 
 void ZorvSuiteTelemetryBus::publishLiveTile(const ZorvLiveActivityTile& tile, bool notifyPeers) const {
     const auto folder = baseDirectory_ / tilesFolderName;
-    (void)platform::files::createFolders(folder, privateFolder);
+    if (platform::files::preparePrivateFolder(baseDirectory_) || platform::files::preparePrivateFolder(folder)) {
+        return;
+    }
     auto text = tile.encoded();
     if (!text) {
         return;

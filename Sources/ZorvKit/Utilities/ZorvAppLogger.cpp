@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr fs::perms folderMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec;
+// The log holds what the user did and saw: its folder is theirs alone (0700) and its files 0600.
+constexpr fs::perms folderMode = fs::perms::owner_all;
 
 // The app name in lower case with every blank turned into "-"; nothing else changes.
 std::string slug(const std::string& appName) {
@@ -73,10 +73,6 @@ void openFolderWithDesktop(const fs::path& folder) {
 void reportWriteFailure(const std::string& appName, const std::string& description) {
     std::string line = "[ZorvAppLogger:" + appName + "] write failed: " + description + "\n";
     std::fwrite(line.data(), 1, line.size(), ::stderr);
-}
-
-std::string errnoDescription() {
-    return std::error_code(errno, std::generic_category()).message();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,7 +425,7 @@ void ZorvAppLogger::log(ZorvLogLevel level, const std::string& category, const s
     services_.systemLog->write(subsystem_, "runtime", type, "[" + category + "] " + masked);
 
     std::lock_guard lock(*fileLock_);
-    if (auto error = platform::files::createFolders(logDirectory_, folderMode); error) {
+    if (auto error = platform::files::preparePrivateFolder(logDirectory_); error) {
         reportWriteFailure(appName_, error.message());
         return;
     }
@@ -442,19 +438,8 @@ void ZorvAppLogger::log(ZorvLogLevel level, const std::string& category, const s
     line->push_back('\n');
     std::error_code exists;
     if (fs::exists(currentLogFile_, exists)) {
-        std::FILE* file = std::fopen(currentLogFile_.c_str(), "ab");
-        if (file == nullptr) {
-            reportWriteFailure(appName_, errnoDescription());
-            return;
-        }
-        bool written = std::fwrite(line->data(), 1, line->size(), file) == line->size();
-        std::string description = written ? std::string() : errnoDescription();
-        if (std::fclose(file) != 0 && written) {
-            written = false;
-            description = errnoDescription();
-        }
-        if (!written) {
-            reportWriteFailure(appName_, description);
+        if (auto error = platform::files::appendToPrivateFile(currentLogFile_, *line); error) {
+            reportWriteFailure(appName_, error.message());
         }
     } else if (auto error = platform::files::writeAtomically(currentLogFile_, *line, folderMode); error) {
         reportWriteFailure(appName_, error.message());

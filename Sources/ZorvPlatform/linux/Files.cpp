@@ -158,11 +158,16 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
         ::unlink(pattern.c_str());
         return error;
     };
-    // mkstemp makes the file 0600; a replaced file keeps the mode it had, a new one gets 0644 less umask.
+    // mkstemp makes the file 0600; a replaced file keeps the mode it had, a new one in a private folder
+    // stays 0600 and elsewhere gets 0666 less umask.
+    using std::filesystem::perms;
+    const bool privateFolder = (folderMode & (perms::group_all | perms::others_all)) == perms::none;
     struct stat existing {};
     mode_t mode = 0;
     if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
+    } else if (privateFolder) {
+        mode = 0600;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -188,6 +193,53 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
         return error;
     }
     return {};
+}
+
+std::error_code preparePrivateFolder(const std::filesystem::path& folder) {
+    if (auto error = createFolders(folder, std::filesystem::perms::owner_all); error) {
+        return error;
+    }
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        return lastError();
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return std::make_error_code(std::errc::not_a_directory);
+    }
+    if (status.st_uid != ::geteuid()) {
+        return std::make_error_code(std::errc::permission_denied);
+    }
+    if ((status.st_mode & 077) != 0 && ::chmod(folder.c_str(), status.st_mode & 0700) != 0) {
+        return lastError();
+    }
+    return {};
+}
+
+std::error_code appendToPrivateFile(const std::filesystem::path& path, std::string_view data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return lastError();
+    }
+    auto finish = [fd](std::error_code error) {
+        if (::close(fd) != 0 && !error) {
+            error = lastError();
+        }
+        return error;
+    };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return finish(lastError());
+    }
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        return finish(std::make_error_code(std::errc::permission_denied));
+    }
+    if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0600) != 0) {
+        return finish(lastError());
+    }
+    return finish(writeAll(fd, data));
 }
 
 } // namespace zorv::platform::files

@@ -115,6 +115,24 @@ TEST(ZorvAppLogger, WritesOneSortedCompactJsonLinePerEntryAndMirrorsIt) {
     EXPECT_EQ(mirrored[3].message, "[Net] token=[REDACTED]"); // masked before the mirror too
 }
 
+TEST(ZorvAppLogger, TheLogIsPrivateToTheUser) {
+    TemporaryFolder folder;
+    const auto logs = folder / "logs";
+    std::filesystem::create_directory(logs);
+    std::filesystem::permissions(logs, std::filesystem::perms::all); // an older, wider folder of ours
+    LoggerFixture fixture;
+    auto logger = fixture.make("ZorvKill", logs);
+    logger.info("first", "Lifecycle");
+    std::filesystem::permissions(logs / "zorvkill.log",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    logger.info("second", "Lifecycle");
+    EXPECT_EQ(std::filesystem::status(logs).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(logs / "zorvkill.log").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(lines(logs / "zorvkill.log").size(), 2u);
+}
+
 TEST(ZorvAppLogger, MasksSecretsBeforeWriting) {
     struct Case {
         std::string input;

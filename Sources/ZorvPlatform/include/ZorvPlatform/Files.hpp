@@ -34,7 +34,8 @@ std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& pat
 std::optional<std::string> readRegularFilePrefix(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Creates the parent folders (with `folderMode` for folders it makes) and replaces `path` with `data`.
-// Returns an empty error code on success.
+// A replaced file keeps its mode; a new one is 0600 when `folderMode` is private to the user (no group
+// or other bits), else 0666 less the umask. Returns an empty error code on success.
 std::error_code writeAtomically(const std::filesystem::path& path, std::string_view data,
                                 std::filesystem::perms folderMode = std::filesystem::perms::owner_all |
                                                                     std::filesystem::perms::group_read |
@@ -44,5 +45,15 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
 
 // Creates a folder and its parents; folders it makes get `mode`. Returns an empty code on success.
 std::error_code createFolders(const std::filesystem::path& folder, std::filesystem::perms mode);
+
+// Makes `folder` (and missing parents) 0700 and checks it is ours alone: a plain folder, not a link,
+// owned by the effective user; a wider mode is narrowed to 0700. Another owner's folder or a link is
+// refused (EACCES, ELOOP) and left as it is. For folders holding a user's logs, status and commands.
+std::error_code preparePrivateFolder(const std::filesystem::path& folder);
+
+// Appends `data` to an existing regular file owned by the effective user, opened without following a
+// link or waiting on a FIFO; a mode wider than 0600 is narrowed first. Returns an empty code on
+// success (ENOENT when the file is not there).
+std::error_code appendToPrivateFile(const std::filesystem::path& path, std::string_view data);
 
 } // namespace zorv::platform::files
