@@ -30,7 +30,7 @@ void ZorvFloatingPanel::setContent(QWidget* content) {
 
 bool ZorvFloatingPanel::event(QEvent* event) {
     // A panel that is already gone from the screen has nothing left to give up.
-    if (event->type() == QEvent::WindowDeactivate && isVisible() && onDeactivated) {
+    if (event->type() == QEvent::WindowDeactivate && !isHidden() && onDeactivated) {
         onDeactivated();
     }
     return QWidget::event(event);
