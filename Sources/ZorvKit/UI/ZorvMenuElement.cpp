@@ -10,19 +10,19 @@ QKeySequence zorvKeySequence(std::string_view keyEquivalent, std::uint32_t modif
     if (keyEquivalent.empty()) {
         return {};
     }
-    QString text;
+    // Qt's key codes for printable keys are the upper-case characters themselves.
+    const QString key = QString::fromUtf8(keyEquivalent.data(), qsizetype(keyEquivalent.size())).toUpper();
+    int combination = int(key.at(0).unicode());
     if (modifiers & zorvKeyModifiers::command) {
-        text += QStringLiteral("Ctrl+");
+        combination |= int(Qt::ControlModifier);
     }
     if (modifiers & zorvKeyModifiers::option) {
-        text += QStringLiteral("Alt+");
+        combination |= int(Qt::AltModifier);
     }
     if (modifiers & zorvKeyModifiers::shift) {
-        text += QStringLiteral("Shift+");
+        combination |= int(Qt::ShiftModifier);
     }
-    const QString key = QString::fromUtf8(keyEquivalent.data(), qsizetype(keyEquivalent.size()));
-    text += key == QLatin1String(",") ? QStringLiteral("Comma") : key.toUpper();
-    return QKeySequence(text, QKeySequence::PortableText);
+    return QKeySequence(combination);
 }
 
 ZorvMenuElement ZorvMenuElement::item(ZorvTextProvider title, std::string keyEquivalent, std::uint32_t modifiers,
