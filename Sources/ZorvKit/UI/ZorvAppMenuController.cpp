@@ -13,8 +13,9 @@
 namespace zorv {
 namespace {
 
+// A title as menus show it: an ampersand is a character here, never a mnemonic mark.
 QString qtext(const std::string& value) {
-    return QString::fromStdString(value);
+    return QString::fromStdString(value).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 } // namespace
@@ -27,16 +28,16 @@ ZorvAppMenuController::ZorvAppMenuController(std::string appName, std::function<
                                              std::string closeWindowKeyEquivalent, std::uint32_t closeWindowModifiers,
                                              QObject* parent)
     : QObject(parent), language_(std::move(language)), mainMenu_(new QMenuBar()) {
-    windowsMenu_ = makeMenu(text("Window", "Pencere"));
+    windowsMenu_ = makeMenu(qtext(text("Window", "Pencere")));
     buildAppMenu(appName, settingsTitle, onOpenSettings);
     if (!fileMenuItems.empty()) {
-        QMenu* file = makeMenu(text("File", "Dosya"));
-        menuTitleUpdaters_[file] = [this] { return text("File", "Dosya").toStdString(); };
+        QMenu* file = makeMenu(qtext(text("File", "Dosya")));
+        menuTitleUpdaters_[file] = [this] { return text("File", "Dosya"); };
         append(file, fileMenuItems);
         mainMenu_->addMenu(file);
     }
-    QMenu* edit = makeMenu(text("Edit", "Düzen"));
-    menuTitleUpdaters_[edit] = [this] { return text("Edit", "Düzen").toStdString(); };
+    QMenu* edit = makeMenu(qtext(text("Edit", "Düzen")));
+    menuTitleUpdaters_[edit] = [this] { return text("Edit", "Düzen"); };
     fillEditMenu(edit, editOverrides);
     mainMenu_->addMenu(edit);
     for (const auto& custom : customMenus) {
@@ -56,8 +57,8 @@ ZorvAppMenuController::~ZorvAppMenuController() {
     }
 }
 
-QString ZorvAppMenuController::text(const char* en, const char* tr) const {
-    return qtext(zorvText(en, tr, {}, currentLanguage()));
+std::string ZorvAppMenuController::text(const char* en, const char* tr) const {
+    return zorvText(en, tr, {}, currentLanguage());
 }
 
 ZorvLanguage ZorvAppMenuController::currentLanguage() const {
@@ -77,13 +78,13 @@ void ZorvAppMenuController::buildAppMenu(const std::string& appName, const ZorvT
     if (onOpenSettings) {
         ZorvTextProvider title = settingsTitle;
         if (!title) {
-            title = [this] { return text("Settings…", "Ayarlar…").toStdString(); };
+            title = [this] { return text("Settings…", "Ayarlar…"); };
         }
         addBoundItem(menu, {title, {}, {}, false, onOpenSettings}, zorvKeySequence(",", zorvKeyModifiers::command));
         menu->addSeparator();
     }
     addBoundItem(menu,
-                 {[this] { return text("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…").toStdString(); },
+                 {[this] { return text("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…"); },
                   {},
                   {},
                   false,
@@ -99,10 +100,9 @@ void ZorvAppMenuController::buildAppMenu(const std::string& appName, const ZorvT
         [this, appName] { return zorvText("Hide " + appName, appName + " Uygulamasını Gizle", {}, currentLanguage()); },
         "hide", zorvKeySequence("h", zorvKeyModifiers::command));
     addStandardItem(
-        menu, [this] { return text("Hide Others", "Diğerlerini Gizle").toStdString(); }, "hideOtherApplications",
+        menu, [this] { return text("Hide Others", "Diğerlerini Gizle"); }, "hideOtherApplications",
         zorvKeySequence("h", zorvKeyModifiers::option | zorvKeyModifiers::command));
-    addStandardItem(menu, [this] { return text("Show All", "Tümünü Göster").toStdString(); }, "unhideAllApplications",
-                    {});
+    addStandardItem(menu, [this] { return text("Show All", "Tümünü Göster"); }, "unhideAllApplications", {});
     menu->addSeparator();
     addStandardItem(
         menu,
@@ -113,17 +113,17 @@ void ZorvAppMenuController::buildAppMenu(const std::string& appName, const ZorvT
 
 void ZorvAppMenuController::buildWindowsMenu(const std::string& closeWindowKeyEquivalent,
                                              std::uint32_t closeWindowModifiers) {
-    windowsMenu_->setTitle(text("Window", "Pencere"));
-    menuTitleUpdaters_[windowsMenu_] = [this] { return text("Window", "Pencere").toStdString(); };
+    windowsMenu_->setTitle(qtext(text("Window", "Pencere")));
+    menuTitleUpdaters_[windowsMenu_] = [this] { return text("Window", "Pencere"); };
     addStandardItem(
-        windowsMenu_, [this] { return text("Minimize", "Küçült").toStdString(); }, "performMiniaturize",
+        windowsMenu_, [this] { return text("Minimize", "Küçült"); }, "performMiniaturize",
         zorvKeySequence("m", zorvKeyModifiers::command));
     addStandardItem(
-        windowsMenu_, [this] { return text("Close Window", "Pencereyi Kapat").toStdString(); }, "performClose",
+        windowsMenu_, [this] { return text("Close Window", "Pencereyi Kapat"); }, "performClose",
         zorvKeySequence(closeWindowKeyEquivalent, closeWindowModifiers));
     windowsMenu_->addSeparator();
-    addStandardItem(windowsMenu_, [this] { return text("Bring All to Front", "Tümünü Öne Getir").toStdString(); },
-                    "arrangeInFront", {});
+    addStandardItem(windowsMenu_, [this] { return text("Bring All to Front", "Tümünü Öne Getir"); }, "arrangeInFront",
+                    {});
 }
 
 void ZorvAppMenuController::fillEditMenu(QMenu* menu, const std::optional<ZorvEditMenuOverrides>& overrides) {
@@ -141,7 +141,7 @@ void ZorvAppMenuController::fillEditMenu(QMenu* menu, const std::optional<ZorvEd
     const auto add = [&](const EditItem& item) {
         const char* en = item.en;
         const char* tr = item.tr;
-        ZorvTextProvider title = [this, en, tr] { return text(en, tr).toStdString(); };
+        ZorvTextProvider title = [this, en, tr] { return text(en, tr); };
         const QKeySequence shortcut = zorvKeySequence(item.key, item.modifiers);
         if (!overrides || !item.override) {
             addStandardItem(menu, title, item.standard, shortcut);
@@ -174,8 +174,7 @@ void ZorvAppMenuController::fillEditMenu(QMenu* menu, const std::optional<ZorvEd
     add({"Copy", "Kopyala", "c", command, "copy", given.copy, {}, false});
     add({"Paste", "Yapıştır", "v", command, "paste", given.paste, {}, false});
     if (overrides && given.duplicate) {
-        addBoundItem(menu,
-                     {[this] { return text("Duplicate", "Çoğalt").toStdString(); }, {}, {}, false, given.duplicate},
+        addBoundItem(menu, {[this] { return text("Duplicate", "Çoğalt"); }, {}, {}, false, given.duplicate},
                      zorvKeySequence("d", command));
     }
     add({"Select All", "Tümünü Seç", "a", command, "selectAll", given.selectAll, {}, false});

@@ -57,7 +57,7 @@ private:
     };
 
     ZorvLanguage currentLanguage() const;
-    QString text(const char* en, const char* tr) const;
+    std::string text(const char* en, const char* tr) const;
     QMenu* makeMenu(const QString& title);
     void buildAppMenu(const std::string& appName, const ZorvTextProvider& settingsTitle,
                       const ZorvMenuAction& onOpenSettings);

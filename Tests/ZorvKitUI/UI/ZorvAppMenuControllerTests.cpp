@@ -31,6 +31,11 @@ void settle() {
     }
 }
 
+// A title as the menu shows it (a doubled ampersand is one character).
+QString shownText(const QAction* item) {
+    return QString(item->text()).replace("&&", "&");
+}
+
 // The controller for a menu description, in a language the test sets.
 struct MenuFixture {
     ZorvLanguage language = ZorvLanguage::en;
@@ -49,7 +54,7 @@ struct MenuFixture {
     QStringList topTitles() const {
         QStringList titles;
         for (QAction* top : controller->mainMenu()->actions()) {
-            titles << top->text();
+            titles << shownText(top);
         }
         return titles;
     }
@@ -61,14 +66,15 @@ struct MenuFixture {
             if (!item->isVisible()) {
                 continue;
             }
-            shown << (item->isSeparator() ? QString("-")
-                                          : item->text() + "|" + item->shortcut().toString(QKeySequence::PortableText));
+            shown << (item->isSeparator()
+                          ? QString("-")
+                          : shownText(item) + "|" + item->shortcut().toString(QKeySequence::PortableText));
         }
         return shown;
     }
     QAction* item(QMenu* menu, const QString& title) const {
         for (QAction* action : menu->actions()) {
-            if (action->text() == title) {
+            if (shownText(action) == title) {
                 return action;
             }
         }
