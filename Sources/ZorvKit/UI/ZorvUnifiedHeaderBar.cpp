@@ -2,6 +2,7 @@
 
 #include "ZorvKit/UI/ZorvTitlebarMetricsStore.hpp"
 
+#include <QLayout>
 #include <QPainter>
 #include <cmath>
 
@@ -52,6 +53,28 @@ void ZorvUnifiedHeaderBar::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.fillRect(rect(), style_.backgroundColor);
+}
+
+} // namespace zorv
+
+namespace zorv {
+
+void applySidebarTitlebarClearance(QWidget& sidebar, ZorvTitlebarMetricsStore* store, double extraTop) {
+    QPointer<QWidget> guarded(&sidebar);
+    const auto apply = [guarded, extraTop](const ZorvUnifiedTitlebarMetrics& metrics) {
+        if (guarded == nullptr || guarded->layout() == nullptr) {
+            return;
+        }
+        QMargins margins = guarded->layout()->contentsMargins();
+        margins.setTop(static_cast<int>(std::lround(metrics.sidebarTopClearance + extraTop)));
+        guarded->layout()->setContentsMargins(margins);
+    };
+    if (store == nullptr) {
+        apply(ZorvUnifiedTitlebarMetrics::defaults());
+        return;
+    }
+    apply(store->metrics());
+    QObject::connect(store, &ZorvTitlebarMetricsStore::metricsChanged, &sidebar, apply);
 }
 
 } // namespace zorv

@@ -48,3 +48,11 @@ private:
 };
 
 } // namespace zorv
+
+namespace zorv {
+
+// Keeps the top of a full-height sidebar's layout clear of the window buttons: its top margin follows
+// the window's `sidebarTopClearance` plus `extraTop` (the default metrics without a store).
+void applySidebarTitlebarClearance(QWidget& sidebar, ZorvTitlebarMetricsStore* store, double extraTop = 0);
+
+} // namespace zorv

@@ -22,6 +22,7 @@ class TrackingView : public QWidget, public zorv::ZorvCustomDragTrackingView {};
 
 // A panel with a button, a text field and a drag-tracking view, fed pointer positions by the test.
 struct PanelFixture {
+    QApplication& application = zorv::testing::qtTestApplication();
     ZorvDraggableFloatingPanel panel;
     QPushButton* button = new QPushButton("Kill", &panel);
     QLineEdit* field = new QLineEdit(&panel);
@@ -129,6 +130,7 @@ namespace {
 
 // A tear-off grip in a 300 by 200 window at (100, 100), fed pointer positions by the test.
 struct TearOffFixture {
+    QApplication& application = zorv::testing::qtTestApplication();
     QWidget host;
     std::vector<std::string> calls;
     ZorvTearOffDragRegion* region = nullptr;

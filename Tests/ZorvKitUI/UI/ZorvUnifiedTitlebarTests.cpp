@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using zorv::ZorvTitlebarButtonFrame;
@@ -166,6 +167,24 @@ TEST(ZorvUnifiedHeaderBar, StartsAfterTheClearanceAndFollowsFullScreen) {
     QCoreApplication::processEvents();
     EXPECT_EQ(header->contentLayout()->contentsMargins().left(), 93);
     window.hide();
+}
+
+TEST(ZorvSidebarTitlebarClearance, PadsTheSidebarBelowTheWindowButtons) {
+    zorv::testing::qtTestApplication();
+    QMainWindow window;
+    auto* store = zorv::applyUnifiedTitlebarWindow(window, ZorvUnifiedTitlebarMode::fullHeightSidebar);
+    EXPECT_EQ(zorv::zorvTitlebar::unifiedToolbar(window), nullptr);
+    QWidget sidebar;
+    new QVBoxLayout(&sidebar);
+    zorv::applySidebarTitlebarClearance(sidebar, store, 6);
+    EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 43);
+    store->setMetrics({16, 26, 0, 16, true});
+    EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 22);
+
+    QWidget alone;
+    new QVBoxLayout(&alone);
+    zorv::applySidebarTitlebarClearance(alone, nullptr);
+    EXPECT_EQ(alone.layout()->contentsMargins().top(), 37);
 }
 
 TEST(ZorvWindowDragArea, DoubleClickFollowsThePreference) {
