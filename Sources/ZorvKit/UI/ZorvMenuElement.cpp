@@ -12,17 +12,17 @@ QKeySequence zorvKeySequence(std::string_view keyEquivalent, std::uint32_t modif
     }
     // Qt's key codes for printable keys are the upper-case characters themselves.
     const QString key = QString::fromUtf8(keyEquivalent.data(), qsizetype(keyEquivalent.size())).toUpper();
-    int combination = int(key.at(0).unicode());
+    Qt::KeyboardModifiers held;
     if (modifiers & zorvKeyModifiers::command) {
-        combination |= int(Qt::ControlModifier);
+        held |= Qt::ControlModifier;
     }
     if (modifiers & zorvKeyModifiers::option) {
-        combination |= int(Qt::AltModifier);
+        held |= Qt::AltModifier;
     }
     if (modifiers & zorvKeyModifiers::shift) {
-        combination |= int(Qt::ShiftModifier);
+        held |= Qt::ShiftModifier;
     }
-    return QKeySequence(combination);
+    return QKeySequence(QKeyCombination(held, Qt::Key(key.at(0).unicode())));
 }
 
 ZorvMenuElement ZorvMenuElement::item(ZorvTextProvider title, std::string keyEquivalent, std::uint32_t modifiers,
