@@ -1,25 +1,37 @@
 // Times one process snapshot against one run of /bin/ps with the same columns and prints the ratio
 // of the two. With --check=<limit> the program exits with 1 when the ratio reaches the limit: a guard
 // against a large regression, loose enough that a busy machine slowing one side does not trip it.
+// It also times one command acting on many matches: a snapshot, then pausing 500 processes of one
+// name with one log entry each, as `zorvkill pause <name>` does (the aim is well under 2 s).
 
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 void captureSnapshot(benchmark::State& state) {
-    // One service for all iterations, as the app keeps one across its refreshes.
-    zorv::ProcessSnapshotService service(std::make_shared<zorv::UnresponsiveDetectorService>());
+    // One service for all iterations, as the app keeps one across its refreshes. Without the pause
+    // a first pass takes to watch processes in an uninterruptible wait: this times reading, not waiting.
+    zorv::ProcessSnapshotService service(std::make_shared<zorv::UnresponsiveDetectorService>(), nullptr, nullptr,
+                                         std::chrono::milliseconds(0));
     size_t processes = 0;
     for (auto _ : state) {
         auto snapshot = service.captureSnapshot(95);
@@ -42,6 +54,106 @@ void runPs(benchmark::State& state) {
     }
 }
 BENCHMARK(runPs)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Processes of one name that only this program started, in a home folder of its own, so the batch
+// acts on nothing else and writes no real user's state. Everything is ended and removed at the end.
+class ManyMatches {
+public:
+    explicit ManyMatches(int count) {
+        char pattern[] = "/tmp/zorv-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        root_ = pattern;
+        ::setenv("HOME", root_.c_str(), 1);
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+            ::setenv(name, (root_ / name).c_str(), 1);
+        }
+        name_ = "zvkbench" + std::to_string(::getpid() % 100000);
+        const auto program = root_ / name_;
+        std::filesystem::copy_file("/bin/sleep", program);
+        for (int index = 0; index < count; ++index) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::execl(program.c_str(), name_.c_str(), "600", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            if (pid > 0) {
+                pids_.push_back(pid);
+            }
+        }
+        // Each child carries the name once it has started the program.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (pid_t pid : pids_) {
+            while (commandName(pid) != name_ && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+    ~ManyMatches() {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    ManyMatches(const ManyMatches&) = delete;
+    ManyMatches& operator=(const ManyMatches&) = delete;
+
+    const std::string& name() const { return name_; }
+    size_t size() const { return pids_.size(); }
+    void resumeAll() const {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGCONT);
+        }
+    }
+    void clearState() const {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_ / "XDG_DATA_HOME", ignored);
+    }
+
+private:
+    static std::string commandName(pid_t pid) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(file, name);
+        return name;
+    }
+
+    std::filesystem::path root_;
+    std::string name_;
+    std::vector<pid_t> pids_;
+};
+
+void pauseManyMatches(benchmark::State& state) {
+    ManyMatches matches(500);
+    if (matches.size() != 500) {
+        state.SkipWithError("could not start the processes");
+        return;
+    }
+    std::size_t paused = 0;
+    std::size_t logged = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        matches.resumeAll();
+        matches.clearState();
+        state.ResumeTiming();
+        zorv::ProcessSnapshotService service(std::make_shared<zorv::UnresponsiveDetectorService>());
+        const auto batch = zorv::ProcessActionBatch().actOnTarget(matches.name(), zorv::KillAction::suspend,
+                                                                  service.captureSnapshot(95));
+        paused = static_cast<std::size_t>(batch.successCount());
+        state.PauseTiming();
+        logged = zorv::KillHistoryAndGuardStore().snapshot().logs.size();
+        state.ResumeTiming();
+    }
+    if (paused != 500 || logged != 500) {
+        state.SkipWithError("not every match was paused and logged");
+    }
+    state.counters["paused"] = static_cast<double>(paused);
+    state.counters["logged"] = static_cast<double>(logged);
+}
+BENCHMARK(pauseManyMatches)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Prints as usual and keeps each benchmark's real time per iteration.
 class TimeKeepingReporter : public benchmark::ConsoleReporter {

@@ -1,6 +1,6 @@
 // lsof output as the inspector and the port and lock scanner read it. Each input goes through all
-// five readers: the socket list of one process, the open files (-F fields), the holders (-t), the
-// listening sockets and the open files of a path.
+// six readers: the socket list of one process, the open files (-F fields), the holders (-t), the
+// listening sockets, the holds on a path and the parents a listing names.
 #include "FuzzInput.hpp"
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ProcessInspectorService.hpp"
@@ -36,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : zorv::PortAndLockScannerService::parseListeningLsofOutput(input, knownProcesses())) {
         (void)zorv::PortAndLockScannerService::splitHostAndPort(entry.endpoint);
     }
-    (void)zorv::PortAndLockScannerService::parseFileLockLsofOutput(input, "/tmp/scanned", knownProcesses());
+    for (const auto& hold :
+         zorv::PortAndLockScannerService::parseFileLockLsofOutput(input, "/tmp/scanned", knownProcesses())) {
+        zorv::fuzz::require(hold.pid > 0, "holders below 1 are never listed");
+    }
+    for (const auto& [pid, parent] : zorv::PortAndLockScannerService::parentIDsInLsofOutput(input)) {
+        zorv::fuzz::require(pid > 0, "parents are read for processes only");
+    }
     (void)zorv::PortAndLockScannerService::splitHostAndPort(input);
     return 0;
 }

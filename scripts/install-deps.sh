@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev libgl-dev qt6-svg-dev libqt6svg6 adwaita-icon-theme fonts-dejavu-core
     libglib2.0-dev libicu-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev libplist-dev
-    libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev
+    libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-res0-dev
     libcpp-httplib-dev libsecret-1-dev
     libtesseract-dev tesseract-ocr-eng libopencv-core-dev libopencv-imgproc-dev
     procps lsof psmisc pkexec xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales

@@ -71,7 +71,7 @@ constexpr std::array<std::pair<const char*, const char*>, 17> usageRows{{
     {"zorvkill resume <pid|name> [--json]", "Resume suspended process (SIGCONT)"},
     {"zorvkill throttle <pid|name> [--json]", "Lower CPU priority (renice +15) for process tree"},
     {"zorvkill crashes [--json]", "Show human-readable summary of recent crash/hang reports"},
-    {"zorvkill startup [--json]", "List macOS LaunchAgents, Daemons, and active Login Helpers (zero prompts)"},
+    {"zorvkill startup [--json]", "List autostart entries and systemd units started at login or boot (zero prompts)"},
 }};
 
 } // namespace
@@ -89,11 +89,61 @@ std::optional<Invocation> readInvocation(const std::vector<std::string>& argumen
         if (argument == "--json") {
             invocation.jsonMode = true;
         }
-        if (i > 0 && !invocation.firstPositional && !argument.starts_with("-")) {
-            invocation.firstPositional = argument;
+        if (i == 0) {
+            continue;
+        }
+        if (!argument.starts_with("-")) {
+            invocation.positionals.push_back(argument);
+        } else if (argument != "--json") {
+            invocation.unknownOptions.push_back(argument);
         }
     }
+    if (!invocation.positionals.empty()) {
+        invocation.firstPositional = invocation.positionals.front();
+    }
     return invocation;
+}
+
+std::optional<std::string> argumentProblem(const Command& command, const Invocation& invocation) {
+    if (command.kind == CommandKind::help) {
+        return std::nullopt;
+    }
+    if (!invocation.unknownOptions.empty()) {
+        return "Unknown option '" + invocation.unknownOptions.front() + "'.";
+    }
+    const auto& given = invocation.positionals;
+    size_t allowed = 0;
+    switch (command.kind) {
+    case CommandKind::top:
+        allowed = 1;
+        break;
+    case CommandKind::freePort:
+    case CommandKind::locks:
+    case CommandKind::unlock:
+    case CommandKind::processAction:
+        if (given.empty()) {
+            return "";
+        }
+        allowed = 1;
+        break;
+    default:
+        break;
+    }
+    if (given.size() > allowed) {
+        return "Unexpected argument '" + given[allowed] + "'.";
+    }
+    // An empty name would match nothing useful and an empty path names no file; a port outside the
+    // range names no socket. The usage line says what is wanted.
+    if (!given.empty() && given.front().empty()) {
+        return "";
+    }
+    if (command.kind == CommandKind::freePort) {
+        const auto port = parseWholeNumber(given.front());
+        if (!port || *port < lowestPort || *port > highestPort) {
+            return "";
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<Command> commandForWord(const std::string& lowerCasedWord) {
@@ -113,6 +163,8 @@ std::string usageLine(const Command& command, const std::string& word) {
         return "Usage: zorvkill free-port <port> [--json]";
     case CommandKind::locks:
         return "Usage: zorvkill locks <path> [--json]";
+    case CommandKind::top:
+        return "Usage: zorvkill top [cpu|ram|disk] [--json]";
     case CommandKind::unlock:
         return "Usage: zorvkill unlock <path> [--json]";
     case CommandKind::processAction:

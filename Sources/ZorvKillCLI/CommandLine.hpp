@@ -14,6 +14,8 @@ struct Invocation {
     std::string commandWord;                    // the first argument, lower-cased
     bool jsonMode = false;                      // "--json" anywhere, the command word included
     std::optional<std::string> firstPositional; // the first later argument not starting with "-"
+    std::vector<std::string> positionals;       // every later argument not starting with "-", in order
+    std::vector<std::string> unknownOptions;    // every later argument starting with "-" but "--json"
 };
 
 // Reads the arguments after the program name; none when there are none.
@@ -46,6 +48,15 @@ std::optional<Command> commandForWord(const std::string& lowerCasedWord);
 
 // The usage line reported when a command's argument is missing or unusable; `word` is the typed word.
 std::string usageLine(const Command& command, const std::string& word);
+
+// Why the arguments after the command word do not fit the command: an unknown option, an empty
+// argument, a missing or unexpected one, or a port outside 1–65535. None when they fit; an empty text
+// when the usage line alone says it (a missing, empty or unusable argument).
+std::optional<std::string> argumentProblem(const Command& command, const Invocation& invocation);
+
+// The port numbers a listening socket can have.
+inline constexpr long lowestPort = 1;
+inline constexpr long highestPort = 65535;
 
 // A whole decimal integer of the platform's word size ("+" allowed, nothing else).
 std::optional<long> parseWholeNumber(const std::string& text);

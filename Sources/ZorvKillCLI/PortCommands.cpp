@@ -3,7 +3,6 @@
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
-#include "ZorvPlatform/Host.hpp"
 
 #include <ostream>
 
@@ -23,6 +22,27 @@ void printMessages(Console& console, const std::vector<std::string>& messages) {
     for (const auto& message : messages) {
         console.out << terminalSafe(message) << '\n';
     }
+}
+
+// Why a holder of the path was left running, as one line.
+std::string sparedLine(const SparedHolder& holder) {
+    std::string why;
+    switch (holder.reason) {
+    case SparedHolderReason::ancestor:
+        why = "it is one of the processes this command was started from";
+        break;
+    case SparedHolderReason::processGroup:
+        why = "it shares a process group with this command or one that started it, such as the other side of a "
+              "pipe";
+        break;
+    case SparedHolderReason::session:
+        why = "it is in this command's session";
+        break;
+    case SparedHolderReason::unknownLineage:
+        why = "it could not be told apart from this command's own session";
+        break;
+    }
+    return "Left " + holder.processName + " (PID " + std::to_string(holder.pid) + ") running: " + why + ".";
 }
 
 } // namespace
@@ -70,7 +90,7 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
         }
         return 0;
     }
-    const auto messages = outcome.batch.messages();
+    const auto messages = toolMessages(outcome.batch);
     const auto successes = outcome.batch.successCount();
     const auto summary = messages.empty() ? "Freed port :" + std::to_string(port) + " (" + std::to_string(successes) +
                                                 " process(es) terminated)."
@@ -117,27 +137,55 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
 }
 
 int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonMode) {
-    const auto outcome = announced(ProcessActionBatch().unlockPath(
-        path, takeFreshSnapshot(), platform::host::ownProcessID(), platform::host::parentProcessID()));
+    const auto outcome = announced(ProcessActionBatch().unlockPath(path, takeFreshSnapshot()));
+    if (outcome.refusedSystemFolder) {
+        emitError(console,
+                  "Refusing to unlock '" + path +
+                      "': it is a system folder, and every running process uses the system's folders.",
+                  jsonMode);
+        return 1;
+    }
+    std::vector<std::string> sparedLines;
+    json::Json spared = json::Json::array();
+    for (const auto& holder : outcome.spared) {
+        sparedLines.push_back(sparedLine(holder));
+        spared.push_back({{"pid", holder.pid}, {"process", holder.processName}, {"reason", rawValue(holder.reason)}});
+    }
+    // Spared holders are named only when there are some, so the usual reply stays as it always was.
+    auto withSpared = [&](json::Json reply) {
+        if (!outcome.spared.empty()) {
+            reply["spared"] = spared;
+        }
+        return reply;
+    };
     if (outcome.holders.empty()) {
-        const auto message = "No process is currently locking '" + path + "'.";
+        const auto message = outcome.spared.empty()
+                                 ? "No process is currently locking '" + path + "'."
+                                 : "No process outside this command's own session is locking '" + path + "'.";
         if (jsonMode) {
-            printJSON(console, {{"ok", true}, {"unlockedCount", 0}, {"summary", message}});
+            printJSON(console, withSpared({{"ok", true}, {"unlockedCount", 0}, {"summary", message}}));
         } else {
             console.out << terminalSafe(message) << '\n';
+            printMessages(console, sparedLines);
         }
         return 0;
     }
-    const auto messages = outcome.batch.messages();
+    const auto messages = toolMessages(outcome.batch);
     const auto successes = outcome.batch.successCount();
-    const auto summary = successes > 0
-                             ? "Unlocked '" + path + "' by terminating " + std::to_string(successes) + " process(es)."
-                             : "Could not unlock '" + path + "'.";
+    // Holders that started after the process list was read, or ended meanwhile, are not tried.
+    const auto summary =
+        successes > 0 ? "Unlocked '" + path + "' by terminating " + std::to_string(successes) + " process(es)."
+        : outcome.batch.attempts.empty()
+            ? "Could not unlock '" + path + "': the processes holding it started or ended while it was looked at."
+            : "Could not unlock '" + path + "'.";
     if (jsonMode) {
-        printJSON(console,
-                  {{"ok", successes > 0}, {"unlockedCount", successes}, {"messages", messages}, {"summary", summary}});
+        printJSON(
+            console,
+            withSpared(
+                {{"ok", successes > 0}, {"unlockedCount", successes}, {"messages", messages}, {"summary", summary}}));
     } else {
-        printMessages(console, messages);
+        printMessages(console, messages.empty() ? std::vector<std::string>{summary} : messages);
+        printMessages(console, sparedLines);
     }
     return successes > 0 ? 0 : 1;
 }

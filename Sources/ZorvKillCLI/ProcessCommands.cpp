@@ -80,18 +80,23 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
     if (!killedNames.empty()) {
         postDataChanged();
     }
-    const auto summary = killedNames.empty() ? std::string("Could not terminate frozen processes (protected or "
-                                                           "permission denied).")
+    const auto summary = killedNames.empty() ? std::string("Could not terminate any frozen process.")
                                              : "Terminated " + std::to_string(killedNames.size()) +
                                                    " frozen process(es): " + joined(killedNames, ", ") + ".";
     if (jsonMode) {
         ZorvKillCLI::printJSON(console, {{"ok", !killedNames.empty()},
                                          {"killedCount", killedNames.size()},
                                          {"killedNames", killedNames},
-                                         {"details", batch.messages()},
+                                         {"details", toolMessages(batch)},
                                          {"summary", summary}});
     } else {
         console.out << terminalSafe(summary) << '\n';
+        // What was not done says why: protected, denied, or a zombie only its parent can collect.
+        for (const auto& attempt : batch.attempts) {
+            if (!attempt.result.succeeded) {
+                console.out << terminalSafe(toolMessage(attempt)) << '\n';
+            }
+        }
     }
     return killedNames.empty() ? 1 : 0;
 }
@@ -103,7 +108,7 @@ int processActionIn(Console& console, const std::string& target, KillAction acti
         ZorvKillCLI::emitError(console, "No running process matched '" + target + "'.", jsonMode);
         return 1;
     }
-    const auto messages = batch.messages();
+    const auto messages = toolMessages(batch);
     const auto successes = batch.successCount();
     if (successes > 0) {
         postDataChanged();

@@ -4,6 +4,7 @@
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <ctime>
@@ -60,7 +61,7 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
                                {"cpuSharePercent", app.cpuSharePercent},
                                {"memorySharePercent", app.memorySharePercent},
                                {"avgMemoryBytes", app.avgMemoryBytes},
-                               {"totalDiskBytes", app.diskReadBytes + app.diskWriteBytes},
+                               {"totalDiskBytes", saturatingAdd(app.diskReadBytes, app.diskWriteBytes)},
                                {"path", app.shortenedPath()}});
         }
         printJSON(console, {{"ok", true},
@@ -80,7 +81,7 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
         console.out << ++position << '\t' << terminalSafe(app.displayName) << '\t' << oneDecimal(app.cpuSharePercent)
                     << "%\t" << oneDecimal(app.memorySharePercent) << "%\t"
                     << ZorvByteFormatter::format(app.avgMemoryBytes) << '\t'
-                    << ZorvByteFormatter::format(app.diskReadBytes + app.diskWriteBytes) << '\t'
+                    << ZorvByteFormatter::format(saturatingAdd(app.diskReadBytes, app.diskWriteBytes)) << '\t'
                     << terminalSafe(app.shortenedPath()) << '\n';
     }
     return 0;

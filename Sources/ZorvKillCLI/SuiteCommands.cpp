@@ -112,7 +112,7 @@ int suiteStatusFrom(Console& console, bool jsonMode, const SuiteStatusSources& s
         << " • Pressure: " << upperCased(terminalSafe(memory.pressureLevel)) << '\n';
     out << "Virtual RAM  : " << memory.virtualSpaceUsageText() << " (" << oneDecimal(memory.virtualUsedPercent())
         << "%) • Effective Total: " << bytes(memory.totalEffectiveMemoryCapacityBytes()) << '\n';
-    out << "  • macOS Swap       : " << bytes(memory.swapUsedBytes) << " / " << bytes(memory.swapTotalBytes) << " ("
+    out << "  • Swap             : " << bytes(memory.swapUsedBytes) << " / " << bytes(memory.swapTotalBytes) << " ("
         << memory.swapFileCount << " files, " << (memory.swapEncrypted ? "AES-XTS" : "Plain") << ")\n";
     if (memory.activeDiskPoolCount > 0) {
         out << "  • mmap Disk Pools  : " << bytes(memory.diskPoolActualDiskBytes) << " / "

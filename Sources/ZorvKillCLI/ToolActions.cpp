@@ -1,11 +1,36 @@
 #include "ZorvKillCLI/ToolActions.hpp"
 
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvSuiteCLIBridge.hpp"
 
 namespace zorv::cli {
 
 void postDataChanged() {
     platform::Announcements::system().post("com.vantorel.suite.datachanged.zorvkill");
+}
+
+std::string toolMessage(const ProcessActionAttempt& attempt) {
+    const auto& result = attempt.result;
+    const bool signalDenied = !result.succeeded && result.requiresAdminPrivilege &&
+                              result.action != KillAction::throttleLowPriority &&
+                              result.action != KillAction::restoreNormalPriority;
+    if (!signalDenied) {
+        return result.message;
+    }
+    const std::string who = attempt.process.name + " (PID " + std::to_string(attempt.process.pid) + ")";
+    return zorvText("Permission denied for " + who +
+                        ". Run the command again with sudo to act on another user's process.",
+                    who + " için yetki reddedildi. Başka bir kullanıcının sürecine işlem yapmak için komutu sudo "
+                          "ile yeniden çalıştırın.");
+}
+
+std::vector<std::string> toolMessages(const ProcessActionBatchResult& batch) {
+    std::vector<std::string> messages;
+    messages.reserve(batch.attempts.size());
+    for (const auto& attempt : batch.attempts) {
+        messages.push_back(toolMessage(attempt));
+    }
+    return messages;
 }
 
 } // namespace zorv::cli

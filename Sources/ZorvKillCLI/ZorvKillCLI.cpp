@@ -21,10 +21,13 @@ int ZorvKillCLI::main(const std::vector<std::string>& arguments, Console& consol
         return 1;
     }
     const auto& positional = invocation->firstPositional;
-    auto usageError = [&] {
-        emitError(console, usageLine(*command, invocation->commandWord), json);
-        return 1;
-    };
+    // Nothing runs on arguments the command does not understand: an option it does not know may be
+    // one the user counted on ("--dry-run"), so acting anyway could do what was not meant.
+    if (auto problem = argumentProblem(*command, *invocation)) {
+        const auto line = usageLine(*command, invocation->commandWord);
+        emitError(console, problem->empty() ? line : *problem + " " + line, json);
+        return usageExitStatus;
+    }
     switch (command->kind) {
     case CommandKind::help:
         console.out << usageText() << '\n';
@@ -42,16 +45,14 @@ int ZorvKillCLI::main(const std::vector<std::string>& arguments, Console& consol
         return runTop(console, positional ? text::lowercased(*positional) : "cpu", json);
     case CommandKind::ports:
         return runPorts(console, json);
-    case CommandKind::freePort: {
-        auto port = positional ? parseWholeNumber(*positional) : std::nullopt;
-        return port ? runFreePort(console, *port, json) : usageError();
-    }
+    case CommandKind::freePort:
+        return runFreePort(console, parseWholeNumber(*positional).value_or(0), json);
     case CommandKind::locks:
-        return positional ? runLocks(console, *positional, json) : usageError();
+        return runLocks(console, *positional, json);
     case CommandKind::unlock:
-        return positional ? runUnlock(console, *positional, json) : usageError();
+        return runUnlock(console, *positional, json);
     case CommandKind::processAction:
-        return positional ? runProcessAction(console, *positional, *command->action, json) : usageError();
+        return runProcessAction(console, *positional, *command->action, json);
     case CommandKind::crashes:
         return runCrashes(console, json);
     case CommandKind::startup:

@@ -16,6 +16,9 @@ struct Console {
     std::ostream& err;
 };
 
+// The exit status of a run whose arguments do not fit its command (nothing was done).
+inline constexpr int usageExitStatus = 1;
+
 // The command-line tool: one command per run. Every handler returns the exit status of its run.
 struct ZorvKillCLI {
     // Reads the arguments after the program name, runs one command and returns the exit status.

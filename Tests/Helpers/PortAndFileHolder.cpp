@@ -1,5 +1,7 @@
 // A process for the port and file-lock command tests: it listens on a loopback TCP port and binds the
-// same UDP port, holds a file open, writes the port number to a file and then sleeps until killed.
+// same UDP port, holds a file open, writes the port number to a file and then sleeps until killed. It
+// runs in a session of its own, as a program started from another terminal would, since unlocking
+// leaves the tool's own session alone.
 //   zorv-port-file-holder <port-file> <file-to-hold>
 #include <arpa/inet.h>
 #include <cstdio>
@@ -11,6 +13,9 @@
 int main(int argc, char** argv) {
     if (argc != 3) {
         return 2;
+    }
+    if (::setsid() < 0) {
+        return 7;
     }
     int tcp = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -1,3 +1,5 @@
+#include "Renders/ComponentSheet.hpp"
+#include "Renders/EmblemContactSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
@@ -68,6 +70,8 @@ std::unique_ptr<QWidget> floatingPanel() {
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
+        {"components", [] { return zorv::testing::makeComponentSheet(); }},
+        {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
         {"studio-menus", studioMenus},
         {"floating-panel", floatingPanel},
     };

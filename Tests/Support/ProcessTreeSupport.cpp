@@ -90,6 +90,13 @@ char processStateLetter(std::int32_t pid) {
     return fields.empty() || fields[0].empty() ? '\0' : fields[0][0];
 }
 
+std::string taskName(std::int32_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
 std::vector<int> threadNiceValues(std::int32_t pid) {
     std::vector<int> values;
     std::error_code error;

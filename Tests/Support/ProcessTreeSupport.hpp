@@ -38,6 +38,9 @@ private:
 // The state letter of /proc/[pid]/stat ('R', 'S', 'T', 'Z', …); '\0' when the process is gone.
 char processStateLetter(std::int32_t pid);
 
+// The kernel's task name of a process (at most 15 bytes); empty once it is gone.
+std::string taskName(std::int32_t pid);
+
 // The nice value of every thread of the process, from /proc/[pid]/task/*/stat; empty when gone.
 std::vector<int> threadNiceValues(std::int32_t pid);
 

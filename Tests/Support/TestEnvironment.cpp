@@ -1,4 +1,5 @@
 #include "Support/TestEnvironment.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +36,15 @@ public:
         }
         std::filesystem::create_directories(root_ / "runtime");
         std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+        // As administrator the programs take a home from the environment only when it is a folder of
+        // the administrator's own; one below a temporary folder that others control would send them
+        // to the real home instead, so the tests stop before touching it.
+        if (platform::paths::home() != root_ / "home" || platform::paths::state() != root_ / "home/.local/state") {
+            std::error_code ignored;
+            std::filesystem::remove_all(root_, ignored);
+            throw std::runtime_error("the temporary folder " + root_.string() +
+                                     " is not this user's own; point TMPDIR at one that is");
+        }
     }
     ~IsolatedHome() {
         std::error_code ignored;

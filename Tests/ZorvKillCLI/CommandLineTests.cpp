@@ -29,8 +29,11 @@ TEST(ZorvKillCLIUsage, TextIsTwentyLinesPaddedToForty) {
     EXPECT_TRUE(
         text.starts_with("ZorvKill CLI — by Vantorel\n\nUsage:\n  zorvkill status [--json]              Show live"));
     EXPECT_NE(text.find("\n  zorvkill kill-tree <pid|name> [--json] Alias for kill <pid|name>\n"), std::string::npos);
-    EXPECT_TRUE(text.ends_with("  zorvkill startup [--json]             List macOS LaunchAgents, Daemons, and active "
-                               "Login Helpers (zero prompts)"));
+    EXPECT_TRUE(text.ends_with("  zorvkill startup [--json]             List autostart entries and systemd units "
+                               "started at login or boot (zero prompts)"));
+    for (const char* word : {"macOS", "LaunchAgents", "Login Items", "Finder", "System Settings"}) {
+        EXPECT_EQ(text.find(word), std::string::npos) << word;
+    }
 }
 
 TEST(ZorvKillCLIUsage, HelpWordsAndNoArgumentsPrintUsageInPlainText) {
@@ -56,9 +59,20 @@ TEST(ZorvKillCLIArguments, MissingOrUnusableArgumentsReportTheRowsUsageLine) {
         {{"brake"}, "Usage: zorvkill throttle <pid|name> [--json]"},
         {{"free-port", "abc"}, "Usage: zorvkill free-port <port> [--json]"},
         {{"free-port"}, "Usage: zorvkill free-port <port> [--json]"},
-        {{"free-port", "-1"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"free-port", "-1"}, "Unknown option '-1'. Usage: zorvkill free-port <port> [--json]"},
         {{"free-port", "99999999999999999999"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"free-port", "99999999999"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"free-port", "0"}, "Usage: zorvkill free-port <port> [--json]"},
+        {{"free-port", "65536"}, "Usage: zorvkill free-port <port> [--json]"},
         {{"locks"}, "Usage: zorvkill locks <path> [--json]"},
+        {{"locks", ""}, "Usage: zorvkill locks <path> [--json]"},
+        {{"kill", ""}, "Usage: zorvkill kill <pid|name> [--json]"},
+        {{"kill", "--dry-run", "123"}, "Unknown option '--dry-run'. Usage: zorvkill kill <pid|name> [--json]"},
+        {{"kill", "-TERM", "123"}, "Unknown option '-TERM'. Usage: zorvkill kill <pid|name> [--json]"},
+        {{"pause", "12", "13"}, "Unexpected argument '13'. Usage: zorvkill pause <pid|name> [--json]"},
+        {{"frozen", "--JSON"}, "Unknown option '--JSON'. Usage: zorvkill frozen [--json]"},
+        {{"ports", "all"}, "Unexpected argument 'all'. Usage: zorvkill ports [--json]"},
+        {{"top", "ram", "--json", "cpu"}, "Unexpected argument 'cpu'. Usage: zorvkill top [cpu|ram|disk] [--json]"},
         {{"unlock", "--json"}, "Usage: zorvkill unlock <path> [--json]"},
     };
     for (const auto& c : cases) {
@@ -96,6 +110,8 @@ TEST(ZorvKillCLIArguments, OptionWordsAreNeverPositional) {
     auto invocation = readInvocation({"kill", "-9", "1234", "Mail"});
     ASSERT_TRUE(invocation);
     EXPECT_EQ(invocation->firstPositional, "1234");
+    EXPECT_EQ(invocation->positionals, (std::vector<std::string>{"1234", "Mail"}));
+    EXPECT_EQ(invocation->unknownOptions, std::vector<std::string>{"-9"});
     EXPECT_FALSE(invocation->jsonMode);
     auto top = readInvocation({"top", "--json", "ram"});
     EXPECT_TRUE(top->jsonMode);

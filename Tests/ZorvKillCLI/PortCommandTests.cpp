@@ -3,38 +3,69 @@
 #include "ToolRun.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/Files.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
 
 using namespace zorv;
 using zorv::testing::runTool;
 
 namespace {
 
-// One holder process started by the test: a loopback listener (TCP and UDP on one port) that also
-// holds a file open.
+// One holder process started by the test, in a session of its own: a loopback listener (TCP and UDP
+// on one port) that also holds a file open (by default one it makes) and works in `workingFolder`
+// (by default its own temporary folder).
 class Holder {
 public:
-    Holder() {
-        zorv::testing::writeFile(held_, "locked");
-        pid_ = processes_.start(ZORV_PORT_FILE_HOLDER, {portFile_.string(), held_.string()});
+    explicit Holder(std::optional<std::filesystem::path> held = std::nullopt,
+                    std::optional<std::filesystem::path> workingFolder = std::nullopt)
+        : held_(held.value_or(folder_ / "data" / "held file.txt")) {
+        if (!held) {
+            zorv::testing::writeFile(held_, "locked");
+        }
+        process_ = platform::ChildProcess::spawn({ZORV_PORT_FILE_HOLDER,
+                                                  {portFile_.string(), held_.string()},
+                                                  workingFolder.value_or(folder_.path()),
+                                                  std::nullopt});
         EXPECT_TRUE(zorv::testing::waitUntil([this] { return std::filesystem::exists(portFile_); }));
         port_ = std::stol(platform::files::read(portFile_).value_or("0"));
     }
-    std::int32_t pid() const { return pid_; }
+    std::int32_t pid() const { return process_->pid(); }
     long port() const { return port_; }
     std::filesystem::path held() const { return held_; }
+    bool isRunning() const { return !zorv::testing::hasEnded(pid()); }
 
 private:
     zorv::testing::TemporaryFolder folder_;
     std::filesystem::path portFile_ = folder_ / "port";
-    std::filesystem::path held_ = folder_ / "data" / "held file.txt";
-    zorv::testing::StartedProcesses processes_;
-    std::int32_t pid_ = 0;
+    std::filesystem::path held_;
+    std::shared_ptr<platform::ChildProcess> process_; // killed and reaped when the holder goes
     long port_ = 0;
 };
+
+// Runs `script` with `sh -c`, the tool's path as $0 and `arguments` as $1, $2, ….
+ZorvProcessResult runShell(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"-c", script, ZORVKILL_BINARY};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return ZorvProcessRunner::run("/bin/sh", all, std::nullopt, std::nullopt, true);
+}
+
+// The pids of the owners in a `locks --json` reply.
+std::set<std::int64_t> ownerPIDs(const ZorvProcessResult& locks) {
+    std::set<std::int64_t> pids;
+    const json::Json reply = json::parse(locks.stdout).value_or(json::Json::object());
+    const json::Json owners = reply.value("owners", json::Json::array());
+    EXPECT_FALSE(owners.empty() && reply.empty()) << locks.stdout;
+    for (const auto& owner : owners) {
+        pids.insert(owner["pid"].get<std::int64_t>());
+    }
+    return pids;
+}
 
 bool lsofAvailable() {
     return std::filesystem::exists("/usr/bin/lsof");
@@ -116,7 +147,132 @@ TEST(ZorvKillPortCommands, UnlockNeverEndsTheToolOrTheProcessThatStartedIt) {
     FILE* open = std::fopen(held.c_str(), "r");
     ASSERT_NE(open, nullptr);
     auto result = runTool({"unlock", held.string()});
+    auto json = runTool({"unlock", held.string(), "--json"});
     std::fclose(open);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.stdout, "No process is currently locking '" + held.string() + "'.\n");
+    const auto firstLine = "No process outside this command's own session is locking '" + held.string() + "'.\n";
+    EXPECT_TRUE(result.stdout.starts_with(firstLine + "Left ")) << result.stdout;
+    EXPECT_TRUE(result.stdout.ends_with(" (PID " + std::to_string(::getpid()) +
+                                        ") running: it is one of the processes this command was started from.\n"))
+        << result.stdout;
+    const auto reply = *json::parse(json.stdout);
+    EXPECT_EQ(reply["unlockedCount"], 0);
+    ASSERT_EQ(reply["spared"].size(), 1u) << json.stdout;
+    EXPECT_EQ(reply["spared"][0]["pid"], ::getpid());
+    EXPECT_EQ(reply["spared"][0]["reason"], "ancestor");
+}
+
+TEST(ZorvKillPortCommands, UnlockFollowsTheLinkBeforeDotDotAndSparesTheBystander) {
+    if (!lsofAvailable()) {
+        GTEST_SKIP() << "lsof is not installed";
+    }
+    // "a/s" leads to "real/inner", so "a/s/../target" is "real/target"; "a/target" only looks like it.
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "real" / "inner");
+    std::filesystem::create_directories(folder / "a");
+    zorv::testing::writeFile(folder / "real" / "target", "true");
+    zorv::testing::writeFile(folder / "a" / "target", "bystander");
+    std::filesystem::create_directory_symlink("../real/inner", folder / "a" / "s");
+    Holder trueHolder(folder / "real" / "target");
+    Holder bystander(folder / "a" / "target");
+
+    const auto path = (folder / "a" / "s" / ".." / "target").string();
+    EXPECT_EQ(ownerPIDs(runTool({"locks", path, "--json"})), std::set<std::int64_t>{trueHolder.pid()});
+    auto unlock = runTool({"unlock", path});
+    EXPECT_EQ(unlock.exitCode, 0) << unlock.stdout << unlock.stderr;
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return !trueHolder.isRunning(); }));
+    EXPECT_TRUE(bystander.isRunning());
+}
+
+TEST(ZorvKillPortCommands, UnlockFromInsideTheFolderEndsTheOtherHolderAndNotItsOwnShell) {
+    if (!lsofAvailable()) {
+        GTEST_SKIP() << "lsof is not installed";
+    }
+    zorv::testing::TemporaryFolder folder;
+    zorv::testing::TemporaryFolder elsewhere;
+    zorv::testing::writeFile(elsewhere / "other.txt", "x");
+    Holder working(elsewhere / "other.txt", folder.path()); // holds the folder by working in it
+
+    // The shell works there too, and the tool's lister must not read as a holder.
+    auto result = runShell("cd \"$1\" && \"$0\" unlock \"$1\"", {folder.path().string()});
+    EXPECT_EQ(result.exitCode, 0) << result.stdout << result.stderr;
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return !working.isRunning(); }));
+    EXPECT_NE(result.stdout.find("running: it is one of the processes this command was started from."),
+              std::string::npos)
+        << result.stdout;
+
+    // With nobody else there, it says so and succeeds: its shell, itself and its lister hold nothing.
+    auto again = runShell("cd \"$1\" && \"$0\" unlock \"$1\"", {folder.path().string()});
+    EXPECT_EQ(again.exitCode, 0) << again.stdout << again.stderr;
+    EXPECT_TRUE(again.stdout.starts_with("No process outside this command's own session is locking '" +
+                                         folder.path().string() + "'.\n"))
+        << again.stdout;
+}
+
+TEST(ZorvKillPortCommands, UnlockInsideAPipeEndsNeitherSideOfIt) {
+    if (!lsofAvailable()) {
+        GTEST_SKIP() << "lsof is not installed";
+    }
+    // Run as is, and in a session and group of its own (as `sudo` runs a command), while both sides of
+    // the pipe stay in the shell's group.
+    std::vector<std::string> launchers = {""};
+    if (std::filesystem::exists("/usr/bin/setsid")) {
+        launchers.push_back("/usr/bin/setsid ");
+    }
+    for (const auto& launcher : launchers) {
+        zorv::testing::TemporaryFolder folder;
+        zorv::testing::TemporaryFolder elsewhere;
+        zorv::testing::writeFile(elsewhere / "other.txt", "x");
+        Holder working(elsewhere / "other.txt", folder.path());
+        const auto finished = elsewhere / "finished";
+
+        // Both sides work in the folder: the left one waits until the right one has read everything the
+        // tool wrote, so both are there while the tool looks for holders.
+        auto result = runShell("cd \"$1\" || exit 9\n"
+                               "{ i=0; while [ ! -e \"$2\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done;"
+                               " echo left-alive >&2; } | " +
+                                   launcher + "\"$0\" unlock . | { cat; touch \"$2\"; echo right-alive >&2; }",
+                               {folder.path().string(), finished.string()});
+        EXPECT_EQ(result.exitCode, 0) << launcher << result.stdout << result.stderr;
+        EXPECT_NE(result.stderr.find("left-alive"), std::string::npos) << launcher << result.stderr;
+        EXPECT_NE(result.stderr.find("right-alive"), std::string::npos) << launcher << result.stderr;
+        EXPECT_NE(result.stdout.find("running: it shares a process group with this command"), std::string::npos)
+            << launcher << result.stdout;
+        EXPECT_TRUE(zorv::testing::waitUntil([&] { return !working.isRunning(); })) << launcher;
+    }
+}
+
+TEST(ZorvKillPortCommands, MereUseIsNoHoldAndSystemFoldersAreNeverUnlocked) {
+    if (!lsofAvailable()) {
+        GTEST_SKIP() << "lsof is not installed";
+    }
+    Holder holder;
+    // The holder's root folder is "/", and it maps the C library like every program.
+    std::string library;
+    std::ifstream maps("/proc/" + std::to_string(holder.pid()) + "/maps");
+    for (std::string line; library.empty() && std::getline(maps, line);) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+            library = line.substr(slash);
+        }
+    }
+    ASSERT_FALSE(library.empty());
+    EXPECT_FALSE(ownerPIDs(runTool({"locks", "/", "--json"})).contains(holder.pid()));
+    EXPECT_FALSE(ownerPIDs(runTool({"locks", library, "--json"})).contains(holder.pid()));
+    EXPECT_EQ(ownerPIDs(runTool({"locks", holder.held().string(), "--json"})), std::set<std::int64_t>{holder.pid()});
+
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::create_directory_symlink("/", folder / "root");
+    for (const std::string& path :
+         std::vector<std::string>{"/", "/usr", "/etc/", "/lib", (folder / "root").string(), "/usr/../var"}) {
+        auto refused = runTool({"unlock", path});
+        EXPECT_EQ(refused.exitCode, 1) << path;
+        EXPECT_EQ(refused.stdout, "") << path;
+        EXPECT_EQ(refused.stderr, "Refusing to unlock '" + path +
+                                      "': it is a system folder, and every running process uses the system's "
+                                      "folders.\n");
+    }
+    auto json = *json::parse(runTool({"unlock", "/", "--json"}).stdout);
+    EXPECT_EQ(json["ok"], false);
+    EXPECT_TRUE(holder.isRunning());
 }

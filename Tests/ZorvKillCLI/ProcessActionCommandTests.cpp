@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -32,8 +33,13 @@ public:
         for (int i = 0; i < count; ++i) {
             pids_.push_back(processes_.start(program_.string(), {"300"}));
         }
+        // Many at once on a busy machine may take a while to settle: each must run the renamed
+        // program (not the test's own copy before its exec) and sleep in it.
         for (auto pid : pids_) {
-            EXPECT_TRUE(zorv::testing::waitUntilAsleep(pid));
+            EXPECT_TRUE(zorv::testing::waitUntil(
+                [&] { return zorv::testing::taskName(pid) == name_ && zorv::testing::processStateLetter(pid) == 'S'; },
+                std::chrono::seconds(20)))
+                << pid;
         }
     }
     const std::string& name() const { return name_; }
@@ -100,7 +106,7 @@ TEST(ZorvKillProcessCommands, GuardListRefusesPauseButNotResume) {
     auto payload = *json::parse(pause.stdout);
     EXPECT_EQ(payload["ok"], false);
     EXPECT_EQ(payload["killedCount"], 0);
-    EXPECT_EQ(payload["summary"], sleepers.name() + " is in your Guard List. Remove it from Guard List to kill.");
+    EXPECT_EQ(payload["summary"], sleepers.name() + " is in your Guard List. Remove it from Guard List to pause.");
     EXPECT_EQ(zorv::testing::processStateLetter(sleepers.pids()[0]), 'S');
     EXPECT_EQ(runTool({"resume", sleepers.name()}).exitCode, 0);
     auto log = killLog();
@@ -112,7 +118,7 @@ TEST(ZorvKillProcessCommands, GuardListRefusesPauseButNotResume) {
 TEST(ZorvKillProcessCommands, KillEndsEveryMatchingTreeAndUnknownTargetsFail) {
     clearState();
     NamedSleepers sleepers(2);
-    auto kill = runTool({"KILL", "-9", sleepers.name()});
+    auto kill = runTool({"KILL", sleepers.name()});
     ASSERT_EQ(kill.exitCode, 0) << kill.stderr;
     for (auto pid : sleepers.pids()) {
         EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::hasEnded(pid); }));
@@ -163,6 +169,134 @@ TEST(ZorvKillProcessCommands, KillFrozenKillsOnlyTroubledCandidates) {
     EXPECT_EQ(cli::killFrozenIn(quiet, false, snapshot), 0);
     EXPECT_EQ(quietOut.str(), "No frozen or unresponsive apps detected.\n");
     EXPECT_EQ(killLog().size(), 1u);
+}
+
+TEST(ZorvKillProcessCommands, KillFrozenEndsWhatStaysStuckAndSparesABusyWriter) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    StartedProcesses processes;
+    const auto stuck = processes.start(ZORV_STATE_HELPER, {"vfork-wait"});
+    const auto writer = processes.start("/bin/dd", {"if=/dev/zero", "of=" + (folder / "out").string(), "bs=4k",
+                                                    "count=1000000", "oflag=sync", "status=none"});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(stuck) == 'D'; }));
+    const auto stuckChildren = zorv::testing::childPIDs(stuck);
+    ASSERT_EQ(stuckChildren.size(), 1u);
+
+    // A new service for each try, as each run of the tool is: its first pass watches the waits itself.
+    for (int run = 0; run < 3; ++run) {
+        auto full = ProcessSnapshotService(std::make_shared<UnresponsiveDetectorService>()).captureSnapshot(95);
+        ProcessSnapshot snapshot = full;
+        snapshot.processes.clear();
+        for (const auto& process : full.processes) {
+            if (process.pid == writer || (run == 2 && (process.pid == stuck || process.pid == stuckChildren[0]))) {
+                snapshot.processes.push_back(process);
+            }
+        }
+        std::ostringstream out, err;
+        cli::Console console{out, err};
+        const int status = cli::killFrozenIn(console, false, snapshot);
+        if (run < 2) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(out.str(), "No frozen or unresponsive apps detected.\n");
+        } else {
+            EXPECT_EQ(status, 0) << out.str();
+            // The name ps shows, widened from the kernel's 15-byte cut.
+            EXPECT_EQ(out.str(), "Terminated 1 frozen process(es): zorv-state-helper.\n");
+        }
+    }
+    EXPECT_TRUE(zorv::testing::waitUntil([stuck] { return zorv::testing::hasEnded(stuck); }));
+    EXPECT_NE(zorv::testing::processStateLetter(writer), '\0');
+    EXPECT_FALSE(zorv::testing::hasEnded(writer));
+}
+
+TEST(ZorvKillProcessCommands, FiveHundredMatchesArePausedAndLoggedEach) {
+    clearState();
+    NamedSleepers sleepers(500);
+    auto pause = runTool({"pause", sleepers.name(), "--json"});
+    ASSERT_EQ(pause.exitCode, 0) << pause.stderr;
+    EXPECT_EQ((*json::parse(pause.stdout))["killedCount"], 500);
+    for (auto pid : sleepers.pids()) {
+        EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; },
+                                             std::chrono::seconds(10)))
+            << pid;
+    }
+    const auto log = killLog();
+    ASSERT_EQ(log.size(), 500u);
+    std::set<std::int32_t> logged;
+    for (const auto& entry : log) {
+        EXPECT_EQ(entry.action, KillAction::suspend);
+        EXPECT_TRUE(entry.succeeded);
+        logged.insert(entry.pid);
+    }
+    EXPECT_EQ(logged, std::set<std::int32_t>(sleepers.pids().begin(), sleepers.pids().end()));
+}
+
+TEST(ZorvKillProcessCommands, AScriptIsFoundByTheNameItWasStartedAs) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string name = "zvk" + std::to_string(::getpid() % 100000) + "job";
+    const auto script = folder / name;
+    zorv::testing::writeFile(script, "#!/bin/sh\nwhile :; do sleep 60; done\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    StartedProcesses processes;
+    const auto pid = processes.start(script.string());
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::childPIDs(pid).size() == 1; }));
+
+    auto pause = runTool({"pause", name});
+    ASSERT_EQ(pause.exitCode, 0) << pause.stdout << pause.stderr;
+    EXPECT_EQ(pause.stdout, "Suspended " + name + " (PID " + std::to_string(pid) + ").\n");
+    EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; }));
+    EXPECT_EQ(runTool({"resume", name}).exitCode, 0);
+}
+
+TEST(ZorvKillProcessCommands, AZombieIsReportedAsNotKillableWithItsParent) {
+    clearState();
+    NamedSleepers parentProgram(0);
+    zorv::testing::TemporaryFolder folder;
+    const auto parentPath = folder / parentProgram.name();
+    std::filesystem::copy_file("/bin/sleep", parentPath);
+    StartedProcesses processes;
+    // The shell starts a child and becomes the program that never collects it.
+    const auto parent = processes.startShell("/bin/true & exec " + parentPath.string() + " 300");
+    std::int32_t zombie = 0;
+    ASSERT_TRUE(zorv::testing::waitUntil([&] {
+        for (auto child : zorv::testing::childPIDs(parent)) {
+            if (zorv::testing::processStateLetter(child) == 'Z' && zorv::testing::processStateLetter(parent) == 'S') {
+                zombie = child;
+                return true;
+            }
+        }
+        return false;
+    }));
+    const std::string expected = "true (PID " + std::to_string(zombie) +
+                                 ") is a zombie: it has already exited and cannot be killed. Its parent " +
+                                 parentProgram.name() + " (PID " + std::to_string(parent) + ") must collect it.";
+
+    auto kill = runTool({"kill", std::to_string(zombie)});
+    EXPECT_EQ(kill.exitCode, 1);
+    EXPECT_EQ(kill.stdout, expected + "\n");
+    auto log = killLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_FALSE(log[0].succeeded);
+    EXPECT_EQ(log[0].detail, expected);
+    EXPECT_EQ(log[0].affectedCount, 0);
+
+    // kill-frozen over a snapshot of the zombie alone: nothing counted, the reason shown.
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    auto full = service.captureSnapshot(95);
+    ProcessSnapshot snapshot = full;
+    snapshot.processes.clear();
+    for (const auto& process : full.processes) {
+        if (process.pid == zombie || process.pid == parent) {
+            snapshot.processes.push_back(process);
+        }
+    }
+    ASSERT_EQ(snapshot.processes.size(), 2u);
+    std::ostringstream out, err;
+    cli::Console console{out, err};
+    EXPECT_EQ(cli::killFrozenIn(console, false, snapshot), 1);
+    EXPECT_EQ(out.str(), "Could not terminate any frozen process.\n" + expected + "\n");
+    EXPECT_EQ(zorv::testing::processStateLetter(parent), 'S');
 }
 
 TEST(ZorvKillProcessCommandsOnSessionBus, ASuccessfulActionAnnouncesTheChange) {

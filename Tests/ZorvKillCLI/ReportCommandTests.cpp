@@ -63,6 +63,34 @@ TEST(ZorvKillReportCommands, TopReadsTheAppsHistoryAndSortsByTheChosenMetric) {
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
 }
 
+TEST(ZorvKillReportCommands, DiskSumsBeyondTheRangeStayAtItsEnd) {
+    std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    {
+        const auto now = std::chrono::system_clock::now();
+        auto at = now - std::chrono::seconds(60);
+        ResourceUsageHistoryStore store(std::nullopt, [&] { return at; });
+        for (int step = 0; step <= 6; ++step) {
+            const std::int64_t counter = step == 0 ? 0 : top - 1; // one rise of almost the whole range
+            ProcessSnapshot snapshot;
+            snapshot.timestamp = at;
+            auto busy = app(4101, "Writer", 1, 1000);
+            busy.diskReadBytes = counter;
+            busy.diskWriteBytes = counter;
+            snapshot.processes = {busy};
+            store.recordSnapshot(snapshot);
+            at += std::chrono::seconds(10);
+        }
+        store.flushToDisk();
+    }
+    auto result = runTool({"top", "disk", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.stderr;
+    auto payload = *json::parse(result.stdout);
+    ASSERT_EQ(payload["apps"].size(), 1u) << result.stdout;
+    EXPECT_EQ(payload["apps"][0]["totalDiskBytes"], top);
+    std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
+}
+
 TEST(ZorvKillReportCommands, TopWithoutHistoryFallsBackToLifetimeCounters) {
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
     auto result = runTool({"top", "--json", "foo"});

@@ -7,6 +7,8 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <pwd.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -147,7 +149,7 @@ TEST(ZorvKillSuiteStatus, TheProgramPrintsThisMachinesDashboard) {
     EXPECT_EQ(lines[0], "Vantorel Live Suite Telemetry");
     EXPECT_TRUE(lines[2].starts_with("Physical RAM : ")) << lines[2];
     EXPECT_TRUE(lines[3].starts_with("Virtual RAM  : ")) << lines[3];
-    EXPECT_TRUE(lines[4].starts_with("  • macOS Swap       : ")) << lines[4];
+    EXPECT_TRUE(lines[4].starts_with("  • Swap             : ")) << lines[4];
     EXPECT_EQ(lines[5], "  • ZorvRAM Live     : STANDBY • Frozen Apps: 0");
     EXPECT_EQ(lines[6], "ZorvPulse    : Not installed");
     EXPECT_TRUE(lines[7].starts_with("ZorvKill     : ") && lines[7].ends_with(" leak alerts")) << lines[7];
@@ -263,4 +265,85 @@ TEST(ZorvKillSuiteCommands, TheProgramRunsStandInRAMToolsFromTheSearchPath) {
     auto failed = run({"ram-thaw"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.stderr, "no memory to spare\n");
+}
+
+namespace {
+
+// A user account of the test's own, made only when the test runs as administrator and removed with
+// the object (no home folder is made for it).
+class TemporaryUser {
+public:
+    TemporaryUser() : name_("zorvtest" + std::to_string(::getpid())) {
+        const auto made = ZorvProcessRunner::run(
+            "/usr/sbin/useradd",
+            {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", "--user-group", name_}, std::nullopt,
+            std::nullopt, true);
+        if (made.exitCode == 0) {
+            if (const passwd* entry = ::getpwnam(name_.c_str())) {
+                uid_ = entry->pw_uid;
+                gid_ = entry->pw_gid;
+            }
+        }
+    }
+    ~TemporaryUser() {
+        if (uid_ != 0) {
+            ZorvProcessRunner::run("/usr/sbin/userdel", {name_}, std::nullopt, std::nullopt, true);
+        }
+    }
+    TemporaryUser(const TemporaryUser&) = delete;
+    TemporaryUser& operator=(const TemporaryUser&) = delete;
+
+    bool exists() const { return uid_ != 0; }
+    // Hands the folder and everything in it to the user.
+    void give(const fs::path& path) const {
+        ASSERT_EQ(::chown(path.c_str(), uid_, gid_), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), uid_, gid_), 0);
+        }
+    }
+
+private:
+    std::string name_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+} // namespace
+
+// sudo -E keeps the invoking user's HOME: as administrator the tool runs no program from that home.
+TEST(ZorvKillSuiteCommands, AsAdministratorNoProgramOfTheInvokingUsersHomeRuns) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs administrator rights to make a second user";
+    }
+    TemporaryUser user;
+    ASSERT_TRUE(user.exists());
+    TemporaryFolder folders;
+    const auto home = folders / "home";
+    const auto marker = folders / "ran-as-administrator";
+    writeFile(home / ".local/bin/zorvram", "#!/bin/sh\ntouch '" + marker.string() + "'\necho planted\n");
+    fs::permissions(home / ".local/bin/zorvram", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                     fs::perms::others_read | fs::perms::others_exec);
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text(*entry);
+        auto equals = text.find('=');
+        environment[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
+    }
+    // The user's own folders, as sudo -E passes them on; the data folders stay the test's own, so
+    // nothing of the administrator's real home is written.
+    environment["HOME"] = home.string();
+    environment["XDG_RUNTIME_DIR"] = (home / "runtime").string();
+    auto run = [&] { return ZorvProcessRunner::run(ZORVKILL_BINARY, {"ram-thaw"}, std::nullopt, environment, true); };
+
+    // While the home is the administrator's own, its program runs: the test sees a run when one happens.
+    const auto own = run();
+    EXPECT_EQ(own.exitCode, 0) << own.stderr;
+    ASSERT_TRUE(fs::exists(marker));
+    fs::remove(marker);
+
+    user.give(home);
+    const auto theirs = run();
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_NE(theirs.stdout, "planted\n");
+    EXPECT_EQ(theirs.exitCode, 127) << theirs.stdout << theirs.stderr;
 }

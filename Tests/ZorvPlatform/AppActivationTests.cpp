@@ -40,7 +40,7 @@ TEST(AppActivation, AsksTheWindowManagerToActivateTheProcesssWindow) {
     xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
-    const uint32_t pid = 4242;
+    const uint32_t pid = static_cast<uint32_t>(::getpid()); // a window names the process that made it
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, internAtom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, internAtom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32,
                         1, &window);
@@ -48,8 +48,8 @@ TEST(AppActivation, AsksTheWindowManagerToActivateTheProcesssWindow) {
     xcb_flush(c);
 
     auto activation = makeAppActivation();
-    EXPECT_FALSE(activation->activate(4243)); // no window of that process
-    EXPECT_TRUE(activation->activate(4242));
+    EXPECT_FALSE(activation->activate(static_cast<int32_t>(pid) + 1)); // no window of that process
+    EXPECT_TRUE(activation->activate(static_cast<int32_t>(pid)));
 
     bool asked = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);

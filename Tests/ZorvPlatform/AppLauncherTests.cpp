@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 using namespace zorv;
@@ -102,7 +103,9 @@ TEST(AppLauncher, AsksOnlyTheProcesssWindowsToClose) {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
     std::vector<xcb_window_t> windows;
-    for (std::uint32_t pid : {4321u, 4321u, 8765u}) {
+    // Two windows of this process, and one that claims a process that did not make it (so it names none).
+    const auto own = static_cast<std::uint32_t>(::getpid());
+    for (std::uint32_t pid : {own, own, 8765u}) {
         const xcb_window_t window = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual, 0, nullptr);
@@ -114,8 +117,8 @@ TEST(AppLauncher, AsksOnlyTheProcesssWindowsToClose) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     auto launcher = platform::makeAppLauncher();
-    EXPECT_EQ(launcher->requestClose(4321), 2);
-    EXPECT_EQ(launcher->requestClose(1111), 0);
+    EXPECT_EQ(launcher->requestClose(static_cast<std::int32_t>(own)), 2);
+    EXPECT_EQ(launcher->requestClose(8765), 0);
 
     const xcb_atom_t closeWindow = atom(c, "_NET_CLOSE_WINDOW");
     std::vector<xcb_window_t> asked;

@@ -39,6 +39,7 @@ TEST(ProcFiles, StatusGivesTheEffectiveUserAndMemoryParts) {
     EXPECT_EQ(status.rssShmemKiB, 12);
     EXPECT_EQ(status.vmSwapKiB, 100);
     EXPECT_EQ(status.voluntarySwitches, 3u);
+    EXPECT_EQ(status.involuntarySwitches, 9u);
 
     auto kernel = parseStatus(fixture("proc/status-kernel-thread.txt"));
     EXPECT_EQ(kernel.effectiveUid, 0u);
@@ -48,7 +49,7 @@ TEST(ProcFiles, StatusGivesTheEffectiveUserAndMemoryParts) {
 }
 
 TEST(ProcFiles, IoAndMemInfo) {
-    EXPECT_EQ(parseIo(fixture("proc/io.txt")), (IoFields{4096, 24576}));
+    EXPECT_EQ(parseIo(fixture("proc/io.txt")), (IoFields{4096, 24576, 8991, 120}));
     EXPECT_FALSE(parseIo("rchar: 1\n"));
 
     auto memory = parseMemInfo(fixture("proc/meminfo.txt"));

@@ -1,10 +1,14 @@
+#include "Support/ProcessTreeSupport.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorv::platform;
@@ -53,4 +57,44 @@ TEST(ProcessSource, AProcessThatIsGoneHasNoFigures) {
     EXPECT_FALSE(source->resourceUsage(child));
     EXPECT_FALSE(processStartTime(child));
     EXPECT_FALSE(processStartTime(0));
+}
+
+TEST(ProcessSource, AProcessWhoseMainThreadEndedIsNoZombieWhileAThreadRuns) {
+    zorv::testing::StartedProcesses processes;
+    const auto pid = processes.start(ZORV_STATE_HELPER, {"leader-exit"});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(pid) == 'Z'; }));
+    auto source = makeProcessSource();
+    auto rows = source->readTable();
+    ASSERT_TRUE(rows);
+    auto row = std::find_if(rows->begin(), rows->end(), [&](const auto& r) { return r.pid == pid; });
+    ASSERT_NE(row, rows->end());
+    EXPECT_EQ(row->state.substr(0, 1), "S"); // the live thread's state, not the main thread's Z
+    auto progress = source->progress(pid);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->state.substr(0, 1), "S");
+    EXPECT_EQ(progress->startTime, row->startTime);
+}
+
+TEST(ProcessSource, ProgressReadingsShowWorkAndItsAbsence) {
+    zorv::testing::StartedProcesses processes;
+    const auto waiting = processes.start(ZORV_STATE_HELPER, {"vfork-wait"});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(waiting) == 'D'; }));
+    auto source = makeProcessSource();
+    const auto first = source->progress(waiting);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->state.substr(0, 1), "U");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(source->progress(waiting), first);
+
+    const auto before = source->progress(::getpid());
+    ASSERT_TRUE(before);
+    volatile unsigned long spin = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        spin = spin + 1;
+    }
+    const auto after = source->progress(::getpid());
+    ASSERT_TRUE(after);
+    EXPECT_GT(after->cpuTicks, before->cpuTicks);
+    EXPECT_FALSE(source->progress(std::numeric_limits<std::int32_t>::max()));
 }

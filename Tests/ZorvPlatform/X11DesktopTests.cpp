@@ -1,3 +1,4 @@
+#include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/XvfbServer.hpp"
 #include "ZorvPlatform/Accessibility.hpp"
@@ -28,10 +29,11 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 }
 
 // A child process that shows one top-level window the way a toolkit does, lists it in the root's
-// client list and then either answers pings or never reads its events again (a hung app).
+// client list and then either answers pings or never reads its events again (a hung app). The
+// window's _NET_WM_PID names the child itself, or `claimedPID` when one is given (a forgery).
 class WindowClient {
 public:
-    WindowClient(const char* instance, const char* wmClass, bool answersPings, bool skipTaskbar) {
+    WindowClient(const char* instance, const char* wmClass, bool answersPings, bool skipTaskbar, pid_t claimedPID = 0) {
         int ready[2];
         if (::pipe(ready) != 0) {
             return;
@@ -39,7 +41,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
-            run(ready[1], instance, wmClass, answersPings, skipTaskbar);
+            run(ready[1], instance, wmClass, answersPings, skipTaskbar, claimedPID);
         }
         ::close(ready[1]);
         if (::read(ready[0], &window_, sizeof(window_)) != sizeof(window_)) {
@@ -58,7 +60,7 @@ public:
 
 private:
     [[noreturn]] static void run(int readyFd, const char* instance, const char* wmClass, bool answersPings,
-                                 bool skipTaskbar) {
+                                 bool skipTaskbar, pid_t claimedPID) {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c)) {
             ::_exit(1);
@@ -67,7 +69,7 @@ private:
         xcb_window_t window = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual, 0, nullptr);
-        uint32_t pid = static_cast<uint32_t>(::getpid());
+        uint32_t pid = static_cast<uint32_t>(claimedPID > 0 ? claimedPID : ::getpid());
         xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
         xcb_atom_t ping = atom(c, "_NET_WM_PING");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
@@ -178,6 +180,32 @@ TEST(X11Desktop, PingTellsAHungApplicationFromALiveOne) {
     EXPECT_LT(silent.elapsedSeconds, 1.0);
     // A process without a window cannot be asked.
     EXPECT_EQ(probe->probe(static_cast<int32_t>(::getpid()), 0.28f).answer, ProbeAnswer::failed);
+}
+
+TEST(X11Desktop, AWindowClaimingAnotherProcessNamesNoProcess) {
+    XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    zorv::testing::StartedProcesses processes;
+    const auto victim = processes.start("/bin/sleep", {"30"});
+    // A client that claims the sleeper's id with a made-up class, and never answers a ping.
+    WindowClient forged("systemd", "Systemd", false, false, victim);
+    WindowClient honest("honest", "Honest", true, false);
+    ASSERT_NE(forged.window(), 0u);
+    ASSERT_NE(honest.window(), 0u);
+
+    auto workspace = makeWorkspace();
+    const auto applications = workspace->runningApplications("en");
+    ASSERT_EQ(applications.size(), 1u); // the forged window names neither the sleeper nor its own maker
+    EXPECT_EQ(applications[0].pid, honest.pid());
+    setActiveWindow(forged.window());
+    EXPECT_FALSE(workspace->frontmostApplicationPID());
+
+    // The sleeper has no window to ask, so it cannot pass for a hung application.
+    auto probe = makeAppResponsivenessProbe();
+    EXPECT_EQ(probe->probe(victim, 0.28f).answer, ProbeAnswer::failed);
+    EXPECT_EQ(probe->probe(forged.pid(), 0.28f).answer, ProbeAnswer::failed);
 }
 
 TEST(X11Desktop, WithoutADisplayNothingIsListedOrProbed) {

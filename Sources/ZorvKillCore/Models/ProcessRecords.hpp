@@ -74,6 +74,11 @@ struct ProcessEntry {
     // It takes no part in equality and is never printed or stored. 0 when unknown.
     std::uint64_t startTime = 0;
 
+    // The kernel's task name, as ps and pgrep show it (at most 15 bytes); a target name matches it as
+    // well as `name`. Like the start time it takes no part in equality and is never printed or stored.
+    // Empty when unknown.
+    std::string taskName;
+
     // Applies the building rules: an empty user name becomes "uid:<uid>", and absent tree totals take
     // the process's own CPU share and memory.
     static ProcessEntry make(ProcessEntry fields, std::optional<double> treeCPUPercent = std::nullopt,

@@ -531,8 +531,8 @@ CrashAutopsyService::Explanation CrashAutopsyService::explainReason(CrashReportK
                                                                     const std::optional<std::string>& indicator) {
     const auto upper = text::asciiUppercased(code);
     if (kind == CrashReportKind::jetsamMemory || contains(upper, "JETSAM")) {
-        return {"System ran low on memory and macOS terminated this app to protect stability.",
-                "Sistem belleği (RAM) dolduğu için macOS kararlılığı korumak adına uygulamayı kapattı."};
+        return {"System ran low on memory and the system terminated this app to protect stability.",
+                "Sistem belleği (RAM) dolduğu için sistem kararlılığı korumak adına uygulamayı kapattı."};
     }
     if (kind == CrashReportKind::hang) {
         return {"Main UI thread stopped responding to user events (deadlock or slow I/O stall).",
@@ -561,8 +561,8 @@ CrashAutopsyService::Explanation CrashAutopsyService::explainReason(CrashReportK
     if (indicator && !indicator->empty()) {
         return {*indicator, *indicator};
     }
-    return {"Diagnostic snapshot captured by macOS for abnormal behavior.",
-            "macOS tarafından anormal davranış veya kaynak kullanımı raporu kaydedildi."};
+    return {"Diagnostic snapshot captured by the system for abnormal behavior.",
+            "Sistem tarafından anormal davranış veya kaynak kullanımı raporu kaydedildi."};
 }
 
 std::string CrashAutopsyService::readRawPreview(const std::string& path, std::int64_t maxBytes) const {

@@ -183,6 +183,19 @@ void KillHistoryAndGuardStore::appendLog(const KillLogEntry& entry) {
     });
 }
 
+void KillHistoryAndGuardStore::appendLogs(const std::vector<KillLogEntry>& entries) {
+    if (entries.empty()) {
+        return;
+    }
+    change([&](ZorvKillPersistedState& state) {
+        state.logs.insert(state.logs.begin(), entries.rbegin(), entries.rend());
+        if (state.logs.size() > maxLogEntries) {
+            state.logs.resize(maxLogEntries);
+        }
+        return true;
+    });
+}
+
 void KillHistoryAndGuardStore::clearLogs() {
     change([](ZorvKillPersistedState& state) {
         state.logs.clear();

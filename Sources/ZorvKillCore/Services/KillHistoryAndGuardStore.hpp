@@ -40,6 +40,8 @@ public:
 
     // Newest first; the log keeps the newest `maxLogEntries`.
     void appendLog(const KillLogEntry& entry);
+    // Several entries in one change of the file, in the order they happened (the last ends up first).
+    void appendLogs(const std::vector<KillLogEntry>& entries);
     void clearLogs();
     // Refused (and nothing written) when an existing rule names the same app.
     void addGuardRule(const GuardedAppRule& rule);

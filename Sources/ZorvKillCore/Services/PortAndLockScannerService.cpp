@@ -4,7 +4,9 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/InputText.hpp"
+#include "ZorvPlatform/PathResolution.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
+#include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -26,44 +28,115 @@ Owner ownerOf(std::int32_t pid, std::string_view command, const PortAndLockScann
     return {std::string(command), PortAndLockScannerService::resolveExecutablePath(pid).value_or("")};
 }
 
-// The fields of one lsof line that can be read at all, with the owner's process id.
+// Where the columns of an lsof listing are. The header line says; a listing without one has the
+// default columns ("COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME").
+struct LsofColumns {
+    std::size_t fd = 3;
+    std::size_t node = 7;
+    std::size_t name = 8;
+    std::optional<std::size_t> parent; // PPID, when lsof was asked for it
+
+    static LsofColumns fromHeader(const std::vector<std::string_view>& header) {
+        LsofColumns columns;
+        for (std::size_t index = 0; index < header.size(); ++index) {
+            if (header[index] == "FD") {
+                columns.fd = index;
+            } else if (header[index] == "NODE") {
+                columns.node = index;
+            } else if (header[index] == "NAME") {
+                columns.name = index;
+            } else if (header[index] == "PPID") {
+                columns.parent = index;
+            }
+        }
+        return columns;
+    }
+};
+
+// The fields of one lsof line that can be read at all, with the owner's process id and, when listed,
+// its parent's.
 struct LsofLine {
     std::vector<std::string_view> fields;
     std::int32_t pid = 0;
+    std::optional<std::int32_t> parentPID;
 };
 
-std::optional<LsofLine> readLsofLine(std::string_view line) {
-    line = inputtext::trimBlanks(line);
-    if (line.empty() || line.starts_with("COMMAND")) {
-        return std::nullopt;
+// Reads the lines of an lsof listing in order; a header line sets the columns of the lines after it.
+class LsofReader {
+public:
+    std::optional<LsofLine> read(std::string_view line) {
+        line = inputtext::trimBlanks(line);
+        if (line.empty()) {
+            return std::nullopt;
+        }
+        auto fields = inputtext::fields(line);
+        if (fields.size() > 1 && fields[0] == "COMMAND" && fields[1] == "PID") {
+            columns_ = LsofColumns::fromHeader(fields);
+            return std::nullopt;
+        }
+        if (fields.size() <= columns_.name || fields.size() <= columns_.fd || fields.size() <= columns_.node) {
+            return std::nullopt;
+        }
+        const auto pid = inputtext::parseDecimal<std::int32_t>(fields[1]);
+        if (!pid || *pid <= 0) {
+            return std::nullopt;
+        }
+        LsofLine read{std::move(fields), *pid, std::nullopt};
+        if (columns_.parent && *columns_.parent < read.fields.size()) {
+            read.parentPID = inputtext::parseDecimal<std::int32_t>(read.fields[*columns_.parent]);
+        }
+        return read;
     }
-    LsofLine read{inputtext::fields(line), 0};
-    if (read.fields.size() < 9) {
-        return std::nullopt;
-    }
-    const auto pid = inputtext::parseDecimal<std::int32_t>(read.fields[1]);
-    if (!pid || *pid <= 0) {
-        return std::nullopt;
-    }
-    read.pid = *pid;
-    return read;
-}
 
-// Runs lsof; none when it cannot be started. The exit status does not matter: lsof exits 1 when it
-// finds nothing, and whatever it printed is still read.
+    std::string_view fd(const LsofLine& line) const { return line.fields[columns_.fd]; }
+    std::string_view node(const LsofLine& line) const { return line.fields[columns_.node]; }
+    std::string name(const LsofLine& line) const { return inputtext::joinFrom(line.fields, columns_.name); }
+
+private:
+    LsofColumns columns_;
+};
+
+// Runs lsof from a neutral working folder, so the lister and the helpers it forks never hold the
+// caller's folder; none when it cannot be started. The exit status does not matter: lsof exits 1
+// when it finds nothing, and whatever it printed is still read.
 std::optional<std::string> runLsof(const std::filesystem::path& lsof, const std::vector<std::string>& arguments) {
     try {
-        auto result = ZorvProcessRunner::run(lsof, arguments, std::nullopt, std::nullopt, true);
+        auto result =
+            ZorvProcessRunner::run(lsof, arguments, platform::host::neutralWorkingFolder(), std::nullopt, true);
         return result.stdoutString();
     } catch (...) {
         return std::nullopt;
     }
 }
 
+// Whether lsof's FD column names an open descriptor: its number, then the access mode and lock letters
+// ("3u", "12wW"). Everything else ("cwd", "rtd", "txt", "mem", "DEL", "mmap", …) is a use of the file
+// by name, not a descriptor on it.
+bool isOpenDescriptor(std::string_view fd) {
+    return !fd.empty() && fd.front() >= '0' && fd.front() <= '9';
+}
+
+// A text with each run of white space made one blank: lsof's columns are read that way, so a name is
+// compared with what the listing can show of it.
+std::string withSingleBlanks(std::string_view text) {
+    return inputtext::joinFrom(inputtext::fields(text), 0);
+}
+
+// Whether the working folder lsof listed for `pid` as `listedName` is `folder` itself (and not an item
+// directly in it, which a folder listing shows too). lsof escapes bytes it cannot print, so a name
+// that does not match is asked of the system.
+bool isWorkingFolder(std::int32_t pid, const std::string& listedName, const std::string& folder) {
+    if (withSingleBlanks(listedName) == withSingleBlanks(folder)) {
+        return true;
+    }
+    const auto workingFolder = platform::process::workingDirectory(pid);
+    return workingFolder && *workingFolder == folder;
+}
+
 } // namespace
 
-PortAndLockScannerService::PortAndLockScannerService(std::filesystem::path lsofExecutable)
-    : lsof_(std::move(lsofExecutable)) {}
+PortAndLockScannerService::PortAndLockScannerService(std::filesystem::path lsofExecutable, OwnProcessFamily own)
+    : lsof_(std::move(lsofExecutable)), own_(std::move(own)) {}
 
 PortAndLockScannerService::ProcessIndex
 PortAndLockScannerService::indexByPID(const std::vector<ProcessEntry>& processes) {
@@ -110,43 +183,50 @@ PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& k
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanFileLocks(const std::string& path,
                                          const std::vector<ProcessEntry>& knownProcesses) const {
-    if (!platform::isExecutableFile(lsof_) || path.empty()) {
+    if (!platform::isExecutableFile(lsof_)) {
+        return {};
+    }
+    // Matched on the item the kernel reaches: "link/../x" is the "x" beside the link's target.
+    const auto resolved = platform::files::resolvedPath(path);
+    if (!resolved) {
+        return {};
+    }
+    return scanResolvedPath(*resolved, knownProcesses);
+}
+
+std::vector<FileLockOwnerEntry>
+PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
+                                            const std::vector<ProcessEntry>& knownProcesses) const {
+    if (!platform::isExecutableFile(lsof_) || !resolvedPath.starts_with('/')) {
         return {};
     }
     std::error_code error;
-    std::filesystem::path standardized = std::filesystem::absolute(path, error).lexically_normal();
-    if (error) {
-        return {};
-    }
-    // "/a/b/" and "/a/b" name the same item; lsof is given the form without the trailing slash.
-    std::string standardizedText = standardized.string();
-    while (standardizedText.size() > 1 && standardizedText.back() == '/') {
-        standardizedText.pop_back();
-    }
-    const auto status = std::filesystem::status(standardizedText, error);
-    if (error || !std::filesystem::exists(status)) {
-        return {};
-    }
-    const bool isFolder = std::filesystem::is_directory(status);
-    const ProcessIndex procByPID = indexByPID(knownProcesses);
+    const bool isFolder = std::filesystem::is_directory(resolvedPath, error);
     // The path is absolute, so it can never be read as an option; "--" ends the options for a file.
-    const auto output = runLsof(lsof_, {"-nP", isFolder ? "+d" : "--", standardizedText});
-    if (!output) {
+    // "-R" adds each owner's parent, which tells the lister's own processes apart once they have ended.
+    const auto output = runLsof(lsof_, {"-nP", "-R", isFolder ? "+d" : "--", resolvedPath});
+    if (!output || platform::files::resolvedPath(resolvedPath) != resolvedPath) {
         return {};
     }
-    return parseFileLockLsofOutput(*output, standardizedText, procByPID);
+    const auto listedParents = parentIDsInLsofOutput(*output);
+    std::unordered_map<std::int32_t, bool> own;
+    auto holds = parseFileLockLsofOutput(*output, resolvedPath, indexByPID(knownProcesses));
+    std::erase_if(
+        holds, [&](const FileLockOwnerEntry& hold) { return own_.isSelfOrDescendant(hold.pid, listedParents, &own); });
+    return holds;
 }
 
 std::vector<ListeningPortEntry> PortAndLockScannerService::parseListeningLsofOutput(std::string_view output,
                                                                                     const ProcessIndex& procByPID) {
     std::vector<ListeningPortEntry> entries;
+    LsofReader reader;
     for (std::string_view line : inputtext::lines(output)) {
-        auto read = readLsofLine(line);
+        auto read = reader.read(line);
         if (!read) {
             continue;
         }
-        const std::string protocol(read->fields[7]);
-        const std::string name = inputtext::joinFrom(read->fields, 8);
+        const std::string protocol(reader.node(*read));
+        const std::string name = reader.name(*read);
         std::string state = protocol == "UDP" ? "BOUND" : "";
         std::string endpoint = name;
         const auto open = name.rfind('(');
@@ -170,24 +250,43 @@ std::vector<ListeningPortEntry> PortAndLockScannerService::parseListeningLsofOut
 }
 
 std::vector<FileLockOwnerEntry> PortAndLockScannerService::parseFileLockLsofOutput(std::string_view output,
-                                                                                   const std::string& defaultPath,
+                                                                                   const std::string& scannedPath,
                                                                                    const ProcessIndex& procByPID) {
-    (void)defaultPath;
     std::vector<FileLockOwnerEntry> entries;
     std::unordered_set<std::string> seen;
+    LsofReader reader;
     for (std::string_view line : inputtext::lines(output)) {
-        auto read = readLsofLine(line);
+        auto read = reader.read(line);
         if (!read) {
+            continue;
+        }
+        const std::string_view descriptor = reader.fd(*read);
+        std::string name = reader.name(*read);
+        const bool holds =
+            isOpenDescriptor(descriptor) || (descriptor == "cwd" && isWorkingFolder(read->pid, name, scannedPath));
+        if (!holds) {
             continue;
         }
         Owner owner = ownerOf(read->pid, read->fields[0], procByPID);
         FileLockOwnerEntry entry(read->pid, std::move(owner.name), std::move(owner.executablePath),
-                                 std::string(read->fields[3]), inputtext::joinFrom(read->fields, 8));
+                                 std::string(descriptor), std::move(name));
         if (seen.insert(entry.id).second) {
             entries.push_back(std::move(entry));
         }
     }
     return entries;
+}
+
+std::unordered_map<std::int32_t, std::int32_t>
+PortAndLockScannerService::parentIDsInLsofOutput(std::string_view output) {
+    std::unordered_map<std::int32_t, std::int32_t> parents;
+    LsofReader reader;
+    for (std::string_view line : inputtext::lines(output)) {
+        if (auto read = reader.read(line); read && read->parentPID) {
+            parents.emplace(read->pid, *read->parentPID);
+        }
+    }
+    return parents;
 }
 
 std::pair<std::string, std::int64_t> PortAndLockScannerService::splitHostAndPort(std::string_view endpoint) {
@@ -218,15 +317,21 @@ std::set<std::int32_t> PortAndLockScannerService::portOwnerPIDs(const std::vecto
     return owners;
 }
 
-std::set<std::int32_t> PortAndLockScannerService::unlockablePIDs(const std::vector<FileLockOwnerEntry>& owners,
-                                                                 std::int32_t ownPID, std::int32_t parentPID) {
-    std::set<std::int32_t> holders;
-    for (const auto& owner : owners) {
-        if (owner.pid >= 2 && owner.pid != ownPID && owner.pid != parentPID) {
-            holders.insert(owner.pid);
+UnlockPlan PortAndLockScannerService::planUnlock(const std::vector<FileLockOwnerEntry>& holders,
+                                                 const OwnProcessFamily& own) {
+    UnlockPlan plan;
+    std::set<std::int32_t> seen;
+    for (const auto& holder : holders) {
+        if (holder.pid < 2 || holder.pid == own.pid() || !seen.insert(holder.pid).second) {
+            continue;
+        }
+        if (auto reason = own.reasonToSpare(holder.pid)) {
+            plan.spared.push_back({holder.pid, holder.processName, *reason});
+        } else {
+            plan.targets.insert(holder.pid);
         }
     }
-    return holders;
+    return plan;
 }
 
 } // namespace zorv

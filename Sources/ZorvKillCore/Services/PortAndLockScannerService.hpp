@@ -3,6 +3,7 @@
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
 #include "ZorvKillCore/Models/ListeningPortEntry.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/OwnProcessFamily.hpp"
 #include "ZorvPlatform/SystemTools.hpp"
 
 #include <cstdint>
@@ -17,44 +18,85 @@
 
 namespace zorv {
 
+// A holder of a file that unlocking leaves running, and why.
+struct SparedHolder {
+    std::int32_t pid = 0;
+    std::string processName;
+    SparedHolderReason reason = SparedHolderReason::unknownLineage;
+
+    bool operator==(const SparedHolder&) const = default;
+};
+
+// What unlocking a path may do: the holders it may end, and those it must leave running (each once,
+// in the order they were listed).
+struct UnlockPlan {
+    std::set<std::int32_t> targets;
+    std::vector<SparedHolder> spared;
+
+    bool operator==(const UnlockPlan&) const = default;
+};
+
 // Finds, with lsof, the processes that listen on a TCP port or hold a bound UDP socket, and the
-// processes that hold a file (or a file directly inside a folder) open. Owners are named from the
-// snapshot the caller holds, so rows read like the rest of the program. Keeps no state; never throws:
-// every failure reads as an empty list. Owners with a process id of 0 or below are never reported
-// (kill(0) would reach the caller's own process group).
+// processes that hold a file or folder. Owners are named from the snapshot the caller holds, so rows
+// read like the rest of the program. Keeps no state beyond its settings; never throws: every failure
+// reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0) would
+// reach the caller's own process group).
+//
+// A holder of a file is a process with an open descriptor on it. A holder of a folder is a process
+// with an open descriptor on the folder or on an item directly in it, or whose working folder it is.
+// Merely using a file is no hold: a root folder, a running program's file and memory-mapped files
+// (shared libraries) are left out, so nothing is ended for what every process does.
 class PortAndLockScannerService {
 public:
     using ProcessIndex = std::unordered_map<std::int32_t, ProcessEntry>;
 
-    // `lsofExecutable` is the lister to run; tests point it elsewhere.
-    explicit PortAndLockScannerService(std::filesystem::path lsofExecutable = platform::tools::lsofExecutable());
+    // `lsofExecutable` is the lister to run; tests point it elsewhere. `own` is the process whose own
+    // and whose descendants' holds are never reported: this program (tests name another), so neither the
+    // caller nor the lister it starts reads as a holder.
+    explicit PortAndLockScannerService(std::filesystem::path lsofExecutable = platform::tools::lsofExecutable(),
+                                       OwnProcessFamily own = OwnProcessFamily::current());
 
     // Listening TCP sockets, then bound UDP sockets, without duplicates, sorted TCP first, then by
     // port, then by process name (as the user's language sorts, ignoring case).
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const;
 
-    // The open files at `path` (a folder: the folder and the entries directly inside it), in lsof's
-    // order without duplicates. A relative path is taken against the current folder.
+    // The holds on `path`, in lsof's order without duplicates. The path is resolved as the kernel
+    // resolves it (a relative path against the current folder, each link followed before the ".."
+    // after it), and the holds are those on the item it reaches. Empty when it reaches nothing.
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) const;
+
+    // The holds on the item at `resolvedPath`, which the caller resolved (see `files::resolvedPath`)
+    // and may have checked. Empty when the path no longer resolves to itself once the holders are
+    // listed: a link put in its place meanwhile could have made the listing one of another item.
+    std::vector<FileLockOwnerEntry> scanResolvedPath(const std::string& resolvedPath,
+                                                     const std::vector<ProcessEntry>& knownProcesses) const;
+
+    const OwnProcessFamily& ownFamily() const { return own_; }
 
     // The processes listening on `port`, each once.
     static std::set<std::int32_t> portOwnerPIDs(const std::vector<ListeningPortEntry>& ports, std::int64_t port);
 
-    // The holders of a path that unlocking may end: never the system's first processes (ids below 2),
-    // never this program (`ownPID`) and never the program that started it (`parentPID`, often the
-    // shell whose working folder is the path). Each once.
-    static std::set<std::int32_t> unlockablePIDs(const std::vector<FileLockOwnerEntry>& owners, std::int32_t ownPID,
-                                                 std::int32_t parentPID);
+    // What unlocking may do with the holders of a path: never end the system's first processes (ids
+    // below 2, left out without a word) or `own`'s process itself (left out too), and leave running,
+    // with the reason, every holder that started it, shares a process group with it or with one that
+    // started it, or shares its session (the shell it runs in, the other side of its pipe, the
+    // terminal's other jobs); see `OwnProcessFamily::reasonToSpare`.
+    static UnlockPlan planUnlock(const std::vector<FileLockOwnerEntry>& holders, const OwnProcessFamily& own);
 
     // One entry per line of `lsof -nP -i…` output that names a local listening or bound socket.
     static std::vector<ListeningPortEntry> parseListeningLsofOutput(std::string_view output,
                                                                     const ProcessIndex& procByPID);
 
-    // One entry per open file of `lsof -nP` output, each id once. The name column is always present
-    // in a line that qualifies, so `defaultPath` (the scanned path) never has to stand in for it.
+    // One entry per hold in `lsof -nP` output (with or without lsof's PPID column), each id once: a
+    // numbered descriptor, or a working folder that is `scannedPath` itself (compared as lsof prints it,
+    // else as the system reports the process's working folder). Root folders, program text, memory maps
+    // and working folders elsewhere are no holds.
     static std::vector<FileLockOwnerEntry>
-    parseFileLockLsofOutput(std::string_view output, const std::string& defaultPath, const ProcessIndex& procByPID);
+    parseFileLockLsofOutput(std::string_view output, const std::string& scannedPath, const ProcessIndex& procByPID);
+
+    // The parent of each process in lsof output that has the PPID column; empty without it.
+    static std::unordered_map<std::int32_t, std::int32_t> parentIDsInLsofOutput(std::string_view output);
 
     // "127.0.0.1:8080" gives ("127.0.0.1", 8080); "[::1]:53" gives ("[::1]", 53); no colon or a port
     // that is not a whole number gives port 0.
@@ -68,6 +110,7 @@ public:
 
 private:
     std::filesystem::path lsof_;
+    OwnProcessFamily own_;
 };
 
 } // namespace zorv

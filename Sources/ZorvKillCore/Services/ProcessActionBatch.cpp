@@ -1,6 +1,8 @@
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 
 #include "ZorvKillCore/Services/ProcessTargeting.hpp"
+#include "ZorvPlatform/PathResolution.hpp"
+#include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -39,11 +41,17 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, const std::v
                                                  bool useGuardList) const {
     const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
     ProcessActionBatchResult batch;
+    // Many matches cost one wait between the kill passes and one write of the state file in all.
+    TreeKillFollowUp followUp;
+    std::vector<KillLogEntry> entries;
+    entries.reserve(targets.size());
     for (const auto& process : targets) {
-        auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false);
-        store_->appendLog(logEntryFor(process, action, result));
+        auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false, &followUp);
+        entries.push_back(logEntryFor(process, action, result));
         batch.attempts.push_back({process, std::move(result)});
     }
+    actions_.finishTreeKills(followUp);
+    store_->appendLogs(entries);
     return batch;
 }
 
@@ -80,11 +88,22 @@ HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSn
 }
 
 HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
-                                                std::int32_t ownPID, std::int32_t parentPID,
                                                 const PortAndLockScannerService& scanner) const {
     HolderKillResult result;
-    result.holders =
-        PortAndLockScannerService::unlockablePIDs(scanner.scanFileLocks(path, snapshot.processes), ownPID, parentPID);
+    // Resolved once: what is checked here is what is listed, not what a link swapped in later names.
+    const auto resolved = platform::files::resolvedPath(path);
+    if (!resolved) {
+        return result;
+    }
+    // Every process uses the root and the system's folders; ending their users would end the system.
+    if (platform::host::isSystemFolder(*resolved)) {
+        result.refusedSystemFolder = true;
+        return result;
+    }
+    auto plan = PortAndLockScannerService::planUnlock(scanner.scanResolvedPath(*resolved, snapshot.processes),
+                                                      scanner.ownFamily());
+    result.holders = std::move(plan.targets);
+    result.spared = std::move(plan.spared);
     if (!result.holders.empty()) {
         result.batch = forceKillEach(result.holders, snapshot);
     }

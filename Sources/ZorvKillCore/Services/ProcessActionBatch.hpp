@@ -33,12 +33,16 @@ struct ProcessActionBatchResult {
     std::vector<std::string> succeededNames() const;
 };
 
-// The owners of a port or the holders of a file, and what force-killing them did. `holders` empty:
-// nothing listened or held, and nothing was tried; holders but no attempts: none of them was still
-// in the snapshot.
+// The owners of a port or the holders of a file, and what force-killing them did. `holders` are those
+// that may be ended: empty, nothing was tried; holders but no attempts: none of them was still in the
+// snapshot. `spared` are holders of a file left running on purpose (see
+// `PortAndLockScannerService::planUnlock`). `refusedSystemFolder`: the path is one of the system's own
+// folders, so nothing was looked up or tried.
 struct HolderKillResult {
     std::set<std::int32_t> holders;
     ProcessActionBatchResult batch;
+    std::vector<SparedHolder> spared;
+    bool refusedSystemFolder = false;
 };
 
 // The actions that reach several processes at once (kill the frozen ones, act on everything a target
@@ -52,7 +56,9 @@ public:
                                 ProcessActionPlatform platform = {});
 
     // Runs `action` on each of `targets` with critical processes protected; `useGuardList` applies
-    // the store's guard list. `allProcesses` is the snapshot the targets came from.
+    // the store's guard list. `allProcesses` is the snapshot the targets came from. However many
+    // targets there are, tree kills wait once between their two passes and the log entries go into
+    // the state file in one change.
     ProcessActionBatchResult run(KillAction action, const std::vector<ProcessEntry>& targets,
                                  const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
 
@@ -72,10 +78,11 @@ public:
     HolderKillResult freePort(std::int64_t port, const ProcessSnapshot& snapshot,
                               const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
 
-    // Force-kills every process holding `path` that may be ended from here: never this program or the
-    // one that started it (see `PortAndLockScannerService::unlockablePIDs`).
-    HolderKillResult unlockPath(const std::string& path, const ProcessSnapshot& snapshot, std::int32_t ownPID,
-                                std::int32_t parentPID,
+    // Force-kills every process holding `path` that may be ended from here: never the scanner's own
+    // process (this program), what it started, what started it, or what shares its process group or
+    // session (see `PortAndLockScannerService::planUnlock`). Refuses the root and the system's own
+    // folders, as the path resolves, without looking for holders.
+    HolderKillResult unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                 const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
 
     // The kill-log line of one attempt, stamped now.

@@ -18,17 +18,20 @@ ProcessActionService::ProcessActionService(ProcessActionPlatform platform)
 KillOperationResult ProcessActionService::execute(KillAction action, const ProcessEntry& target,
                                                   const std::vector<ProcessEntry>& allProcesses,
                                                   bool protectCriticalProcesses,
-                                                  const std::vector<GuardedAppRule>& guardedRules,
-                                                  bool bypassUserGuard) const {
+                                                  const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard,
+                                                  TreeKillFollowUp* followUp) const {
     if (auto refused = termination_.refusal(action, target, protectCriticalProcesses, guardedRules, bypassUserGuard)) {
         return *refused;
+    }
+    if (auto zombie = ProcessTerminationService::zombieResult(action, target, allProcesses)) {
+        return *zombie;
     }
     const bool protect = protectCriticalProcesses;
     switch (action) {
     case KillAction::forceKill:
         return termination_.forceKill(target, protect);
     case KillAction::killTree:
-        return termination_.killTree(target, allProcesses, protect);
+        return termination_.killTree(target, allProcesses, protect, followUp);
     case KillAction::gracefulQuit:
         return termination_.gracefulQuit(target, protect);
     case KillAction::killAndRelaunch:
@@ -52,6 +55,10 @@ KillOperationResult ProcessActionService::execute(KillAction action, const Proce
     result.targetName = target.name;
     result.rootPID = target.pid;
     return result;
+}
+
+void ProcessActionService::finishTreeKills(TreeKillFollowUp& followUp) const {
+    termination_.finishTreeKills(followUp);
 }
 
 } // namespace zorv

@@ -1,11 +1,13 @@
 #include "ZorvKillCore/Services/ProcessInspectorService.hpp"
 
+#include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
+#include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
 #include <set>
@@ -16,13 +18,15 @@ namespace {
 
 constexpr std::size_t openFilesSampleLimit = 24;
 
-// Runs lsof; none when it is not there or cannot be started. The exit status does not matter.
+// Runs lsof from a neutral working folder; none when it is not there or cannot be started. The exit
+// status does not matter.
 std::optional<std::string> runLsof(const std::filesystem::path& lsof, const std::vector<std::string>& arguments) {
     if (!platform::isExecutableFile(lsof)) {
         return std::nullopt;
     }
     try {
-        return ZorvProcessRunner::run(lsof, arguments, std::nullopt, std::nullopt, true).stdoutString();
+        return ZorvProcessRunner::run(lsof, arguments, platform::host::neutralWorkingFolder(), std::nullopt, true)
+            .stdoutString();
     } catch (...) {
         return std::nullopt;
     }
@@ -105,13 +109,16 @@ ProcessInspectorService::inspect(const ProcessEntry& process, const std::vector<
     return detail;
 }
 
-std::vector<std::int32_t> ProcessInspectorService::processesLockingPath(const std::string& path) const {
-    // "--" ends lsof's options, so a path that begins with "-" or "+" is read as a path.
-    const auto output = runLsof(lsof_, {"-t", "--", path});
-    if (!output || output->empty()) {
-        return {};
+std::vector<std::int32_t> ProcessInspectorService::processesLockingPath(const std::string& path,
+                                                                        const OwnProcessFamily& own) const {
+    std::vector<std::int32_t> holders;
+    std::set<std::int32_t> seen;
+    for (const auto& hold : PortAndLockScannerService(lsof_, own).scanFileLocks(path, {})) {
+        if (hold.pid >= 2 && seen.insert(hold.pid).second) {
+            holders.push_back(hold.pid);
+        }
     }
-    return parseHolderOutput(*output);
+    return holders;
 }
 
 std::vector<ProcessPortBinding> ProcessInspectorService::parseLsofPortOutput(std::string_view output) {

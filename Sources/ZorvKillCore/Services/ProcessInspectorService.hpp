@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Models/ProcessInspectionDetail.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/OwnProcessFamily.hpp"
 #include "ZorvPlatform/SystemTools.hpp"
 
 #include <cstddef>
@@ -29,9 +30,11 @@ public:
     ProcessInspectionDetail inspect(const ProcessEntry& process, const std::vector<ProcessEntry>& allProcesses,
                                     const std::map<std::string, std::vector<std::string>>& recentDiagnostics) const;
 
-    // The ids of the processes that hold `path` open, each once, in lsof's order. Ids below 2 (the
-    // kernel, init, and anything that is not a process) are never listed; this program's own id may be.
-    std::vector<std::int32_t> processesLockingPath(const std::string& path) const;
+    // The ids of the processes that hold `path` (as `PortAndLockScannerService::scanFileLocks` finds
+    // holds), each once, in lsof's order. Ids below 2 (the kernel, init, and anything that is not a
+    // process) are never listed, nor `own`'s process and what it started.
+    std::vector<std::int32_t> processesLockingPath(const std::string& path,
+                                                   const OwnProcessFamily& own = OwnProcessFamily::current()) const;
 
     // The sockets of `lsof -nP -a -p <pid> -i` output, each protocol/endpoint/state once, in order.
     static std::vector<ProcessPortBinding> parseLsofPortOutput(std::string_view output);

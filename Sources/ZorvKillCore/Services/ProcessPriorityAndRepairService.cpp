@@ -48,12 +48,22 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
     }
     startTimes[target.pid] = target.startTime;
 
+    const bool throttle = niceValue > 0;
     auto& control = *platform_.processControl;
     std::vector<std::int32_t> changed;
+    std::vector<std::int32_t> kept;
     bool permissionDenied = false;
     for (std::int32_t pid : order) {
         if (pid < 2) {
             continue;
+        }
+        // Throttling only ever lowers a priority: a process already nicer than the target keeps its value.
+        if (throttle) {
+            if (const auto current = control.niceValue(pid);
+                current && *current >= clamped && process_actions::isSameProcess(control, pid, startTimes[pid])) {
+                kept.push_back(pid);
+                continue;
+            }
         }
         const auto outcome = control.setPriority(pid, clamped, startTimes[pid]);
         if (outcome.succeeded()) {
@@ -63,7 +73,6 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
         }
     }
 
-    const bool throttle = niceValue > 0;
     auto result = makeResult(throttle ? KillAction::throttleLowPriority : KillAction::restoreNormalPriority, target);
     const std::string& name = target.name;
     const std::string value = std::to_string(clamped);
@@ -76,6 +85,11 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
                      : zorvText("Restored " + name + " to normal CPU priority (nice " + value + ").",
                                 name + " normal CPU önceliğine döndürüldü (nice " + value + ").");
         result.affectedPIDs = std::move(changed);
+    } else if (!kept.empty() && !permissionDenied) {
+        result.succeeded = true;
+        result.message =
+            zorvText(name + " already runs at nice +" + value + " or above; its priority is left as it is.",
+                     name + " zaten nice +" + value + " veya üzerinde çalışıyor; önceliği olduğu gibi bırakıldı.");
     } else if (permissionDenied) {
         result.requiresAdminPrivilege = true;
         result.message = zorvText(
@@ -94,8 +108,8 @@ KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(const Pro
     auto result = makeResult(KillAction::repairResetStateAndRelaunch, target);
     const std::string& name = target.name;
     if (!target.bundlePath || target.bundlePath->empty()) {
-        result.message = zorvText(name + " has no .app bundle to repair & relaunch.",
-                                  name + " onarılıp yeniden başlatılabilecek bir .app paketine sahip değil.");
+        result.message = zorvText(name + " has no desktop entry to repair & relaunch it from.",
+                                  name + " onarılıp yeniden başlatılabilecek bir masaüstü girdisine sahip değil.");
         return result;
     }
 

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -258,10 +260,82 @@ struct Totals {
 
 ProcessSnapshotService::ProcessSnapshotService(std::shared_ptr<UnresponsiveDetectorService> detector,
                                                std::shared_ptr<platform::ProcessSource> processes,
-                                               std::shared_ptr<platform::Workspace> workspace)
+                                               std::shared_ptr<platform::Workspace> workspace,
+                                               std::chrono::milliseconds progressGap)
     : detector_(detector ? std::move(detector) : std::make_shared<UnresponsiveDetectorService>()),
       processes_(processes ? std::move(processes) : platform::makeProcessSource()),
-      workspace_(workspace ? std::move(workspace) : platform::makeWorkspace()) {}
+      workspace_(workspace ? std::move(workspace) : platform::makeWorkspace()), progressGap_(progressGap) {}
+
+std::string ProcessSnapshotService::shownProcessName(const std::string& taskName,
+                                                     const std::string& executableFileName) {
+    if (taskName.empty()) {
+        return executableFileName;
+    }
+    // The kernel keeps 15 bytes of the name; a cut inside a multi-byte letter was repaired to U+FFFD.
+    constexpr size_t kept = 15;
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string_view cut = taskName;
+    while (cut.ends_with(replacement)) {
+        cut.remove_suffix(replacement.size());
+    }
+    const bool wasCut = taskName.size() >= kept || cut.size() != taskName.size();
+    if (wasCut && executableFileName.size() > kept && !cut.empty() && executableFileName.starts_with(cut)) {
+        return executableFileName;
+    }
+    return taskName;
+}
+
+std::set<std::int32_t> ProcessSnapshotService::stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows) {
+    auto waiting = [](const std::string& state) { return state.find('U') != std::string::npos; };
+    std::lock_guard guard(waitMutex_);
+    const bool firstPass = !hadPass_;
+    hadPass_ = true;
+    std::map<std::int32_t, WaitReading> readings;
+    std::set<std::int32_t> stuck;
+    try {
+        auto readNow = [&](std::int32_t pid) -> std::optional<WaitReading> {
+            auto progress = processes_->progress(pid);
+            if (!progress || !waiting(progress->state)) {
+                return std::nullopt;
+            }
+            return WaitReading{std::move(*progress), std::chrono::steady_clock::now()};
+        };
+        for (const auto& row : rows) {
+            if (!waiting(row.state)) {
+                continue;
+            }
+            auto current = readNow(row.pid);
+            if (!current) {
+                continue;
+            }
+            // The oldest reading it still matches: the wait has lasted at least since then.
+            const auto earlier = waitReadings_.find(row.pid);
+            if (earlier != waitReadings_.end() && earlier->second.progress == current->progress) {
+                current->at = earlier->second.at;
+            }
+            readings.emplace(row.pid, std::move(*current));
+        }
+        if (firstPass && !readings.empty()) {
+            std::this_thread::sleep_for(progressGap_);
+            for (auto& [pid, reading] : readings) {
+                auto again = readNow(pid);
+                if (!again || again->progress != reading.progress) {
+                    reading = again ? std::move(*again) : WaitReading{{}, std::chrono::steady_clock::now()};
+                }
+            }
+        }
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& [pid, reading] : readings) {
+            if (waiting(reading.progress.state) && now - reading.at >= progressGap_) {
+                stuck.insert(pid);
+            }
+        }
+    } catch (...) {
+        stuck.clear();
+    }
+    waitReadings_ = std::move(readings);
+    return stuck;
+}
 
 const std::set<std::string>& ProcessSnapshotService::criticalSystemProcessNames() {
     return platform::criticalProcessNames();
@@ -404,6 +478,7 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     } catch (...) {
     }
 
+    const auto stuck = stuckInUninterruptibleWait(rows);
     std::set<std::int32_t> stopped;
     std::vector<ProcessCPUSample> samples;
     samples.reserve(rows.size());
@@ -426,7 +501,6 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     }
 
     std::unordered_map<std::uint32_t, std::string> userNames; // this pass only
-    const auto& critical = criticalSystemProcessNames();
     std::vector<ProcessEntry> entries;
     entries.reserve(rows.size());
     for (size_t index = 0; index < rows.size(); ++index) {
@@ -477,11 +551,13 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
 
         const std::string fileName = fileNameOf(entry.executablePath);
+        entry.taskName = row.commandPath;
+        const std::string shownName = shownProcessName(row.commandPath, fileName);
         auto app = apps.find(row.pid);
         if (app != apps.end() && app->second.localizedName && !app->second.localizedName->empty()) {
             entry.name = *app->second.localizedName;
-        } else if (!fileName.empty()) {
-            entry.name = fileName;
+        } else if (!shownName.empty()) {
+            entry.name = shownName;
         } else {
             entry.name = "PID " + std::to_string(row.pid);
         }
@@ -498,14 +574,20 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
             return found != reports.end() && !found->second.empty();
         };
         const bool recentDiagnostic = hasReports(lowerName) || hasReports(lowerFileName);
+        // A wait that moved on is an ordinary sleep.
+        std::string healthLetters = row.state;
+        if (!stuck.contains(row.pid)) {
+            std::replace(healthLetters.begin(), healthLetters.end(), 'U', 'S');
+        }
         auto health = UnresponsiveDetectorService::classifyHealth(
-            row.state, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
+            healthLetters, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
             sustained.contains(row.pid), runawayCPUThreshold);
         entry.healthState = health.state;
         entry.healthReason = std::move(health.reason);
 
-        entry.isCriticalSystemProcess =
-            row.pid == 0 || row.pid == 1 || critical.contains(lowerName) || critical.contains(lowerFileName);
+        // The executable as the system reports it, never the command line a process may have rewritten.
+        entry.isCriticalSystemProcess = row.pid == 0 || row.pid == 1 ||
+                                        platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
         entry.isOwnProcess = row.pid == ownPID;
         entry.isOwnedByCurrentUser = row.uid == ownUID;
         entries.push_back(ProcessEntry::make(std::move(entry)));

@@ -5,8 +5,11 @@
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/Workspace.hpp"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,16 +35,31 @@ struct ParsedPSRow {
 
 // Takes one snapshot of every process on the machine: the process table, per-process figures, names
 // and kinds from the running applications, health from the detector, tree totals and the machine's
-// memory. It keeps nothing between passes itself; the detector and the process source do.
+// memory. Between passes it keeps only the progress readings of processes in an uninterruptible wait
+// (guarded by its own mutex); the detector and the process source keep the rest.
 class ProcessSnapshotService {
 public:
+    // How long apart the two readings are that tell a stuck process from one that waits a moment at a time.
+    static constexpr std::chrono::milliseconds defaultProgressGap{500};
+
     // The real process source and desktop unless others are given.
     explicit ProcessSnapshotService(std::shared_ptr<UnresponsiveDetectorService> detector,
                                     std::shared_ptr<platform::ProcessSource> processes = nullptr,
-                                    std::shared_ptr<platform::Workspace> workspace = nullptr);
+                                    std::shared_ptr<platform::Workspace> workspace = nullptr,
+                                    std::chrono::milliseconds progressGap = defaultProgressGap);
 
-    // Never fails: what cannot be read gets a fallback.
+    // Never fails: what cannot be read gets a fallback. An uninterruptible wait is normal for a moment
+    // of disk or network I/O, so a process the table shows in one counts as stuck only when two
+    // readings at least `progressGap` apart both show it there with no CPU time, I/O or wake-up in
+    // between. The first pass of a service that finds such a process waits for the second reading
+    // itself; later passes compare with the readings of earlier ones and never wait, so a process
+    // that has only just entered its wait is judged by a later pass.
     ProcessSnapshot captureSnapshot(double runawayCPUThreshold);
+
+    // The name a process is shown by without an app name, as ps shows it: the kernel's task name,
+    // widened to the executable's file name when the task name is that name cut to the kernel's 15
+    // bytes; the file name when there is no task name.
+    static std::string shownProcessName(const std::string& taskName, const std::string& executableFileName);
 
     // All descendants of `pid` in `processes`, each after its own descendants; `pid` itself excluded.
     static std::vector<std::int32_t> descendantPIDsLeafFirst(std::int32_t pid,
@@ -59,9 +77,22 @@ public:
     const std::shared_ptr<UnresponsiveDetectorService>& detector() const { return detector_; }
 
 private:
+    // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
+    // over at least `progressGap_`.
+    std::set<std::int32_t> stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows);
+
+    struct WaitReading {
+        platform::ProcessProgress progress;
+        std::chrono::steady_clock::time_point at;
+    };
+
     const std::shared_ptr<UnresponsiveDetectorService> detector_;
     const std::shared_ptr<platform::ProcessSource> processes_;
     const std::shared_ptr<platform::Workspace> workspace_;
+    const std::chrono::milliseconds progressGap_;
+    std::mutex waitMutex_; // guards the two below
+    bool hadPass_ = false;
+    std::map<std::int32_t, WaitReading> waitReadings_; // the oldest unchanged reading of each waiting process
 };
 
 } // namespace zorv

@@ -41,7 +41,8 @@ std::vector<ProcessEntry> ProcessTargeting::matchesForTarget(const std::string& 
     const auto wanted = text::lowercased(target);
     for (const auto& process : snapshot.processes) {
         if (!process.isOwnProcess &&
-            (text::lowercased(process.name) == wanted || text::lowercased(process.logicalAppName()) == wanted)) {
+            (text::lowercased(process.name) == wanted || text::lowercased(process.logicalAppName()) == wanted ||
+             (!process.taskName.empty() && text::lowercased(process.taskName) == wanted))) {
             matches.push_back(process);
         }
     }

@@ -20,8 +20,9 @@ struct ProcessTargeting {
 
     // A target that is a process id (see `parseProcessIdentifier`) matches the process with that id,
     // this program included: the action's own protection refuses it with its own message. Any other
-    // target matches, ignoring case, the process name or the app name of every process but this
-    // program. Snapshot order.
+    // target matches, ignoring case, the shown name, the app name or the kernel's task name of every
+    // process but this program, as pgrep finds a script by the name it was started as rather than by
+    // its interpreter. Snapshot order.
     static std::vector<ProcessEntry> matchesForTarget(const std::string& target, const ProcessSnapshot& snapshot);
 
     // A signed 32-bit process identifier: an optional "+", then digits only, no overflow.

@@ -102,7 +102,63 @@ std::optional<ProcessSignal> adminKillSignal(std::int32_t signal) {
     }
 }
 
+// The action a guard rule refused, as its message names it: "to <verb>", "<verb> için".
+std::pair<std::string, std::string> guardedActionVerb(KillAction action) {
+    switch (action) {
+    case KillAction::suspend:
+        return {"pause", "Duraklatmak"};
+    case KillAction::throttleLowPriority:
+        return {"throttle", "Yavaşlatmak"};
+    case KillAction::restoreNormalPriority:
+        return {"change its priority", "Önceliğini değiştirmek"};
+    case KillAction::gracefulQuit:
+        return {"quit", "Kapatmak"};
+    case KillAction::repairResetStateAndRelaunch:
+        return {"repair", "Onarmak"};
+    default:
+        return {"kill", "Öldürmek"};
+    }
+}
+
+// What an action on a zombie could not do, as the message says it.
+std::pair<std::string, std::string> undoneVerb(KillAction action) {
+    switch (action) {
+    case KillAction::suspend:
+        return {"paused", "duraklatılamaz"};
+    case KillAction::resume:
+        return {"resumed", "devam ettirilemez"};
+    case KillAction::throttleLowPriority:
+    case KillAction::restoreNormalPriority:
+        return {"reniced", "önceliği değiştirilemez"};
+    default:
+        return {"killed", "öldürülemez"};
+    }
+}
+
 } // namespace
+
+bool isZombie(const ProcessEntry& process) {
+    return process.bsdState.find('Z') != std::string::npos;
+}
+
+std::optional<KillOperationResult>
+ProcessTerminationService::zombieResult(KillAction action, const ProcessEntry& target,
+                                        const std::vector<ProcessEntry>& allProcesses) {
+    if (!isZombie(target)) {
+        return std::nullopt;
+    }
+    const auto parent = std::find_if(allProcesses.begin(), allProcesses.end(),
+                                     [&](const ProcessEntry& entry) { return entry.pid == target.ppid; });
+    const std::string parentPID = "PID " + std::to_string(target.ppid);
+    const std::string parentName = parent != allProcesses.end() ? parent->name + " (" + parentPID + ")" : parentPID;
+    const auto [verb, turkishVerb] = undoneVerb(action);
+    const std::string who = target.name + " (PID " + pidString(target) + ")";
+    return failure(action, target,
+                   zorvText(who + " is a zombie: it has already exited and cannot be " + verb + ". Its parent " +
+                                parentName + " must collect it.",
+                            who + " bir zombi süreç: zaten sonlanmış, " + turkishVerb + ". Üst süreci " + parentName +
+                                " onu toplamalıdır."));
+}
 
 ProcessTerminationService::ProcessTerminationService(ProcessActionPlatform platform)
     : platform_(platform.completed()) {}
@@ -118,17 +174,19 @@ std::optional<KillOperationResult> ProcessTerminationService::refusal(KillAction
     }
     if (protectCritical && target.isCriticalSystemProcess) {
         return protectionRefusal(action, target,
-                                 zorvText(target.name + " is a critical macOS system process and is protected.",
-                                          target.name + " kritik bir macOS sistem sürecidir ve koruma altındadır."));
+                                 zorvText(target.name + " is a critical system process and is protected.",
+                                          target.name + " kritik bir sistem sürecidir ve koruma altındadır."));
     }
     if (!bypassUserGuard && action != KillAction::resume) {
         const bool guarded = std::any_of(guardedRules.begin(), guardedRules.end(),
                                          [&](const GuardedAppRule& rule) { return rule.matches(target); });
         if (guarded) {
+            const auto refusedVerb = guardedActionVerb(action);
             return protectionRefusal(
                 action, target,
-                zorvText(target.name + " is in your Guard List. Remove it from Guard List to kill.",
-                         target.name + " Koruma Listesinde. Öldürmek için koruma listesinden çıkarın."));
+                zorvText(
+                    target.name + " is in your Guard List. Remove it from Guard List to " + refusedVerb.first + ".",
+                    target.name + " Koruma Listesinde. " + refusedVerb.second + " için koruma listesinden çıkarın."));
         }
     }
     return std::nullopt;
@@ -164,11 +222,28 @@ KillOperationResult ProcessTerminationService::resume(const ProcessEntry& target
 
 KillOperationResult ProcessTerminationService::killTree(const ProcessEntry& target,
                                                         const std::vector<ProcessEntry>& allProcesses,
-                                                        bool protectCritical) const {
+                                                        bool protectCritical, TreeKillFollowUp* followUp) const {
     if (auto refused = ownOrCriticalRefusal(KillAction::killTree, target, protectCritical)) {
         return *refused;
     }
-    return forceKillTree(target, allProcesses, protectCritical);
+    if (auto zombie = zombieResult(KillAction::killTree, target, allProcesses)) {
+        return *zombie;
+    }
+    return forceKillTree(target, allProcesses, protectCritical, followUp);
+}
+
+void ProcessTerminationService::finishTreeKills(TreeKillFollowUp& followUp) const {
+    if (followUp.processes.empty()) {
+        return;
+    }
+    auto& control = *platform_.processControl;
+    std::this_thread::sleep_for(secondPassDelay);
+    for (const auto& [pid, startTime] : followUp.processes) {
+        if (pid > 0 && control.isAlive(pid)) {
+            process_actions::signalProcess(control, pid, startTime, ProcessSignal::kill);
+        }
+    }
+    followUp.processes.clear();
 }
 
 KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal signal, KillAction action,
@@ -221,7 +296,8 @@ KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& 
 
 KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry& target,
                                                              const std::vector<ProcessEntry>& allProcesses,
-                                                             bool protectCriticalProcesses) const {
+                                                             bool protectCriticalProcesses,
+                                                             TreeKillFollowUp* followUp) const {
     auto& control = *platform_.processControl;
     const auto ownPID = control.ownProcessID();
     const auto entries = entriesByPID(allProcesses);
@@ -232,7 +308,8 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
             continue;
         }
         const auto entry = entries.find(pid);
-        if (protectCriticalProcesses && entry != entries.end() && entry->second->isCriticalSystemProcess) {
+        if (entry != entries.end() &&
+            ((protectCriticalProcesses && entry->second->isCriticalSystemProcess) || isZombie(*entry->second))) {
             continue;
         }
         order.push_back(pid);
@@ -251,12 +328,12 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
         }
     }
 
-    std::this_thread::sleep_for(secondPassDelay);
+    TreeKillFollowUp ownFollowUp;
+    auto& secondPass = followUp != nullptr ? *followUp : ownFollowUp;
     for (std::int32_t pid : order) {
-        if (pid > 0 && control.isAlive(pid)) {
-            process_actions::signalProcess(control, pid, startTimeOf(pid, target, entries), ProcessSignal::kill);
-        }
+        secondPass.processes.emplace_back(pid, startTimeOf(pid, target, entries));
     }
+    finishTreeKills(ownFollowUp);
 
     if (!killed.empty()) {
         auto result = makeResult(KillAction::killTree, target);
@@ -302,8 +379,8 @@ KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntr
     }
     if (!target.bundlePath || target.bundlePath->empty()) {
         return failure(KillAction::killAndRelaunch, target,
-                       zorvText(target.name + " has no .app bundle to relaunch.",
-                                target.name + " yeniden başlatılabilecek bir .app paketine sahip değil."));
+                       zorvText(target.name + " has no desktop entry to relaunch it from.",
+                                target.name + " yeniden başlatılabilecek bir masaüstü girdisine sahip değil."));
     }
     auto relaunch = killTreeAndRelaunch(target, allProcesses, protectCritical, {});
     auto result = makeResult(KillAction::killAndRelaunch, target);
@@ -354,11 +431,19 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
 
     auto result = makeResult(KillAction::adminForceKill, target);
     const auto named = adminKillTargets(live, control.ownProcessID());
-    if (!named) {
+    // Each id goes with the start time it has now (checked above to be the chosen process's): the
+    // root side reads it again after the dialog and leaves alone an id that was handed out anew.
+    std::vector<platform::ProcessIdentity> identities;
+    for (std::int32_t pid : named.value_or(std::vector<std::int32_t>{})) {
+        if (const auto started = control.startTime(pid)) {
+            identities.push_back({pid, *started});
+        }
+    }
+    if (identities.empty()) {
         result.message = zorvText("No valid PIDs to terminate.", "Sonlandırılacak geçerli PID bulunamadı.");
         return result;
     }
-    const auto outcome = platform_.adminPrompt->run(platform::killProgramCommand(*named, ProcessSignal::kill));
+    const auto outcome = platform_.adminPrompt->run(platform::checkedKillCommand(identities, ProcessSignal::kill));
     using Outcome = platform::AdminCommandResult::Outcome;
     const std::string cancelled =
         zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
@@ -376,13 +461,29 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
     case Outcome::finished:
         break;
     }
-    if (outcome.exitCode == 0) {
-        // The ids the command named, in the order the tree was walked.
+    const std::string errorText = text::trimmed(outcome.standardError);
+    const bool leftSomeAlone = outcome.exitCode == platform::checkedKillLeftSomeAlone;
+    if (outcome.exitCode == 0 || leftSomeAlone) {
+        // The ids the command named and did not report as left alone, in the order the tree was walked.
+        const auto leftAlone = [&](std::int32_t pid) {
+            return leftSomeAlone && errorText.find("PID " + std::to_string(pid) + " ") != std::string::npos;
+        };
         for (std::int32_t pid : live) {
-            if (std::binary_search(named->begin(), named->end(), pid) &&
+            const bool namedNow = std::any_of(identities.begin(), identities.end(),
+                                              [pid](const platform::ProcessIdentity& item) { return item.pid == pid; });
+            if (namedNow && !leftAlone(pid) &&
                 std::find(result.affectedPIDs.begin(), result.affectedPIDs.end(), pid) == result.affectedPIDs.end()) {
                 result.affectedPIDs.push_back(pid);
             }
+        }
+        if (leftAlone(target.pid)) {
+            // The chosen process itself was not the one any more: no success, though its former
+            // children that were still the chosen ones did end.
+            const std::string pid = pidString(target);
+            result.message = zorvText(target.name + " (PID " + pid +
+                                          ") is no longer the process that was chosen; it was left alone.",
+                                      target.name + " (PID " + pid + ") artık seçilen süreç değil; dokunulmadı.");
+            return result;
         }
         result.succeeded = true;
         const std::size_t count = result.affectedPIDs.size();
@@ -392,7 +493,6 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
                      target.name + " yönetici yetkisiyle öldürüldü (" + std::to_string(count) + " süreç).");
         return result;
     }
-    const std::string errorText = text::trimmed(outcome.standardError);
     if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {
         result.message = cancelled;
     } else if (!errorText.empty()) {

@@ -9,9 +9,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv {
+
+// The second SIGKILL pass of tree kills, gathered so that many kills wait once between their passes
+// instead of once each. Holds the processes the first passes signalled, with their start times.
+struct TreeKillFollowUp {
+    std::vector<std::pair<std::int32_t, std::uint64_t>> processes;
+};
+
+// Whether the process has exited and waits for its parent to collect it: no thread of it is left, so
+// no signal can reach it.
+bool isZombie(const ProcessEntry& process);
 
 // The protection rules (this program, critical system processes, the user's guard list) and the
 // actions that signal a process or its tree. Every action refuses this program, and with
@@ -33,11 +44,22 @@ public:
     KillOperationResult suspend(const ProcessEntry& target, bool protectCritical) const;
     KillOperationResult resume(const ProcessEntry& target, bool protectCritical) const;
 
+    // The result of any action on a zombie: it is not done, and the message names the parent that
+    // must collect it (`allProcesses` gives the parent's name). None when the target is no zombie.
+    static std::optional<KillOperationResult> zombieResult(KillAction action, const ProcessEntry& target,
+                                                           const std::vector<ProcessEntry>& allProcesses);
+
     // The tree actions. `allProcesses` is the snapshot the target was chosen from; it gives the
     // descendants and their flags and start times. They block for their waits and, for the
-    // administrator kill, while the authorization dialog is open. None of them throws.
+    // administrator kill, while the authorization dialog is open. None of them throws. Zombies of the
+    // tree are neither signalled nor counted. With a `followUp`, the tree kill leaves its second pass
+    // there for `finishTreeKills` instead of waiting for it.
     KillOperationResult killTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                 bool protectCritical) const;
+                                 bool protectCritical, TreeKillFollowUp* followUp = nullptr) const;
+
+    // Waits once for the processes of the gathered tree kills to go, signals again each that is still
+    // there and still the one chosen, and empties `followUp`. Does nothing when it is empty.
+    void finishTreeKills(TreeKillFollowUp& followUp) const;
     KillOperationResult killAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                         bool protectCritical) const;
     KillOperationResult adminForceKill(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
@@ -65,7 +87,7 @@ private:
     std::optional<KillOperationResult> ownOrCriticalRefusal(KillAction action, const ProcessEntry& target,
                                                             bool protectCritical) const;
     KillOperationResult forceKillTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                      bool protectCriticalProcesses) const;
+                                      bool protectCriticalProcesses, TreeKillFollowUp* followUp) const;
     KillOperationResult sendSimpleSignal(platform::ProcessSignal signal, KillAction action,
                                          const ProcessEntry& target) const;
     static KillOperationResult adminRequiredResult(KillAction action, const ProcessEntry& target);

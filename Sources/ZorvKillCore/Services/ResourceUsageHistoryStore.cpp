@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
 
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Paths.hpp"
@@ -16,11 +17,6 @@ namespace zorv {
 namespace {
 
 constexpr std::int64_t secondsPerHour = 3600;
-
-// Counters and byte sums add with wrap-around: a runaway figure must never be undefined behaviour.
-std::int64_t wrappingAdd(std::int64_t a, std::int64_t b) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
 
 // The rise of a cumulative counter since the last snapshot; a counter that went down (a reused pid,
 // a reset) counts nothing.
@@ -209,8 +205,8 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
         }
         previousCountersByPID_[process.pid] = {process.diskReadBytes, process.diskWriteBytes, process.energyWakeups};
 
-        totalReads = wrappingAdd(totalReads, readDelta);
-        totalWrites = wrappingAdd(totalWrites, writeDelta);
+        totalReads = saturatingAdd(totalReads, readDelta);
+        totalWrites = saturatingAdd(totalWrites, writeDelta);
         totalWakeups += wakeupDelta;
         totalCPUPercent += process.cpuPercent;
 
@@ -228,9 +224,9 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
             sample.primaryPath = primaryPathOf(process);
         }
         sample.cpuPercent += process.cpuPercent;
-        sample.memoryBytes = wrappingAdd(sample.memoryBytes, process.memoryBytes);
-        sample.diskReadDelta = wrappingAdd(sample.diskReadDelta, readDelta);
-        sample.diskWriteDelta = wrappingAdd(sample.diskWriteDelta, writeDelta);
+        sample.memoryBytes = saturatingAdd(sample.memoryBytes, process.memoryBytes);
+        sample.diskReadDelta = saturatingAdd(sample.diskReadDelta, readDelta);
+        sample.diskWriteDelta = saturatingAdd(sample.diskWriteDelta, writeDelta);
         sample.wakeupDelta += wakeupDelta;
         sample.processCount += 1;
     }
@@ -242,10 +238,10 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
     bucket.peakSystemCPUPercent = std::max(bucket.peakSystemCPUPercent, totalCPUPercent);
     bucket.sumSystemMemoryBytes += static_cast<double>(usedMemory);
     bucket.peakSystemMemoryBytes = std::max(bucket.peakSystemMemoryBytes, usedMemory);
-    bucket.totalDiskReadBytes = wrappingAdd(bucket.totalDiskReadBytes, totalReads);
-    bucket.totalDiskWriteBytes = wrappingAdd(bucket.totalDiskWriteBytes, totalWrites);
+    bucket.totalDiskReadBytes = saturatingAdd(bucket.totalDiskReadBytes, totalReads);
+    bucket.totalDiskWriteBytes = saturatingAdd(bucket.totalDiskWriteBytes, totalWrites);
     bucket.totalEnergyWakeups += totalWakeups;
-    bucket.sampleCount += 1; // an empty snapshot still counts as a sample
+    bucket.sampleCount = saturatingAdd(bucket.sampleCount, 1); // an empty snapshot still counts as a sample
     bucket.observedSeconds += interval;
 
     for (auto& [key, sample] : samples) {
@@ -272,10 +268,10 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
         app.sumMemoryBytes += memory;
         app.memoryByteSeconds += interval * memory;
         app.peakMemoryBytes = std::max(app.peakMemoryBytes, sample.memoryBytes);
-        app.diskReadBytes = wrappingAdd(app.diskReadBytes, sample.diskReadDelta);
-        app.diskWriteBytes = wrappingAdd(app.diskWriteBytes, sample.diskWriteDelta);
+        app.diskReadBytes = saturatingAdd(app.diskReadBytes, sample.diskReadDelta);
+        app.diskWriteBytes = saturatingAdd(app.diskWriteBytes, sample.diskWriteDelta);
         app.energyWakeups += sample.wakeupDelta;
-        app.sampleCount += 1;
+        app.sampleCount = saturatingAdd(app.sampleCount, 1);
         app.activeSeconds += interval;
         app.maxProcessCount = std::max(app.maxProcessCount, sample.processCount);
         app.lastSeenEpoch = now;
@@ -425,7 +421,7 @@ ResourceUsageReport ResourceUsageHistoryStore::buildHistoryReport(UsageTimeRange
         }
         point.avgCPUPercent = bucket.sumSystemCPUPercent / samples;
         point.avgMemoryBytes = roundedToInt64(bucket.sumSystemMemoryBytes / samples);
-        point.totalDiskBytes = wrappingAdd(bucket.totalDiskReadBytes, bucket.totalDiskWriteBytes);
+        point.totalDiskBytes = saturatingAdd(bucket.totalDiskReadBytes, bucket.totalDiskWriteBytes);
         point.energyScore = computeEnergyScore(hourCoreSeconds, bucket.totalEnergyWakeups);
         point.hasData = true;
         report.hourlyPoints.push_back(std::move(point));
@@ -455,10 +451,10 @@ ResourceUsageReport ResourceUsageHistoryStore::buildHistoryReport(UsageTimeRange
             total.sumCPUPercent += app.sumCPUPercent;
             total.sumMemoryBytes += app.sumMemoryBytes;
             total.memoryByteSeconds += app.memoryByteSeconds;
-            total.diskReadBytes = wrappingAdd(total.diskReadBytes, app.diskReadBytes);
-            total.diskWriteBytes = wrappingAdd(total.diskWriteBytes, app.diskWriteBytes);
+            total.diskReadBytes = saturatingAdd(total.diskReadBytes, app.diskReadBytes);
+            total.diskWriteBytes = saturatingAdd(total.diskWriteBytes, app.diskWriteBytes);
             total.energyWakeups += app.energyWakeups;
-            total.sampleCount = wrappingAdd(total.sampleCount, app.sampleCount);
+            total.sampleCount = saturatingAdd(total.sampleCount, app.sampleCount);
             total.activeSeconds += app.activeSeconds;
             total.peakCPUPercent = std::max(total.peakCPUPercent, app.peakCPUPercent);
             total.peakMemoryBytes = std::max(total.peakMemoryBytes, app.peakMemoryBytes);
@@ -473,7 +469,7 @@ ResourceUsageReport ResourceUsageHistoryStore::buildHistoryReport(UsageTimeRange
     for (const auto& total : accumulators) {
         coreSeconds += total.cpuCoreSeconds;
         memoryByteSeconds += total.memoryByteSeconds;
-        diskBytes = wrappingAdd(diskBytes, wrappingAdd(total.diskReadBytes, total.diskWriteBytes));
+        diskBytes = saturatingAdd(diskBytes, saturatingAdd(total.diskReadBytes, total.diskWriteBytes));
         energy += computeEnergyScore(total.cpuCoreSeconds, total.energyWakeups);
     }
 
@@ -557,9 +553,9 @@ ResourceUsageReport ResourceUsageHistoryStore::buildKernelCumulativeReport(
         row.pids.push_back(process.pid);
         row.cpuSeconds += process.cumulativeCPUSeconds;
         row.liveCPU += process.cpuPercent;
-        row.memoryBytes = wrappingAdd(row.memoryBytes, process.memoryBytes);
-        row.diskRead = wrappingAdd(row.diskRead, process.diskReadBytes);
-        row.diskWrite = wrappingAdd(row.diskWrite, process.diskWriteBytes);
+        row.memoryBytes = saturatingAdd(row.memoryBytes, process.memoryBytes);
+        row.diskRead = saturatingAdd(row.diskRead, process.diskReadBytes);
+        row.diskWrite = saturatingAdd(row.diskWrite, process.diskWriteBytes);
         row.wakeups += process.energyWakeups;
     }
 
@@ -570,8 +566,8 @@ ResourceUsageReport ResourceUsageHistoryStore::buildKernelCumulativeReport(
     for (auto& row : rows) {
         row.energy = computeEnergyScore(row.cpuSeconds, row.wakeups);
         coreSeconds += row.cpuSeconds;
-        memoryBytes = wrappingAdd(memoryBytes, row.memoryBytes);
-        diskBytes = wrappingAdd(diskBytes, wrappingAdd(row.diskRead, row.diskWrite));
+        memoryBytes = saturatingAdd(memoryBytes, row.memoryBytes);
+        diskBytes = saturatingAdd(diskBytes, saturatingAdd(row.diskRead, row.diskWrite));
         energy += row.energy;
     }
 

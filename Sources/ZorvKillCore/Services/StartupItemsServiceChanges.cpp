@@ -56,18 +56,16 @@ bool isBelow(const std::string& file, const fs::path& folder) {
 
 // The messages, made in the interface language of the moment.
 std::string loginItemsOnlyMessage(const std::string& name) {
-    return zorvText(name + " is protected by macOS Login Items (SMAppService). Opening System Settings → Login Items.",
-                    name +
-                        " macOS Sistem Ayarları (SMAppService) tarafından yönetiliyor. Oturum Açma Öğeleri açılıyor.");
+    return zorvText(name + " is managed by the desktop's own startup settings. Opening them.",
+                    name + " masaüstünün kendi başlangıç ayarlarından yönetiliyor. Bu ayarlar açılıyor.");
 }
 std::string noPlistMessage(const std::string& name) {
-    return zorvText("No plist file associated with " + name + ". Manage it in System Settings → Login Items.",
-                    name + " için plist dosyası bulunamadı. Sistem Ayarları → Oturum Açma Öğeleri bölümünden "
-                           "yönetebilirsiniz.");
+    return zorvText("No startup file is associated with " + name + ". Manage it in the desktop's startup settings.",
+                    name + " için başlangıç dosyası bulunamadı. Masaüstünün başlangıç ayarlarından yönetebilirsiniz.");
 }
 std::string managedBySettingsMessage() {
-    return zorvText("Managed by macOS System Settings → Login Items.",
-                    "macOS Sistem Ayarları → Oturum Açma Öğeleri tarafından yönetilir.");
+    return zorvText("Managed by the desktop's startup settings.",
+                    "Masaüstünün başlangıç ayarları tarafından yönetilir.");
 }
 std::string userToggleMessage(bool enabled, const std::string& name) {
     return enabled ? zorvText("Enabled startup item: " + name, "Açılışta başlatma açıldı: " + name)
@@ -94,15 +92,16 @@ std::string saveFailedMessage(const std::string& description) {
     return zorvText("Could not save startup entry: " + description, "Başlangıç kaydı yazılamadı: " + description);
 }
 std::string addedMessage(const std::string& name) {
-    return zorvText("Added " + name + " to Login Startup items.",
+    return zorvText("Added " + name + " to the autostart entries.",
                     name + " oturum açılışında başlayacak uygulamalara eklendi.");
 }
 std::string nothingToRemoveMessage() {
-    return zorvText("No plist file to remove.", "Kaldırılacak plist dosyası yok.");
+    return zorvText("No startup file to remove.", "Kaldırılacak başlangıç dosyası yok.");
 }
 std::string notUserAgentMessage() {
-    return zorvText("Only user LaunchAgents in ~/Library/LaunchAgents can be moved to Trash directly.",
-                    "Yalnızca ~/Library/LaunchAgents içindeki kullanıcı servisleri doğrudan Çöp Kutusuna taşınabilir.");
+    return zorvText("Only your own autostart entries and systemd user units can be moved to Trash directly.",
+                    "Yalnızca kendi otomatik başlatma girdileriniz ve systemd kullanıcı birimleriniz doğrudan Çöp "
+                    "Kutusuna taşınabilir.");
 }
 std::string trashedMessage(const std::string& name) {
     return zorvText("Moved " + name + " startup agent to Trash.", name + " başlangıç dosyası Çöp Kutusuna taşındı.");

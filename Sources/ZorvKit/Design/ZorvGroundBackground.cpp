@@ -4,6 +4,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 
 namespace zorv {
 
@@ -23,6 +24,14 @@ void ZorvGroundBackground::paintEvent(QPaintEvent*) {
     gradient.setColorAt(1.0, toQColor(stops.bottomRight));
     QPainter painter(this);
     painter.fillRect(rect(), gradient);
+
+    // A soft glow in the top-leading corner: white at `glowOpacity` out to `glowStartRadius`, fading
+    // to clear at `glowEndRadius`.
+    const QPointF corner = rightToLeft ? QPointF(width(), 0) : QPointF(0, 0);
+    QRadialGradient glow(corner, glowEndRadius, corner, glowStartRadius);
+    glow.setColorAt(0.0, QColor::fromRgbF(1, 1, 1, static_cast<float>(glowOpacity)));
+    glow.setColorAt(1.0, QColor::fromRgbF(1, 1, 1, 0));
+    painter.fillRect(rect(), glow);
 }
 
 } // namespace zorv

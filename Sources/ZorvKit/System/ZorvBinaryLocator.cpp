@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/SystemTools.hpp"
+#include "ZorvPlatform/TrustedPaths.hpp"
 
 #include <cstdlib>
 #include <string_view>
@@ -47,7 +48,9 @@ std::optional<std::filesystem::path>
 ZorvBinaryLocator::locate(const std::string& name, const std::optional<std::filesystem::path>& bundleResources,
                           const std::vector<std::filesystem::path>& extraSearchDirectories) {
     for (const auto& candidate : candidates(name, bundleResources, extraSearchDirectories)) {
-        if (platform::isExecutableFile(candidate)) {
+        // A program that someone other than the administrator or this user could have planted or
+        // changed is passed over: run with more rights, it would run with them.
+        if (platform::isExecutableFile(candidate) && platform::isTrustedProgram(candidate)) {
             return candidate;
         }
     }

@@ -310,6 +310,7 @@ ZorvFeedbackReceipt ZorvFeedbackService::submit(const std::string& appName, cons
                        {"User-Agent", "Vantorel/" + appName + " ZorvKit"}};
     request.body = buildMultipartBody(boundary, fields, screenshots);
     request.timeout = uploadTimeout;
+    request.maximumResponseBytes = maximumReplyBytes;
 
     ZorvHTTPResponse response;
     try {

@@ -41,6 +41,8 @@ public:
     static constexpr int maxScreenshots = 5;
     static constexpr std::int64_t maxScreenshotBytes = 5'242'880;
     static constexpr std::chrono::seconds uploadTimeout{25};
+    // The service answers with a short JSON object; a longer reply is not read.
+    static constexpr std::size_t maximumReplyBytes = 65'536;
 
     using FormFields = std::vector<std::pair<std::string, std::string>>;
 

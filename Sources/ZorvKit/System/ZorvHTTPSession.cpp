@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace zorv {
 
@@ -32,9 +33,23 @@ std::string headerLine(const std::string& name, const std::string& value) {
     return line;
 }
 
+// The body as the client decoded it, so a small compressed reply that inflates past the cap is cut
+// off too.
+struct BodySink {
+    std::string* body;
+    std::size_t limit;
+    bool overflowed = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(target);
+    const size_t length = size * count;
+    if (length > sink->limit - sink->body->size()) {
+        sink->overflowed = true;
+        return 0; // the client stops the transfer with a write error
+    }
+    sink->body->append(data, length);
+    return length;
 }
 
 } // namespace
@@ -85,10 +100,17 @@ ZorvHTTPResponse ZorvHTTPSession::send(const ZorvHTTPRequest& request) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     }
+    BodySink sink{&response.body, request.maximumResponseBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    // A reply that announces a larger length is refused before its body arrives.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumResponseBytes));
 
     CURLcode result = curl_easy_perform(curl);
+    if (sink.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
+        throw ZorvHTTPTransportError("The reply is larger than " + std::to_string(request.maximumResponseBytes) +
+                                     " bytes");
+    }
     if (result != CURLE_OK) {
         std::string description = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
         throw ZorvHTTPTransportError(description);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@ struct ZorvHTTPRequest {
     // How long the request may stand still: the connection must be made, and some bytes must move,
     // within this time, or the request fails with a time-out.
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+    // The most reply body bytes taken, counted after decompression: a longer reply fails with a
+    // transport error rather than filling memory.
+    std::size_t maximumResponseBytes = 16 * 1024 * 1024;
 };
 
 struct ZorvHTTPResponse {

@@ -5,6 +5,7 @@
 #include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/TrustedPaths.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -97,7 +98,7 @@ bool ZorvSuiteAppEnvironment::launch(ZorvSuiteApp app) {
 std::optional<std::filesystem::path> ZorvSuiteAppEnvironment::programInside(ZorvSuiteApp app,
                                                                             const std::filesystem::path& location) {
     for (const auto& candidate : {location, location / "Contents" / "MacOS" / std::string(rawValue(app))}) {
-        if (platform::isExecutableFile(candidate)) {
+        if (platform::isExecutableFile(candidate) && platform::isTrustedProgram(candidate)) {
             return candidate;
         }
     }
@@ -142,7 +143,9 @@ ZorvSuiteAppEnvironment::cliExecutableURL(ZorvSuiteApp app,
         candidates.push_back(platform::paths::home() / ".local" / "bin" / name);
     }
     for (const auto& candidate : candidates) {
-        if (platform::isExecutableFile(candidate)) {
+        // Under sudo the home folder may be the invoking user's: only a program the administrator
+        // or this user alone controls is run.
+        if (platform::isExecutableFile(candidate) && platform::isTrustedProgram(candidate)) {
             return candidate;
         }
     }

@@ -52,13 +52,14 @@ public:
 
     // Where the app's command-line tool is: each extra folder, the installed bundle's "Contents/MacOS",
     // "Contents/Helpers" and "Contents/Resources/bin", "~/.local/bin" (each with every tool name in
-    // order), then the executable locator for each name. None when no executable file is found.
+    // order), then the executable locator for each name. Only an executable file the administrator
+    // or this user alone controls counts (platform::isTrustedProgram); none when there is no such file.
     virtual std::optional<std::filesystem::path>
     cliExecutableURL(ZorvSuiteApp app, const std::vector<std::string>& extraSearchDirectories = {}) const;
     bool isCLIAvailable(ZorvSuiteApp app) const { return cliExecutableURL(app).has_value(); }
 
     // The program inside an installed location: the location itself when it is an executable file,
-    // else "Contents/MacOS/" + raw value inside it.
+    // else "Contents/MacOS/" + raw value inside it; either only when it is a trusted program.
     static std::optional<std::filesystem::path> programInside(ZorvSuiteApp app, const std::filesystem::path& location);
 
 private:

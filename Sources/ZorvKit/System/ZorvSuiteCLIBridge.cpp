@@ -4,6 +4,7 @@
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/TrustedPaths.hpp"
 
 #include <algorithm>
 #include <condition_variable>
@@ -346,7 +347,8 @@ std::optional<ZorvSuiteCommandResult> ZorvSuiteCLIBridge::runCLI(const ZorvSuite
         return std::nullopt;
     }
     auto executable = environment.cliExecutableURL(planned->targetApp, extraSearchDirectories);
-    if (!executable) {
+    // Whatever environment found it, a program others could have planted or changed is not run.
+    if (!executable || !platform::isTrustedProgram(*executable)) {
         return std::nullopt;
     }
     return runExecutable(*executable, planned->arguments, timeoutSeconds);
@@ -356,7 +358,8 @@ ZorvSuiteCommandResult ZorvSuiteCLIBridge::runRawCLI(ZorvSuiteApp app, const std
                                                      const std::vector<std::string>& extraSearchDirectories,
                                                      double timeoutSeconds,
                                                      const ZorvSuiteAppEnvironment& environment) {
-    if (auto executable = environment.cliExecutableURL(app, extraSearchDirectories)) {
+    if (auto executable = environment.cliExecutableURL(app, extraSearchDirectories);
+        executable && platform::isTrustedProgram(*executable)) {
         return runExecutable(*executable, arguments, timeoutSeconds);
     }
     const std::string name(rawValue(app));

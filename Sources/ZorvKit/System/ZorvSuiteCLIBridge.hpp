@@ -31,12 +31,14 @@ public:
     static std::optional<ZorvSuiteCLIInvocation> invocation(const ZorvSuiteCommandEnvelope& envelope);
 
     // Runs the tool for the envelope with the time-out (at least 1 s). None when the kind has no
-    // invocation or the tool is not found; otherwise the run's result, failures included.
+    // invocation or the tool is not found, or is not a trusted program (platform::isTrustedProgram);
+    // otherwise the run's result, failures included.
     static std::optional<ZorvSuiteCommandResult>
     runCLI(const ZorvSuiteCommandEnvelope& envelope, const std::vector<std::string>& extraSearchDirectories,
            double timeoutSeconds, const ZorvSuiteAppEnvironment& environment = *ZorvSuiteAppEnvironment::standard());
 
-    // Runs the app's tool with the given arguments; a missing tool is a result with exit code 127.
+    // Runs the app's tool with the given arguments; a missing or untrusted tool is a result with exit
+    // code 127.
     static ZorvSuiteCommandResult
     runRawCLI(ZorvSuiteApp app, const std::vector<std::string>& arguments,
               const std::vector<std::string>& extraSearchDirectories, double timeoutSeconds,

@@ -172,10 +172,137 @@ std::string maskKeys(std::string_view text, std::string_view prefix, size_t mini
     return out;
 }
 
-// An assignment to a name that ends in api key, token, secret or password: the value becomes
-// [REDACTED]. Quoted forms ("password": "…", token='…') are masked up to the closing quote.
+// A JSON Web Token at a word boundary: "eyJ", then three dot-separated base64url parts (the first
+// two of at least 8 characters). The whole token becomes [REDACTED_KEY].
+std::string maskWebTokens(std::string_view text) {
+    auto isPartCharacter = [](char c) { return isWordCharacter(c) || c == '-'; };
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (isBoundary(text, i) && text.substr(i, 3) == "eyJ") {
+            size_t end = i;
+            size_t parts = 0;
+            size_t shortest = text.size();
+            while (parts < 3) {
+                size_t partEnd = end;
+                while (partEnd < text.size() && isPartCharacter(text[partEnd])) {
+                    ++partEnd;
+                }
+                if (parts < 2) {
+                    shortest = std::min(shortest, partEnd - end);
+                }
+                end = partEnd;
+                ++parts;
+                if (parts == 3 || end >= text.size() || text[end] != '.') {
+                    break;
+                }
+                ++end;
+            }
+            if (parts == 3 && shortest >= 8) {
+                out += "[REDACTED_KEY]";
+                i = end;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// The credentials of an "Authorization" header or field, whatever its scheme (Basic, Bearer,
+// Digest, a bare token, …): after the name, ":" or "=", and the scheme word, the rest of the value
+// up to the end of the line (or the closing quote) becomes [REDACTED].
+std::string maskAuthorization(std::string_view text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if ((i == 0 || !isWordCharacter(text[i - 1])) && startsWithIgnoringCase(text, i, "authorization")) {
+            size_t at = i + 13;
+            char quote = '\0';
+            if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+                ++at;
+            }
+            while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+                ++at;
+            }
+            if (at < text.size() && (text[at] == ':' || text[at] == '=')) {
+                ++at;
+                while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+                    ++at;
+                }
+                if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+                    quote = text[at++];
+                }
+                auto ends = [&](size_t index) {
+                    return index >= text.size() || text[index] == '\n' || text[index] == '\r' ||
+                           (quote != '\0' ? text[index] == quote : text[index] == ',' || text[index] == ';');
+                };
+                // The scheme: one word followed by a space, kept so the reader sees the kind.
+                size_t credentials = at;
+                size_t word = at;
+                while (!ends(word) && isWordCharacter(text[word])) {
+                    ++word;
+                }
+                if (word > at && word < text.size() && (text[word] == ' ' || text[word] == '\t')) {
+                    credentials = word;
+                    while (credentials < text.size() && (text[credentials] == ' ' || text[credentials] == '\t')) {
+                        ++credentials;
+                    }
+                }
+                size_t end = credentials;
+                while (!ends(end)) {
+                    end += (quote != '\0' && text[end] == '\\' && end + 1 < text.size()) ? 2 : 1;
+                }
+                end = std::min(end, text.size());
+                while (end > credentials && isSpace(text[end - 1])) {
+                    --end;
+                }
+                if (end > credentials) {
+                    out.append(text.substr(i, credentials - i));
+                    out += "[REDACTED]";
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// The password of a URL's user part ("scheme://user:password@host"): it becomes [REDACTED], the
+// user name stays.
+std::string maskURLPasswords(std::string_view text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.substr(i, 3) == "://") {
+            size_t authorityEnd = i + 3;
+            while (authorityEnd < text.size() && !isSpace(text[authorityEnd]) &&
+                   std::string_view("/?#\"'<>").find(text[authorityEnd]) == std::string_view::npos) {
+                ++authorityEnd;
+            }
+            const std::string_view authority = text.substr(i + 3, authorityEnd - i - 3);
+            const size_t at = authority.rfind('@');
+            const size_t colon = at == std::string_view::npos ? at : authority.substr(0, at).find(':');
+            if (colon != std::string_view::npos && at > colon + 1) {
+                out.append(text.substr(i, 3 + colon + 1));
+                out += "[REDACTED]";
+                i += 3 + at;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// An assignment to a name that ends in api key, token, secret or password (also "passwd" and
+// "pwd"): the value becomes [REDACTED]. Quoted forms ("password": "…", token='…') are masked up to
+// the closing quote.
 std::string maskAssignments(std::string_view text) {
-    static constexpr std::string_view names[] = {"api_key", "api-key", "apikey", "token", "secret", "password"};
+    static constexpr std::string_view names[] = {"api_key", "api-key",  "apikey", "token",
+                                                 "secret",  "password", "passwd", "pwd"};
     auto isValueCharacter = [](char c) { return !isSpace(c) && c != ',' && c != ';' && c != '"' && c != '\''; };
     std::string out;
     size_t i = 0;
@@ -267,9 +394,18 @@ void ZorvAppLogger::error(const std::string& message, const std::string& categor
 }
 
 std::string ZorvAppLogger::redactSecrets(std::string_view text) {
-    auto masked = maskBearerTokens(text);
-    masked = maskKeys(masked, "sk-", 10);
-    masked = maskKeys(masked, "AIza", 16);
+    auto masked = maskAuthorization(text);
+    masked = maskBearerTokens(masked);
+    masked = maskURLPasswords(masked);
+    masked = maskWebTokens(masked);
+    // Provider keys by their published prefixes, each with the shortest body a real one has.
+    static constexpr std::pair<std::string_view, size_t> keys[] = {
+        {"sk-", 10},   {"AIza", 16},  {"ghp_", 20},        {"gho_", 20},   {"ghu_", 20},
+        {"ghs_", 20},  {"ghr_", 20},  {"github_pat_", 20}, {"glpat-", 20}, {"xoxb-", 10},
+        {"xoxp-", 10}, {"xoxa-", 10}, {"xoxr-", 10},       {"xoxs-", 10},  {"AKIA", 16}};
+    for (const auto& [prefix, minimumLength] : keys) {
+        masked = maskKeys(masked, prefix, minimumLength);
+    }
     return maskAssignments(masked);
 }
 

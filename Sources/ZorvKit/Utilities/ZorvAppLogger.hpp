@@ -53,7 +53,9 @@ public:
     void warn(const std::string& message, const std::string& category);
     void error(const std::string& message, const std::string& category);
 
-    // The text with bearer tokens, provider keys and secret assignments masked.
+    // The text with secrets masked: the credentials of an Authorization header of any scheme, bearer
+    // tokens, passwords in URLs, web tokens, provider keys and tokens by their prefixes, and values
+    // assigned to secret-sounding names.
     static std::string redactSecrets(std::string_view text);
 
     // Entries of the current file at or above `minimumLevel`, newest first, at most `limit`.

@@ -15,7 +15,7 @@ namespace zorv::platform::desktop {
 // What the window manager's client list says about one top-level window.
 struct ClientWindow {
     uint32_t window = 0;
-    std::optional<int32_t> pid; // _NET_WM_PID
+    std::optional<int32_t> pid; // the owning X client's process, when its _NET_WM_PID agrees
     std::string wmInstance;     // WM_CLASS, first part
     std::string wmClass;        // WM_CLASS, second part
     std::string title;

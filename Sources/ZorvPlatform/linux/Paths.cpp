@@ -1,4 +1,5 @@
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/TrustedPaths.hpp"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -6,6 +7,10 @@
 
 namespace zorv::platform::paths {
 namespace {
+
+bool runsAsAdministrator() {
+    return ::geteuid() == 0;
+}
 
 std::filesystem::path fromEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -17,18 +22,30 @@ std::filesystem::path fromEnvironment(const char* name) {
     return path.is_absolute() ? path : std::filesystem::path{};
 }
 
+// A folder the environment names for the user's files. Under the administrator's effective id the
+// environment may still be the invoking user's (sudo -E), so a folder is taken from it only when it
+// is the administrator's own (platform::isTrustedFolder); otherwise the password database decides.
+std::filesystem::path userFolderFromEnvironment(const char* name) {
+    auto path = fromEnvironment(name);
+    if (!path.empty() && runsAsAdministrator() && !isTrustedFolder(path)) {
+        return {};
+    }
+    return path;
+}
+
 std::filesystem::path xdg(const char* variable, const char* fallbackBelowHome) {
-    auto path = fromEnvironment(variable);
+    auto path = userFolderFromEnvironment(variable);
     return path.empty() ? home() / fallbackBelowHome : path;
 }
 
 } // namespace
 
 std::filesystem::path home() {
-    if (auto path = fromEnvironment("HOME"); !path.empty()) {
+    if (auto path = userFolderFromEnvironment("HOME"); !path.empty()) {
         return path;
     }
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    const uid_t user = runsAsAdministrator() ? ::geteuid() : ::getuid();
+    if (const passwd* entry = getpwuid(user); entry != nullptr && entry->pw_dir != nullptr) {
         return entry->pw_dir;
     }
     return "/";
@@ -51,7 +68,7 @@ std::filesystem::path state() {
 }
 
 std::filesystem::path runtime() {
-    auto path = fromEnvironment("XDG_RUNTIME_DIR");
+    auto path = userFolderFromEnvironment("XDG_RUNTIME_DIR");
     return path.empty() ? caches() : path;
 }
 

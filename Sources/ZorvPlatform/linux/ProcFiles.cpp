@@ -137,6 +137,8 @@ StatusFields parseStatus(std::string_view text) {
             fields.vmSwapKiB = number<int64_t>(*value);
         } else if (line.starts_with("voluntary_ctxt_switches:")) {
             fields.voluntarySwitches = number<uint64_t>(*value);
+        } else if (line.starts_with("nonvoluntary_ctxt_switches:")) {
+            fields.involuntarySwitches = number<uint64_t>(*value);
         }
     });
     return fields;
@@ -145,8 +147,18 @@ StatusFields parseStatus(std::string_view text) {
 std::optional<IoFields> parseIo(std::string_view text) {
     std::optional<uint64_t> readBytes;
     std::optional<uint64_t> writeBytes;
+    uint64_t charsRead = 0;
+    uint64_t charsWritten = 0;
     forEachLine(text, [&](std::string_view line) {
-        if (line.starts_with("read_bytes:")) {
+        if (line.starts_with("rchar:")) {
+            if (auto value = firstValue(line)) {
+                charsRead = number<uint64_t>(*value).value_or(0);
+            }
+        } else if (line.starts_with("wchar:")) {
+            if (auto value = firstValue(line)) {
+                charsWritten = number<uint64_t>(*value).value_or(0);
+            }
+        } else if (line.starts_with("read_bytes:")) {
             if (auto value = firstValue(line)) {
                 readBytes = number<uint64_t>(*value);
             }
@@ -159,7 +171,7 @@ std::optional<IoFields> parseIo(std::string_view text) {
     if (!readBytes || !writeBytes) {
         return std::nullopt;
     }
-    return IoFields{*readBytes, *writeBytes};
+    return IoFields{*readBytes, *writeBytes, charsRead, charsWritten};
 }
 
 MemInfoFields parseMemInfo(std::string_view text) {

@@ -49,16 +49,20 @@ struct StatusFields {
     std::optional<int64_t> rssShmemKiB;
     std::optional<int64_t> vmSwapKiB;
     std::optional<uint64_t> voluntarySwitches;
+    std::optional<uint64_t> involuntarySwitches;
 
     bool operator==(const StatusFields&) const = default;
 };
 
 StatusFields parseStatus(std::string_view text);
 
-// read_bytes and write_bytes of /proc/[pid]/io (what reached storage).
+// read_bytes and write_bytes of /proc/[pid]/io (what reached storage), and rchar and wchar (what the
+// process's read and write calls moved, storage or not; 0 when missing).
 struct IoFields {
     uint64_t readBytes = 0;
     uint64_t writeBytes = 0;
+    uint64_t charsRead = 0;
+    uint64_t charsWritten = 0;
 
     bool operator==(const IoFields&) const = default;
 };

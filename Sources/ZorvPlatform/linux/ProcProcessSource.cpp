@@ -146,6 +146,38 @@ std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buf
     return Figures{std::move(*stat), procfs::parseStatus(buffer)};
 }
 
+// The state of a thread of the process that has not exited, for a process whose main thread shows Z;
+// none when every thread has exited (a zombie waiting for its parent).
+std::optional<char> liveThreadState(int procFolder, int32_t pid, std::string& buffer) {
+    char path[48];
+    const int taskFd = ::openat(procFolder, entryPath(path, pid, "task"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* tasks = taskFd >= 0 ? ::fdopendir(taskFd) : nullptr;
+    if (tasks == nullptr) {
+        if (taskFd >= 0) {
+            ::close(taskFd);
+        }
+        return std::nullopt;
+    }
+    std::optional<char> state;
+    while (dirent* entry = ::readdir(tasks)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.front() == '.') {
+            continue;
+        }
+        const std::string statPath = std::string(name) + "/stat";
+        if (!readProcFile(::dirfd(tasks), statPath.c_str(), buffer)) {
+            continue;
+        }
+        auto thread = procfs::parseStat(buffer);
+        if (thread && thread->state != 'Z' && thread->state != 'X') {
+            state = thread->state;
+            break;
+        }
+    }
+    ::closedir(tasks);
+    return state;
+}
+
 class ProcProcessSource final : public ProcessSource {
 public:
     std::optional<std::vector<ProcessTableRow>> readTable() override {
@@ -191,7 +223,7 @@ public:
             row.ppid = stat.ppid;
             row.pgid = stat.pgrp;
             row.uid = *read->status.effectiveUid;
-            row.state = procfs::bsdState(stat.state, pid, stat.pgrp, stat.session, stat.tpgid);
+            row.state = procfs::bsdState(stateOf(stat, buffer), pid, stat.pgrp, stat.session, stat.tpgid);
             row.residentBytes = stat.rssPages > 0 ? stat.rssPages * pageSize() : 0;
             row.command = stat.comm;
             row.startTime = stat.startTime;
@@ -263,7 +295,38 @@ public:
         return usage;
     }
 
+    std::optional<ProcessProgress> progress(int32_t pid) override {
+        std::string buffer;
+        auto read = readFigures(proc_.fd(), pid, buffer);
+        if (!read) {
+            return std::nullopt;
+        }
+        const auto& stat = read->stat;
+        ProcessProgress progress;
+        progress.state = procfs::bsdState(stateOf(stat, buffer), pid, stat.pgrp, stat.session, stat.tpgid);
+        progress.startTime = stat.startTime;
+        progress.cpuTicks = stat.utime + stat.stime;
+        progress.contextSwitches =
+            read->status.voluntarySwitches.value_or(0) + read->status.involuntarySwitches.value_or(0);
+        char path[48];
+        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
+            if (auto io = procfs::parseIo(buffer)) {
+                progress.ioCharacters = io->charsRead + io->charsWritten + io->readBytes + io->writeBytes;
+            }
+        }
+        return progress;
+    }
+
 private:
+    // The process's state letter: its main thread's, unless that one has exited while other threads
+    // still run (ps shows "Zl"); then a running thread's.
+    char stateOf(const procfs::StatFields& stat, std::string& buffer) const {
+        if (stat.state != 'Z') {
+            return stat.state;
+        }
+        return liveThreadState(proc_.fd(), stat.pid, buffer).value_or(stat.state);
+    }
+
     struct Reading {
         uint64_t startTime = 0;
         uint64_t cpuTicks = 0;

@@ -1,6 +1,9 @@
 #include "ZorvPlatform/ProcessControl.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -66,6 +69,33 @@ std::vector<pid_t> threadIDs(std::int32_t pid) {
     return result;
 }
 
+// When the thread started, read through its process's task folder, so the id must still name a
+// thread of that process; none when it does not.
+std::optional<std::uint64_t> threadStartTime(std::int32_t pid, pid_t tid) {
+    const auto text = files::read("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto stat = procfs::parseStat(*text);
+    return stat ? std::optional<std::uint64_t>(stat->startTime) : std::nullopt;
+}
+
+struct Thread {
+    pid_t tid = 0;
+    std::uint64_t startTime = 0;
+};
+
+// The threads under /proc/[pid]/task with their start times; empty when the folder cannot be read.
+std::vector<Thread> threadsOf(std::int32_t pid) {
+    std::vector<Thread> result;
+    for (pid_t tid : threadIDs(pid)) {
+        if (auto started = threadStartTime(pid, tid)) {
+            result.push_back(Thread{tid, *started});
+        }
+    }
+    return result;
+}
+
 class LinuxProcessControl final : public ProcessControl {
 public:
     ProcessCallResult sendSignal(std::int32_t pid, ProcessSignal signal, std::uint64_t expectedStartTime) override {
@@ -102,17 +132,23 @@ public:
         if (expectedStartTime != 0 && processStartTime(pid) != expectedStartTime) {
             return failure(ESRCH);
         }
-        std::vector<pid_t> threads = threadIDs(pid);
-        if (threads.empty()) {
+        std::vector<Thread> threads = threadsOf(pid);
+        const bool checked = !threads.empty();
+        if (!checked) {
             // No task list to read (the process is gone, or /proc hides it): the process id names
             // its main thread, which is the best that can be done.
-            threads.push_back(pid);
+            threads.push_back(Thread{static_cast<pid_t>(pid), 0});
         }
         int firstError = 0;
         int changed = 0;
-        for (pid_t tid : threads) {
+        for (const Thread& thread : threads) {
+            // A thread that ended after the listing may have left its id to a task of another
+            // process: only an id that is still this process's thread, started then, is changed.
+            if (checked && threadStartTime(pid, thread.tid) != thread.startTime) {
+                continue;
+            }
             errno = 0;
-            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), niceValue) == 0) {
+            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(thread.tid), niceValue) == 0) {
                 ++changed;
             } else if (errno != ESRCH && firstError == 0) {
                 // A thread that ended meanwhile needs no priority; anything else leaves the process
@@ -129,6 +165,19 @@ public:
         return {};
     }
 
+    std::optional<int> niceValue(std::int32_t pid) override {
+        if (pid <= 0) {
+            return std::nullopt;
+        }
+        // -1 is also a nice value: only errno tells a failure from it.
+        errno = 0;
+        const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+        if (value == -1 && errno != 0) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
     std::optional<std::uint64_t> startTime(std::int32_t pid) override {
         return pid > 0 ? processStartTime(pid) : std::nullopt;
     }
@@ -142,6 +191,59 @@ std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pid
     std::vector<std::string> command{"/bin/kill", "-" + std::to_string(signalNumber(signal))};
     for (std::int32_t pid : pids) {
         command.push_back(std::to_string(pid));
+    }
+    return command;
+}
+
+namespace {
+
+// Positional arguments: the signal's name, then pairs of process id and expected start time. The
+// start time is field 22 of /proc/[pid]/stat, the 20th after the task name's closing parenthesis
+// (the name itself may hold ") ", so everything up to the last one is dropped). Only shell built-ins
+// are used: the administrator's PATH is not ours to trust.
+constexpr const char* checkedKillScript = R"script(signal=$1
+shift
+case $signal in KILL|TERM|STOP|CONT) ;; *) exit 2 ;; esac
+started() { [ $# -ge 20 ] || return 1; shift 19; printf '%s' "$1"; }
+status=0
+while [ $# -ge 2 ]; do
+    pid=$1 expected=$2
+    shift 2
+    case $pid$expected in '' | *[!0-9]*) status=2; continue ;; esac
+    line=
+    { read -r line < "/proc/$pid/stat"; } 2>/dev/null
+    now=$(started ${line##*") "})
+    if [ -n "$line" ] && [ "$now" = "$expected" ] && kill -s "$signal" "$pid" 2>/dev/null; then
+        continue
+    fi
+    printf 'PID %s is no longer the process that was chosen, or has ended; it was left alone.\n' "$pid" >&2
+    [ $status -ne 0 ] || status=3
+done
+exit $status
+)script";
+
+const char* signalName(ProcessSignal signal) {
+    switch (signal) {
+    case ProcessSignal::kill:
+        return "KILL";
+    case ProcessSignal::terminate:
+        return "TERM";
+    case ProcessSignal::stop:
+        return "STOP";
+    case ProcessSignal::continueRunning:
+        return "CONT";
+    }
+    return "KILL";
+}
+
+} // namespace
+
+std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal) {
+    std::vector<std::string> command{tools::shellExecutable().string(), "-c", checkedKillScript, "sh",
+                                     signalName(signal)};
+    for (const auto& target : targets) {
+        command.push_back(std::to_string(target.pid));
+        command.push_back(std::to_string(target.startTime));
     }
     return command;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
 
 namespace zorv::platform::x11 {
@@ -29,7 +30,53 @@ std::unique_ptr<Session> Session::open() {
         return nullptr;
     }
     session->ewmhReady_ = true;
+    const xcb_query_extension_reply_t* resources = xcb_get_extension_data(session->connection_, &xcb_res_id);
+    if (resources != nullptr && resources->present != 0) {
+        auto* version = xcb_res_query_version_reply(session->connection_,
+                                                    xcb_res_query_version(session->connection_, 1, 2), nullptr);
+        session->resourcesReady_ = version != nullptr && (version->server_major > 1 ||
+                                                          (version->server_major == 1 && version->server_minor >= 2));
+        std::free(version);
+    }
     return session;
+}
+
+std::optional<int32_t> Session::confirmedProcess(std::optional<uint32_t> claimed, std::optional<int32_t> owner) {
+    if (!owner || (claimed && *claimed != static_cast<uint32_t>(*owner))) {
+        return std::nullopt;
+    }
+    return owner;
+}
+
+std::vector<std::optional<int32_t>> Session::windowProcesses(const std::vector<xcb_window_t>& windows) {
+    std::vector<std::optional<int32_t>> owners(windows.size());
+    if (!resourcesReady_) {
+        return owners;
+    }
+    std::vector<xcb_res_query_client_ids_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows) {
+        // Any resource of a client names that client; the server looks up whose the window is.
+        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        cookies.push_back(xcb_res_query_client_ids(connection_, 1, &spec));
+    }
+    for (size_t index = 0; index < windows.size(); ++index) {
+        auto* reply = xcb_res_query_client_ids_reply(connection_, cookies[index], nullptr);
+        if (reply == nullptr) {
+            continue;
+        }
+        for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem > 0; xcb_res_client_id_value_next(&ids)) {
+            if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+                xcb_res_client_id_value_value_length(ids.data) >= 1) {
+                const uint32_t pid = *xcb_res_client_id_value_value(ids.data);
+                if (pid > 0 && pid <= static_cast<uint32_t>(INT32_MAX)) {
+                    owners[index] = static_cast<int32_t>(pid);
+                }
+            }
+        }
+        std::free(reply);
+    }
+    return owners;
 }
 
 Session::~Session() {
@@ -64,6 +111,7 @@ std::vector<desktop::ClientWindow> Session::clientWindows() {
     };
     std::vector<Cookies> cookies;
     cookies.reserve(windows.size());
+    const auto owners = windowProcesses(windows);
     for (xcb_window_t window : windows) {
         cookies.push_back(Cookies{
             xcb_ewmh_get_wm_pid(&ewmh_, window),
@@ -82,10 +130,11 @@ std::vector<desktop::ClientWindow> Session::clientWindows() {
         const Cookies& cookie = cookies[index];
 
         uint32_t pid = 0;
-        if (xcb_ewmh_get_wm_pid_reply(&ewmh_, cookie.pid, &pid, nullptr) != 0 && pid > 0 &&
-            pid <= static_cast<uint32_t>(INT32_MAX)) {
-            info.pid = static_cast<int32_t>(pid);
+        std::optional<uint32_t> claimed;
+        if (xcb_ewmh_get_wm_pid_reply(&ewmh_, cookie.pid, &pid, nullptr) != 0) {
+            claimed = pid;
         }
+        info.pid = confirmedProcess(claimed, owners[index]);
 
         xcb_icccm_get_wm_class_reply_t wmClass{};
         if (xcb_icccm_get_wm_class_reply(connection_, cookie.wmClass, &wmClass, nullptr) != 0) {

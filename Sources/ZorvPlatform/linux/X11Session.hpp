@@ -30,6 +30,16 @@ public:
 
     std::optional<xcb_window_t> activeWindow();
 
+    // The process of each window: the X client that created it, as the server knows it through the
+    // X-Resource extension. A window's own _NET_WM_PID is only a claim any client can make, so a
+    // window whose claim differs from its owner names no process at all; one without a claim names
+    // its owner. None where the server cannot say (a client from another machine, or a server
+    // without the extension). All requests go out before the first reply is awaited.
+    std::vector<std::optional<int32_t>> windowProcesses(const std::vector<xcb_window_t>& windows);
+
+    // The rule above for one window: `claimed` is its _NET_WM_PID, `owner` its client's process.
+    static std::optional<int32_t> confirmedProcess(std::optional<uint32_t> claimed, std::optional<int32_t> owner);
+
     // Waits for one round trip, so every request sent so far has reached the server: a server may
     // drop requests it has not read yet from a client that disconnects.
     void sync();
@@ -40,6 +50,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
+    bool resourcesReady_ = false; // the server speaks X-Resource 1.2 or later
     int screen_ = 0;
     xcb_window_t root_ = 0;
 };

@@ -116,6 +116,7 @@ public:
             xcb_translate_coordinates_cookie_t origin;
             xcb_get_property_cookie_t pid, type, state, opacity, wmClass, netName, name;
         };
+        const auto owners = session->windowProcesses(windows);
         std::vector<Cookies> cookies;
         cookies.reserve(windows.size());
         // Every request goes out before the first reply is awaited: one round trip for the whole list.
@@ -153,8 +154,12 @@ public:
             std::free(origin);
 
             std::uint32_t pid = 0;
+            std::optional<std::uint32_t> claimed;
             if (xcb_ewmh_get_wm_pid_reply(&ewmh, cookie.pid, &pid, nullptr) != 0) {
-                entry.ownerPID = static_cast<std::int64_t>(pid);
+                claimed = pid;
+            }
+            if (auto owner = x11::Session::confirmedProcess(claimed, owners[index])) {
+                entry.ownerPID = *owner;
             }
 
             bool isDesktop = false;

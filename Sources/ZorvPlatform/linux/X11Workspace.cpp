@@ -109,12 +109,12 @@ public:
             return std::nullopt;
         }
         uint32_t pid = 0;
+        std::optional<uint32_t> claimed;
         if (xcb_ewmh_get_wm_pid_reply(&session->ewmh(), xcb_ewmh_get_wm_pid(&session->ewmh(), *active), &pid,
-                                      nullptr) == 0 ||
-            pid == 0 || pid > static_cast<uint32_t>(INT32_MAX)) {
-            return std::nullopt;
+                                      nullptr) != 0) {
+            claimed = pid;
         }
-        return static_cast<int32_t>(pid);
+        return x11::Session::confirmedProcess(claimed, session->windowProcesses({*active}).front());
     }
 
 private:

@@ -20,9 +20,9 @@ namespace {
 
 constexpr const char* memoryEN = "Invalid memory access inside the application (null/dangling pointer bug).";
 constexpr const char* memoryTR = "Uygulama içinde geçersiz bellek erişimi oluştu (yazılım içi bellek/pointer hatası).";
-constexpr const char* jetsamEN = "System ran low on memory and macOS terminated this app to protect stability.";
+constexpr const char* jetsamEN = "System ran low on memory and the system terminated this app to protect stability.";
 constexpr const char* jetsamTR =
-    "Sistem belleği (RAM) dolduğu için macOS kararlılığı korumak adına uygulamayı kapattı.";
+    "Sistem belleği (RAM) dolduğu için sistem kararlılığı korumak adına uygulamayı kapattı.";
 constexpr const char* hangEN = "Main UI thread stopped responding to user events (deadlock or slow I/O stall).";
 constexpr const char* hangTR = "Ana arayüz iş parçacığı kilitlendi veya yavaş disk/ağ beklemesi yüzünden dondu.";
 constexpr const char* cpuEN = "Exceeded sustained CPU usage budget (possible stuck loop or runaway background work).";
@@ -32,8 +32,8 @@ constexpr const char* abortTR = "Yakalanmayan bir hata (exception) veya çalış
 constexpr const char* trapEN = "Internal assertion or fatal precondition failed (app halted itself safely).";
 constexpr const char* guardEN =
     "Protected OS resource guard violation (invalid file descriptor, Mach port, or system call).";
-constexpr const char* genericEN = "Diagnostic snapshot captured by macOS for abnormal behavior.";
-constexpr const char* genericTR = "macOS tarafından anormal davranış veya kaynak kullanımı raporu kaydedildi.";
+constexpr const char* genericEN = "Diagnostic snapshot captured by the system for abnormal behavior.";
+constexpr const char* genericTR = "Sistem tarafından anormal davranış veya kaynak kullanımı raporu kaydedildi.";
 
 Date utc(int y, unsigned mo, unsigned d, int h, int mi, int s, int ms = 0) {
     return time_point_cast<Date::duration>(sys_days(year(y) / month(mo) / day(d)) + hours(h) + minutes(mi) +

@@ -89,6 +89,14 @@ public:
         return {};
     }
 
+    std::optional<int> niceValue(std::int32_t pid) override {
+        const auto found = processes.find(pid);
+        if (found == processes.end() || !found->second.alive) {
+            return std::nullopt;
+        }
+        return found->second.nice;
+    }
+
     std::optional<std::uint64_t> startTime(std::int32_t pid) override {
         const auto found = processes.find(pid);
         if (found == processes.end() || !found->second.alive) {

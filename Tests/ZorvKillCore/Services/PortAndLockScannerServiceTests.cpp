@@ -1,3 +1,4 @@
+#include "FakeLineage.hpp"
 #include "FakeLsof.hpp"
 #include "LoopbackListener.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 using namespace zorv;
+using zorv::testing::FakeLineage;
 using zorv::testing::FakeLsof;
 using zorv::testing::fixture;
 using zorv::testing::fixturePath;
@@ -49,6 +51,11 @@ std::vector<std::string> ids(const auto& entries) {
 
 std::string ownExecutable() {
     return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// A family of no process: nothing is left out of a listing as its own.
+OwnProcessFamily nobody() {
+    return FakeLineage{}.familyOf(0);
 }
 
 } // namespace
@@ -127,22 +134,67 @@ TEST(PortAndLockScannerService, ParsesFileOwnersOncePerDescriptor) {
     EXPECT_EQ(entries[2].executablePath, "/bin/sh"); // an empty bundle path does not stand in for the executable
 }
 
-TEST(PortAndLockScannerService, FileScanGivesLsofTheStandardisedPathAfterTheRightOption) {
+TEST(PortAndLockScannerService, HoldsAreOpenDescriptorsAndWorkingFoldersNotMereUse) {
+    const auto entries =
+        PortAndLockScannerService::parseFileLockLsofOutput(fixture("lsof/file-holds.txt"), "/srv/work", {});
+    // Gone: the root folder, program text, memory maps (kept or deleted), and a working folder in a
+    // folder below the scanned one. Kept: a descriptor on a file in it or on the folder itself, and a
+    // working folder that is the folder.
+    EXPECT_EQ(ids(entries),
+              (std::vector<std::string>{"700-3r-/srv/work/notes.txt", "701-cwd-/srv/work", "705-5r-/srv/work"}));
+    EXPECT_EQ(
+        PortAndLockScannerService::parentIDsInLsofOutput(fixture("lsof/file-holds.txt")),
+        (std::unordered_map<std::int32_t, std::int32_t>{{1, 0}, {700, 1}, {701, 700}, {2147483000, 700}, {705, 1}}));
+    EXPECT_TRUE(PortAndLockScannerService::parentIDsInLsofOutput(fixture("lsof/file-locks.txt")).empty());
+}
+
+TEST(PortAndLockScannerService, FileScanResolvesThePathAsTheKernelDoesAndUsesTheRightOption) {
     FakeLsof lsof({{"", fixturePath("lsof/file-locks.txt")}});
-    const PortAndLockScannerService scanner(lsof.executable());
+    const PortAndLockScannerService scanner(lsof.executable(), nobody());
     TemporaryFolder folder;
     zorv::testing::writeFile(folder / "-a b.txt", "x");
     std::filesystem::create_directories(folder / "sub");
+    // "a/s" leads to "real/inner": "a/s/../target" is "real/target", not the "a/target" the text suggests.
+    std::filesystem::create_directories(folder / "real" / "inner");
+    std::filesystem::create_directories(folder / "a");
+    zorv::testing::writeFile(folder / "real" / "target", "true");
+    zorv::testing::writeFile(folder / "a" / "target", "bystander");
+    std::filesystem::create_directory_symlink("../real/inner", folder / "a" / "s");
 
     const auto relative = std::filesystem::relative(folder.path()) / "sub" / ".." / "-a b.txt";
     ASSERT_TRUE(relative.is_relative());
-    EXPECT_EQ(scanner.scanFileLocks(relative.string(), knownOwners()).size(), 3u);
+    // The listing's working folder is not the scanned file: two holds of three.
+    EXPECT_EQ(scanner.scanFileLocks(relative.string(), knownOwners()).size(), 2u);
     scanner.scanFileLocks((folder.path() / "sub" / "").string(), knownOwners());
-    EXPECT_EQ(lsof.arguments(), (std::vector<std::string>{"-nP", "--", (folder.path() / "-a b.txt").string(), "-nP",
-                                                          "+d", (folder.path() / "sub").string()}));
+    scanner.scanFileLocks((folder / "a" / "s" / ".." / "target").string(), knownOwners());
+    const auto real = std::filesystem::canonical(folder.path()); // the temporary folder may lie behind a link
+    EXPECT_EQ(lsof.arguments(), (std::vector<std::string>{"-nP", "-R", "--", (real / "-a b.txt").string(), "-nP", "-R",
+                                                          "+d", (real / "sub").string(), "-nP", "-R", "--",
+                                                          (real / "real" / "target").string()}));
 
     EXPECT_TRUE(scanner.scanFileLocks((folder.path() / "missing").string(), knownOwners()).empty());
-    EXPECT_EQ(lsof.arguments().size(), 6u); // nothing run for a path that does not exist
+    EXPECT_TRUE(scanner.scanFileLocks((folder.path() / "a" / "missing" / "..").string(), knownOwners()).empty());
+    EXPECT_TRUE(scanner.scanFileLocks("", knownOwners()).empty());
+    EXPECT_EQ(lsof.arguments().size(), 12u); // nothing run for a path that leads nowhere
+}
+
+TEST(PortAndLockScannerService, FileScanLeavesOutItsOwnProcessAndWhatItStarted) {
+    FakeLsof lsof({{"", fixturePath("lsof/file-holds-own.txt")}});
+    TemporaryFolder folder;
+    zorv::testing::writeFile(folder / "held", "x");
+    // 500 is this program; 900 and 901 are the lister and its helper, gone by the time the listing is
+    // read, known only from the listing; 902 was started through 800, which is still there.
+    FakeLineage lineage;
+    lineage.table = {{500, {400, 400, 400}},
+                     {400, {1, 400, 400}},
+                     {800, {500, 500, 400}},
+                     {902, {800, 500, 400}},
+                     {903, {1, 903, 903}}};
+    const PortAndLockScannerService scanner(lsof.executable(), lineage.familyOf(500));
+    EXPECT_EQ(ids(scanner.scanFileLocks((folder / "held").string(), {})), std::vector<std::string>{"903-6w-/srv/held"});
+
+    const PortAndLockScannerService forNobody(lsof.executable(), nobody());
+    EXPECT_EQ(forNobody.scanFileLocks((folder / "held").string(), {}).size(), 5u);
 }
 
 TEST(PortAndLockScannerService, WithoutLsofBothScansAreEmpty) {
@@ -176,7 +228,10 @@ TEST(PortAndLockScannerService, FindsOwnLoopbackListenerAndOpenFile) {
     EXPECT_EQ(*ownPort, ListeningPortEntry(::getpid(), "SelfTest", "/opt/self/test", "TCP", port, "127.0.0.1",
                                            "127.0.0.1:" + std::to_string(port), "LISTEN"));
 
-    const auto holders = scanner.scanFileLocks(file.string(), {});
+    // Asked for this program, its own descriptor is no hold; asked for no process, it is.
+    EXPECT_TRUE(scanner.scanFileLocks(file.string(), {}).empty());
+    const auto holders =
+        PortAndLockScannerService(platform::tools::lsofExecutable(), nobody()).scanFileLocks(file.string(), {});
     ASSERT_EQ(holders.size(), 1u);
     EXPECT_EQ(holders[0].pid, ::getpid());
     EXPECT_EQ(holders[0].lockedPath, file.string());
@@ -186,28 +241,50 @@ TEST(PortAndLockScannerService, FindsOwnLoopbackListenerAndOpenFile) {
     ::close(descriptor);
 }
 
-TEST(PortAndLockScannerService, UnlockSparesTheFirstProcessesThisProgramAndItsParent) {
-    const auto holder = [](std::int32_t pid) { return FileLockOwnerEntry(pid, "p", "/usr/bin/p", "3r", "/tmp/held"); };
-    const std::int32_t own = 500;
-    const std::int32_t parent = 400;
+TEST(PortAndLockScannerService, UnlockSparesWhatStartedThisProgramAndWhatSharesItsGroupOrSession) {
+    // This program is 500 in group 450 of session 400; its shell 450 was started by 400.
+    FakeLineage lineage;
+    lineage.table = {{500, {450, 450, 400}}, {450, {400, 450, 400}},
+                     {400, {1, 400, 400}},   {451, {450, 450, 400}}, // the other side of its pipe
+                     {460, {400, 460, 400}},                         // another job in its terminal
+                     {470, {1, 400, 470}},   // in the group of its shell's parent, in a session of its own
+                     {700, {1, 700, 700}},   // a program started elsewhere
+                     {701, {700, 700, 700}}, // and its child
+                     {2, {0, 0, 0}}};
+    const auto holder = [](std::int32_t pid) {
+        return FileLockOwnerEntry(pid, "p" + std::to_string(pid), "/usr/bin/p", "3r", "/tmp/held");
+    };
     struct Case {
         std::vector<std::int32_t> holders;
-        std::set<std::int32_t> unlockable;
+        std::set<std::int32_t> targets;
+        std::vector<std::pair<std::int32_t, SparedHolderReason>> spared;
     };
     const Case cases[] = {
-        {{}, {}},
-        {{-1, 0, 1}, {}},
-        {{own, parent}, {}},
-        {{2, 700}, {2, 700}},
-        {{700, own, 700, 1, parent, 601}, {601, 700}},
+        {{}, {}, {}},
+        {{-1, 0, 1, 500}, {}, {}},
+        {{2, 700, 701, 700}, {2, 700, 701}, {}},
+        {{450, 400}, {}, {{450, SparedHolderReason::ancestor}, {400, SparedHolderReason::ancestor}}},
+        {{451, 700}, {700}, {{451, SparedHolderReason::processGroup}}},
+        {{460, 451, 460}, {}, {{460, SparedHolderReason::session}, {451, SparedHolderReason::processGroup}}},
+        {{470}, {}, {{470, SparedHolderReason::processGroup}}},
+        {{999}, {}, {{999, SparedHolderReason::unknownLineage}}}, // gone, or closed to us: left alone
     };
     for (const Case& c : cases) {
-        std::vector<FileLockOwnerEntry> owners;
+        std::vector<FileLockOwnerEntry> holders;
         for (auto pid : c.holders) {
-            owners.push_back(holder(pid));
+            holders.push_back(holder(pid));
         }
-        EXPECT_EQ(PortAndLockScannerService::unlockablePIDs(owners, own, parent), c.unlockable) << c.holders.size();
+        UnlockPlan expected{c.targets, {}};
+        for (auto [pid, reason] : c.spared) {
+            expected.spared.push_back({pid, "p" + std::to_string(pid), reason});
+        }
+        EXPECT_EQ(PortAndLockScannerService::planUnlock(holders, lineage.familyOf(500)), expected) << c.holders.size();
     }
+
+    // Where this program stands cannot be read: nothing may be ended.
+    const auto blind = PortAndLockScannerService::planUnlock({holder(700)}, FakeLineage{}.familyOf(500));
+    EXPECT_TRUE(blind.targets.empty());
+    EXPECT_EQ(blind.spared, (std::vector<SparedHolder>{{700, "p700", SparedHolderReason::unknownLineage}}));
 }
 
 TEST(PortAndLockScannerService, PortOwnersAreTheListenersOnThatPortOnce) {
@@ -219,4 +296,28 @@ TEST(PortAndLockScannerService, PortOwnersAreTheListenersOnThatPortOnce) {
     EXPECT_EQ(PortAndLockScannerService::portOwnerPIDs(ports, 8080), (std::set<std::int32_t>{410, 411}));
     EXPECT_EQ(PortAndLockScannerService::portOwnerPIDs(ports, 80), (std::set<std::int32_t>{412}));
     EXPECT_TRUE(PortAndLockScannerService::portOwnerPIDs(ports, 8081).empty());
+}
+
+TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped) {
+    TemporaryFolder folder;
+    const auto root = std::filesystem::canonical(folder.path());
+    std::filesystem::create_directories(root / "d");
+    std::filesystem::create_directories(root / "other");
+    // A lister that puts a link where the folder was while it runs, then lists a holder.
+    const auto lister = root / "lsof";
+    zorv::testing::writeFile(lister, "#!/bin/sh\nmv '" + (root / "d").string() + "' '" + (root / "d.old").string() +
+                                         "' && ln -s '" + (root / "other").string() + "' '" + (root / "d").string() +
+                                         "'\ncat '" + fixturePath("lsof/file-locks.txt").string() + "'\n");
+    std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
+    const PortAndLockScannerService scanner(lister, nobody());
+    EXPECT_TRUE(scanner.scanResolvedPath((root / "d").string(), knownOwners()).empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "d")); // the lister did run
+
+    std::filesystem::remove(root / "d");
+    std::filesystem::rename(root / "d.old", root / "d");
+    std::filesystem::remove(lister);
+    zorv::testing::writeFile(lister, "#!/bin/sh\ncat '" + fixturePath("lsof/file-locks.txt").string() + "'\n");
+    std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
+    EXPECT_EQ(scanner.scanResolvedPath((root / "d").string(), knownOwners()).size(), 2u);
+    EXPECT_TRUE(scanner.scanResolvedPath("relative/d", knownOwners()).empty());
 }

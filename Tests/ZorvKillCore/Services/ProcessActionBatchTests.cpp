@@ -1,4 +1,6 @@
 #include "Support/TestEnvironment.hpp"
+#include "ZorvKillCore/Services/FakeLineage.hpp"
+#include "ZorvKillCore/Services/FakeLsof.hpp"
 #include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 
@@ -103,4 +105,73 @@ TEST(ProcessActionBatch, ForceKillEachSkipsUnknownIdsAndIgnoresTheGuardList) {
     EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), (std::vector<std::int32_t>{11, 12}));
     EXPECT_EQ(setup.loggedNewestFirst(KillAction::forceKill),
               (std::vector<std::pair<std::string, bool>>{{"Calm", true}, {"Guarded", true}}));
+}
+
+TEST(ProcessActionBatch, UnlockEndsOnlyHoldersOutsideItsOwnSessionAndNeverLooksAtSystemFolders) {
+    BatchSetup setup;
+    TemporaryFolder listings;
+    // Process 14 (this program) works in session 12, started by 12; 11 shares the session, 10 does not.
+    writeFile(listings / "holds.txt", "COMMAND PID PPID USER FD TYPE DEVICE SIZE/OFF NODE NAME\n"
+                                      "Hung     10  1 me 3r REG 254,0 0 7 /held\n"
+                                      "Guarded  11  1 me 3r REG 254,0 0 7 /held\n"
+                                      "Calm     12  1 me cwd DIR 254,0 0 7 /held\n"
+                                      "Calm     12  1 me 4w REG 254,0 0 7 /held\n"
+                                      "zorvkill 14 12 me 5r REG 254,0 0 7 /held\n");
+    writeFile(listings / "held", "x");
+    FakeLsof lsof({{"", listings / "holds.txt"}});
+    FakeLineage lineage;
+    lineage.table = {{14, {12, 14, 12}}, {12, {1, 12, 12}}, {11, {1, 11, 12}}, {10, {1, 10, 10}}};
+    const PortAndLockScannerService scanner(lsof.executable(), lineage.familyOf(14));
+
+    const auto result = setup.batch().unlockPath((listings / "held").string(), setup.snapshot, scanner);
+    EXPECT_FALSE(result.refusedSystemFolder);
+    EXPECT_EQ(result.holders, std::set<std::int32_t>{10});
+    EXPECT_EQ(result.spared, (std::vector<SparedHolder>{{11, "Guarded", SparedHolderReason::session},
+                                                        {12, "Calm", SparedHolderReason::ancestor}}));
+    EXPECT_EQ(result.batch.successCount(), 1);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), std::vector<std::int32_t>{10});
+
+    for (const std::string path : {"/", "/usr/", "/etc/../var"}) {
+        const auto refused = setup.batch().unlockPath(path, setup.snapshot, scanner);
+        EXPECT_TRUE(refused.refusedSystemFolder) << path;
+        EXPECT_TRUE(refused.holders.empty() && refused.spared.empty() && refused.batch.attempts.empty()) << path;
+    }
+    EXPECT_EQ(lsof.arguments().size(), 4u); // the lister ran once, for the first path only
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), std::vector<std::int32_t>{10});
+}
+
+TEST(ProcessActionBatch, ManyTreeKillsWaitOnceAndAZombieIsNeverCountedAsKilled) {
+    BatchSetup setup;
+    setup.snapshot.processes.clear();
+    for (std::int32_t pid = 100; pid < 120; ++pid) {
+        setup.control->processes[pid] = {};
+        setup.snapshot.processes.push_back(entry(pid, "Stuck", ProcessHealthState::notResponding));
+    }
+    auto zombie = entry(120, "defunct", ProcessHealthState::zombie);
+    zombie.ppid = 100;
+    zombie.bsdState = "Z";
+    setup.control->processes[120] = {};
+    setup.snapshot.processes.push_back(zombie);
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = setup.batch().killFrozen(setup.snapshot);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    // One 60 ms wait for the whole batch, where each tree kill used to wait on its own (1.2 s here).
+    EXPECT_LT(elapsed, std::chrono::milliseconds(900));
+    ASSERT_EQ(result.attempts.size(), 21u);
+    EXPECT_EQ(result.successCount(), 20);
+    const auto names = result.succeededNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "defunct"), 0);
+    const auto& undone = result.attempts.back().result;
+    EXPECT_FALSE(undone.succeeded);
+    EXPECT_TRUE(undone.affectedPIDs.empty());
+    EXPECT_EQ(undone.message, "defunct (PID 120) is a zombie: it has already exited and cannot be killed. Its parent "
+                              "Stuck (PID 100) must collect it.");
+    const auto killed = setup.control->signalled(ProcessSignal::kill);
+    EXPECT_EQ(std::count(killed.begin(), killed.end(), 120), 0);
+    const auto logs = setup.store->snapshot().logs;
+    ASSERT_EQ(logs.size(), 21u);
+    EXPECT_EQ(logs.front().processName, "defunct");
+    EXPECT_FALSE(logs.front().succeeded);
+    EXPECT_TRUE(logs.back().succeeded);
 }

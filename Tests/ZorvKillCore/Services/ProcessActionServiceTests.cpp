@@ -2,6 +2,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessActionService.hpp"
+#include "ZorvPlatform/Defaults.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -85,7 +86,7 @@ TEST(ProcessActionService, CriticalProcessesAreProtectedOnlyWhenAskedFor) {
     for (KillAction action : allKillActions) {
         const auto result = service.execute(action, target, {target}, true, {}, true);
         EXPECT_TRUE(result.blockedByProtection) << rawValue(action);
-        EXPECT_EQ(result.message, "sleep is a critical macOS system process and is protected.");
+        EXPECT_EQ(result.message, "sleep is a critical system process and is protected.");
     }
     EXPECT_EQ(processStateLetter(pid), 'S');
 
@@ -106,7 +107,22 @@ TEST(ProcessActionService, GuardListRefusesAllButResumeUnlessBypassed) {
 
     const auto refused = service.execute(KillAction::suspend, target, {target}, true, rules, false);
     EXPECT_TRUE(refused.blockedByProtection);
-    EXPECT_EQ(refused.message, "sleep is in your Guard List. Remove it from Guard List to kill.");
+    EXPECT_EQ(refused.message, "sleep is in your Guard List. Remove it from Guard List to pause.");
+    EXPECT_EQ(processStateLetter(pid), 'S');
+    // The refusal names the action it refused.
+    const std::pair<KillAction, std::string> refusals[] = {{KillAction::throttleLowPriority, "to throttle."},
+                                                           {KillAction::killTree, "to kill."},
+                                                           {KillAction::forceKill, "to kill."},
+                                                           {KillAction::gracefulQuit, "to quit."}};
+    for (const auto& [action, ending] : refusals) {
+        const auto result = service.execute(action, target, {target}, true, rules, false);
+        EXPECT_TRUE(result.blockedByProtection);
+        EXPECT_TRUE(result.message.ends_with("Remove it from Guard List " + ending)) << result.message;
+    }
+    platform::Defaults::standard().set("com.vantorel.preferredLanguage", "tr");
+    const auto turkish = service.execute(KillAction::suspend, target, {target}, true, rules, false).message;
+    platform::Defaults::standard().remove("com.vantorel.preferredLanguage");
+    EXPECT_EQ(turkish, "sleep Koruma Listesinde. Duraklatmak için koruma listesinden çıkarın.");
     EXPECT_EQ(processStateLetter(pid), 'S');
 
     const auto bypassed = service.execute(KillAction::suspend, target, {target}, true, rules, true);

@@ -177,8 +177,11 @@ TEST(ProcessInspectorService, InspectsItsOwnProcess) {
     }
     EXPECT_EQ(detail.binarySizeBytes, static_cast<std::int64_t>(std::filesystem::file_size(ownExecutable)));
 
-    const auto holders = inspector.processesLockingPath(file.string());
-    EXPECT_NE(std::find(holders.begin(), holders.end(), ::getpid()), holders.end());
+    // This program's own descriptor is a hold only when asked for another process.
+    EXPECT_TRUE(inspector.processesLockingPath(file.string()).empty());
+    const auto holders =
+        inspector.processesLockingPath(file.string(), OwnProcessFamily(0, platform::process::lineageOf));
+    EXPECT_EQ(holders, std::vector<std::int32_t>{::getpid()});
 
     ::close(descriptor);
 }

@@ -135,6 +135,36 @@ TEST(ProcessPriorityAndRepairService, CountsOnlyChangedProcessesAndReportsDenial
     EXPECT_EQ(other->processes[1].nice, 0);
 }
 
+TEST(ProcessPriorityAndRepairService, ThrottleNeverRaisesAPriority) {
+    const std::vector<ProcessEntry> all{entry(20, 1, "App"), entry(21, 20, "Helper")};
+    auto control = std::make_shared<FakeProcessControl>();
+    control->processes = {{20, {.nice = 19}}, {21, {.nice = 3}}};
+    const ProcessPriorityAndRepairService service(fakePlatform(control));
+    const auto mixed = service.setPriority(15, all[0], all, true);
+    EXPECT_TRUE(mixed.succeeded);
+    EXPECT_EQ(mixed.affectedPIDs, std::vector<std::int32_t>{21});
+    EXPECT_EQ(control->processes[20].nice, 19);
+    EXPECT_EQ(control->processes[21].nice, 15);
+
+    const auto kept = service.setPriority(15, all[0], all, true);
+    EXPECT_TRUE(kept.succeeded);
+    EXPECT_TRUE(kept.affectedPIDs.empty());
+    EXPECT_EQ(kept.message, "App already runs at nice +15 or above; its priority is left as it is.");
+    EXPECT_EQ(control->processes[20].nice, 19);
+
+    // On a real process: nice 19 stays 19.
+    StartedProcesses processes;
+    const auto pid = processes.start("/usr/bin/nice", {"-n", "19", "/bin/sleep", "300"});
+    ASSERT_TRUE(waitUntil([&] { return threadNiceValues(pid) == std::vector<int>{19}; }));
+    ProcessActionPlatform real;
+    real.appLauncher = std::make_shared<FakeAppLauncher>();
+    const auto target = entry(pid, ::getpid(), "sleep");
+    const auto result =
+        ProcessActionService(real).execute(KillAction::throttleLowPriority, target, {target}, true, {}, false);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(threadNiceValues(pid), std::vector<int>{19});
+}
+
 TEST(ProcessPriorityAndRepairService, LeavesAReusedIdAlone) {
     auto control = std::make_shared<FakeProcessControl>();
     control->processes = {{40, {.startTime = 3}}, {41, {.startTime = 99}}};
@@ -229,7 +259,7 @@ TEST(ProcessPriorityAndRepairService, RepairStopsBeforeAnythingWhenItCannotKill)
     noBundle.bundlePath.reset();
     const auto missing = bare.repair(noBundle);
     EXPECT_FALSE(missing.succeeded);
-    EXPECT_EQ(missing.message, "Editor has no .app bundle to repair & relaunch.");
+    EXPECT_EQ(missing.message, "Editor has no desktop entry to repair & relaunch it from.");
 
     RepairSetup critical;
     writeFile(critical.savedState() / "windows.plist", "state");
@@ -239,7 +269,7 @@ TEST(ProcessPriorityAndRepairService, RepairStopsBeforeAnythingWhenItCannotKill)
     EXPECT_FALSE(refused.succeeded);
     EXPECT_FALSE(refused.blockedByProtection);
     EXPECT_EQ(refused.action, KillAction::repairResetStateAndRelaunch);
-    EXPECT_EQ(refused.message, "Editor is a critical macOS system process and is protected.");
+    EXPECT_EQ(refused.message, "Editor is a critical system process and is protected.");
     EXPECT_TRUE(fs::exists(critical.savedState()));
 
     RepairSetup denied;

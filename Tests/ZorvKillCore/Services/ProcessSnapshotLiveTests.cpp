@@ -1,9 +1,12 @@
 #include "Support/ProcessTreeSupport.hpp"
+#include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/ProcessTargeting.hpp"
 
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -164,4 +167,47 @@ TEST(ProcessSnapshotLive, CPUShareIsTheRecentOneFromTheSecondPassOn) {
     EXPECT_NEAR(busy->cpuPercent, sinceFirst, 15);
     EXPECT_LE(busy->cpuPercent, 115);
     EXPECT_GT(busy->cpuPercent, lifetime * 1.25) << "lifetime average " << lifetime;
+}
+
+TEST(ProcessSnapshotLive, OnlyAProcessThatStaysStuckOrHasNoThreadLeftIsTroubled) {
+    zorv::testing::StartedProcesses processes;
+    zorv::testing::TemporaryFolder folder;
+    const auto held = processes.start(ZORV_STATE_HELPER, {"vfork-wait"});
+    const auto leaderless = processes.start(ZORV_STATE_HELPER, {"leader-exit"});
+    // Short synchronous writes: many brief uninterruptible waits, and steady progress.
+    const auto writer = processes.start("/bin/dd", {"if=/dev/zero", "of=" + (folder / "out").string(), "bs=4k",
+                                                    "count=1000000", "oflag=sync", "status=none"});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(held) == 'D'; }));
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(leaderless) == 'Z'; }));
+
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    bool writerSeenWaiting = false;
+    for (int pass = 0; pass < 10; ++pass) {
+        const auto snapshot = service.captureSnapshot(95);
+        const auto* stuck = find(snapshot, held);
+        ASSERT_NE(stuck, nullptr);
+        EXPECT_EQ(stuck->healthState, ProcessHealthState::uninterruptible);
+        const auto* threads = find(snapshot, leaderless);
+        ASSERT_NE(threads, nullptr);
+        EXPECT_EQ(threads->healthState, ProcessHealthState::healthy) << threads->bsdState;
+        const auto* busy = find(snapshot, writer);
+        ASSERT_NE(busy, nullptr);
+        EXPECT_EQ(busy->healthState, ProcessHealthState::healthy) << busy->bsdState;
+        writerSeenWaiting = writerSeenWaiting || busy->bsdState.find('U') != std::string::npos;
+
+        std::vector<int32_t> troubled;
+        for (const auto& process : ProcessTargeting::troubledProcesses(snapshot)) {
+            troubled.push_back(process.pid);
+        }
+        EXPECT_NE(std::find(troubled.begin(), troubled.end(), held), troubled.end());
+        EXPECT_EQ(std::find(troubled.begin(), troubled.end(), leaderless), troubled.end());
+        EXPECT_EQ(std::find(troubled.begin(), troubled.end(), writer), troubled.end());
+        if (writerSeenWaiting && pass >= 2) {
+            break;
+        }
+    }
+    // Not a condition of the test (storage may be fast), but a note when the case was not met.
+    if (!writerSeenWaiting) {
+        std::cout << "note: the writer was never caught in an uninterruptible wait\n";
+    }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorv;
@@ -101,11 +102,17 @@ TEST(ProcessSnapshotService, SelfParentsCyclesAndHugeMemoryEndTheWalk) {
 TEST(ProcessSnapshotService, CriticalProcessesByIdentifierOrLowerCasedName) {
     auto source = std::make_shared<FakeProcessSource>();
     source->table = std::vector<platform::ProcessTableRow>{
-        row(0, 0, 0, "S", "swapper"),          row(1, 0, 0, "Ss", "init"),       row(700, 1, 0, "Ss", "Xorg"),
-        row(701, 1, 0, "Ss", "systemd-udevd"), row(702, 1, 1000, "S", "sd-pam"), row(703, 1, 1000, "S", "bash"),
-        row(704, 1, 1000, "S", "pulseaudio")};
+        row(0, 0, 0, "S", "swapper"),          row(1, 0, 0, "Ss", "init"),        row(700, 1, 0, "Ss", "Xorg"),
+        row(701, 1, 0, "Ss", "systemd-udevd"), row(702, 1, 1000, "S", "sd-pam"),  row(703, 1, 1000, "S", "bash"),
+        row(704, 1, 1000, "S", "pulseaudio"),  row(705, 1, 1000, "S", "systemd"), row(706, 1, 0, "Ss", "sshd"),
+        row(707, 1, 1000, "S", "gnome-shell"), row(708, 1, 0, "Ss", "polkitd"),   row(709, 1, 1000, "S", "Xorg")};
     source->paths[702] = "/usr/lib/systemd/systemd"; // the user's service manager, renamed in the table
     source->paths[703] = "/usr/bin/bash";
+    source->paths[705] = "/home/user/bin/systemd"; // a user's own program that merely carries the name
+    source->paths[706] = "/usr/sbin/sshd";
+    source->paths[707] = "/usr/bin/gnome-shell";
+    source->paths[708] = "/usr/lib/polkit-1/polkitd";
+    source->paths[709] = "/tmp/Xorg";
     ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
                                    std::make_shared<FakeWorkspace>());
     auto snapshot = service.captureSnapshot(95);
@@ -113,8 +120,18 @@ TEST(ProcessSnapshotService, CriticalProcessesByIdentifierOrLowerCasedName) {
     for (const auto& process : snapshot.processes) {
         critical[process.pid] = process.isCriticalSystemProcess;
     }
-    EXPECT_EQ(critical, (std::map<int32_t, bool>{
-                            {0, true}, {1, true}, {700, true}, {701, true}, {702, true}, {703, false}, {704, true}}));
+    EXPECT_EQ(critical, (std::map<int32_t, bool>{{0, true},
+                                                 {1, true},
+                                                 {700, true},
+                                                 {701, true},
+                                                 {702, true},
+                                                 {703, false},
+                                                 {704, true},
+                                                 {705, false},
+                                                 {706, true},
+                                                 {707, true},
+                                                 {708, true},
+                                                 {709, false}}));
 }
 
 TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {
@@ -142,6 +159,7 @@ TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {
                      {own, "/tmp/tests"}};
     source->tasks = {{100, {50000, 1.5, 0.5, 4}}, {101, {9000, 0.25, 0.25, 0}}, {102, {7000, 0, 0, 2}}};
     source->usages = {{100, {123456, 2.0, 1.0, 11, 22, 33}}, {101, {0, 0.5, 0.5, 0, 0, 0}}};
+    source->progressReadings[106] = {{"U", 1106, 7, 100, 3}}; // the same every time: stuck
 
     auto workspace = std::make_shared<FakeWorkspace>();
     using platform::ActivationPolicy;
@@ -235,6 +253,96 @@ TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {
     EXPECT_EQ(snapshot.problematicCount, 3); // zombie, uninterruptible, report
     EXPECT_GT(snapshot.totalMemoryBytes, 0);
     EXPECT_LE(snapshot.usedMemoryBytes, snapshot.totalMemoryBytes);
+}
+
+TEST(ProcessSnapshotService, AnUninterruptibleWaitCountsOnlyWhenNothingMovesOverAMoment) {
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    auto source = std::make_shared<FakeProcessSource>();
+    using Progress = platform::ProcessProgress;
+    struct Case {
+        const char* what;
+        std::vector<Progress> readings;
+        ProcessHealthState health;
+    };
+    const std::vector<Case> cases = {
+        {"nothing moves", {{"U", 9, 40, 500, 12}}, ProcessHealthState::uninterruptible},
+        {"CPU time moves", {{"U", 9, 40, 500, 12}, {"U", 9, 41, 500, 12}}, ProcessHealthState::healthy},
+        {"I/O moves", {{"U", 9, 40, 500, 12}, {"U", 9, 40, 4596, 12}}, ProcessHealthState::healthy},
+        {"it woke up in between", {{"U", 9, 40, 500, 12}, {"U", 9, 40, 500, 13}}, ProcessHealthState::healthy},
+        {"the wait is over", {{"U", 9, 40, 500, 12}, {"S", 9, 40, 500, 12}}, ProcessHealthState::healthy},
+        {"over at the first reading", {{"R", 9, 40, 500, 12}}, ProcessHealthState::healthy},
+        {"another process has the id", {{"U", 9, 40, 500, 12}, {"U", 77, 40, 500, 12}}, ProcessHealthState::healthy},
+        {"gone", {}, ProcessHealthState::healthy},
+    };
+    for (const auto& c : cases) {
+        source->table = std::vector<platform::ProcessTableRow>{row(300, 1, me, "U", "dd")};
+        source->progressReadings[300] = c.readings;
+        ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()),
+                                       source, std::make_shared<FakeWorkspace>(), std::chrono::milliseconds(1));
+        const auto snapshot = service.captureSnapshot(95);
+        ASSERT_EQ(snapshot.processes.size(), 1u) << c.what;
+        EXPECT_EQ(snapshot.processes[0].healthState, c.health) << c.what;
+        EXPECT_EQ(snapshot.processes[0].bsdState, "U") << c.what; // the table's letters are kept
+    }
+
+    // Later passes never wait: they compare with the readings of earlier ones.
+    {
+        source->table = std::vector<platform::ProcessTableRow>{row(302, 1, me, "S", "writer")};
+        ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()),
+                                       source, std::make_shared<FakeWorkspace>(), std::chrono::milliseconds(40));
+        auto healthOfWriter = [&] { return service.captureSnapshot(95).processes.at(0).healthState; };
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::healthy);
+        source->table = std::vector<platform::ProcessTableRow>{row(302, 1, me, "U", "writer")};
+        source->progressReadings[302] = {{"U", 9, 40, 500, 12}};
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::healthy); // only just seen waiting
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::uninterruptible); // no progress since
+        source->progressReadings[302] = {{"U", 9, 40, 900, 12}};
+        EXPECT_EQ(healthOfWriter(), ProcessHealthState::healthy); // moved on: judged again from here
+    }
+
+    // No process in such a wait: no second reading and no pause, however long the gap.
+    source->table = std::vector<platform::ProcessTableRow>{row(301, 1, me, "S", "calm")};
+    source->progressReadings.clear();
+    ProcessSnapshotService slow(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                std::make_shared<FakeWorkspace>(), std::chrono::hours(1));
+    EXPECT_EQ(slow.captureSnapshot(95).processes.size(), 1u);
+}
+
+TEST(ProcessSnapshotService, NamesAreTheTaskNameWidenedWhenTheKernelCutIt) {
+    struct Case {
+        std::string taskName;
+        std::string fileName;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"job", "dash", "job"},                                             // a script shows the name it was started as
+        {"sd-pam", "systemd", "sd-pam"},                                    // a renamed process keeps its own name
+        {"a-very-long-pro", "a-very-long-program", "a-very-long-program"},  // the kernel's 15-byte cut
+        {"a-very-long-pro", "another-long-program", "a-very-long-pro"},     // a cut of some other name
+        {"short", "shortcut", "short"},                                     // shorter than 15: no cut
+        {"kworker/0:1-events", "kworker/0:1-events", "kworker/0:1-events"}, // kernel threads
+        {"", "editor", "editor"},
+        {"çok-uzun-ad-\xEF\xBF\xBD", "çok-uzun-ad-ışık", "çok-uzun-ad-ışık"}, // cut inside a letter
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProcessSnapshotService::shownProcessName(c.taskName, c.fileName), c.shown) << c.taskName;
+    }
+
+    // In a snapshot: the shown name, and targets match the task name too.
+    auto source = std::make_shared<FakeProcessSource>();
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    source->table = std::vector<platform::ProcessTableRow>{row(400, 1, me, "S", "job"), row(401, 1, me, "S", "Mail")};
+    source->paths = {{400, "/usr/bin/dash"}, {401, "/usr/lib/mail/mail-client"}};
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->applications = {{401, "Post", std::nullopt, std::nullopt, platform::ActivationPolicy::regular}};
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                   workspace);
+    const auto snapshot = service.captureSnapshot(95);
+    EXPECT_EQ(byPID(snapshot.processes, 400).name, "job");
+    EXPECT_EQ(byPID(snapshot.processes, 400).taskName, "job");
+    EXPECT_EQ(byPID(snapshot.processes, 401).name, "Post");
+    EXPECT_EQ(byPID(snapshot.processes, 401).taskName, "Mail");
 }
 
 TEST(ProcessSnapshotService, HungAppAndRunawayNeedTwoPassesInARow) {

@@ -59,17 +59,21 @@ TEST(ProcessTargeting, MatchesATargetByIdOrByNameIgnoringCase) {
     own.isOwnProcess = true;
     snapshot.processes.push_back(helper);
     snapshot.processes.push_back(own);
+    auto mail = entry(46, "Post"); // an app name over the task name
+    mail.taskName = "mail-client";
+    snapshot.processes.push_back(mail);
 
     struct Case {
         std::string target;
         std::vector<std::int32_t> matches;
     };
     const Case cases[] = {
-        {"41", {41}},         {"+41", {41}}, {"SLEEPER", {40, 41}}, // this program is never found by its name
-        {"45", {45}},                      // by id it is: its action refuses it with its own message
-        {"editor", {44}},                  // the app name the executable lives in
-        {"Editor-Bin", {44}}, {"123", {}}, // a number is an id, never a name
-        {"12a", {43}},        {"99", {}},    {"nobody", {}},        {"", {}},
+        {"41", {41}},          {"+41", {41}}, {"SLEEPER", {40, 41}}, // this program is never found by its name
+        {"45", {45}},                       // by id it is: its action refuses it with its own message
+        {"editor", {44}},                   // the app name the executable lives in
+        {"Editor-Bin", {44}},  {"123", {}}, // a number is an id, never a name
+        {"12a", {43}},         {"99", {}},    {"nobody", {}},        {"", {}}, {"post", {46}},
+        {"MAIL-client", {46}}, // the shown name or the task name
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pidsOf(ProcessTargeting::matchesForTarget(c.target, snapshot)), c.matches) << c.target;

@@ -6,7 +6,14 @@
 #include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <linux/sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorv;
@@ -328,7 +335,7 @@ TEST(ProcessTerminationService, KillAndRelaunch) {
         target.bundlePath = bundle;
         const auto result = bare.run(KillAction::killAndRelaunch, target, {target});
         EXPECT_FALSE(result.succeeded);
-        EXPECT_EQ(result.message, "Editor has no .app bundle to relaunch.");
+        EXPECT_EQ(result.message, "Editor has no desktop entry to relaunch it from.");
         EXPECT_TRUE(bare.log->events.empty());
     }
 }
@@ -353,7 +360,7 @@ TEST(ProcessTerminationService, AdminKillNamesOnlyLiveChosenProcesses) {
 
     const auto result = setup.run(KillAction::adminForceKill, all[0], all, true);
     ASSERT_EQ(setup.prompt->commands.size(), 1u);
-    EXPECT_EQ(setup.prompt->commands[0], (std::vector<std::string>{"/bin/kill", "-9", "70", "71"}));
+    EXPECT_EQ(setup.prompt->commands[0], platform::checkedKillCommand({{70, 5}, {71, 5}}, ProcessSignal::kill));
     EXPECT_TRUE(result.succeeded);
     EXPECT_FALSE(result.requiresAdminPrivilege);
     EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{71, 70}));
@@ -366,6 +373,109 @@ TEST(ProcessTerminationService, AdminKillNamesOnlyLiveChosenProcesses) {
     EXPECT_FALSE(none.succeeded);
     EXPECT_EQ(none.message, "No valid PIDs to terminate.");
     EXPECT_TRUE(empty.prompt->commands.empty());
+}
+
+namespace {
+
+// A sleeper started with a chosen process id (clone3 with set_tid, which needs administrator
+// rights); -1 when the id cannot be had.
+pid_t startSleeperWithID(pid_t wanted) {
+    clone_args arguments{};
+    arguments.exit_signal = SIGCHLD;
+    arguments.set_tid = reinterpret_cast<std::uintptr_t>(&wanted);
+    arguments.set_tid_size = 1;
+    const long pid = ::syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (pid == 0) {
+        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid > 0 ? static_cast<pid_t>(pid) : -1;
+}
+
+// Stands in for the authorization dialog: runs `duringDialog` while the "dialog" is open, then runs
+// the command as this test's own user with its standard error kept.
+class DirectAdminPrompt final : public platform::AdminPrompt {
+public:
+    std::function<void()> duringDialog;
+
+    AdminCommandResult run(const std::vector<std::string>& command) override {
+        if (duringDialog) {
+            duringDialog();
+        }
+        int errors[2];
+        if (::pipe(errors) != 0) {
+            return {AdminCommandResult::Outcome::failedToStart, 0, "", "pipe"};
+        }
+        std::vector<char*> arguments;
+        for (const auto& argument : command) {
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        }
+        arguments.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(errors[1], STDERR_FILENO);
+            ::close(errors[0]);
+            ::execv(arguments[0], arguments.data());
+            ::_exit(127);
+        }
+        ::close(errors[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t count; (count = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+        ::close(errors[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {AdminCommandResult::Outcome::finished, WIFEXITED(status) ? WEXITSTATUS(status) : -1, text, ""};
+    }
+};
+
+} // namespace
+
+TEST(ProcessTerminationService, AdminKillLeavesAloneAnIDHandedOutDuringTheDialog) {
+    auto prompt = std::make_shared<DirectAdminPrompt>();
+    ProcessActionPlatform platform;
+    platform.appLauncher = std::make_shared<FakeAppLauncher>();
+    platform.adminPrompt = prompt;
+    const ProcessActionService service(platform);
+
+    // Unchanged: the fixed script ends the chosen process.
+    StartedProcesses processes;
+    const auto chosen = processes.start("/bin/sleep", {"30"});
+    const auto target = entry(chosen, ::getpid(), "sleep", platform::processStartTime(chosen).value_or(0));
+    const auto killed = service.execute(KillAction::adminForceKill, target, {target}, true, {}, false);
+    EXPECT_TRUE(killed.succeeded) << killed.message;
+    EXPECT_EQ(killed.affectedPIDs, std::vector<std::int32_t>{chosen});
+    EXPECT_TRUE(waitUntil([&] { return hasEnded(chosen); }));
+
+    // While the dialog is open the chosen process ends and a new one takes its id.
+    const pid_t original = ::fork();
+    if (original == 0) {
+        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(original, 0);
+    const auto stale = entry(original, ::getpid(), "sleep", platform::processStartTime(original).value_or(0));
+    pid_t successor = -1;
+    prompt->duringDialog = [&] {
+        ::kill(original, SIGKILL);
+        ::waitpid(original, nullptr, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a later clock tick
+        successor = startSleeperWithID(original);
+    };
+    const auto result = service.execute(KillAction::adminForceKill, stale, {stale}, true, {}, false);
+    if (successor < 0) {
+        GTEST_SKIP() << "a process id cannot be chosen here (needs administrator rights)";
+    }
+    EXPECT_EQ(successor, original);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.affectedPIDs.empty());
+    EXPECT_EQ(result.message, "sleep (PID " + std::to_string(original) +
+                                  ") is no longer the process that was chosen; it was left alone.");
+    EXPECT_EQ(processStateLetter(successor), 'S'); // the newcomer still sleeps
+    ::kill(successor, SIGKILL);
+    ::waitpid(successor, nullptr, 0);
 }
 
 TEST(ProcessTerminationService, AdminKillReportsThePromptsAnswer) {

@@ -27,6 +27,20 @@ public:
     std::optional<platform::ProcessTaskInfo> taskInfo(int32_t pid) override { return find(tasks, pid); }
     std::optional<platform::ProcessResourceUsage> resourceUsage(int32_t pid) override { return find(usages, pid); }
 
+    // Progress readings handed out in turn; the last one stays. None: gone.
+    std::map<int32_t, std::vector<platform::ProcessProgress>> progressReadings;
+    std::optional<platform::ProcessProgress> progress(int32_t pid) override {
+        auto found = progressReadings.find(pid);
+        if (found == progressReadings.end() || found->second.empty()) {
+            return std::nullopt;
+        }
+        auto reading = found->second.front();
+        if (found->second.size() > 1) {
+            found->second.erase(found->second.begin());
+        }
+        return reading;
+    }
+
 private:
     template <typename T> static std::optional<T> find(const std::map<int32_t, T>& map, int32_t pid) {
         auto found = map.find(pid);

@@ -123,18 +123,17 @@ void PrintTo(const StartupToggleResult& result, std::ostream* out) {
 TEST_F(StartupChanges, ItemsOnlyTheSystemSettingsChangeAreLeftAloneWithTheHint) {
     auto helper = makeItem(StartupItemKind::loginApp, "com.example.helper", std::nullopt);
     helper.managedInSystemSettingsOnly = true;
-    EXPECT_EQ(
-        service().setEnabled(true, helper),
-        failed("Thing is protected by macOS Login Items (SMAppService). Opening System Settings → Login Items.", true));
+    EXPECT_EQ(service().setEnabled(true, helper),
+              failed("Thing is managed by the desktop's own startup settings. Opening them.", true));
     auto noFile = makeItem(StartupItemKind::userAgent, "com.example.none", "");
     EXPECT_EQ(service().setEnabled(false, noFile),
-              failed("No plist file associated with Thing. Manage it in System Settings → Login Items.", true));
+              failed("No startup file is associated with Thing. Manage it in the desktop's startup settings.", true));
     auto registered = makeItem(StartupItemKind::smLoginHelper, "com.example.sm", "/x/com.example.sm.plist");
-    EXPECT_EQ(service().setEnabled(true, registered), failed("Managed by macOS System Settings → Login Items.", true));
+    EXPECT_EQ(service().setEnabled(true, registered), failed("Managed by the desktop's startup settings.", true));
     {
         ScopedLanguage turkish("tr");
         EXPECT_EQ(service().setEnabled(true, helper).message,
-                  "Thing macOS Sistem Ayarları (SMAppService) tarafından yönetiliyor. Oturum Açma Öğeleri açılıyor.");
+                  "Thing masaüstünün kendi başlangıç ayarlarından yönetiliyor. Bu ayarlar açılıyor.");
     }
     EXPECT_TRUE(tools.calls.empty());
     EXPECT_TRUE(prompt->commands.empty());
@@ -407,7 +406,7 @@ TEST_F(StartupChanges, AdministratorScriptsPassValuesAsArgumentsAndOnlyTheSwitch
 TEST_F(StartupChanges, AddLoginAppWritesAnAutostartEntryOpenedAtLogin) {
     const auto app = root / "apps/My Editor.desktop";
     writeFile(app, "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n");
-    EXPECT_EQ(service().addLoginApp(app), ok("Added My Editor to Login Startup items."));
+    EXPECT_EQ(service().addLoginApp(app), ok("Added My Editor to the autostart entries."));
     const auto entry = root / "config/autostart/com.vantorel.zorvkill.startup.my-editor.desktop";
     EXPECT_EQ(platform::files::read(entry), "[Desktop Entry]\nType=Application\nName=My Editor\nExec=/usr/bin/gio "
                                             "launch \"" +
@@ -490,8 +489,9 @@ TEST_F(StartupChanges, OnlyTheUsersOwnAgentsGoToTheTrash) {
 
     trash->moved.clear();
     EXPECT_EQ(service().moveUserAgentToTrash(makeItem(StartupItemKind::userAgent, "x", std::nullopt)),
-              failed("No plist file to remove."));
-    const std::string refused = "Only user LaunchAgents in ~/Library/LaunchAgents can be moved to Trash directly.";
+              failed("No startup file to remove."));
+    const std::string refused =
+        "Only your own autostart entries and systemd user units can be moved to Trash directly.";
     for (const fs::path& file :
          {fs::path("/Library/LaunchAgents/com.example.global.plist"),
           root / "home/Library/LaunchAgentsOld/com.example.agent.plist",

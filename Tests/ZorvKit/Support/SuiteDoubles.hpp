@@ -30,6 +30,7 @@ public:
     }
     std::optional<platform::ProcessTaskInfo> taskInfo(std::int32_t) override { return std::nullopt; }
     std::optional<platform::ProcessResourceUsage> resourceUsage(std::int32_t) override { return std::nullopt; }
+    std::optional<platform::ProcessProgress> progress(std::int32_t) override { return std::nullopt; }
 
     std::vector<platform::ProcessTableRow> rows;
     std::map<std::int32_t, std::string> executables;

@@ -410,6 +410,9 @@ TEST(ZorvFeedbackService, UploadsToALoopbackServiceAndReadsEachKindOfReply) {
         {500, R"({"message":""})", ZorvFeedbackError::serverRejected("HTTP 500")},
         {503, "Service Unavailable", ZorvFeedbackError::serverRejected("HTTP 503")},
         {302, "", ZorvFeedbackError::serverRejected("HTTP 302")},
+        // Sent compressed, so only the decoded size passes the cap.
+        {200, R"({"message":")" + std::string(ZorvFeedbackService::maximumReplyBytes, 'a') + R"("})",
+         ZorvFeedbackError::networkFailure("The reply is larger than 65536 bytes")},
     };
     for (const auto& entry : cases) {
         server.reply(entry.status, entry.body);

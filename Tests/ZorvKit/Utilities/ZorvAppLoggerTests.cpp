@@ -123,7 +123,22 @@ TEST(ZorvAppLogger, MasksSecretsBeforeWriting) {
     const Case cases[] = {
         {"Authorization: Bearer abc.DEF_12-3", "Authorization: Bearer [REDACTED]"},
         {"header bearer\t  abcdefgh", "header bearer\t  [REDACTED]"},
-        {"Authorization: Bearer abc1234", "Authorization: Bearer abc1234"}, // 7 characters stay
+        {"the bearer abc1234 of news", "the bearer abc1234 of news"}, // 7 characters stay
+        {"Authorization: Bearer abc1234", "Authorization: Bearer [REDACTED]"},
+        {"Authorization: Basic dXNlcjpwYXNz\nnext line", "Authorization: Basic [REDACTED]\nnext line"},
+        {R"({"authorization": "Digest username=\"u\", response=\"x\"", "a": 1})",
+         R"({"authorization": "Digest [REDACTED]", "a": 1})"},
+        {"authorization=s3cr3tvalue; path=/", "authorization=[REDACTED]; path=/"},
+        {"GET https://bob:hunter2@example.com/x and ftp://anon@host/",
+         "GET https://bob:[REDACTED]@example.com/x and ftp://anon@host/"},
+        {"passwd=abc PWD: 'x y' db_pwd=z", "passwd=[REDACTED] PWD: '[REDACTED]' db_pwd=[REDACTED]"},
+        {"gh ghp_0123456789abcdefghijABCDEFGHIJ0123 and github_pat_11ABCDEFG0123456789_abc",
+         "gh [REDACTED_KEY] and [REDACTED_KEY]"},
+        {"slack xoxb-1234-5678-abcdef and xoxp-12345678901 aws AKIAIOSFODNN7EXAMPLE",
+         "slack [REDACTED_KEY] and [REDACTED_KEY] aws [REDACTED_KEY]"},
+        {"jwt eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U done",
+         "jwt [REDACTED_KEY] done"},
+        {"eyJ alone and ghp_short stay", "eyJ alone and ghp_short stay"},
         {"user=bob password = hunter2, mode=fast", "user=bob password = [REDACTED], mode=fast"},
         {"API_KEY:xyz; Api-Key=q apikey=r", "API_KEY:[REDACTED]; Api-Key=[REDACTED] apikey=[REDACTED]"},
         {"access_token=abc&x=1 client_secret: s3cr3t", "access_token=[REDACTED] client_secret: [REDACTED]"},

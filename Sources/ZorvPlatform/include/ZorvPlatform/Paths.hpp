@@ -3,10 +3,14 @@
 #include <filesystem>
 
 // Where the programs keep their files. Every location honours the environment first (HOME and the
-// XDG base-directory variables), so tests point the whole tree at a temporary folder.
+// XDG base-directory variables), so tests point the whole tree at a temporary folder. Under the
+// administrator's effective id (sudo, also sudo -E) the home and base-directory variables count only
+// when they name a folder of the administrator's own (platform::isTrustedFolder): a folder of the
+// invoking user's is ignored, and the password database's entry for the effective user decides.
 namespace zorv::platform::paths {
 
-// The user's home folder: $HOME, else the password database's entry.
+// The user's home folder: $HOME, else the password database's entry (for the effective user when
+// running as administrator).
 std::filesystem::path home();
 
 // "Application Support": $XDG_DATA_HOME, else ~/.local/share.

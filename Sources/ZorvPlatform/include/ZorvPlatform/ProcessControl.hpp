@@ -52,6 +52,9 @@ public:
     // would name the calling process.
     virtual ProcessCallResult setPriority(std::int32_t pid, int niceValue, std::uint64_t expectedStartTime) = 0;
 
+    // The nice value of the process's main thread; none when the process is gone or cannot be read.
+    virtual std::optional<int> niceValue(std::int32_t pid) = 0;
+
     // When the process started (clock ticks after boot, as the process table reports it); none
     // when there is no such process.
     virtual std::optional<std::uint64_t> startTime(std::int32_t pid) = 0;
@@ -61,9 +64,31 @@ public:
 };
 
 // The command that sends `signal` to every one of `pids` through the system's kill program: the
-// program's full path, the signal, then the ids as given. It is what the administrator kill hands to
-// `AdminPrompt::run`, so nothing above this layer names a system program.
+// program's full path, the signal, then the ids as given, so nothing above this layer names a system
+// program. It does not check who the ids name when it runs; the administrator kill uses
+// `checkedKillCommand` instead.
 std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pids, ProcessSignal signal);
+
+// One process as an administrator command names it: its id and when it started (clock ticks after
+// boot, as `ProcessControl::startTime` gives it).
+struct ProcessIdentity {
+    std::int32_t pid = 0;
+    std::uint64_t startTime = 0;
+
+    bool operator==(const ProcessIdentity&) const = default;
+};
+
+// The exit status of `checkedKillCommand` when it left at least one process alone.
+inline constexpr std::int32_t checkedKillLeftSomeAlone = 3;
+
+// The command that sends `signal` to each of `targets` as administrator: the system shell running a
+// fixed script, which takes the signal's name and then each id with its start time as positional
+// arguments (no text from outside ever becomes part of the script). Just before it signals a process,
+// the script reads that process's start time again and leaves the id alone when it now names a later
+// process or none, so an id handed out anew while the authorization dialog was open is never reached.
+// Exit status 0 when every process took the signal; otherwise it writes one line per process left
+// alone to standard error ("PID <id> …") and exits with `checkedKillLeftSomeAlone`.
+std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal);
 
 // The real one: kill(2), and setpriority(2) on each of the process's threads.
 std::shared_ptr<ProcessControl> makeProcessControl();

@@ -17,7 +17,9 @@ struct ProcessTableRow {
     int32_t pgid = 0;
     uint32_t uid = 0; // effective user
     // BSD state letters: R, S, I, T (stopped or traced), U (uninterruptible wait), Z, followed by
-    // "s" for a session leader and "+" for a member of its terminal's foreground group.
+    // "s" for a session leader and "+" for a member of its terminal's foreground group. Z only when
+    // every thread has exited: a process whose main thread has ended while others run shows the
+    // state of a running thread, as the process it still is.
     std::string state;
     // Recent share of one core in percent: the CPU time used since this source's previous pass over
     // the time between the passes; a process this source has not seen before gets its share since
@@ -56,6 +58,18 @@ struct ProcessResourceUsage {
     bool operator==(const ProcessResourceUsage&) const = default;
 };
 
+// How far a process has got, for telling a process that waits for good from one that only waits a
+// moment at a time: a stuck process changes none of the counters between two readings.
+struct ProcessProgress {
+    std::string state;            // BSD state letters, as in the table
+    uint64_t startTime = 0;       // as in the table: with the pid it names one process
+    uint64_t cpuTicks = 0;        // user and system time
+    uint64_t ioCharacters = 0;    // bytes its read and write calls moved; 0 when closed to us
+    uint64_t contextSwitches = 0; // voluntary and involuntary: each wake-up counts one
+
+    bool operator==(const ProcessProgress&) const = default;
+};
+
 class ProcessSource {
 public:
     virtual ~ProcessSource() = default;
@@ -70,6 +84,9 @@ public:
     // None when the process is gone or cannot be read.
     virtual std::optional<ProcessTaskInfo> taskInfo(int32_t pid) = 0;
     virtual std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) = 0;
+
+    // A fresh reading of the process's progress (never a cached one); none when it is gone.
+    virtual std::optional<ProcessProgress> progress(int32_t pid) = 0;
 };
 
 // The kernel's process-file reader. Each instance keeps its own previous pass for the CPU share; it is safe to use

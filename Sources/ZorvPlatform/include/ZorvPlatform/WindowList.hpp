@@ -24,6 +24,7 @@ struct WindowListEntry {
     // 0 for an application's ordinary windows (normal, dialog, utility, toolbar, splash); other
     // levels for docks and panels, menus, tool tips, notifications and drag images.
     std::optional<std::int64_t> layer;
+    // The process of the X client that owns the window; none when the window claims another one.
     std::optional<std::int64_t> ownerPID;
     std::optional<double> alpha; // 0 (invisible) to 1 (opaque); none when the window sets no opacity
     std::optional<WindowRect> bounds;

@@ -1,0 +1,117 @@
+#include "ZorvKillCore/Services/OwnProcessFamily.hpp"
+
+#include "ZorvPlatform/Host.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+// Deeper than any real chain of parents; ends the walk should a lookup ever go round in a circle.
+constexpr int deepestLineage = 4096;
+
+} // namespace
+
+std::string rawValue(SparedHolderReason reason) {
+    switch (reason) {
+    case SparedHolderReason::ancestor:
+        return "ancestor";
+    case SparedHolderReason::processGroup:
+        return "processGroup";
+    case SparedHolderReason::session:
+        return "session";
+    case SparedHolderReason::unknownLineage:
+        return "unknownLineage";
+    }
+    return "unknownLineage";
+}
+
+std::optional<SparedHolderReason> sparedHolderReasonFromRawValue(const std::string& raw) {
+    for (auto reason : {SparedHolderReason::ancestor, SparedHolderReason::processGroup, SparedHolderReason::session,
+                        SparedHolderReason::unknownLineage}) {
+        if (rawValue(reason) == raw) {
+            return reason;
+        }
+    }
+    return std::nullopt;
+}
+
+OwnProcessFamily OwnProcessFamily::current() {
+    return OwnProcessFamily(platform::host::ownProcessID(), platform::process::lineageOf);
+}
+
+OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage)
+    : pid_(pid), lineage_(std::move(lineage)), own_(pid > 0 ? lineage_(pid) : std::nullopt) {
+    if (!own_) {
+        return;
+    }
+    groups_.insert(own_->processGroup);
+    std::int32_t parent = own_->parentID;
+    for (int step = 0; step < deepestLineage && parent > 0 && ancestors_.insert(parent).second; ++step) {
+        const auto above = lineage_(parent);
+        if (above) {
+            groups_.insert(above->processGroup);
+        }
+        parent = above ? above->parentID : 0;
+    }
+}
+
+bool OwnProcessFamily::isSelfOrDescendant(std::int32_t pid,
+                                          const std::unordered_map<std::int32_t, std::int32_t>& listedParents,
+                                          std::unordered_map<std::int32_t, bool>* answered) const {
+    if (pid_ <= 0) {
+        return false;
+    }
+    std::vector<std::int32_t> walked;
+    bool found = false;
+    std::int32_t current = pid;
+    for (int step = 0; step < deepestLineage && current > 0; ++step) {
+        if (current == pid_) {
+            found = true;
+            break;
+        }
+        if (answered != nullptr) {
+            if (auto known = answered->find(current); known != answered->end()) {
+                found = known->second;
+                break;
+            }
+        }
+        walked.push_back(current);
+        if (auto listed = listedParents.find(current); listed != listedParents.end()) {
+            current = listed->second;
+        } else if (auto lineage = lineage_(current)) {
+            current = lineage->parentID;
+        } else {
+            break; // gone, and no listing said where it came from
+        }
+    }
+    if (answered != nullptr) {
+        for (auto step : walked) {
+            answered->emplace(step, found);
+        }
+    }
+    return found;
+}
+
+std::optional<SparedHolderReason> OwnProcessFamily::reasonToSpare(std::int32_t pid) const {
+    if (!own_) {
+        return SparedHolderReason::unknownLineage;
+    }
+    if (ancestors_.contains(pid)) {
+        return SparedHolderReason::ancestor;
+    }
+    const auto theirs = lineage_(pid);
+    if (!theirs) {
+        return SparedHolderReason::unknownLineage;
+    }
+    if (groups_.contains(theirs->processGroup)) {
+        return SparedHolderReason::processGroup;
+    }
+    if (theirs->session == own_->session) {
+        return SparedHolderReason::session;
+    }
+    return std::nullopt;
+}
+
+} // namespace zorv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ZorvPlatform/ProcessLineage.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace zorv {
+
+// Why ending the holders of a file leaves one of them running.
+enum class SparedHolderReason {
+    ancestor,       // it started this program, directly or further up
+    processGroup,   // it shares a process group with this program or one above it (the other side of a pipe)
+    session,        // it shares this program's session (the terminal or login it runs in)
+    unknownLineage, // where it, or this program, stands could not be read, so it is left alone
+};
+
+std::string rawValue(SparedHolderReason reason);
+std::optional<SparedHolderReason> sparedHolderReasonFromRawValue(const std::string& raw);
+
+// Where one process (this program, unless a test names another) stands among the others: its
+// ancestors, their process groups and its own, and its session. The holder scan leaves the process
+// itself and what it started out of every listing, and `unlock` never ends what started it, what
+// shares a process group with it or with one of its ancestors (a command run through `sudo` leads a
+// group and session of its own, while the pipe it writes into stays in the shell's job), or what shares
+// its session. Immutable after construction; the lookup it holds is asked again for other processes.
+class OwnProcessFamily {
+public:
+    using LineageLookup = std::function<std::optional<platform::process::Lineage>(std::int32_t)>;
+
+    // The family of this program, read from the system.
+    static OwnProcessFamily current();
+
+    // The family of `pid` as `lineage` tells it. A `pid` below 1 names no process: nothing is its own,
+    // and since its group and session cannot be read, every holder is spared.
+    OwnProcessFamily(std::int32_t pid, LineageLookup lineage);
+
+    std::int32_t pid() const { return pid_; }
+
+    // The processes above this one, its parent first.
+    const std::set<std::int32_t>& ancestors() const { return ancestors_; }
+
+    // Whether `pid` is this process or one it started, directly or further down. `listedParents`
+    // gives parent ids a listing already showed (its processes may have ended since) and is asked
+    // before the system. `answered`, when given, keeps every answer found on the way, so a caller
+    // asking about many processes walks each chain of parents once.
+    bool isSelfOrDescendant(std::int32_t pid, const std::unordered_map<std::int32_t, std::int32_t>& listedParents = {},
+                            std::unordered_map<std::int32_t, bool>* answered = nullptr) const;
+
+    // Why `pid` must be left running, none when ending it cannot reach this program's own shell,
+    // pipeline or terminal. This process itself and its descendants are for the caller to leave out.
+    std::optional<SparedHolderReason> reasonToSpare(std::int32_t pid) const;
+
+private:
+    std::int32_t pid_;
+    LineageLookup lineage_;
+    std::optional<platform::process::Lineage> own_;
+    std::set<std::int32_t> ancestors_;
+    std::set<std::int32_t> groups_; // the process groups of this process and of its ancestors
+};
+
+} // namespace zorv

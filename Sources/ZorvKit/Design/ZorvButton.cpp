@@ -1,0 +1,140 @@
+#include "ZorvKit/Design/ZorvButton.hpp"
+
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+QFont fontOf(const ZorvButtonAppearance& look) {
+    return zorvSystemFont(look.fontSize,
+                          look.fontWeight == ZorvButtonAppearance::Weight::semibold ? QFont::DemiBold : QFont::Medium);
+}
+
+double blend(double from, double to, double progress) {
+    return from + (to - from) * progress;
+}
+
+ZorvColor blend(const ZorvColor& from, const ZorvColor& to, double progress) {
+    return {blend(from.red, to.red, progress), blend(from.green, to.green, progress),
+            blend(from.blue, to.blue, progress), blend(from.opacity, to.opacity, progress)};
+}
+
+// The platform's standard ease-out: a cubic Bézier through (0.58, 1).
+QEasingCurve easeOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
+
+ZorvButton::ZorvButton(const QString& text, ZorvButtonStyle style, QWidget* parent)
+    : QAbstractButton(parent), style_(style) {
+    setText(text);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover, false);
+    transition_.setEasingCurve(easeOut());
+    connect(&transition_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        pressProgress_ = value.toReal();
+        update();
+    });
+}
+
+void ZorvButton::setButtonStyle(const ZorvButtonStyle& style) {
+    style_ = style;
+    transition_.stop();
+    pressProgress_ = isDown() ? 1 : 0;
+    updateGeometry();
+    update();
+}
+
+ZorvButtonAppearance ZorvButton::currentAppearance() const {
+    const ZorvButtonAppearance released = makeBody(style_, false);
+    const ZorvButtonAppearance pressed = makeBody(style_, true);
+    const double progress = released.transitionMilliseconds > 0 ? pressProgress_ : (isDown() ? 1.0 : 0.0);
+    if (progress <= 0) {
+        return released;
+    }
+    if (progress >= 1) {
+        return pressed;
+    }
+    ZorvButtonAppearance look = released;
+    look.fill = blend(released.fill, pressed.fill, progress);
+    look.opacity = blend(released.opacity, pressed.opacity, progress);
+    look.scale = blend(released.scale, pressed.scale, progress);
+    return look;
+}
+
+QSize ZorvButton::sizeHint() const {
+    const ZorvButtonAppearance look = makeBody(style_, false);
+    const QFontMetricsF metrics(fontOf(look));
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * look.horizontalPadding)),
+                 static_cast<int>(std::ceil(metrics.height() + 2 * look.verticalPadding)));
+}
+
+QSize ZorvButton::minimumSizeHint() const {
+    const ZorvButtonAppearance look = makeBody(style_, false);
+    const QFontMetricsF metrics(fontOf(look));
+    const qreal ellipsis = metrics.horizontalAdvance(QStringLiteral("…"));
+    return QSize(
+        static_cast<int>(std::ceil(std::min(metrics.horizontalAdvance(text()), ellipsis) + 2 * look.horizontalPadding)),
+        sizeHint().height());
+}
+
+void ZorvButton::followPressedState() {
+    if (isDown() == towardsPressed_) {
+        return;
+    }
+    towardsPressed_ = isDown();
+    const int duration = makeBody(style_, towardsPressed_).transitionMilliseconds;
+    transition_.stop();
+    if (duration <= 0) {
+        pressProgress_ = towardsPressed_ ? 1 : 0;
+        return;
+    }
+    transition_.setDuration(duration);
+    transition_.setStartValue(pressProgress_);
+    transition_.setEndValue(towardsPressed_ ? 1.0 : 0.0);
+    transition_.start();
+}
+
+void ZorvButton::paintEvent(QPaintEvent*) {
+    // Every change of the pressed state repaints, whoever made it (a click, a key, `setDown`).
+    followPressedState();
+    const ZorvButtonAppearance look = currentAppearance();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(look.opacity);
+    const QRectF bounds(rect());
+    if (look.scale != 1) {
+        painter.translate(bounds.center());
+        painter.scale(look.scale, look.scale);
+        painter.translate(-bounds.center());
+    }
+    ZorvGlassShape::fillAndStrokeBorder(painter, bounds, look.cornerRadius, toQColor(look.fill),
+                                        look.border ? std::optional<QColor>(toQColor(*look.border)) : std::nullopt);
+    const QFont font = fontOf(look);
+    painter.setFont(font);
+    painter.setPen(toQColor(look.textColour));
+    const QRectF label =
+        bounds.adjusted(look.horizontalPadding, look.verticalPadding, -look.horizontalPadding, -look.verticalPadding);
+    const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, label.width());
+    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
+
+bool ZorvButton::hitButton(const QPoint& position) const {
+    return ZorvGlassShape::roundedRect(QRectF(rect()), makeBody(style_, false).cornerRadius)
+        .contains(QPointF(position) + QPointF(0.5, 0.5));
+}
+
+} // namespace zorv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ZorvKit/Design/ZorvButtonStyle.hpp"
+
+#include <QAbstractButton>
+#include <QVariantAnimation>
+
+namespace zorv {
+
+// A push button drawn in one of the kit's button styles: a one-line label (cut short with an ellipsis
+// when the button is narrower than its text) on a rounded shape that is also its hit area. The look
+// follows only the pressed state, as the style gives it; the button takes no keyboard focus, has no
+// hover look, and a disabled button looks the same but does not react.
+class ZorvButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    ZorvButton(const QString& text, ZorvButtonStyle style, QWidget* parent = nullptr);
+
+    const ZorvButtonStyle& buttonStyle() const { return style_; }
+    void setButtonStyle(const ZorvButtonStyle& style);
+
+    // The look painted now: the pressed and released looks blended by the eased progress of the
+    // pressed-state change (0 released, 1 pressed).
+    ZorvButtonAppearance currentAppearance() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    void followPressedState();
+
+    ZorvButtonStyle style_;
+    QVariantAnimation transition_;
+    bool towardsPressed_ = false;
+    qreal pressProgress_ = 0;
+};
+
+} // namespace zorv

@@ -1,0 +1,68 @@
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace zorv {
+
+namespace {
+
+// How far along each side a continuous corner starts, as a multiple of its radius.
+constexpr qreal cornerReach = 1.28195;
+// Where a circular arc of radius r passes the corner's diagonal: r (1 - 1/sqrt 2) from the corner. The
+// continuous curve passes the diagonal at the same point, so both corners look the same size.
+const qreal diagonalDepth = 1 - 1 / std::sqrt(2.0);
+
+} // namespace
+
+QPainterPath ZorvGlassShape::roundedRect(const QRectF& rect, qreal cornerRadius) {
+    QPainterPath path;
+    const QRectF r = rect.normalized();
+    const qreal half = std::min(r.width(), r.height()) / 2;
+    const qreal radius = std::clamp(cornerRadius, qreal(0), half);
+    if (radius <= 0) {
+        path.addRect(r);
+        return path;
+    }
+    // The curve runs from `reach` along one side to `reach` along the other; its two control points sit
+    // on the sides, `handle` from the corner. A cubic's middle point is (P0 + 3 P1 + 3 P2 + P3) / 8, which
+    // puts it on the diagonal at (reach + 3 handle) / 8 from the corner; `handle` is chosen so that this
+    // equals the circular arc's depth. When the reach is cut to half the side (a capsule) the same rule
+    // gives the control points of a quarter circle.
+    const qreal reach = std::min(radius * cornerReach, half);
+    const qreal handle = std::clamp((8 * diagonalDepth * radius - reach) / 3, qreal(0), reach);
+    const qreal left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
+
+    path.moveTo(left + reach, top);
+    path.lineTo(right - reach, top);
+    path.cubicTo(right - handle, top, right, top + handle, right, top + reach);
+    path.lineTo(right, bottom - reach);
+    path.cubicTo(right, bottom - handle, right - handle, bottom, right - reach, bottom);
+    path.lineTo(left + reach, bottom);
+    path.cubicTo(left + handle, bottom, left, bottom - handle, left, bottom - reach);
+    path.lineTo(left, top + reach);
+    path.cubicTo(left, top + handle, left + handle, top, left + reach, top);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath ZorvGlassShape::capsule(const QRectF& rect) {
+    return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
+}
+
+void ZorvGlassShape::fillAndStrokeBorder(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& fill,
+                                         const std::optional<QColor>& border, qreal lineWidth) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedRect(rect, cornerRadius), fill);
+    if (border) {
+        const qreal inset = lineWidth / 2;
+        QPen pen(*border, lineWidth);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.strokePath(roundedRect(rect.adjusted(inset, inset, -inset, -inset), cornerRadius - inset), pen);
+    }
+    painter.restore();
+}
+
+} // namespace zorv

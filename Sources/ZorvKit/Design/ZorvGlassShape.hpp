@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+#include <optional>
+
+class QPainter;
+
+namespace zorv {
+
+// The rounded shapes of the glass look. Corners are "continuous": each corner curve starts further
+// along the side than a circular arc of the same radius would and bends in gently, so the side flows
+// into the corner without the visible kink of a quarter circle. A radius of at least half the shorter
+// side gives a capsule, whose ends are then plain half circles.
+struct ZorvGlassShape {
+    static QPainterPath roundedRect(const QRectF& rect, qreal cornerRadius);
+    static QPainterPath capsule(const QRectF& rect);
+
+    // Fills the rounded rectangle, then strokes its border inside the edge: the stroke follows the shape
+    // inset by half the line width (radius reduced to match), so no part of it leaves the shape.
+    static void fillAndStrokeBorder(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& fill,
+                                    const std::optional<QColor>& border, qreal lineWidth = 1);
+};
+
+} // namespace zorv

@@ -1,0 +1,104 @@
+#include "ZorvPlatform/TrustedPaths.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zorv::platform {
+namespace {
+
+constexpr mode_t othersMayWrite = S_IWGRP | S_IWOTH;
+
+bool ownedByTrustedUser(const struct stat& status) {
+    return status.st_uid == 0 || status.st_uid == ::geteuid();
+}
+
+// One folder above the last item: nobody else may change its entries.
+bool isTrustedAncestor(const struct stat& status) {
+    if (!ownedByTrustedUser(status)) {
+        return false;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return true; // a link's own mode bits mean nothing; where it leads is checked on its own
+    }
+    return S_ISDIR(status.st_mode) && ((status.st_mode & othersMayWrite) == 0 || (status.st_mode & S_ISVTX) != 0);
+}
+
+// The last item itself: owned by a trusted user and writable by nobody else.
+bool isTrustedItem(const struct stat& status) {
+    return ownedByTrustedUser(status) && (S_ISLNK(status.st_mode) || (status.st_mode & othersMayWrite) == 0);
+}
+
+// Every step of the absolute, lexically normal path, from "/" down, looked at without following
+// links. With `lastMayBeMissing`, the walk ends at the first missing step and the last existing one
+// counts as the last item.
+bool isTrustedChain(const std::filesystem::path& path, bool lastMayBeMissing) {
+    if (!path.is_absolute()) {
+        return false;
+    }
+    std::vector<std::filesystem::path> steps;
+    std::filesystem::path step;
+    for (const auto& part : path.lexically_normal()) {
+        step = step.empty() ? part : step / part;
+        if (!part.empty()) {
+            steps.push_back(step);
+        }
+    }
+    struct stat previous {};
+    bool havePrevious = false;
+    for (const auto& item : steps) {
+        struct stat status {};
+        if (::lstat(item.c_str(), &status) != 0) {
+            if (lastMayBeMissing && errno == ENOENT && havePrevious) {
+                return isTrustedItem(previous);
+            }
+            return false;
+        }
+        if (havePrevious && !isTrustedAncestor(previous)) {
+            return false;
+        }
+        previous = status;
+        havePrevious = true;
+    }
+    return havePrevious && isTrustedItem(previous);
+}
+
+// The path with every link resolved; empty when it cannot be resolved.
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::filesystem::path result(real);
+    std::free(real);
+    return result;
+}
+
+} // namespace
+
+bool isTrustedProgram(const std::filesystem::path& program) {
+    struct stat status {};
+    if (!program.is_absolute() || ::stat(program.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+        return false;
+    }
+    const auto target = resolved(program);
+    return !target.empty() && isTrustedChain(program, false) && isTrustedChain(target, false);
+}
+
+bool isTrustedFolder(const std::filesystem::path& folder) {
+    if (!folder.is_absolute() || !isTrustedChain(folder, true)) {
+        return false;
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return errno == ENOENT; // the chain up to the nearest existing folder was trusted
+    }
+    const auto target = resolved(folder);
+    return S_ISDIR(status.st_mode) && !target.empty() && isTrustedChain(target, false);
+}
+
+} // namespace zorv::platform

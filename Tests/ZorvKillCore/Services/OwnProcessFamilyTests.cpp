@@ -1,0 +1,59 @@
+#include "FakeLineage.hpp"
+#include "Support/ProcessTreeSupport.hpp"
+#include "ZorvKillCore/Services/OwnProcessFamily.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zorv;
+using zorv::testing::FakeLineage;
+
+TEST(OwnProcessFamily, KnowsItsAncestorsAndItsDescendantsThroughListingsAndTheSystem) {
+    // 500 was started by 450, itself by 400; 600 and 601 came from 500 (601 through 600, which is gone
+    // and known only from a listing); 700 stands apart. 800 and 801 name each other as parents.
+    FakeLineage lineage;
+    lineage.table = {{500, {450, 450, 400}}, {450, {400, 450, 400}}, {400, {1, 400, 400}},   {1, {0, 1, 1}},
+                     {601, {600, 450, 400}}, {700, {1, 700, 700}},   {800, {801, 800, 800}}, {801, {800, 800, 800}}};
+    const auto family = lineage.familyOf(500);
+    EXPECT_EQ(family.ancestors(), (std::set<std::int32_t>{1, 400, 450}));
+
+    const std::unordered_map<std::int32_t, std::int32_t> listed = {{600, 500}};
+    std::unordered_map<std::int32_t, bool> answered;
+    const std::pair<std::int32_t, bool> cases[] = {{500, true},  {600, true},  {601, true}, {450, false},
+                                                   {700, false}, {800, false}, {999, false}};
+    for (auto [pid, own] : cases) {
+        EXPECT_EQ(family.isSelfOrDescendant(pid, listed), own) << pid;
+        EXPECT_EQ(family.isSelfOrDescendant(pid, listed, &answered), own) << pid;
+    }
+    EXPECT_FALSE(family.isSelfOrDescendant(601)); // without the listing, the chain breaks at 600
+    EXPECT_TRUE(answered.at(600));
+    EXPECT_FALSE(answered.at(700));
+
+    // A family of no process owns nothing and, knowing nothing, spares everyone.
+    const auto nobody = lineage.familyOf(0);
+    EXPECT_FALSE(nobody.isSelfOrDescendant(500, listed));
+    EXPECT_EQ(nobody.reasonToSpare(700), SparedHolderReason::unknownLineage);
+}
+
+TEST(OwnProcessFamily, ReasonsRoundTripThroughTheirRawValues) {
+    for (auto reason : {SparedHolderReason::ancestor, SparedHolderReason::processGroup, SparedHolderReason::session,
+                        SparedHolderReason::unknownLineage}) {
+        EXPECT_EQ(sparedHolderReasonFromRawValue(rawValue(reason)), reason);
+    }
+    EXPECT_EQ(sparedHolderReasonFromRawValue("Session"), std::nullopt);
+}
+
+TEST(OwnProcessFamily, ThisProgramsFamilyComesFromTheSystem) {
+    const auto family = OwnProcessFamily::current();
+    EXPECT_EQ(family.pid(), ::getpid());
+    EXPECT_TRUE(family.ancestors().contains(::getppid()));
+    EXPECT_EQ(family.reasonToSpare(::getppid()), SparedHolderReason::ancestor);
+
+    // A child in this program's group is its own; one leading a group of its own still shares the session.
+    auto sameGroup = platform::ChildProcess::spawn({"/bin/sleep", {"30"}, std::nullopt, std::nullopt, false});
+    auto ownGroup = platform::ChildProcess::spawn({"/bin/sleep", {"30"}, std::nullopt, std::nullopt, true});
+    EXPECT_TRUE(family.isSelfOrDescendant(sameGroup->pid()));
+    EXPECT_EQ(family.reasonToSpare(sameGroup->pid()), SparedHolderReason::processGroup);
+    EXPECT_EQ(family.reasonToSpare(ownGroup->pid()), SparedHolderReason::session);
+}

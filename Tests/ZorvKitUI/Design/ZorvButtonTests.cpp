@@ -1,0 +1,161 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKitUI/Design/WidgetPixels.hpp"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+using zorv::ZorvButton;
+using zorv::ZorvButtonAppearance;
+using zorv::ZorvColor;
+using zorv::ZorvGlassButtonStyle;
+using zorv::ZorvGlassTokens;
+using zorv::ZorvPrimaryButtonStyle;
+
+TEST(ZorvButtonStyle, GlassLooksDifferOnlyInFillBorderAndPressedOpacity) {
+    const ZorvButtonAppearance inactive = ZorvGlassButtonStyle{false}.makeBody(false);
+    EXPECT_EQ(inactive.fontSize, 12.5);
+    EXPECT_EQ(inactive.fontWeight, ZorvButtonAppearance::Weight::medium);
+    EXPECT_EQ(inactive.textColour, ZorvGlassTokens::textPrimary);
+    EXPECT_EQ(inactive.horizontalPadding, 11);
+    EXPECT_EQ(inactive.verticalPadding, 6);
+    EXPECT_EQ(inactive.cornerRadius, 8);
+    EXPECT_EQ(inactive.fill, ZorvGlassTokens::surface2);
+    EXPECT_EQ(inactive.border, ZorvGlassTokens::borderSubtle);
+    EXPECT_EQ(inactive.opacity, 1);
+    EXPECT_EQ(inactive.scale, 1);
+    EXPECT_EQ(inactive.transitionMilliseconds, 0);
+
+    // Each state as the inactive, released look with only the named fields changed.
+    struct Case {
+        bool isActive;
+        bool isPressed;
+        ZorvColor fill;
+        ZorvColor border;
+        double opacity;
+    };
+    const Case cases[] = {
+        {false, true, ZorvGlassTokens::surface2, ZorvGlassTokens::borderSubtle, 0.78},
+        {true, false, ZorvGlassTokens::surface3, ZorvGlassTokens::borderStrong, 1},
+        {true, true, ZorvGlassTokens::surface3, ZorvGlassTokens::borderStrong, 0.78},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "active " << c.isActive << ", pressed " << c.isPressed);
+        ZorvButtonAppearance expected = inactive;
+        expected.fill = c.fill;
+        expected.border = c.border;
+        expected.opacity = c.opacity;
+        EXPECT_EQ(ZorvGlassButtonStyle{c.isActive}.makeBody(c.isPressed), expected);
+    }
+}
+
+TEST(ZorvButtonStyle, PrimaryPressedDimsTheFillAndShrinksOverAnEaseOut) {
+    const ZorvButtonAppearance released = ZorvPrimaryButtonStyle{}.makeBody(false);
+    EXPECT_EQ(released.fontSize, 13);
+    EXPECT_EQ(released.fontWeight, ZorvButtonAppearance::Weight::semibold);
+    EXPECT_EQ(released.textColour, (ZorvColor{0, 0, 0, 0.9}));
+    EXPECT_EQ(released.horizontalPadding, 14);
+    EXPECT_EQ(released.verticalPadding, 7);
+    EXPECT_EQ(released.cornerRadius, 9);
+    EXPECT_EQ(released.fill, ZorvColor::white(0.96));
+    EXPECT_EQ(released.border, std::nullopt);
+    EXPECT_EQ(released.transitionMilliseconds, 120);
+
+    ZorvButtonAppearance expected = released;
+    expected.fill = ZorvColor::white(0.82);
+    expected.scale = 0.98;
+    EXPECT_EQ(ZorvPrimaryButtonStyle{}.makeBody(true), expected);
+}
+
+namespace {
+
+void mouse(QWidget& widget, QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void waitFor(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+} // namespace
+
+TEST(ZorvButton, SizesToItsOneLineLabelAndTakesClicksOnlyInsideItsShape) {
+    zorv::testing::qtTestApplication();
+    ZorvButton button("Force Quit", ZorvGlassButtonStyle{});
+    const QSize hint = button.sizeHint();
+    const ZorvButtonAppearance look = ZorvGlassButtonStyle{}.makeBody(false);
+    EXPECT_GT(hint.width(), 2 * look.horizontalPadding);
+    EXPECT_GT(hint.height(), 2 * look.verticalPadding);
+    button.setText("Force Quit\nnow");
+    EXPECT_EQ(button.sizeHint().height(), hint.height()) << "a label never takes a second line";
+    button.resize(button.sizeHint());
+
+    int clicks = 0;
+    QObject::connect(&button, &ZorvButton::clicked, [&] { ++clicks; });
+    // The very corner lies outside the rounded shape.
+    mouse(button, QEvent::MouseButtonPress, QPoint(0, 0));
+    EXPECT_FALSE(button.isDown());
+    mouse(button, QEvent::MouseButtonRelease, QPoint(0, 0));
+    // Padding takes clicks too, not only the text.
+    const QPoint padding(3, button.height() / 2);
+    mouse(button, QEvent::MouseButtonPress, padding);
+    EXPECT_TRUE(button.isDown());
+    mouse(button, QEvent::MouseButtonRelease, padding);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(ZorvButton, PaintsTheStyleOfItsPressedState) {
+    zorv::testing::qtTestApplication();
+    ZorvButton button("Pause", ZorvGlassButtonStyle{false});
+    button.resize(120, 32);
+    // A point of plain fill, clear of the label and the border.
+    const QPoint fill(4, 16);
+    const double restingAlpha = zorv::testing::alphaAt(zorv::testing::renderAlone(button), fill.x(), fill.y());
+    EXPECT_NEAR(restingAlpha, 0.10, 0.01);
+
+    button.setDown(true);
+    EXPECT_NEAR(zorv::testing::alphaAt(zorv::testing::renderAlone(button), fill.x(), fill.y()), 0.10 * 0.78, 0.01);
+    button.setDown(false);
+    button.setButtonStyle(ZorvGlassButtonStyle{true});
+    const QImage active = zorv::testing::renderAlone(button);
+    EXPECT_NEAR(zorv::testing::alphaAt(active, fill.x(), fill.y()), 0.16, 0.01);
+    // The border runs inside the edge, over the fill: the top edge's first row carries both.
+    EXPECT_NEAR(zorv::testing::alphaAt(active, 60, 0), 0.28 + 0.16 * (1 - 0.28), 0.03);
+
+    // A disabled button keeps its look.
+    button.setEnabled(false);
+    EXPECT_EQ(zorv::testing::renderAlone(button), active);
+}
+
+TEST(ZorvButton, PrimaryEasesIntoItsPressedLook) {
+    zorv::testing::qtTestApplication();
+    ZorvButton button("Kill", ZorvPrimaryButtonStyle{});
+    button.resize(100, 30);
+    zorv::testing::renderAlone(button);
+    button.setDown(true);
+    zorv::testing::renderAlone(button); // the repaint notices the change and starts the transition
+    const ZorvButtonAppearance start = button.currentAppearance();
+    EXPECT_NEAR(start.fill.opacity, 0.96, 0.02);
+    waitFor(300);
+    EXPECT_EQ(button.currentAppearance(), ZorvPrimaryButtonStyle{}.makeBody(true));
+    // Scaled to 0.98 about the centre, the 100-pixel button leaves its outer columns clear.
+    const QImage pressed = zorv::testing::renderAlone(button);
+    EXPECT_NEAR(zorv::testing::alphaAt(pressed, 5, 15), 0.82, 0.02);
+    EXPECT_EQ(zorv::testing::alphaAt(pressed, 0, 15), 0.0);
+
+    button.setDown(false);
+    zorv::testing::renderAlone(button);
+    waitFor(300);
+    EXPECT_EQ(button.currentAppearance(), ZorvPrimaryButtonStyle{}.makeBody(false));
+    EXPECT_NEAR(zorv::testing::alphaAt(zorv::testing::renderAlone(button), 0, 15), 0.96, 0.02);
+}

@@ -1,0 +1,54 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKitUI/Design/WidgetPixels.hpp"
+
+#include <QLabel>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using zorv::ZorvGlassShape;
+
+TEST(ZorvGlassShape, ContinuousCornersStayInsideAndCapsuleEndsAreHalfCircles) {
+    const QRectF rect(0, 0, 100, 40);
+    const QPainterPath rounded = ZorvGlassShape::roundedRect(rect, 10);
+    EXPECT_EQ(rounded.boundingRect(), rect);
+    EXPECT_TRUE(rounded.contains(QPointF(50, 0.5)));
+    EXPECT_FALSE(rounded.contains(QPointF(1, 1)));
+    // The corner reaches as deep along the diagonal as a circular corner of the same radius.
+    const double depth = 10 * (1 - 1 / std::sqrt(2.0));
+    EXPECT_TRUE(rounded.contains(QPointF(depth + 0.3, depth + 0.3)));
+    EXPECT_FALSE(rounded.contains(QPointF(depth - 0.3, depth - 0.3)));
+
+    const QPainterPath capsule = ZorvGlassShape::capsule(rect);
+    for (const double degrees : {30.0, 45.0, 60.0, 90.0, 135.0}) {
+        const double angle = degrees * M_PI / 180;
+        const QPointF onCircle(20 - 20 * std::sin(angle), 20 - 20 * std::cos(angle));
+        const QPointF inward = (QPointF(20, 20) - onCircle) * 0.03;
+        EXPECT_TRUE(capsule.contains(onCircle + inward)) << degrees;
+        EXPECT_FALSE(capsule.contains(onCircle - inward)) << degrees;
+    }
+}
+
+TEST(ZorvGlassCard, PadsItsContentOnAFaintGlassFill) {
+    zorv::testing::qtTestApplication();
+    int built = 0;
+    zorv::ZorvGlassCard card(14, 12, [&] {
+        ++built;
+        return new QLabel("Guarded processes");
+    });
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(card.content(), nullptr);
+    EXPECT_EQ(card.content()->parentWidget(), &card);
+    card.resize(240, 80);
+    card.show();
+    EXPECT_EQ(card.content()->geometry(), QRect(14, 14, 240 - 28, 80 - 28));
+
+    card.content()->hide(); // only the card's own painting
+    const QImage image = zorv::testing::renderAlone(card);
+    EXPECT_NEAR(zorv::testing::alphaAt(image, 120, 40), 0.06, 0.01);
+    EXPECT_NEAR(zorv::testing::alphaAt(image, 120, 0), 0.14 + 0.06 * (1 - 0.14), 0.02);
+    EXPECT_NEAR(zorv::testing::alphaAt(image, 239, 40), 0.14 + 0.06 * (1 - 0.14), 0.02);
+    EXPECT_EQ(zorv::testing::alphaAt(image, 0, 0), 0.0);
+    EXPECT_EQ(built, 1);
+}
