@@ -1,11 +1,15 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKit/UI/ZorvFirstClickHostingView.hpp"
 #include "ZorvKit/UI/ZorvFloatingPanelController.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using zorv::ZorvFloatingPanelController;
@@ -154,4 +158,48 @@ TEST(ZorvFloatingPanel, EscapeWithoutAHandlerOrControllerDoesNothing) {
     escape();
     EXPECT_EQ(dismissals, 0);
     panel.hide();
+}
+
+namespace {
+
+// Counts the presses that reach a widget itself (those its children let through).
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            ++presses;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ZorvFirstClickHostingView, PressesOnItNeverReachTheDraggingPanel) {
+    zorv::testing::qtTestApplication();
+    for (const bool hosted : {false, true}) {
+        zorv::ZorvFloatingPanel panel;
+        auto* label = new QLabel("text");
+        QWidget* content = label;
+        if (hosted) {
+            content = new zorv::ZorvFirstClickHostingView(label);
+        }
+        panel.setContent(content);
+        panel.resize(300, 200);
+        panel.show();
+        settle();
+        PressCounter counter;
+        panel.installEventFilter(&counter);
+        const QPoint point = label->mapTo(&panel, label->rect().center());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), QPointF(panel.mapToGlobal(point)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel.windowHandle(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(point), QPointF(panel.mapToGlobal(point)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel.windowHandle(), &release);
+        // A bare label lets the press through to the panel, which would start moving the window.
+        EXPECT_EQ(counter.presses, hosted ? 0 : 1) << hosted;
+        panel.hide();
+    }
 }
