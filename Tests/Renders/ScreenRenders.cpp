@@ -2,11 +2,19 @@
 #include "Renders/EmblemContactSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/UI/ZorvAppMenuController.hpp"
+#include "ZorvKit/UI/ZorvFloatingPanel.hpp"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,11 +31,49 @@ struct Screen {
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
+// The studio window's menu bar and every one of its menus opened, side by side.
+std::unique_ptr<QWidget> studioMenus() {
+    zorv::app::StudioWindow studio;
+    auto sheet = std::make_unique<zorv::ZorvGroundBackground>(zorv::ZorvProductPalette::deepCrimson);
+    auto* layout = new QHBoxLayout(sheet.get());
+    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    layout->setSpacing(24);
+    for (QAction* top : studio.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        studio.menuController().menuNeedsUpdate(menu);
+        menu->adjustSize();
+        auto* picture = new QLabel(sheet.get());
+        picture->setPixmap(menu->grab());
+        layout->addWidget(picture, 0, Qt::AlignTop);
+    }
+    studio.menuBar()->adjustSize();
+    auto* bar = new QLabel(sheet.get());
+    bar->setPixmap(studio.menuBar()->grab(QRect(0, 0, 320, studio.menuBar()->sizeHint().height())));
+    layout->insertWidget(0, bar, 0, Qt::AlignTop);
+    sheet->resize(1100, 360);
+    return sheet;
+}
+
+// A floating panel of the quick-kill panel's size with a search field that has the keyboard.
+std::unique_ptr<QWidget> floatingPanel() {
+    auto panel = std::make_unique<zorv::ZorvFloatingPanel>();
+    auto* content = new zorv::ZorvGroundBackground(zorv::ZorvProductPalette::deepCrimson);
+    auto* layout = new QHBoxLayout(content);
+    layout->setAlignment(Qt::AlignTop);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(new QLineEdit(content));
+    panel->setContent(content);
+    panel->setFixedSize(640, 480);
+    return panel;
+}
+
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
         {"components", [] { return zorv::testing::makeComponentSheet(); }},
         {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
+        {"studio-menus", studioMenus},
+        {"floating-panel", floatingPanel},
     };
     return all;
 }
@@ -37,8 +83,11 @@ struct RenderCase {
     zorv::ZorvLanguage language;
 };
 
+// Test names take no dashes: the file name's dashes become underscores there.
 std::string caseName(const testing::TestParamInfo<RenderCase>& info) {
-    return screens()[info.param.screen].name + "_" + std::string(info.param.language.code());
+    std::string name = screens()[info.param.screen].name + "_" + std::string(info.param.language.code());
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
 std::vector<RenderCase> allCases() {

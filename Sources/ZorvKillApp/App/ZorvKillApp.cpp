@@ -1,8 +1,11 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
 
-#include <QAction>
+#include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
+#include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
+#include "ZorvKit/UI/ZorvAppMenuController.hpp"
+#include "ZorvKit/UI/ZorvResponderChain.hpp"
+
 #include <QApplication>
-#include <QKeySequence>
 
 namespace zorv::app {
 
@@ -12,14 +15,23 @@ ZorvKillApp::ZorvKillApp()
       usageHistoryStore_(std::make_unique<ResourceUsageHistoryStore>()), quitSignals_(new QuitSignals(this)),
       window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
-    auto* quitAction = new QAction(window_.get());
-    quitAction->setShortcut(QKeySequence::Quit);
-    quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quitAction, &QAction::triggered, this, &ZorvKillApp::quit);
-    window_->addAction(quitAction);
+    zorvResponderChain::setApplicationDelegate(this);
+    ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());
 }
 
-ZorvKillApp::~ZorvKillApp() = default;
+ZorvKillApp::~ZorvKillApp() {
+    if (zorvResponderChain::applicationDelegate() == this) {
+        zorvResponderChain::setApplicationDelegate(nullptr);
+    }
+}
+
+void ZorvKillApp::reopenRequested() {
+    if (quitting_) {
+        return;
+    }
+    ZorvAppActivationDelegate delegate;
+    delegate.applicationShouldHandleReopen(window_->isVisible());
+}
 
 void ZorvKillApp::reopenStudioWindow() {
     if (!quitting_) {

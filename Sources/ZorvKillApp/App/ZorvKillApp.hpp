@@ -12,15 +12,23 @@
 namespace zorv::app {
 
 // The app's entry: it makes the persisted-state and usage-history stores at their default places,
-// the executor and the studio window, and runs the orderly quit. Make it after the QApplication.
+// the executor and the studio window, and runs the orderly quit. It is the application delegate that
+// menu commands reach (Quit runs the orderly quit). Make it after the QApplication.
 class ZorvKillApp : public QObject {
     Q_OBJECT
 public:
     ZorvKillApp();
     ~ZorvKillApp() override;
 
-    // Shows the studio window and brings it to the front (at start and on every reopen request).
+    // Shows the studio window and brings it to the front (at start).
     void reopenStudioWindow();
+
+    // A request to reopen the app (a second start): a visible studio window comes to the front;
+    // without one, the studio window is asked back through `zorvReopenStudioWindow`.
+    void reopenRequested();
+
+    // The menu's Quit.
+    Q_INVOKABLE void terminate() { quit(); }
 
     // Ends the app in order: background work is waited for (briefly), the window closes, and the
     // event loop returns 0.

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     zorv::app::ZorvKillApp* app = nullptr;
     auto instance = zorv::platform::SingleInstance::claim(busName, [&app] {
         if (app != nullptr) {
-            app->reopenStudioWindow();
+            app->reopenRequested();
         }
     });
     using Outcome = zorv::platform::SingleInstance::Outcome;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace zorv {
+
+// A borderless panel that floats above ordinary windows (a frameless tool window kept on top), with a
+// see-through background, moved by dragging its background. Escape calls `onEscapePressed` and goes
+// no further, also when none is set; losing the keyboard to another window calls `onDeactivated`.
+class ZorvFloatingPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZorvFloatingPanel(QWidget* parent = nullptr);
+
+    std::function<void()> onEscapePressed;
+    std::function<void()> onDeactivated;
+
+    // Puts `content` in the panel, filling it, in place of the earlier content (which is deleted).
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* content_ = nullptr;
+};
+
+} // namespace zorv
