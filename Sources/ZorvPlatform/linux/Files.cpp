@@ -1,4 +1,5 @@
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/linux/Descriptors.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,23 +13,8 @@
 namespace zorv::platform::files {
 namespace {
 
-std::error_code lastError() {
-    return {errno, std::generic_category()};
-}
-
-std::error_code writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return lastError();
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
-}
+using descriptors::lastError;
+using descriptors::writeAll;
 
 } // namespace
 
@@ -72,22 +58,11 @@ std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& pat
         return std::nullopt;
     }
     std::string contents;
-    char buffer[65536];
-    while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        contents.append(buffer, static_cast<size_t>(got));
-    }
+    const auto error = descriptors::readUpTo(fd, contents);
     ::close(fd);
+    if (error) {
+        return std::nullopt;
+    }
     return contents;
 }
 
@@ -105,23 +80,11 @@ std::optional<std::string> readRegularFilePrefix(const std::filesystem::path& pa
         return std::nullopt;
     }
     std::string contents;
-    char buffer[65536];
-    while (contents.size() < maxBytes) {
-        const size_t want = std::min(sizeof buffer, maxBytes - contents.size());
-        ssize_t got = ::read(fd, buffer, want);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        contents.append(buffer, static_cast<size_t>(got));
-    }
+    const auto error = descriptors::readUpTo(fd, contents, maxBytes);
     ::close(fd);
+    if (error) {
+        return std::nullopt;
+    }
     return contents;
 }
 

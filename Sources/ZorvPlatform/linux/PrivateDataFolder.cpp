@@ -1,4 +1,5 @@
 #include "ZorvPlatform/PrivateDataFolder.hpp"
+#include "ZorvPlatform/linux/Descriptors.hpp"
 
 #include "ZorvPlatform/Files.hpp"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +21,8 @@ namespace {
 constexpr mode_t privateFolderMode = 0700;
 constexpr mode_t privateFileMode = 0600;
 
-std::error_code lastError() {
-    return {errno, std::generic_category()};
-}
+using descriptors::lastError;
+using descriptors::writeAll;
 
 // Flags for every open of a file in the folder: never through a link, never waiting on a FIFO, never
 // taking a terminal, never inherited by a child.
@@ -33,20 +34,6 @@ int openRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
         fd = ::openat(folder, name, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-std::error_code writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return lastError();
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return {};
 }
 
 // A name no other writer of this process or another one picks at the same moment.
@@ -264,24 +251,14 @@ PrivateDataFolder::Reading PrivateDataFolder::read(std::string_view name, std::s
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
         return finish(ReadStatus::tooLarge);
     }
-    char buffer[65536];
-    while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            reading.error = lastError();
-            return finish(ReadStatus::failed);
-        }
-        if (got == 0) {
-            break;
-        }
-        // The size can grow after the check above; the cap holds for what is read too.
-        if (reading.contents.size() + static_cast<size_t>(got) > maxBytes) {
-            return finish(ReadStatus::tooLarge);
-        }
-        reading.contents.append(buffer, static_cast<size_t>(got));
+    // The size can grow after the check above; the cap holds for what is read too.
+    const std::size_t limit = maxBytes == std::numeric_limits<std::size_t>::max() ? maxBytes : maxBytes + 1;
+    if (auto error = descriptors::readUpTo(fd, reading.contents, limit); error) {
+        reading.error = error;
+        return finish(ReadStatus::failed);
+    }
+    if (reading.contents.size() > maxBytes) {
+        return finish(ReadStatus::tooLarge);
     }
     return finish(ReadStatus::ok);
 }
