@@ -11,6 +11,8 @@ bash "$root/scripts/sanitized-build.sh"
 jobs="$(nproc 2>/dev/null || echo 2)"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+# fontconfig keeps its configuration for the life of the process; see the file for what it covers.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/Tests/Sanitizers/lsan-suppressions.txt:print_suppressions=0}"
 (cd "$build_dir" && ctest --output-on-failure --timeout 600 -j "$jobs" -LE fuzz "$@")
 
 bash "$root/scripts/fuzz.sh" "$@"

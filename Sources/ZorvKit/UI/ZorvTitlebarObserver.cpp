@@ -20,7 +20,7 @@ void ZorvTitlebarObserver::attach(QMainWindow* window) {
             observedWindow_ = nullptr;
             return;
         }
-        if (window == observedWindow_) {
+        if (window == observedWindow_.data()) {
             reportCurrentMetrics();
             return;
         }
@@ -38,17 +38,19 @@ void ZorvTitlebarObserver::attach(QMainWindow* window) {
 }
 
 bool ZorvTitlebarObserver::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == observedWindow_ && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)) {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange) &&
+        watched == observedWindow_.data()) {
         reportCurrentMetrics();
     }
     return QObject::eventFilter(watched, event);
 }
 
 void ZorvTitlebarObserver::reportCurrentMetrics() {
-    if (observedWindow_ == nullptr) {
+    auto* window = observedWindow();
+    if (window == nullptr) {
         return;
     }
-    const auto metrics = zorvTitlebar::measure(*observedWindow_, fullscreenLeading, trafficLightGap);
+    const auto metrics = zorvTitlebar::measure(*window, fullscreenLeading, trafficLightGap);
     if (lastReported_ && *lastReported_ == metrics) {
         return;
     }

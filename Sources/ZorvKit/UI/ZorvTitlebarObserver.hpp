@@ -31,7 +31,7 @@ public:
     // next turn of the event loop.
     void attach(QMainWindow* window);
 
-    QMainWindow* observedWindow() const { return observedWindow_; }
+    QMainWindow* observedWindow() const { return qobject_cast<QMainWindow*>(observedWindow_.data()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,7 +40,9 @@ private:
     void reportCurrentMetrics();
     void clearObservers();
 
-    QPointer<QMainWindow> observedWindow_;
+    // Held as a plain object: while the window is being destroyed it is no QMainWindow any more, and a
+    // guard of that type would treat it as one.
+    QPointer<QObject> observedWindow_;
     std::optional<ZorvUnifiedTitlebarMetrics> lastReported_;
 };
 
