@@ -22,7 +22,8 @@ using text::trimmed;
 namespace {
 
 constexpr std::size_t maximumAccountFileBytes = 1024 * 1024;
-constexpr std::string_view lockFileName = ".account.json.lock";
+// Outside the ".account.json.*" pattern of temporary files, which a write sweeps away.
+constexpr std::string_view lockFileName = ".account.lock";
 
 std::optional<std::string> environmentValue(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
