@@ -15,7 +15,6 @@
 
 namespace zorv {
 
-using text::lowercased;
 using text::repairUtf8;
 using text::trimmed;
 

@@ -12,7 +12,6 @@
 namespace zorv {
 
 using text::lowercased;
-using text::repairUtf8;
 using text::trimmed;
 
 namespace {

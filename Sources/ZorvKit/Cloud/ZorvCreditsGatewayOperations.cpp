@@ -5,8 +5,6 @@
 
 namespace zorv {
 
-using text::lowercased;
-using text::repairUtf8;
 using text::trimmed;
 
 namespace {

@@ -21,7 +21,6 @@
 
 namespace zorv {
 
-using text::lowercased;
 using text::repairUtf8;
 using text::trimmed;
 

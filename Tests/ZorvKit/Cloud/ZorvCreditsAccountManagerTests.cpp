@@ -218,3 +218,16 @@ TEST(ZorvCreditsAccountManager, DisplayableServerText) {
     const std::string longText(1000, 'x');
     EXPECT_EQ(creditsDisplayableText(longText), std::string(300, 'x') + "…");
 }
+
+// When the new file cannot be put in place, the write leaves neither a token nor a temporary file.
+TEST(ZorvCreditsAccountManager, AFailedRenameLeavesNoTokenBehind) {
+    AccountFixture f;
+    auto manager = f.manager(f.folder / "acct");
+    fs::create_directories(manager.primaryAccountFile() / "occupied"); // a folder in the file's place
+    manager.saveToken("lost");
+    EXPECT_FALSE(manager.savedToken());
+    for (const auto& entry : fs::directory_iterator(f.folder / "acct")) {
+        const auto name = entry.path().filename().string();
+        EXPECT_TRUE(name == "account.json" || name == ".account.lock") << name;
+    }
+}

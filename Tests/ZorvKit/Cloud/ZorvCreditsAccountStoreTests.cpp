@@ -100,7 +100,10 @@ TEST_F(StoreFixture, ANewStoreIsSignedOutAndIdle) {
 }
 
 TEST_F(StoreFixture, RefreshFollowsTheToken) {
-    refresh(); // no token
+    int changes = 0;
+    store->setObserver([&] { ++changes; });
+    refresh();             // no token
+    EXPECT_GE(changes, 2); // refreshing, then done
     EXPECT_FALSE(store->isSignedIn());
     EXPECT_TRUE(store->lastSyncedAt());
     EXPECT_TRUE(gateway.requests().empty());
