@@ -135,7 +135,13 @@ TEST_F(SignInFixture, ABrowserCompletesTheSignIn) {
     EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: ", 0), 0u);
     EXPECT_NE(page.find("✓ Vantorel Account Connected"), std::string::npos);
     auto redeem = gateway.requests().back();
+    EXPECT_EQ(redeem.method, "POST");
+    EXPECT_EQ(redeem.path, "/v1/connect/token");
+    EXPECT_EQ(redeem.headers["Content-Type"], "application/json");
+    EXPECT_FALSE(redeem.hasAuthorization);
+    EXPECT_EQ(redeem.headers.count("X-Quorl-App"), 0u);
     auto body = nlohmann::json::parse(redeem.body);
+    EXPECT_EQ(body.size(), 2u);
     EXPECT_EQ(body["code"], "abc"); // the last of repeated items
     EXPECT_EQ(ZorvPKCECrypto::sha256Base64URL(body["code_verifier"].get<std::string>()),
               queryValue(url, "code_challenge"));
