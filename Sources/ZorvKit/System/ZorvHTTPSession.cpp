@@ -1,5 +1,7 @@
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
 
+#include "ZorvKit/System/ZorvURL.hpp"
+
 #include <algorithm>
 #include <curl/curl.h>
 #include <memory>
@@ -82,7 +84,13 @@ ZorvHTTPResponse ZorvHTTPSession::send(const ZorvHTTPRequest& request) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A proxy named in the environment must not see, or answer for, this machine's own services.
+    if (auto url = ZorvURL::parse(request.url); url && url->hasLoopbackHost()) {
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    }
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());

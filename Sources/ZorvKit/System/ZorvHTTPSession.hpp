@@ -20,6 +20,9 @@ struct ZorvHTTPRequest {
     // The most reply body bytes taken, counted after decompression: a longer reply fails with a
     // transport error rather than filling memory.
     std::size_t maximumResponseBytes = 16 * 1024 * 1024;
+    // Whether a redirect is followed at all (only onto https, see ZorvHTTPSession). Off for requests
+    // whose headers or body must reach the addressed host and no other.
+    bool followRedirects = true;
 };
 
 struct ZorvHTTPResponse {
@@ -37,7 +40,9 @@ public:
 };
 
 // Sends HTTP requests and waits for their replies. Only http and https are spoken; redirects are
-// followed (at most 10) only onto https, so a secure request never continues in the clear.
+// followed (at most 10) only onto https, so a secure request never continues in the clear. TLS
+// certificates and host names are always verified, and a request to the loopback interface never goes
+// through a proxy.
 class ZorvHTTPSession {
 public:
     virtual ~ZorvHTTPSession() = default;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <httplib.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zorv::testing {
+
+// A credits gateway on 127.0.0.1 that records every request and answers each "METHOD path" with the
+// reply set for it (404 otherwise).
+class FakeCreditsGateway {
+public:
+    struct Recorded {
+        std::string method;
+        std::string path; // as sent, still percent-encoded
+        std::map<std::string, std::string> headers;
+        bool hasAuthorization = false;
+        std::string body;
+    };
+    struct Reply {
+        int status = 200;
+        std::string body;
+    };
+
+    FakeCreditsGateway() {
+        auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            Recorded recorded{request.method, request.target, {}, request.has_header("Authorization"), request.body};
+            for (const char* name : {"Authorization", "X-Quorl-App", "Content-Type"}) {
+                if (request.has_header(name)) {
+                    recorded.headers[name] = request.get_header_value(name);
+                }
+            }
+            std::lock_guard lock(mutex_);
+            requests_.push_back(recorded);
+            auto found = replies_.find(request.method + " " + request.path);
+            const Reply reply = found == replies_.end() ? Reply{404, "{}"} : found->second;
+            response.status = reply.status;
+            response.set_content(reply.body, "application/json");
+        };
+        const std::string any = R"(/.*)";
+        server_.Get(any, handler);
+        server_.Post(any, handler);
+        server_.Put(any, handler);
+        server_.Delete(any, handler);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int attempt = 0; attempt < 500 && !server_.is_running(); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~FakeCreditsGateway() {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // `route` is "METHOD /path" (the path decoded).
+    void reply(const std::string& route, int status, const std::string& body) {
+        std::lock_guard lock(mutex_);
+        replies_[route] = Reply{status, body};
+    }
+    std::vector<Recorded> requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_; // guards the replies and the record
+    std::map<std::string, Reply> replies_;
+    std::vector<Recorded> requests_;
+};
+
+} // namespace zorv::testing
