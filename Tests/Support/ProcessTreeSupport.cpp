@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,15 +11,41 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zorv::testing {
 
 namespace {
 
 // The fields of a stat file after the command name, whose parentheses may hold anything.
+// A kernel file's text; empty when it cannot be read. Not through a file stream: a process that ends
+// between the open and the read makes the read fail (ESRCH), and the stream throws for that.
+std::string kernelFileText(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (got < 0) {
+                text.clear();
+            }
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
 std::vector<std::string> statFieldsAfterName(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::string text = kernelFileText(file);
     const auto close = text.rfind(')');
     if (close == std::string::npos) {
         return {};
@@ -91,9 +118,10 @@ char processStateLetter(std::int32_t pid) {
 }
 
 std::string taskName(std::int32_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(file, name);
+    std::string name = kernelFileText("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n') {
+        name.pop_back();
+    }
     return name;
 }
 
