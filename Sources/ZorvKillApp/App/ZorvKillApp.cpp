@@ -1,5 +1,7 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
 
+#include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
+
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
@@ -11,9 +13,11 @@ namespace zorv::app {
 
 ZorvKillApp::ZorvKillApp()
     // A file that cannot be read is set aside by the store and the defaults are used: never a crash.
-    : store_(std::make_unique<KillHistoryAndGuardStore>()),
-      usageHistoryStore_(std::make_unique<ResourceUsageHistoryStore>()), quitSignals_(new QuitSignals(this)),
-      window_(std::make_unique<StudioWindow>()) {
+    : store_(std::make_shared<KillHistoryAndGuardStore>()),
+      usageHistoryStore_(std::make_shared<ResourceUsageHistoryStore>()),
+      viewModel_(std::make_unique<KillStudioViewModel>(
+          store_, std::make_shared<KillStudioSystemServices>(usageHistoryStore_), executor_)),
+      quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());
