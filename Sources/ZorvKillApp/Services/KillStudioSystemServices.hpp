@@ -24,7 +24,7 @@ namespace zorv::app {
 // too, the suite buses, the kit's hot keys and log. Made on the GUI thread (the hot-key manager
 // installs its handler there); the refresh steps may run on any thread, each core service guarding
 // its own state.
-class KillStudioSystemServices final : public KillStudioServices {
+class KillStudioSystemServices : public KillStudioServices {
 public:
     // The two buses default to the process-wide ones; tests hand their own (a private root).
     KillStudioSystemServices(std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore,

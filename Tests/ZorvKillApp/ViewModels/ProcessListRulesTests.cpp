@@ -240,7 +240,8 @@ TEST(ProcessListRules, ThePanelListsAtMostThirty) {
     for (const int total : {29, 30, 31, 40}) {
         std::vector<ProcessEntry> processes;
         for (int i = 0; i < total; ++i) {
-            processes.push_back(entry({100 + i, "app" + std::to_string(i), {}, ProcessKind::regularApp}));
+            processes.push_back(
+                entry({100 + i, "app" + std::to_string(i), ProcessHealthState::healthy, ProcessKind::regularApp}));
         }
         processes.push_back(entry({1, "quiet daemon"}));
         EXPECT_EQ(ProcessListRules::hudFilteredProcesses(processes, "").size(),
