@@ -35,8 +35,8 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
     : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor) {
     applyDefaults(); // step 3; step 4 kept the stores
     reloadPersistedState();
-    // Steps 6 to 9 wire the auto-freeze coordinator and the notification dispatcher, which connect
-    // themselves to this object when they are made.
+    // The auto-freeze coordinator and the notification dispatcher are wired here (after the state is
+    // loaded, before the hot keys) once they exist; until then watchdog alerts go to `postProcessAlert`.
     registerHotkeys();
     // The command-line tool announces every change it makes to the state file: take it up and
     // refresh at once instead of waiting for the next pass.

@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 namespace zorv::testing {
 
