@@ -8,6 +8,7 @@
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
 
 #include <QApplication>
+#include <QEvent>
 
 namespace zorv::app {
 
@@ -19,11 +20,13 @@ ZorvKillApp::ZorvKillApp()
           store_, std::make_shared<KillStudioSystemServices>(usageHistoryStore_), executor_)),
       quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
+    window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());
 }
 
 ZorvKillApp::~ZorvKillApp() {
+    window_->removeEventFilter(this);
     if (zorvResponderChain::applicationDelegate() == this) {
         zorvResponderChain::setApplicationDelegate(nullptr);
     }
@@ -41,6 +44,17 @@ void ZorvKillApp::reopenStudioWindow() {
     if (!quitting_) {
         window_->bringToFront();
     }
+}
+
+bool ZorvKillApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get() && !quitting_) {
+        if (event->type() == QEvent::Show) {
+            viewModel_->setStudioWindowVisible(true);
+        } else if (event->type() == QEvent::Hide) {
+            viewModel_->setStudioWindowVisible(false);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ZorvKillApp::quit() {

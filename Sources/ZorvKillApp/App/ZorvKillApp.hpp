@@ -39,6 +39,10 @@ public:
     StudioWindow& studioWindow() { return *window_; }
     KillStudioViewModel& viewModel() { return *viewModel_; }
 
+protected:
+    // The studio window's show and hide go to the view model: they set the polling cadence.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
