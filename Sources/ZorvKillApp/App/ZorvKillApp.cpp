@@ -1,25 +1,32 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
 
+#include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
+
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
 
 #include <QApplication>
+#include <QEvent>
 
 namespace zorv::app {
 
 ZorvKillApp::ZorvKillApp()
     // A file that cannot be read is set aside by the store and the defaults are used: never a crash.
-    : store_(std::make_unique<KillHistoryAndGuardStore>()),
-      usageHistoryStore_(std::make_unique<ResourceUsageHistoryStore>()), quitSignals_(new QuitSignals(this)),
-      window_(std::make_unique<StudioWindow>()) {
+    : store_(std::make_shared<KillHistoryAndGuardStore>()),
+      usageHistoryStore_(std::make_shared<ResourceUsageHistoryStore>()),
+      viewModel_(std::make_unique<KillStudioViewModel>(
+          store_, std::make_shared<KillStudioSystemServices>(usageHistoryStore_), executor_)),
+      quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
+    window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());
 }
 
 ZorvKillApp::~ZorvKillApp() {
+    window_->removeEventFilter(this);
     if (zorvResponderChain::applicationDelegate() == this) {
         zorvResponderChain::setApplicationDelegate(nullptr);
     }
@@ -37,6 +44,17 @@ void ZorvKillApp::reopenStudioWindow() {
     if (!quitting_) {
         window_->bringToFront();
     }
+}
+
+bool ZorvKillApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.get() && !quitting_) {
+        if (event->type() == QEvent::Show) {
+            viewModel_->setStudioWindowVisible(true);
+        } else if (event->type() == QEvent::Hide) {
+            viewModel_->setStudioWindowVisible(false);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ZorvKillApp::quit() {

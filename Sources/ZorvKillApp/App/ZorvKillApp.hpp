@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Services/QtExecutor.hpp"
 #include "ZorvKillApp/Services/QuitSignals.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
@@ -12,8 +13,9 @@
 namespace zorv::app {
 
 // The app's entry: it makes the persisted-state and usage-history stores at their default places,
-// the executor and the studio window, and runs the orderly quit. It is the application delegate that
-// menu commands reach (Quit runs the orderly quit). Make it after the QApplication.
+// the executor, the studio view model (which samples and publishes from then on) and the studio window, and runs the
+// orderly quit. It is the application delegate that menu commands reach (Quit runs the orderly quit). Make it after the
+// QApplication.
 class ZorvKillApp : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +37,17 @@ public:
     void quit();
 
     StudioWindow& studioWindow() { return *window_; }
+    KillStudioViewModel& viewModel() { return *viewModel_; }
+
+protected:
+    // The studio window's show and hide go to the view model: they set the polling cadence.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<KillHistoryAndGuardStore> store_;
-    std::unique_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
+    std::shared_ptr<KillHistoryAndGuardStore> store_;
+    std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
     QtExecutor executor_;
+    std::unique_ptr<KillStudioViewModel> viewModel_;
     QuitSignals* quitSignals_ = nullptr;
     std::unique_ptr<StudioWindow> window_;
     bool quitting_ = false;

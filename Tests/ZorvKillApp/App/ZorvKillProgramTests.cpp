@@ -1,5 +1,6 @@
 #include "Support/TestEnvironment.hpp"
 #include "Support/XvfbServer.hpp"
+#include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -80,6 +81,7 @@ public:
     }
 
     void signal(int number) { ::kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
     std::string errors() const {
         std::ifstream file(errors_);
@@ -218,6 +220,16 @@ TEST(ZorvKillProgramOnSessionBus, OpensItsWindowFrontsItOnASecondStartAndQuitsIn
     ASSERT_TRUE(shown) << first.errors();
     EXPECT_EQ(shown->width, 1260);
     EXPECT_EQ(shown->height, 790);
+
+    // The running app samples and tells the suite about itself.
+    std::optional<zorv::ZorvKillLiveStatus> live;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !live && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        live = zorv::ZorvSuiteTelemetryBus::shared().readKillStatus(std::chrono::system_clock::now(), 18);
+    }
+    ASSERT_TRUE(live) << first.errors();
+    EXPECT_EQ(live->senderPID, first.pid());
+    EXPECT_GT(live->totalProcessCount, 0);
 
     // Closed, the window goes away but the app stays.
     x.requestClose(shown->id);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
+#include "ZorvKillCore/Services/CrashAutopsyService.hpp"
+#include "ZorvKillCore/Services/MemoryLeakDetectorService.hpp"
+#include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
+#include "ZorvKillCore/Services/ProcessActionService.hpp"
+#include "ZorvKillCore/Services/ProcessInspectorService.hpp"
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+#include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvKillCore/Services/ThermalAndBatteryService.hpp"
+#include "ZorvKillCore/Services/WatchdogRuleEngine.hpp"
+#include "ZorvKit/System/ZorvGlobalHotkeyManager.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
+#include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
+#include "ZorvKit/Utilities/ZorvAppLogger.hpp"
+
+#include <memory>
+
+namespace zorv::app {
+
+// The studio view model's services on this machine: the core services the command-line tool uses
+// too, the suite buses, the kit's hot keys and log. Made on the GUI thread (the hot-key manager
+// installs its handler there); the refresh steps may run on any thread, each core service guarding
+// its own state.
+class KillStudioSystemServices : public KillStudioServices {
+public:
+    // The two buses default to the process-wide ones; tests hand their own (a private root).
+    KillStudioSystemServices(std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore,
+                             ZorvSuiteTelemetryBus& telemetryBus = ZorvSuiteTelemetryBus::shared(),
+                             ZorvSuiteCommandBus& commandBus = ZorvSuiteCommandBus::shared());
+
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold) override;
+    void recordUsage(const ProcessSnapshot& snapshot) override;
+    ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
+                                         const std::vector<ProcessEntry>& processes, Date referenceDate) override;
+    LeakAlerts detectLeaks(const std::vector<ProcessEntry>& processes, Date at, std::int64_t minimumGrowthBytes,
+                           double minimumSpanSeconds) override;
+    std::vector<WatchdogTriggerEvent> evaluateWatchdog(const std::vector<WatchdogRule>& rules,
+                                                       const std::vector<ProcessEntry>& processes,
+                                                       const std::vector<GuardedAppRule>& guardedRules,
+                                                       bool protectCritical, Date at) override;
+    ThermalBatterySnapshot sampleThermalBattery() override;
+    ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) override;
+    std::optional<ZorvRAMLiveStatus> readRAMStatus(Date now, double maxAgeSeconds) override;
+    std::optional<ZorvPulseLiveStatus> readPulseStatus(Date now, double maxAgeSeconds) override;
+    void publishKillStatus(const ZorvKillLiveStatus& status) override;
+    Date now() override;
+    std::int32_t ownPID() override;
+    KillOperationResult executeAction(KillAction action, const ProcessEntry& target,
+                                      const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
+                                      const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) override;
+
+    std::int64_t physicalMemoryBytes() override;
+    ZorvLanguage currentLanguage() override;
+    void setCurrentLanguage(ZorvLanguage language) override;
+    bool isLaunchAtLoginEnabled() override;
+    bool setLaunchAtLogin(bool enabled) override;
+    bool isAccessibilityGranted(bool prompt) override;
+    void openAccessibilitySettings() override;
+    std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) override;
+    std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
+    void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
+    void log(ZorvLogLevel level, const std::string& message) override;
+
+    // The services the other screens' operations use.
+    const ProcessInspectorService& inspectorService() const { return inspectorService_; }
+    const StartupItemsService& startupService() const { return startupService_; }
+    const PortAndLockScannerService& portAndLockService() const { return portAndLockService_; }
+    const CrashAutopsyService& crashAutopsyService() const { return crashAutopsyService_; }
+    const std::shared_ptr<ResourceUsageHistoryStore>& usageHistoryStore() const { return usageHistoryStore_; }
+
+private:
+    // Made in this order.
+    ProcessSnapshotService snapshotService_;
+    ProcessActionService actionService_;
+    ProcessInspectorService inspectorService_;
+    StartupItemsService startupService_;
+    PortAndLockScannerService portAndLockService_;
+    const std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
+    MemoryLeakDetectorService leakDetector_;
+    WatchdogRuleEngine watchdogEngine_;
+    CrashAutopsyService crashAutopsyService_;
+    ThermalAndBatteryService thermalBatteryService_;
+    ZorvAppLogger logger_;
+    ZorvGlobalHotkeyManager hotkeyManager_;
+    ZorvSuiteTelemetryBus& telemetryBus_;
+    ZorvSuiteCommandBus& commandBus_;
+};
+
+} // namespace zorv::app

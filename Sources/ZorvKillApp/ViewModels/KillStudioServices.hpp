@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ZorvKillCore/Models/GuardedAppRule.hpp"
+#include "ZorvKillCore/Models/KillAction.hpp"
+#include "ZorvKillCore/Models/MemoryLeakAlert.hpp"
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Models/ThermalBatterySnapshot.hpp"
+#include "ZorvKillCore/Models/UsageReportRecords.hpp"
+#include "ZorvKillCore/Models/WatchdogRecords.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/System/ZorvHotkeyDescriptor.hpp"
+#include "ZorvKit/System/ZorvKillLiveStatus.hpp"
+#include "ZorvKit/System/ZorvPulseLiveStatus.hpp"
+#include "ZorvKit/System/ZorvRAMLiveStatus.hpp"
+#include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
+#include "ZorvKit/Utilities/ZorvDate.hpp"
+#include "ZorvKit/Utilities/ZorvLogEntry.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zorv::app {
+
+// Everything the studio view model reaches outside itself: the core services it owns, the suite
+// buses, the hot keys, the log and the desktop's settings. The running app uses
+// `KillStudioSystemServices`; tests give fakes, so the view model runs headless on a virtual clock.
+//
+// The refresh steps are called on the refresh pool, one refresh at a time or overlapping, with value
+// copies: they must be safe from any thread (the core services hold their own locks). Everything else
+// is called on the GUI thread.
+class KillStudioServices {
+public:
+    // Held while a listener or observer lasts; released, it stops.
+    class Subscription {
+    public:
+        virtual ~Subscription() = default;
+    };
+    using Handler = std::function<void()>;
+    using LeakAlerts = std::unordered_map<std::int32_t, MemoryLeakAlert>;
+
+    virtual ~KillStudioServices() = default;
+
+    // Refresh steps (any thread).
+    virtual ProcessSnapshot captureSnapshot(double runawayCPUThreshold) = 0;
+    virtual void recordUsage(const ProcessSnapshot& snapshot) = 0;
+    virtual ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
+                                                 const std::vector<ProcessEntry>& processes, Date referenceDate) = 0;
+    virtual LeakAlerts detectLeaks(const std::vector<ProcessEntry>& processes, Date at, std::int64_t minimumGrowthBytes,
+                                   double minimumSpanSeconds) = 0;
+    virtual std::vector<WatchdogTriggerEvent> evaluateWatchdog(const std::vector<WatchdogRule>& rules,
+                                                               const std::vector<ProcessEntry>& processes,
+                                                               const std::vector<GuardedAppRule>& guardedRules,
+                                                               bool protectCritical, Date at) = 0;
+    virtual ThermalBatterySnapshot sampleThermalBattery() = 0;
+    virtual ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) = 0;
+    virtual std::optional<ZorvRAMLiveStatus> readRAMStatus(Date now, double maxAgeSeconds) = 0;
+    virtual std::optional<ZorvPulseLiveStatus> readPulseStatus(Date now, double maxAgeSeconds) = 0;
+    virtual void publishKillStatus(const ZorvKillLiveStatus& status) = 0;
+    // The wall clock, read afresh.
+    virtual Date now() = 0;
+    virtual std::int32_t ownPID() = 0;
+
+    // A process action (blocking pool): the shared action service with the protection rules.
+    virtual KillOperationResult executeAction(KillAction action, const ProcessEntry& target,
+                                              const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
+                                              const std::vector<GuardedAppRule>& guardedRules,
+                                              bool bypassUserGuard) = 0;
+
+    // GUI thread.
+    virtual std::int64_t physicalMemoryBytes() = 0;
+    virtual ZorvLanguage currentLanguage() = 0;
+    virtual void setCurrentLanguage(ZorvLanguage language) = 0;
+    virtual bool isLaunchAtLoginEnabled() = 0;
+    virtual bool setLaunchAtLogin(bool enabled) = 0;
+    virtual bool isAccessibilityGranted(bool prompt) = 0;
+    virtual void openAccessibilitySettings() = 0;
+    // None when the system refuses the combination (or no display offers hot keys).
+    virtual std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) = 0;
+    // The command-line tool's data-changed announcement for this app.
+    virtual std::unique_ptr<Subscription> observeDataChanged(Handler handler) = 0;
+    // A desktop alert about one process; with `enabled` false nothing is shown.
+    virtual void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid,
+                                  bool enabled) = 0;
+    // The app's own log, category "general".
+    virtual void log(ZorvLogLevel level, const std::string& message) = 0;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,457 @@
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+
+#include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace zorv::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double minimumBaseIntervalSeconds = 1.0;
+constexpr double automationMinimumSeconds = 8.0;
+constexpr double idleMinimumSeconds = 20.0;
+constexpr double automationFactor = 3.0;
+constexpr double idleFactor = 8.0;
+
+std::chrono::milliseconds milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
+}
+
+} // namespace
+
+KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStore> store,
+                                         std::shared_ptr<KillStudioServices> services, Executor& executor,
+                                         QObject* parent)
+    // Step 1, the services, is done by whoever made `services`; step 2, the private state, by the
+    // member initialisers.
+    : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor) {
+    applyDefaults(); // step 3; step 4 kept the stores
+    reloadPersistedState();
+    // The auto-freeze coordinator and the notification dispatcher are wired here (after the state is
+    // loaded, before the hot keys) once they exist; until then watchdog alerts go to `postProcessAlert`.
+    registerHotkeys();
+    // The command-line tool announces every change it makes to the state file: take it up and
+    // refresh at once instead of waiting for the next pass.
+    QPointer<KillStudioViewModel> self(this);
+    dataChangedObserver_ = services_->observeDataChanged([self] {
+        if (!self) {
+            return;
+        }
+        self->store_->reload();
+        self->reloadPersistedState();
+        self->refreshNow();
+    });
+    startPolling();
+    services_->log(ZorvLogLevel::info, "ZorvKill initialized (zero-prompt startup, adaptive polling active)");
+}
+
+KillStudioViewModel::~KillStudioViewModel() {
+    ++pollGeneration_;
+    pollTimer_.cancel();
+}
+
+void KillStudioViewModel::applyDefaults() {
+    const std::int64_t physicalMemory = services_->physicalMemoryBytes();
+    ProcessSnapshot initialSnapshot;
+    initialSnapshot.timestamp = services_->now();
+    initialSnapshot.totalMemoryBytes = physicalMemory;
+    snapshot.set(std::move(initialSnapshot));
+
+    ZorvVirtualMemorySummary summary;
+    summary.physicalTotalBytes = physicalMemory;
+    summary.swapEncrypted = true;
+    summary.pressureLevel = "normal";
+    virtualMemorySummary.set(std::move(summary));
+
+    ThermalBatterySnapshot thermal;
+    thermal.batteryPercent = 100;
+    thermal.isCharging = true;
+    thermalBattery.set(thermal);
+
+    ResourceUsageReport report;
+    report.range = UsageTimeRange::last24h;
+    report.generatedAt = snapshot().timestamp;
+    report.hostPhysicalMemoryBytes = physicalMemory;
+    analyticsReport.set(std::move(report));
+
+    settings.set(ZorvKillSettings{});
+    language.set(services_->currentLanguage());
+    launchAtLogin.set(services_->isLaunchAtLoginEnabled());
+}
+
+void KillStudioViewModel::registerHotkeys() {
+    // A combination another program holds is simply absent; without X there are none at all.
+    QPointer<KillStudioViewModel> self(this);
+    services_->registerHotkey(quickKillHotkey, [self] {
+        if (self) {
+            emit self->quickKillHUDToggleRequested();
+        }
+    });
+    services_->registerHotkey(crosshairHotkey, [self] {
+        if (self) {
+            emit self->crosshairToggleRequested();
+        }
+    });
+}
+
+void KillStudioViewModel::reloadPersistedState() {
+    ZorvKillPersistedState state = store_->snapshot();
+    logs.set(std::move(state.logs));
+    guardedRules.set(std::move(state.guardedRules));
+    watchdogRules.set(std::move(state.watchdogRules));
+    autoFreezeRules.set(std::move(state.autoFreezeRules));
+    focusProfiles.set(std::move(state.focusProfiles));
+    settings.set(state.settings);
+}
+
+// MARK: polling loop
+
+std::chrono::milliseconds KillStudioViewModel::pollingDelay(double refreshIntervalSeconds, bool windowOrPanelVisible,
+                                                            bool automationActive) {
+    const double base = std::isnan(refreshIntervalSeconds)
+                            ? minimumBaseIntervalSeconds
+                            : std::max(refreshIntervalSeconds, minimumBaseIntervalSeconds);
+    if (windowOrPanelVisible) {
+        return milliseconds(std::min(base, 1e9));
+    }
+    if (automationActive) {
+        return milliseconds(std::min(std::max(automationFactor * base, automationMinimumSeconds), 1e9));
+    }
+    return milliseconds(std::min(std::max(idleFactor * base, idleMinimumSeconds), 1e9));
+}
+
+void KillStudioViewModel::startPolling() {
+    pollTimer_.cancel();
+    const std::uint64_t generation = ++pollGeneration_;
+    QPointer<KillStudioViewModel> self(this);
+    // The first pass runs once the GUI thread is free, never inside the caller.
+    executor_.onMain([self, generation] {
+        if (self) {
+            self->pollPass(generation);
+        }
+    });
+}
+
+void KillStudioViewModel::pollPass(std::uint64_t generation) {
+    if (generation != pollGeneration_) {
+        return; // a newer loop took over
+    }
+    if (isPollingPaused()) {
+        scheduleNextPass(generation);
+        return;
+    }
+    QPointer<KillStudioViewModel> self(this);
+    refreshNow([self, generation] {
+        if (self) {
+            self->scheduleNextPass(generation);
+        }
+    });
+}
+
+void KillStudioViewModel::scheduleNextPass(std::uint64_t generation) {
+    if (generation != pollGeneration_) {
+        return;
+    }
+    const bool automationActive =
+        !autoFrozenPIDs().empty() ||
+        std::any_of(watchdogRules().begin(), watchdogRules().end(), [](const WatchdogRule& r) { return r.isEnabled; });
+    const auto delay = pollingDelay(settings().refreshIntervalSeconds,
+                                    isStudioWindowVisible() || quickKillPanelVisible_, automationActive);
+    QPointer<KillStudioViewModel> self(this);
+    pollTimer_ = executor_.after(delay, [self, generation] {
+        if (self) {
+            self->pollPass(generation);
+        }
+    });
+}
+
+// MARK: refresh
+
+KillStudioRefreshInputs KillStudioViewModel::refreshInputs() const {
+    KillStudioRefreshInputs inputs;
+    inputs.runawayCPUThreshold = settings().runawayCPUThreshold;
+    inputs.watchdogRules = watchdogRules();
+    inputs.guardedRules = guardedRules();
+    inputs.protectCritical = settings().protectCriticalSystemProcesses;
+    inputs.rebuildUsageReport = selectedTab() == KillSidebarTab::analytics24h || analyticsReport().apps.empty();
+    inputs.analyticsRange = analyticsRange();
+    inputs.analyticsFocus = analyticsFocus();
+    inputs.autoFrozenPIDs.assign(autoFrozenPIDs().begin(), autoFrozenPIDs().end());
+    if (activeFocusSession()) {
+        inputs.activeFocusProfileName = activeFocusSession()->profileName;
+        inputs.reclaimedFocusBytes = activeFocusSession()->reclaimedMemoryBytes;
+    }
+    inputs.listeningPortCount = static_cast<std::int64_t>(listeningPorts().size());
+    return inputs;
+}
+
+KillStudioRefreshResult KillStudioViewModel::runRefresh(KillStudioServices& services,
+                                                        const KillStudioRefreshInputs& inputs) {
+    KillStudioRefreshResult result;
+    result.snapshot = services.captureSnapshot(inputs.runawayCPUThreshold);
+    const auto& processes = result.snapshot.processes;
+    const Date sampledAt = result.snapshot.timestamp;
+    services.recordUsage(result.snapshot);
+    if (inputs.rebuildUsageReport) {
+        result.usageReport =
+            services.buildUsageReport(inputs.analyticsRange, inputs.analyticsFocus, processes, services.now());
+    }
+    result.leakAlerts = services.detectLeaks(processes, sampledAt, leakMinimumGrowthBytes, leakMinimumSpanSeconds);
+    result.watchdogEvents = services.evaluateWatchdog(inputs.watchdogRules, processes, inputs.guardedRules,
+                                                      inputs.protectCritical, sampledAt);
+    result.thermalBattery = services.sampleThermalBattery();
+    result.virtualMemorySummary = services.readVirtualMemorySummary(sampledAt);
+    result.ramStatus = services.readRAMStatus(sampledAt, siblingStatusMaxAgeSeconds);
+    result.pulseStatus = services.readPulseStatus(sampledAt, siblingStatusMaxAgeSeconds);
+
+    ZorvKillLiveStatus status;
+    status.timestamp = sampledAt;
+    status.senderPID = services.ownPID();
+    status.totalProcessCount = static_cast<std::int64_t>(processes.size());
+    status.unresponsiveCount = result.snapshot.unresponsiveCount;
+    status.problematicCount = result.snapshot.problematicCount;
+    for (const auto& process : processes) {
+        if (status.unresponsiveAppNames.size() == liveStatusMaxUnresponsiveNames) {
+            break;
+        }
+        if (process.healthState == ProcessHealthState::notResponding) {
+            status.unresponsiveAppNames.push_back(process.name);
+        }
+    }
+    status.memoryLeakCount = static_cast<std::int64_t>(result.leakAlerts.size());
+    status.autoFrozenPIDs = inputs.autoFrozenPIDs;
+    status.activeFocusProfileName = inputs.activeFocusProfileName;
+    status.reclaimedFocusBytes = inputs.reclaimedFocusBytes;
+    status.listeningPortCount = inputs.listeningPortCount;
+    services.publishKillStatus(status);
+    return result;
+}
+
+void KillStudioViewModel::refreshNow(Completion completion) {
+    // The refresh runs on value copies; the services object stays alive with the job.
+    auto job = [services = services_, inputs = refreshInputs(), executor = &executor_,
+                self = QPointer<KillStudioViewModel>(this), completion = std::move(completion)]() mutable {
+        std::optional<KillStudioRefreshResult> result;
+        std::string failure;
+        try {
+            result = runRefresh(*services, inputs);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        } catch (...) {
+            failure = "unknown error";
+        }
+        executor->onMain(
+            [self, result = std::move(result), failure = std::move(failure), completion = std::move(completion)] {
+                if (!self) {
+                    return;
+                }
+                // A failed pass publishes nothing at all, so the screens never show half of one.
+                if (result) {
+                    self->publish(*result);
+                } else {
+                    self->services_->log(ZorvLogLevel::warn, "Refresh failed: " + failure);
+                }
+                if (completion) {
+                    completion();
+                }
+            });
+    };
+    executor_.background(WorkPool::refresh, std::move(job));
+}
+
+void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
+    snapshot.set(result.snapshot);
+    thermalBattery.set(result.thermalBattery);
+    memoryLeakAlerts.set(std::map<std::int32_t, MemoryLeakAlert>(result.leakAlerts.begin(), result.leakAlerts.end()));
+    virtualMemorySummary.set(result.virtualMemorySummary);
+    suiteRAMStatus.set(result.ramStatus);
+    suitePulseStatus.set(result.pulseStatus);
+    if (result.usageReport) {
+        analyticsReport.set(*result.usageReport);
+    }
+    if (!result.watchdogEvents.empty()) {
+        handleWatchdogEvents(result.watchdogEvents);
+    }
+    if (selectedPID()) {
+        const std::int32_t pid = *selectedPID();
+        const auto& processes = snapshot().processes;
+        if (std::none_of(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; })) {
+            selectedPID.set(std::nullopt);
+            selectedDetail.set(std::nullopt);
+        }
+    }
+}
+
+void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTriggerEvent>& events) {
+    for (const auto& event : events) {
+        std::vector<WatchdogTriggerEvent> recent = recentWatchdogEvents();
+        recent.insert(recent.begin(), event);
+        if (recent.size() > maxRecentWatchdogEvents) {
+            recent.resize(maxRecentWatchdogEvents);
+        }
+        recentWatchdogEvents.set(std::move(recent));
+
+        services_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary, event.process.pid,
+                                    settings().enableDesktopNotifications);
+        switch (event.rule.action) {
+        case WatchdogResponseAction::notifyOnly:
+            showToast(event.summary, true);
+            break;
+        case WatchdogResponseAction::throttleLowPriority:
+            performAction(KillAction::throttleLowPriority, event.process, false);
+            break;
+        case WatchdogResponseAction::suspendProcess:
+            performAction(KillAction::suspend, event.process, false);
+            break;
+        case WatchdogResponseAction::forceKillTree:
+            performAction(KillAction::killTree, event.process, false);
+            break;
+        }
+    }
+}
+
+// MARK: process actions
+
+void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard) {
+    auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
+                request = PendingProcessAction{process, action}, allProcesses = snapshot().processes,
+                protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard] {
+        KillOperationResult result;
+        try {
+            result = services->executeAction(request.action, request.process, allProcesses, protect, guards,
+                                             bypassUserGuard);
+        } catch (const std::exception& error) {
+            result.action = request.action;
+            result.targetName = request.process.name;
+            result.rootPID = request.process.pid;
+            result.message = error.what();
+        }
+        store->appendLog(ProcessActionBatch::logEntryFor(request.process, request.action, result));
+        executor->onMain([self, request, result] {
+            if (self) {
+                self->handleActionResult(request, result);
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::handleActionResult(const PendingProcessAction& request, const KillOperationResult& result) {
+    reloadPersistedState();
+    const std::string action(rawValue(request.action));
+    const std::string target = request.process.name;
+    const std::string pid = std::to_string(request.process.pid);
+    if (!result.succeeded && result.requiresAdminPrivilege && request.action != KillAction::adminForceKill) {
+        pendingAdminEscalation.set(request);
+        services_->log(ZorvLogLevel::warn,
+                       "Action " + action + " on PID " + pid + " (" + target + ") requires admin privileges");
+    } else {
+        showToast(result.message, !result.succeeded);
+        if (result.succeeded) {
+            services_->log(ZorvLogLevel::info, "Action " + action + " succeeded on " + target + " (PID " + pid +
+                                                   ", affected " + std::to_string(result.affectedPIDs.size()) + ")");
+        } else {
+            services_->log(ZorvLogLevel::warn,
+                           "Action " + action + " failed on " + target + " (PID " + pid + "): " + result.message);
+        }
+    }
+    QPointer<KillStudioViewModel> self(this);
+    executor_.after(refreshAfterActionDelay, [self] {
+        if (self) {
+            self->refreshNow();
+        }
+    });
+}
+
+// MARK: preferences, toasts and window visibility
+
+void KillStudioViewModel::showToast(const std::string& message, bool isError) {
+    toastDismissal_.cancel();
+    toastMessage.set(message);
+    toastIsError.set(isError);
+    QPointer<KillStudioViewModel> self(this);
+    toastDismissal_ = executor_.after(toastDuration, [self] {
+        if (self) {
+            self->toastMessage.set(std::nullopt);
+        }
+    });
+}
+
+void KillStudioViewModel::setLanguage(ZorvLanguage newLanguage) {
+    language.set(newLanguage);
+    services_->setCurrentLanguage(newLanguage);
+}
+
+void KillStudioViewModel::toggleLanguage() {
+    setLanguage(language() == ZorvLanguage::tr ? ZorvLanguage::en : ZorvLanguage::tr);
+}
+
+void KillStudioViewModel::toggleLaunchAtLogin() {
+    const bool wanted = !launchAtLogin();
+    if (!services_->setLaunchAtLogin(wanted)) {
+        showToast(t("Could not update Login Item setting", "Oturum açılış ayarı güncellenemedi"), true);
+        return;
+    }
+    launchAtLogin.set(wanted);
+    showToast(wanted ? t("Launch at login enabled", "Oturum açılışında başlatma açıldı")
+                     : t("Launch at login disabled", "Oturum açılışında başlatma kapatıldı"),
+              false);
+}
+
+void KillStudioViewModel::requestAccessibilityPermission() {
+    // On X11 reaching the display is the permission: nothing prompts and no settings page opens, but
+    // the steps stay the same so another desktop can fill them in.
+    services_->isAccessibilityGranted(true);
+    services_->openAccessibilitySettings();
+    showToast(t("Grant Accessibility for real-time 'Not Responding' detection",
+                "Anlık 'Yanıt Vermiyor' tespiti için Erişilebilirlik izni verin"),
+              false);
+}
+
+void KillStudioViewModel::setStudioWindowVisible(bool visible) {
+    if (isStudioWindowVisible() == visible) {
+        return;
+    }
+    isStudioWindowVisible.set(visible);
+    if (visible) {
+        QPointer<KillStudioViewModel> self(this);
+        executor_.onMain([self] {
+            if (self) {
+                self->refreshNow();
+            }
+        });
+    }
+}
+
+std::string KillStudioViewModel::t(std::string_view en, std::string_view trText) const {
+    return zorvText(en, trText, {}, language());
+}
+
+// MARK: process lists
+
+std::vector<ProcessEntry> KillStudioViewModel::filteredProcesses() const {
+    return ProcessListRules::filteredProcesses(snapshot().processes,
+                                               {selectedTab(), quickFilter(), searchQuery(), sortMode()});
+}
+
+std::vector<ProcessEntry> KillStudioViewModel::hudFilteredProcesses() const {
+    return ProcessListRules::hudFilteredProcesses(snapshot().processes, hudSearchQuery());
+}
+
+std::vector<ProcessEntry> KillStudioViewModel::problematicProcesses() const {
+    return ProcessListRules::problematicProcesses(snapshot().processes);
+}
+
+std::vector<ProcessEntry> KillStudioViewModel::runningAppsForQuickAccess() const {
+    return ProcessListRules::runningAppsForQuickAccess(snapshot().processes);
+}
+
+} // namespace zorv::app

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "ZorvKillApp/Services/Executor.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
+#include "ZorvKillApp/ViewModels/Published.hpp"
+#include "ZorvKillCore/Models/AutoFreezeAppRule.hpp"
+#include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
+#include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
+#include "ZorvKillCore/Models/FocusRecords.hpp"
+#include "ZorvKillCore/Models/KillLogEntry.hpp"
+#include "ZorvKillCore/Models/ListeningPortEntry.hpp"
+#include "ZorvKillCore/Models/ProcessInspectionDetail.hpp"
+#include "ZorvKillCore/Models/StartupItem.hpp"
+#include "ZorvKillCore/Models/ZorvKillSettings.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+
+#include <QObject>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zorv::app {
+
+// A process and the action waiting on the user's answer (kill confirmation, administrator offer).
+struct PendingProcessAction {
+    ProcessEntry process;
+    KillAction action = KillAction::forceKill;
+    bool operator==(const PendingProcessAction&) const = default;
+};
+
+// What one refresh reads on the GUI thread before it leaves it.
+struct KillStudioRefreshInputs {
+    double runawayCPUThreshold = 95;
+    std::vector<WatchdogRule> watchdogRules;
+    std::vector<GuardedAppRule> guardedRules;
+    bool protectCritical = true;
+    bool rebuildUsageReport = false;
+    UsageTimeRange analyticsRange = UsageTimeRange::last24h;
+    UsageMetricFocus analyticsFocus = UsageMetricFocus::cpu;
+    std::vector<std::int32_t> autoFrozenPIDs;
+    std::optional<std::string> activeFocusProfileName;
+    std::int64_t reclaimedFocusBytes = 0;
+    std::int64_t listeningPortCount = 0;
+};
+
+// What one refresh brings back to the GUI thread, in the order it is published.
+struct KillStudioRefreshResult {
+    ProcessSnapshot snapshot;
+    std::optional<ResourceUsageReport> usageReport;
+    KillStudioServices::LeakAlerts leakAlerts;
+    std::vector<WatchdogTriggerEvent> watchdogEvents;
+    ThermalBatterySnapshot thermalBattery;
+    ZorvVirtualMemorySummary virtualMemorySummary;
+    std::optional<ZorvRAMLiveStatus> ramStatus;
+    std::optional<ZorvPulseLiveStatus> pulseStatus;
+};
+
+// The one object behind every screen of the app: it owns the services (through `KillStudioServices`),
+// mirrors the persisted state, runs the adaptive polling loop and publishes what the screens show.
+// Every published property announces each assignment through `propertyChanged`, value changed or
+// not. Lives on the GUI thread; work that may block runs on the executor's pools with value copies
+// and comes back with `onMain`, guarded so a result that arrives after the view model is gone is
+// dropped.
+class KillStudioViewModel final : public QObject, private PublishedObserver<KillStudioProperty> {
+    Q_OBJECT
+public:
+    template <class T> using Prop = Published<T, KillStudioProperty>;
+    using Completion = std::function<void()>;
+
+    static constexpr std::size_t maxRecentWatchdogEvents = 40;
+    static constexpr std::chrono::milliseconds toastDuration{3200};
+    static constexpr std::chrono::milliseconds refreshAfterActionDelay{250};
+    static constexpr double siblingStatusMaxAgeSeconds = 18.0;
+    static constexpr std::int64_t leakMinimumGrowthBytes = 150'000'000;
+    static constexpr double leakMinimumSpanSeconds = 180.0;
+    static constexpr std::size_t liveStatusMaxUnresponsiveNames = 6;
+    static constexpr double watchdogCooldownSeconds = 180.0;
+    // Option-command-K and option-command-X, as key codes and modifier masks of the kit's descriptor.
+    static constexpr ZorvHotkeyDescriptor quickKillHotkey{40, 0x900};
+    static constexpr ZorvHotkeyDescriptor crosshairHotkey{7, 0x900};
+
+    // Builds and wires the view model in the documented order; the first refresh and the polling
+    // loop start once the GUI thread is free again.
+    KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStore> store, std::shared_ptr<KillStudioServices> services,
+                        Executor& executor, QObject* parent = nullptr);
+    ~KillStudioViewModel() override;
+
+    // Process list and selection
+    Prop<ProcessSnapshot> snapshot{this, KillStudioProperty::snapshot};
+    Prop<KillSidebarTab> selectedTab{this, KillStudioProperty::selectedTab, KillSidebarTab::apps};
+    Prop<ProcessSortMode> sortMode{this, KillStudioProperty::sortMode, ProcessSortMode::health};
+    Prop<ProcessQuickFilter> quickFilter{this, KillStudioProperty::quickFilter, ProcessQuickFilter::all};
+    Prop<std::string> searchQuery{this, KillStudioProperty::searchQuery};
+    Prop<std::string> hudSearchQuery{this, KillStudioProperty::hudSearchQuery};
+    Prop<std::optional<std::int32_t>> selectedPID{this, KillStudioProperty::selectedPID};
+    Prop<std::set<std::int32_t>> selectedPIDs{this, KillStudioProperty::selectedPIDs};
+    Prop<std::optional<ProcessInspectionDetail>> selectedDetail{this, KillStudioProperty::selectedDetail};
+    Prop<bool> isLoadingDetail{this, KillStudioProperty::isLoadingDetail, false};
+    // System state
+    Prop<ZorvVirtualMemorySummary> virtualMemorySummary{this, KillStudioProperty::virtualMemorySummary};
+    Prop<std::optional<ZorvRAMLiveStatus>> suiteRAMStatus{this, KillStudioProperty::suiteRAMStatus};
+    Prop<std::optional<ZorvPulseLiveStatus>> suitePulseStatus{this, KillStudioProperty::suitePulseStatus};
+    Prop<ThermalBatterySnapshot> thermalBattery{this, KillStudioProperty::thermalBattery};
+    Prop<std::map<std::int32_t, MemoryLeakAlert>> memoryLeakAlerts{this, KillStudioProperty::memoryLeakAlerts};
+    // Automation
+    Prop<std::vector<WatchdogRule>> watchdogRules{this, KillStudioProperty::watchdogRules};
+    Prop<std::vector<WatchdogTriggerEvent>> recentWatchdogEvents{this, KillStudioProperty::recentWatchdogEvents};
+    Prop<std::vector<AutoFreezeAppRule>> autoFreezeRules{this, KillStudioProperty::autoFreezeRules};
+    Prop<std::set<std::int32_t>> autoFrozenPIDs{this, KillStudioProperty::autoFrozenPIDs};
+    Prop<std::vector<FocusProfile>> focusProfiles{this, KillStudioProperty::focusProfiles};
+    Prop<std::optional<ActiveFocusSession>> activeFocusSession{this, KillStudioProperty::activeFocusSession};
+    // Crash reports
+    Prop<std::vector<CrashAutopsyReport>> crashReports{this, KillStudioProperty::crashReports};
+    Prop<bool> isLoadingCrashReports{this, KillStudioProperty::isLoadingCrashReports, false};
+    Prop<std::optional<std::string>> inspectedCrashTitle{this, KillStudioProperty::inspectedCrashTitle};
+    Prop<std::optional<std::string>> inspectedCrashContent{this, KillStudioProperty::inspectedCrashContent};
+    // Usage analytics
+    Prop<UsageTimeRange> analyticsRange{this, KillStudioProperty::analyticsRange, UsageTimeRange::last24h};
+    Prop<UsageMetricFocus> analyticsFocus{this, KillStudioProperty::analyticsFocus, UsageMetricFocus::cpu};
+    Prop<std::string> analyticsSearchQuery{this, KillStudioProperty::analyticsSearchQuery};
+    Prop<ResourceUsageReport> analyticsReport{this, KillStudioProperty::analyticsReport};
+    // Startup items
+    Prop<std::vector<StartupItem>> startupItems{this, KillStudioProperty::startupItems};
+    Prop<StartupCategoryFilter> startupCategoryFilter{this, KillStudioProperty::startupCategoryFilter,
+                                                      StartupCategoryFilter::all};
+    Prop<std::string> startupSearchQuery{this, KillStudioProperty::startupSearchQuery};
+    Prop<bool> isLoadingStartupItems{this, KillStudioProperty::isLoadingStartupItems, false};
+    Prop<std::set<std::string>> togglingStartupItemIDs{this, KillStudioProperty::togglingStartupItemIDs};
+    Prop<std::optional<std::string>> inspectedPlistTitle{this, KillStudioProperty::inspectedPlistTitle};
+    Prop<std::optional<std::string>> inspectedPlistContent{this, KillStudioProperty::inspectedPlistContent};
+    Prop<bool> didIncludeBTMScan{this, KillStudioProperty::didIncludeBTMScan, false};
+    // Ports and file locks
+    Prop<std::vector<ListeningPortEntry>> listeningPorts{this, KillStudioProperty::listeningPorts};
+    Prop<std::string> portSearchQuery{this, KillStudioProperty::portSearchQuery};
+    Prop<bool> isLoadingPorts{this, KillStudioProperty::isLoadingPorts, false};
+    Prop<std::string> inspectedLockPath{this, KillStudioProperty::inspectedLockPath};
+    Prop<std::vector<FileLockOwnerEntry>> fileLockOwners{this, KillStudioProperty::fileLockOwners};
+    Prop<bool> isScanningFileLocks{this, KillStudioProperty::isScanningFileLocks, false};
+    // Window shell
+    Prop<bool> isPollingPaused{this, KillStudioProperty::isPollingPaused, false};
+    Prop<bool> isStudioWindowVisible{this, KillStudioProperty::isStudioWindowVisible, true};
+    Prop<bool> isCrosshairActive{this, KillStudioProperty::isCrosshairActive, false};
+    Prop<std::optional<std::string>> toastMessage{this, KillStudioProperty::toastMessage};
+    Prop<bool> toastIsError{this, KillStudioProperty::toastIsError, false};
+    Prop<std::optional<PendingProcessAction>> pendingConfirmation{this, KillStudioProperty::pendingConfirmation};
+    Prop<std::optional<PendingProcessAction>> pendingAdminEscalation{this, KillStudioProperty::pendingAdminEscalation};
+    // Preferences and persisted lists
+    Prop<std::vector<KillLogEntry>> logs{this, KillStudioProperty::logs};
+    Prop<std::vector<GuardedAppRule>> guardedRules{this, KillStudioProperty::guardedRules};
+    Prop<ZorvKillSettings> settings{this, KillStudioProperty::settings};
+    Prop<ZorvLanguage> language{this, KillStudioProperty::language, ZorvLanguage::en};
+    Prop<bool> launchAtLogin{this, KillStudioProperty::launchAtLogin, false};
+
+    // Copies the store's state into the published lists and settings, one announcement each.
+    void reloadPersistedState();
+
+    // Polling loop and refresh.
+    void startPolling();
+    // One refresh; `completion` runs on the GUI thread once its results are published (or, when
+    // sampling failed, once it is known that nothing will be).
+    void refreshNow(Completion completion = {});
+    void handleWatchdogEvents(const std::vector<WatchdogTriggerEvent>& events);
+    // The wait after a polling pass: the base interval (at least 1 s; not a number counts as 1 s)
+    // while the studio window or the quick-kill panel is visible; otherwise at least 8 s (3 x base)
+    // while automation needs samples, else at least 20 s (8 x base).
+    static std::chrono::milliseconds pollingDelay(double refreshIntervalSeconds, bool windowOrPanelVisible,
+                                                  bool automationActive);
+    // The refresh steps off the GUI thread, in their order; publishes the app's live status.
+    static KillStudioRefreshResult runRefresh(KillStudioServices& services, const KillStudioRefreshInputs& inputs);
+
+    // A process action without confirmation: runs on the blocking pool, logs it in the kill log, then
+    // reloads the persisted state, reports the outcome (or offers the administrator kill) and refreshes
+    // 0.25 s later.
+    void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard);
+
+    // Preferences, toasts and window visibility.
+    void showToast(const std::string& message, bool isError);
+    void setLanguage(ZorvLanguage newLanguage);
+    void toggleLanguage();
+    void toggleLaunchAtLogin();
+    void requestAccessibilityPermission();
+    void setStudioWindowVisible(bool visible);
+    std::string t(std::string_view en, std::string_view tr) const;
+    // The quick-kill panel reports its visibility here; it sets the polling cadence like the window.
+    void setQuickKillPanelVisible(bool visible) { quickKillPanelVisible_ = visible; }
+
+    // The process lists of the screens, computed afresh at every read.
+    std::vector<ProcessEntry> filteredProcesses() const;
+    std::vector<ProcessEntry> hudFilteredProcesses() const;
+    std::vector<ProcessEntry> problematicProcesses() const;
+    std::vector<ProcessEntry> runningAppsForQuickAccess() const;
+
+signals:
+    void propertyChanged(zorv::app::KillStudioProperty property);
+    // The global hot keys: the quick-kill panel and the crosshair answer these.
+    void quickKillHUDToggleRequested();
+    void crosshairToggleRequested();
+
+private:
+    void propertyDidChange(KillStudioProperty property) override { emit propertyChanged(property); }
+
+    void applyDefaults();
+    void registerHotkeys();
+    void pollPass(std::uint64_t generation);
+    void scheduleNextPass(std::uint64_t generation);
+    KillStudioRefreshInputs refreshInputs() const;
+    void publish(const KillStudioRefreshResult& result);
+    void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
+
+    const std::shared_ptr<KillHistoryAndGuardStore> store_;
+    const std::shared_ptr<KillStudioServices> services_;
+    Executor& executor_;
+
+    bool quickKillPanelVisible_ = false;
+    ScheduledWork pollTimer_;          // the loop's one pending wake
+    std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself
+    ScheduledWork toastDismissal_;     // the pending toast dismissal
+    std::unique_ptr<KillStudioServices::Subscription> dataChangedObserver_;
+};
+
+} // namespace zorv::app

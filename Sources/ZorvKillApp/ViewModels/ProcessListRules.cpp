@@ -1,0 +1,224 @@
+#include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
+
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
+#include <cmath>
+
+namespace zorv::app {
+
+namespace {
+
+using text::localizedCaseInsensitiveCompare;
+using text::lowercased;
+using text::trimmed;
+
+constexpr double severityCPUTolerance = 0.4;
+constexpr double sortCPUTolerance = 0.05;
+
+bool isAppKind(const ProcessEntry& process) {
+    return process.kind == ProcessKind::regularApp || process.kind == ProcessKind::menuBarAgent;
+}
+
+bool nameBefore(const ProcessEntry& a, const ProcessEntry& b) {
+    return localizedCaseInsensitiveCompare(a.name, b.name) < 0;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool matchesSearch(const ProcessEntry& process, const std::string& query, bool includeUserAndPaths) {
+    if (contains(lowercased(process.name), query) || contains(std::to_string(process.pid), query)) {
+        return true;
+    }
+    if (process.bundleIdentifier && contains(lowercased(*process.bundleIdentifier), query)) {
+        return true;
+    }
+    if (!includeUserAndPaths) {
+        return false;
+    }
+    return contains(lowercased(process.userName), query) || contains(lowercased(process.executablePath), query) ||
+           (process.bundlePath && contains(lowercased(*process.bundlePath), query));
+}
+
+std::vector<ProcessEntry> baseList(const std::vector<ProcessEntry>& processes, KillSidebarTab tab) {
+    std::vector<ProcessEntry> result;
+    for (const auto& process : processes) {
+        bool keep = false;
+        switch (tab) {
+        case KillSidebarTab::frozenAndIssues:
+            keep = process.healthState != ProcessHealthState::healthy || process.bsdState.starts_with("T");
+            break;
+        case KillSidebarTab::apps:
+            keep = isAppKind(process);
+            break;
+        case KillSidebarTab::allProcesses:
+            keep = true;
+            break;
+        default:
+            break;
+        }
+        if (keep) {
+            result.push_back(process);
+        }
+    }
+    return result;
+}
+
+void mergeSort(std::vector<ProcessEntry>& items, std::vector<ProcessEntry>& scratch, std::size_t begin, std::size_t end,
+               const ProcessListRules::Before& before) {
+    if (end - begin < 2) {
+        return;
+    }
+    const std::size_t middle = begin + (end - begin) / 2;
+    mergeSort(items, scratch, begin, middle, before);
+    mergeSort(items, scratch, middle, end, before);
+    std::size_t left = begin;
+    std::size_t right = middle;
+    std::size_t out = begin;
+    while (left < middle && right < end) {
+        // The left one stays first unless the right one strictly comes before it: equal ones keep
+        // their order.
+        if (before(items[right], items[left])) {
+            scratch[out++] = std::move(items[right++]);
+        } else {
+            scratch[out++] = std::move(items[left++]);
+        }
+    }
+    while (left < middle) {
+        scratch[out++] = std::move(items[left++]);
+    }
+    while (right < end) {
+        scratch[out++] = std::move(items[right++]);
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        items[i] = std::move(scratch[i]);
+    }
+}
+
+} // namespace
+
+bool ProcessListRules::severityBefore(const ProcessEntry& a, const ProcessEntry& b) {
+    if (a.healthState != b.healthState) {
+        return severityRank(a.healthState) < severityRank(b.healthState);
+    }
+    if (std::fabs(a.cpuPercent - b.cpuPercent) > severityCPUTolerance) {
+        return a.cpuPercent > b.cpuPercent;
+    }
+    if (a.memoryBytes != b.memoryBytes) {
+        return a.memoryBytes > b.memoryBytes;
+    }
+    return nameBefore(a, b);
+}
+
+ProcessListRules::Before ProcessListRules::comparator(ProcessSortMode mode, KillSidebarTab selectedTab) {
+    const bool useTree = selectedTab == KillSidebarTab::apps;
+    auto cpu = [useTree](const ProcessEntry& p) { return useTree ? p.treeCPUPercent : p.cpuPercent; };
+    auto memory = [useTree](const ProcessEntry& p) { return useTree ? p.treeMemoryBytes : p.memoryBytes; };
+    switch (mode) {
+    case ProcessSortMode::health:
+        return severityBefore;
+    case ProcessSortMode::cpu:
+        return [cpu, memory](const ProcessEntry& a, const ProcessEntry& b) {
+            if (std::fabs(cpu(a) - cpu(b)) > sortCPUTolerance) {
+                return cpu(a) > cpu(b);
+            }
+            return memory(a) > memory(b);
+        };
+    case ProcessSortMode::memory:
+        return [cpu, memory](const ProcessEntry& a, const ProcessEntry& b) {
+            if (memory(a) != memory(b)) {
+                return memory(a) > memory(b);
+            }
+            return cpu(a) > cpu(b);
+        };
+    case ProcessSortMode::name:
+        return nameBefore;
+    case ProcessSortMode::pid:
+        return [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; };
+    }
+    return severityBefore;
+}
+
+void ProcessListRules::stableSort(std::vector<ProcessEntry>& processes, const Before& before) {
+    std::vector<ProcessEntry> scratch(processes.size());
+    mergeSort(processes, scratch, 0, processes.size(), before);
+}
+
+bool ProcessListRules::keeps(ProcessQuickFilter filter, const ProcessEntry& process) {
+    switch (filter) {
+    case ProcessQuickFilter::all:
+        return true;
+    case ProcessQuickFilter::highCPU:
+        return process.cpuPercent >= highCPUThresholdPercent;
+    case ProcessQuickFilter::highMemory:
+        return process.memoryBytes > highMemoryFloorBytes;
+    case ProcessQuickFilter::currentUser:
+        return process.isOwnedByCurrentUser;
+    case ProcessQuickFilter::systemOnly:
+        return !process.isOwnedByCurrentUser;
+    }
+    return true;
+}
+
+std::string ProcessListRules::normalizedQuery(std::string_view query) {
+    return lowercased(trimmed(query));
+}
+
+std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<ProcessEntry>& processes,
+                                                              const ProcessListQuery& query) {
+    const std::string search = normalizedQuery(query.searchQuery);
+    std::vector<ProcessEntry> result;
+    for (auto& process : baseList(processes, query.selectedTab)) {
+        if (keeps(query.quickFilter, process) && (search.empty() || matchesSearch(process, search, true))) {
+            result.push_back(std::move(process));
+        }
+    }
+    stableSort(result, comparator(query.sortMode, query.selectedTab));
+    return result;
+}
+
+std::vector<ProcessEntry> ProcessListRules::hudFilteredProcesses(const std::vector<ProcessEntry>& processes,
+                                                                 std::string_view hudSearchQuery) {
+    const std::string search = normalizedQuery(hudSearchQuery);
+    std::vector<ProcessEntry> result;
+    for (const auto& process : processes) {
+        if (process.isOwnProcess) {
+            continue;
+        }
+        const bool keep = search.empty() ? (isProblematic(process.healthState) || isAppKind(process))
+                                         : matchesSearch(process, search, false);
+        if (keep) {
+            result.push_back(process);
+        }
+    }
+    stableSort(result, severityBefore);
+    if (result.size() > hudLimit) {
+        result.resize(hudLimit);
+    }
+    return result;
+}
+
+std::vector<ProcessEntry> ProcessListRules::problematicProcesses(const std::vector<ProcessEntry>& processes) {
+    std::vector<ProcessEntry> result;
+    for (const auto& process : processes) {
+        if (isProblematic(process.healthState) && !process.isOwnProcess) {
+            result.push_back(process);
+        }
+    }
+    stableSort(result, severityBefore);
+    return result;
+}
+
+std::vector<ProcessEntry> ProcessListRules::runningAppsForQuickAccess(const std::vector<ProcessEntry>& processes) {
+    std::vector<ProcessEntry> result;
+    for (const auto& process : processes) {
+        if (isAppKind(process) && !process.isOwnProcess) {
+            result.push_back(process);
+        }
+    }
+    stableSort(result, severityBefore);
+    return result;
+}
+
+} // namespace zorv::app
