@@ -69,7 +69,11 @@ QSize ZorvAdaptiveGrid::minimumSizeHint() const {
 
 void ZorvAdaptiveGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    heightFor(event->size().width(), true);
+    // A layout that does not ask for the height at this width still makes room once the rows change.
+    const int needed = heightFor(event->size().width(), true);
+    if (minimumHeight() != needed) {
+        setMinimumHeight(needed);
+    }
 }
 
 } // namespace zorv

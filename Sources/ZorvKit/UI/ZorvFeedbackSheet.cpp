@@ -136,6 +136,7 @@ ZorvFeedbackSheet::ZorvFeedbackSheet(std::string appName, ZorvAppVersion version
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* column = new QWidget;
     body_ = new QVBoxLayout(column);
@@ -154,6 +155,8 @@ ZorvFeedbackSheet::ZorvFeedbackSheet(std::string appName, ZorvAppVersion version
 void ZorvFeedbackSheet::rebuild() {
     if (content_) {
         body_->removeWidget(content_);
+        // Hidden now, deleted later: the press that asked for the rebuild may come from inside it.
+        content_->hide();
         content_->deleteLater();
     }
     content_ = state_.receipt ? makeReceiptCard() : makeForm();
@@ -272,6 +275,9 @@ QWidget* ZorvFeedbackSheet::makeFieldsCard() {
     editor->setFont(zorvSystemFont(13));
     editor->setFrameShape(QFrame::NoFrame);
     editor->setStyleSheet(QStringLiteral("background: transparent;"));
+    QPalette editorPalette = editor->palette();
+    editorPalette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
+    editor->setPalette(editorPalette);
     editor->setMinimumHeight(105);
     connect(editor, &QPlainTextEdit::textChanged, this,
             [this, editor] { state_.message = editor->toPlainText().toStdString(); });

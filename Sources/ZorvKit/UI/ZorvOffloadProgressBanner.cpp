@@ -112,6 +112,7 @@ QWidget* ZorvOffloadProgressBanner::makeHeader(bool compact, ZorvLanguage langua
     if (model_.button == ZorvOffloadProgressModel::Button::cancel) {
         auto* cancel = new ZorvButton(QString::fromStdString(zorvText("Cancel", "İptal", {}, language)),
                                       ZorvGlassButtonStyle{false});
+        cancel->setMinimumSize(cancel->sizeHint());
         connect(cancel, &QAbstractButton::clicked, this, [this] { onCancel_(); });
         row->addWidget(cancel);
     } else if (model_.button == ZorvOffloadProgressModel::Button::dismiss) {

@@ -91,6 +91,19 @@ ZorvColor levelColour(ZorvLogLevel level) {
     return ZorvGlassTokens::textMuted;
 }
 
+// One segment of the level filter; the chosen one stands out.
+ZorvCapsuleLook segmentLook(bool selected) {
+    ZorvCapsuleLook look;
+    look.font = zorvSystemFont(ZorvTextStyle::caption, selected ? QFont::DemiBold : QFont::Medium);
+    look.textColour = selected ? ZorvGlassTokens::textPrimary : ZorvGlassTokens::textSecondary;
+    look.fill = selected ? ZorvGlassTokens::surface3 : ZorvGlassTokens::surface1;
+    look.border = ZorvGlassTokens::borderSubtle;
+    look.cornerRadius = 6;
+    look.horizontalPadding = 8;
+    look.verticalPadding = 4;
+    return look;
+}
+
 QWidget* fixedWidth(QLabel* label, int width) {
     label->setFixedWidth(width);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -243,13 +256,14 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
             {ZorvLogLevel::warn, "WARN+"},
             {ZorvLogLevel::error, "ERROR"}};
         for (const auto& [level, title] : levels) {
-            auto* button =
-                new ZorvButton(QString::fromStdString(title), ZorvGlassButtonStyle{level == state_.selectedMinLevel});
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            auto* segment =
+                new ZorvCapsuleLabel(QString::fromStdString(title), segmentLook(level == state_.selectedMinLevel));
+            segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            segment->setClickable(true);
             const auto chosen = level;
-            connect(button, &QAbstractButton::clicked, this, [this, chosen] { chooseLevel(chosen); });
-            levelButtons_.push_back(button);
-            segmentRow->addWidget(button);
+            connect(segment, &ZorvCapsuleLabel::clicked, this, [this, chosen] { chooseLevel(chosen); });
+            levelButtons_.push_back(segment);
+            segmentRow->addWidget(segment);
         }
         top->addWidget(segments);
         auto addButton = [&](const QString& text, const QString& help, void (ZorvVersionAndLogsView::*action)()) {
@@ -292,7 +306,7 @@ void ZorvVersionAndLogsView::reloadAll() {
 void ZorvVersionAndLogsView::chooseLevel(ZorvLogLevel level) {
     state_.selectLevel(level, *logger_);
     for (std::size_t i = 0; i < levelButtons_.size(); ++i) {
-        levelButtons_[i]->setButtonStyle(ZorvGlassButtonStyle{allLogLevels[i] == level});
+        levelButtons_[i]->setLook(segmentLook(allLogLevels[i] == level));
     }
     fillEntries();
 }

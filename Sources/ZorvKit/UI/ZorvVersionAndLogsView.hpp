@@ -20,6 +20,7 @@ class QLabel;
 namespace zorv {
 
 class ZorvButton;
+class ZorvCapsuleLabel;
 
 // The panel about one app: its version and build, its release history and the newest entries of its
 // log with a level filter and Refresh, Copy, Folder and Clear. With a close action it draws its own
@@ -66,7 +67,7 @@ private:
 
     QVBoxLayout* releaseList_ = nullptr;
     QVBoxLayout* entryList_ = nullptr;
-    std::vector<ZorvButton*> levelButtons_;
+    std::vector<ZorvCapsuleLabel*> levelButtons_;
     ZorvButton* copyButton_ = nullptr;
 };
 

@@ -41,9 +41,11 @@ QWidget* gaugeBar(const ZorvGaugeModel& gauge) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     auto* row = new QHBoxLayout;
-    row->addWidget(makePlainLabel(gauge.title, zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold),
-                                  ZorvGlassTokens::textSecondary));
-    row->addStretch(1);
+    QLabel* title = makePlainLabel(gauge.title, zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold),
+                                   ZorvGlassTokens::textSecondary);
+    // The figures keep their room; a long title gives way.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
     row->addWidget(
         makePlainLabel(gauge.valueText, zorvMonospacedFont(10.5, QFont::DemiBold), ZorvGlassTokens::textPrimary));
     column->addLayout(row);
