@@ -110,10 +110,19 @@ QWidget* ZorvOffloadProgressBanner::makeHeader(bool compact, ZorvLanguage langua
     row->addWidget(makePlainLabel(model_.percentText, zorvMonospacedFont(pick(compact, 10.5, 11.5), QFont::Bold),
                                   model_.accentColour));
     if (model_.button == ZorvOffloadProgressModel::Button::cancel) {
-        auto* cancel = new ZorvButton(QString::fromStdString(zorvText("Cancel", "İptal", {}, language)),
-                                      ZorvGlassButtonStyle{false});
-        cancel->setMinimumSize(cancel->sizeHint());
-        connect(cancel, &QAbstractButton::clicked, this, [this] { onCancel_(); });
+        // A glass button sized to the banner's small type, so it never outgrows the header row.
+        const ZorvButtonAppearance glass = ZorvGlassButtonStyle{false}.makeBody(false);
+        ZorvCapsuleLook look;
+        look.font = zorvSystemFont(pick(compact, 9.5, 10.5), QFont::DemiBold);
+        look.textColour = glass.textColour;
+        look.fill = glass.fill;
+        look.border = glass.border;
+        look.cornerRadius = 6;
+        look.horizontalPadding = 8;
+        look.verticalPadding = 2;
+        auto* cancel = new ZorvCapsuleLabel(QString::fromStdString(zorvText("Cancel", "İptal", {}, language)), look);
+        cancel->setClickable(true);
+        connect(cancel, &ZorvCapsuleLabel::clicked, this, [this] { onCancel_(); });
         row->addWidget(cancel);
     } else if (model_.button == ZorvOffloadProgressModel::Button::dismiss) {
         ZorvCapsuleLook cross;
