@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -32,6 +33,18 @@ std::string languageTitle(ZorvLanguage language) {
 }
 
 } // namespace
+
+Qt::LayoutDirection zorvLayoutDirection(ZorvLanguage language) {
+    return language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void zorvLocaleEnvironment(QWidget& widget, ZorvLanguage language) {
+    widget.setLocale(QLocale(QString::fromStdString(language.locale())));
+}
+
+void zorvContentLayoutDirection(QWidget& widget, ZorvLanguage language) {
+    widget.setLayoutDirection(zorvLayoutDirection(language));
+}
 
 ZorvLanguageMenuButton::ZorvLanguageMenuButton(ZorvLanguage language, ZorvLanguagePickerState::OnSelect onSelect,
                                                QWidget* parent)

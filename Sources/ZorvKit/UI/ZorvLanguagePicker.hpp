@@ -15,6 +15,13 @@ namespace zorv {
 
 class ZorvCapsuleLabel;
 
+// Right to left for the languages written that way (Arabic, Persian, Hebrew), else left to right.
+Qt::LayoutDirection zorvLayoutDirection(ZorvLanguage language);
+// Gives a widget tree the locale named by the language's code.
+void zorvLocaleEnvironment(QWidget& widget, ZorvLanguage language);
+// Gives a widget tree the language's writing direction.
+void zorvContentLayoutDirection(QWidget& widget, ZorvLanguage language);
+
 // The header's compact language menu: a globe and the short code on a capsule; its menu offers
 // following the system and every interface language, with the choice in force marked.
 class ZorvLanguageMenuButton : public QWidget {

@@ -47,3 +47,17 @@ TEST(ZorvLanguageMenuButtonView, ShowsTheShortCodeAndOneEntryPerLanguage) {
     EXPECT_EQ(entries, 38);
     EXPECT_EQ(marked, 1);
 }
+
+TEST(ZorvLanguageEnvironment, DirectionAndLocaleFollowTheLanguage) {
+    zorv::testing::qtTestApplication();
+    for (const ZorvLanguage& language : ZorvLanguage::allCases()) {
+        const bool rightToLeft =
+            language == ZorvLanguage::ar || language == ZorvLanguage::fa || language == ZorvLanguage::he;
+        EXPECT_EQ(zorvLayoutDirection(language), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight) << language.code();
+    }
+    QWidget widget;
+    zorvLocaleEnvironment(widget, ZorvLanguage::ptBR);
+    EXPECT_EQ(widget.locale().name(), "pt_BR");
+    zorvContentLayoutDirection(widget, ZorvLanguage::he);
+    EXPECT_EQ(widget.layoutDirection(), Qt::RightToLeft);
+}
