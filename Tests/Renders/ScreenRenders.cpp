@@ -1,5 +1,6 @@
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
+#include "Renders/SuiteViewSheets.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
@@ -74,6 +75,12 @@ const std::vector<Screen>& screens() {
         {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
         {"studio-menus", studioMenus},
         {"floating-panel", floatingPanel},
+        {"suite-header-views", zorv::testing::makeSuiteHeaderSheet},
+        {"vm-gauge-card", zorv::testing::makeGaugeCardSheet},
+        {"offload-banner", zorv::testing::makeOffloadBannerSheet},
+        {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
+        {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
+        {"feedback-sheet", zorv::testing::makeFeedbackSheet},
     };
     return all;
 }

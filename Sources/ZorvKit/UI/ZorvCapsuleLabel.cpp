@@ -1,0 +1,106 @@
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace zorv {
+
+ZorvCapsuleLabel::ZorvCapsuleLabel(const QString& text, ZorvCapsuleLook look, QWidget* parent)
+    : QWidget(parent), text_(text), look_(std::move(look)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ZorvCapsuleLabel::setText(const QString& text) {
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void ZorvCapsuleLabel::setLook(ZorvCapsuleLook look) {
+    look_ = std::move(look);
+    updateGeometry();
+    update();
+}
+
+void ZorvCapsuleLabel::setClickable(bool clickable) {
+    clickable_ = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QSize ZorvCapsuleLabel::sizeHint() const {
+    const QFontMetricsF metrics(look_.font);
+    qreal width = 2 * look_.horizontalPadding;
+    int parts = 0;
+    if (look_.dot) {
+        width += look_.dotSize;
+        ++parts;
+    }
+    if (!look_.symbol.empty()) {
+        width += look_.symbolSize;
+        ++parts;
+    }
+    if (!text_.isEmpty()) {
+        width += metrics.horizontalAdvance(text_);
+        ++parts;
+    }
+    width += look_.spacing * std::max(0, parts - 1);
+    const qreal height = std::max(metrics.height(), look_.symbolSize) + 2 * look_.verticalPadding;
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+void ZorvCapsuleLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    const qreal radius = look_.cornerRadius.value_or(bounds.height() / 2);
+    if (look_.fill || look_.border) {
+        ZorvGlassShape::fillAndStrokeBorder(
+            painter, bounds, radius, look_.fill ? toQColor(*look_.fill) : QColor(Qt::transparent),
+            look_.border ? std::optional<QColor>(toQColor(*look_.border)) : std::nullopt);
+    }
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    qreal x = look_.horizontalPadding;
+    auto place = [&](qreal width) {
+        const qreal left = rightToLeft ? bounds.width() - x - width : x;
+        x += width + look_.spacing;
+        return left;
+    };
+    const qreal middle = bounds.height() / 2;
+    if (look_.dot) {
+        const qreal left = place(look_.dotSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(*look_.dot));
+        painter.drawEllipse(QRectF(left, middle - look_.dotSize / 2, look_.dotSize, look_.dotSize));
+    }
+    if (!look_.symbol.empty()) {
+        const qreal left = place(look_.symbolSize);
+        paintSymbolGlyph(painter, QRectF(left, middle - look_.symbolSize / 2, look_.symbolSize, look_.symbolSize),
+                         look_.symbol, toQColor(look_.symbolColour.value_or(look_.textColour)));
+    }
+    if (!text_.isEmpty()) {
+        painter.setFont(look_.font);
+        painter.setPen(toQColor(look_.textColour));
+        const qreal width = std::max<qreal>(0, bounds.width() - x - look_.horizontalPadding);
+        const QFontMetricsF metrics(look_.font);
+        const QString shown = metrics.elidedText(text_, Qt::ElideRight, width + 0.5);
+        const qreal left = rightToLeft ? look_.horizontalPadding : x;
+        painter.drawText(QRectF(left, 0, width + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+}
+
+void ZorvCapsuleLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace zorv

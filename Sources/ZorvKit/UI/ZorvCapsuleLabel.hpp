@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ZorvKit/DesignData/ZorvColor.hpp"
+
+#include <QFont>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+namespace zorv {
+
+// The look of one painted label of the suite views: an optional symbol before a one-line text, on a
+// capsule (or a rounded rectangle) with an optional border drawn inside its edge.
+struct ZorvCapsuleLook {
+    std::string symbol; // empty: text only
+    qreal symbolSize = 10;
+    QFont font;
+    ZorvColor textColour;
+    std::optional<ZorvColor> symbolColour; // none: the text colour
+    std::optional<ZorvColor> fill;
+    std::optional<ZorvColor> border;
+    qreal horizontalPadding = 7;
+    qreal verticalPadding = 2.5;
+    qreal spacing = 5;
+    std::optional<qreal> cornerRadius; // none: a capsule
+    // A leading dot of this colour and diameter (the header pill's status light).
+    std::optional<ZorvColor> dot;
+    qreal dotSize = 6;
+};
+
+// A capsule label that keeps its natural size; clickable ones report a press with `clicked`.
+class ZorvCapsuleLabel : public QWidget {
+    Q_OBJECT
+public:
+    ZorvCapsuleLabel(const QString& text, ZorvCapsuleLook look, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    const ZorvCapsuleLook& look() const { return look_; }
+    void setLook(ZorvCapsuleLook look);
+    void setClickable(bool clickable);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString text_;
+    ZorvCapsuleLook look_;
+    bool clickable_ = false;
+};
+
+} // namespace zorv

@@ -1,0 +1,250 @@
+#include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
+
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvFlowLayout.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvAdaptiveGrid.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
+#include "ZorvKit/UI/ZorvProgressTrack.hpp"
+#include "ZorvKit/UI/ZorvSuiteCommandTask.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/UI/ZorvVirtualMemoryPresentation.hpp"
+
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace zorv {
+
+namespace {
+
+ZorvCapsuleLook badgeLook(const QFont& font, ZorvColor text, ZorvColor fill, qreal horizontal) {
+    ZorvCapsuleLook look;
+    look.font = font;
+    look.textColour = text;
+    look.fill = fill;
+    look.horizontalPadding = horizontal;
+    look.verticalPadding = 2;
+    return look;
+}
+
+QWidget* gaugeBar(const ZorvGaugeModel& gauge) {
+    auto* bar = new QWidget;
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    auto* row = new QHBoxLayout;
+    QLabel* title = makePlainLabel(gauge.title, zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold),
+                                   ZorvGlassTokens::textSecondary);
+    // The figures keep their room; a long title gives way.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+    row->addWidget(
+        makePlainLabel(gauge.valueText, zorvMonospacedFont(10.5, QFont::DemiBold), ZorvGlassTokens::textPrimary));
+    column->addLayout(row);
+    const double fraction = gauge.fraction;
+    column->addWidget(new ZorvProgressTrack(
+        6, ZorvColor::white(0.08), gauge.tint, gauge.tint.withOpacity(0.55),
+        [fraction](double width) { return ZorvVirtualMemoryCardModel::gaugeFillWidth(fraction, width); }));
+    return bar;
+}
+
+// A stat pill: label, value and detail on a rounded rectangle of `surface1`.
+class StatPill : public QWidget {
+public:
+    explicit StatPill(const ZorvStatPillModel& pill) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(9, 7, 9, 7);
+        column->setSpacing(2);
+        column->addWidget(makePlainLabel(pill.label, zorvSystemFont(9.5), ZorvGlassTokens::textMuted));
+        column->addWidget(makePlainLabel(pill.value, zorvMonospacedFont(10.5, QFont::Bold), pill.tint));
+        if (!pill.detail.empty()) {
+            QLabel* detail = makePlainLabel(pill.detail, zorvMonospacedFont(9), ZorvGlassTokens::textSecondary);
+            detail->setToolTip(QString::fromStdString(pill.detail));
+            detail->setMinimumWidth(1);
+            column->addWidget(detail);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(ZorvGlassShape::roundedRect(QRectF(rect()), 8), toQColor(ZorvGlassTokens::surface1));
+    }
+};
+
+// The header: badges and buttons in one row when both fit, else the buttons under the badges.
+class CardHeader : public QWidget {
+public:
+    CardHeader(QWidget* badges, QWidget* buttons) : badges_(badges), buttons_(buttons) {
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(8);
+        layout_->addWidget(badges_, 1);
+        if (buttons_) {
+            layout_->addWidget(buttons_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!buttons_) {
+            return;
+        }
+        const int needed = badges_->layout()->sizeHint().width() + 8 + buttons_->sizeHint().width();
+        const auto direction = event->size().width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) {
+            layout_->setDirection(direction);
+        }
+    }
+
+private:
+    QWidget* badges_;
+    QWidget* buttons_;
+    QBoxLayout* layout_;
+};
+
+} // namespace
+
+ZorvVirtualMemoryHeaderPill::ZorvVirtualMemoryHeaderPill(const ZorvVirtualMemorySummary& summary, ZorvLanguage language,
+                                                         std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)) {
+    const auto model = ZorvVirtualMemoryPillModel::make(summary, language);
+    ZorvCapsuleLook look;
+    look.font = zorvMonospacedFont(11, QFont::DemiBold);
+    look.textColour = model.statusColour;
+    look.symbol = model.symbol;
+    look.symbolSize = 10;
+    look.dot = model.statusColour;
+    look.dotSize = 6;
+    look.fill = model.statusColour.withOpacity(0.2);
+    look.border = model.statusColour.withOpacity(0.45);
+    look.horizontalPadding = 9;
+    look.verticalPadding = 4;
+    capsule_ = new ZorvCapsuleLabel(QString::fromStdString(model.title), look, this);
+    capsule_->setClickable(true);
+    capsule_->setToolTip(QString::fromStdString(model.help));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(capsule_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(capsule_, &ZorvCapsuleLabel::clicked, this, [this] {
+        if (onTap_) {
+            onTap_();
+        } else {
+            ZorvSuiteAppEnvironment::standard()->launch(ZorvSuiteApp::zorvRAM);
+        }
+    });
+}
+
+ZorvVirtualMemoryGaugeCard::ZorvVirtualMemoryGaugeCard(const ZorvVirtualMemorySummary& summary, ZorvLanguage language,
+                                                       const ZorvColor& accentColour, ZorvSuiteApp sourceApp,
+                                                       OnFeedback onFeedback, QWidget* parent)
+    : QWidget(parent), language_(language), sourceApp_(sourceApp), onFeedback_(std::move(onFeedback)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ZorvGlassCard(14, 13, [&] { return makeContent(summary, accentColour); }));
+}
+
+QWidget* ZorvVirtualMemoryGaugeCard::makeContent(const ZorvVirtualMemorySummary& summary,
+                                                 const ZorvColor& accentColour) {
+    const auto environment = ZorvSuiteAppEnvironment::standard();
+    const bool installed = environment->isInstalled(ZorvSuiteApp::zorvRAM);
+    const bool cli = environment->isCLIAvailable(ZorvSuiteApp::zorvRAM);
+    const auto model = ZorvVirtualMemoryCardModel::make(summary, language_, accentColour, cli, installed);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(makeHeader(model));
+
+    auto* gauges = new ZorvAdaptiveGrid(ZorvVirtualMemoryCardModel::gaugeColumnMinimum,
+                                        ZorvVirtualMemoryCardModel::gaugeColumnSpacing, 10);
+    for (const auto& gauge : model.gauges) {
+        gauges->addItem(gaugeBar(gauge));
+    }
+    column->addWidget(gauges);
+    auto* pills = new ZorvAdaptiveGrid(ZorvVirtualMemoryCardModel::pillColumnMinimum,
+                                       ZorvVirtualMemoryCardModel::pillColumnSpacing, 8);
+    for (const auto& pill : model.pills) {
+        pills->addItem(new StatPill(pill));
+    }
+    column->addWidget(pills);
+    return content;
+}
+
+QWidget* ZorvVirtualMemoryGaugeCard::makeHeader(const ZorvVirtualMemoryCardModel& model) {
+    auto* badges = new QWidget;
+    auto* flow = new ZorvFlowLayout(7, 5, badges);
+    ZorvCapsuleLook title;
+    title.font = zorvSystemFont(ZorvTextStyle::subheadline, QFont::Bold);
+    title.textColour = ZorvGlassTokens::textPrimary;
+    title.symbol = "externaldrive.badge.timemachine";
+    title.symbolColour = model.statusColour;
+    title.symbolSize = 12;
+    title.spacing = 6;
+    title.horizontalPadding = 0;
+    title.verticalPadding = 1;
+    flow->addWidget(new ZorvCapsuleLabel(QString::fromStdString(model.title), title));
+    flow->addWidget(new ZorvCapsuleLabel(
+        QString::fromStdString(model.statusText),
+        badgeLook(zorvMonospacedFont(9.5, QFont::Bold), model.statusColour, model.statusColour.withOpacity(0.22), 7)));
+    if (model.showLiveBadge) {
+        flow->addWidget(new ZorvCapsuleLabel(QStringLiteral("ZorvRAM Live"),
+                                             badgeLook(zorvSystemFont(9.5, QFont::DemiBold), ZorvGlassTokens::success,
+                                                       ZorvGlassTokens::success.withOpacity(0.18), 6)));
+    }
+    if (!model.effectiveText.empty()) {
+        flow->addWidget(new ZorvCapsuleLabel(QString::fromStdString(model.effectiveText),
+                                             badgeLook(zorvMonospacedFont(9.5, QFont::DemiBold),
+                                                       ZorvGlassTokens::textSecondary, ZorvGlassTokens::surface2, 6)));
+    }
+    QWidget* buttons = nullptr;
+    if (!model.actions.empty()) {
+        buttons = new QWidget;
+        auto* row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        for (const auto& action : model.actions) {
+            auto* button = new ZorvButton(QString::fromStdString(action.title), ZorvGlassButtonStyle{action.isActive});
+            const auto kind = action.kind;
+            connect(button, &QAbstractButton::clicked, this, [this, kind] {
+                if (kind == ZorvSuiteCommandKind::ramOpenDiskLab) {
+                    openDiskLab();
+                } else {
+                    runCommand(static_cast<int>(kind));
+                }
+            });
+            row->addWidget(button);
+        }
+    }
+    return new CardHeader(badges, buttons);
+}
+
+void ZorvVirtualMemoryGaugeCard::runCommand(int rawKind) {
+    const auto kind = static_cast<ZorvSuiteCommandKind>(rawKind);
+    const auto language = language_;
+    runSuiteCommandInBackground(kind, sourceApp_, ZorvSuiteApp::zorvRAM,
+                                [kind, language, onFeedback = onFeedback_](const ZorvSuiteCommandResult& result) {
+                                    if (onFeedback) {
+                                        onFeedback(ZorvVirtualMemoryCardModel::commandFeedback(kind, result, language));
+                                    }
+                                });
+}
+
+void ZorvVirtualMemoryGaugeCard::openDiskLab() {
+    // Reports nothing, as a failed hand-off here has no one to tell.
+    sendSuiteCommandNow(ZorvSuiteCommandKind::ramOpenDiskLab, sourceApp_, ZorvSuiteApp::zorvRAM);
+}
+
+} // namespace zorv

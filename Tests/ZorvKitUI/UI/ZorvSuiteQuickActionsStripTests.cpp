@@ -1,0 +1,63 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvLanguagePicker.hpp"
+#include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
+#include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
+
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+
+TEST(ZorvSuiteQuickActionsStripView, TakesNoRoomWithoutSiblings) {
+    zorv::testing::qtTestApplication();
+    ZorvSuiteQuickActionsStrip empty(ZorvSuiteApp::zorvKill, std::nullopt, std::nullopt, ZorvLanguage::en, false,
+                                     nullptr, [](ZorvSuiteApp app) { return app == ZorvSuiteApp::zorvKill; });
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.sizeHint().height(), 0);
+    EXPECT_EQ(empty.maximumHeight(), 0);
+
+    ZorvSuiteQuickActionsStrip shown(ZorvSuiteApp::zorvKill, std::nullopt, std::nullopt, ZorvLanguage::en, true,
+                                     nullptr, [](ZorvSuiteApp) { return true; });
+    EXPECT_GT(shown.height(), 0);
+    EXPECT_EQ(shown.findChildren<ZorvCapsuleLabel*>().size(), shown.model().chips.size()); // no title when compact
+}
+
+TEST(ZorvVirtualMemoryHeaderPillView, AClickRunsTheHostsAction) {
+    zorv::testing::qtTestApplication();
+    int taps = 0;
+    ZorvVirtualMemoryHeaderPill pill({}, ZorvLanguage::en, [&] { ++taps; });
+    emit pill.capsule()->clicked();
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(pill.capsule()->text(), "VM ON");
+}
+
+TEST(ZorvLanguageMenuButtonView, ShowsTheShortCodeAndOneEntryPerLanguage) {
+    zorv::testing::qtTestApplication();
+    ZorvLanguageMenuButton button(ZorvLanguage::ptPT, nullptr);
+    EXPECT_EQ(button.label()->text(), "PT-PT");
+    int entries = 0;
+    int marked = 0;
+    for (QAction* action : button.menu()->actions()) {
+        if (!action->isSeparator()) {
+            ++entries;
+            marked += action->icon().isNull() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(entries, 38);
+    EXPECT_EQ(marked, 1);
+}
+
+TEST(ZorvLanguageEnvironment, DirectionAndLocaleFollowTheLanguage) {
+    zorv::testing::qtTestApplication();
+    for (const ZorvLanguage& language : ZorvLanguage::allCases()) {
+        const bool rightToLeft =
+            language == ZorvLanguage::ar || language == ZorvLanguage::fa || language == ZorvLanguage::he;
+        EXPECT_EQ(zorvLayoutDirection(language), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight) << language.code();
+    }
+    QWidget widget;
+    zorvLocaleEnvironment(widget, ZorvLanguage::ptBR);
+    EXPECT_EQ(widget.locale().name(), "pt_BR");
+    zorvContentLayoutDirection(widget, ZorvLanguage::he);
+    EXPECT_EQ(widget.layoutDirection(), Qt::RightToLeft);
+}
