@@ -78,7 +78,7 @@ ZorvColor cardStatusColour(const ZorvVirtualMemorySummary& s) {
 std::vector<ZorvStatPillModel> statPills(const ZorvVirtualMemorySummary& s, ZorvLanguage language) {
     std::vector<ZorvStatPillModel> pills;
     ZorvStatPillModel swap;
-    swap.label = s.swapFileCount < 1 ? "macOS Swap" : "macOS Swap (" + std::to_string(s.swapFileCount) + ")";
+    swap.label = s.swapFileCount < 1 ? "Swap" : "Swap (" + std::to_string(s.swapFileCount) + ")";
     swap.value = fmt(s.swapUsedBytes) + " / " + fmt(s.swapTotalBytes);
     if (s.swapTotalBytes >= 1) {
         const double percent =

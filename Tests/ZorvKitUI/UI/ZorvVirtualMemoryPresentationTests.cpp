@@ -119,7 +119,7 @@ TEST(ZorvVirtualMemoryCard, StatusFiguresAndButtonsFollowTheSummary) {
     EXPECT_EQ(model.effectiveText, "Effective: 20.00 GB");
     EXPECT_EQ(model.gauges[0].valueText, "8.00 GB / 16.00 GB (50%)");
     EXPECT_EQ(model.gauges[1].valueText, "1.00 GB / 4.00 GB (25%)");
-    EXPECT_EQ(model.pills[0].label, "macOS Swap (2)");
+    EXPECT_EQ(model.pills[0].label, "Swap (2)");
     EXPECT_EQ(model.pills[0].detail, "25% • AES-XTS");
     EXPECT_EQ(model.pills[3].value, "3 frozen");
     EXPECT_EQ(model.pills[3].tint, ZorvGlassTokens::warning);
