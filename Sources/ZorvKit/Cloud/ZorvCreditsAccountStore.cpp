@@ -114,12 +114,18 @@ void ZorvCreditsAccountStore::changed() const {
 }
 
 void ZorvCreditsAccountStore::runInBackground(std::function<std::function<void(ZorvCreditsAccountStore&)>()> work) {
-    auto self = shared_from_this();
-    executor_->background([self, work = std::move(work)] {
+    // The queued steps hold the store weakly: the store holds its executor, so a strong hold from a
+    // step still queued there would keep both alive for ever; a store no one holds any more has no
+    // one to tell what the work found.
+    std::weak_ptr<ZorvCreditsAccountStore> weakStore = weak_from_this();
+    auto executor = executor_;
+    executor_->background([weakStore, executor, work = std::move(work)] {
         auto apply = work();
-        self->executor_->onMain([self, apply = std::move(apply)] {
-            apply(*self);
-            self->changed();
+        executor->onMain([weakStore, apply = std::move(apply)] {
+            if (auto store = weakStore.lock()) {
+                apply(*store);
+                store->changed();
+            }
         });
     });
 }
@@ -480,8 +486,12 @@ void ZorvCreditsAccountStore::scheduleDevicePoll(const std::shared_ptr<SignIn>& 
         finishSignIn(signIn);
         return;
     }
-    auto self = shared_from_this();
-    signIn->sleep = executor_->after(boundedSeconds(polling->intervalSeconds), [self, signIn, polling] {
+    std::weak_ptr<ZorvCreditsAccountStore> weakStore = weak_from_this();
+    signIn->sleep = executor_->after(boundedSeconds(polling->intervalSeconds), [weakStore, signIn, polling] {
+        auto self = weakStore.lock();
+        if (!self) {
+            return;
+        }
         if (signIn->cancelled) {
             self->finishSignIn(signIn);
             return;
@@ -531,7 +541,8 @@ void ZorvCreditsAccountStore::handleDevicePoll(const std::shared_ptr<SignIn>& si
         return;
     case Kind::approved:
         pendingDeviceSignIn_.reset();
-        refresh([this, self = shared_from_this(), signIn] { finishSignIn(signIn); });
+        // Called from the refresh's own step, which runs only while the store is alive.
+        refresh([this, signIn] { finishSignIn(signIn); });
         return;
     }
 }
