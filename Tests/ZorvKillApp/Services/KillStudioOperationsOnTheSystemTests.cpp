@@ -5,10 +5,14 @@
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvPlatform/Files.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+using namespace std::chrono_literals;
 
 using zorv::app::KillStudioSystemServices;
 using zorv::app::KillStudioViewModel;
@@ -74,6 +78,42 @@ TEST_F(KillStudioOnTheSystem, AKillByIdEndsTheChildAndRefusalsAreLoggedWithTheir
     ASSERT_EQ(vm.logs().size(), 3u);
     EXPECT_FALSE(vm.logs()[0].succeeded);
     EXPECT_EQ(vm.logs()[0].detail, "ZorvKill cannot terminate itself. Use Quit instead.");
+}
+
+TEST_F(KillStudioOnTheSystem, AnAutostartEntryIsSwitchedOffAndOnInTheTemporaryConfigTree) {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(configHome, nullptr);
+    // The program's isolated home holds the whole XDG tree; the user's own is never touched.
+    ASSERT_EQ(std::string(configHome).rfind(testing::isolatedHome().parent_path().string(), 0), 0u) << configHome;
+    const std::filesystem::path entry = std::filesystem::path(configHome) / "autostart" / "zorv-test-notes.desktop";
+    ASSERT_FALSE(platform::files::writeAtomically(
+        entry, "[Desktop Entry]\nType=Application\nName=Zorv Test Notes\nExec=/bin/true\n"));
+    auto& vm = make();
+    const auto find = [&vm, &entry]() -> std::optional<StartupItem> {
+        for (const auto& item : vm.startupItems()) {
+            if (item.plistPath && std::filesystem::path(*item.plistPath) == entry) {
+                return item;
+            }
+        }
+        return std::nullopt;
+    };
+    vm.refreshStartupItems(false);
+    executor.runUntilIdle();
+    auto item = find();
+    ASSERT_TRUE(item.has_value());
+    ASSERT_TRUE(item->isEnabled);
+
+    for (const bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted);
+        vm.toggleStartupItem(*item, wanted);
+        executor.runUntilIdle();
+        EXPECT_FALSE(vm.toastIsError()) << vm.toastMessage().value_or("");
+        executor.advance(250ms); // the reload after the change
+        item = find();
+        ASSERT_TRUE(item.has_value());
+        EXPECT_EQ(item->isEnabled, wanted);
+    }
+    std::filesystem::remove(entry);
 }
 
 } // namespace
