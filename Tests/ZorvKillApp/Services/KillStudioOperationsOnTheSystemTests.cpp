@@ -6,6 +6,8 @@
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/ProcessLineage.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +24,23 @@ using zorv::testing::TemporaryFolder;
 
 namespace zorv {
 namespace {
+
+// The real services, except that the lock scanner counts another process (`app`) as the app: the
+// scanner never lists the app's own descendants, and here every child is the test program's.
+class AppElsewhereServices final : public KillStudioSystemServices {
+public:
+    AppElsewhereServices(std::shared_ptr<ResourceUsageHistoryStore> usage, std::int32_t app)
+        : KillStudioSystemServices(std::move(usage)),
+          scanner_(platform::tools::lsofExecutable(), OwnProcessFamily(app, platform::process::lineageOf)) {}
+
+    std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
+                                                  const std::vector<ProcessEntry>& knownProcesses) override {
+        return scanner_.scanFileLocks(path, knownProcesses);
+    }
+
+private:
+    PortAndLockScannerService scanner_;
+};
 
 class KillStudioOnTheSystem : public ::testing::Test {
 protected:
@@ -78,6 +97,68 @@ TEST_F(KillStudioOnTheSystem, AKillByIdEndsTheChildAndRefusalsAreLoggedWithTheir
     ASSERT_EQ(vm.logs().size(), 3u);
     EXPECT_FALSE(vm.logs()[0].succeeded);
     EXPECT_EQ(vm.logs()[0].detail, "ZorvKill cannot terminate itself. Use Quit instead.");
+}
+
+TEST_F(KillStudioOnTheSystem, KillingAPortOwnerFreesTheLoopbackPortItsChildListensOn) {
+    const auto portFile = folder / "port";
+    const std::int32_t child =
+        started.start("/usr/bin/python3", {"-c",
+                                           "import socket, sys, time\n"
+                                           "s = socket.socket()\n"
+                                           "s.bind(('127.0.0.1', 0))\n"
+                                           "s.listen()\n"
+                                           "open(sys.argv[1] + '.tmp', 'w').write(str(s.getsockname()[1]))\n"
+                                           "import os; os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
+                                           "time.sleep(60)\n",
+                                           portFile.string()});
+    ASSERT_TRUE(testing::waitUntil([&] { return std::filesystem::exists(portFile); }, 5000ms));
+    const std::int64_t portNumber = std::stoll(platform::files::read(portFile).value_or("0"));
+    ASSERT_GT(portNumber, 0);
+    auto& vm = make();
+    vm.refreshListeningPorts();
+    executor.runUntilIdle();
+    const auto ports = vm.listeningPorts();
+    const auto listener = std::find_if(ports.begin(), ports.end(), [&](const ListeningPortEntry& entry) {
+        return entry.pid == child && entry.portNumber == portNumber;
+    });
+    ASSERT_NE(listener, ports.end());
+    vm.portSearchQuery.set(std::to_string(portNumber));
+    EXPECT_FALSE(vm.filteredListeningPorts().empty());
+
+    vm.killPortOwner(*listener, KillAction::forceKill);
+    executor.runUntilIdle();
+    EXPECT_TRUE(testing::waitUntil([child] { return testing::hasEnded(child); }));
+    ASSERT_FALSE(vm.logs().empty());
+    EXPECT_EQ(vm.logs()[0].pid, child);
+    EXPECT_TRUE(vm.logs()[0].succeeded);
+    executor.advance(350ms); // the rescan after the kill
+    EXPECT_TRUE(vm.filteredListeningPorts().empty());
+}
+
+TEST_F(KillStudioOnTheSystem, KillingALockOwnerEndsTheChildHoldingTheFileAndTheRescanFindsNone) {
+    const auto held = folder / "held.db";
+    testing::writeFile(held, "data");
+    const std::int32_t child = started.startShell("exec 3<'" + held.string() + "'; exec /bin/sleep 60");
+    ASSERT_TRUE(testing::waitUntil([child] { return testing::taskName(child) == "sleep"; }));
+    ASSERT_TRUE(testing::waitUntilAsleep(child));
+    const std::int32_t app = started.start("/bin/sleep", {"60"});
+    services =
+        std::make_shared<AppElsewhereServices>(std::make_shared<ResourceUsageHistoryStore>(folder / "u2.json"), app);
+    auto& vm = make();
+    vm.scanLocks(" " + held.string() + " ");
+    executor.runUntilIdle();
+    const auto owners = vm.fileLockOwners();
+    const auto holder = std::find_if(owners.begin(), owners.end(),
+                                     [child](const FileLockOwnerEntry& entry) { return entry.pid == child; });
+    ASSERT_NE(holder, owners.end());
+
+    vm.killFileLockOwner(*holder, KillAction::forceKill);
+    executor.runUntilIdle();
+    EXPECT_TRUE(testing::waitUntil([child] { return testing::hasEnded(child); }));
+    executor.advance(350ms);
+    EXPECT_EQ(vm.inspectedLockPath(), held.string());
+    EXPECT_TRUE(std::none_of(vm.fileLockOwners().begin(), vm.fileLockOwners().end(),
+                             [child](const FileLockOwnerEntry& entry) { return entry.pid == child; }));
 }
 
 TEST_F(KillStudioOnTheSystem, AnAutostartEntryIsSwitchedOffAndOnInTheTemporaryConfigTree) {
