@@ -17,12 +17,14 @@ void FakeKillStudioServices::recordUsage(const ProcessSnapshot&) {
     journal.push_back("recordUsage");
 }
 
-ResourceUsageReport FakeKillStudioServices::buildUsageReport(UsageTimeRange range, UsageMetricFocus,
+ResourceUsageReport FakeKillStudioServices::buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                                              const std::vector<ProcessEntry>&, Date referenceDate) {
     journal.push_back("buildUsageReport");
+    usageReportRequests.emplace_back(range, focus);
     ResourceUsageReport report;
     report.range = range;
     report.generatedAt = referenceDate;
+    report.apps = usageApps;
     return report;
 }
 

@@ -55,6 +55,8 @@ public:
     std::vector<std::filesystem::path> addedLoginApps;
     std::vector<std::string> trashedStartupItems;
     int usageHistoryClears = 0;
+    std::vector<AppUsageSummary> usageApps; // the rows of every report built
+    std::vector<std::pair<UsageTimeRange, UsageMetricFocus>> usageReportRequests;
     FakeKillStudioDesktop desktopFake;
 
     std::vector<ZorvKillLiveStatus> publishedStatuses;
