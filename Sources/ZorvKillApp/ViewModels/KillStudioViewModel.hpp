@@ -182,10 +182,13 @@ public:
     // 0.25 s later.
     void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard);
 
-    // Selection and the inspector.
+    // The crash card's scan size and preview length; the wait before a port or lock list is rescanned
+    // after one of its owners was acted on.
     static constexpr std::int64_t crashPreviewMaxBytes = 48'000;
     static constexpr int crashScanLimit = 50;
     static constexpr std::chrono::milliseconds rescanAfterKillDelay{350};
+
+    // Selection and the inspector.
     // The live entry of the selected process in the current snapshot.
     std::optional<ProcessEntry> selectedProcess() const;
     void selectProcess(const std::optional<ProcessEntry>& process);
@@ -198,9 +201,11 @@ public:
     void requestAction(KillAction action, const ProcessEntry& process, bool skipConfirmation = false);
     void confirmPendingAction();
     void confirmAdminEscalation();
-    // Acts on the snapshot's entry for `pid` (whose start time the action checks again when it
-    // signals), or on a bare entry naming only the id when the snapshot has none.
-    void killByPID(std::int32_t pid, KillAction action);
+    // Acts on the snapshot's entry for `pid`, or on a bare entry naming only the id when the snapshot
+    // has none. The action checks the process's start time again when it signals: the snapshot's, or
+    // `expectedStartTime` when the caller knows it (a notification, menu or command that names a
+    // process it saw earlier), so an id taken over by another process since then is left alone.
+    void killByPID(std::int32_t pid, KillAction action, std::uint64_t expectedStartTime = 0);
     void killSelectedProcesses(KillAction action);
     void killAllProblematic();
     void restartSystemShellProcess(const std::string& name);

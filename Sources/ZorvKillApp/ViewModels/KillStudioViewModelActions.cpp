@@ -54,12 +54,15 @@ ProcessEntry KillStudioViewModel::placeholderEntry(std::int32_t pid, std::uint32
     return ProcessEntry::make(std::move(fields));
 }
 
-void KillStudioViewModel::killByPID(std::int32_t pid, KillAction action) {
+void KillStudioViewModel::killByPID(std::int32_t pid, KillAction action, std::uint64_t expectedStartTime) {
     const auto& processes = snapshot().processes;
     const auto found =
         std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; });
-    const ProcessEntry target =
+    ProcessEntry target =
         found != processes.end() ? *found : placeholderEntry(pid, static_cast<std::uint32_t>(::getuid()));
+    if (expectedStartTime != 0) {
+        target.startTime = expectedStartTime;
+    }
     performAction(action, target, false);
 }
 

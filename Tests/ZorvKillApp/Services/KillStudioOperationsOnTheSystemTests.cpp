@@ -71,7 +71,20 @@ TEST_F(KillStudioOnTheSystem, AKillByIdEndsTheChildAndRefusalsAreLoggedWithTheir
     ASSERT_TRUE(testing::waitUntilAsleep(guarded));
     auto& vm = make();
 
-    vm.killByPID(child, KillAction::forceKill);
+    // A caller that saw another process under this id (another start time) leaves the child alone:
+    // the process it meant is gone, which the action counts as done.
+    const auto& processes = vm.snapshot().processes;
+    const auto entry =
+        std::find_if(processes.begin(), processes.end(), [child](const ProcessEntry& p) { return p.pid == child; });
+    ASSERT_NE(entry, processes.end());
+    ASSERT_NE(entry->startTime, 0u);
+    vm.killByPID(child, KillAction::forceKill, entry->startTime + 1);
+    executor.runUntilIdle();
+    ASSERT_EQ(vm.logs().size(), 1u);
+    EXPECT_EQ(testing::processStateLetter(child), 'S');
+    vm.clearLogs();
+
+    vm.killByPID(child, KillAction::forceKill, entry->startTime);
     executor.runUntilIdle();
     EXPECT_TRUE(testing::waitUntil([child] { return testing::hasEnded(child); }));
     ASSERT_EQ(vm.logs().size(), 1u);
