@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvKit/System/ZorvLaunchAtLogin.hpp"
 #include "ZorvKit/System/ZorvPermissionCenter.hpp"
 #include "ZorvPlatform/Host.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::uint64_t logFileBytes = 2 * 1024 * 1024;
 constexpr int rotatedLogFiles = 5;
+constexpr double recentDiagnosticsWindowSeconds = 900;
 
 class ObservationSubscription final : public KillStudioServices::Subscription {
 public:
@@ -92,6 +94,64 @@ KillOperationResult KillStudioSystemServices::executeAction(KillAction action, c
                                                             const std::vector<GuardedAppRule>& guardedRules,
                                                             bool bypassUserGuard) {
     return actionService_.execute(action, target, allProcesses, protectCritical, guardedRules, bypassUserGuard);
+}
+
+ProcessInspectionDetail KillStudioSystemServices::inspectProcess(const ProcessEntry& process,
+                                                                 const std::vector<ProcessEntry>& allProcesses) {
+    // A detector of its own for each load, so the reports are read afresh every time.
+    UnresponsiveDetectorService detector;
+    return inspectorService_.inspect(process, allProcesses,
+                                     detector.recentDiagnosticReports(recentDiagnosticsWindowSeconds));
+}
+
+std::vector<std::int32_t> KillStudioSystemServices::processesLockingPath(const std::string& path) {
+    return inspectorService_.processesLockingPath(path);
+}
+
+std::vector<ListeningPortEntry>
+KillStudioSystemServices::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) {
+    return portAndLockService_.scanListeningPorts(knownProcesses);
+}
+
+std::vector<FileLockOwnerEntry>
+KillStudioSystemServices::scanFileLocks(const std::string& path, const std::vector<ProcessEntry>& knownProcesses) {
+    return portAndLockService_.scanFileLocks(path, knownProcesses);
+}
+
+std::vector<CrashAutopsyReport> KillStudioSystemServices::scanCrashReports(int limit) {
+    return crashAutopsyService_.scanRecentReports(limit);
+}
+
+std::string KillStudioSystemServices::readCrashReportPreview(const std::string& path, std::int64_t maxBytes) {
+    return crashAutopsyService_.readRawPreview(path, maxBytes);
+}
+
+bool KillStudioSystemServices::trashCrashReport(const std::string& path) {
+    return crashAutopsyService_.trashUserReport(path);
+}
+
+std::vector<StartupItem> KillStudioSystemServices::loadStartupItems(bool includeBTM) {
+    return startupService_.loadAllStartupItems(includeBTM);
+}
+
+std::string KillStudioSystemServices::readStartupFilePreview(const std::string& path) {
+    return startupService_.readPlistPreview(path);
+}
+
+StartupToggleResult KillStudioSystemServices::setStartupItemEnabled(bool enabled, const StartupItem& item) {
+    return startupService_.setEnabled(enabled, item);
+}
+
+StartupToggleResult KillStudioSystemServices::addLoginApp(const std::filesystem::path& application) {
+    return startupService_.addLoginApp(application);
+}
+
+StartupToggleResult KillStudioSystemServices::moveStartupItemToTrash(const StartupItem& item) {
+    return startupService_.moveUserAgentToTrash(item);
+}
+
+void KillStudioSystemServices::clearUsageHistory() {
+    usageHistoryStore_->clearHistory();
 }
 
 std::int64_t KillStudioSystemServices::physicalMemoryBytes() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 #include "ZorvKillCore/Services/MemoryLeakDetectorService.hpp"
@@ -52,6 +53,25 @@ public:
                                       const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
                                       const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) override;
 
+    ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
+                                           const std::vector<ProcessEntry>& allProcesses) override;
+    std::vector<std::int32_t> processesLockingPath(const std::string& path) override;
+    std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
+    std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
+                                                  const std::vector<ProcessEntry>& knownProcesses) override;
+    std::vector<CrashAutopsyReport> scanCrashReports(int limit) override;
+    std::string readCrashReportPreview(const std::string& path, std::int64_t maxBytes) override;
+    bool trashCrashReport(const std::string& path) override;
+    std::vector<StartupItem> loadStartupItems(bool includeBTM) override;
+    std::string readStartupFilePreview(const std::string& path) override;
+    StartupToggleResult setStartupItemEnabled(bool enabled, const StartupItem& item) override;
+    StartupToggleResult addLoginApp(const std::filesystem::path& application) override;
+    StartupToggleResult moveStartupItemToTrash(const StartupItem& item) override;
+    void clearUsageHistory() override;
+
+    KillStudioDesktop& desktop() override { return desktop_; }
+    // The app installs its file panels and clipboard here.
+    KillStudioSystemDesktop& systemDesktop() { return desktop_; }
     std::int64_t physicalMemoryBytes() override;
     ZorvLanguage currentLanguage() override;
     void setCurrentLanguage(ZorvLanguage language) override;
@@ -87,6 +107,7 @@ private:
     ZorvGlobalHotkeyManager hotkeyManager_;
     ZorvSuiteTelemetryBus& telemetryBus_;
     ZorvSuiteCommandBus& commandBus_;
+    KillStudioSystemDesktop desktop_;
 };
 
 } // namespace zorv::app

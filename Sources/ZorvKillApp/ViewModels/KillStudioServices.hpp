@@ -1,9 +1,16 @@
 #pragma once
 
+#include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
+#include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
+#include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
 #include "ZorvKillCore/Models/GuardedAppRule.hpp"
 #include "ZorvKillCore/Models/KillAction.hpp"
+#include "ZorvKillCore/Models/ListeningPortEntry.hpp"
 #include "ZorvKillCore/Models/MemoryLeakAlert.hpp"
+#include "ZorvKillCore/Models/ProcessInspectionDetail.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Models/StartupItem.hpp"
+#include "ZorvKillCore/Models/StartupToggleResult.hpp"
 #include "ZorvKillCore/Models/ThermalBatterySnapshot.hpp"
 #include "ZorvKillCore/Models/UsageReportRecords.hpp"
 #include "ZorvKillCore/Models/WatchdogRecords.hpp"
@@ -71,7 +78,33 @@ public:
                                               const std::vector<GuardedAppRule>& guardedRules,
                                               bool bypassUserGuard) = 0;
 
+    // The screens' scans and changes (blocking pool unless said otherwise): the core services the
+    // command-line tool uses too.
+    // The inspector's slow part, with the diagnostic reports of the last 15 minutes read afresh.
+    virtual ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
+                                                   const std::vector<ProcessEntry>& allProcesses) = 0;
+    // Every process holding the path open, this program's own family left out.
+    virtual std::vector<std::int32_t> processesLockingPath(const std::string& path) = 0;
+    virtual std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
+    virtual std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
+                                                          const std::vector<ProcessEntry>& knownProcesses) = 0;
+    virtual std::vector<CrashAutopsyReport> scanCrashReports(int limit) = 0;
+    // GUI thread: at most `maxBytes` of the report.
+    virtual std::string readCrashReportPreview(const std::string& path, std::int64_t maxBytes) = 0;
+    // GUI thread: true when the report was the user's own and went to the Trash.
+    virtual bool trashCrashReport(const std::string& path) = 0;
+    virtual std::vector<StartupItem> loadStartupItems(bool includeBTM) = 0;
+    // GUI thread: the item's file as text, or the service's unreadable-file message.
+    virtual std::string readStartupFilePreview(const std::string& path) = 0;
+    virtual StartupToggleResult setStartupItemEnabled(bool enabled, const StartupItem& item) = 0;
+    virtual StartupToggleResult addLoginApp(const std::filesystem::path& application) = 0;
+    virtual StartupToggleResult moveStartupItemToTrash(const StartupItem& item) = 0;
+    // GUI thread: erases the recorded usage history (the store takes its own lock).
+    virtual void clearUsageHistory() = 0;
+
     // GUI thread.
+    // File panels, clipboard, file manager and launchers.
+    virtual KillStudioDesktop& desktop() = 0;
     virtual std::int64_t physicalMemoryBytes() = 0;
     virtual ZorvLanguage currentLanguage() = 0;
     virtual void setCurrentLanguage(ZorvLanguage language) = 0;

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -181,6 +182,81 @@ public:
     // 0.25 s later.
     void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard);
 
+    // The crash card's scan size and preview length; the wait before a port or lock list is rescanned
+    // after one of its owners was acted on.
+    static constexpr std::int64_t crashPreviewMaxBytes = 48'000;
+    static constexpr int crashScanLimit = 50;
+    static constexpr std::chrono::milliseconds rescanAfterKillDelay{350};
+
+    // Selection and the inspector.
+    // The live entry of the selected process in the current snapshot.
+    std::optional<ProcessEntry> selectedProcess() const;
+    void selectProcess(const std::optional<ProcessEntry>& process);
+    // Loads the inspector's detail off the GUI thread; published only while the process is still
+    // the selected one.
+    void loadDetail(const ProcessEntry& process);
+    void jumpToProcess(std::int32_t pid);
+
+    // Process actions by the user: confirmation, the administrator offer, actions by id and in bulk.
+    void requestAction(KillAction action, const ProcessEntry& process, bool skipConfirmation = false);
+    void confirmPendingAction();
+    void confirmAdminEscalation();
+    // Acts on the snapshot's entry for `pid`, or on a bare entry naming only the id when the snapshot
+    // has none. The action checks the process's start time again when it signals: the snapshot's, or
+    // `expectedStartTime` when the caller knows it (a notification, menu or command that names a
+    // process it saw earlier), so an id taken over by another process since then is left alone.
+    void killByPID(std::int32_t pid, KillAction action, std::uint64_t expectedStartTime = 0);
+    void killSelectedProcesses(KillAction action);
+    void killAllProblematic();
+    void restartSystemShellProcess(const std::string& name);
+    static ProcessEntry placeholderEntry(std::int32_t pid, std::uint32_t uid);
+
+    // Guard list, settings, kill log, crash reports, paths.
+    bool isGuarded(const ProcessEntry& process) const;
+    void toggleGuard(const ProcessEntry& process);
+    void removeGuardRule(const ZorvUUID& id);
+    void saveSettings(const ZorvKillSettings& newSettings);
+    void refreshCrashReports(Completion completion = {});
+    void inspectCrashReport(const CrashAutopsyReport& report);
+    void trashCrashReport(const CrashAutopsyReport& report);
+    void clearLogs();
+    void exportLogsCSV();
+    void revealInFinder(const ProcessEntry& process);
+    void revealPathInFinder(const std::string& path);
+    void copyPID(const ProcessEntry& process);
+    void copyPath(const std::string& text);
+    void copyCommandLine(const ProcessEntry& process);
+    void openFolderInTerminal(const std::string& path);
+
+    // Startup items.
+    void refreshStartupItems(bool includeBTM, Completion completion = {});
+    void runDeepBTMStartupScan();
+    void toggleStartupItem(const StartupItem& item, bool enabled);
+    void openLoginItemsSystemSettings();
+    void promptAddLoginApp();
+    void removeStartupItemToTrash(const StartupItem& item);
+    void inspectStartupPlist(const StartupItem& item);
+    void launchStartupAppNow(const StartupItem& item);
+    std::vector<StartupItem> filteredStartupItems() const;
+    std::int64_t enabledStartupCount() const;
+
+    // Ports, file locks and the file-manager services.
+    void refreshListeningPorts(Completion completion = {});
+    std::vector<ListeningPortEntry> filteredListeningPorts() const;
+    void chooseFileToUnlock();
+    void scanLocks(const std::string& path);
+    void killPortOwner(const ListeningPortEntry& entry, KillAction action);
+    void killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action);
+    void handleFinderForceKillService(const std::vector<std::filesystem::path>& paths);
+    void handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths);
+
+    // Usage analytics.
+    void rebuildAnalyticsReport();
+    std::vector<AppUsageSummary> filteredAnalyticsApps() const;
+    void killAllProcessesForAnalyticsApp(const AppUsageSummary& app, KillAction action);
+    void clearAnalyticsHistory();
+    void exportAnalyticsCSV();
+
     // Preferences, toasts and window visibility.
     void showToast(const std::string& message, bool isError);
     void setLanguage(ZorvLanguage newLanguage);
@@ -214,6 +290,10 @@ private:
     KillStudioRefreshInputs refreshInputs() const;
     void publish(const KillStudioRefreshResult& result);
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
+    // Writes a CSV through the save panel and reports it; nothing happens when the panel is cancelled.
+    void exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
+                   std::string_view doneTR);
+    void afterDelay(std::chrono::milliseconds delay, Completion work);
 
     const std::shared_ptr<KillHistoryAndGuardStore> store_;
     const std::shared_ptr<KillStudioServices> services_;

@@ -17,12 +17,14 @@ void FakeKillStudioServices::recordUsage(const ProcessSnapshot&) {
     journal.push_back("recordUsage");
 }
 
-ResourceUsageReport FakeKillStudioServices::buildUsageReport(UsageTimeRange range, UsageMetricFocus,
+ResourceUsageReport FakeKillStudioServices::buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                                              const std::vector<ProcessEntry>&, Date referenceDate) {
     journal.push_back("buildUsageReport");
+    usageReportRequests.emplace_back(range, focus);
     ResourceUsageReport report;
     report.range = range;
     report.generatedAt = referenceDate;
+    report.apps = usageApps;
     return report;
 }
 
@@ -67,10 +69,12 @@ void FakeKillStudioServices::publishKillStatus(const ZorvKillLiveStatus& status)
 
 KillOperationResult FakeKillStudioServices::executeAction(KillAction action, const ProcessEntry& target,
                                                           const std::vector<ProcessEntry>&, bool,
-                                                          const std::vector<GuardedAppRule>&, bool) {
+                                                          const std::vector<GuardedAppRule>&, bool bypassUserGuard) {
     journal.push_back("executeAction");
     actions.emplace_back(action, target.pid);
-    KillOperationResult result = actionResult;
+    bypassFlags.push_back(bypassUserGuard);
+    const auto scripted = actionResults.find(target.pid);
+    KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
     result.action = action;
     result.targetName = target.name;
     result.rootPID = target.pid;
@@ -124,6 +128,78 @@ void FakeKillStudioServices::postProcessAlert(const std::string& title, const st
 void FakeKillStudioServices::log(ZorvLogLevel level, const std::string& message) {
     journal.push_back("log " + message);
     logLines.emplace_back(level, message);
+}
+
+ProcessInspectionDetail FakeKillStudioServices::inspectProcess(const ProcessEntry& process,
+                                                               const std::vector<ProcessEntry>&) {
+    journal.push_back("inspectProcess " + std::to_string(process.pid));
+    const auto found = details.find(process.pid);
+    ProcessInspectionDetail detail = found == details.end() ? ProcessInspectionDetail{} : found->second;
+    detail.pid = process.pid;
+    return detail;
+}
+
+std::vector<std::int32_t> FakeKillStudioServices::processesLockingPath(const std::string& path) {
+    journal.push_back("processesLockingPath " + path);
+    const auto found = lockingPIDs.find(path);
+    return found == lockingPIDs.end() ? std::vector<std::int32_t>{} : found->second;
+}
+
+std::vector<ListeningPortEntry> FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {
+    journal.push_back("scanListeningPorts");
+    return ports;
+}
+
+std::vector<FileLockOwnerEntry> FakeKillStudioServices::scanFileLocks(const std::string& path,
+                                                                      const std::vector<ProcessEntry>&) {
+    journal.push_back("scanFileLocks");
+    lockScans.push_back(path);
+    return lockOwners;
+}
+
+std::vector<CrashAutopsyReport> FakeKillStudioServices::scanCrashReports(int limit) {
+    journal.push_back("scanCrashReports " + std::to_string(limit));
+    return crashReports;
+}
+
+std::string FakeKillStudioServices::readCrashReportPreview(const std::string& path, std::int64_t maxBytes) {
+    return "preview of " + path + " up to " + std::to_string(maxBytes);
+}
+
+bool FakeKillStudioServices::trashCrashReport(const std::string& path) {
+    trashedReports.push_back(path);
+    return trashAccepts;
+}
+
+std::vector<StartupItem> FakeKillStudioServices::loadStartupItems(bool includeBTM) {
+    journal.push_back("loadStartupItems");
+    startupScans.push_back(includeBTM);
+    return startupItems;
+}
+
+std::string FakeKillStudioServices::readStartupFilePreview(const std::string& path) {
+    return "contents of " + path;
+}
+
+StartupToggleResult FakeKillStudioServices::setStartupItemEnabled(bool enabled, const StartupItem& item) {
+    journal.push_back("setStartupItemEnabled");
+    startupToggles.emplace_back(enabled, item.id);
+    return startupResult;
+}
+
+StartupToggleResult FakeKillStudioServices::addLoginApp(const std::filesystem::path& application) {
+    addedLoginApps.push_back(application);
+    return startupResult;
+}
+
+StartupToggleResult FakeKillStudioServices::moveStartupItemToTrash(const StartupItem& item) {
+    trashedStartupItems.push_back(item.id);
+    return startupResult;
+}
+
+void FakeKillStudioServices::clearUsageHistory() {
+    journal.push_back("clearUsageHistory");
+    ++usageHistoryClears;
 }
 
 } // namespace zorv::testing

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ZorvKillApp/Support/FakeKillStudioDesktop.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
+
+#include <map>
 
 #include <functional>
 #include <optional>
@@ -35,10 +38,31 @@ public:
     bool acceptLaunchAtLogin = true;
     bool refuseHotkeys = false;
     KillOperationResult actionResult;
+    // Answers by target pid, before `actionResult`.
+    std::map<std::int32_t, KillOperationResult> actionResults;
+    std::map<std::int32_t, ProcessInspectionDetail> details;      // by pid; others get an empty detail
+    std::map<std::string, std::vector<std::int32_t>> lockingPIDs; // by path
+    std::vector<ListeningPortEntry> ports;
+    std::vector<FileLockOwnerEntry> lockOwners;
+    std::vector<std::string> lockScans; // paths scanned
+    std::vector<CrashAutopsyReport> crashReports;
+    bool trashAccepts = true;
+    std::vector<std::string> trashedReports;
+    std::vector<StartupItem> startupItems;
+    std::vector<bool> startupScans; // the includeBTM flag of each load
+    StartupToggleResult startupResult;
+    std::vector<std::pair<bool, std::string>> startupToggles; // wanted state and item id
+    std::vector<std::filesystem::path> addedLoginApps;
+    std::vector<std::string> trashedStartupItems;
+    int usageHistoryClears = 0;
+    std::vector<AppUsageSummary> usageApps; // the rows of every report built
+    std::vector<std::pair<UsageTimeRange, UsageMetricFocus>> usageReportRequests;
+    FakeKillStudioDesktop desktopFake;
 
     std::vector<ZorvKillLiveStatus> publishedStatuses;
     std::vector<Alert> alerts;
     std::vector<std::pair<KillAction, std::int32_t>> actions;
+    std::vector<bool> bypassFlags; // the guard-list bypass of each action
     std::vector<Handler> hotkeyActions;
     Handler dataChanged;
     std::vector<std::pair<ZorvLogLevel, std::string>> logLines;
@@ -64,6 +88,23 @@ public:
                                       const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
                                       const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) override;
 
+    ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
+                                           const std::vector<ProcessEntry>& allProcesses) override;
+    std::vector<std::int32_t> processesLockingPath(const std::string& path) override;
+    std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
+    std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
+                                                  const std::vector<ProcessEntry>& knownProcesses) override;
+    std::vector<CrashAutopsyReport> scanCrashReports(int limit) override;
+    std::string readCrashReportPreview(const std::string& path, std::int64_t maxBytes) override;
+    bool trashCrashReport(const std::string& path) override;
+    std::vector<StartupItem> loadStartupItems(bool includeBTM) override;
+    std::string readStartupFilePreview(const std::string& path) override;
+    StartupToggleResult setStartupItemEnabled(bool enabled, const StartupItem& item) override;
+    StartupToggleResult addLoginApp(const std::filesystem::path& application) override;
+    StartupToggleResult moveStartupItemToTrash(const StartupItem& item) override;
+    void clearUsageHistory() override;
+
+    app::KillStudioDesktop& desktop() override { return desktopFake; }
     std::int64_t physicalMemoryBytes() override { return physicalMemory; }
     ZorvLanguage currentLanguage() override { return language; }
     void setCurrentLanguage(ZorvLanguage newLanguage) override;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
+
+#include <functional>
+#include <mutex>
+
+namespace zorv::app {
+
+// The desktop on this machine. The file manager is asked over D-Bus (FileManager1.ShowItems), else
+// `xdg-open` opens the item's folder; terminals start as `x-terminal-emulator` in the folder;
+// applications start from their desktop entries. File panels and the clipboard belong to the widget
+// toolkit, which this library does not link: the app installs them with `setPanels`; until it does,
+// every panel answers as if cancelled and a copy changes nothing.
+class KillStudioSystemDesktop final : public KillStudioDesktop {
+public:
+    struct Panels {
+        std::function<std::optional<std::filesystem::path>(const FileRequest&)> chooseSaveLocation;
+        std::function<std::optional<std::filesystem::path>(const FileRequest&)> chooseOpenLocation;
+        std::function<void(const std::string&)> copyText;
+    };
+
+    void setPanels(Panels panels);
+
+    std::optional<std::filesystem::path> chooseSaveLocation(const FileRequest& request) override;
+    std::optional<std::filesystem::path> chooseOpenLocation(const FileRequest& request) override;
+    void copyText(const std::string& text) override;
+    bool revealInFileManager(const std::filesystem::path& path) override;
+    void openTerminal(const std::filesystem::path& folder) override;
+    void openApplication(const std::filesystem::path& application) override;
+    void openStartupSettings() override;
+    std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) override;
+
+private:
+    std::mutex mutex_; // guards panels_
+    Panels panels_;
+};
+
+} // namespace zorv::app

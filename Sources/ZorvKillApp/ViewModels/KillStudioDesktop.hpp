@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zorv::app {
+
+// The desktop around the studio: file panels, the clipboard, the file manager and the programs the
+// view model hands a path to. A port, so tests answer panels and record launches without a modal
+// dialog or a real program ever appearing. Called on the GUI thread.
+class KillStudioDesktop {
+public:
+    // What a file panel asks for.
+    struct FileRequest {
+        std::string title;
+        std::string confirmLabel;
+        std::filesystem::path initialFolder;
+        std::string proposedName;
+        // A MIME type the chosen file must have (such as "text/csv"); empty allows any.
+        std::string contentType;
+        bool allowsFolders = false;
+        bool operator==(const FileRequest&) const = default;
+    };
+
+    virtual ~KillStudioDesktop() = default;
+
+    // A modal save panel; none when the user cancels.
+    virtual std::optional<std::filesystem::path> chooseSaveLocation(const FileRequest& request) = 0;
+    // A modal open panel choosing one item; none when the user cancels.
+    virtual std::optional<std::filesystem::path> chooseOpenLocation(const FileRequest& request) = 0;
+    // Replaces the clipboard's content with one plain text.
+    virtual void copyText(const std::string& text) = 0;
+    // Shows the item selected in a file-manager window; false when none could be asked.
+    virtual bool revealInFileManager(const std::filesystem::path& path) = 0;
+    // Opens a terminal window in the folder; nothing is reported.
+    virtual void openTerminal(const std::filesystem::path& folder) = 0;
+    // Starts an application (a desktop entry) without waiting for it.
+    virtual void openApplication(const std::filesystem::path& application) = 0;
+    // Opens the desktop's own startup-applications settings, when it has any.
+    virtual void openStartupSettings() = 0;
+    // The desktop-entry id an application file stands for (the bundle identifier of this build);
+    // none for any other path.
+    virtual std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) = 0;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,204 @@
+// The studio view model's listening ports, file locks and the file-manager services. Killing goes
+// through `killByPID` and `performAction`, so protection, the kill log and the toasts come from there.
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Files.hpp"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace zorv::app {
+
+namespace {
+
+bool contains(std::string_view text, std::string_view query) {
+    return text.find(query) != std::string_view::npos;
+}
+
+// What a file-manager selection names, worked out once per selected item.
+struct SelectedItem {
+    std::string standardizedPath;
+    std::optional<std::string> bundleIdentifier;
+    std::string baseName;
+    bool isApplication = false; // a desktop entry, this system's form of an application bundle
+};
+
+bool matchesSelection(const ProcessEntry& process, const SelectedItem& selected) {
+    if (process.bundlePath &&
+        platform::files::standardizedPath(*process.bundlePath).string() == selected.standardizedPath) {
+        return true;
+    }
+    if (selected.bundleIdentifier && process.bundleIdentifier &&
+        *selected.bundleIdentifier == *process.bundleIdentifier) {
+        return true;
+    }
+    if (selected.isApplication && text::equalsIgnoringCase(selected.baseName, process.name)) {
+        return true;
+    }
+    return process.executablePath == selected.standardizedPath;
+}
+
+} // namespace
+
+void KillStudioViewModel::refreshListeningPorts(Completion completion) {
+    isLoadingPorts.set(true);
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
+                processes = snapshot().processes, completion = std::move(completion)]() mutable {
+        auto ports = services->scanListeningPorts(processes);
+        executor->onMain([self, ports = std::move(ports), completion = std::move(completion)] {
+            if (!self) {
+                return;
+            }
+            self->listeningPorts.set(ports);
+            self->isLoadingPorts.set(false);
+            if (completion) {
+                completion();
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+std::vector<ListeningPortEntry> KillStudioViewModel::filteredListeningPorts() const {
+    const std::string query = text::lowercased(text::trimmed(portSearchQuery()));
+    if (query.empty()) {
+        return listeningPorts();
+    }
+    std::vector<ListeningPortEntry> result;
+    for (const auto& entry : listeningPorts()) {
+        if (contains(std::to_string(entry.portNumber), query) || contains(text::lowercased(entry.processName), query) ||
+            contains(text::lowercased(entry.endpoint), query) ||
+            contains(text::lowercased(entry.executablePath), query) || contains(std::to_string(entry.pid), query)) {
+            result.push_back(entry);
+        }
+    }
+    return result;
+}
+
+void KillStudioViewModel::chooseFileToUnlock() {
+    KillStudioDesktop::FileRequest request;
+    request.title = t("Select Locked File or Folder", "Kilitli Dosya veya Klasörü Seçin");
+    request.allowsFolders = true;
+    if (const auto chosen = services_->desktop().chooseOpenLocation(request)) {
+        scanLocks(chosen->string());
+    }
+}
+
+void KillStudioViewModel::scanLocks(const std::string& path) {
+    const std::string trimmedPath = text::trimmed(path);
+    if (trimmedPath.empty()) {
+        return;
+    }
+    inspectedLockPath.set(trimmedPath);
+    isScanningFileLocks.set(true); // the previous owners stay visible meanwhile
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), trimmedPath,
+                processes = snapshot().processes] {
+        auto owners = services->scanFileLocks(trimmedPath, processes);
+        executor->onMain([self, owners = std::move(owners)] {
+            if (!self) {
+                return;
+            }
+            self->fileLockOwners.set(owners);
+            self->isScanningFileLocks.set(false);
+            if (owners.empty()) {
+                self->showToast(self->t("No running process is holding a lock on this path.",
+                                        "Bu dosya/klasörü şu anda kilitleyen bir süreç bulunamadı."),
+                                false);
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::killPortOwner(const ListeningPortEntry& entry, KillAction action) {
+    killByPID(entry.pid, action);
+    QPointer<KillStudioViewModel> self(this);
+    afterDelay(rescanAfterKillDelay, [self] {
+        if (self) {
+            self->refreshListeningPorts();
+        }
+    });
+}
+
+void KillStudioViewModel::killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action) {
+    killByPID(entry.pid, action);
+    // The inspected path, not the entry's own: for a folder scan they differ.
+    QPointer<KillStudioViewModel> self(this);
+    afterDelay(rescanAfterKillDelay, [self, path = inspectedLockPath()] {
+        if (self) {
+            self->scanLocks(path);
+        }
+    });
+}
+
+void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::filesystem::path>& paths) {
+    QPointer<KillStudioViewModel> self(this);
+    // Matching needs a fresh snapshot.
+    refreshNow([self, paths] {
+        if (!self) {
+            return;
+        }
+        bool actedOnAny = false;
+        for (const auto& path : paths) {
+            SelectedItem selected;
+            selected.standardizedPath = platform::files::standardizedPath(path).string();
+            selected.bundleIdentifier = self->services_->desktop().bundleIdentifierAt(path);
+            selected.baseName = path.stem().string();
+            selected.isApplication = text::asciiLowercased(path.extension().string()) == ".desktop";
+            std::vector<ProcessEntry> matched;
+            for (const auto& process : self->snapshot().processes) {
+                if (matchesSelection(process, selected)) {
+                    matched.push_back(process);
+                }
+            }
+            for (const auto& process : matched) {
+                if (!process.isOwnProcess) {
+                    self->performAction(KillAction::killTree, process, false);
+                    actedOnAny = true;
+                }
+            }
+        }
+        if (!actedOnAny) {
+            self->showToast(self->t("Selected app is not currently running.", "Seçili uygulama şu anda çalışmıyor."),
+                            false);
+        }
+    });
+}
+
+void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> given;
+    for (const auto& path : paths) {
+        given.push_back(path.string());
+    }
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
+                given = std::move(given)] {
+        std::set<std::int32_t> holders;
+        for (const auto& path : given) {
+            const auto found = services->processesLockingPath(path);
+            holders.insert(found.begin(), found.end());
+        }
+        executor->onMain([self, holders = std::move(holders)] {
+            if (!self) {
+                return;
+            }
+            const std::int32_t own = self->services_->ownPID();
+            bool actedOnAny = false;
+            for (const std::int32_t pid : holders) {
+                if (pid > 1 && pid != own) {
+                    self->killByPID(pid, KillAction::forceKill);
+                    actedOnAny = true;
+                }
+            }
+            if (!actedOnAny) {
+                self->showToast(self->t("No process is currently locking the selected file(s).",
+                                        "Seçili dosyaları şu anda kilitleyen bir süreç bulunamadı."),
+                                false);
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+} // namespace zorv::app

@@ -1,0 +1,64 @@
+// The studio view model's selection and inspector detail.
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace zorv::app {
+
+std::optional<ProcessEntry> KillStudioViewModel::selectedProcess() const {
+    if (!selectedPID()) {
+        return std::nullopt;
+    }
+    const auto& processes = snapshot().processes;
+    const std::int32_t pid = *selectedPID();
+    const auto found =
+        std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; });
+    return found == processes.end() ? std::nullopt : std::optional<ProcessEntry>(*found);
+}
+
+void KillStudioViewModel::selectProcess(const std::optional<ProcessEntry>& process) {
+    selectedPID.set(process ? std::optional<std::int32_t>(process->pid) : std::nullopt);
+    if (!process) {
+        selectedDetail.set(std::nullopt);
+        return;
+    }
+    loadDetail(*process);
+}
+
+void KillStudioViewModel::loadDetail(const ProcessEntry& process) {
+    isLoadingDetail.set(true);
+    // Loads are never cancelled: each publishes when it finishes while its process is still the
+    // selected one, so the last to finish wins.
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), process,
+                allProcesses = snapshot().processes] {
+        ProcessInspectionDetail detail = services->inspectProcess(process, allProcesses);
+        executor->onMain([self, pid = process.pid, detail = std::move(detail)] {
+            if (!self || self->selectedPID() != std::optional<std::int32_t>(pid)) {
+                return;
+            }
+            self->selectedDetail.set(detail);
+            self->isLoadingDetail.set(false);
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::jumpToProcess(std::int32_t pid) {
+    const auto& processes = snapshot().processes;
+    const auto found =
+        std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; });
+    if (found == processes.end()) {
+        return;
+    }
+    const ProcessEntry process = *found;
+    const bool listTab = selectedTab() == KillSidebarTab::apps || selectedTab() == KillSidebarTab::allProcesses;
+    // The apps tab does not list daemons.
+    if (!listTab || process.kind == ProcessKind::backgroundDaemon) {
+        selectedTab.set(KillSidebarTab::allProcesses);
+    }
+    selectedPID.set(pid);
+    loadDetail(process);
+}
+
+} // namespace zorv::app

@@ -1,0 +1,198 @@
+// The studio view model's startup-item operations over the core's startup service: autostart
+// entries and systemd units, as the service lists them.
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
+#include <QPointer>
+#include <algorithm>
+#include <system_error>
+
+namespace zorv::app {
+
+namespace {
+
+bool keepsCategory(StartupCategoryFilter filter, const StartupItem& item) {
+    switch (filter) {
+    case StartupCategoryFilter::all:
+        return true;
+    case StartupCategoryFilter::loginApps:
+        return item.kind == StartupItemKind::loginApp || item.kind == StartupItemKind::smLoginHelper;
+    case StartupCategoryFilter::userAgents:
+        return item.kind == StartupItemKind::userAgent;
+    case StartupCategoryFilter::systemServices:
+        return item.kind == StartupItemKind::globalAgent || item.kind == StartupItemKind::systemDaemon;
+    case StartupCategoryFilter::enabledOnly:
+        return item.isEnabled;
+    case StartupCategoryFilter::disabledOnly:
+        return !item.isEnabled;
+    case StartupCategoryFilter::brokenOnly:
+        return item.isExecutableMissing;
+    }
+    return true;
+}
+
+bool matchesQuery(const StartupItem& item, const std::string& query) {
+    const auto has = [&query](std::string_view field) {
+        return text::lowercased(field).find(query) != std::string::npos;
+    };
+    return has(item.displayName) || has(item.label) || (item.developerName && has(*item.developerName)) ||
+           (item.executablePath && has(*item.executablePath)) || (item.plistPath && has(*item.plistPath));
+}
+
+} // namespace
+
+void KillStudioViewModel::refreshStartupItems(bool includeBTM, Completion completion) {
+    isLoadingStartupItems.set(true);
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), includeBTM,
+                completion = std::move(completion)]() mutable {
+        auto items = services->loadStartupItems(includeBTM);
+        executor->onMain([self, includeBTM, items = std::move(items), completion = std::move(completion)] {
+            if (!self) {
+                return;
+            }
+            self->startupItems.set(items);
+            if (includeBTM) {
+                self->didIncludeBTMScan.set(true); // a later plain load never sets it back
+            }
+            self->isLoadingStartupItems.set(false);
+            if (completion) {
+                completion();
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::runDeepBTMStartupScan() {
+    services_->log(ZorvLogLevel::info, "User initiated opt-in deep startup scan (background items)");
+    QPointer<KillStudioViewModel> self(this);
+    refreshStartupItems(true, [self] {
+        if (!self) {
+            return;
+        }
+        const std::string count = std::to_string(self->startupItems().size());
+        self->showToast(zorvText("Completed the deep startup scan (" + count + " startup items).",
+                                 "Derin başlangıç taraması tamamlandı (" + count + " başlangıç öğesi).", {},
+                                 self->language()),
+                        false);
+    });
+}
+
+void KillStudioViewModel::toggleStartupItem(const StartupItem& item, bool enabled) {
+    if (togglingStartupItemIDs().count(item.id) != 0) {
+        return; // the first change is still in flight
+    }
+    std::set<std::string> toggling = togglingStartupItemIDs();
+    toggling.insert(item.id);
+    togglingStartupItemIDs.set(std::move(toggling));
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), item,
+                enabled] {
+        const StartupToggleResult result = services->setStartupItemEnabled(enabled, item);
+        executor->onMain([self, id = item.id, result] {
+            if (!self) {
+                return;
+            }
+            std::set<std::string> remaining = self->togglingStartupItemIDs();
+            remaining.erase(id);
+            self->togglingStartupItemIDs.set(std::move(remaining));
+            self->showToast(result.message, !result.succeeded);
+            if (result.openSystemSettingsHint) {
+                self->openLoginItemsSystemSettings();
+            }
+            self->afterDelay(refreshAfterActionDelay, [self] {
+                if (self) {
+                    self->refreshStartupItems(false);
+                }
+            });
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::openLoginItemsSystemSettings() {
+    services_->desktop().openStartupSettings();
+}
+
+void KillStudioViewModel::promptAddLoginApp() {
+    KillStudioDesktop::FileRequest request;
+    request.title = t("Choose Application to Open at Login", "Oturum Açılışında Başlatılacak Uygulamayı Seçin");
+    request.confirmLabel = t("Add to Login", "Açılışa Ekle");
+    request.initialFolder = "/usr/share/applications";
+    const auto chosen = services_->desktop().chooseOpenLocation(request);
+    if (!chosen) {
+        return;
+    }
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
+                application = *chosen] {
+        const StartupToggleResult result = services->addLoginApp(application);
+        executor->onMain([self, result] {
+            if (self) {
+                self->showToast(result.message, !result.succeeded);
+                self->refreshStartupItems(false);
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::removeStartupItemToTrash(const StartupItem& item) {
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), item] {
+        const StartupToggleResult result = services->moveStartupItemToTrash(item);
+        executor->onMain([self, result] {
+            if (self) {
+                self->showToast(result.message, !result.succeeded);
+                self->refreshStartupItems(false);
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::inspectStartupPlist(const StartupItem& item) {
+    if (!item.plistPath) {
+        return;
+    }
+    inspectedPlistTitle.set(item.displayName + " \u2014 " + std::filesystem::path(*item.plistPath).filename().string());
+    inspectedPlistContent.set(services_->readStartupFilePreview(*item.plistPath));
+}
+
+void KillStudioViewModel::launchStartupAppNow(const StartupItem& item) {
+    std::error_code error;
+    if (!item.executablePath || !std::filesystem::exists(*item.executablePath, error)) {
+        showToast(t("Executable file not found on disk.", "Çalıştırılabilir dosya diskte bulunamadı."), true);
+        return;
+    }
+    const std::filesystem::path path(*item.executablePath);
+    // An application here is a desktop entry; a plain program is shown in the file manager instead.
+    if (text::asciiLowercased(path.extension().string()) == ".desktop") {
+        services_->desktop().openApplication(path);
+        showToast(zorvText("Launched " + item.displayName, item.displayName + " başlatıldı", {}, language()), false);
+        return;
+    }
+    revealPathInFinder(*item.executablePath);
+}
+
+std::vector<StartupItem> KillStudioViewModel::filteredStartupItems() const {
+    const std::string query = text::lowercased(text::trimmed(startupSearchQuery()));
+    std::vector<StartupItem> result;
+    for (const auto& item : startupItems()) {
+        if (keepsCategory(startupCategoryFilter(), item) && (query.empty() || matchesQuery(item, query))) {
+            result.push_back(item);
+        }
+    }
+    return result;
+}
+
+std::int64_t KillStudioViewModel::enabledStartupCount() const {
+    const auto& items = startupItems();
+    return std::count_if(items.begin(), items.end(), [](const StartupItem& item) { return item.isEnabled; });
+}
+
+void KillStudioViewModel::afterDelay(std::chrono::milliseconds delay, Completion work) {
+    // Not kept as a cancellable timer: the work runs whatever happens in between, as the screens expect.
+    executor_.after(delay, std::move(work));
+}
+
+} // namespace zorv::app

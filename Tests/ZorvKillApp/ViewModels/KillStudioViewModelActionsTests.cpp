@@ -1,0 +1,189 @@
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using zorv::app::PendingProcessAction;
+
+namespace zorv {
+namespace {
+
+class KillStudioActionsTest : public testing::StudioViewModelFixture {
+protected:
+    KillStudioActionsTest() {
+        ProcessEntry critical =
+            process(10, "systemd-journald", ProcessKind::backgroundDaemon, ProcessHealthState::notResponding);
+        critical.isCriticalSystemProcess = true;
+        fake->nextSnapshot.processes = {
+            process(100, "Editor", ProcessKind::regularApp, ProcessHealthState::notResponding),
+            process(200, "Player", ProcessKind::regularApp, ProcessHealthState::highLoad), process(300, "Finder"),
+            critical};
+        fake->actionResult.succeeded = true;
+        fake->actionResult.message = "done";
+    }
+
+    std::size_t refreshes() const {
+        return static_cast<std::size_t>(std::count(fake->journal.begin(), fake->journal.end(), "captureSnapshot"));
+    }
+};
+
+TEST_F(KillStudioActionsTest, ConfirmationHoldsEveryActionButPauseAndResume) {
+    auto& model = make();
+    for (const KillAction action : allKillActions) {
+        SCOPED_TRACE(std::string(rawValue(action)));
+        for (const bool confirm : {false, true}) {
+            setConfirmBeforeKill(confirm);
+            model.pendingConfirmation.set(std::nullopt);
+            fake->actions.clear();
+            model.requestAction(action, process(100, "Editor"));
+            executor.runUntilIdle();
+            const bool held = confirm && action != KillAction::suspend && action != KillAction::resume;
+            EXPECT_EQ(model.pendingConfirmation().has_value(), held);
+            EXPECT_EQ(fake->actions.size(), held ? 0u : 1u);
+            // Asked to skip confirmation, it runs at once.
+            model.requestAction(action, process(100, "Editor"), true);
+            executor.runUntilIdle();
+            EXPECT_EQ(fake->actions.size(), held ? 1u : 2u);
+        }
+    }
+    model.pendingConfirmation.set(PendingProcessAction{process(200, "Player"), KillAction::killTree});
+    fake->actions.clear();
+    model.confirmPendingAction();
+    model.confirmPendingAction(); // nothing pending any more
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 200}}));
+    EXPECT_FALSE(model.pendingConfirmation().has_value());
+}
+
+TEST_F(KillStudioActionsTest, AnActionRefusedForWantOfRightsIsOfferedAsTheAdministratorKillOnce) {
+    struct Case {
+        KillAction action;
+        bool offered;
+    };
+    const std::vector<Case> cases{{KillAction::killTree, true},
+                                  {KillAction::suspend, true},
+                                  {KillAction::forceKill, true},
+                                  {KillAction::adminForceKill, false}};
+    auto& model = make();
+    fake->actionResult = {};
+    fake->actionResult.requiresAdminPrivilege = true;
+    fake->actionResult.message = "Permission denied";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.action)));
+        model.pendingAdminEscalation.set(std::nullopt);
+        model.toastMessage.set(std::nullopt);
+        model.performAction(c.action, process(200, "Player"), false);
+        executor.runUntilIdle();
+        EXPECT_EQ(model.pendingAdminEscalation().has_value(), c.offered);
+        EXPECT_EQ(model.toastMessage().has_value(), !c.offered);
+        if (!c.offered) {
+            EXPECT_EQ(*model.toastMessage(), "Permission denied");
+            EXPECT_TRUE(model.toastIsError());
+            continue;
+        }
+        EXPECT_EQ(model.pendingAdminEscalation()->action, c.action);
+        fake->actions.clear();
+        fake->bypassFlags.clear();
+        model.confirmAdminEscalation();
+        executor.runUntilIdle();
+        // Always the administrator kill, past the guard list; and no second offer for it.
+        EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::adminForceKill, 200}}));
+        EXPECT_EQ(fake->bypassFlags, std::vector<bool>{true});
+        EXPECT_FALSE(model.pendingAdminEscalation().has_value());
+    }
+    fake->actions.clear();
+    model.confirmAdminEscalation(); // nothing pending
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+}
+
+TEST_F(KillStudioActionsTest, EachActionLogsOnceAndRefreshesAQuarterSecondAfterItsResult) {
+    auto& model = make();
+    const auto before = refreshes();
+    model.killByPID(100, KillAction::forceKill);
+    model.killByPID(4321, KillAction::forceKill); // not in the snapshot: a bare entry
+    executor.runUntilIdle();
+    ASSERT_EQ(model.logs().size(), 2u);
+    EXPECT_EQ(model.logs()[0].processName, "PID 4321");
+    EXPECT_EQ(model.logs()[0].pid, 4321);
+    EXPECT_EQ(model.logs()[1].processName, "Editor");
+    EXPECT_EQ(refreshes(), before);
+    executor.advance(249ms);
+    EXPECT_EQ(refreshes(), before);
+    executor.advance(1ms);
+    EXPECT_EQ(refreshes(), before + 2);
+}
+
+TEST(KillStudioPlaceholder, NamesOnlyTheIdAndMatchesNoGuardRule) {
+    const ProcessEntry entry = app::KillStudioViewModel::placeholderEntry(4321, 1000);
+    EXPECT_EQ(entry.name, "PID 4321");
+    EXPECT_EQ(entry.pgid, 4321);
+    EXPECT_EQ(entry.ppid, 1);
+    EXPECT_EQ(entry.userName, "uid:1000");
+    EXPECT_EQ(entry.kind, ProcessKind::backgroundDaemon);
+    EXPECT_EQ(entry.elapsedText, "-");
+    EXPECT_FALSE(entry.isCriticalSystemProcess);
+    EXPECT_TRUE(entry.isOwnedByCurrentUser);
+    EXPECT_EQ(entry.startTime, 0u);
+    const GuardedAppRule rule{ZorvUUID::random(), "Editor", std::nullopt, "Editor"};
+    EXPECT_FALSE(rule.matches(entry));
+}
+
+TEST_F(KillStudioActionsTest, ABulkKillActsOnTheMarkedRowsStillRunningAndThenClearsTheMarks) {
+    auto& model = make();
+    model.selectedPIDs.set({999});
+    model.killSelectedProcesses(KillAction::killTree);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.selectedPIDs(), std::set<std::int32_t>{999});
+
+    model.selectedPIDs.set({999, 200, 100});
+    model.killSelectedProcesses(KillAction::killTree);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 100},
+                                                                               {KillAction::killTree, 200}}));
+    EXPECT_TRUE(model.selectedPIDs().empty());
+}
+
+TEST_F(KillStudioActionsTest, KillingAllTroubledAppsSparesCriticalAndGuardedOnesWhateverTheSettings) {
+    auto& model = make();
+    ZorvKillSettings settings = model.settings();
+    settings.protectCriticalSystemProcesses = false;
+    model.settings.set(settings);
+    store->addGuardRule({ZorvUUID::random(), "Player", std::nullopt, "player"});
+    model.reloadPersistedState();
+
+    model.killAllProblematic();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 100}}));
+
+    store->addGuardRule({ZorvUUID::random(), "Editor", std::nullopt, "Editor"});
+    model.reloadPersistedState();
+    fake->actions.clear();
+    model.killAllProblematic();
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.toastMessage(), "No killable frozen or troubled apps right now.");
+    EXPECT_FALSE(model.toastIsError());
+}
+
+TEST_F(KillStudioActionsTest, RestartingAShellProcessFindsItByNameInAnyCase) {
+    auto& model = make();
+    model.restartSystemShellProcess("finder");
+    EXPECT_EQ(model.toastMessage(), "Restarted finder — the session automatically relaunches it.");
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 300}}));
+    EXPECT_EQ(fake->bypassFlags, std::vector<bool>{true});
+    EXPECT_EQ(model.toastMessage(), "done"); // the result replaced it
+
+    model.restartSystemShellProcess("Dock");
+    EXPECT_EQ(model.toastMessage(), "Dock process not found.");
+    EXPECT_TRUE(model.toastIsError());
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions.size(), 1u);
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,170 @@
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace zorv {
+namespace {
+
+ListeningPortEntry port(std::int32_t pid, std::string name, std::int64_t number, std::string endpoint,
+                        std::string path = "/usr/bin/server") {
+    ListeningPortEntry entry;
+    entry.pid = pid;
+    entry.processName = std::move(name);
+    entry.portNumber = number;
+    entry.endpoint = std::move(endpoint);
+    entry.executablePath = std::move(path);
+    return entry;
+}
+
+FileLockOwnerEntry owner(std::int32_t pid, std::string path) {
+    FileLockOwnerEntry entry;
+    entry.pid = pid;
+    entry.lockedPath = std::move(path);
+    return entry;
+}
+
+using Actions = std::vector<std::pair<KillAction, std::int32_t>>;
+
+class KillStudioPortsTest : public testing::StudioViewModelFixture {
+protected:
+    KillStudioPortsTest() {
+        ProcessEntry own = process(4242, "ZorvKill");
+        own.isOwnProcess = true;
+        own.bundlePath = "/usr/share/applications/com.vantorel.ZorvKill.desktop";
+        own.bundleIdentifier = "com.vantorel.ZorvKill.desktop";
+        ProcessEntry editor = process(100, "Editor");
+        editor.bundleIdentifier = "org.example.Editor.desktop";
+        editor.executablePath = "/usr/bin/editor";
+        ProcessEntry notes = process(200, "notes"); // no desktop entry of its own
+        notes.executablePath = "/opt/notes/notes";
+        fake->nextSnapshot.processes = {own, editor, notes, process(300, "Player")};
+        fake->actionResult.succeeded = true;
+    }
+};
+
+TEST_F(KillStudioPortsTest, ThePortSearchLooksAtNumberNameEndpointPathAndId) {
+    auto& model = make();
+    model.listeningPorts.set({port(100, "Editor", 80, "*:80"), port(200, "nginx", 8080, "127.0.0.1:8080"),
+                              port(1803, "sshd", 22, "*:22"), port(300, "db", 5432, "10.0.80.1:5432"),
+                              port(400, "cache", 6379, "*:6379", "/opt/Redis/bin/cache")});
+    struct Case {
+        std::string query;
+        std::vector<std::int32_t> pids;
+    };
+    const std::vector<Case> cases{{"   ", {100, 200, 1803, 300, 400}},
+                                  {"80", {100, 200, 1803, 300}},
+                                  {"NGINX", {200}},
+                                  {"redis", {400}},
+                                  {" 22\n", {1803}},
+                                  {"nothing", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        model.portSearchQuery.set(c.query);
+        std::vector<std::int32_t> pids;
+        for (const auto& entry : model.filteredListeningPorts()) {
+            pids.push_back(entry.pid);
+        }
+        EXPECT_EQ(pids, c.pids);
+    }
+}
+
+TEST_F(KillStudioPortsTest, ALockScanTrimsItsPathKeepsTheOldOwnersMeanwhileAndSaysWhenNoneHoldIt) {
+    auto& model = make();
+    model.scanLocks("  \n");
+    EXPECT_TRUE(model.inspectedLockPath().empty());
+    EXPECT_TRUE(fake->lockScans.empty());
+
+    fake->lockOwners = {owner(200, "/srv/data/a.db")};
+    model.scanLocks("  /srv/data ");
+    EXPECT_EQ(model.inspectedLockPath(), "/srv/data");
+    EXPECT_TRUE(model.isScanningFileLocks());
+    executor.runUntilIdle();
+    EXPECT_EQ(model.fileLockOwners().size(), 1u);
+    EXPECT_FALSE(model.toastMessage().has_value());
+
+    fake->lockOwners.clear();
+    model.scanLocks("/srv/other");
+    EXPECT_EQ(model.fileLockOwners().size(), 1u); // still the old owners
+    executor.runUntilIdle();
+    EXPECT_TRUE(model.fileLockOwners().empty());
+    EXPECT_FALSE(model.isScanningFileLocks());
+    EXPECT_EQ(model.toastMessage(), "No running process is holding a lock on this path.");
+    EXPECT_EQ(fake->lockScans, (std::vector<std::string>{"/srv/data", "/srv/other"}));
+
+    model.chooseFileToUnlock(); // cancelled: nothing scanned
+    ASSERT_EQ(fake->desktopFake.openRequests.size(), 1u);
+    EXPECT_TRUE(fake->desktopFake.openRequests[0].allowsFolders);
+    EXPECT_EQ(fake->lockScans.size(), 2u);
+}
+
+TEST_F(KillStudioPortsTest, KillingAnOwnerRescansThePortsOrTheInspectedFolderAfterwards) {
+    auto& model = make();
+    fake->lockOwners = {owner(200, "/srv/data/a.db")};
+    model.scanLocks("/srv/data");
+    executor.runUntilIdle();
+
+    model.killFileLockOwner(model.fileLockOwners()[0], KillAction::forceKill);
+    model.killPortOwner(port(300, "Player", 8080, "*:8080"), KillAction::killTree);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 200}, {KillAction::killTree, 300}}));
+    const auto portScans = [this] {
+        return std::count(fake->journal.begin(), fake->journal.end(), "scanListeningPorts");
+    };
+    EXPECT_EQ(portScans(), 0);
+    executor.advance(349ms);
+    EXPECT_EQ(fake->lockScans.size(), 1u);
+    executor.advance(1ms);
+    EXPECT_EQ(fake->lockScans, (std::vector<std::string>{"/srv/data", "/srv/data"}));
+    EXPECT_EQ(portScans(), 1);
+}
+
+TEST_F(KillStudioPortsTest, TheForceKillServiceMatchesFreshProcessesAndNeverTheAppItself) {
+    auto& model = make();
+    // The app's own entry matches by path, id and name: nothing is killed and the toast says so.
+    model.handleFinderForceKillService({"/usr/share/applications/com.vantorel.ZorvKill.desktop"});
+    EXPECT_FALSE(model.toastMessage().has_value()); // only once the refresh is back
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.toastMessage(), "Selected app is not currently running.");
+
+    // A desktop entry catches a process of its name without one; a plain program its own runs; and
+    // items that run nothing are passed over without a toast of their own.
+    model.toastMessage.set(std::nullopt);
+    model.handleFinderForceKillService({"/home/u/.local/share/applications/Notes.desktop", "/usr/bin/editor",
+                                        "/usr/share/applications/absent.desktop"});
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::killTree, 200}, {KillAction::killTree, 100}}));
+    EXPECT_EQ(fake->bypassFlags, (std::vector<bool>{false, false}));
+
+    fake->actions.clear();
+    model.handleFinderForceKillService({});
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.toastMessage(), "Selected app is not currently running.");
+}
+
+TEST_F(KillStudioPortsTest, TheUnlockServiceKillsEachHolderOnceAndNeverTheSystemOrTheApp) {
+    auto& model = make();
+    fake->lockingPIDs["/srv/a"] = {200, 1, 0};
+    fake->lockingPIDs["/srv/b"] = {200, 4242, 5555};
+    model.handleFinderUnlockFileService({"/srv/a", "/srv/b"});
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 200}, {KillAction::forceKill, 5555}}));
+    // The id the snapshot does not hold is acted on as a bare entry.
+    std::set<std::string> logged;
+    for (const auto& entry : model.logs()) {
+        logged.insert(entry.processName);
+    }
+    EXPECT_EQ(logged, (std::set<std::string>{"notes", "PID 5555"}));
+
+    fake->actions.clear();
+    model.handleFinderUnlockFileService({});
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.toastMessage(), "No process is currently locking the selected file(s).");
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,173 @@
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+
+#include "ZorvPlatform/Files.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+class KillStudioRecordsTest : public testing::StudioViewModelFixture {
+protected:
+    static CrashAutopsyReport report(std::string path, std::string app) {
+        CrashAutopsyReport r;
+        r.filePath = path;
+        r.fileName = std::filesystem::path(path).filename().string();
+        r.appName = std::move(app);
+        return r;
+    }
+};
+
+TEST_F(KillStudioRecordsTest, TogglingTheGuardRemovesTheFirstMatchingRuleOrAddsOneByName) {
+    auto& model = make();
+    ProcessEntry editor = process(100, "Editor");
+    editor.bundleIdentifier = "org.example.Editor.desktop";
+    store->addGuardRule({ZorvUUID::random(), "Editor", std::string("org.example.editor.desktop"), "x"});
+    store->addGuardRule({ZorvUUID::random(), "Editor", std::nullopt, "editor"});
+    model.reloadPersistedState();
+
+    model.toggleGuard(editor);
+    EXPECT_EQ(model.toastMessage(), "Removed Editor from Guard List");
+    ASSERT_EQ(model.guardedRules().size(), 1u);
+    EXPECT_EQ(model.guardedRules()[0].executableName, "editor");
+    EXPECT_TRUE(model.isGuarded(editor));
+    model.toggleGuard(editor);
+    EXPECT_TRUE(model.guardedRules().empty());
+    EXPECT_FALSE(model.isGuarded(editor));
+
+    const ProcessEntry tool = process(200, "backup-tool");
+    model.toggleGuard(tool);
+    EXPECT_EQ(model.toastMessage(), "Protected backup-tool in Guard List");
+    ASSERT_EQ(model.guardedRules().size(), 1u);
+    EXPECT_FALSE(model.guardedRules()[0].bundleIdentifier.has_value());
+    EXPECT_EQ(model.guardedRules()[0].executableName, "backup-tool");
+    EXPECT_TRUE(model.isGuarded(process(300, "BACKUP-TOOL")));
+    EXPECT_EQ(store->snapshot().guardedRules.size(), 1u);
+
+    model.removeGuardRule(model.guardedRules()[0].id);
+    EXPECT_TRUE(model.guardedRules().empty());
+}
+
+TEST_F(KillStudioRecordsTest, SavedSettingsAreStoredAndANewIntervalRestartsTheLoopAtOnce) {
+    auto& model = make();
+    const auto passes = [this] { return std::count(fake->journal.begin(), fake->journal.end(), "captureSnapshot"); };
+    const auto before = passes();
+    ZorvKillSettings settings = model.settings();
+    settings.refreshIntervalSeconds = 5;
+    model.saveSettings(settings);
+    EXPECT_EQ(model.settings().refreshIntervalSeconds, 5);
+    EXPECT_EQ(store->snapshot().settings.refreshIntervalSeconds, 5);
+    executor.runUntilIdle();
+    EXPECT_EQ(passes(), before + 1);
+}
+
+TEST_F(KillStudioRecordsTest, TheKillLogExportsThroughTheSavePanelAsTheStoreWritesIt) {
+    auto& model = make();
+    const std::string header = "timestamp,process_name,pid,bundle_id,action,affected_count,succeeded,detail";
+
+    model.exportLogsCSV(); // cancelled
+    ASSERT_EQ(fake->desktopFake.saveRequests.size(), 1u);
+    EXPECT_EQ(fake->desktopFake.saveRequests[0].proposedName, "zorvkill-history.csv");
+    EXPECT_EQ(fake->desktopFake.saveRequests[0].contentType, "text/csv");
+    EXPECT_FALSE(model.toastMessage().has_value());
+
+    fake->desktopFake.saveAnswer = folder / "empty.csv";
+    model.exportLogsCSV();
+    EXPECT_EQ(platform::files::read(folder / "empty.csv"), header);
+    EXPECT_EQ(model.toastMessage(), "Exported CSV to empty.csv");
+
+    fake->actionResult.succeeded = true;
+    fake->actionResult.message = "Killed";
+    fake->actionResult.affectedPIDs = {4321};
+    model.killByPID(4321, KillAction::forceKill);
+    executor.runUntilIdle();
+    fake->desktopFake.saveAnswer = folder / "history.csv";
+    model.exportLogsCSV();
+    const auto written = platform::files::read(folder / "history.csv");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, store->exportLogsCSV());
+    EXPECT_EQ(written->rfind(header, 0), 0u);
+    EXPECT_NE(written->find("\n\"20"), std::string::npos) << *written; // a quoted timestamp starts the row
+    EXPECT_NE(written->find("\",\"PID 4321\",4321,\"\",\"forceKill\",1,true,\"Killed\""), std::string::npos)
+        << *written;
+
+    // A place that cannot be written reports the system's reason as an error.
+    fake->desktopFake.saveAnswer = folder / "empty.csv" / "inside.csv";
+    model.exportLogsCSV();
+    EXPECT_TRUE(model.toastIsError());
+    EXPECT_NE(model.toastMessage(), "Exported CSV to inside.csv");
+
+    model.clearLogs();
+    EXPECT_TRUE(model.logs().empty());
+    EXPECT_EQ(model.toastMessage(), "Kill history cleared");
+}
+
+TEST_F(KillStudioRecordsTest, CrashReportsAreScannedPreviewedAndTrashedOnlyWhenTheUserOwnsThem) {
+    fake->crashReports = {report("/home/u/reports/a.crash", "Editor"), report("/var/crash/b.crash", "Player")};
+    auto& model = make();
+    bool done = false;
+    model.refreshCrashReports([&done] { done = true; });
+    EXPECT_TRUE(model.isLoadingCrashReports());
+    executor.runUntilIdle();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(model.isLoadingCrashReports());
+    EXPECT_EQ(model.crashReports().size(), 2u);
+    EXPECT_EQ(std::count(fake->journal.begin(), fake->journal.end(), "scanCrashReports 50"), 1);
+
+    model.inspectCrashReport(model.crashReports()[0]);
+    EXPECT_EQ(model.inspectedCrashTitle(), "Editor \u2014 a.crash");
+    EXPECT_EQ(model.inspectedCrashContent(), "preview of /home/u/reports/a.crash up to 48000");
+
+    fake->trashAccepts = false;
+    model.trashCrashReport(model.crashReports()[1]);
+    EXPECT_EQ(model.crashReports().size(), 2u);
+    EXPECT_TRUE(model.toastIsError());
+    EXPECT_EQ(model.toastMessage(),
+              "System-owned diagnostic reports require the file manager or an administrator to delete.");
+    fake->trashAccepts = true;
+    model.trashCrashReport(model.crashReports()[0]);
+    ASSERT_EQ(model.crashReports().size(), 1u);
+    EXPECT_EQ(model.crashReports()[0].appName, "Player");
+    EXPECT_EQ(model.toastMessage(), "Moved crash report to Trash.");
+}
+
+TEST_F(KillStudioRecordsTest, RevealCopyAndTerminalUseTheDesktopWithTheRightPaths) {
+    auto& model = make();
+    const auto program = folder / "bin" / "tool";
+    ASSERT_FALSE(platform::files::writeAtomically(program, "#!/bin/sh\n"));
+
+    ProcessEntry running = process(100, "tool");
+    running.executablePath = program.string();
+    model.revealInFinder(running);
+    EXPECT_EQ(fake->desktopFake.revealed, std::vector<std::filesystem::path>{program});
+    model.revealInFinder(process(200, "ghost"));
+    EXPECT_EQ(model.toastMessage(), "Executable path not found on disk");
+    model.revealPathInFinder((folder / "missing").string());
+    EXPECT_EQ(model.toastMessage(), "File not found on disk");
+    EXPECT_EQ(fake->desktopFake.revealed.size(), 1u);
+
+    model.copyPID(running);
+    EXPECT_EQ(model.toastMessage(), "Copied PID 100");
+    model.copyPath("127.0.0.1:8080");
+    EXPECT_EQ(model.toastMessage(), "Path copied to clipboard");
+    // The inspector's command line only for the process it shows.
+    ProcessInspectionDetail detail;
+    detail.pid = 200;
+    detail.commandLine = "ghost --daemon";
+    model.selectedDetail.set(detail);
+    model.copyCommandLine(running);
+    model.copyCommandLine(process(200, "ghost"));
+    EXPECT_EQ(model.toastMessage(), "Command line copied");
+    EXPECT_EQ(fake->desktopFake.copied,
+              (std::vector<std::string>{"100", "127.0.0.1:8080", program.string(), "ghost --daemon"}));
+
+    model.openFolderInTerminal("");
+    model.openFolderInTerminal(program.string());
+    model.openFolderInTerminal(folder.path().string());
+    model.openFolderInTerminal((folder / "gone" / "file").string());
+    EXPECT_EQ(fake->desktopFake.terminals,
+              (std::vector<std::filesystem::path>{program.parent_path(), folder.path(), folder / "gone"}));
+}
+
+} // namespace
+} // namespace zorv

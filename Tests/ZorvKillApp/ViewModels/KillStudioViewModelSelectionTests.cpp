@@ -1,0 +1,94 @@
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+
+#include <gtest/gtest.h>
+
+using zorv::app::KillSidebarTab;
+
+namespace zorv {
+namespace {
+
+class KillStudioSelectionTest : public testing::StudioViewModelFixture {
+protected:
+    KillStudioSelectionTest() {
+        fake->nextSnapshot.processes = {process(100, "Editor"), process(200, "Player"),
+                                        process(300, "indexd", ProcessKind::backgroundDaemon)};
+        fake->details[100].commandLine = "/usr/bin/editor --a";
+        fake->details[200].commandLine = "/usr/bin/player --b";
+    }
+};
+
+TEST_F(KillStudioSelectionTest, OnlyTheDetailOfTheProcessStillSelectedIsPublished) {
+    auto& model = make();
+    model.selectProcess(process(100, "Editor"));
+    model.selectProcess(process(200, "Player")); // before the first load has finished
+    EXPECT_TRUE(model.isLoadingDetail());
+    EXPECT_EQ(model.selectedProcess()->name, "Player");
+
+    executor.runUntilIdle();
+
+    ASSERT_TRUE(model.selectedDetail().has_value());
+    EXPECT_EQ(model.selectedDetail()->pid, 200);
+    EXPECT_EQ(model.selectedDetail()->commandLine, "/usr/bin/player --b");
+    EXPECT_FALSE(model.isLoadingDetail());
+
+    // Selecting again loads again; the old detail stays until the new one is published.
+    model.selectProcess(process(100, "Editor"));
+    EXPECT_EQ(model.selectedDetail()->pid, 200);
+    EXPECT_TRUE(model.isLoadingDetail());
+    // Clearing the selection drops the detail but leaves the loading flag to the load in flight.
+    model.selectProcess(std::nullopt);
+    EXPECT_FALSE(model.selectedPID().has_value());
+    EXPECT_FALSE(model.selectedDetail().has_value());
+    EXPECT_TRUE(model.isLoadingDetail());
+    executor.runUntilIdle();
+    EXPECT_FALSE(model.selectedDetail().has_value());
+    EXPECT_FALSE(model.selectedProcess().has_value());
+}
+
+TEST_F(KillStudioSelectionTest, AJumpChoosesTheTabThatListsTheProcessAndAnUnknownIdChangesNothing) {
+    struct Case {
+        KillSidebarTab from;
+        std::int32_t pid;
+        KillSidebarTab to;
+    };
+    const std::vector<Case> cases{{KillSidebarTab::apps, 100, KillSidebarTab::apps},
+                                  {KillSidebarTab::apps, 300, KillSidebarTab::allProcesses},
+                                  {KillSidebarTab::allProcesses, 300, KillSidebarTab::allProcesses},
+                                  {KillSidebarTab::settings, 100, KillSidebarTab::allProcesses},
+                                  {KillSidebarTab::analytics24h, 200, KillSidebarTab::allProcesses}};
+    auto& model = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pid);
+        model.selectedTab.set(c.from);
+        model.jumpToProcess(c.pid);
+        executor.runUntilIdle();
+        EXPECT_EQ(model.selectedTab(), c.to);
+        EXPECT_EQ(model.selectedPID(), c.pid);
+        ASSERT_TRUE(model.selectedDetail().has_value());
+        EXPECT_EQ(model.selectedDetail()->pid, c.pid);
+    }
+
+    model.selectedTab.set(KillSidebarTab::settings);
+    model.jumpToProcess(999);
+    executor.runUntilIdle();
+    EXPECT_EQ(model.selectedTab(), KillSidebarTab::settings);
+    EXPECT_EQ(model.selectedPID(), 200);
+}
+
+TEST_F(KillStudioSelectionTest, TheSelectionEndsWithItsProcessWhileMarkedRowsStay) {
+    auto& model = make();
+    model.selectProcess(process(200, "Player"));
+    model.selectedPIDs.set({200, 100});
+    executor.runUntilIdle();
+
+    fake->nextSnapshot.processes = {process(100, "Editor")};
+    model.refreshNow();
+    executor.runUntilIdle();
+
+    EXPECT_FALSE(model.selectedPID().has_value());
+    EXPECT_FALSE(model.selectedDetail().has_value());
+    EXPECT_EQ(model.selectedPIDs(), (std::set<std::int32_t>{100, 200}));
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,155 @@
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+
+#include "ZorvPlatform/Files.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using zorv::app::StartupCategoryFilter;
+
+namespace zorv {
+namespace {
+
+StartupItem item(std::string id, StartupItemKind kind, bool enabled, std::optional<std::string> file = std::nullopt,
+                 bool broken = false) {
+    StartupItem startup;
+    startup.id = id;
+    startup.label = id;
+    startup.displayName = "Item " + id;
+    startup.kind = kind;
+    startup.isEnabled = enabled;
+    startup.plistPath = std::move(file);
+    startup.isExecutableMissing = broken;
+    return startup;
+}
+
+class KillStudioStartupTest : public testing::StudioViewModelFixture {
+protected:
+    KillStudioStartupTest() {
+        fake->startupItems = {
+            item("sync", StartupItemKind::loginApp, true, "/home/u/.config/autostart/sync.desktop"),
+            item("helper", StartupItemKind::smLoginHelper, true),
+            item("agent", StartupItemKind::userAgent, false, "/home/u/.config/systemd/user/agent.service", true),
+            item("daemon", StartupItemKind::systemDaemon, true, "/etc/systemd/system/daemon.service"),
+        };
+        fake->startupItems[1].developerName = "Vantorel";
+    }
+
+    std::vector<std::string> ids(const std::vector<StartupItem>& items) const {
+        std::vector<std::string> result;
+        for (const auto& startup : items) {
+            result.push_back(startup.id);
+        }
+        return result;
+    }
+};
+
+TEST_F(KillStudioStartupTest, AToggleRunsOnceAtATimeReportsItsResultAndReloadsAQuarterSecondLater) {
+    auto& model = make();
+    fake->startupResult = {false, true, "Managed by the desktop's startup settings."};
+    model.toggleStartupItem(fake->startupItems[1], false);
+    model.toggleStartupItem(fake->startupItems[1], false); // in flight: ignored
+    EXPECT_EQ(model.togglingStartupItemIDs(), std::set<std::string>{"helper"});
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->startupToggles, (std::vector<std::pair<bool, std::string>>{{false, "helper"}}));
+    EXPECT_TRUE(model.togglingStartupItemIDs().empty());
+    EXPECT_EQ(model.toastMessage(), "Managed by the desktop's startup settings.");
+    EXPECT_TRUE(model.toastIsError());
+    EXPECT_EQ(fake->desktopFake.startupSettingsOpened, 1);
+    EXPECT_TRUE(fake->startupScans.empty());
+    executor.advance(250ms);
+    EXPECT_EQ(fake->startupScans, std::vector<bool>{false});
+    EXPECT_EQ(model.startupItems().size(), 4u);
+}
+
+TEST_F(KillStudioStartupTest, TheDeepScanCountsEveryItemAndIsRememberedAfterAPlainReload) {
+    auto& model = make();
+    model.runDeepBTMStartupScan();
+    EXPECT_TRUE(model.isLoadingStartupItems());
+    executor.runUntilIdle();
+    EXPECT_FALSE(model.isLoadingStartupItems());
+    EXPECT_TRUE(model.didIncludeBTMScan());
+    EXPECT_EQ(model.toastMessage(), "Completed the deep startup scan (4 startup items).");
+    model.refreshStartupItems(false);
+    executor.runUntilIdle();
+    EXPECT_TRUE(model.didIncludeBTMScan());
+    EXPECT_EQ(fake->startupScans, (std::vector<bool>{true, false}));
+}
+
+TEST_F(KillStudioStartupTest, CategoryAndSearchNarrowTheListWithoutChangingTheEnabledCount) {
+    struct Case {
+        StartupCategoryFilter filter;
+        std::string query;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {StartupCategoryFilter::all, "  ", {"sync", "helper", "agent", "daemon"}},
+        {StartupCategoryFilter::loginApps, "", {"sync", "helper"}},
+        {StartupCategoryFilter::userAgents, "", {"agent"}},
+        {StartupCategoryFilter::systemServices, "", {"daemon"}},
+        {StartupCategoryFilter::enabledOnly, "", {"sync", "helper", "daemon"}},
+        {StartupCategoryFilter::disabledOnly, "", {"agent"}},
+        {StartupCategoryFilter::all, "SYSTEMD/", {"agent", "daemon"}}, // part of a file path only
+        {StartupCategoryFilter::brokenOnly, "systemd", {"agent"}},
+        {StartupCategoryFilter::all, "vantorel", {"helper"}},
+        {StartupCategoryFilter::all, "item sy", {"sync"}},
+    };
+    auto& model = make();
+    model.refreshStartupItems(false);
+    executor.runUntilIdle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        model.startupCategoryFilter.set(c.filter);
+        model.startupSearchQuery.set(c.query);
+        EXPECT_EQ(ids(model.filteredStartupItems()), c.expected);
+        EXPECT_EQ(model.enabledStartupCount(), 3);
+    }
+}
+
+TEST_F(KillStudioStartupTest, InspectingLaunchingAddingAndRemovingGoThroughTheServiceAndTheDesktop) {
+    auto& model = make();
+    model.inspectStartupPlist(fake->startupItems[1]); // no file: nothing opens
+    EXPECT_FALSE(model.inspectedPlistTitle().has_value());
+    model.inspectStartupPlist(fake->startupItems[0]);
+    EXPECT_EQ(model.inspectedPlistTitle(), "Item sync \u2014 sync.desktop");
+    EXPECT_EQ(model.inspectedPlistContent(), "contents of /home/u/.config/autostart/sync.desktop");
+
+    const auto program = folder / "tool";
+    const auto entry = folder / "tool.desktop";
+    ASSERT_FALSE(platform::files::writeAtomically(program, "#!/bin/sh\n"));
+    ASSERT_FALSE(platform::files::writeAtomically(entry, "[Desktop Entry]\n"));
+    StartupItem launchable = fake->startupItems[0];
+    launchable.executablePath = (folder / "missing").string();
+    model.launchStartupAppNow(launchable);
+    EXPECT_EQ(model.toastMessage(), "Executable file not found on disk.");
+    launchable.executablePath = program.string();
+    model.launchStartupAppNow(launchable); // a plain program is shown, not started
+    launchable.executablePath = entry.string();
+    model.launchStartupAppNow(launchable);
+    EXPECT_EQ(model.toastMessage(), "Launched Item sync");
+    EXPECT_EQ(fake->desktopFake.revealed, std::vector<std::filesystem::path>{program});
+    EXPECT_EQ(fake->desktopFake.launched, std::vector<std::filesystem::path>{entry});
+
+    model.promptAddLoginApp(); // cancelled
+    EXPECT_TRUE(fake->addedLoginApps.empty());
+    ASSERT_EQ(fake->desktopFake.openRequests.size(), 1u);
+    EXPECT_EQ(fake->desktopFake.openRequests[0].title, "Choose Application to Open at Login");
+    EXPECT_EQ(fake->desktopFake.openRequests[0].confirmLabel, "Add to Login");
+    fake->desktopFake.openAnswer = entry;
+    fake->startupResult = {true, false, "Added tool to the autostart entries."};
+    model.promptAddLoginApp();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->addedLoginApps, std::vector<std::filesystem::path>{entry});
+    EXPECT_EQ(model.toastMessage(), "Added tool to the autostart entries.");
+    EXPECT_FALSE(model.toastIsError());
+
+    fake->startupResult = {false, false, "No startup file to remove."};
+    model.removeStartupItemToTrash(fake->startupItems[1]);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->trashedStartupItems, std::vector<std::string>{"helper"});
+    EXPECT_TRUE(model.toastIsError());
+    EXPECT_EQ(fake->startupScans, (std::vector<bool>{false, false})); // each reloaded at once
+}
+
+} // namespace
+} // namespace zorv
