@@ -1,6 +1,7 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
 
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
+#include "ZorvKillApp/Views/DesktopPanels.hpp"
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
@@ -16,10 +17,11 @@ ZorvKillApp::ZorvKillApp()
     // A file that cannot be read is set aside by the store and the defaults are used: never a crash.
     : store_(std::make_shared<KillHistoryAndGuardStore>()),
       usageHistoryStore_(std::make_shared<ResourceUsageHistoryStore>()),
-      viewModel_(std::make_unique<KillStudioViewModel>(
-          store_, std::make_shared<KillStudioSystemServices>(usageHistoryStore_), executor_)),
+      services_(std::make_shared<KillStudioSystemServices>(usageHistoryStore_)),
+      viewModel_(std::make_unique<KillStudioViewModel>(store_, services_, executor_)),
       quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
+    services_->systemDesktop().setPanels(qtDesktopPanels(window_.get()));
     window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Services/QtExecutor.hpp"
 #include "ZorvKillApp/Services/QuitSignals.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
@@ -46,6 +47,7 @@ protected:
 private:
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
+    std::shared_ptr<KillStudioSystemServices> services_;
     QtExecutor executor_;
     std::unique_ptr<KillStudioViewModel> viewModel_;
     QuitSignals* quitSignals_ = nullptr;

@@ -1,0 +1,61 @@
+#include "Support/QtTestApplication.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillApp/Views/DesktopPanels.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using zorv::app::KillStudioDesktop;
+using zorv::app::qtDesktopPanels;
+
+namespace {
+
+// Answers the next modal file dialog as a person would: `answer` runs once it is up.
+void whenTheDialogOpens(const std::function<void(QFileDialog&)>& answer) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [answer, poll] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            answer(*dialog);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+} // namespace
+
+TEST(DesktopPanels, TheSavePanelOffersTheRequestAndGivesTheChosenPathOrNone) {
+    zorv::testing::qtTestApplication();
+    zorv::testing::TemporaryFolder folder;
+    const auto panels = qtDesktopPanels(nullptr);
+    KillStudioDesktop::FileRequest request{"Export Kill Log", "Export", folder.path(), "kill-log.csv", "text/csv",
+                                           false};
+
+    QString offeredTitle;
+    QString offeredFolder;
+    whenTheDialogOpens([&](QFileDialog& dialog) {
+        offeredTitle = dialog.windowTitle();
+        offeredFolder = dialog.directory().absolutePath();
+        dialog.selectFile(QString::fromStdString((folder / "chosen.csv").string()));
+        static_cast<QDialog&>(dialog).accept(); // as the panel's confirm button does
+    });
+    const auto chosen = panels.chooseSaveLocation(request);
+    EXPECT_EQ(offeredTitle, "Export Kill Log");
+    EXPECT_EQ(offeredFolder.toStdString(), std::filesystem::canonical(folder.path()).string());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->filename(), "chosen.csv");
+
+    whenTheDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(panels.chooseSaveLocation(request));
+}
+
+TEST(DesktopPanels, CopyPutsTheTextOnTheClipboard) {
+    zorv::testing::qtTestApplication();
+    qtDesktopPanels(nullptr).copyText("pid\tname\n42\tsleep");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "pid\tname\n42\tsleep");
+}
