@@ -39,7 +39,9 @@ TEST(ZorvHTTPSession, AReplyLongerThanTheCapIsATransportError) {
     request.url = "http://127.0.0.1:" + std::to_string(port) + "/endless";
     EXPECT_THROW(ZorvHTTPSession::shared().send(request), ZorvHTTPTransportError);
     request.url = "http://127.0.0.1:" + std::to_string(port) + "/small";
-    EXPECT_EQ(ZorvHTTPSession::shared().send(request), (ZorvHTTPResponse{200, std::string(cap, 'x')}));
+    auto response = ZorvHTTPSession::shared().send(request);
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, std::string(cap, 'x'));
 
     server.stop();
     thread.join();
