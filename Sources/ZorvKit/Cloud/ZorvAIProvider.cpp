@@ -3,10 +3,11 @@
 #include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
 
 namespace zorv {
 
-std::string rawValue(ZorvAIProvider provider) {
+std::string_view rawValue(ZorvAIProvider provider) {
     switch (provider) {
     case ZorvAIProvider::ollamaLocal:
         return "ollamaLocal";
@@ -18,13 +19,14 @@ std::string rawValue(ZorvAIProvider provider) {
     return "ollamaLocal";
 }
 
-std::optional<ZorvAIProvider> aiProviderFromRawValue(std::string_view text) {
-    for (auto provider : ZorvAIProviders::allCases) {
-        if (rawValue(provider) == text) {
-            return provider;
+bool fromRawValue(std::string_view text, ZorvAIProvider& provider) {
+    for (auto candidate : ZorvAIProviders::allCases) {
+        if (rawValue(candidate) == text) {
+            provider = candidate;
+            return true;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 std::string displayName(ZorvAIProvider provider) {
@@ -67,15 +69,11 @@ std::string defaultModel(ZorvAIProvider provider) {
 }
 
 void to_json(nlohmann::json& json, ZorvAIProvider provider) {
-    json = rawValue(provider);
+    json = std::string(rawValue(provider));
 }
 
 void from_json(const nlohmann::json& json, ZorvAIProvider& provider) {
-    auto found = aiProviderFromRawValue(json.get<std::string>());
-    if (!found) {
-        throw nlohmann::json::other_error::create(501, "unknown AI provider", &json);
-    }
-    provider = *found;
+    provider = json::read<ZorvAIProvider>(json);
 }
 
 ZorvAIConfig ZorvAIConfig::make(ZorvAIProvider provider, std::optional<std::string> endpointURL,
@@ -90,9 +88,9 @@ void to_json(nlohmann::json& json, const ZorvAIConfig& config) {
 
 void from_json(const nlohmann::json& json, ZorvAIConfig& config) {
     ZorvAIConfig decoded;
-    decoded.provider = json.at("provider").get<ZorvAIProvider>();
-    decoded.endpointURL = json.at("endpointURL").get<std::string>();
-    decoded.model = json.at("model").get<std::string>();
+    decoded.provider = json::required<ZorvAIProvider>(json, "provider");
+    decoded.endpointURL = json::required<std::string>(json, "endpointURL");
+    decoded.model = json::required<std::string>(json, "model");
     config = std::move(decoded);
 }
 

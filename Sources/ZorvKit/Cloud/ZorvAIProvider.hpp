@@ -20,12 +20,12 @@ struct ZorvAIProviders {
     static constexpr std::string_view creditsChatPath = "/v1/ai/chat/completions";
 };
 
-std::string rawValue(ZorvAIProvider provider);
-// Exact (case-sensitive) match of a raw value.
-std::optional<ZorvAIProvider> aiProviderFromRawValue(std::string_view text);
-// The raw value, which is also what JSON carries.
+// The raw value is what JSON carries; reading one is exact (letter case included).
+std::string_view rawValue(ZorvAIProvider provider);
+bool fromRawValue(std::string_view text, ZorvAIProvider& provider);
+// The raw value.
 inline std::string id(ZorvAIProvider provider) {
-    return rawValue(provider);
+    return std::string(rawValue(provider));
 }
 // In the interface language in force.
 std::string displayName(ZorvAIProvider provider);
@@ -34,7 +34,7 @@ std::string defaultEndpoint(ZorvAIProvider provider);
 std::string defaultModel(ZorvAIProvider provider);
 
 void to_json(nlohmann::json& json, ZorvAIProvider provider);
-// Throws nlohmann::json::exception for a text that is not exactly one of the raw values.
+// Throws json::JsonReadError for anything but exactly one of the raw values.
 void from_json(const nlohmann::json& json, ZorvAIProvider& provider);
 
 // Which provider, endpoint and model a chat completion goes to. The endpoint is used as it stands.
@@ -52,7 +52,7 @@ struct ZorvAIConfig {
 };
 
 void to_json(nlohmann::json& json, const ZorvAIConfig& config);
-// All three keys are required; any fault fails the whole record.
+// All three keys are required; any fault fails the whole record (json::JsonReadError).
 void from_json(const nlohmann::json& json, ZorvAIConfig& config);
 
 } // namespace zorv

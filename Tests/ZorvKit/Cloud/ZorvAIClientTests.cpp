@@ -84,7 +84,7 @@ TEST_F(AIClientFixture, EachProviderBuildsItsOwnRequest) {
         {ZorvAIProvider::vantorelCredits, "own-key", false, "Bearer own-key", std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(rawValue(c.provider) + (c.streamed ? " streamed" : " whole"));
+        SCOPED_TRACE(id(c.provider) + (c.streamed ? " streamed" : " whole"));
         const auto before = server.requests().size();
         if (c.streamed) {
             auto stream = client.completeStreaming("be brief", "", config(c.provider), c.key);

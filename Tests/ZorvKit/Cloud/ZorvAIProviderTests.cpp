@@ -1,6 +1,7 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "ZorvKit/Cloud/ZorvAIClientError.hpp"
 #include "ZorvKit/Cloud/ZorvAIProvider.hpp"
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@ TEST(AIProvider, RawValuesAndDefaults) {
     EXPECT_EQ(ZorvAIProviders::allCases,
               (std::array{ZorvAIProvider::ollamaLocal, ZorvAIProvider::openAI, ZorvAIProvider::vantorelCredits}));
     for (auto provider : ZorvAIProviders::allCases) {
-        EXPECT_EQ(aiProviderFromRawValue(rawValue(provider)), provider);
+        EXPECT_EQ(json::enumFromRawValue<ZorvAIProvider>(rawValue(provider)), provider);
         EXPECT_EQ(id(provider), rawValue(provider));
     }
-    EXPECT_EQ(aiProviderFromRawValue("OpenAI"), std::nullopt);
+    EXPECT_EQ(json::enumFromRawValue<ZorvAIProvider>("OpenAI"), std::nullopt);
     EXPECT_EQ(defaultEndpoint(ZorvAIProvider::ollamaLocal), "http://127.0.0.1:11434/api/chat");
     EXPECT_TRUE(defaultEndpoint(ZorvAIProvider::openAI).starts_with("https://"));
     EXPECT_TRUE(defaultEndpoint(ZorvAIProvider::openAI).ends_with("/v1/chat/completions"));
