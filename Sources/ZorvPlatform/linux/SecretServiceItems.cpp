@@ -7,8 +7,7 @@ namespace zorv::platform {
 
 namespace {
 
-// Items are generic passwords told apart by these two attributes, as the design's keychain items are
-// by service and account.
+// Items are generic passwords told apart by their service and account attributes.
 const SecretSchema* schema() {
     static const SecretSchema itemSchema = {"com.vantorel.ZorvKit.GenericPassword",
                                             SECRET_SCHEMA_NONE,
