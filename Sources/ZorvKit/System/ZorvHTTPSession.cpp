@@ -1,6 +1,7 @@
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
 
 #include "ZorvKit/System/ZorvURL.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <algorithm>
 #include <curl/curl.h>
@@ -36,27 +37,101 @@ std::string headerLine(const std::string& name, const std::string& value) {
 }
 
 // The body as the client decoded it, so a small compressed reply that inflates past the cap is cut
-// off too.
+// off too. Without a stream sink the body is kept in the reply.
 struct BodySink {
-    std::string* body;
+    CURL* curl;
+    ZorvHTTPResponse* response;
     std::size_t limit;
+    const ZorvHTTPStreamSink* stream = nullptr;
+    std::size_t received = 0;
     bool overflowed = false;
+    bool stopped = false;
+    bool headDelivered = false;
+
+    void deliverHead() {
+        if (headDelivered || stream == nullptr) {
+            return;
+        }
+        headDelivered = true;
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        response->statusCode = status;
+        if (stream->onHead) {
+            stream->onHead(*response);
+        }
+    }
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
     auto* sink = static_cast<BodySink*>(target);
     const size_t length = size * count;
-    if (length > sink->limit - sink->body->size()) {
+    if (length > sink->limit - sink->received) {
         sink->overflowed = true;
         return 0; // the client stops the transfer with a write error
     }
-    sink->body->append(data, length);
+    sink->received += length;
+    if (sink->stream == nullptr) {
+        sink->response->body.append(data, length);
+        return length;
+    }
+    sink->deliverHead();
+    if ((sink->stream->shouldStop && sink->stream->shouldStop()) ||
+        (sink->stream->onBody && !sink->stream->onBody(std::string_view(data, length)))) {
+        sink->stopped = true;
+        return 0;
+    }
     return length;
 }
 
+// Keeps the header fields of the latest head; a new status line (after a redirect or an interim
+// reply) starts the list again.
+size_t appendHeader(char* data, size_t size, size_t count, void* target) {
+    auto* sink = static_cast<BodySink*>(target);
+    const size_t length = size * count;
+    std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        sink->response->headers.clear();
+        return length;
+    }
+    if (auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+        sink->response->headers.emplace_back(std::string(line.substr(0, colon)), text::trimmed(line.substr(colon + 1)));
+    }
+    return length;
+}
+
+int checkStop(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* sink = static_cast<BodySink*>(target);
+    if (sink->stream != nullptr && sink->stream->shouldStop && sink->stream->shouldStop()) {
+        sink->stopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+ZorvHTTPResponse perform(const ZorvHTTPRequest& request, const ZorvHTTPStreamSink* stream);
+
 } // namespace
 
+std::optional<std::string> ZorvHTTPResponse::header(std::string_view name) const {
+    for (const auto& [field, value] : headers) {
+        if (text::asciiLowercased(field) == text::asciiLowercased(name)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
 ZorvHTTPResponse ZorvHTTPSession::send(const ZorvHTTPRequest& request) {
+    return perform(request, nullptr);
+}
+
+ZorvHTTPResponse ZorvHTTPSession::sendStreaming(const ZorvHTTPRequest& request, const ZorvHTTPStreamSink& sink) {
+    return perform(request, &sink);
+}
+
+namespace {
+
+ZorvHTTPResponse perform(const ZorvHTTPRequest& request, const ZorvHTTPStreamSink* stream) {
     initialiseCurlOnce();
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle) {
@@ -108,13 +183,23 @@ ZorvHTTPResponse ZorvHTTPSession::send(const ZorvHTTPRequest& request) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     }
-    BodySink sink{&response.body, request.maximumResponseBytes};
+    BodySink sink{curl, &response, request.maximumResponseBytes, stream};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
+    if (stream != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStop);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     // A reply that announces a larger length is refused before its body arrives.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumResponseBytes));
 
     CURLcode result = curl_easy_perform(curl);
+    if (sink.stopped) {
+        throw ZorvHTTPStoppedError();
+    }
     if (sink.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
         throw ZorvHTTPTransportError("The reply is larger than " + std::to_string(request.maximumResponseBytes) +
                                      " bytes");
@@ -126,8 +211,11 @@ ZorvHTTPResponse ZorvHTTPSession::send(const ZorvHTTPRequest& request) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.statusCode = status;
+    sink.deliverHead(); // a reply without a body
     return response;
 }
+
+} // namespace
 
 ZorvHTTPSession& ZorvHTTPSession::shared() {
     static ZorvHTTPSession session;

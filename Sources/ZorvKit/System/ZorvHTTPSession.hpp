@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,8 +31,24 @@ struct ZorvHTTPRequest {
 struct ZorvHTTPResponse {
     long statusCode = 0; // 0 when the reply was not HTTP
     std::string body;    // bytes as received
+    // The final reply's header fields in the order received, names as sent and values trimmed (the
+    // heads of redirects and interim replies are left out).
+    std::vector<std::pair<std::string, std::string>> headers{};
+
+    // The first field of this name, ignoring letter case.
+    std::optional<std::string> header(std::string_view name) const;
 
     bool operator==(const ZorvHTTPResponse&) const = default;
+};
+
+// Takes a reply while it arrives, for replies that are read piece by piece (event streams).
+struct ZorvHTTPStreamSink {
+    // Once, with the status and headers of the final reply, before its first body bytes.
+    std::function<void(const ZorvHTTPResponse& head)> onHead;
+    // Each piece of the body as it arrives; returning false stops the transfer.
+    std::function<bool(std::string_view bytes)> onBody;
+    // Asked now and then, also while nothing arrives; returning true stops the transfer.
+    std::function<bool()> shouldStop;
 };
 
 // The request never got a reply (no connection, time-out, TLS failure, …). `what()` is the
@@ -37,6 +56,12 @@ struct ZorvHTTPResponse {
 class ZorvHTTPTransportError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A streamed request that its sink stopped before the reply was over.
+class ZorvHTTPStoppedError : public ZorvHTTPTransportError {
+public:
+    ZorvHTTPStoppedError() : ZorvHTTPTransportError("The request was stopped") {}
 };
 
 // Sends HTTP requests and waits for their replies. Only http and https are spoken; redirects are
@@ -50,6 +75,11 @@ public:
     // Blocks until the whole reply is in. Any status is a reply; throws ZorvHTTPTransportError when
     // there is none.
     virtual ZorvHTTPResponse send(const ZorvHTTPRequest& request);
+
+    // The same request with the body handed to `sink` as it arrives instead of kept; the returned
+    // reply has the status and headers and an empty body. Throws ZorvHTTPStoppedError when the sink
+    // stopped it, ZorvHTTPTransportError when there is no reply. The size cap counts every body byte.
+    virtual ZorvHTTPResponse sendStreaming(const ZorvHTTPRequest& request, const ZorvHTTPStreamSink& sink);
 
     // The program's shared session. It keeps no state between requests, so any thread may use it.
     static ZorvHTTPSession& shared();

@@ -1,0 +1,90 @@
+#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
+
+namespace zorv {
+
+ZorvAIModelCatalogStore::ZorvAIModelCatalogStore(std::shared_ptr<ZorvAIModelRegistry> registry,
+                                                 std::shared_ptr<ZorvExecutor> executor, std::string ollamaBaseURL,
+                                                 std::string lmStudioBaseURL)
+    : document_(ZorvAIModelRegistry::loadBundledFallback()), registry_(std::move(registry)),
+      executor_(std::move(executor)), ollamaBaseURL_(std::move(ollamaBaseURL)),
+      lmStudioBaseURL_(std::move(lmStudioBaseURL)) {
+    // The built-in address, not the resolved one: nothing has been synced yet.
+    meta_.sourceUrl = std::string(ZorvAIModelRegistry::defaultCatalogURL);
+    meta_.origin = ZorvAICatalogOrigin::bundled;
+}
+
+std::shared_ptr<ZorvAIModelCatalogStore> ZorvAIModelCatalogStore::create(std::shared_ptr<ZorvAIModelRegistry> registry,
+                                                                         std::shared_ptr<ZorvExecutor> executor,
+                                                                         std::string ollamaBaseURL,
+                                                                         std::string lmStudioBaseURL) {
+    return std::shared_ptr<ZorvAIModelCatalogStore>(new ZorvAIModelCatalogStore(
+        std::move(registry), std::move(executor), std::move(ollamaBaseURL), std::move(lmStudioBaseURL)));
+}
+
+std::shared_ptr<ZorvAIModelCatalogStore> ZorvAIModelCatalogStore::shared() {
+    static auto* store = new std::shared_ptr<ZorvAIModelCatalogStore>(
+        create(std::shared_ptr<ZorvAIModelRegistry>(&ZorvAIModelRegistry::shared(), [](ZorvAIModelRegistry*) {}),
+               ZorvExecutor::standard()));
+    return *store;
+}
+
+void ZorvAIModelCatalogStore::changed() const {
+    if (observer_) {
+        observer_();
+    }
+}
+
+void ZorvAIModelCatalogStore::setDocument(ZorvAIModelCatalogDocument document) {
+    document_ = std::move(document);
+    changed();
+}
+
+void ZorvAIModelCatalogStore::setMeta(ZorvAIModelSyncMeta meta) {
+    meta_ = std::move(meta);
+    changed();
+}
+
+void ZorvAIModelCatalogStore::setDiscoveredLocalModels(std::vector<ZorvAIDiscoveredLocalModel> models) {
+    discoveredLocalModels_ = std::move(models);
+    changed();
+}
+
+void ZorvAIModelCatalogStore::setIsSyncing(bool syncing) {
+    isSyncing_ = syncing;
+    changed();
+}
+
+void ZorvAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::function<void()> done) {
+    if (isSyncing_) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    setIsSyncing(true);
+    auto self = shared_from_this();
+    executor_->background([self, force, discoverLocal, done = std::move(done)] {
+        auto [document, meta] = self->registry_->loadCurrent();
+        self->executor_->onMain([self, document, meta] {
+            self->setDocument(document);
+            self->setMeta(meta);
+        });
+        auto synced = self->registry_->syncIfNeeded(force);
+        self->executor_->onMain([self, synced] {
+            self->setDocument(synced.document);
+            self->setMeta(synced.meta);
+        });
+        if (discoverLocal) {
+            auto models = self->registry_->discoverLocalModels(self->ollamaBaseURL_, self->lmStudioBaseURL_);
+            self->executor_->onMain([self, models] { self->setDiscoveredLocalModels(models); });
+        }
+        self->executor_->onMain([self, done] {
+            self->setIsSyncing(false);
+            if (done) {
+                done();
+            }
+        });
+    });
+}
+
+} // namespace zorv
