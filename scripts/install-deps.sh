@@ -13,6 +13,8 @@ packages=(
     libcurl4-openssl-dev libssl-dev libplist-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-res0-dev
     libcpp-httplib-dev libsecret-1-dev
+    # A Secret Service for the keychain test (started on a private session bus)
+    gnome-keyring
     libtesseract-dev tesseract-ocr-eng libopencv-core-dev libopencv-imgproc-dev
     procps lsof psmisc pkexec xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales
 )
