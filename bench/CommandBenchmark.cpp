@@ -301,8 +301,10 @@ std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder) {
     }
     const std::string dir = folder.path().string();
     return {
-        {"frozen --json / ps", {tool, "frozen", "--json"},
-         {peerPath("ps"), "-axo", "pid,ppid,pgid,uid,state,%cpu,rss,etime,comm"}, 0.5},
+        {"frozen --json / ps",
+         {tool, "frozen", "--json"},
+         {peerPath("ps"), "-axo", "pid,ppid,pgid,uid,state,%cpu,rss,etime,comm"},
+         0.5},
         {"ports --json / ss -Htlnup", {tool, "ports", "--json"}, {peerPath("ss"), "-Htlnup"}, 1.0},
         {"locks DIR / fuser -v DIR/*", {tool, "locks", dir}, fuser, 0.5},
         {"locks DIR / lsof +D DIR", {tool, "locks", dir}, {peerPath("lsof"), "+D", dir}, 0.5},
