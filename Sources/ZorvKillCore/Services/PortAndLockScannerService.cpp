@@ -6,6 +6,7 @@
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/PathResolution.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
+#include "ZorvPlatform/Sockets.hpp"
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
@@ -135,8 +136,11 @@ bool isWorkingFolder(std::int32_t pid, const std::string& listedName, const std:
 
 } // namespace
 
+PortAndLockScannerService::PortAndLockScannerService(OwnProcessFamily own)
+    : lsof_(platform::tools::lsofExecutable()), own_(std::move(own)) {}
+
 PortAndLockScannerService::PortAndLockScannerService(std::filesystem::path lsofExecutable, OwnProcessFamily own)
-    : lsof_(std::move(lsofExecutable)), own_(std::move(own)) {}
+    : lsof_(std::move(lsofExecutable)), portsFromLsof_(true), own_(std::move(own)) {}
 
 PortAndLockScannerService::ProcessIndex
 PortAndLockScannerService::indexByPID(const std::vector<ProcessEntry>& processes) {
@@ -148,24 +152,48 @@ PortAndLockScannerService::indexByPID(const std::vector<ProcessEntry>& processes
     return index;
 }
 
-std::vector<ListeningPortEntry>
-PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
+std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromLsof(const ProcessIndex& procByPID) const {
     std::vector<ListeningPortEntry> entries;
     if (!platform::isExecutableFile(lsof_)) {
         return entries;
     }
-    const ProcessIndex procByPID = indexByPID(knownProcesses);
-    std::unordered_set<std::string> seen;
     const std::vector<std::vector<std::string>> passes = {{"-nP", "-iTCP", "-sTCP:LISTEN"}, {"-nP", "-iUDP"}};
     for (const auto& arguments : passes) {
-        const auto output = runLsof(lsof_, arguments);
-        if (!output) {
-            continue;
-        }
-        for (auto& entry : parseListeningLsofOutput(*output, procByPID)) {
-            if (seen.insert(entry.id).second) {
+        if (const auto output = runLsof(lsof_, arguments)) {
+            for (auto& entry : parseListeningLsofOutput(*output, procByPID)) {
                 entries.push_back(std::move(entry));
             }
+        }
+    }
+    return entries;
+}
+
+std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKernel(const ProcessIndex& procByPID) {
+    std::vector<ListeningPortEntry> entries;
+    for (auto& socket : platform::sockets::listeningSockets()) {
+        const std::string state = socket.protocol == "UDP" ? "BOUND" : socket.state;
+        auto [host, port] = splitHostAndPort(socket.endpoint);
+        if (port < 1) {
+            continue;
+        }
+        Owner owner = ownerOf(socket.pid, socket.command, procByPID);
+        entries.emplace_back(socket.pid, std::move(owner.name), std::move(owner.executablePath), socket.protocol, port,
+                             std::move(host), std::move(socket.endpoint), state);
+    }
+    // The TCP pass before the UDP one, as the two lsof passes give them.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const ListeningPortEntry& entry) { return entry.protocolName == "TCP"; });
+    return entries;
+}
+
+std::vector<ListeningPortEntry>
+PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
+    const ProcessIndex procByPID = indexByPID(knownProcesses);
+    std::vector<ListeningPortEntry> entries;
+    std::unordered_set<std::string> seen;
+    for (auto& entry : portsFromLsof_ ? listeningPortsFromLsof(procByPID) : listeningPortsFromKernel(procByPID)) {
+        if (seen.insert(entry.id).second) {
+            entries.push_back(std::move(entry));
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const ListeningPortEntry& a, const ListeningPortEntry& b) {

@@ -36,11 +36,11 @@ struct UnlockPlan {
     bool operator==(const UnlockPlan&) const = default;
 };
 
-// Finds, with lsof, the processes that listen on a TCP port or hold a bound UDP socket, and the
-// processes that hold a file or folder. Owners are named from the snapshot the caller holds, so rows
-// read like the rest of the program. Keeps no state beyond its settings; never throws: every failure
-// reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0) would
-// reach the caller's own process group).
+// Finds the processes that listen on a TCP port or hold a bound UDP socket (from the kernel's socket
+// tables, or with a given lsof), and, with lsof, the processes that hold a file or folder. Owners are named from the
+// snapshot the caller holds, so rows read like the rest of the program. Keeps no state beyond its settings; never
+// throws: every failure reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0)
+// would reach the caller's own process group).
 //
 // A holder of a file is a process with an open descriptor on it. A holder of a folder is a process
 // with an open descriptor on the folder or on an item directly in it, or whose working folder it is.
@@ -50,14 +50,17 @@ class PortAndLockScannerService {
 public:
     using ProcessIndex = std::unordered_map<std::int32_t, ProcessEntry>;
 
-    // `lsofExecutable` is the lister to run; tests point it elsewhere. `own` is the process whose own
-    // and whose descendants' holds are never reported: this program (tests name another), so neither the
+    // Ports from the kernel's tables, holds with the system's lsof. `own` is the process whose own and
+    // whose descendants' holds are never reported: this program (tests name another), so neither the
     // caller nor the lister it starts reads as a holder.
-    explicit PortAndLockScannerService(std::filesystem::path lsofExecutable = platform::tools::lsofExecutable(),
+    explicit PortAndLockScannerService(OwnProcessFamily own = OwnProcessFamily::current());
+    // Ports and holds both from `lsofExecutable`, the lister to run; tests point it elsewhere.
+    explicit PortAndLockScannerService(std::filesystem::path lsofExecutable,
                                        OwnProcessFamily own = OwnProcessFamily::current());
 
     // Listening TCP sockets, then bound UDP sockets, without duplicates, sorted TCP first, then by
-    // port, then by process name (as the user's language sorts, ignoring case).
+    // port, then by process name (as the user's language sorts, ignoring case), then as lsof lists them
+    // (by process id, then descriptor).
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const;
 
     // The holds on `path`, in lsof's order without duplicates. The path is resolved as the kernel
@@ -109,7 +112,11 @@ public:
     static ProcessIndex indexByPID(const std::vector<ProcessEntry>& processes);
 
 private:
+    std::vector<ListeningPortEntry> listeningPortsFromLsof(const ProcessIndex& procByPID) const;
+    static std::vector<ListeningPortEntry> listeningPortsFromKernel(const ProcessIndex& procByPID);
+
     std::filesystem::path lsof_;
+    bool portsFromLsof_ = false;
     OwnProcessFamily own_;
 };
 
