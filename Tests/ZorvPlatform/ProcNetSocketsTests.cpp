@@ -17,7 +17,8 @@ constexpr const char* tcpHeading = "  sl  local_address rem_address   st tx_queu
                                    "timeout inode\n";
 
 // One table line: local and remote address, state and inode; the other columns as the kernel fills them.
-std::string line(const std::string& local, const std::string& remote, const std::string& state, const std::string& inode) {
+std::string line(const std::string& local, const std::string& remote, const std::string& state,
+                 const std::string& inode) {
     return "   0: " + local + " " + remote + " " + state + " 00000000:00000000 00:00000000 00000000  1000        0 " +
            inode + " 1 0000000000000000 100 0 0 10 0\n";
 }
@@ -33,14 +34,12 @@ TEST(ProcNetSockets, TcpTablesGiveListenersWithLsofEndpoints) {
     EXPECT_EQ(procfs::parseSocketTable(tcp, true, false),
               (std::vector<SocketTableEntry>{{101, "127.0.0.1:8080"}, {102, "*:22"}}));
 
-    const std::string tcp6 = tcpHeading + line("00000000000000000000000001000000:0277", std::string(32, '0') + ":0000",
-                                               "0A", "201") +
-                             line(std::string(32, '0') + ":1F90", std::string(32, '0') + ":0000", "0A", "202") +
-                             line("0000000000000000FFFF00000100007F:0035", std::string(32, '0') + ":0000", "0A",
-                                  "203") +
-                             line("000080FE000000000000000001000000:0050", std::string(32, '0') + ":0000", "0A",
-                                  "204") +
-                             line("0100007F:1F90", "00000000:0000", "0A", "205"); // an IPv4 line in the IPv6 table
+    const std::string tcp6 =
+        tcpHeading + line("00000000000000000000000001000000:0277", std::string(32, '0') + ":0000", "0A", "201") +
+        line(std::string(32, '0') + ":1F90", std::string(32, '0') + ":0000", "0A", "202") +
+        line("0000000000000000FFFF00000100007F:0035", std::string(32, '0') + ":0000", "0A", "203") +
+        line("000080FE000000000000000001000000:0050", std::string(32, '0') + ":0000", "0A", "204") +
+        line("0100007F:1F90", "00000000:0000", "0A", "205"); // an IPv4 line in the IPv6 table
     EXPECT_EQ(procfs::parseSocketTable(tcp6, true, true),
               (std::vector<SocketTableEntry>{
                   {201, "[::1]:631"}, {202, "*:8080"}, {203, "[::ffff:127.0.0.1]:53"}, {204, "[fe80::1]:80"}}));
@@ -58,8 +57,8 @@ TEST(ProcNetSockets, UdpTablesGiveBoundUnconnectedSocketsWithAPort) {
 
 TEST(ProcNetSockets, SocketInodeOnlyFromASocketLink) {
     const std::vector<std::pair<std::string, std::uint64_t>> cases = {
-        {"socket:[12345]", 12345}, {"socket:[]", 0},         {"socket:[12x]", 0}, {"pipe:[12345]", 0},
-        {"/tmp/socket:[1]", 0},    {"socket:[-4]", 0},       {"socket:[7", 0},    {"", 0},
+        {"socket:[12345]", 12345}, {"socket:[]", 0},   {"socket:[12x]", 0}, {"pipe:[12345]", 0},
+        {"/tmp/socket:[1]", 0},    {"socket:[-4]", 0}, {"socket:[7", 0},    {"", 0},
     };
     for (const auto& [target, inode] : cases) {
         EXPECT_EQ(procfs::socketInode(target), inode) << target;

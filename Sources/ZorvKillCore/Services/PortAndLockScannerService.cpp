@@ -29,6 +29,13 @@ Owner ownerOf(std::int32_t pid, std::string_view command, const PortAndLockScann
     return {std::string(command), PortAndLockScannerService::resolveExecutablePath(pid).value_or("")};
 }
 
+// Each id once, in increasing order.
+std::vector<std::int32_t> uniqueIDs(std::vector<std::int32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 // Where the columns of an lsof listing are. The header line says; a listing without one has the
 // default columns ("COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME").
 struct LsofColumns {
@@ -152,25 +159,43 @@ PortAndLockScannerService::indexByPID(const std::vector<ProcessEntry>& processes
     return index;
 }
 
-std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromLsof(const ProcessIndex& procByPID) const {
+std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromLsof(const OwnerNamer& nameOwners) const {
     std::vector<ListeningPortEntry> entries;
     if (!platform::isExecutableFile(lsof_)) {
         return entries;
     }
+    std::vector<std::string> outputs;
     const std::vector<std::vector<std::string>> passes = {{"-nP", "-iTCP", "-sTCP:LISTEN"}, {"-nP", "-iUDP"}};
     for (const auto& arguments : passes) {
-        if (const auto output = runLsof(lsof_, arguments)) {
-            for (auto& entry : parseListeningLsofOutput(*output, procByPID)) {
-                entries.push_back(std::move(entry));
-            }
+        if (auto output = runLsof(lsof_, arguments)) {
+            outputs.push_back(std::move(*output));
+        }
+    }
+    // The listing names the owners once they are known: read once for their ids, then with names.
+    std::vector<std::int32_t> owners;
+    for (const auto& output : outputs) {
+        for (const auto& entry : parseListeningLsofOutput(output, {})) {
+            owners.push_back(entry.pid);
+        }
+    }
+    const ProcessIndex procByPID = indexByPID(nameOwners(uniqueIDs(std::move(owners))));
+    for (const auto& output : outputs) {
+        for (auto& entry : parseListeningLsofOutput(output, procByPID)) {
+            entries.push_back(std::move(entry));
         }
     }
     return entries;
 }
 
-std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKernel(const ProcessIndex& procByPID) {
+std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKernel(const OwnerNamer& nameOwners) {
     std::vector<ListeningPortEntry> entries;
-    for (auto& socket : platform::sockets::listeningSockets()) {
+    auto sockets = platform::sockets::listeningSockets();
+    std::vector<std::int32_t> owners;
+    for (const auto& socket : sockets) {
+        owners.push_back(socket.pid);
+    }
+    const ProcessIndex procByPID = indexByPID(nameOwners(uniqueIDs(std::move(owners))));
+    for (auto& socket : sockets) {
         const std::string state = socket.protocol == "UDP" ? "BOUND" : socket.state;
         auto [host, port] = splitHostAndPort(socket.endpoint);
         if (port < 1) {
@@ -188,10 +213,13 @@ std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKer
 
 std::vector<ListeningPortEntry>
 PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
-    const ProcessIndex procByPID = indexByPID(knownProcesses);
+    return scanListeningPorts([&](const std::vector<std::int32_t>&) { return knownProcesses; });
+}
+
+std::vector<ListeningPortEntry> PortAndLockScannerService::scanListeningPorts(const OwnerNamer& nameOwners) const {
     std::vector<ListeningPortEntry> entries;
     std::unordered_set<std::string> seen;
-    for (auto& entry : portsFromLsof_ ? listeningPortsFromLsof(procByPID) : listeningPortsFromKernel(procByPID)) {
+    for (auto& entry : portsFromLsof_ ? listeningPortsFromLsof(nameOwners) : listeningPortsFromKernel(nameOwners)) {
         if (seen.insert(entry.id).second) {
             entries.push_back(std::move(entry));
         }

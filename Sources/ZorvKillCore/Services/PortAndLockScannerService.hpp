@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +64,12 @@ public:
     // (by process id, then descriptor).
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const;
 
+    // Names the processes with the given ids (each once) for a listing; see `ProcessSnapshotService::namedProcesses`.
+    using OwnerNamer = std::function<std::vector<ProcessEntry>(const std::vector<std::int32_t>&)>;
+
+    // The same, with only the owners found named by `nameOwners` instead of a whole table.
+    std::vector<ListeningPortEntry> scanListeningPorts(const OwnerNamer& nameOwners) const;
+
     // The holds on `path`, in lsof's order without duplicates. The path is resolved as the kernel
     // resolves it (a relative path against the current folder, each link followed before the ".."
     // after it), and the holds are those on the item it reaches. Empty when it reaches nothing.
@@ -112,8 +119,8 @@ public:
     static ProcessIndex indexByPID(const std::vector<ProcessEntry>& processes);
 
 private:
-    std::vector<ListeningPortEntry> listeningPortsFromLsof(const ProcessIndex& procByPID) const;
-    static std::vector<ListeningPortEntry> listeningPortsFromKernel(const ProcessIndex& procByPID);
+    std::vector<ListeningPortEntry> listeningPortsFromLsof(const OwnerNamer& nameOwners) const;
+    static std::vector<ListeningPortEntry> listeningPortsFromKernel(const OwnerNamer& nameOwners);
 
     std::filesystem::path lsof_;
     bool portsFromLsof_ = false;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 #include <unordered_map>
