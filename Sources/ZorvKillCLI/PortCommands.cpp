@@ -52,7 +52,7 @@ std::string sparedLine(const SparedHolder& holder) {
 int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
     // Only the owners are named: the rest of the table is not read.
     ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
-    const auto ports = PortAndLockScannerService().scanListeningPorts(
+    const auto ports = PortAndLockScannerService().scanListeningPortsNamingOwners(
         [&](const std::vector<std::int32_t>& owners) { return names.namedProcesses(owners); });
     if (jsonMode) {
         json::Json entries = json::Json::array();
@@ -112,8 +112,10 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
 }
 
 int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshot();
-    const auto owners = PortAndLockScannerService().scanFileLocks(path, snapshot.processes);
+    // Only the holders are named: the rest of the table is not read.
+    ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
+    const auto owners = PortAndLockScannerService().scanFileLocksNamingOwners(
+        path, [&](const std::vector<std::int32_t>& holders) { return names.namedProcesses(holders); });
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& owner : owners) {

@@ -213,10 +213,11 @@ std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKer
 
 std::vector<ListeningPortEntry>
 PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
-    return scanListeningPorts([&](const std::vector<std::int32_t>&) { return knownProcesses; });
+    return scanListeningPortsNamingOwners([&](const std::vector<std::int32_t>&) { return knownProcesses; });
 }
 
-std::vector<ListeningPortEntry> PortAndLockScannerService::scanListeningPorts(const OwnerNamer& nameOwners) const {
+std::vector<ListeningPortEntry>
+PortAndLockScannerService::scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const {
     std::vector<ListeningPortEntry> entries;
     std::unordered_set<std::string> seen;
     for (auto& entry : portsFromLsof_ ? listeningPortsFromLsof(nameOwners) : listeningPortsFromKernel(nameOwners)) {
@@ -239,6 +240,11 @@ std::vector<ListeningPortEntry> PortAndLockScannerService::scanListeningPorts(co
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanFileLocks(const std::string& path,
                                          const std::vector<ProcessEntry>& knownProcesses) const {
+    return scanFileLocksNamingOwners(path, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
+}
+
+std::vector<FileLockOwnerEntry>
+PortAndLockScannerService::scanFileLocksNamingOwners(const std::string& path, const OwnerNamer& nameOwners) const {
     if (!platform::isExecutableFile(lsof_)) {
         return {};
     }
@@ -247,12 +253,17 @@ PortAndLockScannerService::scanFileLocks(const std::string& path,
     if (!resolved) {
         return {};
     }
-    return scanResolvedPath(*resolved, knownProcesses);
+    return holdsOnResolvedPath(*resolved, nameOwners);
 }
 
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
                                             const std::vector<ProcessEntry>& knownProcesses) const {
+    return holdsOnResolvedPath(resolvedPath, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
+}
+
+std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnResolvedPath(const std::string& resolvedPath,
+                                                                               const OwnerNamer& nameOwners) const {
     if (!platform::isExecutableFile(lsof_) || !resolvedPath.starts_with('/')) {
         return {};
     }
@@ -266,7 +277,12 @@ PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
     }
     const auto listedParents = parentIDsInLsofOutput(*output);
     std::unordered_map<std::int32_t, bool> own;
-    auto holds = parseFileLockLsofOutput(*output, resolvedPath, indexByPID(knownProcesses));
+    // The listing names the holders once they are known: read once for their ids, then with names.
+    std::vector<std::int32_t> holders;
+    for (const auto& hold : parseFileLockLsofOutput(*output, resolvedPath, {})) {
+        holders.push_back(hold.pid);
+    }
+    auto holds = parseFileLockLsofOutput(*output, resolvedPath, indexByPID(nameOwners(uniqueIDs(std::move(holders)))));
     std::erase_if(
         holds, [&](const FileLockOwnerEntry& hold) { return own_.isSelfOrDescendant(hold.pid, listedParents, &own); });
     return holds;

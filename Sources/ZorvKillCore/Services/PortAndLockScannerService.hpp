@@ -68,7 +68,7 @@ public:
     using OwnerNamer = std::function<std::vector<ProcessEntry>(const std::vector<std::int32_t>&)>;
 
     // The same, with only the owners found named by `nameOwners` instead of a whole table.
-    std::vector<ListeningPortEntry> scanListeningPorts(const OwnerNamer& nameOwners) const;
+    std::vector<ListeningPortEntry> scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const;
 
     // The holds on `path`, in lsof's order without duplicates. The path is resolved as the kernel
     // resolves it (a relative path against the current folder, each link followed before the ".."
@@ -81,6 +81,10 @@ public:
     // listed: a link put in its place meanwhile could have made the listing one of another item.
     std::vector<FileLockOwnerEntry> scanResolvedPath(const std::string& resolvedPath,
                                                      const std::vector<ProcessEntry>& knownProcesses) const;
+
+    // `scanFileLocks`, with only the holders found named by `nameOwners` instead of a whole table.
+    std::vector<FileLockOwnerEntry> scanFileLocksNamingOwners(const std::string& path,
+                                                              const OwnerNamer& nameOwners) const;
 
     const OwnProcessFamily& ownFamily() const { return own_; }
 
@@ -120,6 +124,8 @@ public:
 
 private:
     std::vector<ListeningPortEntry> listeningPortsFromLsof(const OwnerNamer& nameOwners) const;
+    std::vector<FileLockOwnerEntry> holdsOnResolvedPath(const std::string& resolvedPath,
+                                                        const OwnerNamer& nameOwners) const;
     static std::vector<ListeningPortEntry> listeningPortsFromKernel(const OwnerNamer& nameOwners);
 
     std::filesystem::path lsof_;
