@@ -35,6 +35,12 @@ TEST(ProcessSource, ListsThisProcessWithItsIdentityAndFigures) {
     auto usage = source->resourceUsage(::getpid());
     ASSERT_TRUE(usage);
     EXPECT_GT(usage->footprintBytes, 0);
+    auto withoutDisk = source->resourceUsageWithoutDisk(::getpid());
+    ASSERT_TRUE(withoutDisk);
+    EXPECT_EQ(withoutDisk->footprintBytes, usage->footprintBytes); // figures of the same pass
+    EXPECT_EQ(withoutDisk->wakeups, usage->wakeups);
+    EXPECT_EQ(withoutDisk->diskReadBytes, 0u);
+    EXPECT_EQ(withoutDisk->diskWriteBytes, 0u);
 
     auto memory = host::memory();
     EXPECT_GT(memory.totalBytes, 0);

@@ -462,7 +462,7 @@ std::vector<std::int32_t> ProcessSnapshotService::descendantPIDsLeafFirst(std::i
     return result;
 }
 
-ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold) {
+ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold, bool withDiskCounters) {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     const std::int32_t ownPID = platform::host::ownProcessID();
@@ -557,7 +557,8 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         try {
             path = processes_->executablePath(row.pid);
             task = processes_->taskInfo(row.pid);
-            usage = processes_->resourceUsage(row.pid);
+            usage =
+                withDiskCounters ? processes_->resourceUsage(row.pid) : processes_->resourceUsageWithoutDisk(row.pid);
         } catch (...) {
         }
         const std::string fileName = nameEntry(entry, row.commandPath, path, apps);
@@ -572,8 +573,8 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
         if (usage) {
             entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
-            entry.diskReadBytes = heldToInt64(usage->diskReadBytes);
-            entry.diskWriteBytes = heldToInt64(usage->diskWriteBytes);
+            entry.diskReadBytes = withDiskCounters ? heldToInt64(usage->diskReadBytes) : 0;
+            entry.diskWriteBytes = withDiskCounters ? heldToInt64(usage->diskWriteBytes) : 0;
             entry.energyWakeups = usage->wakeups;
         } else if (task) {
             entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;

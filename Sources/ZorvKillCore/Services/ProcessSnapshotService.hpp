@@ -54,7 +54,9 @@ public:
     // between. The first pass of a service that finds such a process waits for the second reading
     // itself; later passes compare with the readings of earlier ones and never wait, so a process
     // that has only just entered its wait is judged by a later pass.
-    ProcessSnapshot captureSnapshot(double runawayCPUThreshold);
+    // Without `withDiskCounters` every process's disk figures stay 0 (one file fewer read for each),
+    // for a command that shows none; everything else is the same.
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, bool withDiskCounters = true);
 
     // The processes with these ids that still run, named as `captureSnapshot` names them (with their
     // executable path, app details, owner and critical mark), without reading the rest of the table or

@@ -270,28 +270,9 @@ public:
         return info;
     }
 
-    std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) override {
-        auto read = figuresFor(pid);
-        if (!read) {
-            return std::nullopt;
-        }
-        const double hz = ticksPerSecond();
-        ProcessResourceUsage usage;
-        usage.footprintBytes = footprintBytes(read->status);
-        usage.userSeconds = static_cast<double>(read->stat.utime) / hz;
-        usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
-        usage.wakeups = read->status.voluntarySwitches.value_or(0);
-        // Another user's I/O counters are closed to us; they count as nothing read or written.
-        std::string buffer;
-        char path[48];
-        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
-            if (auto io = procfs::parseIo(buffer)) {
-                usage.diskReadBytes = io->readBytes;
-                usage.diskWriteBytes = io->writeBytes;
-            }
-        }
-        return usage;
-    }
+    std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) override { return usageOf(pid, true); }
+
+    std::optional<ProcessResourceUsage> resourceUsageWithoutDisk(int32_t pid) override { return usageOf(pid, false); }
 
     std::optional<ProcessProgress> progress(int32_t pid) override {
         std::string buffer;
@@ -316,6 +297,32 @@ public:
     }
 
 private:
+    std::optional<ProcessResourceUsage> usageOf(int32_t pid, bool withDisk) {
+        auto read = figuresFor(pid);
+        if (!read) {
+            return std::nullopt;
+        }
+        const double hz = ticksPerSecond();
+        ProcessResourceUsage usage;
+        usage.footprintBytes = footprintBytes(read->status);
+        usage.userSeconds = static_cast<double>(read->stat.utime) / hz;
+        usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
+        usage.wakeups = read->status.voluntarySwitches.value_or(0);
+        if (!withDisk) {
+            return usage;
+        }
+        // Another user's I/O counters are closed to us; they count as nothing read or written.
+        std::string buffer;
+        char path[48];
+        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
+            if (auto io = procfs::parseIo(buffer)) {
+                usage.diskReadBytes = io->readBytes;
+                usage.diskWriteBytes = io->writeBytes;
+            }
+        }
+        return usage;
+    }
+
     // One row of the table from a process's figures (which have its owner), with the CPU share over
     // the process's life.
     ProcessTableRow rowOf(int32_t pid, const Figures& read, double now, std::string& buffer) const {

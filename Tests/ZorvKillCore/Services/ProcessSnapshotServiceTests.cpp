@@ -440,3 +440,28 @@ TEST(ProcessSnapshotService, NamedProcessesAreNamedAsTheSnapshotNamesThem) {
     EXPECT_EQ(named[6].name, "PID 504");
     EXPECT_TRUE(named[7].isCriticalSystemProcess);
 }
+
+TEST(ProcessSnapshotService, ASnapshotWithoutDiskCountersDiffersInThoseAlone) {
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{row(100, 1, me, "S", "editor", 3.0, 4096),
+                                                           row(101, 100, me, "S", "helper", 1.0, 8192)};
+    source->paths = {{100, "/usr/bin/editor"}, {101, "/usr/lib/editor/helper"}};
+    source->tasks = {{100, {50000, 1.5, 0.5, 4}}};
+    source->usages = {{100, {123456, 2.0, 1.0, 11, 22, 33}}, {101, {0, 0.5, 0.5, 5, 6, 0}}};
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                   std::make_shared<FakeWorkspace>());
+    const auto whole = service.captureSnapshot(95);
+    const auto lean = service.captureSnapshot(95, false);
+    ASSERT_EQ(lean.processes.size(), whole.processes.size());
+    for (size_t index = 0; index < whole.processes.size(); ++index) {
+        auto expected = whole.processes[index];
+        EXPECT_NE(expected.diskReadBytes + expected.diskWriteBytes, 0) << expected.pid;
+        expected.diskReadBytes = 0;
+        expected.diskWriteBytes = 0;
+        auto actual = lean.processes[index];
+        actual.cpuPercent = expected.cpuPercent; // a second pass measures CPU over its own interval
+        actual.treeCPUPercent = expected.treeCPUPercent;
+        EXPECT_EQ(actual, expected) << expected.pid;
+    }
+}

@@ -84,6 +84,9 @@ public:
     // None when the process is gone or cannot be read.
     virtual std::optional<ProcessTaskInfo> taskInfo(int32_t pid) = 0;
     virtual std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) = 0;
+    // The same without the disk counters (left at 0), for a pass that shows none: one file fewer to
+    // read per process. This one reads them anyway.
+    virtual std::optional<ProcessResourceUsage> resourceUsageWithoutDisk(int32_t pid) { return resourceUsage(pid); }
 
     // A fresh reading of the process's progress (never a cached one); none when it is gone.
     virtual std::optional<ProcessProgress> progress(int32_t pid) = 0;
