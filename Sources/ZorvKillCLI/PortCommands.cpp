@@ -3,6 +3,8 @@
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 
 #include <ostream>
 
@@ -48,8 +50,10 @@ std::string sparedLine(const SparedHolder& holder) {
 } // namespace
 
 int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshot();
-    const auto ports = PortAndLockScannerService().scanListeningPorts(snapshot.processes);
+    // Only the owners are named: the rest of the table is not read.
+    ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
+    const auto ports = PortAndLockScannerService().scanListeningPortsNamingOwners(
+        [&](const std::vector<std::int32_t>& owners) { return names.namedProcesses(owners); });
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& port : ports) {
@@ -108,8 +112,10 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
 }
 
 int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshot();
-    const auto owners = PortAndLockScannerService().scanFileLocks(path, snapshot.processes);
+    // Only the holders are named: the rest of the table is not read.
+    ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
+    const auto owners = PortAndLockScannerService().scanFileLocksNamingOwners(
+        path, [&](const std::vector<std::int32_t>& holders) { return names.namedProcesses(holders); });
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& owner : owners) {

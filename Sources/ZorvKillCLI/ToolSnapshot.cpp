@@ -10,4 +10,9 @@ ProcessSnapshot takeFreshSnapshot() {
     return service.captureSnapshot(95);
 }
 
+ProcessSnapshot takeFreshSnapshotWithoutDiskCounters() {
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    return service.captureSnapshot(95, false);
+}
+
 } // namespace zorv::cli

@@ -8,4 +8,7 @@ namespace zorv::cli {
 // runaway threshold at 95 %.
 ProcessSnapshot takeFreshSnapshot();
 
+// The same for a command that shows no disk figures: they stay 0.
+ProcessSnapshot takeFreshSnapshotWithoutDiskCounters();
+
 } // namespace zorv::cli

@@ -46,6 +46,17 @@ TEST(ProcFiles, StatusGivesTheEffectiveUserAndMemoryParts) {
     EXPECT_FALSE(kernel.rssAnonKiB);
     EXPECT_FALSE(kernel.vmSwapKiB);
     EXPECT_EQ(kernel.voluntarySwitches, 51u);
+
+    // Only the whole key counts; a key without a value leaves its field empty.
+    auto near = parseStatus("Uid:\n"
+                            "Uidx:\t5\t6\t7\t8\n"
+                            "RssAnonymous:\t7 kB\n"
+                            "xVmSwap:\t9 kB\n"
+                            "VmSwap:\t \n"
+                            "RssShmem:\t-4 kB\n"
+                            "nonvoluntary_ctxt_switches:\t2\n"
+                            "voluntary_ctxt_switches:\t1\r\n");
+    EXPECT_EQ(near, (StatusFields{std::nullopt, std::nullopt, -4, std::nullopt, 1u, 2u}));
 }
 
 TEST(ProcFiles, IoAndMemInfo) {

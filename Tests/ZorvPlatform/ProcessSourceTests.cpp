@@ -35,6 +35,12 @@ TEST(ProcessSource, ListsThisProcessWithItsIdentityAndFigures) {
     auto usage = source->resourceUsage(::getpid());
     ASSERT_TRUE(usage);
     EXPECT_GT(usage->footprintBytes, 0);
+    auto withoutDisk = source->resourceUsageWithoutDisk(::getpid());
+    ASSERT_TRUE(withoutDisk);
+    EXPECT_EQ(withoutDisk->footprintBytes, usage->footprintBytes); // figures of the same pass
+    EXPECT_EQ(withoutDisk->wakeups, usage->wakeups);
+    EXPECT_EQ(withoutDisk->diskReadBytes, 0u);
+    EXPECT_EQ(withoutDisk->diskWriteBytes, 0u);
 
     auto memory = host::memory();
     EXPECT_GT(memory.totalBytes, 0);
@@ -57,6 +63,28 @@ TEST(ProcessSource, AProcessThatIsGoneHasNoFigures) {
     EXPECT_FALSE(source->resourceUsage(child));
     EXPECT_FALSE(processStartTime(child));
     EXPECT_FALSE(processStartTime(0));
+    EXPECT_TRUE(source->readRows({child, 0, -1}).empty());
+}
+
+TEST(ProcessSource, RowsOfAFewProcessesMatchTheTable) {
+    auto source = makeProcessSource();
+    const auto table = source->readTable();
+    ASSERT_TRUE(table);
+    const std::vector<int32_t> asked = {::getpid(), 1, ::getppid()};
+    const auto rows = source->readRows(asked);
+    ASSERT_EQ(rows.size(), asked.size());
+    for (size_t index = 0; index < rows.size(); ++index) {
+        auto whole =
+            std::find_if(table->begin(), table->end(), [&](const auto& row) { return row.pid == asked[index]; });
+        ASSERT_NE(whole, table->end());
+        EXPECT_EQ(rows[index].pid, asked[index]); // in the order asked
+        EXPECT_EQ(rows[index].ppid, whole->ppid);
+        EXPECT_EQ(rows[index].pgid, whole->pgid);
+        EXPECT_EQ(rows[index].uid, whole->uid);
+        EXPECT_EQ(rows[index].command, whole->command);
+        EXPECT_EQ(rows[index].startTime, whole->startTime);
+        EXPECT_GE(rows[index].cpuPercent, 0.0);
+    }
 }
 
 TEST(ProcessSource, AProcessWhoseMainThreadEndedIsNoZombieWhileAThreadRuns) {

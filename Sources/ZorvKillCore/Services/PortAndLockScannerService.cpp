@@ -6,6 +6,7 @@
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/PathResolution.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
+#include "ZorvPlatform/Sockets.hpp"
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ Owner ownerOf(std::int32_t pid, std::string_view command, const PortAndLockScann
         return {process.name, hasBundle ? *process.bundlePath : process.executablePath};
     }
     return {std::string(command), PortAndLockScannerService::resolveExecutablePath(pid).value_or("")};
+}
+
+// Each id once, in increasing order.
+std::vector<std::int32_t> uniqueIDs(std::vector<std::int32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 // Where the columns of an lsof listing are. The header line says; a listing without one has the
@@ -135,8 +143,11 @@ bool isWorkingFolder(std::int32_t pid, const std::string& listedName, const std:
 
 } // namespace
 
+PortAndLockScannerService::PortAndLockScannerService(OwnProcessFamily own)
+    : lsof_(platform::tools::lsofExecutable()), own_(std::move(own)) {}
+
 PortAndLockScannerService::PortAndLockScannerService(std::filesystem::path lsofExecutable, OwnProcessFamily own)
-    : lsof_(std::move(lsofExecutable)), own_(std::move(own)) {}
+    : lsof_(std::move(lsofExecutable)), portsFromLsof_(true), own_(std::move(own)) {}
 
 PortAndLockScannerService::ProcessIndex
 PortAndLockScannerService::indexByPID(const std::vector<ProcessEntry>& processes) {
@@ -148,24 +159,70 @@ PortAndLockScannerService::indexByPID(const std::vector<ProcessEntry>& processes
     return index;
 }
 
-std::vector<ListeningPortEntry>
-PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
+std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromLsof(const OwnerNamer& nameOwners) const {
     std::vector<ListeningPortEntry> entries;
     if (!platform::isExecutableFile(lsof_)) {
         return entries;
     }
-    const ProcessIndex procByPID = indexByPID(knownProcesses);
-    std::unordered_set<std::string> seen;
+    std::vector<std::string> outputs;
     const std::vector<std::vector<std::string>> passes = {{"-nP", "-iTCP", "-sTCP:LISTEN"}, {"-nP", "-iUDP"}};
     for (const auto& arguments : passes) {
-        const auto output = runLsof(lsof_, arguments);
-        if (!output) {
+        if (auto output = runLsof(lsof_, arguments)) {
+            outputs.push_back(std::move(*output));
+        }
+    }
+    // The listing names the owners once they are known: read once for their ids, then with names.
+    std::vector<std::int32_t> owners;
+    for (const auto& output : outputs) {
+        for (const auto& entry : parseListeningLsofOutput(output, {})) {
+            owners.push_back(entry.pid);
+        }
+    }
+    const ProcessIndex procByPID = indexByPID(nameOwners(uniqueIDs(std::move(owners))));
+    for (const auto& output : outputs) {
+        for (auto& entry : parseListeningLsofOutput(output, procByPID)) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKernel(const OwnerNamer& nameOwners) {
+    std::vector<ListeningPortEntry> entries;
+    auto sockets = platform::sockets::listeningSockets();
+    std::vector<std::int32_t> owners;
+    for (const auto& socket : sockets) {
+        owners.push_back(socket.pid);
+    }
+    const ProcessIndex procByPID = indexByPID(nameOwners(uniqueIDs(std::move(owners))));
+    for (auto& socket : sockets) {
+        const std::string state = socket.protocol == "UDP" ? "BOUND" : socket.state;
+        auto [host, port] = splitHostAndPort(socket.endpoint);
+        if (port < 1) {
             continue;
         }
-        for (auto& entry : parseListeningLsofOutput(*output, procByPID)) {
-            if (seen.insert(entry.id).second) {
-                entries.push_back(std::move(entry));
-            }
+        Owner owner = ownerOf(socket.pid, socket.command, procByPID);
+        entries.emplace_back(socket.pid, std::move(owner.name), std::move(owner.executablePath), socket.protocol, port,
+                             std::move(host), std::move(socket.endpoint), state);
+    }
+    // The TCP pass before the UDP one, as the two lsof passes give them.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const ListeningPortEntry& entry) { return entry.protocolName == "TCP"; });
+    return entries;
+}
+
+std::vector<ListeningPortEntry>
+PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
+    return scanListeningPortsNamingOwners([&](const std::vector<std::int32_t>&) { return knownProcesses; });
+}
+
+std::vector<ListeningPortEntry>
+PortAndLockScannerService::scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const {
+    std::vector<ListeningPortEntry> entries;
+    std::unordered_set<std::string> seen;
+    for (auto& entry : portsFromLsof_ ? listeningPortsFromLsof(nameOwners) : listeningPortsFromKernel(nameOwners)) {
+        if (seen.insert(entry.id).second) {
+            entries.push_back(std::move(entry));
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const ListeningPortEntry& a, const ListeningPortEntry& b) {
@@ -183,6 +240,11 @@ PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& k
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanFileLocks(const std::string& path,
                                          const std::vector<ProcessEntry>& knownProcesses) const {
+    return scanFileLocksNamingOwners(path, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
+}
+
+std::vector<FileLockOwnerEntry>
+PortAndLockScannerService::scanFileLocksNamingOwners(const std::string& path, const OwnerNamer& nameOwners) const {
     if (!platform::isExecutableFile(lsof_)) {
         return {};
     }
@@ -191,12 +253,17 @@ PortAndLockScannerService::scanFileLocks(const std::string& path,
     if (!resolved) {
         return {};
     }
-    return scanResolvedPath(*resolved, knownProcesses);
+    return holdsOnResolvedPath(*resolved, nameOwners);
 }
 
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
                                             const std::vector<ProcessEntry>& knownProcesses) const {
+    return holdsOnResolvedPath(resolvedPath, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
+}
+
+std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnResolvedPath(const std::string& resolvedPath,
+                                                                               const OwnerNamer& nameOwners) const {
     if (!platform::isExecutableFile(lsof_) || !resolvedPath.starts_with('/')) {
         return {};
     }
@@ -210,7 +277,12 @@ PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
     }
     const auto listedParents = parentIDsInLsofOutput(*output);
     std::unordered_map<std::int32_t, bool> own;
-    auto holds = parseFileLockLsofOutput(*output, resolvedPath, indexByPID(knownProcesses));
+    // The listing names the holders once they are known: read once for their ids, then with names.
+    std::vector<std::int32_t> holders;
+    for (const auto& hold : parseFileLockLsofOutput(*output, resolvedPath, {})) {
+        holders.push_back(hold.pid);
+    }
+    auto holds = parseFileLockLsofOutput(*output, resolvedPath, indexByPID(nameOwners(uniqueIDs(std::move(holders)))));
     std::erase_if(
         holds, [&](const FileLockOwnerEntry& hold) { return own_.isSelfOrDescendant(hold.pid, listedParents, &own); });
     return holds;

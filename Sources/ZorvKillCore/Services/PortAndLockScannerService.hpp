@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,11 +37,11 @@ struct UnlockPlan {
     bool operator==(const UnlockPlan&) const = default;
 };
 
-// Finds, with lsof, the processes that listen on a TCP port or hold a bound UDP socket, and the
-// processes that hold a file or folder. Owners are named from the snapshot the caller holds, so rows
-// read like the rest of the program. Keeps no state beyond its settings; never throws: every failure
-// reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0) would
-// reach the caller's own process group).
+// Finds the processes that listen on a TCP port or hold a bound UDP socket (from the kernel's socket
+// tables, or with a given lsof), and, with lsof, the processes that hold a file or folder. Owners are named from the
+// snapshot the caller holds, so rows read like the rest of the program. Keeps no state beyond its settings; never
+// throws: every failure reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0)
+// would reach the caller's own process group).
 //
 // A holder of a file is a process with an open descriptor on it. A holder of a folder is a process
 // with an open descriptor on the folder or on an item directly in it, or whose working folder it is.
@@ -50,15 +51,24 @@ class PortAndLockScannerService {
 public:
     using ProcessIndex = std::unordered_map<std::int32_t, ProcessEntry>;
 
-    // `lsofExecutable` is the lister to run; tests point it elsewhere. `own` is the process whose own
-    // and whose descendants' holds are never reported: this program (tests name another), so neither the
+    // Ports from the kernel's tables, holds with the system's lsof. `own` is the process whose own and
+    // whose descendants' holds are never reported: this program (tests name another), so neither the
     // caller nor the lister it starts reads as a holder.
-    explicit PortAndLockScannerService(std::filesystem::path lsofExecutable = platform::tools::lsofExecutable(),
+    explicit PortAndLockScannerService(OwnProcessFamily own = OwnProcessFamily::current());
+    // Ports and holds both from `lsofExecutable`, the lister to run; tests point it elsewhere.
+    explicit PortAndLockScannerService(std::filesystem::path lsofExecutable,
                                        OwnProcessFamily own = OwnProcessFamily::current());
 
     // Listening TCP sockets, then bound UDP sockets, without duplicates, sorted TCP first, then by
-    // port, then by process name (as the user's language sorts, ignoring case).
+    // port, then by process name (as the user's language sorts, ignoring case), then as lsof lists them
+    // (by process id, then descriptor).
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const;
+
+    // Names the processes with the given ids (each once) for a listing; see `ProcessSnapshotService::namedProcesses`.
+    using OwnerNamer = std::function<std::vector<ProcessEntry>(const std::vector<std::int32_t>&)>;
+
+    // The same, with only the owners found named by `nameOwners` instead of a whole table.
+    std::vector<ListeningPortEntry> scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const;
 
     // The holds on `path`, in lsof's order without duplicates. The path is resolved as the kernel
     // resolves it (a relative path against the current folder, each link followed before the ".."
@@ -71,6 +81,10 @@ public:
     // listed: a link put in its place meanwhile could have made the listing one of another item.
     std::vector<FileLockOwnerEntry> scanResolvedPath(const std::string& resolvedPath,
                                                      const std::vector<ProcessEntry>& knownProcesses) const;
+
+    // `scanFileLocks`, with only the holders found named by `nameOwners` instead of a whole table.
+    std::vector<FileLockOwnerEntry> scanFileLocksNamingOwners(const std::string& path,
+                                                              const OwnerNamer& nameOwners) const;
 
     const OwnProcessFamily& ownFamily() const { return own_; }
 
@@ -109,7 +123,13 @@ public:
     static ProcessIndex indexByPID(const std::vector<ProcessEntry>& processes);
 
 private:
+    std::vector<ListeningPortEntry> listeningPortsFromLsof(const OwnerNamer& nameOwners) const;
+    std::vector<FileLockOwnerEntry> holdsOnResolvedPath(const std::string& resolvedPath,
+                                                        const OwnerNamer& nameOwners) const;
+    static std::vector<ListeningPortEntry> listeningPortsFromKernel(const OwnerNamer& nameOwners);
+
     std::filesystem::path lsof_;
+    bool portsFromLsof_ = false;
     OwnProcessFamily own_;
 };
 

@@ -250,6 +250,39 @@ std::int64_t heldToInt64(std::uint64_t value) {
     return value > static_cast<std::uint64_t>(int64Max) ? int64Max : static_cast<std::int64_t>(value);
 }
 
+std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace& workspace) {
+    std::unordered_map<std::int32_t, RunningAppMeta> apps;
+    for (const auto& app : workspace.runningApplications(std::string(ZorvLanguage::current().code()))) {
+        apps[app.pid] = RunningAppMeta{repaired(app.localizedName), repaired(app.bundleIdentifier),
+                                       repaired(app.bundlePath), kindFor(app.activationPolicy)};
+    }
+    return apps;
+}
+
+// Gives `entry` (which has its pid) its executable path, task name, shown name and app details, from
+// the table's command text and the executable the system reports; returns the executable's file name.
+std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const std::optional<std::string>& path,
+                      const std::unordered_map<std::int32_t, RunningAppMeta>& apps) {
+    entry.executablePath = path && !path->empty() ? text::repairUtf8(*path) : commandPath;
+    std::string fileName = fileNameOf(entry.executablePath);
+    entry.taskName = commandPath;
+    const std::string shownName = ProcessSnapshotService::shownProcessName(commandPath, fileName);
+    auto app = apps.find(entry.pid);
+    if (app != apps.end() && app->second.localizedName && !app->second.localizedName->empty()) {
+        entry.name = *app->second.localizedName;
+    } else if (!shownName.empty()) {
+        entry.name = shownName;
+    } else {
+        entry.name = "PID " + std::to_string(entry.pid);
+    }
+    if (app != apps.end()) {
+        entry.kind = app->second.kind;
+        entry.bundleIdentifier = app->second.bundleIdentifier;
+        entry.bundlePath = app->second.bundlePath;
+    }
+    return fileName;
+}
+
 struct Totals {
     double cpu = 0;
     std::int64_t memory = 0;
@@ -429,7 +462,7 @@ std::vector<std::int32_t> ProcessSnapshotService::descendantPIDsLeafFirst(std::i
     return result;
 }
 
-ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold) {
+ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold, bool withDiskCounters) {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     const std::int32_t ownPID = platform::host::ownProcessID();
@@ -457,10 +490,7 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     std::unordered_map<std::int32_t, RunningAppMeta> apps;
     std::vector<std::int32_t> candidates;
     try {
-        for (const auto& app : workspace_->runningApplications(std::string(ZorvLanguage::current().code()))) {
-            apps[app.pid] = RunningAppMeta{repaired(app.localizedName), repaired(app.bundleIdentifier),
-                                           repaired(app.bundlePath), kindFor(app.activationPolicy)};
-        }
+        apps = runningApps(*workspace_);
         for (const auto& [pid, meta] : apps) {
             if (meta.kind != ProcessKind::backgroundDaemon) {
                 candidates.push_back(pid);
@@ -527,10 +557,11 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         try {
             path = processes_->executablePath(row.pid);
             task = processes_->taskInfo(row.pid);
-            usage = processes_->resourceUsage(row.pid);
+            usage =
+                withDiskCounters ? processes_->resourceUsage(row.pid) : processes_->resourceUsageWithoutDisk(row.pid);
         } catch (...) {
         }
-        entry.executablePath = path && !path->empty() ? text::repairUtf8(*path) : row.commandPath;
+        const std::string fileName = nameEntry(entry, row.commandPath, path, apps);
 
         if (usage && usage->footprintBytes != 0) {
             entry.memoryBytes = usage->footprintBytes;
@@ -542,30 +573,13 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
         if (usage) {
             entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
-            entry.diskReadBytes = heldToInt64(usage->diskReadBytes);
-            entry.diskWriteBytes = heldToInt64(usage->diskWriteBytes);
+            entry.diskReadBytes = withDiskCounters ? heldToInt64(usage->diskReadBytes) : 0;
+            entry.diskWriteBytes = withDiskCounters ? heldToInt64(usage->diskWriteBytes) : 0;
             entry.energyWakeups = usage->wakeups;
         } else if (task) {
             entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;
         }
         entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
-
-        const std::string fileName = fileNameOf(entry.executablePath);
-        entry.taskName = row.commandPath;
-        const std::string shownName = shownProcessName(row.commandPath, fileName);
-        auto app = apps.find(row.pid);
-        if (app != apps.end() && app->second.localizedName && !app->second.localizedName->empty()) {
-            entry.name = *app->second.localizedName;
-        } else if (!shownName.empty()) {
-            entry.name = shownName;
-        } else {
-            entry.name = "PID " + std::to_string(row.pid);
-        }
-        if (app != apps.end()) {
-            entry.kind = app->second.kind;
-            entry.bundleIdentifier = app->second.bundleIdentifier;
-            entry.bundlePath = app->second.bundlePath;
-        }
 
         const std::string lowerName = text::lowercased(entry.name);
         const std::string lowerFileName = text::lowercased(fileName);
@@ -610,6 +624,55 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     }
     snapshot.accessibilityEnabled = probe.accessibilityEnabled;
     return snapshot;
+}
+
+std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vector<std::int32_t>& pids) {
+    std::unordered_map<std::int32_t, RunningAppMeta> apps;
+    std::vector<platform::ProcessTableRow> rows;
+    try {
+        apps = runningApps(*workspace_);
+    } catch (...) {
+        apps.clear();
+    }
+    try {
+        rows = processes_->readRows(pids);
+    } catch (...) {
+        rows.clear();
+    }
+    const std::int32_t ownPID = platform::host::ownProcessID();
+    const std::uint32_t ownUID = platform::host::ownUserID();
+    std::unordered_map<std::uint32_t, std::string> userNames;
+    std::vector<ProcessEntry> entries;
+    entries.reserve(rows.size());
+    for (const auto& row : rows) {
+        ProcessEntry entry;
+        entry.pid = row.pid;
+        entry.ppid = row.ppid;
+        entry.pgid = row.pgid;
+        entry.uid = row.uid;
+        entry.bsdState = row.state;
+        entry.cpuPercent = row.cpuPercent;
+        entry.elapsedText = row.elapsedText;
+        entry.startTime = row.startTime;
+        entry.memoryBytes = std::max<std::int64_t>(row.residentBytes, 0);
+        auto user = userNames.find(row.uid);
+        if (user == userNames.end()) {
+            user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+        }
+        entry.userName = user->second;
+        std::optional<std::string> path;
+        try {
+            path = processes_->executablePath(row.pid);
+        } catch (...) {
+        }
+        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        entry.isCriticalSystemProcess = row.pid == 0 || row.pid == 1 ||
+                                        platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
+        entry.isOwnProcess = row.pid == ownPID;
+        entry.isOwnedByCurrentUser = row.uid == ownUID;
+        entries.push_back(ProcessEntry::make(std::move(entry)));
+    }
+    return entries;
 }
 
 } // namespace zorv

@@ -54,7 +54,15 @@ public:
     // between. The first pass of a service that finds such a process waits for the second reading
     // itself; later passes compare with the readings of earlier ones and never wait, so a process
     // that has only just entered its wait is judged by a later pass.
-    ProcessSnapshot captureSnapshot(double runawayCPUThreshold);
+    // Without `withDiskCounters` every process's disk figures stay 0 (one file fewer read for each),
+    // for a command that shows none; everything else is the same.
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, bool withDiskCounters = true);
+
+    // The processes with these ids that still run, named as `captureSnapshot` names them (with their
+    // executable path, app details, owner and critical mark), without reading the rest of the table or
+    // judging health: for commands that show only a few owners. Memory is the resident size; CPU the
+    // share over each process's life. Never fails: what cannot be read is left out.
+    std::vector<ProcessEntry> namedProcesses(const std::vector<std::int32_t>& pids);
 
     // The name a process is shown by without an app name, as ps shows it: the kernel's task name,
     // widened to the executable's file name when the task name is that name cut to the kernel's 15

@@ -108,13 +108,19 @@ std::optional<StatFields> parseStat(std::string_view text) {
 }
 
 StatusFields parseStatus(std::string_view text) {
+    // About sixty "Key:\tvalue" lines, of which six matter: each line is told by its key alone, and
+    // only those six have their value read.
     StatusFields fields;
     forEachLine(text, [&](std::string_view line) {
-        auto value = firstValue(line);
-        if (!value) {
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) {
             return;
         }
-        if (line.starts_with("Uid:")) {
+        const std::string_view key = line.substr(0, colon);
+        if (key == "Uid") {
+            if (!firstValue(line)) {
+                return;
+            }
             // Real, effective, saved and file-system user: the effective one is second.
             std::string_view rest = line.substr(4);
             std::string_view effective;
@@ -129,16 +135,26 @@ StatusFields parseStatus(std::string_view text) {
                 rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
             }
             fields.effectiveUid = number<uint32_t>(effective);
-        } else if (line.starts_with("RssAnon:")) {
-            fields.rssAnonKiB = number<int64_t>(*value);
-        } else if (line.starts_with("RssShmem:")) {
-            fields.rssShmemKiB = number<int64_t>(*value);
-        } else if (line.starts_with("VmSwap:")) {
-            fields.vmSwapKiB = number<int64_t>(*value);
-        } else if (line.starts_with("voluntary_ctxt_switches:")) {
-            fields.voluntarySwitches = number<uint64_t>(*value);
-        } else if (line.starts_with("nonvoluntary_ctxt_switches:")) {
-            fields.involuntarySwitches = number<uint64_t>(*value);
+            return;
+        }
+        std::optional<int64_t>* kibibytes = key == "RssAnon"    ? &fields.rssAnonKiB
+                                            : key == "RssShmem" ? &fields.rssShmemKiB
+                                            : key == "VmSwap"   ? &fields.vmSwapKiB
+                                                                : nullptr;
+        std::optional<uint64_t>* switches = key == "voluntary_ctxt_switches"      ? &fields.voluntarySwitches
+                                            : key == "nonvoluntary_ctxt_switches" ? &fields.involuntarySwitches
+                                                                                  : nullptr;
+        if (kibibytes == nullptr && switches == nullptr) {
+            return;
+        }
+        auto value = firstValue(line);
+        if (!value) {
+            return;
+        }
+        if (kibibytes != nullptr) {
+            *kibibytes = number<int64_t>(*value);
+        } else {
+            *switches = number<uint64_t>(*value);
         }
     });
     return fields;

@@ -217,30 +217,12 @@ public:
             }
             const auto& stat = read->stat;
             const uint64_t cpuTicks = stat.utime + stat.stime;
-
-            ProcessTableRow row;
-            row.pid = pid;
-            row.ppid = stat.ppid;
-            row.pgid = stat.pgrp;
-            row.uid = *read->status.effectiveUid;
-            row.state = procfs::bsdState(stateOf(stat, buffer), pid, stat.pgrp, stat.session, stat.tpgid);
-            row.residentBytes = stat.rssPages > 0 ? stat.rssPages * pageSize() : 0;
-            row.command = stat.comm;
-            row.startTime = stat.startTime;
-
-            const double startedAt = static_cast<double>(stat.startTime) / hz;
-            const double age = now - startedAt;
-            // Whole seconds on both sides, as ps counts them.
-            const uint64_t bootSeconds = static_cast<uint64_t>(now);
-            const uint64_t startSeconds = stat.startTime / static_cast<uint64_t>(hz);
-            row.elapsedText = procfs::formatElapsed(bootSeconds > startSeconds ? bootSeconds - startSeconds : 0);
+            ProcessTableRow row = rowOf(pid, *read, now, buffer);
             auto earlier = previous_.find(pid);
             if (previousTime_ && earlier != previous_.end() && earlier->second.startTime == stat.startTime &&
                 now > *previousTime_ && cpuTicks >= earlier->second.cpuTicks) {
                 row.cpuPercent =
                     static_cast<double>(cpuTicks - earlier->second.cpuTicks) / hz / (now - *previousTime_) * 100.0;
-            } else if (age > 0) {
-                row.cpuPercent = static_cast<double>(cpuTicks) / hz / age * 100.0;
             }
 
             readings[pid] = Reading{stat.startTime, cpuTicks};
@@ -253,6 +235,22 @@ public:
         previousTime_ = now;
         lastPass_ = std::move(figures);
         lastPassAt_ = passStarted;
+        return rows;
+    }
+
+    std::vector<ProcessTableRow> readRows(const std::vector<int32_t>& pids) override {
+        std::vector<ProcessTableRow> rows;
+        if (proc_.fd() < 0) {
+            return rows;
+        }
+        const double now = secondsSinceBoot();
+        std::string buffer;
+        for (int32_t pid : pids) {
+            auto read = pid > 0 ? readFigures(proc_.fd(), pid, buffer) : std::nullopt;
+            if (read && read->status.effectiveUid) {
+                rows.push_back(rowOf(pid, *read, now, buffer));
+            }
+        }
         return rows;
     }
 
@@ -272,28 +270,9 @@ public:
         return info;
     }
 
-    std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) override {
-        auto read = figuresFor(pid);
-        if (!read) {
-            return std::nullopt;
-        }
-        const double hz = ticksPerSecond();
-        ProcessResourceUsage usage;
-        usage.footprintBytes = footprintBytes(read->status);
-        usage.userSeconds = static_cast<double>(read->stat.utime) / hz;
-        usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
-        usage.wakeups = read->status.voluntarySwitches.value_or(0);
-        // Another user's I/O counters are closed to us; they count as nothing read or written.
-        std::string buffer;
-        char path[48];
-        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
-            if (auto io = procfs::parseIo(buffer)) {
-                usage.diskReadBytes = io->readBytes;
-                usage.diskWriteBytes = io->writeBytes;
-            }
-        }
-        return usage;
-    }
+    std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) override { return usageOf(pid, true); }
+
+    std::optional<ProcessResourceUsage> resourceUsageWithoutDisk(int32_t pid) override { return usageOf(pid, false); }
 
     std::optional<ProcessProgress> progress(int32_t pid) override {
         std::string buffer;
@@ -318,6 +297,57 @@ public:
     }
 
 private:
+    std::optional<ProcessResourceUsage> usageOf(int32_t pid, bool withDisk) {
+        auto read = figuresFor(pid);
+        if (!read) {
+            return std::nullopt;
+        }
+        const double hz = ticksPerSecond();
+        ProcessResourceUsage usage;
+        usage.footprintBytes = footprintBytes(read->status);
+        usage.userSeconds = static_cast<double>(read->stat.utime) / hz;
+        usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
+        usage.wakeups = read->status.voluntarySwitches.value_or(0);
+        if (!withDisk) {
+            return usage;
+        }
+        // Another user's I/O counters are closed to us; they count as nothing read or written.
+        std::string buffer;
+        char path[48];
+        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
+            if (auto io = procfs::parseIo(buffer)) {
+                usage.diskReadBytes = io->readBytes;
+                usage.diskWriteBytes = io->writeBytes;
+            }
+        }
+        return usage;
+    }
+
+    // One row of the table from a process's figures (which have its owner), with the CPU share over
+    // the process's life.
+    ProcessTableRow rowOf(int32_t pid, const Figures& read, double now, std::string& buffer) const {
+        const auto& stat = read.stat;
+        const double hz = ticksPerSecond();
+        ProcessTableRow row;
+        row.pid = pid;
+        row.ppid = stat.ppid;
+        row.pgid = stat.pgrp;
+        row.uid = read.status.effectiveUid.value_or(0);
+        row.state = procfs::bsdState(stateOf(stat, buffer), pid, stat.pgrp, stat.session, stat.tpgid);
+        row.residentBytes = stat.rssPages > 0 ? stat.rssPages * pageSize() : 0;
+        row.command = stat.comm;
+        row.startTime = stat.startTime;
+        // Whole seconds on both sides, as ps counts them.
+        const uint64_t bootSeconds = static_cast<uint64_t>(now);
+        const uint64_t startSeconds = stat.startTime / static_cast<uint64_t>(hz);
+        row.elapsedText = procfs::formatElapsed(bootSeconds > startSeconds ? bootSeconds - startSeconds : 0);
+        const double age = now - static_cast<double>(stat.startTime) / hz;
+        if (age > 0) {
+            row.cpuPercent = static_cast<double>(stat.utime + stat.stime) / hz / age * 100.0;
+        }
+        return row;
+    }
+
     // The process's state letter: its main thread's, unless that one has exited while other threads
     // still run (ps shows "Zl"); then a running thread's.
     char stateOf(const procfs::StatFields& stat, std::string& buffer) const {

@@ -6,9 +6,12 @@
 #include "ZorvPlatform/ChildProcess.hpp"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <set>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace zorv;
@@ -239,6 +242,84 @@ TEST(PortAndLockScannerService, FindsOwnLoopbackListenerAndOpenFile) {
     EXPECT_EQ(holders[0].executablePath, ownExecutable()); // not in the given processes: asked of the system
 
     ::close(descriptor);
+}
+
+// Sockets of every kind a listing tells apart, held by this test: TCP listeners on any address and on
+// loopback (IPv4 and, where the machine has it, IPv6), bound UDP sockets, and a connected UDP socket
+// that is no listener. All on ports the system picks; closed at the end.
+class OwnSockets {
+public:
+    OwnSockets() {
+        open(AF_INET, SOCK_STREAM, "0.0.0.0");
+        open(AF_INET, SOCK_STREAM, "127.0.0.1");
+        open(AF_INET6, SOCK_STREAM, "::");
+        open(AF_INET6, SOCK_STREAM, "::1");
+        open(AF_INET, SOCK_DGRAM, "127.0.0.1");
+        open(AF_INET, SOCK_DGRAM, "0.0.0.0");
+        open(AF_INET6, SOCK_DGRAM, "::");
+        const int connected = open(AF_INET, SOCK_DGRAM, "127.0.0.1");
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(9);
+        peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connected >= 0) {
+            ::connect(connected, reinterpret_cast<sockaddr*>(&peer), sizeof(peer));
+        }
+    }
+    ~OwnSockets() {
+        for (int fd : fds_) {
+            ::close(fd);
+        }
+    }
+    OwnSockets(const OwnSockets&) = delete;
+    OwnSockets& operator=(const OwnSockets&) = delete;
+
+private:
+    int open(int family, int type, const char* address) {
+        const int fd = ::socket(family, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return -1;
+        }
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (family == AF_INET) {
+            auto* ipv4 = reinterpret_cast<sockaddr_in*>(&storage);
+            ipv4->sin_family = AF_INET;
+            ::inet_pton(AF_INET, address, &ipv4->sin_addr);
+            length = sizeof(sockaddr_in);
+        } else {
+            auto* ipv6 = reinterpret_cast<sockaddr_in6*>(&storage);
+            ipv6->sin6_family = AF_INET6;
+            ::inet_pton(AF_INET6, address, &ipv6->sin6_addr);
+            length = sizeof(sockaddr_in6);
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+            (type == SOCK_STREAM && ::listen(fd, 1) != 0)) {
+            ::close(fd);
+            return -1; // no IPv6 here
+        }
+        fds_.push_back(fd);
+        return fd;
+    }
+
+    std::vector<int> fds_;
+};
+
+TEST(PortAndLockScannerService, KernelTablesListTheSamePortsAsLsof) {
+    if (!platform::isExecutableFile(platform::tools::lsofExecutable())) {
+        GTEST_SKIP() << "lsof is not installed";
+    }
+    OwnSockets sockets;
+    const auto self = known(::getpid(), "SelfTest", "/opt/self/test");
+    const auto ownPorts = [](std::vector<ListeningPortEntry> ports) {
+        std::erase_if(ports, [](const ListeningPortEntry& entry) { return entry.pid != ::getpid(); });
+        return ports;
+    };
+    const auto fromKernel = ownPorts(PortAndLockScannerService().scanListeningPorts({self}));
+    const auto fromLsof =
+        ownPorts(PortAndLockScannerService(platform::tools::lsofExecutable()).scanListeningPorts({self}));
+    EXPECT_GE(fromKernel.size(), 4u); // the IPv4 listeners and bound sockets at least
+    EXPECT_EQ(fromKernel, fromLsof);
 }
 
 TEST(PortAndLockScannerService, UnlockSparesWhatStartedThisProgramAndWhatSharesItsGroupOrSession) {

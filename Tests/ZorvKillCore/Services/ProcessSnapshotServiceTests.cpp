@@ -392,3 +392,76 @@ TEST(ProcessSnapshotService, UnreadableTableGivesAnEmptyListWithMemoryStillFille
     source->table = std::vector<platform::ProcessTableRow>{row(301, 1, 0, "R", "spinner", 99.5)};
     EXPECT_EQ(service.captureSnapshot(95).processes[0].healthState, ProcessHealthState::healthy);
 }
+
+TEST(ProcessSnapshotService, NamedProcessesAreNamedAsTheSnapshotNamesThem) {
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{
+        row(500, 1, me, "S", "Mail"),                        // an app's own name
+        row(501, 1, me, "S", "tray"),                        // an app without a name
+        row(502, 1, 0, "S", "a-very-long-pro"),              // the kernel's cut, widened
+        row(503, 1, me, "S", ""),                            // no task name: the file name
+        row(504, 1, me, "S", ""),                            // nothing at all
+        row(2, 0, 0, "I", "kworker/0:1-events"),             // no executable
+        row(1, 0, 0, "S", "systemd"),                        // critical
+        row(505, 1, me, "S", std::string("caf\xE9-server")), // repaired text
+    };
+    source->paths = {{500, "/usr/lib/mail/mail-client"},    {501, "/usr/bin/tray"},
+                     {502, "/opt/bin/a-very-long-program"}, {503, "/usr/bin/editor"},
+                     {1, "/usr/lib/systemd/systemd"},       {505, "/srv/caf\xE9/server"}};
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->applications = {{500, "Post", "org.example.Post.desktop", "/apps/org.example.Post.desktop",
+                                platform::ActivationPolicy::regular},
+                               {501, std::nullopt, std::nullopt, std::nullopt, platform::ActivationPolicy::accessory}};
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                   workspace);
+    const auto snapshot = service.captureSnapshot(95);
+
+    const std::vector<int32_t> asked = {505, 2, 500, 501, 502, 503, 504, 1, 9999};
+    const auto named = service.namedProcesses(asked);
+    ASSERT_EQ(named.size(), asked.size() - 1); // 9999 is not running
+    for (size_t index = 0; index < named.size(); ++index) {
+        const auto& entry = named[index];
+        EXPECT_EQ(entry.pid, asked[index]); // in the order asked
+        const auto& whole = byPID(snapshot.processes, entry.pid);
+        EXPECT_EQ(entry.name, whole.name) << entry.pid;
+        EXPECT_EQ(entry.taskName, whole.taskName) << entry.pid;
+        EXPECT_EQ(entry.executablePath, whole.executablePath) << entry.pid;
+        EXPECT_EQ(entry.kind, whole.kind) << entry.pid;
+        EXPECT_EQ(entry.bundleIdentifier, whole.bundleIdentifier) << entry.pid;
+        EXPECT_EQ(entry.bundlePath, whole.bundlePath) << entry.pid;
+        EXPECT_EQ(entry.userName, whole.userName) << entry.pid;
+        EXPECT_EQ(entry.uid, whole.uid) << entry.pid;
+        EXPECT_EQ(entry.ppid, whole.ppid) << entry.pid;
+        EXPECT_EQ(entry.isCriticalSystemProcess, whole.isCriticalSystemProcess) << entry.pid;
+    }
+    EXPECT_EQ(named[2].name, "Post");
+    EXPECT_EQ(named[4].name, "a-very-long-program");
+    EXPECT_EQ(named[6].name, "PID 504");
+    EXPECT_TRUE(named[7].isCriticalSystemProcess);
+}
+
+TEST(ProcessSnapshotService, ASnapshotWithoutDiskCountersDiffersInThoseAlone) {
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{row(100, 1, me, "S", "editor", 3.0, 4096),
+                                                           row(101, 100, me, "S", "helper", 1.0, 8192)};
+    source->paths = {{100, "/usr/bin/editor"}, {101, "/usr/lib/editor/helper"}};
+    source->tasks = {{100, {50000, 1.5, 0.5, 4}}};
+    source->usages = {{100, {123456, 2.0, 1.0, 11, 22, 33}}, {101, {0, 0.5, 0.5, 5, 6, 0}}};
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                   std::make_shared<FakeWorkspace>());
+    const auto whole = service.captureSnapshot(95);
+    const auto lean = service.captureSnapshot(95, false);
+    ASSERT_EQ(lean.processes.size(), whole.processes.size());
+    for (size_t index = 0; index < whole.processes.size(); ++index) {
+        auto expected = whole.processes[index];
+        EXPECT_NE(expected.diskReadBytes + expected.diskWriteBytes, 0) << expected.pid;
+        expected.diskReadBytes = 0;
+        expected.diskWriteBytes = 0;
+        auto actual = lean.processes[index];
+        actual.cpuPercent = expected.cpuPercent; // a second pass measures CPU over its own interval
+        actual.treeCPUPercent = expected.treeCPUPercent;
+        EXPECT_EQ(actual, expected) << expected.pid;
+    }
+}

@@ -84,9 +84,29 @@ public:
     // None when the process is gone or cannot be read.
     virtual std::optional<ProcessTaskInfo> taskInfo(int32_t pid) = 0;
     virtual std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) = 0;
+    // The same without the disk counters (left at 0), for a pass that shows none: one file fewer to
+    // read per process. This one reads them anyway.
+    virtual std::optional<ProcessResourceUsage> resourceUsageWithoutDisk(int32_t pid) { return resourceUsage(pid); }
 
     // A fresh reading of the process's progress (never a cached one); none when it is gone.
     virtual std::optional<ProcessProgress> progress(int32_t pid) = 0;
+
+    // The rows of these processes only, in the order asked, read as `readTable` reads them but with
+    // the CPU share over each process's life and without counting as a pass; a process that is gone
+    // is left out. For commands that show a few processes: this one reads the whole table.
+    virtual std::vector<ProcessTableRow> readRows(const std::vector<int32_t>& pids) {
+        std::vector<ProcessTableRow> rows;
+        auto table = readTable();
+        for (int32_t pid : pids) {
+            for (const auto& row : table ? *table : std::vector<ProcessTableRow>{}) {
+                if (row.pid == pid) {
+                    rows.push_back(row);
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
 };
 
 // The kernel's process-file reader. Each instance keeps its own previous pass for the CPU share; it is safe to use

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The sockets processes listen on, read from the kernel's own tables.
+namespace zorv::platform::sockets {
+
+// A listening TCP socket, or a UDP socket bound to a port and connected to no peer, as one process
+// holds it through one descriptor.
+struct ListeningSocket {
+    std::int32_t pid = 0;
+    std::string command;  // the process's task name
+    std::string protocol; // "TCP" or "UDP"
+    std::string endpoint; // "127.0.0.1:8080", "*:53" (any address), "[::1]:631"
+    std::string state;    // "LISTEN" for TCP, empty for UDP
+
+    bool operator==(const ListeningSocket&) const = default;
+};
+
+// The listening sockets of every process whose descriptors this one may read, among the sockets of
+// this process's network namespace (as `ss` and `lsof` see them), by process id and then descriptor.
+// Empty when the tables cannot be read.
+std::vector<ListeningSocket> listeningSockets();
+
+} // namespace zorv::platform::sockets

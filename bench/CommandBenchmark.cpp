@@ -1,0 +1,366 @@
+// Times whole `zorvkill` processes against the standard tools a Linux user would run instead, in
+// paired runs: each round starts both programs one after the other (the order alternating), and the
+// figures printed are medians of CPU time (user + system, from wait4), wall time and peak resident
+// memory, with the median of the per-round ratios. A first pass runs at the machine's own process
+// count, a second with extra sleeping children this program starts and ends itself.
+//
+// Usage: zorvCommandBench [--tool=PATH] [--runs=N] [--extra=N]
+// The program only prints: a loaded machine slows the two sides unevenly, so the ratios are figures
+// to read, not to pass or fail. It exits with 1 when a pair could not be measured at all.
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef ZORV_TOOL_PATH
+#define ZORV_TOOL_PATH "zorvkill"
+#endif
+
+struct Cost {
+    double cpuMilliseconds = 0;
+    double wallMilliseconds = 0;
+    double peakKilobytes = 0;
+};
+
+// Runs one program to its end with its output thrown away. Nothing when it could not be started or
+// ended by a signal.
+std::optional<Cost> runOnce(const std::vector<std::string>& command, char** environment) {
+    std::vector<char*> argv;
+    for (const auto& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+    const auto end = std::chrono::steady_clock::now();
+    if (WIFSIGNALED(status)) {
+        return std::nullopt;
+    }
+    const auto milliseconds = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
+    return Cost{milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime),
+                std::chrono::duration<double, std::milli>(end - start).count(), static_cast<double>(usage.ru_maxrss)};
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Pair {
+    std::string label;
+    std::vector<std::string> tool;
+    std::vector<std::string> peer;
+    double goal = 0; // the CPU ratio the tool aims to stay within
+};
+
+// Runs both sides `runs` times, alternating which goes first, and prints one line. False when
+// either side never ran to its end.
+bool measurePair(const Pair& pair, int runs, char** toolEnvironment) {
+    std::vector<double> toolCpu, peerCpu, toolWall, peerWall, toolPeak, peerPeak, cpuRatios, wallRatios;
+    // One round of each first, not counted, so neither side pays for a cold page cache alone.
+    runOnce(pair.tool, toolEnvironment);
+    runOnce(pair.peer, environ);
+    for (int round = 0; round < runs; ++round) {
+        std::optional<Cost> tool, peer;
+        if (round % 2 == 0) {
+            tool = runOnce(pair.tool, toolEnvironment);
+            peer = runOnce(pair.peer, environ);
+        } else {
+            peer = runOnce(pair.peer, environ);
+            tool = runOnce(pair.tool, toolEnvironment);
+        }
+        if (!tool || !peer) {
+            continue;
+        }
+        toolCpu.push_back(tool->cpuMilliseconds);
+        peerCpu.push_back(peer->cpuMilliseconds);
+        toolWall.push_back(tool->wallMilliseconds);
+        peerWall.push_back(peer->wallMilliseconds);
+        toolPeak.push_back(tool->peakKilobytes);
+        peerPeak.push_back(peer->peakKilobytes);
+        // A run shorter than the clock's tick reads as 0 ms of CPU; such rounds give no CPU ratio.
+        if (peer->cpuMilliseconds > 0) {
+            cpuRatios.push_back(tool->cpuMilliseconds / peer->cpuMilliseconds);
+        }
+        if (peer->wallMilliseconds > 0) {
+            wallRatios.push_back(tool->wallMilliseconds / peer->wallMilliseconds);
+        }
+    }
+    if (toolCpu.empty()) {
+        std::printf("%-34s not measured\n", pair.label.c_str());
+        return false;
+    }
+    const double peakRatio = median(peerPeak) > 0 ? median(toolPeak) / median(peerPeak) : 0;
+    std::printf("%-34s cpu %5.2f  wall %5.2f  peak %5.2f  (goal cpu <= %.2f; tool %.2f/%.2f ms, peer %.2f/%.2f ms "
+                "cpu/wall, %zu rounds)\n",
+                pair.label.c_str(), median(cpuRatios), median(wallRatios), peakRatio, pair.goal, median(toolCpu),
+                median(toolWall), median(peerCpu), median(peerWall), toolCpu.size());
+    return true;
+}
+
+// Sleeping children of this program only; each ends with it even if it is killed.
+class SleepingChildren {
+public:
+    explicit SleepingChildren(int count) {
+        for (int index = 0; index < count; ++index) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::execl("/bin/sleep", "sleep", "3600", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            if (pid > 0) {
+                pids_.push_back(pid);
+            }
+        }
+        // Give the children time to replace themselves with the program, so each reads as a sleeper.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + count / 4));
+    }
+    ~SleepingChildren() {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+        }
+        for (pid_t pid : pids_) {
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    SleepingChildren(const SleepingChildren&) = delete;
+    SleepingChildren& operator=(const SleepingChildren&) = delete;
+
+    size_t size() const { return pids_.size(); }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// A folder of this program's own with a few files, one held open, one mapped and one deleted while
+// open, so `locks` and its peers find holders to report.
+class LockFolder {
+public:
+    LockFolder() {
+        char pattern[] = "/tmp/zorv-cmdbench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        root_ = pattern;
+        for (int index = 0; index < 8; ++index) {
+            std::ofstream(root_ / ("file" + std::to_string(index) + ".txt")) << "zorv bench " << index << '\n';
+        }
+        held_ = ::open((root_ / "file0.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        const int mapped = ::open((root_ / "file1.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        if (mapped >= 0) {
+            map_ = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, mapped, 0);
+            ::close(mapped);
+        }
+        deleted_ = ::open((root_ / "file2.txt").c_str(), O_RDONLY | O_CLOEXEC);
+        ::unlink((root_ / "file2.txt").c_str());
+    }
+    ~LockFolder() {
+        if (held_ >= 0) {
+            ::close(held_);
+        }
+        if (deleted_ >= 0) {
+            ::close(deleted_);
+        }
+        if (map_ != MAP_FAILED) {
+            ::munmap(map_, 4096);
+        }
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    LockFolder(const LockFolder&) = delete;
+    LockFolder& operator=(const LockFolder&) = delete;
+
+    const fs::path& path() const { return root_; }
+    // What a shell makes of `DIR/*`.
+    std::vector<std::string> items() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(root_, error)) {
+            names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path root_;
+    int held_ = -1;
+    int deleted_ = -1;
+    void* map_ = MAP_FAILED;
+};
+
+// The tool's own home and state folders, so its runs write nothing into a real user's.
+class ToolHome {
+public:
+    ToolHome() {
+        char pattern[] = "/tmp/zorv-cmdbench-home-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) {
+            root_ = pattern;
+        }
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (name != "HOME" && name.rfind("XDG_", 0) != 0) {
+                strings_.push_back(text);
+            }
+        }
+        strings_.push_back("HOME=" + root_.string());
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+            strings_.push_back(std::string(name) + "=" + (root_ / name).string());
+        }
+        for (auto& text : strings_) {
+            pointers_.push_back(text.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    ~ToolHome() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    ToolHome(const ToolHome&) = delete;
+    ToolHome& operator=(const ToolHome&) = delete;
+
+    char** environment() { return pointers_.data(); }
+
+private:
+    fs::path root_;
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
+size_t processCount() {
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const auto name = entry.path().filename().string();
+        count += !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return count;
+}
+
+std::string peerPath(const char* name) {
+    for (const char* folder : {"/usr/bin/", "/bin/", "/usr/sbin/", "/sbin/"}) {
+        const std::string path = std::string(folder) + name;
+        if (::access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return name;
+}
+
+std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder) {
+    std::vector<std::string> fuser = {peerPath("fuser"), "-v"};
+    for (const auto& item : folder.items()) {
+        fuser.push_back(item);
+    }
+    const std::string dir = folder.path().string();
+    return {
+        {"frozen --json / ps",
+         {tool, "frozen", "--json"},
+         {peerPath("ps"), "-axo", "pid,ppid,pgid,uid,state,%cpu,rss,etime,comm"},
+         0.5},
+        {"ports --json / ss -Htlnup", {tool, "ports", "--json"}, {peerPath("ss"), "-Htlnup"}, 1.0},
+        {"locks DIR / fuser -v DIR/*", {tool, "locks", dir}, fuser, 0.5},
+        {"locks DIR / lsof +D DIR", {tool, "locks", dir}, {peerPath("lsof"), "+D", dir}, 0.5},
+        {"help / true", {tool, "help"}, {peerPath("true")}, 2.0},
+    };
+}
+
+bool measureAll(const std::string& tool, int runs, ToolHome& home, const LockFolder& folder) {
+    std::printf("processes: %zu\n", processCount());
+    bool measured = true;
+    for (const auto& pair : pairsFor(tool, folder)) {
+        measured = measurePair(pair, runs, home.environment()) && measured;
+    }
+    return measured;
+}
+
+std::optional<int> numberAfter(const char* argument, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    if (std::strncmp(argument, prefix, length) != 0) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(argument + length, &end, 10);
+    if (end == argument + length || *end != '\0' || value < 0 || value > 100000) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string tool = ZORV_TOOL_PATH;
+    int runs = 15;
+    int extra = 2000;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strncmp(argv[index], "--tool=", 7) == 0) {
+            tool = argv[index] + 7;
+        } else if (auto value = numberAfter(argv[index], "--runs=")) {
+            runs = std::max(1, *value);
+        } else if (auto value = numberAfter(argv[index], "--extra=")) {
+            extra = *value;
+        } else {
+            std::fprintf(stderr, "usage: %s [--tool=PATH] [--runs=N] [--extra=N]\n", argv[0]);
+            return 2;
+        }
+    }
+    // Ratios are tool/peer; below 1 the tool costs less. Peak is the resident-memory high-water mark.
+    ToolHome home;
+    LockFolder folder;
+    bool measured = measureAll(tool, runs, home, folder);
+    if (extra > 0) {
+        SleepingChildren children(extra);
+        std::printf("with %zu extra sleeping children:\n", children.size());
+        measured = measureAll(tool, runs, home, folder) && measured;
+    }
+    std::fflush(stdout);
+    return measured ? 0 : 1;
+}
