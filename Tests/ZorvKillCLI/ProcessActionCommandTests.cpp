@@ -178,7 +178,10 @@ TEST(ZorvKillProcessCommands, KillFrozenEndsWhatStaysStuckAndSparesABusyWriter) 
     const auto stuck = processes.start(ZORV_STATE_HELPER, {"vfork-wait"});
     const auto writer = processes.start("/bin/dd", {"if=/dev/zero", "of=" + (folder / "out").string(), "bs=4k",
                                                     "count=1000000", "oflag=sync", "status=none"});
-    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(stuck) == 'D'; }));
+    // In D with its vfork child: a moment of D while it loads its program is not yet the wait.
+    ASSERT_TRUE(zorv::testing::waitUntil([&] {
+        return zorv::testing::processStateLetter(stuck) == 'D' && zorv::testing::childPIDs(stuck).size() == 1;
+    }));
     const auto stuckChildren = zorv::testing::childPIDs(stuck);
     ASSERT_EQ(stuckChildren.size(), 1u);
 

@@ -92,15 +92,27 @@ TEST(ProcessSource, AProcessWhoseMainThreadEndedIsNoZombieWhileAThreadRuns) {
     const auto pid = processes.start(ZORV_STATE_HELPER, {"leader-exit"});
     ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(pid) == 'Z'; }));
     auto source = makeProcessSource();
-    auto rows = source->readTable();
-    ASSERT_TRUE(rows);
-    auto row = std::find_if(rows->begin(), rows->end(), [&](const auto& r) { return r.pid == pid; });
-    ASSERT_NE(row, rows->end());
-    EXPECT_EQ(row->state.substr(0, 1), "S"); // the live thread's state, not the main thread's Z
+    // The live thread's state, not the main thread's Z: asleep once it has settled (a busy machine may
+    // show it running for a moment first).
+    std::string state;
+    std::uint64_t startTime = 0;
+    ASSERT_TRUE(zorv::testing::waitUntil([&] {
+        auto rows = source->readTable();
+        if (!rows) {
+            return false;
+        }
+        auto row = std::find_if(rows->begin(), rows->end(), [&](const auto& r) { return r.pid == pid; });
+        if (row == rows->end()) {
+            return false;
+        }
+        state = row->state;
+        startTime = row->startTime;
+        return state.starts_with("S");
+    })) << state;
     auto progress = source->progress(pid);
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->state.substr(0, 1), "S");
-    EXPECT_EQ(progress->startTime, row->startTime);
+    EXPECT_EQ(progress->startTime, startTime);
 }
 
 TEST(ProcessSource, ProgressReadingsShowWorkAndItsAbsence) {

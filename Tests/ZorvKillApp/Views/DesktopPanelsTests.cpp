@@ -33,8 +33,8 @@ TEST(DesktopPanels, TheSavePanelOffersTheRequestAndGivesTheChosenPathOrNone) {
     zorv::testing::qtTestApplication();
     zorv::testing::TemporaryFolder folder;
     const auto panels = qtDesktopPanels(nullptr);
-    KillStudioDesktop::FileRequest request{"Export Kill Log", "Export", folder.path(), "kill-log.csv", "text/csv",
-                                           false};
+    KillStudioDesktop::FileRequest request{"Export Kill Log", "Export",   folder.path(),
+                                           "kill-log.csv",    "text/csv", false};
 
     QString offeredTitle;
     QString offeredFolder;
