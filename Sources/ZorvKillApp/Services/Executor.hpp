@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include "ZorvKit/Utilities/ZorvExecutor.hpp"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -12,22 +13,8 @@ namespace zorv::app {
 // changes) share a wide pool, so a waiting prompt never holds up the refresh.
 enum class WorkPool { refresh, blocking };
 
-// A delayed job's handle: `cancel()` makes sure the job does not run (if it has not begun yet).
-class ScheduledWork {
-public:
-    ScheduledWork() = default;
-    explicit ScheduledWork(std::shared_ptr<std::atomic<bool>> cancelled) : cancelled_(std::move(cancelled)) {}
-
-    void cancel() {
-        if (cancelled_) {
-            cancelled_->store(true);
-        }
-    }
-    bool isCancelled() const { return cancelled_ && cancelled_->load(); }
-
-private:
-    std::shared_ptr<std::atomic<bool>> cancelled_;
-};
+// A delayed job's handle, the kit's: `cancel()` makes sure the job does not run.
+using ScheduledWork = ZorvScheduledWork;
 
 // The app's way to run work elsewhere and later, and to read the time. The view model takes one, so
 // tests drive it on a virtual clock instead of waiting.
