@@ -62,24 +62,38 @@ void ZorvAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
         return;
     }
     setIsSyncing(true);
-    auto self = shared_from_this();
-    executor_->background([self, force, discoverLocal, done = std::move(done)] {
-        auto [document, meta] = self->registry_->loadCurrent();
-        self->executor_->onMain([self, document, meta] {
-            self->setDocument(document);
-            self->setMeta(meta);
+    // Queued steps hold the store weakly: it holds its executor, so a strong hold from a step still
+    // queued there would keep both alive for ever.
+    std::weak_ptr<ZorvAIModelCatalogStore> weakStore = weak_from_this();
+    auto executor = executor_;
+    auto onStore = [executor, weakStore](std::function<void(ZorvAIModelCatalogStore&)> step) {
+        executor->onMain([weakStore, step = std::move(step)] {
+            if (auto store = weakStore.lock()) {
+                step(*store);
+            }
+        });
+    };
+    executor_->background([weakStore, onStore, force, discoverLocal, done = std::move(done)] {
+        auto self = weakStore.lock();
+        if (!self) {
+            return;
+        }
+        auto current = self->registry_->loadCurrent();
+        onStore([current](ZorvAIModelCatalogStore& store) {
+            store.setDocument(current.first);
+            store.setMeta(current.second);
         });
         auto synced = self->registry_->syncIfNeeded(force);
-        self->executor_->onMain([self, synced] {
-            self->setDocument(synced.document);
-            self->setMeta(synced.meta);
+        onStore([synced](ZorvAIModelCatalogStore& store) {
+            store.setDocument(synced.document);
+            store.setMeta(synced.meta);
         });
         if (discoverLocal) {
             auto models = self->registry_->discoverLocalModels(self->ollamaBaseURL_, self->lmStudioBaseURL_);
-            self->executor_->onMain([self, models] { self->setDiscoveredLocalModels(models); });
+            onStore([models](ZorvAIModelCatalogStore& store) { store.setDiscoveredLocalModels(models); });
         }
-        self->executor_->onMain([self, done] {
-            self->setIsSyncing(false);
+        onStore([done](ZorvAIModelCatalogStore& store) {
+            store.setIsSyncing(false);
             if (done) {
                 done();
             }
