@@ -260,9 +260,8 @@ std::optional<std::string> ZorvAIClient::gatewayTokenFor(const std::string& endp
     return token;
 }
 
-ZorvHTTPRequest ZorvAIClient::buildRequest(std::string_view systemPrompt, std::string_view userPrompt,
-                                           const ZorvAIConfig& config, const std::optional<std::string>& apiKey,
-                                           bool streamed) const {
+std::optional<std::string> ZorvAIClient::credentialFor(const ZorvAIConfig& config,
+                                                       const std::optional<std::string>& apiKey) const {
     auto url = ZorvURL::parse(config.endpointURL);
     if (!url) {
         throw ZorvAIClientError::invalidEndpoint();
@@ -292,6 +291,13 @@ ZorvHTTPRequest ZorvAIClient::buildRequest(std::string_view systemPrompt, std::s
     if (credential && !url->isPrivateTransport()) {
         throw ZorvAIClientError::invalidEndpoint();
     }
+    return credential;
+}
+
+ZorvHTTPRequest ZorvAIClient::buildRequest(std::string_view systemPrompt, std::string_view userPrompt,
+                                           const ZorvAIConfig& config, const std::optional<std::string>& apiKey,
+                                           bool streamed) const {
+    auto credential = credentialFor(config, apiKey);
 
     ZorvHTTPRequest request;
     request.method = "POST";

@@ -56,6 +56,14 @@ public:
     ZorvAIStream completeStreaming(std::string systemPrompt, std::string userPrompt, ZorvAIConfig config,
                                    std::optional<std::string> apiKey) const;
 
+    // The credential a request to the configured endpoint carries: none for the local server, the typed
+    // key (trimmed) for an OpenAI-compatible endpoint, the typed key or else the saved gateway token for
+    // the credits gateway, under the rules above. Throws invalidEndpoint or missingAPIKey.
+    std::optional<std::string> credentialFor(const ZorvAIConfig& config,
+                                             const std::optional<std::string>& apiKey) const;
+    // Hands a live balance on to whoever takes it (see the constructor).
+    void notifyBilling(const ZorvAIBillingBalance& balance) const;
+
     static ZorvAIClientError parseHTTPError(std::int64_t statusCode, std::string_view data);
     static ZorvAIBillingBalance extractBillingBalance(const ZorvHTTPResponse* http, const nlohmann::json* jsonObject);
 
@@ -70,7 +78,6 @@ private:
     ZorvHTTPRequest buildRequest(std::string_view systemPrompt, std::string_view userPrompt, const ZorvAIConfig& config,
                                  const std::optional<std::string>& apiKey, bool streamed) const;
     std::optional<std::string> gatewayTokenFor(const std::string& endpoint) const;
-    void notifyBilling(const ZorvAIBillingBalance& balance) const;
     void runStream(const std::string& systemPrompt, const std::string& userPrompt, const ZorvAIConfig& config,
                    const std::optional<std::string>& apiKey, ZorvAIStream::Channel& channel) const;
 
