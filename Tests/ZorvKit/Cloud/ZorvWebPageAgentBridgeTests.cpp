@@ -1,0 +1,64 @@
+#include "ZorvKit/Cloud/ZorvWebPageAgentBridge.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+
+namespace {
+
+TEST(CompactSnapshotText, Formats) {
+    struct Case {
+        const char* json;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"not json", "not json"},
+        {"[1,2]", "[1,2]"},
+        {"", ""},
+        {R"({"url":"https://a.test","elements":["[e1] button Send","[e2] link Home"],"text":"Hello"})",
+         "PAGE: (untitled) | https://a.test\nREFS (2):\n[e1] button Send\n[e2] link Home\nCONTENT:\nHello"},
+        {R"({"title":"T","url":"u","nodeCount":99})", "PAGE: T | u"},
+        {R"({"title":"T","url":"u","isDiff":true,"unchanged":true,"addedElements":["x"],"addedText":"y"})",
+         "PAGE (DIFF · UNCHANGED): T | u\nNo changes since previous snapshot."},
+        {R"({"title":"T","url":"u","isDiff":true,"addedElements":["[e9] input q"],"removedCount":3,"addedText":"New"})",
+         "PAGE (DIFF): T | u [total refs: 1, +1/-3]\nNEW REFS (1):\n[e9] input q\nNEW CONTENT:\nNew"},
+        {R"({"title":"T","url":"u","isDiff":true,"nodeCount":40,"removedCount":"2"})",
+         "PAGE (DIFF): T | u [total refs: 40, +0/-0]"},
+        {R"({"title":"T","url":"u","isDiff":"true","text":"full"})", "PAGE: T | u\nCONTENT:\nfull"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZorvWebPageAgentBridge::formatCompactSnapshot(c.json), c.expected) << c.json;
+    }
+}
+
+TEST(RiskyActionCheck, WholeWordsValuesAndMarkers) {
+    struct Case {
+        std::string target;
+        std::optional<std::string> label;
+        std::optional<std::string> resolved;
+        bool risky;
+    };
+    const std::vector<Case> cases = {
+        {"button[type=submit]", "Send message now", std::nullopt, true},
+        {"#sender-info", std::nullopt, std::nullopt, false},
+        {"e12", "SATIN AL", std::nullopt, true},
+        {"e12", "Sil", std::nullopt, true},
+        {"e12", "silence", std::nullopt, false},
+        {"e12", "ordered items", std::nullopt, false},
+        {"e4", "remove item", std::nullopt, true},
+        {R"(div[data-action="delete"])", std::nullopt, std::nullopt, true},
+        {R"(div[data-testid="send"])", std::nullopt, std::nullopt, true},
+        {"#send-button", std::nullopt, std::nullopt, true},
+        {"button[name=checkout]", std::nullopt, std::nullopt, true},
+        {"  ", std::nullopt, " \n", false},
+        {"e3", std::nullopt, "Confirm payment", true},
+        {"e3", "Yanıtla", std::nullopt, true},
+        {"e3", "Open settings", "Next", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZorvWebPageAgentBridge::isRiskyAction(c.target, c.label, c.resolved), c.risky)
+            << c.target << " / " << c.label.value_or("-") << " / " << c.resolved.value_or("-");
+    }
+}
+
+} // namespace
