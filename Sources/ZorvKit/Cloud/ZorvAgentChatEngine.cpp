@@ -145,7 +145,7 @@ ZorvAgentChatEngine::runAgentLoop(const std::string& systemPrompt, const std::ve
 
     for (int step = 0; step < budget; ++step) {
         throwIfCancelled(cancellation);
-        auto reply = sendSingleTurn(messages, toolObjects, config, apiKey, true);
+        auto reply = sendSingleTurn(messages, toolObjects, config, apiKey, true, cancellation);
         auto calls = reply.toolCalls;
         if (calls.empty()) {
             auto fallback = parseFallbackJSONToolCall(reply.text);
@@ -194,10 +194,10 @@ ZorvAgentChatEngine::runAgentLoop(const std::string& systemPrompt, const std::ve
                     "Bu tur için maksimum araç adımına ulaşıldı. Devam etmek için yeni bir talimat verebilirsiniz.");
 }
 
-ZorvAgentChatEngine::SingleTurnResult ZorvAgentChatEngine::sendSingleTurn(const Json& messages, const Json& tools,
-                                                                          const ZorvAIConfig& config,
-                                                                          const std::optional<std::string>& apiKey,
-                                                                          bool allowTools) const {
+ZorvAgentChatEngine::SingleTurnResult
+ZorvAgentChatEngine::sendSingleTurn(const Json& messages, const Json& tools, const ZorvAIConfig& config,
+                                    const std::optional<std::string>& apiKey, bool allowTools,
+                                    const ZorvAgentCancellation* cancellation) const {
     auto credential = client_.credentialFor(config, apiKey);
 
     ZorvHTTPRequest request;
@@ -224,7 +224,7 @@ ZorvAgentChatEngine::SingleTurnResult ZorvAgentChatEngine::sendSingleTurn(const 
     }
     request.body = body.dump(); // invalid UTF-8 in a message throws the writer's error
 
-    auto response = session_->send(request);
+    auto response = send(request, cancellation);
     if (response.statusCode == 0) {
         throw ZorvAIClientError::emptyResponse();
     }
@@ -232,7 +232,7 @@ ZorvAgentChatEngine::SingleTurnResult ZorvAgentChatEngine::sendSingleTurn(const 
         // Some local models refuse tools outright; one repeat without them.
         if (config.provider == ZorvAIProvider::ollamaLocal && allowTools && response.statusCode == 400 &&
             text::lowercased(response.body).find("tool") != std::string::npos) {
-            return sendSingleTurn(messages, Json::array(), config, apiKey, false);
+            return sendSingleTurn(messages, Json::array(), config, apiKey, false, cancellation);
         }
         throw ZorvAIClient::parseHTTPError(response.statusCode, response.body);
     }
@@ -266,6 +266,30 @@ ZorvAgentChatEngine::SingleTurnResult ZorvAgentChatEngine::sendSingleTurn(const 
         return result;
     }
     throw ZorvAIClientError::emptyResponse();
+}
+
+ZorvHTTPResponse ZorvAgentChatEngine::send(const ZorvHTTPRequest& request,
+                                           const ZorvAgentCancellation* cancellation) const {
+    if (cancellation == nullptr) {
+        return session_->send(request);
+    }
+    // Read piece by piece so a cancellation stops a model call that is still waiting for its reply.
+    std::string body;
+    ZorvHTTPStreamSink sink;
+    sink.onBody = [&body](std::string_view bytes) {
+        body.append(bytes);
+        return true;
+    };
+    sink.shouldStop = [cancellation] { return cancellation->isCancelled(); };
+    ZorvHTTPResponse response;
+    try {
+        response = session_->sendStreaming(request, sink);
+    } catch (const ZorvHTTPStoppedError&) {
+        throwIfCancelled(cancellation);
+        throw;
+    }
+    response.body = std::move(body);
+    return response;
 }
 
 std::pair<std::vector<ZorvAgentToolCall>, std::vector<Json>>

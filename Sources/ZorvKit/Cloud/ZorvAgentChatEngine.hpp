@@ -19,9 +19,12 @@ namespace zorv {
 
 class ZorvCreditsAccountManager;
 class ZorvHTTPSession;
+struct ZorvHTTPRequest;
+struct ZorvHTTPResponse;
 
 // Stops an agent turn from outside, or from inside a callback: the loop checks it before every model
-// call and before every tool run. Once cancelled it stays so; safe from any thread.
+// call and before every tool run, and a model call still waiting for its reply is abandoned. Once cancelled it stays
+// so; safe from any thread.
 class ZorvAgentCancellation {
 public:
     void cancel() { cancelled_.store(true); }
@@ -92,7 +95,8 @@ private:
 
     SingleTurnResult sendSingleTurn(const nlohmann::json& messages, const nlohmann::json& tools,
                                     const ZorvAIConfig& config, const std::optional<std::string>& apiKey,
-                                    bool allowTools) const;
+                                    bool allowTools, const ZorvAgentCancellation* cancellation) const;
+    ZorvHTTPResponse send(const ZorvHTTPRequest& request, const ZorvAgentCancellation* cancellation) const;
 
     ZorvHTTPSession* session_;
     ZorvAIClient client_;

@@ -23,6 +23,7 @@ public:
     struct Reply {
         int status = 200;
         std::string body;
+        std::chrono::milliseconds delay{0}; // before the reply is sent
     };
 
     FakeAgentServer() {
@@ -42,6 +43,7 @@ public:
                     }
                 }
             }
+            std::this_thread::sleep_for(reply.delay);
             response.status = reply.status;
             response.set_content(reply.body, "application/json");
         });

@@ -185,6 +185,20 @@ TEST_F(AgentLoopFixture, CancellationFromTheExecutorEndsTheLoop) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST_F(AgentLoopFixture, CancellationAbandonsAModelCallStillWaiting) {
+    ZorvAgentCancellation cancellation;
+    server.queue(FakeAgentServer::Reply{200, textReply("late").dump(), std::chrono::milliseconds(2500)});
+    std::thread canceller([&cancellation] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        cancellation.cancel();
+    });
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(run(offeredTools(), 8, {}, {}, "sk-test", &cancellation), ZorvAgentCancelledError);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(executed.empty());
+}
+
 TEST_F(AgentLoopFixture, FallbackCallWrittenAsTextIsRunWithoutOfferedTools) {
     std::string reply = "```json\n{\"tool\": \"  open_page \", \"arguments\": {\"url\": \"a\"}}\n```";
     server.queue(textReply(reply));
