@@ -70,6 +70,8 @@ std::string treeTooltip(const ProcessEntry& process, ZorvLanguage language) {
 
 void fillNameLine(ProcessRowCardModel& card, const ProcessEntry& process, const ProcessRowCardInputs& inputs) {
     card.name = process.name;
+    card.healthState = process.healthState;
+    card.language = inputs.language;
     if (inputs.isFrozenByZorvRAM) {
         card.statusBadge = ProcessRowCardModel::StatusBadge::frozenByZorvRAM;
         card.frozenText = zorvText("ZorvRAM Frozen", "ZorvRAM Dondurdu", {}, inputs.language);

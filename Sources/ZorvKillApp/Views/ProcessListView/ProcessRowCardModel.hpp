@@ -37,6 +37,9 @@ struct ProcessRowCardModel {
     std::string name;
     enum class StatusBadge { none, frozenByZorvRAM, health };
     StatusBadge statusBadge = StatusBadge::none;
+    // The health badge's state and language, when `statusBadge` is `health`.
+    ProcessHealthState healthState = ProcessHealthState::healthy;
+    ZorvLanguage language = ZorvLanguage::en;
     std::string frozenText;
     std::optional<std::string> leakText;
     bool showsAutoFreezeMark = false;
