@@ -177,7 +177,6 @@ void ProcessListView::buildToolbar(QWidget* bar) {
     row->addWidget(sortLabel_);
     sort_ = new QComboBox(bar);
     sort_->setObjectName("processSort");
-    setTextColour(sort_, ZorvGlassTokens::textPrimary);
     connect(sort_, &QComboBox::activated, this,
             [this](int item) { viewModel_.sortMode.set(static_cast<ProcessSortMode>(sort_->itemData(item).toInt())); });
     row->addWidget(sort_);
