@@ -3,8 +3,6 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
-#include "ZorvKit/Design/ZorvQtColor.hpp"
-#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <QSplitter>
 #include <QTabBar>
@@ -29,10 +27,6 @@ ProcessStudioTabs::ProcessStudioTabs(KillStudioViewModel& viewModel, QWidget* pa
     tabs_ = new QTabBar(this);
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
-    QPalette palette = tabs_->palette();
-    palette.setColor(QPalette::WindowText, toQColor(ZorvGlassTokens::textPrimary));
-    palette.setColor(QPalette::ButtonText, toQColor(ZorvGlassTokens::textPrimary));
-    tabs_->setPalette(palette);
     for (std::size_t i = 0; i < processTabs.size(); ++i) {
         tabs_->addTab(QString());
     }
