@@ -1,14 +1,11 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zorv::app {
 
 namespace {
-
-bool sameProcess(const ProcessEntry& a, const ProcessEntry& b) {
-    return a.pid == b.pid && a.startTime == b.startTime;
-}
 
 std::uint64_t keyOf(const ProcessEntry& process) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(process.pid)) << 32) ^ process.startTime;
@@ -44,15 +41,6 @@ int ProcessListModel::rowOfPID(std::int32_t pid) const {
     return -1;
 }
 
-int ProcessListModel::findFrom(std::size_t start, const ProcessEntry& process) const {
-    for (std::size_t row = start; row < rows_.size(); ++row) {
-        if (sameProcess(rows_[row], process)) {
-            return static_cast<int>(row);
-        }
-    }
-    return -1;
-}
-
 void ProcessListModel::removeVanished(const std::vector<ProcessEntry>& processes) {
     std::unordered_set<std::uint64_t> wanted;
     wanted.reserve(processes.size());
@@ -79,33 +67,74 @@ void ProcessListModel::removeVanished(const std::vector<ProcessEntry>& processes
 
 void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
     removeVanished(processes);
-    for (std::size_t target = 0; target < processes.size(); ++target) {
-        const ProcessEntry& wanted = processes[target];
-        const int row = static_cast<int>(target);
-        if (target < rows_.size() && sameProcess(rows_[target], wanted)) {
-            if (!(rows_[target] == wanted)) {
-                rows_[target] = wanted;
-                emit dataChanged(index(row), index(row));
-            }
-            continue;
-        }
-        const int found = findFrom(target + 1, wanted);
-        if (found < 0) {
-            beginInsertRows({}, row, row);
-            rows_.insert(rows_.begin() + row, wanted);
-            endInsertRows();
-            continue;
-        }
-        beginMoveRows({}, found, found, {}, row);
-        ProcessEntry moved = std::move(rows_[static_cast<std::size_t>(found)]);
-        rows_.erase(rows_.begin() + found);
-        rows_.insert(rows_.begin() + row, std::move(moved));
-        endMoveRows();
-        if (!(rows_[target] == wanted)) {
-            rows_[target] = wanted;
-            emit dataChanged(index(row), index(row));
+    appendArrivals(processes);
+    reorderAs(processes);
+    // Rows are now in the wanted order; announce the ones whose figures changed as one range.
+    int first = -1;
+    int last = -1;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (!(rows_[row] == processes[row])) {
+            rows_[row] = processes[row];
+            first = first < 0 ? static_cast<int>(row) : first;
+            last = static_cast<int>(row);
         }
     }
+    if (first >= 0) {
+        emit dataChanged(index(first), index(last));
+    }
+}
+
+void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes) {
+    std::unordered_set<std::uint64_t> present;
+    present.reserve(rows_.size());
+    for (const ProcessEntry& process : rows_) {
+        present.insert(keyOf(process));
+    }
+    std::vector<ProcessEntry> arrivals;
+    for (const ProcessEntry& process : processes) {
+        if (!present.contains(keyOf(process))) {
+            arrivals.push_back(process);
+        }
+    }
+    if (arrivals.empty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(arrivals.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(arrivals.begin()), std::make_move_iterator(arrivals.end()));
+    endInsertRows();
+}
+
+void ProcessListModel::reorderAs(const std::vector<ProcessEntry>& processes) {
+    std::unordered_map<std::uint64_t, int> wantedRow;
+    wantedRow.reserve(processes.size());
+    for (std::size_t row = 0; row < processes.size(); ++row) {
+        wantedRow.emplace(keyOf(processes[row]), static_cast<int>(row));
+    }
+    bool inOrder = true;
+    for (std::size_t row = 0; row < rows_.size() && inOrder; ++row) {
+        inOrder = wantedRow.at(keyOf(rows_[row])) == static_cast<int>(row);
+    }
+    if (inOrder) {
+        return;
+    }
+    // One layout change for the whole new order: the view keeps its selection and scroll position
+    // through the persistent indexes, and no row is moved one by one.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) {
+        after.push_back(index(wantedRow.at(keyOf(rows_[static_cast<std::size_t>(old.row())]))));
+    }
+    std::vector<ProcessEntry> reordered(rows_.size());
+    for (ProcessEntry& process : rows_) {
+        const int row = wantedRow.at(keyOf(process));
+        reordered[static_cast<std::size_t>(row)] = std::move(process);
+    }
+    rows_ = std::move(reordered);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 void ProcessListModel::repaintAll() {

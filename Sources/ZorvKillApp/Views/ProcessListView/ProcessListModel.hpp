@@ -33,7 +33,8 @@ public:
 
 private:
     void removeVanished(const std::vector<ProcessEntry>& processes);
-    int findFrom(std::size_t start, const ProcessEntry& process) const;
+    void appendArrivals(const std::vector<ProcessEntry>& processes);
+    void reorderAs(const std::vector<ProcessEntry>& processes);
 
     std::vector<ProcessEntry> rows_;
 };
