@@ -1,13 +1,17 @@
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
+#include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QFontMetricsF>
@@ -207,6 +211,7 @@ void ProcessDetailInspectorView::rebuild() {
     QWidget* content = column(14, cards);
     content->setContentsMargins(14, 14, 14, 14);
     cards->addWidget(headerCard());
+    cards->addWidget(actionGridCard());
     cards->addWidget(pathsCard());
     if (display_.state == ProcessInspectorState::loading) {
         cards->addWidget(loadingCard());
@@ -256,6 +261,46 @@ QWidget* ProcessDetailInspectorView::headerCard() {
             auto* reason = label(*display_.healthReason, zorvSystemFont(12), ZorvGlassTokens::warning, body);
             reason->setWordWrap(true);
             rows->addWidget(reason);
+        }
+        return body;
+    });
+}
+
+QWidget* ProcessDetailInspectorView::actionGridCard() {
+    const ProcessEntry process = *display_.process;
+    const ProcessMenuContext context = processMenuContext(viewModel_, process, *ZorvSuiteAppEnvironment::standard());
+    const InspectorActionGrid grid = buildInspectorActionGrid(process, context);
+    return new ZorvGlassCard(12, 14, [this, &grid, process]() -> QWidget* {
+        QVBoxLayout* rows = nullptr;
+        QWidget* body = column(8, rows);
+        body->setObjectName("inspectorActions");
+        rows->addWidget(label(grid.title, zorvSystemFont(12, QFont::Bold), ZorvGlassTokens::textMuted, body));
+        for (std::size_t index = 0; index < grid.rows.size(); ++index) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            for (const InspectorActionButton& action : grid.rows[index]) {
+                // The sibling hand-offs wait for their view-model operations.
+                if (!isProcessMenuCommandRoutable(action.entry.command)) {
+                    continue;
+                }
+                ZorvButtonStyle style = ZorvGlassButtonStyle{action.style == InspectorActionButton::Style::glassActive};
+                if (action.style == InspectorActionButton::Style::primary) {
+                    style = ZorvPrimaryButtonStyle{};
+                }
+                auto* button = new ZorvButton(qText(action.entry.title), style, body);
+                button->setEnabled(action.entry.enabled);
+                button->setToolTip(qText(action.tooltip));
+                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                const ProcessMenuEntry entry = action.entry;
+                connect(button, &ZorvButton::clicked, this,
+                        [this, process, entry] { runProcessMenuEntry(viewModel_, process, entry); });
+                row->addWidget(button);
+            }
+            if (row->count() == 0) {
+                delete row;
+                continue;
+            }
+            rows->addLayout(row);
         }
         return body;
     });

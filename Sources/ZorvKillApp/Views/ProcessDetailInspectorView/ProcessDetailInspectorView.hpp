@@ -28,6 +28,7 @@ private:
     void rebuild();
     QWidget* buildEmptyState();
     QWidget* headerCard();
+    QWidget* actionGridCard();
     QWidget* pathsCard();
     QWidget* pathBlock(const ProcessInspectorPathBlock& block);
     QWidget* loadingCard();
