@@ -31,6 +31,8 @@ ProcessEntry fixtureProcess(std::int32_t pid, std::string name, ProcessHealthSta
     process.treeCPUPercent = cpu;
     process.treeMemoryBytes = memory;
     process.executablePath = "/usr/bin/" + process.name;
+    process.threadCount = 9;
+    process.elapsedText = "01:12:40";
     return process;
 }
 

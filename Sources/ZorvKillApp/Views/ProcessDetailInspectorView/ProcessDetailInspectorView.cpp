@@ -212,6 +212,7 @@ void ProcessDetailInspectorView::rebuild() {
     content->setContentsMargins(14, 14, 14, 14);
     cards->addWidget(headerCard());
     cards->addWidget(actionGridCard());
+    cards->addWidget(metricsCard());
     cards->addWidget(pathsCard());
     if (display_.state == ProcessInspectorState::loading) {
         cards->addWidget(loadingCard());
@@ -301,6 +302,41 @@ QWidget* ProcessDetailInspectorView::actionGridCard() {
                 continue;
             }
             rows->addLayout(row);
+        }
+        return body;
+    });
+}
+
+QWidget* ProcessDetailInspectorView::metricsCard() {
+    return new ZorvGlassCard(12, 14, [this]() -> QWidget* {
+        QVBoxLayout* rows = nullptr;
+        QWidget* body = column(8, rows);
+        auto* figures = new QHBoxLayout;
+        figures->setSpacing(12);
+        for (const auto& metric : display_.metrics) {
+            QVBoxLayout* box = nullptr;
+            QWidget* boxWidget = column(3, box);
+            box->addWidget(label(metric.first, zorvSystemFont(11), ZorvGlassTokens::textMuted, boxWidget));
+            box->addWidget(label(metric.second, monospaced(12, QFont::Bold), ZorvGlassTokens::textPrimary, boxWidget));
+            figures->addWidget(boxWidget, 1);
+        }
+        rows->addLayout(figures);
+        if (display_.treeLabel && display_.treeFigures) {
+            auto* divider = new QWidget(body);
+            divider->setFixedHeight(1);
+            divider->setAutoFillBackground(true);
+            QPalette palette = divider->palette();
+            palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
+            divider->setPalette(palette);
+            rows->addWidget(divider);
+            auto* tree = new QHBoxLayout;
+            tree->setSpacing(10);
+            tree->addWidget(label(*display_.treeLabel, zorvSystemFont(11, QFont::Bold),
+                                  ZorvProductPalette::deepCrimson.accentColor(), body));
+            tree->addStretch(1);
+            tree->addWidget(
+                label(*display_.treeFigures, monospaced(11, QFont::Bold), ZorvGlassTokens::textPrimary, body));
+            rows->addLayout(tree);
         }
         return body;
     });

@@ -29,6 +29,7 @@ private:
     QWidget* buildEmptyState();
     QWidget* headerCard();
     QWidget* actionGridCard();
+    QWidget* metricsCard();
     QWidget* pathsCard();
     QWidget* pathBlock(const ProcessInspectorPathBlock& block);
     QWidget* loadingCard();

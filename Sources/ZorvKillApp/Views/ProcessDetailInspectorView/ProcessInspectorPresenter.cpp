@@ -3,6 +3,8 @@
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 
+#include <cstdio>
+
 namespace zorv::app {
 
 namespace {
@@ -26,6 +28,28 @@ void fillHeader(ProcessInspectorDisplay& display, const ProcessInspectorInputs& 
         display.otherUserTag = text("Other User / Root", "Sistem / Başka Kullanıcı");
     }
     display.healthReason = process.healthReason;
+}
+
+std::string percent(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f%%", value);
+    return buffer;
+}
+
+void fillMetrics(ProcessInspectorDisplay& display, const ProcessInspectorInputs& inputs) {
+    const ProcessEntry& process = *display.process;
+    auto text = [&inputs](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, inputs.language); };
+    display.metrics = {{"CPU", percent(process.cpuPercent)},
+                       {"RAM", ZorvByteFormatter::format(process.memoryBytes)},
+                       {text("Threads", "İş Parçacığı"), std::to_string(process.threadCount)},
+                       {text("Uptime", "Süre"), process.elapsedText}};
+    if (process.childCount >= 1 &&
+        (process.memoryBytes < process.treeMemoryBytes || process.treeCPUPercent > process.cpuPercent + 0.1)) {
+        const std::string count = std::to_string(process.childCount);
+        display.treeLabel = text("Full Tree (+" + count + " children)", "Toplam Ağaç (+" + count + " alt süreç)");
+        display.treeFigures =
+            "Σ " + percent(process.treeCPUPercent) + " CPU · " + ZorvByteFormatter::format(process.treeMemoryBytes);
+    }
 }
 
 void fillPaths(ProcessInspectorDisplay& display, const ProcessInspectorInputs& inputs) {
@@ -80,6 +104,7 @@ ProcessInspectorDisplay makeProcessInspectorDisplay(const ProcessInspectorInputs
         display.state = inputs.isLoadingDetail ? ProcessInspectorState::loading : ProcessInspectorState::withoutDetail;
     }
     fillHeader(display, inputs);
+    fillMetrics(display, inputs);
     fillPaths(display, inputs);
     return display;
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv::app {
@@ -36,6 +37,11 @@ struct ProcessInspectorDisplay {
     std::optional<std::string> versionTag;
     std::optional<std::string> otherUserTag;
     std::optional<std::string> healthReason;
+
+    // The metrics card: four (title, value) boxes, and the process-tree line when the tree adds to them.
+    std::vector<std::pair<std::string, std::string>> metrics;
+    std::optional<std::string> treeLabel;
+    std::optional<std::string> treeFigures;
 
     std::string pathsTitle;
     std::vector<ProcessInspectorPathBlock> pathBlocks;

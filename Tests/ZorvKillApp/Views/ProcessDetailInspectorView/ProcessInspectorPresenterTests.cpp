@@ -110,3 +110,32 @@ TEST(ProcessInspectorPresenter, HeaderAndPaths) {
     ASSERT_EQ(display.pathBlocks.size(), 2u);
     EXPECT_EQ(display.pathBlocks[0].path, "/opt/app");
 }
+
+TEST(ProcessInspectorPresenter, MetricsAndTheTreeLine) {
+    ProcessEntry process = processB();
+    process.cpuPercent = 12.5;
+    process.memoryBytes = 1000;
+    process.threadCount = 14;
+    process.elapsedText = "02:03:04";
+    process.childCount = 1;
+    process.treeCPUPercent = 12.6;
+    process.treeMemoryBytes = 1000;
+    ProcessInspectorInputs inputs;
+    inputs.selectedProcess = process;
+    auto display = makeProcessInspectorDisplay(inputs);
+    ASSERT_EQ(display.metrics.size(), 4u);
+    EXPECT_EQ(display.metrics[0].second, "12.5%");
+    EXPECT_EQ(display.metrics[2], std::make_pair(std::string("Threads"), std::string("14")));
+    EXPECT_EQ(display.metrics[3].second, "02:03:04");
+    // A tree that adds no more than 0.1 CPU and no memory is not worth a line.
+    EXPECT_FALSE(display.treeLabel.has_value());
+
+    process.treeCPUPercent = 37.5;
+    inputs.selectedProcess = process;
+    inputs.language = ZorvLanguage::tr;
+    display = makeProcessInspectorDisplay(inputs);
+    EXPECT_EQ(display.treeLabel, "Toplam Ağaç (+1 alt süreç)");
+    ASSERT_TRUE(display.treeFigures.has_value());
+    EXPECT_TRUE(display.treeFigures->starts_with("Σ 37.5% CPU · ")) << *display.treeFigures;
+    EXPECT_EQ(display.metrics[2].first, "İş Parçacığı");
+}
