@@ -1,5 +1,6 @@
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
+#include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
@@ -81,6 +82,13 @@ const std::vector<Screen>& screens() {
         {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
         {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
         {"feedback-sheet", zorv::testing::makeFeedbackSheet},
+        {"process-troubled",
+         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
+        {"process-apps", [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::apps, false); }},
+        {"process-all",
+         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
+        {"process-inspector",
+         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
     };
     return all;
 }

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessStudioTabs.hpp"
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
@@ -22,6 +23,7 @@ ZorvKillApp::ZorvKillApp()
       quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
     services_->systemDesktop().setPanels(qtDesktopPanels(window_.get()));
+    window_->setBody(new ProcessStudioTabs(*viewModel_));
     window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());

@@ -61,6 +61,14 @@ StudioWindow::StudioWindow(QWidget* parent)
 
 StudioWindow::~StudioWindow() = default;
 
+void StudioWindow::setBody(QWidget* body) {
+    auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
+    // The header is the first item and the stretch that holds the body's place the last.
+    delete layout->takeAt(layout->count() - 1);
+    body->setParent(centralWidget());
+    layout->addWidget(body, 1);
+}
+
 void StudioWindow::refreshMenuTitles() {
     for (QAction* top : menuController_->mainMenu()->actions()) {
         if (QMenu* menu = top->menu()) {

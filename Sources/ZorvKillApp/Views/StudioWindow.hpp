@@ -31,6 +31,9 @@ public:
     // Shows the window (again), raised above others and asking for the focus.
     void bringToFront();
 
+    // Places the screens below the header, in the room the window keeps for them.
+    void setBody(QWidget* body);
+
     ZorvAppMenuController& menuController() { return *menuController_; }
     ZorvUnifiedHeaderBar& headerBar() { return *headerBar_; }
 

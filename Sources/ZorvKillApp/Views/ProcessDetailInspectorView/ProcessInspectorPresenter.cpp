@@ -1,0 +1,112 @@
+#include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessInspectorPresenter.hpp"
+
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+
+#include <cstdio>
+
+namespace zorv::app {
+
+namespace {
+
+bool present(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
+void fillHeader(ProcessInspectorDisplay& display, const ProcessInspectorInputs& inputs) {
+    const ProcessEntry& process = *display.process;
+    auto text = [&inputs](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, inputs.language); };
+    display.identifiers = "PID " + std::to_string(process.pid) + " • PPID " + std::to_string(process.ppid) + " • " +
+                          process.userName + " • " + process.bsdState;
+    if (inputs.isFrozenByZorvRAM) {
+        display.frozenTag = text("❄︎ ZorvRAM Frozen", "❄︎ ZorvRAM Donuk");
+    }
+    if (display.matchingDetail && display.matchingDetail->bundleVersion) {
+        display.versionTag = "v" + *display.matchingDetail->bundleVersion;
+    }
+    if (!process.isOwnedByCurrentUser) {
+        display.otherUserTag = text("Other User / Root", "Sistem / Başka Kullanıcı");
+    }
+    display.healthReason = process.healthReason;
+}
+
+std::string percent(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f%%", value);
+    return buffer;
+}
+
+void fillMetrics(ProcessInspectorDisplay& display, const ProcessInspectorInputs& inputs) {
+    const ProcessEntry& process = *display.process;
+    auto text = [&inputs](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, inputs.language); };
+    display.metrics = {{"CPU", percent(process.cpuPercent)},
+                       {"RAM", ZorvByteFormatter::format(process.memoryBytes)},
+                       {text("Threads", "İş Parçacığı"), std::to_string(process.threadCount)},
+                       {text("Uptime", "Süre"), process.elapsedText}};
+    if (process.childCount >= 1 &&
+        (process.memoryBytes < process.treeMemoryBytes || process.treeCPUPercent > process.cpuPercent + 0.1)) {
+        const std::string count = std::to_string(process.childCount);
+        display.treeLabel = text("Full Tree (+" + count + " children)", "Toplam Ağaç (+" + count + " alt süreç)");
+        display.treeFigures =
+            "Σ " + percent(process.treeCPUPercent) + " CPU · " + ZorvByteFormatter::format(process.treeMemoryBytes);
+    }
+}
+
+void fillPaths(ProcessInspectorDisplay& display, const ProcessInspectorInputs& inputs) {
+    const ProcessEntry& process = *display.process;
+    const auto& detail = display.matchingDetail;
+    auto text = [&inputs](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, inputs.language); };
+    display.pathsTitle = text("File Paths & Origin", "Dosya Yolları ve Konum");
+    if (present(process.bundlePath)) {
+        display.pathBlocks.push_back(
+            {text("Application Bundle (.app)", "Uygulama Paketi (.app)"), *process.bundlePath});
+    }
+    if (!process.executablePath.empty()) {
+        std::string title = text("Executable Binary", "Çalıştırılabilir Dosya");
+        if (detail && detail->binarySizeBytes) {
+            title += " (" + ZorvByteFormatter::format(*detail->binarySizeBytes) + ")";
+        }
+        display.pathBlocks.push_back({title, process.executablePath});
+    }
+    if (detail && present(detail->workingDirectory)) {
+        display.pathBlocks.push_back(
+            {text("Working Directory (CWD)", "Çalışma Klasörü (CWD)"), *detail->workingDirectory});
+    }
+    if (present(process.bundleIdentifier)) {
+        display.bundleIdentifier = process.bundleIdentifier;
+    }
+    if (detail && detail->parentEntry) {
+        display.parentLink = detail->parentEntry->name + " (PID " + std::to_string(detail->parentEntry->pid) + ")";
+        display.parentPID = detail->parentEntry->pid;
+    }
+}
+
+} // namespace
+
+ProcessInspectorDisplay makeProcessInspectorDisplay(const ProcessInspectorInputs& inputs) {
+    auto text = [&inputs](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, inputs.language); };
+    ProcessInspectorDisplay display;
+    display.emptyTitle = text("Select or Right-Click Any Process", "Bir Süreç Seçin veya Sağ Tıklayın");
+    display.emptyHint = text("Right-click any row to force kill, kill the full process tree, restart, pause, or "
+                             "escalate with Admin privileges.",
+                             "Herhangi bir programa sağ tıklayarak zorla öldürebilir, tüm alt süreçleriyle "
+                             "silebilir, yeniden başlatabilir veya yönetici yetkisiyle sonlandırabilirsiniz.");
+    display.loadingText =
+        text("Inspecting ports, children & open files...", "Portlar, alt süreçler ve açık dosyalar inceleniyor...");
+    if (!inputs.selectedProcess) {
+        return display;
+    }
+    display.process = inputs.selectedProcess;
+    if (inputs.selectedDetail && inputs.selectedDetail->pid == inputs.selectedProcess->pid) {
+        display.matchingDetail = inputs.selectedDetail;
+        display.state = ProcessInspectorState::loaded;
+    } else {
+        display.state = inputs.isLoadingDetail ? ProcessInspectorState::loading : ProcessInspectorState::withoutDetail;
+    }
+    fillHeader(display, inputs);
+    fillMetrics(display, inputs);
+    fillPaths(display, inputs);
+    return display;
+}
+
+} // namespace zorv::app

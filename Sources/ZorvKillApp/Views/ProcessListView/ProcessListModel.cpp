@@ -1,0 +1,146 @@
+#include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zorv::app {
+
+namespace {
+
+std::uint64_t keyOf(const ProcessEntry& process) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(process.pid)) << 32) ^ process.startTime;
+}
+
+} // namespace
+
+int ProcessListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant ProcessListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const ProcessEntry& process = processAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(process.name);
+    case pidRole:
+        return process.pid;
+    default:
+        return {};
+    }
+}
+
+int ProcessListModel::rowOfPID(std::int32_t pid) const {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].pid == pid) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+void ProcessListModel::removeVanished(const std::vector<ProcessEntry>& processes) {
+    std::unordered_set<std::uint64_t> wanted;
+    wanted.reserve(processes.size());
+    for (const ProcessEntry& process : processes) {
+        wanted.insert(keyOf(process));
+    }
+    // From the end, in runs, so a long list that lost many rows announces few removals.
+    int row = static_cast<int>(rows_.size()) - 1;
+    while (row >= 0) {
+        if (wanted.contains(keyOf(rows_[static_cast<std::size_t>(row)]))) {
+            --row;
+            continue;
+        }
+        const int last = row;
+        while (row - 1 >= 0 && !wanted.contains(keyOf(rows_[static_cast<std::size_t>(row - 1)]))) {
+            --row;
+        }
+        beginRemoveRows({}, row, last);
+        rows_.erase(rows_.begin() + row, rows_.begin() + last + 1);
+        endRemoveRows();
+        --row;
+    }
+}
+
+void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
+    removeVanished(processes);
+    appendArrivals(processes);
+    reorderAs(processes);
+    // Rows are now in the wanted order; announce the ones whose figures changed as one range.
+    int first = -1;
+    int last = -1;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (!(rows_[row] == processes[row])) {
+            rows_[row] = processes[row];
+            first = first < 0 ? static_cast<int>(row) : first;
+            last = static_cast<int>(row);
+        }
+    }
+    if (first >= 0) {
+        emit dataChanged(index(first), index(last));
+    }
+}
+
+void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes) {
+    std::unordered_set<std::uint64_t> present;
+    present.reserve(rows_.size());
+    for (const ProcessEntry& process : rows_) {
+        present.insert(keyOf(process));
+    }
+    std::vector<ProcessEntry> arrivals;
+    for (const ProcessEntry& process : processes) {
+        if (!present.contains(keyOf(process))) {
+            arrivals.push_back(process);
+        }
+    }
+    if (arrivals.empty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(arrivals.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(arrivals.begin()), std::make_move_iterator(arrivals.end()));
+    endInsertRows();
+}
+
+void ProcessListModel::reorderAs(const std::vector<ProcessEntry>& processes) {
+    std::unordered_map<std::uint64_t, int> wantedRow;
+    wantedRow.reserve(processes.size());
+    for (std::size_t row = 0; row < processes.size(); ++row) {
+        wantedRow.emplace(keyOf(processes[row]), static_cast<int>(row));
+    }
+    bool inOrder = true;
+    for (std::size_t row = 0; row < rows_.size() && inOrder; ++row) {
+        inOrder = wantedRow.at(keyOf(rows_[row])) == static_cast<int>(row);
+    }
+    if (inOrder) {
+        return;
+    }
+    // One layout change for the whole new order: the view keeps its selection and scroll position
+    // through the persistent indexes, and no row is moved one by one.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) {
+        after.push_back(index(wantedRow.at(keyOf(rows_[static_cast<std::size_t>(old.row())]))));
+    }
+    std::vector<ProcessEntry> reordered(rows_.size());
+    for (ProcessEntry& process : rows_) {
+        const int row = wantedRow.at(keyOf(process));
+        reordered[static_cast<std::size_t>(row)] = std::move(process);
+    }
+    rows_ = std::move(reordered);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void ProcessListModel::repaintAll() {
+    if (!rows_.empty()) {
+        emit dataChanged(index(0), index(rowCount() - 1));
+    }
+}
+
+} // namespace zorv::app

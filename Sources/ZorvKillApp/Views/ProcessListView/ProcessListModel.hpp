@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+
+#include <QAbstractListModel>
+#include <cstdint>
+#include <vector>
+
+namespace zorv::app {
+
+// The rows of a process list, keyed by process id and start time so a row stays the same row across
+// refreshes: `update` inserts, removes, moves and changes rows in place, which keeps the view's
+// selection, scroll position and hover on the processes they were on.
+class ProcessListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { pidRole = Qt::UserRole + 1 };
+
+    explicit ProcessListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const ProcessEntry& processAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    const std::vector<ProcessEntry>& processes() const { return rows_; }
+    // The row of the process with this id, or -1.
+    int rowOfPID(std::int32_t pid) const;
+
+    // Makes the rows equal `processes`, in that order, announcing each change as a row change.
+    void update(const std::vector<ProcessEntry>& processes);
+    // Announces that every row must be drawn again (the selection, ticks or language changed).
+    void repaintAll();
+
+private:
+    void removeVanished(const std::vector<ProcessEntry>& processes);
+    void appendArrivals(const std::vector<ProcessEntry>& processes);
+    void reorderAs(const std::vector<ProcessEntry>& processes);
+
+    std::vector<ProcessEntry> rows_;
+};
+
+} // namespace zorv::app

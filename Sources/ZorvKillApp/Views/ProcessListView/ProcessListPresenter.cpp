@@ -1,0 +1,45 @@
+#include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
+
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+
+namespace zorv::app {
+
+ProcessListDisplay makeProcessListDisplay(const ProcessListState& state) {
+    auto text = [&state](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, state.language); };
+    ProcessListDisplay display;
+    display.searchPlaceholder =
+        text("Search app, PID, user, file path...", "Uygulama, PID, kullanıcı veya dosya yolu ara...");
+    display.showsClearButton = !state.searchQuery.empty();
+    display.sortLabel = text("Sort", "Sırala");
+    display.sortItems = {{ProcessSortMode::health, text("Health", "Durum")},
+                         {ProcessSortMode::cpu, text("CPU %", "CPU %")},
+                         {ProcessSortMode::memory, text("RAM", "RAM")},
+                         {ProcessSortMode::name, text("Name", "Ad")},
+                         {ProcessSortMode::pid, text("PID", "PID")}};
+    if (state.tickedCount > 0) {
+        const std::string count = std::to_string(state.tickedCount);
+        display.killSelectedTitle = text("Kill Selected (" + count + ")", "Seçilileri Öldür (" + count + ")");
+    }
+    display.refreshTooltip = text("Refresh now", "Şimdi yenile");
+    display.chips = {{ProcessQuickFilter::all, text("All", "Tümü")},
+                     {ProcessQuickFilter::highCPU, text("High CPU (≥15%)", "Yüksek CPU (≥%15)")},
+                     {ProcessQuickFilter::highMemory, text("High RAM (≥300MB)", "Yüksek RAM (≥300MB)")},
+                     {ProcessQuickFilter::currentUser, text("My Processes", "Kendi Süreçlerim")},
+                     {ProcessQuickFilter::systemOnly, text("System / Root", "Sistem / Root")}};
+    display.showsEmptyState = state.listedCount == 0;
+    display.emptyStateIsAllClear = state.tab == KillSidebarTab::frozenAndIssues;
+    if (display.emptyStateIsAllClear) {
+        display.emptyTitle =
+            text("No frozen or crashing apps detected", "Donmuş veya hata vermiş program tespit edilmedi");
+        display.emptyDetail =
+            text("Switch to Running Apps or press ⌥⌘X to target any window directly with right-click.",
+                 "Çalışan Uygulamalar sekmesine geçebilir veya ⌥⌘X ile ekrandaki herhangi bir pencereye sağ tıklayıp "
+                 "öldürebilirsiniz.");
+    } else {
+        display.emptyTitle = text("No matching processes found", "Eşleşen süreç bulunamadı");
+        display.emptyDetail = text("Try a different app name or PID.", "Farklı bir uygulama adı veya PID deneyin.");
+    }
+    return display;
+}
+
+} // namespace zorv::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorv::app {
+
+// The list's toolbar, chip bar and empty state for the view model's current state: texts in the
+// interface language and what is shown.
+struct ProcessListDisplay {
+    std::string searchPlaceholder;
+    bool showsClearButton = false;
+    std::string sortLabel;
+    std::vector<std::pair<ProcessSortMode, std::string>> sortItems;
+    std::optional<std::string> killSelectedTitle;
+    std::string refreshTooltip;
+    std::vector<std::pair<ProcessQuickFilter, std::string>> chips;
+    bool showsEmptyState = false;
+    bool emptyStateIsAllClear = false;
+    std::string emptyTitle;
+    std::string emptyDetail;
+};
+
+struct ProcessListState {
+    ZorvLanguage language = ZorvLanguage::en;
+    KillSidebarTab tab = KillSidebarTab::apps;
+    std::string searchQuery;
+    std::size_t tickedCount = 0;
+    std::size_t listedCount = 0;
+};
+
+ProcessListDisplay makeProcessListDisplay(const ProcessListState& state);
+
+} // namespace zorv::app

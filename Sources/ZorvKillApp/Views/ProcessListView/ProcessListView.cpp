@@ -1,0 +1,351 @@
+#include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zorv::app {
+
+namespace {
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void setTextColour(QWidget* widget, const ZorvColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, toQColor(colour));
+    palette.setColor(QPalette::Text, toQColor(colour));
+    palette.setColor(QPalette::ButtonText, toQColor(colour));
+    palette.setColor(QPalette::PlaceholderText, toQColor(ZorvGlassTokens::textMuted));
+    palette.setColor(QPalette::Base, toQColor(ZorvGlassTokens::surface2));
+    palette.setColor(QPalette::Button, toQColor(ZorvGlassTokens::surface2));
+    widget->setPalette(palette);
+}
+
+// A one-point line in the subtle border colour.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(1);
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
+        setPalette(palette);
+    }
+};
+
+bool affectsRows(KillStudioProperty property) {
+    switch (property) {
+    case KillStudioProperty::snapshot:
+    case KillStudioProperty::searchQuery:
+    case KillStudioProperty::sortMode:
+    case KillStudioProperty::quickFilter:
+    case KillStudioProperty::selectedTab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool affectsCards(KillStudioProperty property) {
+    switch (property) {
+    case KillStudioProperty::selectedPID:
+    case KillStudioProperty::selectedPIDs:
+    case KillStudioProperty::guardedRules:
+    case KillStudioProperty::language:
+    case KillStudioProperty::memoryLeakAlerts:
+    case KillStudioProperty::autoFreezeRules:
+    case KillStudioProperty::virtualMemorySummary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ProcessRowCardInputs cardInputs(const KillStudioViewModel& viewModel, const ProcessEntry& process, bool hovering) {
+    ProcessRowCardInputs inputs;
+    inputs.isSelected = viewModel.selectedPID() == process.pid;
+    inputs.isChecked = viewModel.selectedPIDs().contains(process.pid);
+    inputs.isGuarded = viewModel.isGuarded(process);
+    inputs.isHovering = hovering;
+    const auto& frozen = viewModel.virtualMemorySummary().frozenPIDs;
+    inputs.isFrozenByZorvRAM = std::find(frozen.begin(), frozen.end(), process.pid) != frozen.end();
+    const auto& rules = viewModel.autoFreezeRules();
+    inputs.isAutoFreezeEnabled = std::any_of(rules.begin(), rules.end(), [&process](const AutoFreezeAppRule& rule) {
+        return rule.isEnabled && rule.matches(process.bundleIdentifier, process.name);
+    });
+    const auto& leaks = viewModel.memoryLeakAlerts();
+    if (const auto leak = leaks.find(process.pid); leak != leaks.end()) {
+        inputs.leakGrowthBytes = leak->second.growthBytes;
+    }
+    inputs.tab = viewModel.selectedTab();
+    inputs.language = viewModel.language();
+    return inputs;
+}
+
+} // namespace
+
+ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    setObjectName("processList");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QWidget(this);
+    buildToolbar(toolbar);
+    layout->addWidget(toolbar);
+    auto* chips = new QWidget(this);
+    buildChips(chips);
+    layout->addWidget(chips);
+    layout->addWidget(new Divider(this));
+
+    model_ = new ProcessListModel(this);
+    delegate_ = new ProcessRowCardDelegate(
+        [this](int row, bool hovering) {
+            const ProcessEntry& process = model_->processAt(row);
+            return makeProcessRowCardModel(process, cardInputs(viewModel_, process, hovering));
+        },
+        this);
+    list_ = new QListView(this);
+    list_->setObjectName("processCards");
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(true);
+    list_->setMouseTracking(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setAttribute(Qt::WA_TranslucentBackground);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    list_->viewport()->installEventFilter(this);
+    list_->setContentsMargins(0, 11, 0, 11);
+
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(list_);
+    stack_->addWidget(buildEmptyState());
+    layout->addWidget(stack_, 1);
+
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
+            [this](KillStudioProperty property) { propertyChanged(property); });
+    reloadRows();
+    refreshChrome();
+}
+
+void ProcessListView::buildToolbar(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 10, 14, 6);
+    row->setSpacing(10);
+    search_ = new QLineEdit(bar);
+    search_->setObjectName("processSearch");
+    search_->setFont(zorvSystemFont(13));
+    setTextColour(search_, ZorvGlassTokens::textPrimary);
+    connect(search_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { viewModel_.searchQuery.set(text.toStdString()); });
+    row->addWidget(search_, 1);
+    clearSearch_ = new QToolButton(bar);
+    clearSearch_->setText(QString::fromUtf8("✕"));
+    clearSearch_->setAutoRaise(true);
+    setTextColour(clearSearch_, ZorvGlassTokens::textMuted);
+    connect(clearSearch_, &QToolButton::clicked, this, [this] { viewModel_.searchQuery.set(std::string()); });
+    row->addWidget(clearSearch_);
+
+    sortLabel_ = new QLabel(bar);
+    setTextColour(sortLabel_, ZorvGlassTokens::textSecondary);
+    row->addWidget(sortLabel_);
+    sort_ = new QComboBox(bar);
+    sort_->setObjectName("processSort");
+    connect(sort_, &QComboBox::activated, this,
+            [this](int item) { viewModel_.sortMode.set(static_cast<ProcessSortMode>(sort_->itemData(item).toInt())); });
+    row->addWidget(sort_);
+
+    killSelected_ = new ZorvButton(QString(), ZorvPrimaryButtonStyle{}, bar);
+    killSelected_->setObjectName("killSelected");
+    connect(killSelected_, &ZorvButton::clicked, this,
+            [this] { viewModel_.killSelectedProcesses(KillAction::killTree); });
+    row->addWidget(killSelected_);
+    refresh_ = new ZorvButton(QString::fromUtf8("↻"), ZorvGlassButtonStyle{false}, bar);
+    refresh_->setObjectName("refreshNow");
+    connect(refresh_, &ZorvButton::clicked, this, [this] { viewModel_.refreshNow(); });
+    row->addWidget(refresh_);
+}
+
+void ProcessListView::buildChips(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 0, 14, 8);
+    row->setSpacing(6);
+    for (ProcessQuickFilter filter : allProcessQuickFilters) {
+        auto* chip = new ProcessQuickFilterChip(filter, bar);
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] {
+            if (viewModel_.quickFilter() != filter) {
+                viewModel_.quickFilter.set(filter);
+            }
+        });
+        chips_.push_back(chip);
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+}
+
+QWidget* ProcessListView::buildEmptyState() {
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    emptyIcon_ = new QLabel(page);
+    emptyIcon_->setAlignment(Qt::AlignCenter);
+    emptyIcon_->setFont(zorvSystemFont(40));
+    emptyTitle_ = new QLabel(page);
+    emptyTitle_->setFont(zorvSystemFont(13, QFont::DemiBold));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyTitle_->setTextFormat(Qt::PlainText);
+    setTextColour(emptyTitle_, ZorvGlassTokens::textPrimary);
+    emptyDetail_ = new QLabel(page);
+    emptyDetail_->setFont(zorvSystemFont(12));
+    emptyDetail_->setAlignment(Qt::AlignCenter);
+    emptyDetail_->setWordWrap(true);
+    emptyDetail_->setMaximumWidth(420);
+    emptyDetail_->setTextFormat(Qt::PlainText);
+    setTextColour(emptyDetail_, ZorvGlassTokens::textSecondary);
+    column->addWidget(emptyIcon_);
+    column->addWidget(emptyTitle_);
+    column->addWidget(emptyDetail_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+void ProcessListView::propertyChanged(KillStudioProperty property) {
+    if (affectsRows(property)) {
+        reloadRows();
+        refreshChrome();
+    } else if (affectsCards(property)) {
+        list_->viewport()->update();
+        refreshChrome();
+    }
+}
+
+void ProcessListView::reloadRows() {
+    model_->update(viewModel_.filteredProcesses());
+}
+
+void ProcessListView::refreshChrome() {
+    ProcessListState state;
+    state.language = viewModel_.language();
+    state.tab = viewModel_.selectedTab();
+    state.searchQuery = viewModel_.searchQuery();
+    state.tickedCount = viewModel_.selectedPIDs().size();
+    state.listedCount = static_cast<std::size_t>(model_->rowCount());
+    const ProcessListDisplay display = makeProcessListDisplay(state);
+
+    search_->setPlaceholderText(qText(display.searchPlaceholder));
+    if (search_->text().toStdString() != state.searchQuery) {
+        search_->setText(qText(state.searchQuery));
+    }
+    clearSearch_->setVisible(display.showsClearButton);
+    sortLabel_->setText(qText(display.sortLabel));
+    if (sort_->count() == 0 || sort_->itemText(0) != qText(display.sortItems.front().second)) {
+        sort_->clear();
+        for (const auto& item : display.sortItems) {
+            sort_->addItem(qText(item.second), static_cast<int>(item.first));
+        }
+    }
+    sort_->setCurrentIndex(sort_->findData(static_cast<int>(viewModel_.sortMode())));
+    killSelected_->setVisible(display.killSelectedTitle.has_value());
+    if (display.killSelectedTitle) {
+        killSelected_->setText(qText(*display.killSelectedTitle));
+    }
+    refresh_->setToolTip(qText(display.refreshTooltip));
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        chips_[i]->setText(qText(display.chips[i].second));
+        chips_[i]->setActive(viewModel_.quickFilter() == display.chips[i].first);
+    }
+    emptyIcon_->setText(display.emptyStateIsAllClear ? QString::fromUtf8("✔") : QString::fromUtf8("⌕"));
+    setTextColour(emptyIcon_, display.emptyStateIsAllClear ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted);
+    emptyTitle_->setText(qText(display.emptyTitle));
+    emptyDetail_->setText(qText(display.emptyDetail));
+    stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
+}
+
+void ProcessListView::toggleTick(int row) {
+    const ProcessEntry& process = model_->processAt(row);
+    std::set<std::int32_t> ticks = viewModel_.selectedPIDs();
+    if (!ticks.erase(process.pid)) {
+        ticks.insert(process.pid);
+    }
+    viewModel_.selectedPIDs.set(std::move(ticks));
+}
+
+void ProcessListView::selectRow(int row) {
+    const ProcessEntry process = model_->processAt(row);
+    viewModel_.selectedPID.set(process.pid);
+    viewModel_.loadDetail(process);
+}
+
+bool ProcessListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        cardPressed(mouse->position().toPoint(), mouse->button());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button) {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return;
+    }
+    const ProcessEntry process = model_->processAt(index.row());
+    if (button == Qt::RightButton) {
+        QMenu* menu = makeProcessContextMenu(viewModel_, process, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(list_->viewport()->mapToGlobal(position));
+        return;
+    }
+    if (button != Qt::LeftButton) {
+        return;
+    }
+    const ProcessRowCardModel card = delegate_->cardAt(index.row(), true);
+    const ProcessRowCardGeometry geometry = processRowCardGeometry(list_->visualRect(index), card);
+    switch (geometry.hitAt(position, card)) {
+    case ProcessRowCardGeometry::Hit::checkBox:
+        toggleTick(index.row());
+        break;
+    case ProcessRowCardGeometry::Hit::copy:
+        viewModel_.copyPath(card.fullPath);
+        break;
+    case ProcessRowCardGeometry::Hit::reveal:
+        viewModel_.revealInFinder(process);
+        break;
+    case ProcessRowCardGeometry::Hit::kill:
+        viewModel_.requestAction(KillAction::forceKill, process, false);
+        break;
+    case ProcessRowCardGeometry::Hit::none:
+        selectRow(index.row());
+        break;
+    }
+}
+
+} // namespace zorv::app

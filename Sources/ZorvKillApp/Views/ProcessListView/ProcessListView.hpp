@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+
+#include <QWidget>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+
+namespace zorv {
+class ZorvButton;
+}
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class ProcessListModel;
+class ProcessQuickFilterChip;
+class ProcessRowCardDelegate;
+
+// The process list of the first three studio tabs: toolbar, quick-filter chips and the process cards
+// (or the empty state). It keeps no state of its own: it draws the view model's published state and
+// every control writes to the view model.
+class ProcessListView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProcessListView(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+
+    ProcessListModel& listModel() { return *model_; }
+    QListView& cardList() { return *list_; }
+
+    // Ticks or unticks the card in `row` for the bulk kill (what its check box does).
+    void toggleTick(int row);
+    // Selects the card in `row` for the inspector (what a tap on the card does).
+    void selectRow(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar(QWidget* bar);
+    void buildChips(QWidget* bar);
+    QWidget* buildEmptyState();
+    void propertyChanged(KillStudioProperty property);
+    void reloadRows();
+    void refreshChrome();
+    void cardPressed(const QPoint& position, Qt::MouseButton button);
+
+    KillStudioViewModel& viewModel_;
+    ProcessListModel* model_ = nullptr;
+    ProcessRowCardDelegate* delegate_ = nullptr;
+    QListView* list_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QToolButton* clearSearch_ = nullptr;
+    QLabel* sortLabel_ = nullptr;
+    QComboBox* sort_ = nullptr;
+    ZorvButton* killSelected_ = nullptr;
+    ZorvButton* refresh_ = nullptr;
+    std::vector<ProcessQuickFilterChip*> chips_;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* emptyIcon_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyDetail_ = nullptr;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,237 @@
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+
+namespace zorv::app {
+
+namespace {
+
+constexpr qreal killHeight = 24;
+constexpr qreal figuresWidth = 96;
+// The RAM app's violet, used for its frozen and leak badges.
+constexpr ZorvColor ramViolet = ZorvColor::rgb(169, 139, 255);
+constexpr ZorvColor ramVioletText = ZorvColor::rgb(203, 181, 255);
+constexpr ZorvColor autoFreezeCyan = ZorvColor::rgb(56, 232, 255);
+
+QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal) {
+    QFont font = zorvSystemFont(points, weight);
+    font.setFamily("DejaVu Sans Mono");
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+qreal killWidth(const ProcessRowCardModel& card) {
+    return 10 + 12 + 4 + QFontMetricsF(zorvSystemFont(12, QFont::DemiBold)).horizontalAdvance(qText(card.killTitle)) +
+           10;
+}
+
+// A capsule holding a short text; returns its width.
+qreal paintCapsule(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& fill,
+                   const ZorvColor& ink, qreal padding) {
+    const QFontMetricsF metrics(font);
+    const QRectF box(left.x(), left.y() - metrics.height() / 2 - 2, metrics.horizontalAdvance(text) + padding * 2,
+                     metrics.height() + 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(fill));
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setPen(toQColor(ink));
+    painter.setFont(font);
+    painter.drawText(box, Qt::AlignCenter, text);
+    return box.width();
+}
+
+qreal paintText(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& ink,
+                qreal maxWidth = 10000) {
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    painter.setPen(toQColor(ink));
+    painter.setFont(font);
+    painter.drawText(QRectF(left.x(), left.y() - metrics.height() / 2, maxWidth, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return metrics.horizontalAdvance(shown);
+}
+
+void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
+    qreal x = left.x();
+    x += paintText(painter, {x, left.y()}, qText(card.name), zorvSystemFont(13.5, QFont::DemiBold),
+                   ZorvGlassTokens::textPrimary, std::max<qreal>(40, maxRight - x - 200)) +
+         6;
+    if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
+        x += paintCapsule(painter, {x, left.y()}, qText(card.frozenText), zorvSystemFont(9.5, QFont::Bold),
+                          ramViolet.withOpacity(0.28), ramVioletText, 6) +
+             6;
+    } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
+        const ProcessHealthBadge badge(card.healthState, card.language);
+        badge.paint(painter, {x, left.y() - badge.sizeHint().height() / 2.0});
+        x += badge.sizeHint().width() + 6;
+    }
+    if (card.leakText) {
+        x += paintCapsule(painter, {x, left.y()}, qText(*card.leakText), monospaced(9.5, QFont::Bold),
+                          ramViolet.withOpacity(0.28), ramVioletText, 6) +
+             6;
+    }
+    if (card.showsAutoFreezeMark) {
+        paintSymbolGlyph(painter, QRectF(x, left.y() - 5.5, 11, 11), "snowflake", toQColor(autoFreezeCyan));
+        x += 17;
+    }
+    if (card.showsGuardMark) {
+        paintSymbolGlyph(painter, QRectF(x, left.y() - 5.5, 11, 11), "shield.lefthalf.filled",
+                         toQColor(ZorvGlassTokens::success));
+        x += 17;
+    }
+    if (card.showsSystemBadge) {
+        paintCapsule(painter, {x, left.y()}, "SYS", monospaced(9, QFont::Bold),
+                     ZorvGlassTokens::warning.withOpacity(0.22), ZorvGlassTokens::warning, 5);
+    }
+}
+
+void paintIdentityLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
+    qreal x = left.x();
+    x += paintText(painter, {x, left.y()}, qText(card.pidText), monospaced(11, QFont::Medium),
+                   ZorvGlassTokens::textSecondary) +
+         6;
+    x += paintText(painter, {x, left.y()}, qText(card.userName), monospaced(11), card.userColour) + 6;
+    if (card.childText) {
+        x += paintText(painter, {x, left.y()}, qText(*card.childText), monospaced(11), ZorvGlassTokens::textMuted) + 6;
+    }
+    if (card.detailText && maxRight > x) {
+        paintText(painter, {x, left.y()}, qText(*card.detailText), zorvSystemFont(11), card.detailColour, maxRight - x);
+    }
+}
+
+void paintPathLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card,
+                   const ProcessRowCardGeometry& geometry) {
+    paintSymbolGlyph(painter, QRectF(left.x(), left.y() - 5, 10, 10), card.pathSymbol,
+                     toQColor(ZorvGlassTokens::textMuted));
+    const QFont font = monospaced(10.5);
+    const QFontMetricsF metrics(font);
+    const qreal room = std::max<qreal>(20, maxRight - left.x() - 15 - (card.showsPathButtons ? 40 : 0));
+    const QString shown = metrics.elidedText(qText(card.path), Qt::ElideMiddle, room);
+    painter.setPen(toQColor(ZorvGlassTokens::textMuted));
+    painter.setFont(font);
+    painter.drawText(QRectF(left.x() + 15, left.y() - metrics.height() / 2, room, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+    if (card.showsPathButtons) {
+        const QColor ink = toQColor(ZorvGlassTokens::textSecondary);
+        paintSymbolGlyph(painter, geometry.copyButton, "doc.on.doc", ink);
+        paintSymbolGlyph(painter, geometry.revealButton, "folder", ink);
+    }
+}
+
+void paintFigures(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card) {
+    QFont cpuFont = monospaced(12, card.cpuBold ? QFont::Bold : QFont::Medium);
+    painter.setFont(cpuFont);
+    painter.setPen(toQColor(card.cpuColour));
+    painter.drawText(QRectF(box.left(), box.top(), box.width(), box.height() / 2 - 1), Qt::AlignRight | Qt::AlignBottom,
+                     qText(card.cpuText));
+    painter.setFont(monospaced(11));
+    painter.setPen(toQColor(ZorvGlassTokens::textSecondary));
+    painter.drawText(QRectF(box.left(), box.center().y() + 1, box.width(), box.height() / 2 - 1),
+                     Qt::AlignRight | Qt::AlignTop, qText(card.memoryText));
+}
+
+void paintKillButton(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(card.killColour));
+    painter.drawRoundedRect(box, 7, 7);
+    const QColor white = toQColor(ZorvColor::white(1));
+    paintSymbolGlyph(painter, QRectF(box.left() + 10, box.center().y() - 6, 12, 12), "xmark.octagon.fill", white);
+    painter.setPen(white);
+    painter.setFont(zorvSystemFont(12, QFont::DemiBold));
+    painter.drawText(QRectF(box.left() + 26, box.top(), box.width() - 36, box.height()), Qt::AlignVCenter,
+                     qText(card.killTitle));
+}
+
+} // namespace
+
+ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const ProcessRowCardModel& card) {
+    ProcessRowCardGeometry geometry;
+    geometry.card =
+        rowRect.adjusted(ProcessRowCardDelegate::horizontalInset, 3, -ProcessRowCardDelegate::horizontalInset, -3);
+    const qreal midY = geometry.card.center().y();
+    geometry.checkBox = QRectF(geometry.card.left() + 12, midY - 8, 16, 16);
+    geometry.icon = QRectF(geometry.checkBox.right() + 10, midY - 14, 28, 28);
+    qreal right = geometry.card.right() - 12;
+    if (card.showsKillButton) {
+        geometry.killButton = QRectF(right - killWidth(card), midY - killHeight / 2, killWidth(card), killHeight);
+        right = geometry.killButton.left() - 10;
+    }
+    geometry.figures = QRectF(right - figuresWidth, geometry.card.top() + 9, figuresWidth, geometry.card.height() - 18);
+    const qreal pathY = geometry.card.top() + 9 + 17 + 3 + 14 + 3 + 7;
+    const qreal textRight = geometry.figures.left() - 8;
+    geometry.revealButton = QRectF(textRight - 12, pathY - 6, 12, 12);
+    geometry.copyButton = QRectF(geometry.revealButton.left() - 18, pathY - 6, 12, 12);
+    return geometry;
+}
+
+ProcessRowCardGeometry::Hit ProcessRowCardGeometry::hitAt(QPointF point, const ProcessRowCardModel& model) const {
+    if (model.checkEnabled && checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
+        return Hit::checkBox;
+    }
+    if (model.showsKillButton && killButton.contains(point)) {
+        return Hit::kill;
+    }
+    if (model.showsPathButtons && copyButton.adjusted(-3, -3, 3, 3).contains(point)) {
+        return Hit::copy;
+    }
+    if (model.showsPathButtons && revealButton.adjusted(-3, -3, 3, 3).contains(point)) {
+        return Hit::reveal;
+    }
+    return Hit::none;
+}
+
+ProcessRowCardDelegate::ProcessRowCardDelegate(CardProvider cardFor, QObject* parent)
+    : QStyledItemDelegate(parent), cardFor_(std::move(cardFor)) {}
+
+QSize ProcessRowCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), rowHeight};
+}
+
+void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const bool hovering = option.state.testFlag(QStyle::State_MouseOver);
+    const ProcessRowCardModel card = cardFor_(index.row(), hovering);
+    const ProcessRowCardGeometry geometry = processRowCardGeometry(option.rect, card);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const qreal inset = card.borderWidth / 2;
+    painter->setPen(QPen(toQColor(card.border), card.borderWidth));
+    painter->setBrush(toQColor(card.background));
+    painter->drawRoundedRect(geometry.card.adjusted(inset, inset, -inset, -inset), 11, 11);
+
+    const QColor checkInk =
+        toQColor(card.isChecked ? ZorvProductPalette::deepCrimson.accentColor()
+                                : ZorvGlassTokens::textMuted.withOpacity(card.checkEnabled ? 0.5 : 0.2));
+    paintSymbolGlyph(*painter, geometry.checkBox, card.isChecked ? "checkmark.square.fill" : "square", checkInk);
+    paintSymbolGlyph(*painter, geometry.icon, card.pathSymbol == "app.dashed" ? "app.dashed" : "terminal",
+                     toQColor(ZorvGlassTokens::textSecondary));
+
+    const qreal textLeft = geometry.icon.right() + 10;
+    const qreal textRight = geometry.figures.left() - 8;
+    const qreal top = geometry.card.top() + 9;
+    paintNameLine(*painter, {textLeft, top + 8.5}, textRight, card);
+    paintIdentityLine(*painter, {textLeft, top + 17 + 3 + 7}, textRight, card);
+    if (!card.path.empty()) {
+        paintPathLine(*painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, textRight, card, geometry);
+    }
+    paintFigures(*painter, geometry.figures, card);
+    if (card.showsKillButton) {
+        paintKillButton(*painter, geometry.killButton, card);
+    }
+    painter->restore();
+}
+
+} // namespace zorv::app

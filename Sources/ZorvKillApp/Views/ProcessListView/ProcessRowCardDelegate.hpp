@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardModel.hpp"
+
+#include <QRectF>
+#include <QStyledItemDelegate>
+#include <functional>
+
+namespace zorv::app {
+
+// Where the card's controls sit inside a row; painting and clicks use the same rectangles.
+struct ProcessRowCardGeometry {
+    QRectF card;
+    QRectF checkBox;
+    QRectF icon;
+    QRectF killButton;
+    QRectF copyButton;
+    QRectF revealButton;
+    QRectF figures;
+
+    enum class Hit { none, checkBox, copy, reveal, kill };
+    Hit hitAt(QPointF point, const ProcessRowCardModel& card) const;
+};
+
+ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const ProcessRowCardModel& card);
+
+// Paints one process card per row. The card's display model comes from `cardFor`, which the list
+// fills from the view model; the row's hover state comes from the view.
+class ProcessRowCardDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using CardProvider = std::function<ProcessRowCardModel(int row, bool isHovering)>;
+
+    static constexpr int rowHeight = 70;
+    static constexpr int horizontalInset = 14;
+
+    ProcessRowCardDelegate(CardProvider cardFor, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    ProcessRowCardModel cardAt(int row, bool isHovering) const { return cardFor_(row, isHovering); }
+
+private:
+    CardProvider cardFor_;
+};
+
+} // namespace zorv::app

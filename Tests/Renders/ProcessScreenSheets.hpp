@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
+
+#include <QWidget>
+#include <memory>
+
+namespace zorv::testing {
+
+// The first three studio tabs (process list beside the inspector) over a fixture snapshot, in the
+// current language, at the studio window's default size. `withInspectedProcess` selects a troubled
+// process and loads its detail, so the inspector shows its cards.
+std::unique_ptr<QWidget> makeProcessTabsScreen(app::KillSidebarTab tab, bool withInspectedProcess);
+
+} // namespace zorv::testing

@@ -1,0 +1,98 @@
+#include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+using zorv::ProcessEntry;
+using zorv::app::ProcessListModel;
+
+namespace {
+
+ProcessEntry entry(std::int32_t pid, std::uint64_t startTime = 1, double cpu = 0) {
+    ProcessEntry process;
+    process.pid = pid;
+    process.startTime = startTime;
+    process.name = "p" + std::to_string(pid);
+    process.cpuPercent = cpu;
+    return process;
+}
+
+std::vector<std::int32_t> pids(const ProcessListModel& model) {
+    std::vector<std::int32_t> result;
+    for (const auto& process : model.processes()) {
+        result.push_back(process.pid);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ProcessListModel, UpdatesInPlaceAndKeepsPersistentIndexes) {
+    ProcessListModel model;
+    model.update({entry(1), entry(2), entry(3), entry(4)});
+    QPersistentModelIndex three = model.index(2);
+    int resets = 0;
+    int changes = 0;
+    QObject::connect(&model, &ProcessListModel::modelReset, [&resets]() { ++resets; });
+    QObject::connect(&model, &ProcessListModel::dataChanged, [&changes]() { ++changes; });
+
+    // 2 exits, 5 starts, 4 moves to the front and 3's figures change.
+    model.update({entry(4), entry(1), entry(3, 1, 9.5), entry(5)});
+    EXPECT_EQ(pids(model), (std::vector<std::int32_t>{4, 1, 3, 5}));
+    EXPECT_EQ(resets, 0);
+    ASSERT_TRUE(three.isValid());
+    EXPECT_EQ(three.row(), 2);
+    EXPECT_DOUBLE_EQ(model.processAt(2).cpuPercent, 9.5);
+    EXPECT_GE(changes, 1);
+
+    // The same id with another start time is another process: the row is replaced, not updated.
+    model.update({entry(4), entry(1), entry(3, 2), entry(5)});
+    EXPECT_FALSE(three.isValid());
+    EXPECT_EQ(model.rowOfPID(3), 2);
+    EXPECT_EQ(model.rowOfPID(99), -1);
+
+    changes = 0;
+    model.update({entry(4), entry(1), entry(3, 2), entry(5)});
+    EXPECT_EQ(changes, 0);
+    model.update({});
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(ProcessListModel, ShuffledRefreshesAlwaysEndInTheGivenOrder) {
+    std::mt19937 random(7);
+    ProcessListModel model;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<ProcessEntry> next;
+        for (int pid = 1; pid <= 40; ++pid) {
+            if (random() % 3 != 0) {
+                next.push_back(entry(pid, random() % 2 + 1));
+            }
+        }
+        std::shuffle(next.begin(), next.end(), random);
+        model.update(next);
+        ASSERT_EQ(model.processes(), next) << "round " << round;
+    }
+}
+
+// With a thousand processes one refresh's update stays well inside a frame; printed, not asserted.
+TEST(ProcessListModel, ThousandProcessRefreshBenchmark) {
+    std::vector<ProcessEntry> processes;
+    for (int pid = 1; pid <= 1000; ++pid) {
+        processes.push_back(entry(pid));
+    }
+    ProcessListModel model;
+    model.update(processes);
+    std::mt19937 random(3);
+    for (auto& process : processes) {
+        process.cpuPercent = static_cast<double>(random() % 1000) / 10;
+    }
+    std::stable_sort(processes.begin(), processes.end(),
+                     [](const ProcessEntry& a, const ProcessEntry& b) { return a.cpuPercent > b.cpuPercent; });
+    const auto start = std::chrono::steady_clock::now();
+    model.update(processes);
+    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(model.processes(), processes);
+    std::printf("1000-process re-sorted refresh: %.2f ms\n", took);
+}
