@@ -58,8 +58,7 @@ void fillPaths(ProcessInspectorDisplay& display, const ProcessInspectorInputs& i
     auto text = [&inputs](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, inputs.language); };
     display.pathsTitle = text("File Paths & Origin", "Dosya Yolları ve Konum");
     if (present(process.bundlePath)) {
-        display.pathBlocks.push_back(
-            {text("Application Bundle (.app)", "Uygulama Paketi (.app)"), *process.bundlePath});
+        display.pathBlocks.push_back({text("Desktop Entry", "Masaüstü Girdisi"), *process.bundlePath});
     }
     if (!process.executablePath.empty()) {
         std::string title = text("Executable Binary", "Çalıştırılabilir Dosya");
