@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ZorvKit/Support/LoopbackHTTPServer.hpp"
+
 #include <chrono>
 #include <deque>
-#include <httplib.h>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -27,7 +28,7 @@ public:
     };
 
     FakeAgentServer() {
-        server_.Post("/chat", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.routes().Post("/chat", [this](const httplib::Request& request, httplib::Response& response) {
             Recorded recorded{{}, nlohmann::json::parse(request.body, nullptr, false)};
             for (const auto& header : request.headers) {
                 recorded.headers[header.first] = header.second;
@@ -47,18 +48,9 @@ public:
             response.status = reply.status;
             response.set_content(reply.body, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int attempt = 0; attempt < 500 && !server_.is_running(); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        server_.start();
     }
-    ~FakeAgentServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
     std::string url() const { return base() + "/chat"; }
     void queue(Reply reply) {
         std::lock_guard lock(mutex_);
@@ -77,12 +69,10 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_; // guards the queue and the record
     std::deque<Reply> replies_;
     std::vector<Recorded> requests_;
+    zorv::testing::LoopbackHTTPServer server_; // last: it stops before what its handlers use
 };
 
 } // namespace zorv::testing

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ZorvKit/Support/LoopbackHTTPServer.hpp"
+
 #include <atomic>
 #include <chrono>
-#include <httplib.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -75,21 +76,14 @@ public:
                     return true;
                 });
         };
-        server_.Post(R"(/.*)", handler);
-        server_.Get(R"(/.*)", handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int attempt = 0; attempt < 500 && !server_.is_running(); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        server_.routes().Post(R"(/.*)", handler);
+        server_.routes().Get(R"(/.*)", handler);
+        server_.start();
     }
-    ~FakeChatServer() {
-        server_.stop();
-        thread_.join();
+    int port() const { return server_.port(); }
+    std::string url(const std::string& path = {}) const {
+        return "http://127.0.0.1:" + std::to_string(server_.port()) + path;
     }
-
-    int port() const { return port_; }
-    std::string url(const std::string& path = {}) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     void reply(const std::string& path, Reply reply) {
         std::lock_guard lock(mutex_);
         replies_[path] = std::move(reply);
@@ -101,13 +95,11 @@ public:
     bool clientLeft() const { return clientLeft_; }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_; // guards the replies and the record
     std::map<std::string, Reply> replies_;
     std::vector<Recorded> requests_;
     std::atomic<bool> clientLeft_{false};
+    zorv::testing::LoopbackHTTPServer server_; // last: it stops before what its handlers use
 };
 
 } // namespace zorv::testing

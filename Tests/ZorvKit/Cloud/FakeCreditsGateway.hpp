@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ZorvKit/Support/LoopbackHTTPServer.hpp"
+
 #include <chrono>
-#include <httplib.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,22 +43,13 @@ public:
             response.set_content(reply.body, "application/json");
         };
         const std::string any = R"(/.*)";
-        server_.Get(any, handler);
-        server_.Post(any, handler);
-        server_.Put(any, handler);
-        server_.Delete(any, handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int attempt = 0; attempt < 500 && !server_.is_running(); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        server_.routes().Get(any, handler);
+        server_.routes().Post(any, handler);
+        server_.routes().Put(any, handler);
+        server_.routes().Delete(any, handler);
+        server_.start();
     }
-    ~FakeCreditsGateway() {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
     // `route` is "METHOD /path" (the path decoded).
     void reply(const std::string& route, int status, const std::string& body) {
         std::lock_guard lock(mutex_);
@@ -69,12 +61,10 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_; // guards the replies and the record
     std::map<std::string, Reply> replies_;
     std::vector<Recorded> requests_;
+    zorv::testing::LoopbackHTTPServer server_; // last: it stops before what its handlers use
 };
 
 } // namespace zorv::testing
