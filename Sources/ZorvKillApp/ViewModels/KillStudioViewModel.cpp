@@ -38,6 +38,7 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
     // The auto-freeze coordinator and the notification dispatcher are wired here (after the state is
     // loaded, before the hot keys) once they exist; until then watchdog alerts go to `postProcessAlert`.
     registerHotkeys();
+    registerSuiteObservers();
     // The command-line tool announces every change it makes to the state file: take it up and
     // refresh at once instead of waiting for the next pass.
     QPointer<KillStudioViewModel> self(this);

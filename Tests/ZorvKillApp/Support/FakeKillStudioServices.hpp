@@ -4,6 +4,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 
 #include <map>
+#include <set>
 
 #include <functional>
 #include <optional>
@@ -116,6 +117,20 @@ public:
     std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
     void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
     void log(ZorvLogLevel level, const std::string& message) override;
+
+    // Suite buses: the handlers the view model registered, the commands it sent and the answers.
+    SuiteCommandHandler suiteCommandHandler;
+    Handler telemetryUpdated;
+    std::vector<SuiteCommandRequest> executedSuiteCommands;
+    std::vector<SuiteCommandRequest> sentSuiteCommands;
+    ZorvSuiteCommandResult suiteCommandResult;
+    std::set<ZorvSuiteApp> installedSuiteApps;
+    ZorvVirtualMemorySummary virtualMemorySummary; // what every summary read answers
+    std::unique_ptr<Subscription> listenForSuiteCommands(SuiteCommandHandler handler) override;
+    std::unique_ptr<Subscription> observeTelemetryUpdates(Handler handler) override;
+    ZorvSuiteCommandResult executeSuiteCommand(const SuiteCommandRequest& request) override;
+    bool sendSuiteCommand(const SuiteCommandRequest& request) override;
+    bool isSuiteAppInstalled(ZorvSuiteApp app) override { return installedSuiteApps.count(app) != 0; }
 };
 
 } // namespace zorv::testing

@@ -123,7 +123,8 @@ TEST_F(KillStudioViewModelTest, ConstructionLoadsTheStateWiresTheSystemAndLeaves
     auto& model = make();
 
     EXPECT_EQ(fake->journal,
-              (std::vector<std::string>{"registerHotkey 40/2304", "registerHotkey 7/2304", "observeDataChanged",
+              (std::vector<std::string>{"registerHotkey 40/2304", "registerHotkey 7/2304", "listenForSuiteCommands",
+                                        "observeTelemetryUpdates", "observeDataChanged",
                                         "log ZorvKill initialized (zero-prompt startup, adaptive polling active)"}));
     // Defaults before the first refresh: the machine's memory in all three places, the window visible,
     // a full battery, the stored state and the kit's language.
