@@ -195,10 +195,6 @@ std::unique_ptr<KillStudioServices::Subscription> KillStudioSystemServices::obse
     return std::make_unique<ObservationSubscription>(std::move(observation));
 }
 
-void KillStudioSystemServices::postProcessAlert(const std::string&, const std::string&, std::int32_t, bool) {
-    // Desktop alerts go through the notification dispatcher, which is not part of this build yet.
-}
-
 void KillStudioSystemServices::log(ZorvLogLevel level, const std::string& message) {
     logger_.log(level, "general", message);
 }

@@ -26,6 +26,7 @@
 #include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvLogEntry.hpp"
+#include "ZorvPlatform/Notifications.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -120,9 +121,6 @@ public:
     virtual std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) = 0;
     // The command-line tool's data-changed announcement for this app.
     virtual std::unique_ptr<Subscription> observeDataChanged(Handler handler) = 0;
-    // A desktop alert about one process; with `enabled` false nothing is shown.
-    virtual void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid,
-                                  bool enabled) = 0;
     // The app's own log, category "general".
     virtual void log(ZorvLogLevel level, const std::string& message) = 0;
 
@@ -152,6 +150,8 @@ public:
     // GUI thread: hands the command over without waiting; true when it was.
     virtual bool sendSuiteCommand(const SuiteCommandRequest& request) = 0;
     virtual bool isSuiteAppInstalled(ZorvSuiteApp app) = 0;
+    // GUI thread: the desktop's notification server, for the view model's notification dispatcher.
+    virtual platform::Notifications& notifications() = 0;
 };
 
 } // namespace zorv::app

@@ -35,8 +35,9 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
     : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor) {
     applyDefaults(); // step 3; step 4 kept the stores
     reloadPersistedState();
-    // The auto-freeze coordinator and the notification dispatcher are wired here (after the state is
-    // loaded, before the hot keys) once they exist; until then watchdog alerts go to `postProcessAlert`.
+    // The auto-freeze coordinator is wired here (after the state is loaded, before the dispatcher)
+    // once it exists.
+    wireNotificationDispatcher();
     registerHotkeys();
     registerSuiteObservers();
     // The command-line tool announces every change it makes to the state file: take it up and
@@ -300,8 +301,9 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
         }
         recentWatchdogEvents.set(std::move(recent));
 
-        services_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary, event.process.pid,
-                                    settings().enableDesktopNotifications);
+        notificationDispatcher_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary,
+                                                  event.process.pid, event.process.startTime,
+                                                  settings().enableDesktopNotifications);
         switch (event.rule.action) {
         case WatchdogResponseAction::notifyOnly:
             showToast(event.summary, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Services/Executor.hpp"
+#include "ZorvKillApp/Services/NotificationDispatcher.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
@@ -312,6 +313,7 @@ private:
     void afterDelay(std::chrono::milliseconds delay, Completion work);
     // Suite commands: the bus listeners of construction, the peers' status and the senders' one path.
     void registerSuiteObservers();
+    void wireNotificationDispatcher();
     void refreshSuiteRAMFromPeerNotification();
     struct SuiteCommandReport;
     void executeSuiteCommand(KillStudioServices::SuiteCommandRequest request, SuiteCommandReport report);
@@ -327,6 +329,8 @@ private:
     std::unique_ptr<KillStudioServices::Subscription> dataChangedObserver_;
     std::unique_ptr<KillStudioServices::Subscription> suiteCommandObserver_;
     std::unique_ptr<KillStudioServices::Subscription> telemetryUpdateObserver_;
+    // Desktop alerts with kill and pause buttons; a chosen button comes back as `killByPID`.
+    std::unique_ptr<NotificationDispatcher> notificationDispatcher_;
 };
 
 } // namespace zorv::app

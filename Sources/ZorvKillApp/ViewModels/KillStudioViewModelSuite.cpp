@@ -1,5 +1,6 @@
 // The studio view model's side of the suite: commands that sibling apps send to this one, the
-// commands it sends to the RAM, firewall and file-manager siblings, and the peers' live status.
+// commands it sends to the RAM, firewall and file-manager siblings, and the peers' live status; and
+// the desktop alerts whose buttons act on a process.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -57,6 +58,22 @@ void KillStudioViewModel::registerSuiteObservers() {
             self->refreshSuiteRAMFromPeerNotification();
         }
     });
+}
+
+void KillStudioViewModel::wireNotificationDispatcher() {
+    notificationDispatcher_ = std::make_unique<NotificationDispatcher>(
+        services_->notifications(), executor_, [services = services_] { return services->now(); });
+    QPointer<KillStudioViewModel> self(this);
+    // A button chosen on an alert acts like any kill without confirmation, on the process the alert
+    // was about: one that has since ended and left its id to another is not touched.
+    notificationDispatcher_->setOnNotificationAction(
+        [self](std::int32_t pid, KillAction action, std::uint64_t startTime) {
+            if (self) {
+                self->killByPID(pid, action, startTime);
+            }
+        });
+    // Start-up sets notifications up without asking the user anything.
+    notificationDispatcher_->configureIfPossible(language(), false);
 }
 
 // MARK: commands received

@@ -1,5 +1,6 @@
 // The view model's suite commands and desktop notifications on this machine: the real services on a
 // private session bus, children the test started, the command folder in the test's temporary home.
+#include "Support/FakeNotificationServer.hpp"
 #include "Support/ProcessTreeSupport.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -10,6 +11,7 @@
 #include "ZorvPlatform/Announcements.hpp"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,7 @@ using namespace std::chrono_literals;
 using zorv::app::KillStudioProperty;
 using zorv::app::KillStudioSystemServices;
 using zorv::app::KillStudioViewModel;
+using zorv::testing::FakeNotificationServer;
 using zorv::testing::ManualExecutor;
 using zorv::testing::StartedProcesses;
 using zorv::testing::TemporaryFolder;
@@ -99,6 +102,51 @@ TEST_F(KillStudioSuiteOnSessionBus, AProcessTreeEnvelopeInTheCommandFolderKillsT
     EXPECT_EQ(toasts.front(), "Killing PID " + std::to_string(child) + " tree (requested by ZorvRAM)");
     EXPECT_TRUE(vm.logs()[0].succeeded);
     EXPECT_FALSE(std::filesystem::exists(file)); // consumed
+}
+
+TEST_F(KillStudioSuiteOnSessionBus, TheKillButtonOfAWatchdogAlertKillsTheTreeOfTheProcessItWasAbout) {
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.ready());
+    const std::int32_t shell = started.startShell("/bin/sleep 30 & /bin/sleep 31 & wait");
+    const auto children = started.waitForChildren(shell, 2);
+    for (const std::int32_t pid : children) {
+        ASSERT_TRUE(testing::waitUntilAsleep(pid));
+    }
+    auto& vm = make();
+    const auto& processes = vm.snapshot().processes;
+    const auto entry =
+        std::find_if(processes.begin(), processes.end(), [shell](const ProcessEntry& p) { return p.pid == shell; });
+    ASSERT_NE(entry, processes.end());
+
+    WatchdogTriggerEvent event;
+    event.id = ZorvUUID::random();
+    event.rule.name = "Runaway";
+    event.rule.action = WatchdogResponseAction::notifyOnly;
+    event.process = *entry;
+    event.summary = "sh is running away";
+
+    // An alert about an earlier process that had the same id: its button leaves this one alone.
+    event.process.startTime = entry->startTime + 1;
+    vm.handleWatchdogEvents({event});
+    ASSERT_TRUE(serveUntil([&] { return server.calls().size() == 1; }));
+    EXPECT_EQ(server.calls()[0].title, "ZorvKill \u2022 Runaway");
+    EXPECT_EQ(server.calls()[0].body, "sh is running away");
+    EXPECT_EQ(server.calls()[0].actions, (std::vector<std::string>{"ZORVKILL_ACTION_KILL", "Force Kill (SIGKILL)",
+                                                                   "ZORVKILL_ACTION_PAUSE", "Pause (SIGSTOP)"}));
+    server.invokeAction(server.lastID(), "ZORVKILL_ACTION_KILL");
+    ASSERT_TRUE(serveUntil([&] { return vm.logs().size() == 1; }));
+    EXPECT_EQ(testing::processStateLetter(shell), 'S');
+
+    event.process.startTime = entry->startTime;
+    vm.handleWatchdogEvents({event});
+    ASSERT_TRUE(serveUntil([&] { return server.calls().size() == 2; }));
+    server.invokeAction(server.lastID(), "ZORVKILL_ACTION_KILL");
+    ASSERT_TRUE(serveUntil([&] {
+        return testing::hasEnded(shell) && testing::hasEnded(children[0]) && testing::hasEnded(children[1]) &&
+               vm.logs().size() == 2;
+    }));
+    EXPECT_EQ(vm.logs()[0].pid, shell);
+    EXPECT_TRUE(vm.logs()[0].succeeded);
 }
 
 } // namespace

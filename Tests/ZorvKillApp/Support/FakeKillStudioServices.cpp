@@ -120,11 +120,6 @@ std::unique_ptr<FakeKillStudioServices::Subscription> FakeKillStudioServices::ob
     return std::make_unique<Subscription>();
 }
 
-void FakeKillStudioServices::postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid,
-                                              bool enabled) {
-    alerts.push_back({title, body, pid, enabled});
-}
-
 void FakeKillStudioServices::log(ZorvLogLevel level, const std::string& message) {
     journal.push_back("log " + message);
     logLines.emplace_back(level, message);

@@ -306,5 +306,29 @@ TEST_F(KillStudioSuiteTest, APeerAnnouncementPublishesOnlyWhatChangedAndFrozenMe
     EXPECT_FALSE(model.isFrozenByZorvRAM(process(100, "Editor")));
 }
 
+TEST_F(KillStudioSuiteTest, AWatchdogAlertsButtonsKillOrPauseItsProcessWithoutConfirmation) {
+    auto& model = makeAndWatch();
+    setConfirmBeforeKill(true);
+    WatchdogTriggerEvent event;
+    event.id = ZorvUUID::random();
+    event.rule.name = "Hang";
+    event.process = process(300, "Player");
+    event.summary = "Player stopped answering";
+    model.handleWatchdogEvents({event});
+    auto& server = fake->notificationServer;
+    ASSERT_EQ(server.posted.size(), 1u);
+    EXPECT_EQ(server.posted[0].message.actions.size(), 2u); // configured at construction
+    server.answer(0, 5);
+    executor.runUntilIdle();
+    fake->actions.clear();
+
+    server.invokeAction(5, "ZORVKILL_ACTION_KILL");
+    server.invokeAction(5, "ZORVKILL_ACTION_PAUSE");
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 300},
+                                                                               {KillAction::suspend, 300}}));
+    EXPECT_FALSE(model.pendingConfirmation().has_value());
+}
+
 } // namespace
 } // namespace zorv
