@@ -6,9 +6,13 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace zorv::testing {
@@ -85,7 +89,90 @@ public:
     }
 };
 
+StartupItem startupItem(std::string id, StartupItemKind kind, std::string name, bool enabled) {
+    StartupItem item;
+    item.id = std::move(id);
+    item.kind = kind;
+    item.displayName = std::move(name);
+    item.isEnabled = enabled;
+    return item;
+}
+
+std::vector<StartupItem> fixtureStartupItems(const std::string& home) {
+    std::vector<StartupItem> items;
+    StartupItem notes = startupItem("loginApp:notes", StartupItemKind::loginApp, "Notes", true);
+    notes.label = "org.example.Notes";
+    notes.developerName = "Example Org";
+    notes.executablePath = "/usr/bin/notes";
+    notes.plistPath = home + "/.config/autostart/org.example.Notes.desktop";
+    notes.runningPID = 4120;
+    items.push_back(notes);
+    StartupItem sync = startupItem("userAgent:sync", StartupItemKind::userAgent, "Cloud Sync", true);
+    sync.label = "cloud-sync.service";
+    sync.executablePath = home + "/.local/bin/cloud-sync";
+    sync.plistPath = home + "/.config/systemd/user/cloud-sync.service";
+    sync.keepAlive = true;
+    items.push_back(sync);
+    StartupItem helper = startupItem("smLoginHelper:helper", StartupItemKind::smLoginHelper, "Clipboard Helper", true);
+    helper.label = "org.example.ClipboardHelper";
+    helper.managedInSystemSettingsOnly = true;
+    items.push_back(helper);
+    StartupItem printer = startupItem("globalAgent:print", StartupItemKind::globalAgent, "Print Applet", true);
+    printer.label = "print-applet";
+    printer.executablePath = "/usr/bin/print-applet";
+    printer.plistPath = "/etc/xdg/autostart/print-applet.desktop";
+    printer.requiresAdminToToggle = true;
+    items.push_back(printer);
+    StartupItem backup = startupItem("userAgent:backup", StartupItemKind::userAgent, "Backup", false);
+    backup.label = "backup.timer";
+    backup.executablePath = "/opt/backup/bin/backup-run";
+    backup.plistPath = home + "/.config/systemd/user/backup.service";
+    backup.isExecutableMissing = true;
+    items.push_back(backup);
+    StartupItem daemon = startupItem("systemDaemon:cups", StartupItemKind::systemDaemon, "cups", false);
+    daemon.label = "cups.service";
+    daemon.executablePath = "/usr/sbin/cupsd";
+    daemon.plistPath = "/lib/systemd/system/cups.service";
+    daemon.requiresAdminToToggle = true;
+    items.push_back(daemon);
+    return items;
+}
+
+class StartupManagerScreen final : public FixtureScreen {
+public:
+    explicit StartupManagerScreen(bool withInspector) {
+        fake_->startupItems = fixtureStartupItems(app::currentHomePath());
+        auto& viewModel = makeViewModel();
+        viewModel.refreshStartupItems(false);
+        executor_.runUntilIdle();
+        viewModel.togglingStartupItemIDs.set({"globalAgent:print"});
+        auto* row = new QWidget(this);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new app::StartupManagerView(viewModel, row);
+        view->setFixedSize(1020, 700);
+        layout->addWidget(view);
+        if (withInspector) {
+            viewModel.inspectStartupPlist(fake_->startupItems.front());
+            // The desktop entry's own text, as the real services read it.
+            viewModel.inspectedPlistContent.set("[Desktop Entry]\nType=Application\nName=Notes\nExec=/usr/bin/notes "
+                                                "--background\nX-GNOME-Autostart-enabled=true\n");
+            auto* sheet = view->inspector();
+            sheet->layout()->activate();
+            auto* picture = new QLabel(row);
+            picture->setPixmap(sheet->grab());
+            layout->addWidget(picture, 0, Qt::AlignTop);
+        }
+        place(row);
+        resize(withInspector ? 1020 + 660 + 10 : 1020, 700);
+    }
+};
+
 } // namespace
+
+std::unique_ptr<QWidget> makeStartupManagerScreen(bool withInspector) {
+    return std::make_unique<StartupManagerScreen>(withInspector);
+}
 
 std::unique_ptr<QWidget> makePortsAndLocksScreen(bool narrow) {
     return std::make_unique<PortsAndLocksScreen>(narrow);

@@ -93,6 +93,8 @@ const std::vector<Screen>& screens() {
         // The ports and locks tab, and the startup manager with and without its file inspector.
         {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
         {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
+        {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
+        {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
     };
     return all;
 }
