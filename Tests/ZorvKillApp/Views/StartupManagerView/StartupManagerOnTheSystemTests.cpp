@@ -43,8 +43,8 @@ protected:
 
     fs::path writeEntry(const std::string& file, const std::string& name, const std::string& extra = {}) {
         const fs::path entry = autostart / file;
-        EXPECT_FALSE(platform::files::writeAtomically(
-            entry, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/bin/true\n" + extra));
+        EXPECT_FALSE(platform::files::writeAtomically(entry, "[Desktop Entry]\nType=Application\nName=" + name +
+                                                                 "\nExec=/bin/true\n" + extra));
         written.push_back(entry);
         return entry;
     }
@@ -86,8 +86,7 @@ protected:
     const fs::path autostart = environmentFolder("XDG_CONFIG_HOME") / "autostart";
     std::vector<fs::path> written;
     zorv::testing::TemporaryFolder folder;
-    std::shared_ptr<KillHistoryAndGuardStore> store =
-        std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
+    std::shared_ptr<KillHistoryAndGuardStore> store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
     std::shared_ptr<app::KillStudioSystemServices> services = std::make_shared<app::KillStudioSystemServices>(
         std::make_shared<ResourceUsageHistoryStore>(folder / "usage.json"));
     zorv::testing::ManualExecutor executor;
