@@ -1,3 +1,4 @@
+#include "Renders/AnalyticsScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
@@ -89,6 +90,13 @@ const std::vector<Screen>& screens() {
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
         {"process-inspector",
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
+        // The usage analytics screen at the studio's width and a narrower one, and without history at a width
+        // that needs the two-line toolbar and stacked charts.
+        {"analytics-wide", [] { return zorv::testing::makeAnalyticsScreen(1260, zorv::UsageMetricFocus::cpu, true); }},
+        {"analytics-narrow",
+         [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
+        {"analytics-empty",
+         [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
     };
     return all;
 }
