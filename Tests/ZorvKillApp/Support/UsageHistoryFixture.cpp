@@ -75,15 +75,16 @@ ResourceUsageReport buildFixtureUsageReport(const std::filesystem::path& folder,
                                             UsageMetricFocus focus) {
     ResourceUsageHistoryStore store(
         folder / "usage-history-24h.json", [now] { return now; }, [] { return std::int64_t{17'179'869'184}; });
-    // Twenty one-minute samples in each hour of the day.
+    // Ten samples counted as a minute each in every hour of the day, taken 5 s apart so the store writes
+    // its file only every fifth one.
     int sample = 0;
     for (int hoursAgo = 23; hoursAgo >= 0; --hoursAgo) {
         if (hoursAgo == 16 || hoursAgo == 15) {
             continue;
         }
-        for (int minute = 0; minute < 20; ++minute, ++sample) {
+        for (int step = 0; step < 10; ++step, ++sample) {
             ProcessSnapshot snapshot;
-            snapshot.timestamp = now - std::chrono::hours(hoursAgo) - std::chrono::minutes(40 - minute);
+            snapshot.timestamp = now - std::chrono::hours(hoursAgo) - std::chrono::seconds(300 - 5 * step);
             for (const auto& app : fixtureApps) {
                 if (hoursAgo <= app.firstHour && hoursAgo >= app.lastHour) {
                     snapshot.processes.push_back(entryOf(app, sample, hoursAgo));

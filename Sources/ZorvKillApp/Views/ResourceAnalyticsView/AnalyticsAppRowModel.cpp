@@ -88,10 +88,10 @@ std::string analyticsBreakdownHint(ZorvLanguage language) {
 }
 
 std::string analyticsBreakdownEmptyText(ZorvLanguage language) {
-    return zorvText("No recorded usage for this filter yet. Keep ZorvKill running in the menu bar to build full 24h "
-                    "history, or switch to Kernel Session for immediate totals.",
-                    "Bu filtre için henüz kayıt yok. Tam 24 saatlik geçmiş için ZorvKill'i üst çubukta açık bırakın "
-                    "veya anlık oturum toplamı için 'Çekirdek Kümülatif' seçin.",
+    return zorvText("No recorded usage for this filter yet. Keep ZorvKill running in the system tray to build full "
+                    "24h history, or switch to Kernel Session for immediate totals.",
+                    "Bu filtre için henüz kayıt yok. Tam 24 saatlik geçmiş için ZorvKill'i sistem tepsisinde açık "
+                    "bırakın veya anlık oturum toplamı için 'Çekirdek Kümülatif' seçin.",
                     {}, language);
 }
 
@@ -113,7 +113,8 @@ std::vector<AnalyticsMenuItem> analyticsContextMenuItems(const AppUsageSummary& 
         items.push_back({Kind::divider, {}, {}});
     }
     if (!app.primaryPath.empty()) {
-        items.push_back({Kind::reveal, zorvText("Reveal in Finder", "Finder'da Göster", {}, language), "folder"});
+        items.push_back(
+            {Kind::reveal, zorvText("Show in File Manager", "Dosya Yöneticisinde Göster", {}, language), "folder"});
         items.push_back(
             {Kind::copyPath, zorvText("Copy File Path", "Dosya Yolunu Kopyala", {}, language), "doc.on.clipboard"});
     }
