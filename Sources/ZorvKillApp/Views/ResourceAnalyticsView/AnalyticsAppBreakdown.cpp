@@ -399,12 +399,16 @@ AnalyticsAppBreakdown::AnalyticsAppBreakdown(KillStudioViewModel& viewModel, QWi
         hint_ = new AnalyticsTextLine(zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, body);
         header->addWidget(hint_);
         stack->addLayout(header);
-        empty_ = new QLabel(body);
+        // The empty-state text with 24 points above and below it.
+        emptyBox_ = new QWidget(body);
+        auto* emptyLayout = new QVBoxLayout(emptyBox_);
+        emptyLayout->setContentsMargins(0, 24, 0, 24);
+        empty_ = new QLabel(emptyBox_);
         empty_->setTextFormat(Qt::PlainText);
         empty_->setWordWrap(true);
         empty_->setFont(zorvSystemFont(ZorvTextStyle::callout));
-        empty_->setContentsMargins(0, 24, 0, 24);
-        stack->addWidget(empty_);
+        emptyLayout->addWidget(empty_);
+        stack->addWidget(emptyBox_);
         list_ = new AnalyticsAppList(viewModel, body);
         stack->addWidget(list_);
         return body;
@@ -422,7 +426,7 @@ void AnalyticsAppBreakdown::setApps(const std::vector<AppUsageSummary>& apps, Us
     title_->setText(analyticsBreakdownTitle(apps.size(), language));
     hint_->setText(analyticsBreakdownHint(language));
     empty_->setText(qText(analyticsBreakdownEmptyText(language)));
-    empty_->setVisible(apps.empty());
+    emptyBox_->setVisible(apps.empty());
     list_->setVisible(!apps.empty());
     list_->setApps(apps, focus, language);
 }

@@ -66,10 +66,12 @@ public:
     AnalyticsAppList* list() const { return list_; }
     AnalyticsTextLine* title() const { return title_; }
     QLabel* emptyText() const { return empty_; }
+    QWidget* emptyState() const { return emptyBox_; }
 
 private:
     AnalyticsTextLine* title_ = nullptr;
     AnalyticsTextLine* hint_ = nullptr;
+    QWidget* emptyBox_ = nullptr;
     QLabel* empty_ = nullptr;
     AnalyticsAppList* list_ = nullptr;
 };

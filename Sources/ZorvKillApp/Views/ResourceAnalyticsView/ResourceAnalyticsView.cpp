@@ -108,6 +108,11 @@ void ResourceAnalyticsView::refreshBreakdown() {
 }
 
 void ResourceAnalyticsView::refreshGaugeCard() {
+    auto shows = std::make_pair(viewModel_.virtualMemorySummary(), viewModel_.language());
+    if (gaugeShows_ == shows) {
+        return;
+    }
+    gaugeShows_ = std::move(shows);
     while (QLayoutItem* item = gaugeLayout_->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
+
+#include <optional>
+#include <utility>
 
 #include <QWidget>
 
@@ -44,6 +49,8 @@ private:
     QVBoxLayout* gaugeLayout_ = nullptr;
     AnalyticsChartsRow* chartsRow_ = nullptr;
     AnalyticsAppBreakdown* breakdown_ = nullptr;
+    // What the gauge card shows, so the refresh's unchanged summary leaves the card (and a press on it) alone.
+    std::optional<std::pair<ZorvVirtualMemorySummary, ZorvLanguage>> gaugeShows_;
 };
 
 } // namespace zorv::app

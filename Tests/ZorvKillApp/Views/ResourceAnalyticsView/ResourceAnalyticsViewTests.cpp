@@ -7,6 +7,7 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsKPIStrip.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsToolbar.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsView.hpp"
+#include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -87,7 +89,7 @@ TEST_F(ResourceAnalyticsViewTest, AReportFromRecordedHistoryShowsRankedRowsAndBo
     EXPECT_FALSE(compiler->isRunning);
     EXPECT_EQ(screen->breakdown()->title()->text().toStdString(),
               "Application Volume & Percentage Breakdown (" + std::to_string(rows.size()) + ")");
-    EXPECT_TRUE(screen->breakdown()->emptyText()->isHidden());
+    EXPECT_TRUE(screen->breakdown()->emptyState()->isHidden());
 
     EXPECT_EQ(screen->chartsRow()->hourlyBody()->points().size(), report.hourlyPoints.size());
     EXPECT_GE(report.hourlyPoints.size(), 20u);
@@ -142,7 +144,7 @@ TEST_F(ResourceAnalyticsViewTest, RangeAndFocusChoicesRebuildAndTheFilterNarrows
 
     type(screen->toolbar()->filterField(), "zzz");
     EXPECT_TRUE(screen->breakdown()->list()->rows().empty());
-    EXPECT_FALSE(screen->breakdown()->emptyText()->isHidden());
+    EXPECT_FALSE(screen->breakdown()->emptyState()->isHidden());
     viewModel->analyticsSearchQuery.set(" \n");
     EXPECT_EQ(screen->breakdown()->list()->rows().size(), allRows);
     EXPECT_EQ(screen->toolbar()->filterField()->text(), " \n");
@@ -293,6 +295,25 @@ TEST_F(ResourceAnalyticsViewTest, ALanguageChangeRedrawsTheToolbarTexts) {
     EXPECT_EQ(child<AnalyticsSymbolButton>(*screen, "analyticsExportButton")->text(), "CSV");
     EXPECT_EQ(screen->kpiStrip()->bodies()[0]->card().title, "En Çok CPU Tüketen");
     EXPECT_EQ(screen->breakdown()->list()->rows()[0].killTitle, "Öldür");
+}
+
+TEST_F(ResourceAnalyticsViewTest, TheGaugeCardIsMadeAgainOnlyForANewSummaryOrLanguage) {
+    make();
+    auto screen = makeScreen();
+    const auto card = [&screen] { return screen->findChild<ZorvVirtualMemoryGaugeCard*>(); };
+    QPointer<QObject> first = card();
+    ASSERT_NE(first, nullptr);
+    viewModel->virtualMemorySummary.set(viewModel->virtualMemorySummary());
+    EXPECT_EQ(card(), first);
+    ZorvVirtualMemorySummary busier = viewModel->virtualMemorySummary();
+    busier.swapUsedBytes += 4096;
+    viewModel->virtualMemorySummary.set(busier);
+    QApplication::processEvents();
+    EXPECT_NE(card(), nullptr);
+    EXPECT_EQ(first, nullptr); // the old card is gone
+    QPointer<QObject> second = card();
+    viewModel->setLanguage(ZorvLanguage::tr);
+    EXPECT_EQ(second, nullptr);
 }
 
 } // namespace
