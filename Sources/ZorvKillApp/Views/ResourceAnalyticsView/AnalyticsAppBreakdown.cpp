@@ -395,9 +395,12 @@ AnalyticsAppBreakdown::AnalyticsAppBreakdown(KillStudioViewModel& viewModel, QWi
         header->addWidget(new AnalyticsSymbol("list.number", ZorvGlassTokens::textPrimary, 13, body));
         title_ = new AnalyticsTextLine(zorvSystemFont(ZorvTextStyle::callout, QFont::Bold),
                                        ZorvGlassTokens::textPrimary, body);
-        header->addWidget(title_, 1);
+        header->addWidget(title_);
+        // The hint takes what the title leaves, cut short first.
         hint_ = new AnalyticsTextLine(zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, body);
-        header->addWidget(hint_);
+        hint_->setAlignment(Qt::AlignRight);
+        hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        header->addWidget(hint_, 1);
         stack->addLayout(header);
         // The empty-state text with 24 points above and below it.
         emptyBox_ = new QWidget(body);

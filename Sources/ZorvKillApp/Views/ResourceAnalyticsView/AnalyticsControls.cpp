@@ -57,6 +57,11 @@ void AnalyticsTextLine::setText(const std::string& text) {
     update();
 }
 
+void AnalyticsTextLine::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
 QSize AnalyticsTextLine::sizeHint() const {
     const QFontMetricsF metrics(font());
     return {ceilOf(metrics.horizontalAdvance(text_)), ceilOf(metrics.height())};
@@ -70,7 +75,7 @@ void AnalyticsTextLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(toQColor(colour_));
     const QString shown = QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(rect(), alignment_ | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 AnalyticsRangePicker::AnalyticsRangePicker(QWidget* parent) : QWidget(parent) {

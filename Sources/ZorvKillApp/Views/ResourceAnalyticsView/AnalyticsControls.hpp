@@ -37,6 +37,7 @@ public:
 
     void setText(const std::string& text);
     const QString& text() const { return text_; }
+    void setAlignment(Qt::Alignment alignment);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,6 +48,7 @@ protected:
 private:
     QString text_;
     ZorvColor colour_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
 // The time-range picker: four segments in a 270-point-wide capsule, the selected one lifted.
