@@ -1,3 +1,4 @@
+#include "Renders/AnalyticsScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/PortsAndStartupSheets.hpp"
@@ -95,6 +96,13 @@ const std::vector<Screen>& screens() {
         {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
         {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
         {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
+        // The usage analytics screen at the studio's width and a narrower one, and without history at a width
+        // that needs the two-line toolbar and stacked charts.
+        {"analytics-wide", [] { return zorv::testing::makeAnalyticsScreen(1260, zorv::UsageMetricFocus::cpu, true); }},
+        {"analytics-narrow",
+         [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
+        {"analytics-empty",
+         [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
     };
     return all;
 }
