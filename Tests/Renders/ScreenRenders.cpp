@@ -1,3 +1,4 @@
+#include "Renders/AutomationScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
@@ -89,6 +90,10 @@ const std::vector<Screen>& screens() {
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
         {"process-inspector",
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
+        {"autopsy-automation", zorv::testing::makeAutopsyScreen},
+        {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
+        {"kill-history", zorv::testing::makeKillHistoryScreen},
+        {"kill-settings", zorv::testing::makeKillSettingsScreen},
     };
     return all;
 }
