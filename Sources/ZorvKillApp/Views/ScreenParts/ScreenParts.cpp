@@ -223,6 +223,8 @@ void RebuildingSection::rebuild() {
     if (current_ != nullptr) {
         current_->hide();
         layout()->removeWidget(current_);
+        // Out of the tree at once, so nothing finds the old controls; deleted once its click is over.
+        current_->setParent(nullptr);
         current_->deleteLater();
         current_ = nullptr;
     }
