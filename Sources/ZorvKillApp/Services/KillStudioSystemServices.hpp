@@ -83,6 +83,8 @@ public:
     std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
     void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
     void log(ZorvLogLevel level, const std::string& message) override;
+    std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop() override { return autoFreezeDesktop_; }
+    PausedProcessLedger& pausedProcesses() override { return pausedProcesses_; }
 
     // The services the other screens' operations use.
     const ProcessInspectorService& inspectorService() const { return inspectorService_; }
@@ -108,6 +110,8 @@ private:
     ZorvSuiteTelemetryBus& telemetryBus_;
     ZorvSuiteCommandBus& commandBus_;
     KillStudioSystemDesktop desktop_;
+    std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop_ = makeAutoFreezeSystemDesktop();
+    PausedProcessLedger pausedProcesses_;
 };
 
 } // namespace zorv::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvKillApp/Services/AutoFreezeDesktop.hpp"
+#include "ZorvKillApp/Services/PausedProcessLedger.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
 #include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
@@ -121,6 +123,11 @@ public:
                                   bool enabled) = 0;
     // The app's own log, category "general".
     virtual void log(ZorvLogLevel level, const std::string& message) = 0;
+
+    // Automation (GUI thread): the desktop the auto-freeze coordinator watches, and the record of the
+    // processes the app paused on its own (which also sends their stop and continue signals).
+    virtual std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop() = 0;
+    virtual PausedProcessLedger& pausedProcesses() = 0;
 };
 
 } // namespace zorv::app

@@ -54,8 +54,8 @@ void KillStudioViewModel::removeGuardRule(const ZorvUUID& id) {
 void KillStudioViewModel::saveSettings(const ZorvKillSettings& newSettings) {
     settings.set(newSettings);
     store_->updateSettings(newSettings);
-    // The notification dispatcher and the auto-freeze coordinator take the new settings here once
-    // they are part of the app.
+    // The notification dispatcher takes the new settings here once it is part of the app.
+    reconfigureAutoFreeze();
     startPolling(); // a new refresh interval takes effect at once
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillApp/Support/FakeAutoFreezeDesktop.hpp"
 #include "ZorvKillApp/Support/FakeKillStudioDesktop.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 
@@ -116,6 +118,14 @@ public:
     std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
     void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
     void log(ZorvLogLevel level, const std::string& message) override;
+
+    // Automation: a desktop the test sets, and a real record of paused processes (real signals, so
+    // only the test's own children may be named) in a folder of its own.
+    std::shared_ptr<FakeAutoFreezeDesktop> autoFreezeDesktopFake = std::make_shared<FakeAutoFreezeDesktop>();
+    TemporaryFolder ledgerFolder;
+    app::PausedProcessLedger ledger{ledgerFolder.path()};
+    std::shared_ptr<app::AutoFreezeDesktop> autoFreezeDesktop() override { return autoFreezeDesktopFake; }
+    app::PausedProcessLedger& pausedProcesses() override { return ledger; }
 };
 
 } // namespace zorv::testing
