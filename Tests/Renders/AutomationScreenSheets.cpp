@@ -13,6 +13,8 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -21,6 +23,8 @@ namespace zorv::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+const ZorvUUID focusProfileID = ZorvUUID::random();
 
 Date fixtureTime(int minutesBack) {
     return std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000)) -
@@ -64,6 +68,36 @@ void fillStore(KillHistoryAndGuardStore& store) {
     ZorvKillSettings settings;
     settings.confirmBeforeKill = true;
     store.updateSettings(settings);
+
+    WatchdogRule cpu{ZorvUUID::random(),
+                     "Runaway CPU",
+                     true,
+                     WatchdogConditionKind::sustainedHighCPU,
+                     95.9,
+                     60,
+                     WatchdogResponseAction::throttleLowPriority,
+                     std::nullopt};
+    WatchdogRule memory{ZorvUUID::random(),
+                        "Browser memory",
+                        false,
+                        WatchdogConditionKind::memoryLimitExceeded,
+                        6,
+                        120,
+                        WatchdogResponseAction::notifyOnly,
+                        std::string("browser")};
+    WatchdogRule hung{ZorvUUID::random(),
+                      "Frozen editor",
+                      true,
+                      WatchdogConditionKind::notResponding,
+                      0,
+                      30,
+                      WatchdogResponseAction::forceKillTree,
+                      std::string("editor")};
+    store.saveWatchdogRules({cpu, memory, hung});
+    store.saveAutoFreezeRules({{ZorvUUID::random(), "Chat", std::string("org.example.Chat"), "chat", true},
+                               {ZorvUUID::random(), "player", std::nullopt, "player", false}});
+    store.saveFocusProfiles({{focusProfileID, "Deep Work", FocusActionMode::freeze, {"Chat", "player", "Mail"}},
+                             {ZorvUUID::random(), "Gaming", FocusActionMode::quit, {"browser", "editor"}}});
 }
 
 std::vector<CrashAutopsyReport> fixtureReports() {
@@ -124,6 +158,13 @@ public:
         executor_.runUntilIdle();
         viewModel_->setLanguage(ZorvLanguage::current());
         viewModel_->thermalBattery.set({ThermalLevel::fair, true, 42, false, true, 37.5});
+        ActiveFocusSession session;
+        session.profileID = focusProfileID;
+        session.profileName = "Deep Work";
+        session.reclaimedMemoryBytes = 1'250'000'000;
+        session.affectedAppNames = {"Chat", "player"};
+        viewModel_->activeFocusSession.set(session);
+        viewModel_->autoFrozenPIDs.set({6020, 7001});
         if (prepare) {
             prepare(*viewModel_);
         }
@@ -152,12 +193,20 @@ private:
 
 } // namespace
 
-std::unique_ptr<QWidget> makeAutopsyScreen() {
-    return std::make_unique<ScreenHost>(
+std::unique_ptr<QWidget> makeAutopsyScreen(bool scrolledToEnd) {
+    auto host = std::make_unique<ScreenHost>(
         [](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
             return new app::AutopsyAndWatchdogView(viewModel, parent);
         },
         [](app::KillStudioViewModel& viewModel) { viewModel.refreshCrashReports(); });
+    if (scrolledToEnd) {
+        // Laid out at its size first, so the scroll range is known.
+        host->show();
+        QApplication::processEvents();
+        auto* scroll = host->screen()->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    return host;
 }
 
 // The sheet alone at its own size, as the screen fills it for an inspected report.

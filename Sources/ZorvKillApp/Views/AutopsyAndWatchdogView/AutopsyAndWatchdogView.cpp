@@ -105,8 +105,24 @@ void AutopsyAndWatchdogView::propertyChanged(KillStudioProperty property) {
         }
         followInspectedReport();
         break;
+    case KillStudioProperty::snapshot:
+    case KillStudioProperty::thermalBattery:
+        rebuildThermalRadarIfChanged();
+        break;
+    case KillStudioProperty::focusProfiles:
+    case KillStudioProperty::activeFocusSession:
+        focus_->rebuild();
+        break;
     case KillStudioProperty::memoryLeakAlerts:
         leak_->rebuild();
+        break;
+    case KillStudioProperty::autoFreezeRules:
+    case KillStudioProperty::autoFrozenPIDs:
+    case KillStudioProperty::settings:
+        autoFreeze_->rebuild();
+        break;
+    case KillStudioProperty::watchdogRules:
+        watchdog_->rebuild();
         break;
     case KillStudioProperty::crashReports:
     case KillStudioProperty::isLoadingCrashReports:
@@ -125,12 +141,33 @@ QWidget* AutopsyAndWatchdogView::buildColumn() {
     QVBoxLayout* layout = nullptr;
     QWidget* content = column(14, layout);
     layout->setContentsMargins(16, 16, 16, 16);
+    thermal_ = new RebuildingSection([this] { return buildThermalRadar(); });
+    focus_ = new RebuildingSection([this] { return buildFocusModes(); });
+    layout->addWidget(new AdaptiveCardRow(thermal_, focus_));
     leak_ = new RebuildingSection([this] { return buildLeakCard(); });
     layout->addWidget(leak_);
+    autoFreeze_ = new RebuildingSection([this] { return buildAutoFreezeCard(); });
+    layout->addWidget(autoFreeze_);
+    watchdog_ = new RebuildingSection([this] { return buildWatchdogCard(); });
+    layout->addWidget(watchdog_);
     crash_ = new RebuildingSection([this] { return buildCrashCard(); });
     layout->addWidget(crash_);
     layout->addStretch(1);
     return content;
+}
+
+void AutopsyAndWatchdogView::rebuildThermalRadarIfChanged() {
+    std::vector<std::pair<std::int32_t, double>> consumers;
+    std::string names;
+    for (const ProcessEntry& process : viewModel_.topPowerDrainApps()) {
+        consumers.emplace_back(process.pid, process.cpuPercent);
+        names += process.name + '\n';
+    }
+    auto shown = std::make_tuple(viewModel_.thermalBattery(), std::move(consumers), std::move(names));
+    if (shownThermal_ != shown) {
+        shownThermal_ = std::move(shown);
+        thermal_->rebuild();
+    }
 }
 
 // MARK: memory-leak radar

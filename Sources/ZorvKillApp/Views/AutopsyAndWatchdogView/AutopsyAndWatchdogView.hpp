@@ -3,7 +3,13 @@
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/WatchdogComposerState.hpp"
 
+#include "ZorvKillCore/Models/ThermalBatterySnapshot.hpp"
+
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace zorv::app {
 
@@ -45,6 +51,8 @@ private:
     void followInspectedReport();
     void closeInspectedReport();
     void addComposedRule();
+    void addFocusApp(const ZorvUUID& profileID);
+    void rebuildThermalRadarIfChanged();
 
     KillStudioViewModel& viewModel_;
     WatchdogComposerState composer_;
@@ -55,8 +63,10 @@ private:
     screen::RebuildingSection* watchdog_ = nullptr;
     screen::RebuildingSection* crash_ = nullptr;
     CrashRawReportSheet* sheet_ = nullptr;
-    QWidget* thresholdField_ = nullptr;
     bool closingSheet_ = false;
+    // What the thermal radar last drew from, so a refresh that changes none of it leaves it alone.
+    std::optional<std::tuple<ThermalBatterySnapshot, std::vector<std::pair<std::int32_t, double>>, std::string>>
+        shownThermal_;
 };
 
 } // namespace zorv::app

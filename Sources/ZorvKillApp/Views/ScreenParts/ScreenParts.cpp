@@ -4,6 +4,7 @@
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
@@ -90,6 +91,31 @@ QWidget* divider(const ZorvColor& colour, QWidget* parent) {
     line->setFixedHeight(1);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return line;
+}
+
+GlassPopUpPicker::GlassPopUpPicker(QWidget* parent) : QComboBox(parent) {
+    setFont(caption());
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void GlassPopUpPicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    ZorvGlassShape::fillAndStrokeBorder(painter, bounds, 6, toQColor(ZorvGlassTokens::surface2),
+                                        toQColor(ZorvGlassTokens::borderSubtle));
+    const qreal chevron = 8;
+    const QRectF textBox = bounds.adjusted(8, 0, -(chevron + 14), 0);
+    painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
+    painter.setFont(font());
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font()).elidedText(currentText(), Qt::ElideRight, textBox.width()));
+    const QPointF tip(bounds.right() - 8 - chevron / 2, bounds.center().y() + chevron / 4);
+    QPen pen(toQColor(ZorvGlassTokens::textSecondary), 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawPolyline(
+        QPolygonF{tip + QPointF(-chevron / 2, -chevron / 2), tip, tip + QPointF(chevron / 2, -chevron / 2)});
 }
 
 QWidget* row(int spacing, QHBoxLayout*& layout, QWidget* parent) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
@@ -66,6 +67,16 @@ QWidget* pill(const std::string& text, const QFont& font, const ZorvColor& ink, 
 
 // A thin line in a colour.
 QWidget* divider(const ZorvColor& colour, QWidget* parent = nullptr);
+
+// A pop-up picker drawn in the glass look (the current choice and a chevron on a translucent rounded
+// field); its list is the standard one.
+class GlassPopUpPicker final : public QComboBox {
+public:
+    explicit GlassPopUpPicker(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // Layout helpers: a widget with a box layout of the given spacing and margins.
 QWidget* row(int spacing, QHBoxLayout*& layout, QWidget* parent = nullptr);
