@@ -40,6 +40,9 @@ public:
     bool acceptLaunchAtLogin = true;
     bool refuseHotkeys = false;
     KillOperationResult actionResult;
+    // Runs inside every action before its answer, for a test that wants the action to touch its own
+    // child for real.
+    std::function<void(KillAction, const ProcessEntry&)> onExecute;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
     std::map<std::int32_t, ProcessInspectionDetail> details;      // by pid; others get an empty detail
