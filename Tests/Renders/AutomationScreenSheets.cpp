@@ -191,6 +191,14 @@ private:
     QWidget* screen_ = nullptr;
 };
 
+// Laid out at its size first, so the scroll range is known.
+void scrollToEnd(ScreenHost& host) {
+    host.show();
+    QApplication::processEvents();
+    auto* scroll = host.screen()->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+}
+
 } // namespace
 
 std::unique_ptr<QWidget> makeAutopsyScreen(bool scrolledToEnd) {
@@ -200,11 +208,7 @@ std::unique_ptr<QWidget> makeAutopsyScreen(bool scrolledToEnd) {
         },
         [](app::KillStudioViewModel& viewModel) { viewModel.refreshCrashReports(); });
     if (scrolledToEnd) {
-        // Laid out at its size first, so the scroll range is known.
-        host->show();
-        QApplication::processEvents();
-        auto* scroll = host->screen()->findChild<QScrollArea*>();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        scrollToEnd(*host);
     }
     return host;
 }
@@ -230,10 +234,14 @@ std::unique_ptr<QWidget> makeKillHistoryScreen() {
     });
 }
 
-std::unique_ptr<QWidget> makeKillSettingsScreen() {
-    return std::make_unique<ScreenHost>([](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
+std::unique_ptr<QWidget> makeKillSettingsScreen(bool scrolledToEnd) {
+    auto host = std::make_unique<ScreenHost>([](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
         return new app::KillSettingsView(viewModel, parent);
     });
+    if (scrolledToEnd) {
+        scrollToEnd(*host);
+    }
+    return host;
 }
 
 } // namespace zorv::testing

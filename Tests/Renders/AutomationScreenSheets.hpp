@@ -11,6 +11,6 @@ namespace zorv::testing {
 std::unique_ptr<QWidget> makeAutopsyScreen(bool scrolledToEnd);
 std::unique_ptr<QWidget> makeAutopsyRawReportSheet();
 std::unique_ptr<QWidget> makeKillHistoryScreen();
-std::unique_ptr<QWidget> makeKillSettingsScreen();
+std::unique_ptr<QWidget> makeKillSettingsScreen(bool scrolledToEnd);
 
 } // namespace zorv::testing

@@ -94,7 +94,8 @@ const std::vector<Screen>& screens() {
         {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
         {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
         {"kill-history", zorv::testing::makeKillHistoryScreen},
-        {"kill-settings", zorv::testing::makeKillSettingsScreen},
+        {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
+        {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
     };
     return all;
 }
