@@ -221,16 +221,21 @@ QWidget* AutopsyAndWatchdogView::buildCrashCard() {
         title->setObjectName("crashTitle");
         header->addWidget(title);
         header->addStretch(1);
+        // During a scan the label turns into a spinner; the button stays, and each press scans again.
+        auto* rescan = display.showsSpinner
+                           ? button({}, ZorvGlassButtonStyle{false})
+                           : button(display.rescanText, ZorvGlassButtonStyle{false}, "arrow.clockwise");
+        rescan->setObjectName("rescanCrashReports");
         if (display.showsSpinner) {
-            auto* spinner = new ZorvSpinner(14, ZorvGlassTokens::textSecondary);
+            auto* inside = new QHBoxLayout(rescan);
+            inside->setContentsMargins(8, 3, 8, 3);
+            auto* spinner = new ZorvSpinner(12, ZorvGlassTokens::textSecondary, rescan);
             spinner->setObjectName("crashSpinner");
-            header->addWidget(spinner);
-        } else {
-            auto* rescan = button(display.rescanText, ZorvGlassButtonStyle{false}, "arrow.clockwise");
-            rescan->setObjectName("rescanCrashReports");
-            connect(rescan, &QAbstractButton::clicked, this, [this] { viewModel_.refreshCrashReports(); });
-            header->addWidget(rescan);
+            inside->addWidget(spinner, 0, Qt::AlignCenter);
+            rescan->setMinimumSize(inside->sizeHint());
         }
+        connect(rescan, &QAbstractButton::clicked, this, [this] { viewModel_.refreshCrashReports(); });
+        header->addWidget(rescan);
         stack.addWidget(headerWidget);
         if (display.emptyText) {
             QLabel* empty = label(*display.emptyText, caption(), ZorvGlassTokens::textSecondary);
@@ -273,10 +278,9 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
     title->addWidget(
         label(report.exceptionCode, monospaced(10, QFont::Bold), ZorvProductPalette::deepCrimson.accentColor()));
     if (report.faultingThread) {
-        QLabel* thread = label(*report.faultingThread, monospaced(10), ZorvGlassTokens::textMuted);
+        auto* thread =
+            new ElidedLabel(*report.faultingThread, monospaced(10), ZorvGlassTokens::textMuted, Qt::ElideRight);
         thread->setObjectName("crashThread");
-        thread->setMinimumWidth(0);
-        thread->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         title->addWidget(thread, 1);
     } else {
         title->addStretch(1);
@@ -289,10 +293,7 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
     QWidget* detailWidget = row(8, detail);
     detail->addWidget(label(report.timestamp, monospaced(10), ZorvGlassTokens::textMuted));
     detail->addWidget(label(report.size, monospaced(10), ZorvGlassTokens::textMuted));
-    QLabel* fileName = label(report.fileName, monospaced(10), ZorvGlassTokens::textMuted);
-    fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    fileName->setToolTip(QString::fromStdString(report.fileName));
-    detail->addWidget(fileName, 1);
+    detail->addWidget(new ElidedLabel(report.fileName, monospaced(10), ZorvGlassTokens::textMuted, Qt::ElideMiddle), 1);
     texts->addWidget(detailWidget);
     line->addWidget(textColumn, 1);
     line->addSpacing(8);

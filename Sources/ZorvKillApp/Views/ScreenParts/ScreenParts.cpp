@@ -40,6 +40,32 @@ QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colou
     return makePlainLabel(text, font, colour, parent);
 }
 
+ElidedLabel::ElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour, Qt::TextElideMode mode,
+                         QWidget* parent)
+    : QWidget(parent), text_(QString::fromStdString(text)), colour_(colour), mode_(mode) {
+    setFont(font);
+    setToolTip(text_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
+            static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(toQColor(colour_));
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font()).elidedText(text_, mode_, width()));
+}
+
 SymbolIcon::SymbolIcon(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
     : QWidget(parent), symbol_(std::move(symbol)), colour_(colour) {
     setFixedSize(size, size);

@@ -26,6 +26,25 @@ QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal);
 // A label of plain text; outside text never turns into rich text.
 QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent = nullptr);
 
+// One line of plain text that gives up width first and then shortens itself with an ellipsis where
+// `mode` says (at the end, or in the middle for file names).
+class ElidedLabel final : public QWidget {
+public:
+    ElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour, Qt::TextElideMode mode,
+                QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    ZorvColor colour_;
+    Qt::TextElideMode mode_;
+};
+
 // A painted symbol of the given size.
 class SymbolIcon final : public QWidget {
 public:

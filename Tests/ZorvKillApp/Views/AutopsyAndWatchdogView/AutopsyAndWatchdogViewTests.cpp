@@ -41,12 +41,17 @@ TEST_F(AutopsyAndWatchdogViewTest, ComingIntoViewScansOnlyWhileThereAreNoReports
     {
         AutopsyAndWatchdogView view(model);
         view.show();
+        // While the scan runs the Rescan label is a spinner, and a press still starts another scan.
+        ASSERT_TRUE(model.isLoadingCrashReports());
+        EXPECT_NE(view.findChild<QWidget*>("crashSpinner"), nullptr);
+        view.findChild<QAbstractButton*>("rescanCrashReports")->click();
         executor.runUntilIdle();
-        EXPECT_EQ(scans(), atStart + 1);
+        EXPECT_EQ(scans(), atStart + 2);
+        EXPECT_EQ(view.findChild<QWidget*>("crashSpinner"), nullptr);
         view.hide();
         view.show(); // the last scan found nothing: another one
         executor.runUntilIdle();
-        EXPECT_EQ(scans(), atStart + 2);
+        EXPECT_EQ(scans(), atStart + 3);
     }
     fake->crashReports = {report("Editor", true)};
     model.refreshCrashReports();
