@@ -22,8 +22,9 @@ class PausedProcessLedger;
 // reconfiguration); coming back to the front in time cancels that.
 //
 // An app is the process that owns its windows, and only that process is paused: helper processes
-// of a multi-process app keep running. A rule matches by desktop-file id when it names one, else by
-// name: the app's desktop-entry name (as the process list shows it) or its executable's file name.
+// of a multi-process app keep running. A rule matches an app with the same desktop-file id, or with
+// its name (ignoring case) equal to the app's desktop-entry name (the name the process list shows)
+// or to its executable's file name.
 // The stop and continue signals go through the ledger, so every process paused here is on record
 // until it is continued, and the app's quit or next start continues what is left.
 //

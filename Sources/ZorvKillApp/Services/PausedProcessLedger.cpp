@@ -98,14 +98,18 @@ std::vector<PausedProcessLedger::Entry> PausedProcessLedger::resumeLeftovers() {
     if (reading.status != platform::PrivateDataFolder::ReadStatus::ok) {
         return {};
     }
+    const std::vector<Entry> leftovers = decode(reading.contents);
     std::vector<Entry> resumed;
-    for (const Entry& entry : decode(reading.contents)) {
+    for (const Entry& entry : leftovers) {
         if (continueEntry(entry)) {
             resumed.push_back(entry);
         }
     }
     std::lock_guard guard(mutex_);
-    persistLocked(); // what this run has recorded so far, without the leftovers
+    std::erase_if(entries_, [&](const Entry& entry) {
+        return std::find(leftovers.begin(), leftovers.end(), entry) != leftovers.end();
+    });
+    persistLocked(); // what this run has recorded since, without the leftovers
     return resumed;
 }
 

@@ -259,7 +259,7 @@ public:
     void exportAnalyticsCSV();
 
     // Automation: auto-freeze and watchdog rules, focus profiles, and what the app paused on its own.
-    // An enabled auto-freeze rule matches the process (by its desktop-file id, else its name).
+    // An enabled auto-freeze rule matches the process (by its desktop-file id or its name).
     bool isAutoFreezeEnabled(const ProcessEntry& process) const;
     // Adds an enabled rule for the process's app, or flips the rule it already has; the coordinator
     // follows at once.

@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 
+#include <csignal>
 #include <stdexcept>
 #include <utility>
 
@@ -72,10 +73,10 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
                                                           const std::vector<GuardedAppRule>&, bool bypassUserGuard) {
     journal.push_back("executeAction");
     actions.emplace_back(action, target.pid);
-    bypassFlags.push_back(bypassUserGuard);
-    if (onExecute) {
-        onExecute(action, target);
+    if (pauseForReal && target.pid > 1 && (action == KillAction::suspend || action == KillAction::resume)) {
+        ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT);
     }
+    bypassFlags.push_back(bypassUserGuard);
     const auto scripted = actionResults.find(target.pid);
     KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
     result.action = action;

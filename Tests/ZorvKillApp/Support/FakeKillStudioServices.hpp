@@ -40,9 +40,8 @@ public:
     bool acceptLaunchAtLogin = true;
     bool refuseHotkeys = false;
     KillOperationResult actionResult;
-    // Runs inside every action before its answer, for a test that wants the action to touch its own
-    // child for real.
-    std::function<void(KillAction, const ProcessEntry&)> onExecute;
+    // Pause and resume actions signal their target for real (the test's own children only).
+    bool pauseForReal = false;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
     std::map<std::int32_t, ProcessInspectionDetail> details;      // by pid; others get an empty detail

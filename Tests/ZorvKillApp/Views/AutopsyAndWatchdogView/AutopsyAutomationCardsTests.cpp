@@ -187,12 +187,8 @@ TEST_F(AutopsyAutomationCardsTest, AFreezeProfileStopsTheChildAndRestoreContinue
     entry.startTime = control->startTime(child).value_or(0);
     entry.memoryBytes = 2'000'000;
     fake->nextSnapshot.processes = {entry};
-    // The fake's actions act for real on this one child only.
-    fake->onExecute = [&](KillAction action, const ProcessEntry& target) {
-        if (target.pid == child && action == KillAction::suspend) {
-            control->sendSignal(child, platform::ProcessSignal::stop, target.startTime);
-        }
-    };
+    // The fake's pause reaches its target for real: the snapshot holds this one child only.
+    fake->pauseForReal = true;
     store->saveFocusProfiles({{ZorvUUID::random(), "Quiet", FocusActionMode::freeze, {"Sleeper"}}});
     auto& model = make();
     AutopsyAndWatchdogView view(model);
