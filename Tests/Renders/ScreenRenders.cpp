@@ -1,6 +1,7 @@
 #include "Renders/AutomationScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
+#include "Renders/PortsAndStartupSheets.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
 #include "Support/QtTestApplication.hpp"
@@ -90,6 +91,11 @@ const std::vector<Screen>& screens() {
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
         {"process-inspector",
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
+        // The ports and locks tab, and the startup manager with and without its file inspector.
+        {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
+        {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
+        {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
+        {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
         {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
         {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
         {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},

@@ -2,10 +2,14 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvLaunchAtLogin.hpp"
 #include "ZorvKit/System/ZorvPermissionCenter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
 
+#include <filesystem>
 #include <unistd.h>
 
 namespace zorv::app {
@@ -135,7 +139,15 @@ std::vector<StartupItem> KillStudioSystemServices::loadStartupItems(bool include
 }
 
 std::string KillStudioSystemServices::readStartupFilePreview(const std::string& path) {
-    return startupService_.readPlistPreview(path);
+    // Autostart entries and unit files are text already and are shown as they are; only a property
+    // list is read as one (and converted to XML when it is binary).
+    if (std::filesystem::path(path).extension() == ".plist") {
+        return startupService_.readPlistPreview(path);
+    }
+    if (const auto bytes = platform::files::read(path)) {
+        return text::repairUtf8(*bytes);
+    }
+    return zorvText("Unable to read plist file.", "Plist dosyası okunamadı.");
 }
 
 StartupToggleResult KillStudioSystemServices::setStartupItemEnabled(bool enabled, const StartupItem& item) {
@@ -195,12 +207,43 @@ std::unique_ptr<KillStudioServices::Subscription> KillStudioSystemServices::obse
     return std::make_unique<ObservationSubscription>(std::move(observation));
 }
 
-void KillStudioSystemServices::postProcessAlert(const std::string&, const std::string&, std::int32_t, bool) {
-    // Desktop alerts go through the notification dispatcher, which is not part of this build yet.
-}
-
 void KillStudioSystemServices::log(ZorvLogLevel level, const std::string& message) {
     logger_.log(level, "general", message);
+}
+
+// MARK: suite buses
+
+std::unique_ptr<KillStudioServices::Subscription>
+KillStudioSystemServices::listenForSuiteCommands(SuiteCommandHandler handler) {
+    // Without a session bus there is no observation, but the catch-up read still runs once.
+    auto observation = commandBus_.startListening(ZorvSuiteApp::zorvKill, std::move(handler));
+    if (!observation) {
+        return nullptr;
+    }
+    return std::make_unique<ObservationSubscription>(std::move(observation));
+}
+
+std::unique_ptr<KillStudioServices::Subscription> KillStudioSystemServices::observeTelemetryUpdates(Handler handler) {
+    auto observation = telemetryBus_.observeTelemetryUpdates(std::move(handler));
+    if (!observation) {
+        return nullptr;
+    }
+    return std::make_unique<ObservationSubscription>(std::move(observation));
+}
+
+ZorvSuiteCommandResult KillStudioSystemServices::executeSuiteCommand(const SuiteCommandRequest& request) {
+    return commandBus_.execute(request.kind, request.from, request.to, request.targetPID, request.targetName,
+                               request.payload, request.launchIfNeeded, request.bringToFront,
+                               request.extraCLISearchDirectories, request.timeoutSeconds);
+}
+
+bool KillStudioSystemServices::sendSuiteCommand(const SuiteCommandRequest& request) {
+    return commandBus_.send(request.kind, request.from, request.to, request.targetPID, request.targetName,
+                            request.payload, request.launchIfNeeded, request.bringToFront);
+}
+
+bool KillStudioSystemServices::isSuiteAppInstalled(ZorvSuiteApp app) {
+    return ZorvSuiteAppEnvironment::standard()->isInstalled(app);
 }
 
 } // namespace zorv::app

@@ -36,9 +36,9 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
     applyDefaults(); // step 3; step 4 kept the stores
     reloadPersistedState();
     startAutoFreeze();
-    // The notification dispatcher is wired here (after the state is loaded, before the hot keys) once
-    // it exists; until then watchdog alerts go to `postProcessAlert`.
+    wireNotificationDispatcher();
     registerHotkeys();
+    registerSuiteObservers();
     // The command-line tool announces every change it makes to the state file: take it up and
     // refresh at once instead of waiting for the next pass.
     QPointer<KillStudioViewModel> self(this);
@@ -303,8 +303,9 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
         }
         recentWatchdogEvents.set(std::move(recent));
 
-        services_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary, event.process.pid,
-                                    settings().enableDesktopNotifications);
+        notificationDispatcher_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary,
+                                                  event.process.pid, event.process.startTime,
+                                                  settings().enableDesktopNotifications);
         switch (event.rule.action) {
         case WatchdogResponseAction::notifyOnly:
             showToast(event.summary, true);

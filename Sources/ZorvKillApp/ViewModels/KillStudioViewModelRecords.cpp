@@ -52,9 +52,12 @@ void KillStudioViewModel::removeGuardRule(const ZorvUUID& id) {
 }
 
 void KillStudioViewModel::saveSettings(const ZorvKillSettings& newSettings) {
+    const bool notificationsWereOn = settings().enableDesktopNotifications;
     settings.set(newSettings);
     store_->updateSettings(newSettings);
-    // The notification dispatcher takes the new settings here once it is part of the app.
+    if (!notificationsWereOn && newSettings.enableDesktopNotifications) {
+        notificationDispatcher_->configureIfPossible(language(), true);
+    }
     reconfigureAutoFreeze();
     startPolling(); // a new refresh interval takes effect at once
 }
