@@ -1,4 +1,5 @@
 #include "Renders/AnalyticsScreenSheets.hpp"
+#include "Renders/AutomationScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/PortsAndStartupSheets.hpp"
@@ -103,6 +104,12 @@ const std::vector<Screen>& screens() {
          [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
         {"analytics-empty",
          [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
+        {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
+        {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
+        {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
+        {"kill-history", zorv::testing::makeKillHistoryScreen},
+        {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
+        {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
     };
     return all;
 }
