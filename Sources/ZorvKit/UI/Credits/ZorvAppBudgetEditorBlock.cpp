@@ -18,6 +18,16 @@
 
 namespace zorv {
 
+namespace {
+
+// Shows what a redraw added once it is done, whichever way it ends.
+struct ShowAddedOnExit {
+    QWidget* widget;
+    ~ShowAddedOnExit() { showAddedChildren(widget); }
+};
+
+} // namespace
+
 ZorvAppBudgetEditorBlock::ZorvAppBudgetEditorBlock(std::shared_ptr<ZorvCreditsAccountStore> store,
                                                    ZorvLanguage language, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), language_(language) {
@@ -70,6 +80,7 @@ void ZorvAppBudgetEditorBlock::clearCaps() {
 }
 
 void ZorvAppBudgetEditorBlock::rebuild() {
+    const ShowAddedOnExit showAdded{this};
     clearLayout(column_);
     auto t = [this](std::string_view en, std::string_view tr) {
         return ZorvCreditsViewCommon::text(en, tr, language_);

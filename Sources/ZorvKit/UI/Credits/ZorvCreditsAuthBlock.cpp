@@ -23,6 +23,16 @@
 
 namespace zorv {
 
+namespace {
+
+// Shows what a redraw added once it is done, whichever way it ends.
+struct ShowAddedOnExit {
+    QWidget* widget;
+    ~ShowAddedOnExit() { showAddedChildren(widget); }
+};
+
+} // namespace
+
 ZorvCreditsAuthBlock::ZorvCreditsAuthBlock(std::shared_ptr<ZorvCreditsAccountStore> store, ZorvColor accentColor,
                                            ZorvLanguage language, bool compact, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), accentColor_(accentColor), language_(language), compact_(compact),
@@ -86,6 +96,7 @@ void ZorvCreditsAuthBlock::copyDeviceCode() {
 }
 
 void ZorvCreditsAuthBlock::rebuild() {
+    const ShowAddedOnExit showAdded{this};
     clearLayout(column_);
     saveButton_ = nullptr;
     const ZorvCreditsAuthModel m = model();

@@ -23,6 +23,16 @@
 
 namespace zorv {
 
+namespace {
+
+// Shows what a redraw added once it is done, whichever way it ends.
+struct ShowAddedOnExit {
+    QWidget* widget;
+    ~ShowAddedOnExit() { showAddedChildren(widget); }
+};
+
+} // namespace
+
 ZorvCreditsWalletPopover::ZorvCreditsWalletPopover(std::shared_ptr<ZorvCreditsAccountStore> store,
                                                    ZorvColor accentColor, std::optional<ZorvLanguage> language,
                                                    QWidget* parent)
@@ -59,6 +69,7 @@ void ZorvCreditsWalletPopover::showEvent(QShowEvent* event) {
 }
 
 void ZorvCreditsWalletPopover::rebuild() {
+    const ShowAddedOnExit showAdded{this};
     const ZorvLanguage lang = language();
     const auto inputs = ZorvCreditsAccountInputs::of(*store_);
     const auto model = ZorvCreditsWalletModel::make(inputs, lang);

@@ -119,6 +119,9 @@ void ZorvRoundedPanel::paintEvent(QPaintEvent*) {
 }
 
 ZorvPlainRowButton::ZorvPlainRowButton(QWidget* parent) : QAbstractButton(parent) {
+    // Labels inside take the window text colour their own palette gives, not the button text one.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -133,6 +136,15 @@ QSize ZorvPlainRowButton::minimumSizeHint() const {
 
 void ZorvPlainRowButton::paintEvent(QPaintEvent*) {}
 
+ZorvTileButton::ZorvTileButton(qreal cornerRadius, ZorvColor fill, ZorvColor border, QWidget* parent)
+    : ZorvPlainRowButton(parent), cornerRadius_(cornerRadius), fill_(fill), border_(border) {}
+
+void ZorvTileButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(rect()), cornerRadius_, toQColor(fill_), toQColor(border_));
+}
+
 QWidget* makeDivider(QWidget* parent) {
     auto* line = new ZorvRoundedPanel(0.0, ZorvGlassTokens::borderSubtle, std::nullopt, parent);
     line->setFixedHeight(1);
@@ -145,6 +157,17 @@ QLabel* makeWrappingLabel(const std::string& text, const QFont& font, const Zorv
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
+}
+
+void showAddedChildren(QWidget* parent) {
+    if (parent == nullptr || !parent->isVisible()) {
+        return;
+    }
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide) && !child->isWindow()) {
+            child->show();
+        }
+    }
 }
 
 void clearLayout(QLayout* layout) {

@@ -80,11 +80,30 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A plain button drawn as a rounded rectangle with a fill and an inside border; its content is its
+// child layout and the whole shape is its hit area.
+class ZorvTileButton : public ZorvPlainRowButton {
+    Q_OBJECT
+public:
+    ZorvTileButton(qreal cornerRadius, ZorvColor fill, ZorvColor border, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal cornerRadius_;
+    ZorvColor fill_;
+    ZorvColor border_;
+};
+
 // A one-pixel line in `borderSubtle`.
 QWidget* makeDivider(QWidget* parent = nullptr);
 // A label of plain text that wraps onto as many lines as it needs.
 QLabel* makeWrappingLabel(const std::string& text, const QFont& font, const ZorvColor& colour,
                           QWidget* parent = nullptr);
+// Shows at once the children a redraw added to a widget already on screen (a layout would only show
+// them on a later turn of the event loop), leaving the ones hidden on purpose.
+void showAddedChildren(QWidget* parent);
 // Removes and deletes every item of a layout, nested layouts and widgets included.
 void clearLayout(QLayout* layout);
 // A disclosure header row: chevron (down while expanded), title and a flexible space, as a plain

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Support/ManualExecutor.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
 #include "ZorvPlatform/Defaults.hpp"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +51,43 @@ private:
     std::vector<std::string> bodies_;
 };
 
+// Runs the stores' work on the test's thread when asked; delayed work (polls) never comes due. (The
+// render harness also links the app's own manual executor, so this one has a name of its own.)
+class CreditsFixtureExecutor final : public ZorvExecutor {
+public:
+    void background(Work work) override { push(std::move(work)); }
+    void onMain(Work work) override { push(std::move(work)); }
+    ZorvScheduledWork after(std::chrono::milliseconds, Work) override {
+        return ZorvScheduledWork(std::make_shared<std::atomic<bool>>(true));
+    }
+    Clock::time_point now() const override { return Clock::time_point(); }
+    std::chrono::system_clock::time_point date() const override {
+        return std::chrono::system_clock::time_point(std::chrono::hours(24 * 365 * 56));
+    }
+    void runUntilIdle() {
+        while (true) {
+            Work work;
+            {
+                std::lock_guard lock(mutex_);
+                if (queue_.empty()) {
+                    return;
+                }
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            work();
+        }
+    }
+
+private:
+    void push(Work work) {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+    }
+    std::mutex mutex_; // guards the queue
+    std::deque<Work> queue_;
+};
+
 // A real credits store over the fake gateway, on a manual executor run by the test (which is the GUI
 // thread), with its account file in a temporary folder.
 struct CreditsStoreFixture {
@@ -61,7 +98,7 @@ struct CreditsStoreFixture {
     std::shared_ptr<ZorvCreditsAccountManager> manager = std::make_shared<ZorvCreditsAccountManager>(
         folder / "account", std::nullopt, std::string("https://gateway.test"), gateway,
         [this](const ZorvURL& url) { opened.push_back(url.string()); }, defaults);
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<CreditsFixtureExecutor> executor = std::make_shared<CreditsFixtureExecutor>();
     std::shared_ptr<ZorvCreditsAccountStore> store = ZorvCreditsAccountStore::create(manager, executor, "ZorvKill");
 
     CreditsStoreFixture() { gateway.reply("GET /v1/ai/models", 200, R"({"providers": [], "aliases": []})"); }
