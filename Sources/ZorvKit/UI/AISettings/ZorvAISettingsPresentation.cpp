@@ -127,11 +127,11 @@ ZorvAISettingsPresentation::quickPickTiles(const std::vector<ZorvUnifiedModelRow
     const auto free = ZorvAIModelSelection::resolve(Pick::freeLocal, rows);
     const bool installed = free && free->isInstalledLocally;
     add(Pick::freeLocal, t("Free (Local)", "Ücretsiz (Yerel)", language),
-        installed ? t("Ready on Mac", "Mac'te Hazır", language) : t("Offline", "Çevrimdışı", language),
+        installed ? t("Ready Locally", "Yerelde Hazır", language) : t("Offline", "Çevrimdışı", language),
         ZorvGlassTokens::success,
-        installed ? t("Runs right on your Mac with zero credits.",
+        installed ? t("Runs right on your computer with zero credits.",
                       "Kredi harcamadan doğrudan bilgisayarınızda çalışır.", language)
-                  : t("Runs free on your Mac when Ollama is open.",
+                  : t("Runs free on your computer when Ollama is open.",
                       "Ollama kuruluysa kredi harcamadan bilgisayarınızda ücretsiz çalışır.", language));
     return tiles;
 }
@@ -189,8 +189,8 @@ std::string ZorvAISettingsPresentation::creditsLine(bool signedIn, ZorvLanguage 
 }
 
 std::string ZorvAISettingsPresentation::keyPlaceholder(bool hasSavedAPIKey, ZorvLanguage language) {
-    return hasSavedAPIKey ? t("Saved in Keychain — enter a new key to replace…",
-                              "Keychain'de kayıtlı — değiştirmek için yeni anahtar girin…", language)
+    return hasSavedAPIKey ? t("Saved in the keyring — enter a new key to replace…",
+                              "Anahtarlıkta kayıtlı — değiştirmek için yeni anahtar girin…", language)
                           : "sk-…";
 }
 

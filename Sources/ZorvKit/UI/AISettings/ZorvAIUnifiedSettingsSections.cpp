@@ -137,7 +137,7 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
         title->addWidget(chip(t("Recommended", "Önerilen"), accentColor_));
     }
     if (row.isInstalledLocally) {
-        title->addWidget(chip(t("Ready on Mac", "Mac'te Hazır"), ZorvGlassTokens::success));
+        title->addWidget(chip(t("Ready Locally", "Yerelde Hazır"), ZorvGlassTokens::success));
     }
     title->addStretch(1);
     title->addSpacing(4);
@@ -341,7 +341,7 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
     if (config.provider == ZorvAIProvider::openAI) {
         content->addWidget(makeDivider());
         auto* keyHeader = new QHBoxLayout;
-        keyHeader->addWidget(makePlainLabel(t("API Key (macOS Keychain)", "API Anahtarı (macOS Keychain)"),
+        keyHeader->addWidget(makePlainLabel(t("API Key (system keyring)", "API Anahtarı (sistem anahtarlığı)"),
                                             zorvSystemFont(11.5, QFont::DemiBold), ZorvGlassTokens::textSecondary));
         keyHeader->addStretch(1);
         if (keys_.hasSavedAPIKey) {

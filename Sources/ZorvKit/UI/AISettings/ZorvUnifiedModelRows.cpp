@@ -233,8 +233,8 @@ ZorvUnifiedCatalogBuilder::buildRows(const ZorvAIModelCatalogDocument& document,
         row.ramFit = ZorvAIRamFit::comfortable;
         row.supportsTools = true;
         row.summaryText =
-            zorvText("Installed locally on this Mac (" + model.providerId + "). 100% offline.",
-                     "Bu Mac'te yerel olarak kurulu (" + model.providerId + "). %100 çevrimdışı.", {}, language);
+            zorvText("Installed locally on this computer (" + model.providerId + "). 100% offline.",
+                     "Bu bilgisayarda yerel olarak kurulu (" + model.providerId + "). %100 çevrimdışı.", {}, language);
         row.tags = {"local", "installed", model.providerId};
         row.sortPriority = 10 + static_cast<std::int64_t>(i);
         if (ollama) {

@@ -102,11 +102,11 @@ TEST(ZorvUnifiedCatalogBuilder, LocalModelsAreListedOnceAndMarkedInstalled) {
     EXPECT_EQ(llama.ollamaTag, "llama-custom");
     EXPECT_EQ(llama.sortPriority, 13);
     EXPECT_EQ(llama.tags, (std::vector<std::string>{"local", "installed", "ollama"}));
-    EXPECT_EQ(llama.summaryText, "Installed locally on this Mac (ollama). 100% offline.");
+    EXPECT_EQ(llama.summaryText, "Installed locally on this computer (ollama). 100% offline.");
     const auto& lm = row(rows, "lmstudio/other");
     EXPECT_EQ(lm.vendor, "LM Studio");
     EXPECT_FALSE(lm.ollamaTag);
-    EXPECT_EQ(lm.summaryText, "Installed locally on this Mac (lmstudio). 100% offline.");
+    EXPECT_EQ(lm.summaryText, "Installed locally on this computer (lmstudio). 100% offline.");
 
     // The matched discovery has no row of its own (it carries the same id as its catalog entry).
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.id == "ollama/qwen3:8b"; }), 1);
