@@ -41,7 +41,6 @@ ZorvCreditsWalletPopover::ZorvCreditsWalletPopover(std::shared_ptr<ZorvCreditsAc
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(14, 14, 14, 14);
     column_->setSpacing(12);
-    column_->setSizeConstraint(QLayout::SetMinAndMaxSize);
     connect(&ZorvStoreChangeSignal::of(store_), &ZorvStoreChangeSignal::changed, this,
             &ZorvCreditsWalletPopover::rebuild);
     connect(&uiState_, &ZorvLanguageAwareUIState::changed, this, [this] {
