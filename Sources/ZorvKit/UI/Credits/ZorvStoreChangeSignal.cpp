@@ -34,10 +34,9 @@ template <typename Store> ZorvStoreChangeSignal* existing(const std::shared_ptr<
 
 void ZorvStoreChangeSignal::announce() {
     // Several changes in one turn give one redraw.
-    if (queued_) {
+    if (queued_.exchange(true)) {
         return;
     }
-    queued_ = true;
     QPointer<ZorvStoreChangeSignal> self(this);
     QMetaObject::invokeMethod(
         this,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 
 namespace zorv {
@@ -25,7 +26,8 @@ private:
     ZorvStoreChangeSignal() = default;
     void announce();
 
-    bool queued_ = false;
+    // Set from the store's line, cleared on the GUI thread.
+    std::atomic<bool> queued_ = false;
 };
 
 } // namespace zorv
