@@ -1,6 +1,7 @@
 #include "Renders/AnalyticsScreenSheets.hpp"
 #include "Renders/AutomationScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
+#include "Renders/CreditsViewSheets.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/PortsAndStartupSheets.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
@@ -85,6 +86,11 @@ const std::vector<Screen>& screens() {
         {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
         {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
         {"feedback-sheet", zorv::testing::makeFeedbackSheet},
+        // The kit's credits and AI settings views.
+        {"credits-wallet", zorv::testing::makeCreditsWalletSheet},
+        {"credits-blocks", zorv::testing::makeCreditsBlocksSheet},
+        {"ai-settings-card", zorv::testing::makeAISettingsCardSheet},
+        {"ai-settings-card-closed", zorv::testing::makeAISettingsCardClosedSheet},
         {"process-troubled",
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
         {"process-apps", [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::apps, false); }},
