@@ -93,11 +93,13 @@ void KillStudioViewModel::registerHotkeys() {
     services_->registerHotkey(quickKillHotkey, [self] {
         if (self) {
             emit self->quickKillHUDToggleRequested();
+            self->toggleQuickKillHUD();
         }
     });
     services_->registerHotkey(crosshairHotkey, [self] {
         if (self) {
             emit self->crosshairToggleRequested();
+            self->toggleCrosshairTargeting();
         }
     });
 }

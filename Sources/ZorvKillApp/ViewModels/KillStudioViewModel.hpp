@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Services/Executor.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioInstruments.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 #include "ZorvKillApp/ViewModels/Published.hpp"
@@ -274,6 +275,21 @@ public:
     std::vector<ProcessEntry> problematicProcesses() const;
     std::vector<ProcessEntry> runningAppsForQuickAccess() const;
 
+    // The quick-kill panel and the crosshair, and the menu-bar summaries. Both toggles drop a call that
+    // comes within `instrumentToggleInterval` of the last one they took (a hot key, a menu and a suite
+    // command may fire together). Without instruments (headless) the toggles change nothing.
+    static constexpr std::chrono::milliseconds instrumentToggleInterval{250};
+    void setInstruments(std::shared_ptr<KillStudioInstruments> instruments);
+    void toggleCrosshairTargeting();
+    void stopCrosshairTargeting();
+    void toggleQuickKillHUD();
+    void hideQuickKillHUD();
+    bool isQuickKillHUDVisible() const;
+    // The troubled-process count for the tray icon's badge (0 included); none when the badge is off.
+    std::optional<std::int64_t> menuBarProblemBadge() const;
+    // "<cpu>%·<ram>%" in whole percent, or empty when the telemetry setting is off.
+    std::string menuBarTelemetrySummary() const;
+
 signals:
     void propertyChanged(zorv::app::KillStudioProperty property);
     // The global hot keys: the quick-kill panel and the crosshair answer these.
@@ -304,6 +320,12 @@ private:
     std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself
     ScheduledWork toastDismissal_;     // the pending toast dismissal
     std::unique_ptr<KillStudioServices::Subscription> dataChangedObserver_;
+    // The quick-kill panel and the crosshair (KillStudioViewModelInstruments.cpp).
+    std::shared_ptr<KillStudioInstruments> instruments_;
+    std::unique_ptr<KillStudioCrosshair> crosshairController_;
+    std::unique_ptr<KillStudioQuickKillPanel> quickHUDController_;
+    std::optional<Executor::Clock::time_point> lastHUDToggleAt_;
+    std::optional<Executor::Clock::time_point> lastCrosshairToggleAt_;
 };
 
 } // namespace zorv::app
