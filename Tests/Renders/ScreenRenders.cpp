@@ -1,4 +1,5 @@
 #include "Renders/ComponentSheet.hpp"
+#include "Renders/CrosshairSheets.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
@@ -89,6 +90,8 @@ const std::vector<Screen>& screens() {
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
         {"process-inspector",
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
+        // The crosshair over a desktop, with and without a compositor.
+        {"crosshair", zorv::testing::makeCrosshairSheet},
     };
     return all;
 }

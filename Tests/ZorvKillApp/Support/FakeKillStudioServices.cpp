@@ -73,6 +73,7 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
     journal.push_back("executeAction");
     actions.emplace_back(action, target.pid);
     bypassFlags.push_back(bypassUserGuard);
+    actionStartTimes.push_back(target.startTime);
     const auto scripted = actionResults.find(target.pid);
     KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
     result.action = action;

@@ -110,9 +110,8 @@ void CrosshairCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (translucent_) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        // The see-through window starts out clear; the veil only darkens what lies beneath.
         painter.fillRect(rect(), toQColor(Style::veil));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         // Only the shaped parts show; the pills and the outline are drawn on black there.
         painter.fillRect(rect(), Qt::black);
