@@ -7,6 +7,7 @@
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
+#include "ZorvKit/UI/ZorvNotificationCenter.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
 
 #include <QApplication>
@@ -22,6 +23,9 @@ ZorvKillApp::ZorvKillApp()
       viewModel_(std::make_unique<KillStudioViewModel>(store_, services_, executor_)),
       quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
+    // Suite commands that open a studio tab ask for the window the way a Dock reopen does.
+    connect(viewModel_.get(), &KillStudioViewModel::studioWindowReopenRequested, this,
+            [] { ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow); });
     services_->systemDesktop().setPanels(qtDesktopPanels(window_.get()));
     window_->setBody(new ProcessStudioTabs(*viewModel_));
     window_->installEventFilter(this);

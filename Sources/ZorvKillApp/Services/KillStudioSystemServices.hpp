@@ -81,8 +81,13 @@ public:
     void openAccessibilitySettings() override;
     std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) override;
     std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
-    void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
     void log(ZorvLogLevel level, const std::string& message) override;
+    std::unique_ptr<Subscription> listenForSuiteCommands(SuiteCommandHandler handler) override;
+    std::unique_ptr<Subscription> observeTelemetryUpdates(Handler handler) override;
+    ZorvSuiteCommandResult executeSuiteCommand(const SuiteCommandRequest& request) override;
+    bool sendSuiteCommand(const SuiteCommandRequest& request) override;
+    bool isSuiteAppInstalled(ZorvSuiteApp app) override;
+    platform::Notifications& notifications() override { return platform::Notifications::system(); }
 
     // The services the other screens' operations use.
     const ProcessInspectorService& inspectorService() const { return inspectorService_; }

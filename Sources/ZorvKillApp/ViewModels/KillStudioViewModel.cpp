@@ -35,9 +35,11 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
     : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor) {
     applyDefaults(); // step 3; step 4 kept the stores
     reloadPersistedState();
-    // The auto-freeze coordinator and the notification dispatcher are wired here (after the state is
-    // loaded, before the hot keys) once they exist; until then watchdog alerts go to `postProcessAlert`.
+    // The auto-freeze coordinator is wired here (after the state is loaded, before the dispatcher)
+    // once it exists.
+    wireNotificationDispatcher();
     registerHotkeys();
+    registerSuiteObservers();
     // The command-line tool announces every change it makes to the state file: take it up and
     // refresh at once instead of waiting for the next pass.
     QPointer<KillStudioViewModel> self(this);
@@ -88,18 +90,20 @@ void KillStudioViewModel::applyDefaults() {
 }
 
 void KillStudioViewModel::registerHotkeys() {
+    // The hot keys and the suite commands ask through these signals; the toggles answer them.
+    connect(this, &KillStudioViewModel::quickKillHUDToggleRequested, this, &KillStudioViewModel::toggleQuickKillHUD);
+    connect(this, &KillStudioViewModel::crosshairToggleRequested, this,
+            &KillStudioViewModel::toggleCrosshairTargeting);
     // A combination another program holds is simply absent; without X there are none at all.
     QPointer<KillStudioViewModel> self(this);
     services_->registerHotkey(quickKillHotkey, [self] {
         if (self) {
             emit self->quickKillHUDToggleRequested();
-            self->toggleQuickKillHUD();
         }
     });
     services_->registerHotkey(crosshairHotkey, [self] {
         if (self) {
             emit self->crosshairToggleRequested();
-            self->toggleCrosshairTargeting();
         }
     });
 }
@@ -301,8 +305,9 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
         }
         recentWatchdogEvents.set(std::move(recent));
 
-        services_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary, event.process.pid,
-                                    settings().enableDesktopNotifications);
+        notificationDispatcher_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary,
+                                                  event.process.pid, event.process.startTime,
+                                                  settings().enableDesktopNotifications);
         switch (event.rule.action) {
         case WatchdogResponseAction::notifyOnly:
             showToast(event.summary, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Services/Executor.hpp"
+#include "ZorvKillApp/Services/NotificationDispatcher.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioInstruments.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
@@ -269,6 +270,20 @@ public:
     // The quick-kill panel reports its visibility here; it sets the polling cadence like the window.
     void setQuickKillPanelVisible(bool visible) { quickKillPanelVisible_ = visible; }
 
+    // Suite commands received and sent. Commands from siblings arrive through `handleSuiteCommand`; the
+    // four senders through `execute` return at once and report on the GUI thread when the sibling has
+    // answered (toast, log line, and for the RAM app a refresh shortly after).
+    static constexpr double suiteCommandTimeoutSeconds = 45.0;
+    static constexpr std::chrono::milliseconds refreshAfterRAMCommandDelay{250};
+    static constexpr std::chrono::milliseconds refreshAfterSmartOffloadDelay{300};
+    void handleSuiteCommand(const ZorvSuiteCommandEnvelope& envelope);
+    void freezeProcessInZorvRAM(const ProcessEntry& process);
+    void thawAllInZorvRAM();
+    void runZorvRAMSmartOffload();
+    void blockProcessInZorvWall(const ProcessEntry& process);
+    void revealPathInZorvFinder(const std::string& path);
+    bool isFrozenByZorvRAM(const ProcessEntry& process) const;
+
     // The process lists of the screens, computed afresh at every read.
     std::vector<ProcessEntry> filteredProcesses() const;
     std::vector<ProcessEntry> hudFilteredProcesses() const;
@@ -295,6 +310,8 @@ signals:
     // The global hot keys: the quick-kill panel and the crosshair answer these.
     void quickKillHUDToggleRequested();
     void crosshairToggleRequested();
+    // A suite command asks for the studio window: the app answers with `zorvReopenStudioWindow`.
+    void studioWindowReopenRequested();
 
 private:
     void propertyDidChange(KillStudioProperty property) override { emit propertyChanged(property); }
@@ -310,6 +327,12 @@ private:
     void exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
                    std::string_view doneTR);
     void afterDelay(std::chrono::milliseconds delay, Completion work);
+    // Suite commands: the bus listeners of construction, the peers' status and the senders' one path.
+    void registerSuiteObservers();
+    void wireNotificationDispatcher();
+    void refreshSuiteRAMFromPeerNotification();
+    struct SuiteCommandReport;
+    void executeSuiteCommand(KillStudioServices::SuiteCommandRequest request, SuiteCommandReport report);
 
     const std::shared_ptr<KillHistoryAndGuardStore> store_;
     const std::shared_ptr<KillStudioServices> services_;
@@ -320,6 +343,10 @@ private:
     std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself
     ScheduledWork toastDismissal_;     // the pending toast dismissal
     std::unique_ptr<KillStudioServices::Subscription> dataChangedObserver_;
+    std::unique_ptr<KillStudioServices::Subscription> suiteCommandObserver_;
+    std::unique_ptr<KillStudioServices::Subscription> telemetryUpdateObserver_;
+    // Desktop alerts with kill and pause buttons; a chosen button comes back as `killByPID`.
+    std::unique_ptr<NotificationDispatcher> notificationDispatcher_;
     // The quick-kill panel and the crosshair (KillStudioViewModelInstruments.cpp).
     std::shared_ptr<KillStudioInstruments> instruments_;
     std::unique_ptr<KillStudioCrosshair> crosshairController_;

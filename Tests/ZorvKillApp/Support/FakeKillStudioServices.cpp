@@ -49,7 +49,7 @@ ThermalBatterySnapshot FakeKillStudioServices::sampleThermalBattery() {
 
 ZorvVirtualMemorySummary FakeKillStudioServices::readVirtualMemorySummary(Date) {
     journal.push_back("readVirtualMemorySummary");
-    return {};
+    return virtualMemorySummary;
 }
 
 std::optional<ZorvRAMLiveStatus> FakeKillStudioServices::readRAMStatus(Date, double) {
@@ -119,11 +119,6 @@ std::unique_ptr<FakeKillStudioServices::Subscription> FakeKillStudioServices::ob
     journal.push_back("observeDataChanged");
     dataChanged = std::move(handler);
     return std::make_unique<Subscription>();
-}
-
-void FakeKillStudioServices::postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid,
-                                              bool enabled) {
-    alerts.push_back({title, body, pid, enabled});
 }
 
 void FakeKillStudioServices::log(ZorvLogLevel level, const std::string& message) {
@@ -201,6 +196,29 @@ StartupToggleResult FakeKillStudioServices::moveStartupItemToTrash(const Startup
 void FakeKillStudioServices::clearUsageHistory() {
     journal.push_back("clearUsageHistory");
     ++usageHistoryClears;
+}
+
+std::unique_ptr<FakeKillStudioServices::Subscription>
+FakeKillStudioServices::listenForSuiteCommands(SuiteCommandHandler handler) {
+    journal.push_back("listenForSuiteCommands");
+    suiteCommandHandler = std::move(handler);
+    return std::make_unique<Subscription>();
+}
+
+std::unique_ptr<FakeKillStudioServices::Subscription> FakeKillStudioServices::observeTelemetryUpdates(Handler handler) {
+    journal.push_back("observeTelemetryUpdates");
+    telemetryUpdated = std::move(handler);
+    return std::make_unique<Subscription>();
+}
+
+ZorvSuiteCommandResult FakeKillStudioServices::executeSuiteCommand(const SuiteCommandRequest& request) {
+    executedSuiteCommands.push_back(request);
+    return suiteCommandResult;
+}
+
+bool FakeKillStudioServices::sendSuiteCommand(const SuiteCommandRequest& request) {
+    sentSuiteCommands.push_back(request);
+    return true;
 }
 
 } // namespace zorv::testing

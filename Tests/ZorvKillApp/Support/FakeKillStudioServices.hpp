@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ZorvKillApp/Support/FakeKillStudioDesktop.hpp"
+#include "ZorvKillApp/Support/FakeNotifications.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 
 #include <map>
+#include <set>
 
 #include <functional>
 #include <optional>
@@ -17,13 +19,6 @@ namespace zorv::testing {
 // test sets. Single-threaded, like the manual executor that drives it.
 class FakeKillStudioServices final : public app::KillStudioServices {
 public:
-    struct Alert {
-        std::string title;
-        std::string body;
-        std::int32_t pid = 0;
-        bool enabled = false;
-    };
-
     std::vector<std::string> journal;
 
     ProcessSnapshot nextSnapshot;
@@ -60,7 +55,6 @@ public:
     FakeKillStudioDesktop desktopFake;
 
     std::vector<ZorvKillLiveStatus> publishedStatuses;
-    std::vector<Alert> alerts;
     std::vector<std::pair<KillAction, std::int32_t>> actions;
     std::vector<bool> bypassFlags;               // the guard-list bypass of each action
     std::vector<std::uint64_t> actionStartTimes; // the start time each action was to check
@@ -115,8 +109,24 @@ public:
     void openAccessibilitySettings() override;
     std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) override;
     std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
-    void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
     void log(ZorvLogLevel level, const std::string& message) override;
+
+    // Suite buses: the handlers the view model registered, the commands it sent and the answers.
+    SuiteCommandHandler suiteCommandHandler;
+    Handler telemetryUpdated;
+    std::vector<SuiteCommandRequest> executedSuiteCommands;
+    std::vector<SuiteCommandRequest> sentSuiteCommands;
+    ZorvSuiteCommandResult suiteCommandResult;
+    std::set<ZorvSuiteApp> installedSuiteApps;
+    ZorvVirtualMemorySummary virtualMemorySummary; // what every summary read answers
+    std::unique_ptr<Subscription> listenForSuiteCommands(SuiteCommandHandler handler) override;
+    std::unique_ptr<Subscription> observeTelemetryUpdates(Handler handler) override;
+    ZorvSuiteCommandResult executeSuiteCommand(const SuiteCommandRequest& request) override;
+    bool sendSuiteCommand(const SuiteCommandRequest& request) override;
+    bool isSuiteAppInstalled(ZorvSuiteApp app) override { return installedSuiteApps.count(app) != 0; }
+
+    FakeNotifications notificationServer;
+    platform::Notifications& notifications() override { return notificationServer; }
 };
 
 } // namespace zorv::testing
