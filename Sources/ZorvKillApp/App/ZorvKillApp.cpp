@@ -70,6 +70,8 @@ void ZorvKillApp::quit() {
         return;
     }
     quitting_ = true;
+    // Nothing the app paused (auto-freeze, a focus profile) stays stopped behind it.
+    viewModel_->resumePausedProcessesForQuit();
     executor_.drain(std::chrono::seconds(5));
     window_->close();
     QCoreApplication::exit(0);

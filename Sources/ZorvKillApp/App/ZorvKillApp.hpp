@@ -33,8 +33,8 @@ public:
     // The menu's Quit.
     Q_INVOKABLE void terminate() { quit(); }
 
-    // Ends the app in order: background work is waited for (briefly), the window closes, and the
-    // event loop returns 0.
+    // Ends the app in order: what it paused continues, background work is waited for (briefly), the
+    // window closes, and the event loop returns 0.
     void quit();
 
     StudioWindow& studioWindow() { return *window_; }

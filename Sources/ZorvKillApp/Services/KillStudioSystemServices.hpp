@@ -88,6 +88,8 @@ public:
     bool sendSuiteCommand(const SuiteCommandRequest& request) override;
     bool isSuiteAppInstalled(ZorvSuiteApp app) override;
     platform::Notifications& notifications() override { return platform::Notifications::system(); }
+    std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop() override { return autoFreezeDesktop_; }
+    PausedProcessLedger& pausedProcesses() override { return pausedProcesses_; }
 
     // The services the other screens' operations use.
     const ProcessInspectorService& inspectorService() const { return inspectorService_; }
@@ -113,6 +115,8 @@ private:
     ZorvSuiteTelemetryBus& telemetryBus_;
     ZorvSuiteCommandBus& commandBus_;
     KillStudioSystemDesktop desktop_;
+    std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop_ = makeAutoFreezeSystemDesktop();
+    PausedProcessLedger pausedProcesses_;
 };
 
 } // namespace zorv::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvKillApp/Services/AutoFreezeDesktop.hpp"
+#include "ZorvKillApp/Services/PausedProcessLedger.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
 #include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
@@ -152,6 +154,10 @@ public:
     virtual bool isSuiteAppInstalled(ZorvSuiteApp app) = 0;
     // GUI thread: the desktop's notification server, for the view model's notification dispatcher.
     virtual platform::Notifications& notifications() = 0;
+    // Automation (GUI thread): the desktop the auto-freeze coordinator watches, and the record of the
+    // processes the app paused on its own (which also sends their stop and continue signals).
+    virtual std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop() = 0;
+    virtual PausedProcessLedger& pausedProcesses() = 0;
 };
 
 } // namespace zorv::app

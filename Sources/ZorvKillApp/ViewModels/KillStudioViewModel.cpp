@@ -35,8 +35,7 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
     : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor) {
     applyDefaults(); // step 3; step 4 kept the stores
     reloadPersistedState();
-    // The auto-freeze coordinator is wired here (after the state is loaded, before the dispatcher)
-    // once it exists.
+    startAutoFreeze();
     wireNotificationDispatcher();
     registerHotkeys();
     registerSuiteObservers();
@@ -58,6 +57,9 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
 KillStudioViewModel::~KillStudioViewModel() {
     ++pollGeneration_;
     pollTimer_.cancel();
+    // However the app ends short of a crash, nothing it paused stays stopped.
+    autoFreezeCoordinator_.reset();
+    services_->pausedProcesses().resumeAll();
 }
 
 void KillStudioViewModel::applyDefaults() {
@@ -327,10 +329,12 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
 
 // MARK: process actions
 
-void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard) {
+void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
+                                        Completion done) {
     auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 request = PendingProcessAction{process, action}, allProcesses = snapshot().processes,
-                protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard] {
+                protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard,
+                done = std::move(done)] {
         KillOperationResult result;
         try {
             result = services->executeAction(request.action, request.process, allProcesses, protect, guards,
@@ -342,9 +346,12 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
             result.message = error.what();
         }
         store->appendLog(ProcessActionBatch::logEntryFor(request.process, request.action, result));
-        executor->onMain([self, request, result] {
+        executor->onMain([self, request, result, done] {
             if (self) {
                 self->handleActionResult(request, result);
+                if (done) {
+                    done();
+                }
             }
         });
     };

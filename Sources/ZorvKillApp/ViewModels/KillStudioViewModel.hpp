@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/Services/AutoFreezeCoordinator.hpp"
 #include "ZorvKillApp/Services/Executor.hpp"
 #include "ZorvKillApp/Services/NotificationDispatcher.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
@@ -181,8 +182,8 @@ public:
 
     // A process action without confirmation: runs on the blocking pool, logs it in the kill log, then
     // reloads the persisted state, reports the outcome (or offers the administrator kill) and refreshes
-    // 0.25 s later.
-    void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard);
+    // 0.25 s later. `done` runs on the GUI thread after the outcome was handled.
+    void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard, Completion done = {});
 
     // The crash card's scan size and preview length; the wait before a port or lock list is rescanned
     // after one of its owners was acted on.
@@ -258,6 +259,39 @@ public:
     void killAllProcessesForAnalyticsApp(const AppUsageSummary& app, KillAction action);
     void clearAnalyticsHistory();
     void exportAnalyticsCSV();
+
+    // Automation: auto-freeze and watchdog rules, focus profiles, and what the app paused on its own.
+    // An enabled auto-freeze rule matches the process (by its desktop-file id or its name).
+    bool isAutoFreezeEnabled(const ProcessEntry& process) const;
+    // Adds an enabled rule for the process's app, or flips the rule it already has; the coordinator
+    // follows at once.
+    void toggleAutoFreeze(const ProcessEntry& process);
+    void removeAutoFreezeRule(const ZorvUUID& id);
+    void wakeAllAutoFrozen();
+    void toggleWatchdogRule(const ZorvUUID& id);
+    void updateWatchdogRuleAction(const ZorvUUID& id, WatchdogResponseAction action);
+    // The name is trimmed ("Custom Rule" when blank), the duration raised to 5 s, a blank filter
+    // dropped (any other filter kept as typed); the threshold is stored as given.
+    void addCustomWatchdogRule(const std::string& name, WatchdogConditionKind condition, double threshold,
+                               std::int64_t durationSeconds, WatchdogResponseAction action,
+                               const std::string& appFilter);
+    void deleteWatchdogRule(const ZorvUUID& id);
+    // The rule composer's threshold text as a number: "," read as ".", 100 when it is no number.
+    static double watchdogThresholdFromText(std::string_view text);
+    // The (at most 4) processes drawing the most power now: CPU share x 10 + wake-ups / 5000.
+    std::vector<ProcessEntry> topPowerDrainApps() const;
+    // Restores a session in force, then freezes or quits the profile's running apps and records the
+    // new session (or says that none of them runs).
+    void activateFocusProfile(const FocusProfile& profile);
+    // Continues what the session froze (again once suspends still under way have ended) and reopens
+    // the apps it quit; nothing without a session.
+    void restoreActiveFocusSession();
+    void addAppToFocusProfile(const ZorvUUID& profileID, const std::string& appName);
+    void removeAppFromFocusProfile(const ZorvUUID& profileID, const std::string& appName);
+    AutoFreezeCoordinator& autoFreezeCoordinator() { return *autoFreezeCoordinator_; }
+    // The orderly quit's part: every auto-frozen app continues and the focus session is restored, so
+    // no process the app paused stays stopped behind it.
+    void resumePausedProcessesForQuit();
 
     // Preferences, toasts and window visibility.
     void showToast(const std::string& message, bool isError);
@@ -353,6 +387,16 @@ private:
     std::unique_ptr<KillStudioQuickKillPanel> quickHUDController_;
     std::optional<Executor::Clock::time_point> lastHUDToggleAt_;
     std::optional<Executor::Clock::time_point> lastCrosshairToggleAt_;
+
+    // Automation.
+    void startAutoFreeze();
+    void reconfigureAutoFreeze();
+    void focusSuspendSettled(std::int32_t pid);
+    std::unique_ptr<AutoFreezeCoordinator> autoFreezeCoordinator_;
+    // Focus suspends sent and not yet finished, by pid; a restore that meets one continues that
+    // process again once it has finished, so a late suspend never outlives its session.
+    std::map<std::int32_t, int> focusSuspendsUnderWay_;
+    std::set<std::int32_t> resumeWhenSuspendSettles_;
 };
 
 } // namespace zorv::app

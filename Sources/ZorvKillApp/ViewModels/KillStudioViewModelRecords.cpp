@@ -58,7 +58,7 @@ void KillStudioViewModel::saveSettings(const ZorvKillSettings& newSettings) {
     if (!notificationsWereOn && newSettings.enableDesktopNotifications) {
         notificationDispatcher_->configureIfPossible(language(), true);
     }
-    // The auto-freeze coordinator takes the new settings here once it is part of the app.
+    reconfigureAutoFreeze();
     startPolling(); // a new refresh interval takes effect at once
 }
 

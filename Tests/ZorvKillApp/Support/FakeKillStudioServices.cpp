@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 
+#include <csignal>
 #include <stdexcept>
 #include <utility>
 
@@ -72,6 +73,9 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
                                                           const std::vector<GuardedAppRule>&, bool bypassUserGuard) {
     journal.push_back("executeAction");
     actions.emplace_back(action, target.pid);
+    if (pauseForReal && target.pid > 1 && (action == KillAction::suspend || action == KillAction::resume)) {
+        ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT);
+    }
     bypassFlags.push_back(bypassUserGuard);
     actionStartTimes.push_back(target.startTime);
     const auto scripted = actionResults.find(target.pid);

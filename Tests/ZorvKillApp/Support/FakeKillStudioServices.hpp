@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillApp/Support/FakeAutoFreezeDesktop.hpp"
 #include "ZorvKillApp/Support/FakeKillStudioDesktop.hpp"
 #include "ZorvKillApp/Support/FakeNotifications.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
@@ -33,6 +35,8 @@ public:
     bool acceptLaunchAtLogin = true;
     bool refuseHotkeys = false;
     KillOperationResult actionResult;
+    // Pause and resume actions signal their target for real (the test's own children only).
+    bool pauseForReal = false;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
     std::map<std::int32_t, ProcessInspectionDetail> details;      // by pid; others get an empty detail
@@ -127,6 +131,13 @@ public:
 
     FakeNotifications notificationServer;
     platform::Notifications& notifications() override { return notificationServer; }
+    // Automation: a desktop the test sets, and a real record of paused processes (real signals, so
+    // only the test's own children may be named) in a folder of its own.
+    std::shared_ptr<FakeAutoFreezeDesktop> autoFreezeDesktopFake = std::make_shared<FakeAutoFreezeDesktop>();
+    TemporaryFolder ledgerFolder;
+    app::PausedProcessLedger ledger{ledgerFolder.path()};
+    std::shared_ptr<app::AutoFreezeDesktop> autoFreezeDesktop() override { return autoFreezeDesktopFake; }
+    app::PausedProcessLedger& pausedProcesses() override { return ledger; }
 };
 
 } // namespace zorv::testing
