@@ -14,9 +14,13 @@ namespace zorv::app {
 
 ZorvKillAppDelegate::ZorvKillAppDelegate(Host& host, QObject* parent) : QObject(parent), host_(host) {}
 
-ZorvKillAppDelegate::~ZorvKillAppDelegate() { removeWindowVisibilityObservers(); }
+ZorvKillAppDelegate::~ZorvKillAppDelegate() {
+    removeWindowVisibilityObservers();
+}
 
-void ZorvKillAppDelegate::setViewModel(KillStudioViewModel* viewModel) { viewModel_ = viewModel; }
+void ZorvKillAppDelegate::setViewModel(KillStudioViewModel* viewModel) {
+    viewModel_ = viewModel;
+}
 
 // MARK: launch
 

@@ -31,9 +31,13 @@ void ZorvKillAppSystemHost::activateApplication() {
     }
 }
 
-QWidget* ZorvKillAppSystemHost::studioWindow() { return ZorvAppActivationDelegate::studioWindow(); }
+QWidget* ZorvKillAppSystemHost::studioWindow() {
+    return ZorvAppActivationDelegate::studioWindow();
+}
 
-void ZorvKillAppSystemHost::bringStudioWindowToFront() { ZorvAppActivationDelegate::bringStudioWindowToFront(); }
+void ZorvKillAppSystemHost::bringStudioWindowToFront() {
+    ZorvAppActivationDelegate::bringStudioWindowToFront();
+}
 
 void ZorvKillAppSystemHost::postReopenStudioWindow() {
     ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow);
@@ -54,6 +58,8 @@ void ZorvKillAppSystemHost::flushUsageHistory(KillStudioViewModel&) {
     }
 }
 
-void ZorvKillAppSystemHost::clearLiveStatus() { ZorvSuiteTelemetryBus::shared().clearStatus(ZorvSuiteApp::zorvKill); }
+void ZorvKillAppSystemHost::clearLiveStatus() {
+    ZorvSuiteTelemetryBus::shared().clearStatus(ZorvSuiteApp::zorvKill);
+}
 
 } // namespace zorv::app

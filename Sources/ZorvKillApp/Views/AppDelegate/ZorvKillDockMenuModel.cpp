@@ -31,20 +31,20 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
     model.items.push_back(
         item(Kind::action, text("Quick Kill HUD (⌥⌘K)", "Hızlı Öldürme Paneli (⌥⌘K)"), Command::quickKillPanel));
     model.items.push_back(item(Kind::action,
-                           text("Target Window & Right-Click Kill (⌥⌘X)", "Pencere Hedefle ve Öldür (⌥⌘X)"),
-                           Command::crosshair));
+                               text("Target Window & Right-Click Kill (⌥⌘X)", "Pencere Hedefle ve Öldür (⌥⌘X)"),
+                               Command::crosshair));
 
     if (!problematic.empty()) {
         model.items.push_back(item(Kind::separator));
-        model.items.push_back(item(Kind::header,
-                               text("⚠️ Frozen / Troubled — Click to Kill", "⚠️ Donmuş / Sorunlu — Öldürmek İçin Tıkla")));
+        model.items.push_back(item(Kind::header, text("⚠️ Frozen / Troubled — Click to Kill",
+                                                      "⚠️ Donmuş / Sorunlu — Öldürmek İçin Tıkla")));
         for (std::size_t i = 0; i < problematic.size() && i < ZorvKillDockMenuModel::maxTroubled; ++i) {
             const ProcessEntry& process = problematic[i];
             const std::string pid = std::to_string(process.pid);
-            model.items.push_back(item(Kind::action,
-                                   text("Kill " + process.name + " (PID " + pid + ")",
-                                        "Öldür: " + process.name + " (PID " + pid + ")"),
-                                   Command::killProcess, process.pid));
+            model.items.push_back(item(
+                Kind::action,
+                text("Kill " + process.name + " (PID " + pid + ")", "Öldür: " + process.name + " (PID " + pid + ")"),
+                Command::killProcess, process.pid));
         }
     }
 
@@ -56,8 +56,8 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
         if (isProblematic(app.healthState)) {
             continue;
         }
-        submenu.children.push_back(item(Kind::action, app.name + " (PID " + std::to_string(app.pid) + ")",
-                                    Command::killProcess, app.pid));
+        submenu.children.push_back(
+            item(Kind::action, app.name + " (PID " + std::to_string(app.pid) + ")", Command::killProcess, app.pid));
     }
     if (!submenu.children.empty()) {
         model.items.push_back(item(Kind::separator));

@@ -193,7 +193,7 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     executor.runUntilIdle();
     // The whole tree each time, never asked for confirmation.
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 4120},
-                                                                             {KillAction::killTree, 2210}}));
+                                                                               {KillAction::killTree, 2210}}));
     EXPECT_FALSE(viewModel->pendingConfirmation().has_value());
 
     viewModel->hudSearchQuery.set("editor");

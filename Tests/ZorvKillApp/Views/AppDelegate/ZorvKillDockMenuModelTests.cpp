@@ -77,8 +77,8 @@ TEST(ZorvKillDockMenuModel, LeavesOutWhatHasNothingToList) {
     // Every running app troubled: they are listed once, under the header, and there is no submenu.
     const auto troubled = processes(2, 10, ProcessHealthState::highLoad);
     const auto model = makeDockMenuModel(troubled, troubled, ZorvLanguage::tr);
-    EXPECT_EQ(kinds(model.items),
-              (std::vector<Kind>{Kind::action, Kind::action, Kind::separator, Kind::header, Kind::action, Kind::action}));
+    EXPECT_EQ(kinds(model.items), (std::vector<Kind>{Kind::action, Kind::action, Kind::separator, Kind::header,
+                                                     Kind::action, Kind::action}));
     EXPECT_EQ(model.items[3].title, "⚠️ Donmuş / Sorunlu — Öldürmek İçin Tıkla");
     EXPECT_EQ(model.items[4].title, "Öldür: p0 (PID 10)");
 }
