@@ -3,6 +3,7 @@
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
+#include "Renders/TrayMenuSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
@@ -92,6 +93,8 @@ const std::vector<Screen>& screens() {
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
         // The crosshair over a desktop, with and without a compositor.
         {"crosshair", zorv::testing::makeCrosshairSheet},
+        // The tray icon's menu with its running-app submenu.
+        {"tray-menu", zorv::testing::makeTrayMenuSheet},
     };
     return all;
 }

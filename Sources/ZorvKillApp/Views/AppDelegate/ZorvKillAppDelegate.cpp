@@ -168,7 +168,8 @@ bool ZorvKillAppDelegate::fillDockMenu(QMenu& menu) {
             using Kind = ZorvKillDockMenuItem::Kind;
             using Command = ZorvKillDockMenuItem::Command;
             for (const auto& item : items) {
-                const QString title = QString::fromStdString(item.title);
+                // A menu reads "&" as the mark of a shortcut letter; process names and titles mean it as text.
+                const QString title = QString::fromStdString(item.title).replace('&', QStringLiteral("&&"));
                 switch (item.kind) {
                 case Kind::separator:
                     into.addSeparator();

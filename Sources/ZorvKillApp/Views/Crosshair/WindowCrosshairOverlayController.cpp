@@ -180,25 +180,26 @@ void WindowCrosshairOverlayController::handleRightClick(QPoint globalPoint) {
     QPointer<WindowCrosshairOverlayController> self(this);
     for (const auto& item : crosshair::menuItems(target.window, language_)) {
         using Kind = crosshair::MenuItem::Kind;
+        // A menu reads "&" as the mark of a shortcut letter; "Kill & Relaunch" and owner names mean it as text.
+        const QString text = QString::fromStdString(item.text).replace('&', QStringLiteral("&&"));
         switch (item.kind) {
         case Kind::separator:
             menu.addSeparator();
             break;
         case Kind::title:
-            menu.addAction(QString::fromStdString(item.text))->setEnabled(false);
+            menu.addAction(text)->setEnabled(false);
             break;
         case Kind::action: {
             const KillAction action = item.action;
-            connect(menu.addAction(QString::fromStdString(item.text)), &QAction::triggered, this,
-                    [self, target, action] {
-                        if (self) {
-                            self->choose(target, action);
-                        }
-                    });
+            connect(menu.addAction(text), &QAction::triggered, this, [self, target, action] {
+                if (self) {
+                    self->choose(target, action);
+                }
+            });
             break;
         }
         case Kind::cancel:
-            connect(menu.addAction(QString::fromStdString(item.text)), &QAction::triggered, this, [self] {
+            connect(menu.addAction(text), &QAction::triggered, this, [self] {
                 if (self) {
                     self->dismissInternal(true);
                 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -186,7 +187,8 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     ASSERT_NE(killBrowser, nullptr);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(killBrowser->text(), "Browser (PID 2210)");
-    EXPECT_FALSE(titles.empty());
+    // "&" stays text instead of marking a shortcut letter.
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Target Window && Right-Click Kill (⌥⌘X)"), titles.end());
 
     killEditor->trigger();
     killBrowser->trigger();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -141,6 +142,8 @@ TEST_F(CrosshairController, TheRightClickMenuChoosesAnActionOrLeavesTheCrosshair
     EXPECT_EQ(cancels, 0);
     ASSERT_FALSE(menuTexts.empty());
     EXPECT_EQ(menuTexts.front(), "Editor (PID 4120)");
+    // "&" stays text instead of marking a shortcut letter.
+    EXPECT_NE(std::find(menuTexts.begin(), menuTexts.end(), "Kill && Relaunch"), menuTexts.end());
 
     chooseInMenu("Kill Process Tree (+ Children)");
     canvas().onRightClick({200, 200});
