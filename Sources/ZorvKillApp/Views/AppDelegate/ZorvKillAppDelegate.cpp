@@ -255,4 +255,29 @@ void ZorvKillAppDelegate::killProcessesLockingFiles(const std::vector<std::strin
     viewModel_->handleFinderUnlockFileService(paths);
 }
 
+void ZorvKillAppDelegate::openFilesInUnlockPanel(const std::vector<std::string>& uris) {
+    const auto paths = extractFileURLs(uris);
+    if (paths.empty() || !viewModel_) {
+        return;
+    }
+    viewModel_->selectedTab.set(KillSidebarTab::portsAndLocks);
+    viewModel_->scanLocks(paths.front().string());
+    QWidget* studio = host_.studioWindow();
+    if (studio != nullptr && studio->isVisible()) {
+        host_.bringStudioWindowToFront();
+    } else {
+        host_.postReopenStudioWindow();
+    }
+}
+
+void ZorvKillAppDelegate::handleFileRequest(const std::string& method, const std::vector<std::string>& uris) {
+    if (method == "ForceKillApps") {
+        forceKillSelectedApps(uris);
+    } else if (method == "KillProcessesLockingFiles") {
+        killProcessesLockingFiles(uris);
+    } else if (method == "OpenFiles") {
+        openFilesInUnlockPanel(uris);
+    }
+}
+
 } // namespace zorv::app

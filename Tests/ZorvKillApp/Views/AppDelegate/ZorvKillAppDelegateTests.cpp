@@ -247,4 +247,26 @@ TEST_F(AppDelegateTest, TheFileServicesTakeFileURIsOnly) {
     EXPECT_FALSE(viewModel->toastMessage().has_value());
 }
 
+TEST_F(AppDelegateTest, FilesOpenedWithTheAppGoToTheUnlockPanel) {
+    auto& d = delegateWithModel();
+    host.window.hide();
+    d.handleFileRequest("OpenFiles", {"file:///mnt/usb/notes.txt", "file:///tmp/other"});
+    EXPECT_EQ(viewModel->selectedTab(), app::KillSidebarTab::portsAndLocks);
+    EXPECT_EQ(viewModel->inspectedLockPath(), "/mnt/usb/notes.txt");
+    EXPECT_EQ(host.journal, std::vector<std::string>{"reopen"});
+
+    host.journal.clear();
+    host.window.show();
+    d.handleFileRequest("OpenFiles", {"file:///tmp/other"});
+    EXPECT_EQ(viewModel->inspectedLockPath(), "/tmp/other");
+    EXPECT_EQ(host.journal, std::vector<std::string>{"front"});
+
+    // Another method, or no file URI, changes nothing.
+    host.journal.clear();
+    d.handleFileRequest("Reopen", {"file:///tmp/third"});
+    d.handleFileRequest("OpenFiles", {"https://example.com/x"});
+    EXPECT_EQ(viewModel->inspectedLockPath(), "/tmp/other");
+    EXPECT_TRUE(host.journal.empty());
+}
+
 } // namespace zorv::testing
