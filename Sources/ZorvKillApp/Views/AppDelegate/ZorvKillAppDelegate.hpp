@@ -77,8 +77,9 @@ public:
 
     void handleDockQuickHUD();
     void handleDockCrosshair();
-    // Kills the tree of the process the item names; a tag below 2 does nothing.
-    void handleDockKillProcess(std::int64_t tag);
+    // Kills the tree of the process the item names; a tag below 2 does nothing. With the start time the
+    // menu saw, a process that took over the id since the menu opened is left alone.
+    void handleDockKillProcess(std::int64_t tag, std::uint64_t startTime = 0);
 
     // The file-manager services: the selected items arrive as URIs; only file URIs count, and one of
     // another kind makes the whole request empty.

@@ -166,9 +166,17 @@ TEST_F(AppDelegateTest, QuitRunsItsStepsInOrderAndClearsTheLiveStatusEvenWithout
 TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     fake->nextSnapshot.processes = {process(4120, "Editor", ProcessKind::regularApp, ProcessHealthState::notResponding),
                                     process(2210, "Browser")};
+    fake->nextSnapshot.processes[0].startTime = 111;
+    fake->nextSnapshot.processes[1].startTime = 222;
     auto& d = delegateWithModel();
     QMenu menu;
     ASSERT_TRUE(d.fillDockMenu(menu));
+    // By the time an item is chosen the snapshot may name other processes under those ids: the kill
+    // checks the start times the menu saw.
+    fake->nextSnapshot.processes[0].startTime = 999;
+    fake->nextSnapshot.processes[1].startTime = 999;
+    viewModel->refreshNow();
+    executor.runUntilIdle();
     std::vector<QString> titles;
     QAction* killEditor = nullptr;
     QAction* killBrowser = nullptr;
@@ -197,6 +205,7 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 4120},
                                                                                {KillAction::killTree, 2210}}));
     EXPECT_FALSE(viewModel->pendingConfirmation().has_value());
+    EXPECT_EQ(fake->actionStartTimes, (std::vector<std::uint64_t>{111, 222}));
 
     viewModel->hudSearchQuery.set("editor");
     panel->trigger();
