@@ -2,10 +2,12 @@
 #include "Renders/AutomationScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/CreditsViewSheets.hpp"
+#include "Renders/CrosshairSheets.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/PortsAndStartupSheets.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
+#include "Renders/TrayMenuSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
@@ -116,6 +118,10 @@ const std::vector<Screen>& screens() {
         {"kill-history", zorv::testing::makeKillHistoryScreen},
         {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
         {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
+        // The crosshair over a desktop, with and without a compositor.
+        {"crosshair", zorv::testing::makeCrosshairSheet},
+        // The tray icon's menu with its running-app submenu.
+        {"tray-menu", zorv::testing::makeTrayMenuSheet},
     };
     return all;
 }

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
+#include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessStudioTabs.hpp"
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
@@ -31,6 +32,12 @@ ZorvKillApp::ZorvKillApp()
     window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());
+    // The crosshair and the quick-kill panel (whose content the studio shell provides).
+    viewModel_->setInstruments(std::make_shared<KillStudioWindowInstruments>(*viewModel_));
+    delegate_ = std::make_unique<ZorvKillAppDelegate>(delegateHost_);
+    delegate_->setViewModel(viewModel_.get());
+    trayIcon_ = std::make_unique<ZorvKillTrayIcon>(*delegate_);
+    trayIcon_->show();
 }
 
 ZorvKillApp::~ZorvKillApp() {
@@ -44,8 +51,12 @@ void ZorvKillApp::reopenRequested() {
     if (quitting_) {
         return;
     }
-    ZorvAppActivationDelegate delegate;
-    delegate.applicationShouldHandleReopen(window_->isVisible());
+    delegate_->applicationShouldHandleReopen(window_->isVisible());
+}
+
+void ZorvKillApp::finishLaunching() {
+    // The delegate shows the studio window a moment later, unless a sibling app asked for an overlay.
+    delegate_->applicationDidFinishLaunching();
 }
 
 void ZorvKillApp::reopenStudioWindow() {
@@ -70,8 +81,10 @@ void ZorvKillApp::quit() {
         return;
     }
     quitting_ = true;
-    // Nothing the app paused (auto-freeze, a focus profile) stays stopped behind it.
-    viewModel_->resumePausedProcessesForQuit();
+    // Nothing the app paused (auto-freeze, a focus profile) stays stopped behind it; the usage history
+    // is written and the live status cleared.
+    delegate_->applicationWillTerminate();
+    trayIcon_->hide();
     executor_.drain(std::chrono::seconds(5));
     window_->close();
     QCoreApplication::exit(0);

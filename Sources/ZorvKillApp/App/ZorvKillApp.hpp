@@ -4,6 +4,9 @@
 #include "ZorvKillApp/Services/QtExecutor.hpp"
 #include "ZorvKillApp/Services/QuitSignals.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppDelegate.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppSystemHost.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillTrayIcon.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
@@ -25,6 +28,8 @@ public:
 
     // Shows the studio window and brings it to the front (at start).
     void reopenStudioWindow();
+    // The start: the application delegate decides whether the studio window comes forward.
+    void finishLaunching();
 
     // A request to reopen the app (a second start): a visible studio window comes to the front;
     // without one, the studio window is asked back through `zorvReopenStudioWindow`.
@@ -39,6 +44,7 @@ public:
 
     StudioWindow& studioWindow() { return *window_; }
     KillStudioViewModel& viewModel() { return *viewModel_; }
+    ZorvKillAppDelegate& applicationDelegate() { return *delegate_; }
 
 protected:
     // The studio window's show and hide go to the view model: they set the polling cadence.
@@ -52,6 +58,10 @@ private:
     std::unique_ptr<KillStudioViewModel> viewModel_;
     QuitSignals* quitSignals_ = nullptr;
     std::unique_ptr<StudioWindow> window_;
+    // Launch, reopen, the tray icon's menu and the orderly quit's steps.
+    ZorvKillAppSystemHost delegateHost_{usageHistoryStore_};
+    std::unique_ptr<ZorvKillAppDelegate> delegate_;
+    std::unique_ptr<ZorvKillTrayIcon> trayIcon_;
     bool quitting_ = false;
 };
 

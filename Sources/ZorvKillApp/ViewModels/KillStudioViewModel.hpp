@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Services/Executor.hpp"
 #include "ZorvKillApp/Services/NotificationDispatcher.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioInstruments.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 #include "ZorvKillApp/ViewModels/Published.hpp"
@@ -329,6 +330,21 @@ public:
     std::vector<ProcessEntry> problematicProcesses() const;
     std::vector<ProcessEntry> runningAppsForQuickAccess() const;
 
+    // The quick-kill panel and the crosshair, and the menu-bar summaries. Both toggles drop a call that
+    // comes within `instrumentToggleInterval` of the last one they took (a hot key, a menu and a suite
+    // command may fire together). Without instruments (headless) the toggles change nothing.
+    static constexpr std::chrono::milliseconds instrumentToggleInterval{250};
+    void setInstruments(std::shared_ptr<KillStudioInstruments> instruments);
+    void toggleCrosshairTargeting();
+    void stopCrosshairTargeting();
+    void toggleQuickKillHUD();
+    void hideQuickKillHUD();
+    bool isQuickKillHUDVisible() const;
+    // The troubled-process count for the tray icon's badge (0 included); none when the badge is off.
+    std::optional<std::int64_t> menuBarProblemBadge() const;
+    // "<cpu>%·<ram>%" in whole percent, or empty when the telemetry setting is off.
+    std::string menuBarTelemetrySummary() const;
+
 signals:
     void propertyChanged(zorv::app::KillStudioProperty property);
     // The global hot keys: the quick-kill panel and the crosshair answer these.
@@ -371,6 +387,12 @@ private:
     std::unique_ptr<KillStudioServices::Subscription> telemetryUpdateObserver_;
     // Desktop alerts with kill and pause buttons; a chosen button comes back as `killByPID`.
     std::unique_ptr<NotificationDispatcher> notificationDispatcher_;
+    // The quick-kill panel and the crosshair (KillStudioViewModelInstruments.cpp).
+    std::shared_ptr<KillStudioInstruments> instruments_;
+    std::unique_ptr<KillStudioCrosshair> crosshairController_;
+    std::unique_ptr<KillStudioQuickKillPanel> quickHUDController_;
+    std::optional<Executor::Clock::time_point> lastHUDToggleAt_;
+    std::optional<Executor::Clock::time_point> lastCrosshairToggleAt_;
 
     // Automation.
     void startAutoFreeze();

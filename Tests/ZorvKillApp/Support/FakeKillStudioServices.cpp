@@ -81,6 +81,7 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
         ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT);
     }
     bypassFlags.push_back(bypassUserGuard);
+    actionStartTimes.push_back(target.startTime);
     const auto scripted = actionResults.find(target.pid);
     KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
     result.action = action;

@@ -62,7 +62,8 @@ public:
 
     std::vector<ZorvKillLiveStatus> publishedStatuses;
     std::vector<std::pair<KillAction, std::int32_t>> actions;
-    std::vector<bool> bypassFlags; // the guard-list bypass of each action
+    std::vector<bool> bypassFlags;               // the guard-list bypass of each action
+    std::vector<std::uint64_t> actionStartTimes; // the start time each action was to check
     std::vector<Handler> hotkeyActions;
     Handler dataChanged;
     std::vector<std::pair<ZorvLogLevel, std::string>> logLines;
