@@ -30,9 +30,9 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
     ZorvKillDockMenuModel model;
     model.title = "ZorvKill";
     model.items.push_back(
-        item(Kind::action, text("Quick Kill HUD (⌥⌘K)", "Hızlı Öldürme Paneli (⌥⌘K)"), Command::quickKillPanel));
+        item(Kind::action, text("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme Paneli (Alt+Super+K)"), Command::quickKillPanel));
     model.items.push_back(item(Kind::action,
-                               text("Target Window & Right-Click Kill (⌥⌘X)", "Pencere Hedefle ve Öldür (⌥⌘X)"),
+                               text("Target Window & Right-Click Kill (Alt+Super+X)", "Pencere Hedefle ve Öldür (Alt+Super+X)"),
                                Command::crosshair));
 
     if (!problematic.empty()) {

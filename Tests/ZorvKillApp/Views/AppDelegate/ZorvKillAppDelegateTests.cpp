@@ -196,7 +196,7 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(killBrowser->text(), "Browser (PID 2210)");
     // "&" stays text instead of marking a shortcut letter.
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Target Window && Right-Click Kill (⌥⌘X)"), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Target Window && Right-Click Kill (Alt+Super+X)"), titles.end());
 
     killEditor->trigger();
     killBrowser->trigger();
