@@ -35,7 +35,7 @@ public:
 
     explicit ProcessActionMenu(QWidget* parent = nullptr);
 
-protected:
+    // How the style draws `action`: the menu's look, with the danger colour for a destructive item.
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 };
 
