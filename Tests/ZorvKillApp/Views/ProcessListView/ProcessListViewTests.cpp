@@ -9,6 +9,9 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <chrono>
+#include <cstdio>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,51 @@ TEST_F(ProcessListViewTest, EmptyStateTextsFollowTheTab) {
     model.searchQuery.set("nothing matches this");
     EXPECT_EQ(stack->currentIndex(), 1);
     EXPECT_TRUE(hasText("No matching processes found"));
+}
+
+// A thousand processes through the real list: one refresh's list update on the GUI thread, then the
+// view's relayout and the repaint of the cards in sight; printed, not asserted.
+TEST_F(ProcessListViewTest, ThousandProcessRefreshThroughTheListViewBenchmark) {
+    for (std::int32_t pid = 1300; pid < 2000; ++pid) {
+        ProcessEntry entry = process(pid, "worker-" + std::to_string(pid));
+        entry.startTime = static_cast<std::uint64_t>(pid) * 10;
+        fake->nextSnapshot.processes.push_back(entry);
+    }
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::cpu);
+    ProcessListView list(model);
+    list.resize(800, 700);
+    list.show();
+    QApplication::processEvents();
+    ASSERT_EQ(list.listModel().rowCount(), 1000);
+    list.selectRow(10);
+    list.cardList().verticalScrollBar()->setValue(2000);
+
+    // The next snapshot moves every figure, so the CPU order changes throughout.
+    std::mt19937 random(7);
+    for (auto& entry : fake->nextSnapshot.processes) {
+        entry.cpuPercent = static_cast<double>(random() % 1000) / 10;
+    }
+    model.snapshot.set(fake->nextSnapshot);
+    using Clock = std::chrono::steady_clock;
+    auto milliseconds = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    const auto start = Clock::now();
+    list.listModel().update(model.filteredProcesses());
+    const double update = milliseconds(start);
+    const auto layoutStart = Clock::now();
+    list.cardList().doItemsLayout();
+    const double layout = milliseconds(layoutStart);
+    const auto paintStart = Clock::now();
+    list.cardList().viewport()->repaint();
+    const double paint = milliseconds(paintStart);
+
+    EXPECT_EQ(list.listModel().processes(), model.filteredProcesses());
+    EXPECT_EQ(list.cardList().verticalScrollBar()->value(), 2000);
+    std::printf("1000 processes through the list view: update %.2f ms, relayout %.2f ms, repaint %.2f ms\n", update,
+                layout, paint);
 }
 
 } // namespace
