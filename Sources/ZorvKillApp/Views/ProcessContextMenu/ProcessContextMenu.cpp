@@ -146,9 +146,12 @@ QMenu* makeProcessContextMenu(KillStudioViewModel& viewModel, const ProcessEntry
             menu->addSeparator();
             continue;
         }
-        const ZorvColor ink = entry.destructive ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary;
+        // Symbols take the menu's own text colour, so they show on a light menu and a dark one alike.
+        const QColor ink =
+            entry.destructive ? toQColor(ZorvGlassTokens::danger) : menu->palette().color(QPalette::Text);
+        // An ampersand in a title is shown, not taken as a keyboard mnemonic.
         QAction* action =
-            menu->addAction(processSymbolIcon(entry.icon, toQColor(ink)), QString::fromStdString(entry.title));
+            menu->addAction(processSymbolIcon(entry.icon, ink), QString::fromStdString(entry.title).replace("&", "&&"));
         action->setEnabled(entry.enabled);
         action->setObjectName(QString::fromStdString(entry.icon));
         action->setProperty(ProcessActionMenu::destructiveProperty, entry.destructive);

@@ -220,6 +220,72 @@ QPainterPath play(const Canvas& c) {
     return path;
 }
 
+QPainterPath folder(const Canvas& c, qreal line) {
+    QPainterPath path;
+    path.moveTo(c.at(0.08, 0.8));
+    path.lineTo(c.at(0.08, 0.22));
+    path.lineTo(c.at(0.38, 0.22));
+    path.lineTo(c.at(0.46, 0.32));
+    path.lineTo(c.at(0.92, 0.32));
+    path.lineTo(c.at(0.92, 0.8));
+    path.closeSubpath();
+    return stroke(path, line);
+}
+
+QPainterPath alignedLines(const Canvas& c, qreal line) {
+    QPainterPath path;
+    const qreal ends[] = {0.9, 0.66, 0.9, 0.54};
+    for (int i = 0; i < 4; ++i) {
+        const qreal y = 0.2 + 0.2 * i;
+        path.moveTo(c.at(0.1, y));
+        path.lineTo(c.at(ends[i], y));
+    }
+    return stroke(path, line);
+}
+
+QPainterPath clipboard(const Canvas& c, qreal line) {
+    QPainterPath board;
+    board.addRoundedRect(c.rect(0.16, 0.14, 0.68, 0.8), line, line);
+    QPainterPath clip;
+    clip.addRoundedRect(c.rect(0.34, 0.06, 0.32, 0.16), line * 0.6, line * 0.6);
+    return stroke(board, line).united(clip);
+}
+
+QPainterPath connectedPoints(const Canvas& c, qreal line) {
+    QPainterPath links;
+    links.moveTo(c.at(0.5, 0.2));
+    links.lineTo(c.at(0.18, 0.78));
+    links.moveTo(c.at(0.5, 0.2));
+    links.lineTo(c.at(0.82, 0.78));
+    QPainterPath points;
+    for (const QPointF& point : {c.at(0.5, 0.2), c.at(0.18, 0.78), c.at(0.82, 0.78)}) {
+        points.addEllipse(point, c.size(0.15), c.size(0.15));
+    }
+    return stroke(links, line * 0.8).united(points);
+}
+
+QPainterPath pointerClick(const Canvas& c, qreal line) {
+    QPainterPath arrow;
+    arrow.moveTo(c.at(0.34, 0.3));
+    arrow.lineTo(c.at(0.34, 0.92));
+    arrow.lineTo(c.at(0.5, 0.76));
+    arrow.lineTo(c.at(0.62, 0.98));
+    arrow.lineTo(c.at(0.7, 0.94));
+    arrow.lineTo(c.at(0.58, 0.72));
+    arrow.lineTo(c.at(0.8, 0.72));
+    arrow.closeSubpath();
+    QPainterPath rays;
+    rays.moveTo(c.at(0.34, 0.04));
+    rays.lineTo(c.at(0.34, 0.16));
+    rays.moveTo(c.at(0.1, 0.3));
+    rays.lineTo(c.at(0.2, 0.3));
+    rays.moveTo(c.at(0.14, 0.1));
+    rays.lineTo(c.at(0.22, 0.18));
+    rays.moveTo(c.at(0.54, 0.1));
+    rays.lineTo(c.at(0.46, 0.18));
+    return arrow.united(stroke(rays, line * 0.7));
+}
+
 // A drawing for a symbol named by the process views, or none.
 QPainterPath shapeFor(const QRectF& box, std::string_view name) {
     const Canvas c{box};
@@ -303,6 +369,21 @@ QPainterPath shapeFor(const QRectF& box, std::string_view name) {
     }
     if (name == "arrow.up.right") {
         return outArrow(c, line, false);
+    }
+    if (name == "folder") {
+        return folder(c, line);
+    }
+    if (name == "text.alignleft") {
+        return alignedLines(c, line);
+    }
+    if (name == "doc.on.clipboard") {
+        return clipboard(c, line);
+    }
+    if (name == "point.3.connected.trianglepath.dotted") {
+        return connectedPoints(c, line);
+    }
+    if (name == "cursorarrow.click.2") {
+        return pointerClick(c, line);
     }
     if (name == "arrow.turn.left.up") {
         return turnLeftUp(c, line);

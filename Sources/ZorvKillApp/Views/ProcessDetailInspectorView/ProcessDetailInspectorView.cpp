@@ -172,6 +172,11 @@ public:
     }
 
     const QString& text() const { return text_; }
+    void setText(const QString& text) {
+        text_ = text;
+        updateGeometry();
+        update();
+    }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(font());
         return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
@@ -195,33 +200,37 @@ private:
 };
 
 // Selectable text wrapped (anywhere, when a word does not fit) to the width it is given and cut after
-// `maxLines` lines.
+// `maxLines` lines; its height follows its width.
 class WrappedTextLabel final : public QLabel {
 public:
     WrappedTextLabel(const std::string& text, int maxLines, QWidget* parent)
         : QLabel(parent), full_(qText(text)), maxLines_(maxLines) {
         setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        relayout(240);
     }
 
-    const QString& fullText() const { return full_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const auto rows = std::max<qsizetype>(1, linesAt(width).size());
+        return static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing() * static_cast<qreal>(rows)));
+    }
+    QSize sizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 240)}; }
+    QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).lineSpacing()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
-        relayout(width());
-    }
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
-            relayout(width());
+        const QString shown = linesAt(width()).join('\n');
+        if (shown != text()) {
+            setText(shown);
         }
     }
 
 private:
-    void relayout(int width) {
+    QStringList linesAt(int width) const {
         QStringList lines;
         for (const QString& paragraph : full_.split('\n')) {
             QTextLayout layout(paragraph, font());
@@ -247,17 +256,19 @@ private:
                 break;
             }
         }
-        const QString shown = lines.join('\n');
-        if (shown != text()) {
-            setText(shown);
-        }
-        const int rows = std::max<int>(1, static_cast<int>(lines.size()));
-        setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing() * rows)));
+        return lines;
     }
 
     QString full_;
     int maxLines_;
 };
+
+// A card's title: it wraps rather than widen the pane.
+QLabel* titleLabel(const std::string& text, const ZorvColor& colour, QWidget* parent) {
+    QLabel* title = label(text, zorvSystemFont(12, QFont::Bold), colour, parent);
+    title->setWordWrap(true);
+    return title;
+}
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -325,7 +336,6 @@ ProcessDetailInspectorView::ProcessDetailInspectorView(KillStudioViewModel& view
 
     auto* content = new QWidget;
     content->setObjectName("inspectorCards");
-    content->setAutoFillBackground(false);
     auto* cards = new QVBoxLayout(content);
     cards->setContentsMargins(14, 14, 14, 14);
     cards->setSpacing(14);
@@ -344,6 +354,8 @@ ProcessDetailInspectorView::ProcessDetailInspectorView(KillStudioViewModel& view
     cards->addStretch(1);
     buildMetrics();
     scroll_->setWidget(content);
+    // The scroll area fills its content's background; the cards sit on the window's ground instead.
+    content->setAutoFillBackground(false);
     stack_->addWidget(scroll_);
     layout->addWidget(stack_);
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
@@ -509,7 +521,7 @@ void ProcessDetailInspectorView::updateActionGrid(bool force) {
     }
     clear(actions_);
     QWidget* body = actions_.body;
-    actions_.rows->addWidget(label(grid.title, caption(QFont::Bold), ZorvGlassTokens::textMuted, body));
+    actions_.rows->addWidget(titleLabel(grid.title, ZorvGlassTokens::textMuted, body));
     for (std::size_t index = 0; index < grid.rows.size(); ++index) {
         if (grid.hasSuiteRow && index + 1 == grid.rows.size()) {
             auto* line = divider(body);
@@ -525,7 +537,8 @@ void ProcessDetailInspectorView::updateActionGrid(bool force) {
                 new ProcessSymbolButton(qText(action.entry.title), action.entry.icon, styleOf(action.style), rowWidget);
             button->setEnabled(action.entry.enabled);
             button->setToolTip(qText(action.tooltip));
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            // Every button of a row takes the same share of it, whatever its title.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             const ProcessMenuEntry entry = action.entry;
             // The press acts on the process as the latest snapshot has it.
             connect(button, &ZorvButton::clicked, this, [this, entry] {
@@ -533,7 +546,7 @@ void ProcessDetailInspectorView::updateActionGrid(bool force) {
                     runProcessMenuEntry(viewModel_, *display_.process, entry);
                 }
             });
-            row->addWidget(button);
+            row->addWidget(button, 1);
         }
         actions_.rows->addWidget(rowWidget);
     }
@@ -564,9 +577,10 @@ void ProcessDetailInspectorView::buildMetrics() {
     tree->setContentsMargins(0, 0, 0, 0);
     tree->setSpacing(10);
     tree->addWidget(new SymbolWidget("point.3.connected.trianglepath.dotted", accent(), 11, treeRow_));
-    treeLabel_ = label({}, caption2(QFont::Bold), accent(), treeRow_);
-    tree->addWidget(treeLabel_);
-    tree->addStretch(1);
+    auto* treeLabel = new ElidedLabel({}, caption2(QFont::Bold), accent(), Qt::ElideRight, treeRow_);
+    treeLabel_ = treeLabel;
+    treeLabel_->setObjectName("treeLabel");
+    tree->addWidget(treeLabel, 1);
     treeFigures_ = label({}, monospaced(11, QFont::Bold), ZorvGlassTokens::textPrimary, treeRow_);
     tree->addWidget(treeFigures_);
     metrics_.rows->addWidget(treeRow_);
@@ -581,7 +595,7 @@ void ProcessDetailInspectorView::updateMetrics() {
     treeDivider_->setVisible(showsTree);
     treeRow_->setVisible(showsTree);
     if (showsTree) {
-        treeLabel_->setText(qText(*display_.treeLabel));
+        static_cast<ElidedLabel*>(treeLabel_)->setText(qText(*display_.treeLabel));
         treeFigures_->setText(qText(*display_.treeFigures));
     }
 }
@@ -593,7 +607,7 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
     clear(paths_);
     QWidget* body = paths_.body;
     QVBoxLayout* rows = paths_.rows;
-    rows->addWidget(label(display_.pathsTitle, caption(QFont::Bold), ZorvGlassTokens::textMuted, body));
+    rows->addWidget(titleLabel(display_.pathsTitle, ZorvGlassTokens::textMuted, body));
     for (const auto& block : display_.pathBlocks) {
         rows->addWidget(pathBlock(block, body));
     }
@@ -673,7 +687,7 @@ void ProcessDetailInspectorView::updateChildren(bool force) {
         return;
     }
     QWidget* body = children_.body;
-    children_.rows->addWidget(label(card->title, caption(QFont::Bold), ZorvGlassTokens::textMuted, body));
+    children_.rows->addWidget(titleLabel(card->title, ZorvGlassTokens::textMuted, body));
     for (const ProcessInspectorChildRow& child : card->rows) {
         auto* rowWidget = new QWidget(body);
         rowWidget->setObjectName("childRow");
@@ -716,8 +730,7 @@ void ProcessDetailInspectorView::updatePorts(bool force) {
     auto* headerRow = new QWidget(body);
     auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(label(card->title, caption(QFont::Bold), ZorvGlassTokens::textMuted, headerRow));
-    header->addStretch(1);
+    header->addWidget(titleLabel(card->title, ZorvGlassTokens::textMuted, headerRow), 1);
     auto* kill = new QToolButton(headerRow);
     kill->setObjectName("killAndFreePorts");
     kill->setAutoRaise(true);
@@ -769,7 +782,7 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
     QWidget* body = diagnostics_.body;
     QVBoxLayout* rows = diagnostics_.rows;
     if (card->reportsTitle) {
-        rows->addWidget(label(*card->reportsTitle, caption(QFont::Bold), ZorvGlassTokens::warning, body));
+        rows->addWidget(titleLabel(*card->reportsTitle, ZorvGlassTokens::warning, body));
         for (const ProcessInspectorFileRow& report : card->reports) {
             auto* rowWidget = new QWidget(body);
             rowWidget->setObjectName("reportRow");
@@ -788,7 +801,7 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
         }
         rows->addWidget(divider(body));
     }
-    rows->addWidget(label(card->commandLineTitle, caption(QFont::Bold), ZorvGlassTokens::textMuted, body));
+    rows->addWidget(titleLabel(card->commandLineTitle, ZorvGlassTokens::textMuted, body));
     auto* commandLine = new WrappedTextLabel(card->commandLine, static_cast<int>(maxCommandLineLines), body);
     commandLine->setFont(monospaced(11));
     QPalette palette = commandLine->palette();
@@ -797,7 +810,7 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
     rows->addWidget(commandLine);
     if (card->openFilesTitle) {
         rows->addWidget(divider(body));
-        rows->addWidget(label(*card->openFilesTitle, caption(QFont::Bold), ZorvGlassTokens::textMuted, body));
+        rows->addWidget(titleLabel(*card->openFilesTitle, ZorvGlassTokens::textMuted, body));
         for (const ProcessInspectorFileRow& file : card->openFiles) {
             auto* rowWidget = new QWidget(body);
             rowWidget->setObjectName("openFileRow");

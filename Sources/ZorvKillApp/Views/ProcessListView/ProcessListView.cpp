@@ -8,6 +8,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
@@ -187,11 +188,8 @@ void ProcessListView::buildToolbar(QWidget* bar) {
     sortLabel_->setFont(zorvSystemFont(12));
     setTextColour(sortLabel_, ZorvGlassTokens::textSecondary);
     pickerRow->addWidget(sortLabel_);
-    sort_ = new QComboBox(picker);
+    sort_ = new ProcessSortPicker(picker);
     sort_->setObjectName("processSort");
-    sort_->setFont(zorvSystemFont(12));
-    sort_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setTextColour(sort_, ZorvGlassTokens::textPrimary);
     connect(sort_, &QComboBox::activated, this,
             [this](int item) { viewModel_.sortMode.set(static_cast<ProcessSortMode>(sort_->itemData(item).toInt())); });
     pickerRow->addWidget(sort_, 1);

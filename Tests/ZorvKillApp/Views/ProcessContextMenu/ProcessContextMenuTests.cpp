@@ -133,7 +133,8 @@ TEST_F(ProcessContextMenuTest, TheQtMenuOffersTheHandOffsAndDrawsDestructiveItem
     std::filesystem::remove_all(installed);
     auto find = [&menu](const QString& text) -> QAction* {
         for (QAction* action : menu->actions()) {
-            if (action->text() == text) {
+            // Ampersands are doubled so the menu shows them.
+            if (QString(action->text()).replace("&&", "&") == text) {
                 return action;
             }
         }
