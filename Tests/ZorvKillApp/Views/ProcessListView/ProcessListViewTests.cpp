@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
@@ -106,6 +107,20 @@ TEST_F(ProcessListViewTest, EmptyStateTextsFollowTheTab) {
     model.searchQuery.set("nothing matches this");
     EXPECT_EQ(stack->currentIndex(), 1);
     EXPECT_TRUE(hasText("No matching processes found"));
+}
+
+TEST_F(ProcessListViewTest, TheSearchFieldsClearButtonShowsWithTextAndClearsIt) {
+    auto& model = make();
+    ProcessListView list(model);
+    auto* clear = list.findChild<QAction*>("clearSearch");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isVisible());
+    // Blanks count as text here; the list trims them when it filters.
+    model.searchQuery.set("  ");
+    EXPECT_TRUE(clear->isVisible());
+    clear->trigger();
+    EXPECT_EQ(model.searchQuery(), "");
+    EXPECT_FALSE(clear->isVisible());
 }
 
 // A thousand processes through the real list: one refresh's list update on the GUI thread, then the
