@@ -1,16 +1,21 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +150,16 @@ TEST_F(ProcessDetailInspectorViewTest, DetailCardsHandTheirButtonsToTheViewModel
     only<QToolButton>(view, "killAndFreePorts")->click();
     EXPECT_EQ(model.pendingConfirmation()->process.pid, 100);
 
+    // A secondary click on a child row opens the action menu for that child.
+    QWidget* firstChild = rows(view, "childRow").front();
+    QContextMenuEvent secondaryClick(QContextMenuEvent::Mouse, QPoint(4, 4), firstChild->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(firstChild, &secondaryClick);
+    auto* menu = view.findChild<app::ProcessActionMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const auto items = menu->actions();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == "Copy PID (101)"; }));
+    menu->close();
+
     only<QAbstractButton>(view, "copyEndpoint")->click();
     EXPECT_EQ(fake->desktopFake.copied.back(), "127.0.0.1:8080");
 
@@ -185,6 +200,28 @@ TEST_F(ProcessDetailInspectorViewTest, TheOwnProcessListsItsPortsWithoutTheKillA
     (*guard)->click();
     const auto after = rows(view, "inspectorActionsBody").front()->findChildren<app::ProcessSymbolButton*>();
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](auto* b) { return b->title() == "Unguard"; }));
+}
+
+TEST_F(ProcessDetailInspectorViewTest, TheGridsSiblingRowHandsTheProcessToTheFirewallApp) {
+    // The firewall app is installed in the test's home; the RAM app is not, so the row holds one button.
+    const std::filesystem::path installed = zorv::testing::isolatedHome() / "Applications" / "ZorvWall.app";
+    std::filesystem::create_directories(installed);
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+    std::filesystem::remove_all(installed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto grid = view.findChildren<app::ProcessSymbolButton*>();
+    EXPECT_TRUE(std::none_of(grid.begin(), grid.end(), [](auto* b) { return b->title().startsWith("ZorvRAM"); }));
+    auto block = std::find_if(grid.begin(), grid.end(), [](auto* b) { return b->title() == "ZorvWall: Block Net"; });
+    ASSERT_NE(block, grid.end());
+    EXPECT_EQ((*block)->symbol(), "flame.circle.fill");
+    (*block)->click();
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->executedSuiteCommands.size(), 1u);
+    EXPECT_EQ(fake->executedSuiteCommands.front().kind, ZorvSuiteCommandKind::wallBlockProcess);
+    EXPECT_EQ(fake->executedSuiteCommands.front().targetPID, 100);
 }
 
 } // namespace
