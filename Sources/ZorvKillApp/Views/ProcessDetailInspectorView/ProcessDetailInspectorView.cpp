@@ -661,7 +661,7 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
         header->addWidget(button);
     };
     addButton("doc.on.doc", viewModel_.t("Copy path", "Yolu kopyala"), [this, path] { viewModel_.copyPath(path); });
-    addButton("folder", viewModel_.t("Reveal in Finder", "Finder'da Göster"),
+    addButton("folder", viewModel_.t("Show in File Manager", "Dosya Yöneticisinde Göster"),
               [this, path] { viewModel_.revealPathInFinder(path); });
     addButton("terminal", viewModel_.t("Open folder in Terminal", "Klasörü Terminal'de Aç"),
               [this, path] { viewModel_.openFolderInTerminal(path); });
