@@ -172,11 +172,6 @@ public:
     }
 
     const QString& text() const { return text_; }
-    void setText(const QString& text) {
-        text_ = text;
-        updateGeometry();
-        update();
-    }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(font());
         return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
@@ -577,10 +572,11 @@ void ProcessDetailInspectorView::buildMetrics() {
     tree->setContentsMargins(0, 0, 0, 0);
     tree->setSpacing(10);
     tree->addWidget(new SymbolWidget("point.3.connected.trianglepath.dotted", accent(), 11, treeRow_));
-    auto* treeLabel = new ElidedLabel({}, caption2(QFont::Bold), accent(), Qt::ElideRight, treeRow_);
-    treeLabel_ = treeLabel;
+    // On a narrow pane the label wraps, so the tree's figures keep their room.
+    treeLabel_ = label({}, caption2(QFont::Bold), accent(), treeRow_);
     treeLabel_->setObjectName("treeLabel");
-    tree->addWidget(treeLabel, 1);
+    treeLabel_->setWordWrap(true);
+    tree->addWidget(treeLabel_, 1);
     treeFigures_ = label({}, monospaced(11, QFont::Bold), ZorvGlassTokens::textPrimary, treeRow_);
     tree->addWidget(treeFigures_);
     metrics_.rows->addWidget(treeRow_);
@@ -595,7 +591,7 @@ void ProcessDetailInspectorView::updateMetrics() {
     treeDivider_->setVisible(showsTree);
     treeRow_->setVisible(showsTree);
     if (showsTree) {
-        static_cast<ElidedLabel*>(treeLabel_)->setText(qText(*display_.treeLabel));
+        treeLabel_->setText(qText(*display_.treeLabel));
         treeFigures_->setText(qText(*display_.treeFigures));
     }
 }

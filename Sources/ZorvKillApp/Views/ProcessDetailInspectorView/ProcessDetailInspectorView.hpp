@@ -82,7 +82,7 @@ private:
     std::array<QLabel*, 4> metricValues_{};
     QWidget* treeDivider_ = nullptr;
     QWidget* treeRow_ = nullptr;
-    QWidget* treeLabel_ = nullptr;
+    QLabel* treeLabel_ = nullptr;
     QLabel* treeFigures_ = nullptr;
 };
 
