@@ -1,4 +1,7 @@
+#include "Renders/AnalyticsScreenSheets.hpp"
+#include "Renders/AutomationScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
+#include "Renders/CreditsViewSheets.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/PortsAndStartupSheets.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
@@ -83,6 +86,11 @@ const std::vector<Screen>& screens() {
         {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
         {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
         {"feedback-sheet", zorv::testing::makeFeedbackSheet},
+        // The kit's credits and AI settings views.
+        {"credits-wallet", zorv::testing::makeCreditsWalletSheet},
+        {"credits-blocks", zorv::testing::makeCreditsBlocksSheet},
+        {"ai-settings-card", zorv::testing::makeAISettingsCardSheet},
+        {"ai-settings-card-closed", zorv::testing::makeAISettingsCardClosedSheet},
         {"process-troubled",
          [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
         {"process-apps", [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::apps, false); }},
@@ -97,6 +105,19 @@ const std::vector<Screen>& screens() {
         {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
         {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
         {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
+        // The usage analytics screen at the studio's width and a narrower one, and without history at a width
+        // that needs the two-line toolbar and stacked charts.
+        {"analytics-wide", [] { return zorv::testing::makeAnalyticsScreen(1260, zorv::UsageMetricFocus::cpu, true); }},
+        {"analytics-narrow",
+         [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
+        {"analytics-empty",
+         [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
+        {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
+        {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
+        {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
+        {"kill-history", zorv::testing::makeKillHistoryScreen},
+        {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
+        {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
     };
     return all;
 }

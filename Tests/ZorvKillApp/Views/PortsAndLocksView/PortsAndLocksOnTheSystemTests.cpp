@@ -84,7 +84,7 @@ protected:
     zorv::testing::TemporaryFolder folder;
     zorv::testing::StartedProcesses started;
     std::shared_ptr<KillHistoryAndGuardStore> store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
-    zorv::testing::ManualExecutor executor;
+    zorv::testing::ManualAppExecutor executor;
     std::unique_ptr<KillStudioViewModel> model;
     std::unique_ptr<app::PortsAndLocksView> view;
 };

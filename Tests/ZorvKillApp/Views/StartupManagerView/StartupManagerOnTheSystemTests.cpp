@@ -89,7 +89,7 @@ protected:
     std::shared_ptr<KillHistoryAndGuardStore> store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
     std::shared_ptr<app::KillStudioSystemServices> services = std::make_shared<app::KillStudioSystemServices>(
         std::make_shared<ResourceUsageHistoryStore>(folder / "usage.json"));
-    zorv::testing::ManualExecutor executor;
+    zorv::testing::ManualAppExecutor executor;
     std::unique_ptr<app::KillStudioViewModel> model;
     std::unique_ptr<app::StartupManagerView> view;
 };
