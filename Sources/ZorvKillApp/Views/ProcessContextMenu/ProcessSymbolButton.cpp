@@ -44,17 +44,39 @@ qreal ProcessSymbolButton::symbolSize() const {
 // The kit button draws the shape and the text; the text starts with enough spaces to leave room for
 // the symbol, which is drawn over the gap.
 void ProcessSymbolButton::applyLabel() {
-    const QFontMetricsF metrics(labelFont(makeBody(buttonStyle(), false)));
+    const ZorvButtonAppearance look = makeBody(buttonStyle(), false);
+    const QFontMetricsF metrics(labelFont(look));
     const qreal room = metrics.ascent() + (title_.isEmpty() ? 0 : metrics.horizontalAdvance(QChar(' ')));
     const int spaces = static_cast<int>(std::ceil(room / metrics.horizontalAdvance(QChar(' '))));
-    setText(QString(spaces, QChar(' ')) + title_);
+    withSymbol_ = QString(spaces, QChar(' ')) + title_;
+    const qreal needed = metrics.horizontalAdvance(withSymbol_) + 2 * look.horizontalPadding;
+    showsSymbol_ = title_.isEmpty() || width() <= 0 || width() >= needed;
+    setText(showsSymbol_ ? withSymbol_ : title_);
     setAccessibleName(title_);
     updateGeometry();
     update();
 }
 
+QSize ProcessSymbolButton::sizeHint() const {
+    const ZorvButtonAppearance look = makeBody(buttonStyle(), false);
+    const QFontMetricsF metrics(labelFont(look));
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(withSymbol_) + 2 * look.horizontalPadding)),
+                 ZorvButton::sizeHint().height());
+}
+
+void ProcessSymbolButton::resizeEvent(QResizeEvent* event) {
+    ZorvButton::resizeEvent(event);
+    const bool fits = title_.isEmpty() || width() >= sizeHint().width();
+    if (fits != showsSymbol_) {
+        applyLabel();
+    }
+}
+
 void ProcessSymbolButton::paintEvent(QPaintEvent* event) {
     ZorvButton::paintEvent(event);
+    if (!showsSymbol_) {
+        return;
+    }
     const ZorvButtonAppearance look = currentAppearance();
     const QFont font = labelFont(look);
     const QFontMetricsF metrics(font);

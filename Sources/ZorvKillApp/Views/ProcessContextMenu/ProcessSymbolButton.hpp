@@ -6,8 +6,9 @@
 
 namespace zorv::app {
 
-// A kit button whose label is a symbol followed by its title, both in the style's text colour. A
-// disabled button is drawn dimmed, so the grid shows which actions the process does not allow.
+// A kit button whose label is a symbol followed by its title, both in the style's text colour. When
+// the button is too narrow for both, the title keeps the room and the symbol is left out. A disabled
+// button is drawn dimmed, so the grid shows which actions the process does not allow.
 class ProcessSymbolButton final : public ZorvButton {
     Q_OBJECT
 public:
@@ -17,10 +18,15 @@ public:
     const std::string& symbol() const { return symbol_; }
     void setTitle(const QString& title);
     void setSymbol(std::string symbol);
+    bool showsSymbol() const { return showsSymbol_; }
+
+    // The size with the symbol, whether or not it is shown now.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     qreal symbolSize() const;
@@ -29,6 +35,8 @@ private:
 
     QString title_;
     std::string symbol_;
+    QString withSymbol_;
+    bool showsSymbol_ = true;
 };
 
 } // namespace zorv::app
