@@ -12,4 +12,10 @@ namespace zorv::testing {
 // process and loads its detail, so the inspector shows its cards.
 std::unique_ptr<QWidget> makeProcessTabsScreen(app::KillSidebarTab tab, bool withInspectedProcess);
 
+// The inspector alone, tall enough to show every card of a loaded detail.
+std::unique_ptr<QWidget> makeProcessInspectorSheet();
+
+// The process action menu of an ordinary app and of the app's own process, side by side.
+std::unique_ptr<QWidget> makeProcessActionMenuSheet();
+
 } // namespace zorv::testing
