@@ -1,0 +1,163 @@
+#include "ZorvKit/DesignData/ZorvSymbolTable.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace zorv {
+
+namespace {
+
+// Kept sorted by symbol name (a test checks it), so a look-up is a binary search. Names with no
+// fitting icon in the theme (chips, flames, thermometers, charts, the snowflake …) are left out on
+// purpose: our own drawings show them.
+constexpr std::array kSymbolTable = {
+    ZorvSymbolMapping{"antenna.radiowaves.left.and.right", "network-wireless-symbolic"},
+    ZorvSymbolMapping{"app", "application-x-executable-symbolic"},
+    ZorvSymbolMapping{"app.badge", "preferences-system-notifications-symbolic"},
+    ZorvSymbolMapping{"app.dashed", "application-x-executable-symbolic"},
+    ZorvSymbolMapping{"app.fill", "application-x-executable-symbolic"},
+    ZorvSymbolMapping{"arrow.clockwise", "view-refresh-symbolic"},
+    ZorvSymbolMapping{"arrow.clockwise.circle.fill", "view-refresh-symbolic"},
+    ZorvSymbolMapping{"arrow.down.circle.fill", "go-down-symbolic"},
+    ZorvSymbolMapping{"arrow.down.doc.fill", "document-save-symbolic"},
+    ZorvSymbolMapping{"arrow.down.to.line.circle.fill", "folder-download-symbolic"},
+    ZorvSymbolMapping{"arrow.left.arrow.right.circle.fill", "object-flip-horizontal-symbolic"},
+    ZorvSymbolMapping{"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic"},
+    ZorvSymbolMapping{"arrow.triangle.branch", "emblem-shared-symbolic"},
+    ZorvSymbolMapping{"arrow.turn.left.up", "go-up-symbolic"},
+    ZorvSymbolMapping{"arrow.up.forward.square", "send-to-symbolic"},
+    ZorvSymbolMapping{"arrow.up.right", "send-to-symbolic"},
+    ZorvSymbolMapping{"arrow.up.right.circle", "send-to-symbolic"},
+    ZorvSymbolMapping{"arrow.uturn.backward.circle.fill", "edit-undo-symbolic"},
+    ZorvSymbolMapping{"battery.100.bolt", "battery-level-100-charged-symbolic"},
+    ZorvSymbolMapping{"battery.75", "battery-level-70-symbolic"},
+    ZorvSymbolMapping{"bolt.batteryblock.fill", "battery-full-charging-symbolic"},
+    ZorvSymbolMapping{"bolt.shield.fill", "security-high-symbolic"},
+    ZorvSymbolMapping{"book.pages.fill", "accessories-dictionary-symbolic"},
+    ZorvSymbolMapping{"brain.head.profile", "avatar-default-symbolic"},
+    ZorvSymbolMapping{"bubble.left.and.bubble.right.fill", "chat-message-new-symbolic"},
+    ZorvSymbolMapping{"bubble.left.and.exclamationmark.bubble.right", "chat-message-new-symbolic"},
+    ZorvSymbolMapping{"camera.aperture", "camera-photo-symbolic"},
+    ZorvSymbolMapping{"camera.filters", "color-select-symbolic"},
+    ZorvSymbolMapping{"checkerboard.shield", "security-medium-symbolic"},
+    ZorvSymbolMapping{"checklist.checked", "view-list-bullet-symbolic"},
+    ZorvSymbolMapping{"checkmark.circle.fill", "emblem-ok-symbolic"},
+    ZorvSymbolMapping{"checkmark.seal.fill", "emblem-default-symbolic"},
+    ZorvSymbolMapping{"checkmark.shield.fill", "security-high-symbolic"},
+    ZorvSymbolMapping{"checkmark.square.fill", "checkbox-checked-symbolic"},
+    ZorvSymbolMapping{"chevron.down", "pan-down-symbolic"},
+    ZorvSymbolMapping{"clock", "document-open-recent-symbolic"},
+    ZorvSymbolMapping{"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    ZorvSymbolMapping{"clock.badge.checkmark", "document-open-recent-symbolic"},
+    ZorvSymbolMapping{"cup.and.saucer.fill", "preferences-desktop-screensaver-symbolic"},
+    ZorvSymbolMapping{"cursorarrow.click.2", "input-mouse-symbolic"},
+    ZorvSymbolMapping{"cylinder.split.1x2.fill", "drive-multidisk-symbolic"},
+    ZorvSymbolMapping{"desktopcomputer.and.macbook", "computer-symbolic"},
+    ZorvSymbolMapping{"doc", "text-x-generic-symbolic"},
+    ZorvSymbolMapping{"doc.on.clipboard", "edit-paste-symbolic"},
+    ZorvSymbolMapping{"doc.on.doc", "edit-copy-symbolic"},
+    ZorvSymbolMapping{"doc.plaintext", "text-x-generic-symbolic"},
+    ZorvSymbolMapping{"doc.text.fill", "x-office-document-symbolic"},
+    ZorvSymbolMapping{"doc.text.magnifyingglass", "edit-find-symbolic"},
+    ZorvSymbolMapping{"dock.rectangle", "user-desktop-symbolic"},
+    ZorvSymbolMapping{"envelope.badge.shield.half.filled.fill", "mail-unread-symbolic"},
+    ZorvSymbolMapping{"exclamationmark.octagon.fill", "dialog-error-symbolic"},
+    ZorvSymbolMapping{"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+    ZorvSymbolMapping{"externaldrive", "drive-removable-media-symbolic"},
+    ZorvSymbolMapping{"externaldrive.badge.checkmark", "drive-removable-media-symbolic"},
+    ZorvSymbolMapping{"externaldrive.badge.timemachine", "drive-harddisk-system-symbolic"},
+    ZorvSymbolMapping{"externaldrive.fill.badge.checkmark", "drive-removable-media-symbolic"},
+    ZorvSymbolMapping{"eye.trianglebadge.exclamationmark.fill", "view-reveal-symbolic"},
+    ZorvSymbolMapping{"folder", "folder-symbolic"},
+    ZorvSymbolMapping{"folder.badge.gearshape", "folder-symbolic"},
+    ZorvSymbolMapping{"folder.badge.minus", "folder-symbolic"},
+    ZorvSymbolMapping{"folder.badge.questionmark", "folder-symbolic"},
+    ZorvSymbolMapping{"folder.fill.badge.gearshape", "folder-symbolic"},
+    ZorvSymbolMapping{"gauge.with.dots.needle.33percent", "power-profile-balanced-symbolic"},
+    ZorvSymbolMapping{"gear", "emblem-system-symbolic"},
+    ZorvSymbolMapping{"gearshape.2.fill", "emblem-system-symbolic"},
+    ZorvSymbolMapping{"gearshape.fill", "emblem-system-symbolic"},
+    ZorvSymbolMapping{"hand.raised.circle.fill", "action-unavailable-symbolic"},
+    ZorvSymbolMapping{"hare.fill", "power-profile-performance-symbolic"},
+    ZorvSymbolMapping{"info.circle", "dialog-information-symbolic"},
+    ZorvSymbolMapping{"internaldrive", "drive-harddisk-symbolic"},
+    ZorvSymbolMapping{"iphone.and.arrow.forward", "phone-symbolic"},
+    ZorvSymbolMapping{"iphone.gen3.radiowaves.left.and.right", "phone-symbolic"},
+    ZorvSymbolMapping{"key.viewfinder", "dialog-password-symbolic"},
+    ZorvSymbolMapping{"list.bullet.rectangle", "view-list-bullet-symbolic"},
+    ZorvSymbolMapping{"list.number", "view-list-ordered-symbolic"},
+    ZorvSymbolMapping{"lock.open.fill", "changes-allow-symbolic"},
+    ZorvSymbolMapping{"lock.shield", "channel-secure-symbolic"},
+    ZorvSymbolMapping{"lock.shield.fill", "channel-secure-symbolic"},
+    ZorvSymbolMapping{"macwindow", "focus-windows-symbolic"},
+    ZorvSymbolMapping{"magnifyingglass", "system-search-symbolic"},
+    ZorvSymbolMapping{"magnifyingglass.circle.fill", "system-search-symbolic"},
+    ZorvSymbolMapping{"music.note.list", "emblem-music-symbolic"},
+    ZorvSymbolMapping{"network", "network-workgroup-symbolic"},
+    ZorvSymbolMapping{"network.badge.shield.half.filled", "security-medium-symbolic"},
+    ZorvSymbolMapping{"network.slash", "network-offline-symbolic"},
+    ZorvSymbolMapping{"paperplane.fill", "mail-send-symbolic"},
+    ZorvSymbolMapping{"pause.circle.fill", "media-playback-pause-symbolic"},
+    ZorvSymbolMapping{"pause.fill", "media-playback-pause-symbolic"},
+    ZorvSymbolMapping{"photo", "image-x-generic-symbolic"},
+    ZorvSymbolMapping{"photo.on.rectangle.angled", "image-x-generic-symbolic"},
+    ZorvSymbolMapping{"play.circle.fill", "media-playback-start-symbolic"},
+    ZorvSymbolMapping{"play.fill", "media-playback-start-symbolic"},
+    ZorvSymbolMapping{"play.rectangle.on.rectangle.fill", "video-x-generic-symbolic"},
+    ZorvSymbolMapping{"plus", "list-add-symbolic"},
+    ZorvSymbolMapping{"plus.circle", "list-add-symbolic"},
+    ZorvSymbolMapping{"plus.circle.fill", "list-add-symbolic"},
+    ZorvSymbolMapping{"point.3.connected.trianglepath.dotted", "emblem-shared-symbolic"},
+    ZorvSymbolMapping{"power", "system-shutdown-symbolic"},
+    ZorvSymbolMapping{"power.circle", "system-shutdown-symbolic"},
+    ZorvSymbolMapping{"power.circle.fill", "system-shutdown-symbolic"},
+    ZorvSymbolMapping{"rectangle.inset.topright.filled", "window-restore-symbolic"},
+    ZorvSymbolMapping{"rectangle.topthird.inset.filled", "focus-top-bar-symbolic"},
+    ZorvSymbolMapping{"ruler.fill", "zoom-fit-best-symbolic"},
+    ZorvSymbolMapping{"safari", "web-browser-symbolic"},
+    ZorvSymbolMapping{"scope", "find-location-symbolic"},
+    ZorvSymbolMapping{"scribble.variable", "document-edit-symbolic"},
+    ZorvSymbolMapping{"send", "mail-send-symbolic"},
+    ZorvSymbolMapping{"server.rack", "network-server-symbolic"},
+    ZorvSymbolMapping{"shield", "security-high-symbolic"},
+    ZorvSymbolMapping{"shield.fill", "security-high-symbolic"},
+    ZorvSymbolMapping{"shield.lefthalf.filled", "security-medium-symbolic"},
+    ZorvSymbolMapping{"shield.slash", "security-low-symbolic"},
+    ZorvSymbolMapping{"shippingbox.fill", "package-x-generic-symbolic"},
+    ZorvSymbolMapping{"slider.horizontal.2.square.on.square", "preferences-system-symbolic"},
+    ZorvSymbolMapping{"slider.horizontal.3", "preferences-system-symbolic"},
+    ZorvSymbolMapping{"sparkles", "starred-symbolic"},
+    ZorvSymbolMapping{"sparkles.rectangle.stack.fill", "starred-symbolic"},
+    ZorvSymbolMapping{"square", "checkbox-symbolic"},
+    ZorvSymbolMapping{"square.and.arrow.up", "document-send-symbolic"},
+    ZorvSymbolMapping{"square.grid.2x2.fill", "view-app-grid-symbolic"},
+    ZorvSymbolMapping{"stethoscope", "applications-science-symbolic"},
+    ZorvSymbolMapping{"sun.max.fill", "display-brightness-symbolic"},
+    ZorvSymbolMapping{"tablecells.fill", "x-office-spreadsheet-symbolic"},
+    ZorvSymbolMapping{"terminal", "utilities-terminal-symbolic"},
+    ZorvSymbolMapping{"terminal.fill", "utilities-terminal-symbolic"},
+    ZorvSymbolMapping{"text.alignleft", "format-justify-left-symbolic"},
+    ZorvSymbolMapping{"tortoise.fill", "power-profile-power-saver-symbolic"},
+    ZorvSymbolMapping{"trash", "user-trash-symbolic"},
+    ZorvSymbolMapping{"waveform.and.mic", "audio-input-microphone-symbolic"},
+    ZorvSymbolMapping{"wrench.and.screwdriver.fill", "applications-engineering-symbolic"},
+    ZorvSymbolMapping{"xmark", "window-close-symbolic"},
+};
+
+} // namespace
+
+std::span<const ZorvSymbolMapping> zorvSymbolTable() {
+    return kSymbolTable;
+}
+
+std::optional<std::string_view> zorvThemeIconName(std::string_view symbolName) {
+    const auto found =
+        std::lower_bound(kSymbolTable.begin(), kSymbolTable.end(), symbolName,
+                         [](const ZorvSymbolMapping& entry, std::string_view name) { return entry.symbolName < name; });
+    if (found == kSymbolTable.end() || found->symbolName != symbolName) {
+        return std::nullopt;
+    }
+    return found->themeIconName;
+}
+
+} // namespace zorv
