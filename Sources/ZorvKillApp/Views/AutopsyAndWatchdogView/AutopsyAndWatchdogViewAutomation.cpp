@@ -401,7 +401,7 @@ QWidget* AutopsyAndWatchdogView::buildComposerRow() {
 
 void AutopsyAndWatchdogView::addComposedRule() {
     // Read also while the threshold field is hidden: a not-responding rule keeps the hidden number.
-    const double threshold = parseWatchdogThreshold(composer_.thresholdText);
+    const double threshold = KillStudioViewModel::watchdogThresholdFromText(composer_.thresholdText);
     const WatchdogComposerState inputs = composer_;
     // Only the name and the filter start over; the condition and the threshold carry on to the next rule.
     composer_.ruleName.clear();
