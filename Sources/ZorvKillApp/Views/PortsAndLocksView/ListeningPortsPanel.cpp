@@ -153,7 +153,8 @@ QWidget* ListeningPortsPanel::buildEmptyState() {
     auto* column = new QVBoxLayout(page);
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(screen::makeSymbolLabel("network.slash", 34, ZorvGlassTokens::textMuted, page), 0, Qt::AlignHCenter);
+    column->addWidget(screen::makeSymbolLabel("network.slash", 34, ZorvGlassTokens::textMuted, page), 0,
+                      Qt::AlignHCenter);
     emptyText_ = new QLabel(page);
     emptyText_->setObjectName("portsEmptyText");
     emptyText_->setTextFormat(Qt::PlainText);

@@ -52,7 +52,8 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(screen::makeSymbolLabel("doc.text.fill", 16, ZorvProductPalette::deepCrimson.accentColor(), ground));
+    header->addWidget(
+        screen::makeSymbolLabel("doc.text.fill", 16, ZorvProductPalette::deepCrimson.accentColor(), ground));
     title_ = new QLabel(ground);
     title_->setObjectName("plistInspectorTitle");
     title_->setTextFormat(Qt::PlainText);

@@ -213,7 +213,8 @@ QWidget* StartupManagerView::buildEmpty() {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(screen::makeSymbolLabel("power.circle", 38, ZorvGlassTokens::textMuted, page), 0, Qt::AlignHCenter);
+    column->addWidget(screen::makeSymbolLabel("power.circle", 38, ZorvGlassTokens::textMuted, page), 0,
+                      Qt::AlignHCenter);
     emptyTitle_ = new QLabel(page);
     emptyTitle_->setObjectName("startupEmptyTitle");
     emptyTitle_->setTextFormat(Qt::PlainText);
