@@ -2,6 +2,7 @@
 
 #include "ZorvKit/DesignData/ZorvSymbolTable.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStringList>
+#include <QThread>
 
 namespace zorv {
 
@@ -71,7 +73,10 @@ QString zorvSymbolIconPath(std::string_view themeIconName) {
 
 QPixmap zorvThemedSymbolPixmap(std::string_view symbolName, int pixelSize, const QColor& colour) {
     const auto iconName = zorvThemeIconName(symbolName);
-    if (!iconName || pixelSize <= 0) {
+    // Pixmaps, the icon engine and the pixmap cache belong to the GUI thread; a picture painted
+    // elsewhere gets our own drawings.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!iconName || pixelSize <= 0 || application == nullptr || QThread::currentThread() != application->thread()) {
         return {};
     }
     const QString key = QStringLiteral("zorv-symbol:%1:%2:%3")

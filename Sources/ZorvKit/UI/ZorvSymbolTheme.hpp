@@ -20,7 +20,8 @@ QString zorvSymbolIconPath(std::string_view themeIconName);
 
 // The theme icon that stands for `symbolName`, drawn `pixelSize` device pixels square and tinted
 // `colour` (the icon's shape keeps its own coverage and takes the colour); a null pixmap when the
-// symbol has no table entry or its icon is missing. Results are cached by name, size and colour.
+// symbol has no table entry or its icon is missing, and off the GUI thread (pixmaps live there).
+// Results are cached by name, size and colour.
 QPixmap zorvThemedSymbolPixmap(std::string_view symbolName, int pixelSize, const QColor& colour);
 
 } // namespace zorv
