@@ -1,16 +1,10 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 
-#include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
-#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
-#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 
 namespace zorv::app::screenpaint {
 
