@@ -8,12 +8,14 @@
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
 #include "Renders/TrayMenuSheet.hpp"
+#include "Renders/SymbolSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
 #include "ZorvKit/UI/ZorvFloatingPanel.hpp"
+#include "ZorvKit/UI/ZorvSymbolTheme.hpp"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -80,6 +82,8 @@ const std::vector<Screen>& screens() {
         {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
         {"components", [] { return zorv::testing::makeComponentSheet(); }},
         {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
+        // Every symbol the screens name, from the icon theme or our own drawings.
+        {"symbols", [] { return std::make_unique<zorv::testing::SymbolSheet>(); }},
         {"studio-menus", studioMenus},
         {"floating-panel", floatingPanel},
         {"suite-header-views", zorv::testing::makeSuiteHeaderSheet},
@@ -166,6 +170,7 @@ class ScreenRenders : public testing::TestWithParam<RenderCase> {};
 
 TEST_P(ScreenRenders, WritesAPictureThatIsNotBlank) {
     zorv::testing::qtTestApplication();
+    zorv::zorvUseSymbolIconTheme();
     const auto& screen = screens()[GetParam().screen];
     const auto language = GetParam().language;
     zorv::ZorvLanguage::setCurrent(language);

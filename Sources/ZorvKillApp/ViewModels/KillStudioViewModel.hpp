@@ -285,7 +285,8 @@ public:
                                std::int64_t durationSeconds, WatchdogResponseAction action,
                                const std::string& appFilter);
     void deleteWatchdogRule(const ZorvUUID& id);
-    // The rule composer's threshold text as a number: "," read as ".", 100 when it is no number.
+    // The rule composer's threshold text as a number: "," read as "." and the whole text one finite
+    // decimal number (optional sign, digits, fraction, exponent); anything else gives 100.
     static double watchdogThresholdFromText(std::string_view text);
     // The (at most 4) processes drawing the most power now: CPU share x 10 + wake-ups / 5000.
     std::vector<ProcessEntry> topPowerDrainApps() const;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 namespace zorv::app {
@@ -152,14 +153,21 @@ void KillStudioViewModel::deleteWatchdogRule(const ZorvUUID& id) {
 }
 
 double KillStudioViewModel::watchdogThresholdFromText(std::string_view text) {
-    std::string normalized(text);
-    std::replace(normalized.begin(), normalized.end(), ',', '.');
+    std::string decimal(text);
+    std::replace(decimal.begin(), decimal.end(), ',', '.');
+    std::string_view digits = decimal;
+    // from_chars takes a minus sign but no plus sign; one plus in front of a number is allowed.
+    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) {
+        return watchdogThresholdFallback;
+    }
+    // The whole text must be the number ("12abc" is none). Words such as "inf" and "nan" convert, but
+    // no threshold can be infinite or not a number.
     double value = 0;
-    const char* first = normalized.data();
-    const char* last = first + normalized.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    // The whole text must be the number: "12abc" is no threshold.
-    if (error != std::errc() || end != last || normalized.empty()) {
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
         return watchdogThresholdFallback;
     }
     return value;

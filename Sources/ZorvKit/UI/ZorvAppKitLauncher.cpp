@@ -2,6 +2,7 @@
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
+#include "ZorvKit/UI/ZorvSymbolTheme.hpp"
 #include "ZorvKit/UI/ZorvWindowActivation.hpp"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ int ZorvAppKitLauncher::run(const std::string& appName, std::unique_ptr<QObject>
                             ZorvMenuAction onOpenSettings, std::vector<ZorvMenuElement> fileMenuItems,
                             std::optional<ZorvEditMenuOverrides> editOverrides, std::vector<ZorvCustomMenu> customMenus,
                             std::string closeWindowKeyEquivalent, std::uint32_t closeWindowModifiers) {
+    zorvUseSymbolIconTheme();
     strongDelegate() = std::move(delegate);
     zorvResponderChain::setApplicationDelegate(strongDelegate().get());
     strongMenuController() = std::make_unique<ZorvAppMenuController>(

@@ -177,7 +177,10 @@ TEST_F(KillStudioAutomationTest, TheRuleComposerTrimsTheNameRaisesShortDurations
 
 TEST(KillStudioWatchdogThreshold, TheComposerTextBecomesANumberOrOneHundred) {
     const std::vector<std::pair<std::string, double>> cases = {
-        {"1,5", 1.5}, {"120", 120}, {"0.25", 0.25}, {"abc", 100}, {"", 100}, {"12abc", 100}, {"1,2,3", 100}};
+        {"120", 120},  {"95,5", 95.5}, {"1,5", 1.5}, {"0.25", 0.25}, {"-3", -3},     {"+7", 7},      {"1e2", 100},
+        {"1,5e1", 15}, {"", 100},      {" 12", 100}, {"12 ", 100},   {"abc", 100},   {"12abc", 100}, {"++1", 100},
+        {"+-1", 100},  {"+", 100},     {"inf", 100}, {"nan", 100},   {"1e999", 100}, {"0x10", 100},  {"1,2,3", 100},
+    };
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(app::KillStudioViewModel::watchdogThresholdFromText(text), value) << text;
     }

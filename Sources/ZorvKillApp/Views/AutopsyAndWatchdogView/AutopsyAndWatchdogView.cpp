@@ -4,7 +4,7 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/LeakFreezePresenter.hpp"
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
@@ -238,7 +238,7 @@ QWidget* AutopsyAndWatchdogView::buildCrashCard() {
         header->addWidget(rescan);
         stack.addWidget(headerWidget);
         if (display.emptyText) {
-            QLabel* empty = label(*display.emptyText, caption(), ZorvGlassTokens::textSecondary);
+            QLabel* empty = label(*display.emptyText, subheadline(), ZorvGlassTokens::textSecondary);
             empty->setWordWrap(true);
             empty->setObjectName("crashEmpty");
             stack.addWidget(empty);
@@ -286,7 +286,7 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
         title->addStretch(1);
     }
     texts->addWidget(titleWidget);
-    QLabel* explanation = label(report.explanation, caption(), ZorvGlassTokens::textPrimary);
+    QLabel* explanation = label(report.explanation, subheadline(), ZorvGlassTokens::textPrimary);
     explanation->setWordWrap(true);
     texts->addWidget(explanation);
     QHBoxLayout* detail = nullptr;

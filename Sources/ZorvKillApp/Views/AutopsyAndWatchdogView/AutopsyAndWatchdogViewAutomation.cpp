@@ -6,8 +6,8 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalFocusPresenter.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/WatchdogRulePresenter.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
-#include "ZorvKillApp/Views/ScreenParts/GlassSwitch.hpp"
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -96,7 +96,7 @@ QWidget* AutopsyAndWatchdogView::buildThermalRadar() {
         stack.addWidget(divider(ZorvGlassTokens::borderSubtle));
         stack.addWidget(label(display.consumersCaption, caption2(QFont::Bold), ZorvGlassTokens::textMuted));
         if (display.idleText) {
-            stack.addWidget(label(*display.idleText, caption(), ZorvGlassTokens::success));
+            stack.addWidget(label(*display.idleText, subheadline(), ZorvGlassTokens::success));
         }
         for (std::size_t i = 0; i < display.consumers.size(); ++i) {
             const PowerConsumerRow& consumer = display.consumers[i];
@@ -107,7 +107,7 @@ QWidget* AutopsyAndWatchdogView::buildThermalRadar() {
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(8);
             line->addWidget(new SymbolIcon("app", ZorvGlassTokens::textSecondary, 20));
-            line->addWidget(label(consumer.name, caption(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            line->addWidget(label(consumer.name, subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary));
             line->addStretch(1);
             line->addWidget(label(consumer.cpuText, monospaced(10, QFont::Bold), consumer.cpuColour));
             auto* brake = button(display.brakeText, ZorvGlassButtonStyle{false});
@@ -157,7 +157,7 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
             line->addWidget(new SymbolIcon("bolt.shield.fill", ZorvGlassTokens::success, 16));
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
-            texts->addWidget(label(*display.sessionTitle, caption(QFont::Bold), ZorvGlassTokens::success));
+            texts->addWidget(label(*display.sessionTitle, subheadline(QFont::Bold), ZorvGlassTokens::success));
             texts->addWidget(label(*display.sessionFootprint, monospaced(10), ZorvGlassTokens::textSecondary));
             line->addWidget(textColumn);
             line->addStretch(1);
@@ -176,7 +176,7 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
 
             QHBoxLayout* title = nullptr;
             QWidget* titleWidget = row(8, title);
-            title->addWidget(label(profileBox.name, caption(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            title->addWidget(label(profileBox.name, subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary));
             title->addWidget(pill(profileBox.modeBadge, zorvSystemFont(9.5, QFont::Bold),
                                   ZorvProductPalette::deepCrimson.accentColor(), ZorvGlassTokens::surface2, 6, 2));
             title->addStretch(1);
@@ -263,7 +263,7 @@ QWidget* AutopsyAndWatchdogView::buildAutoFreezeCard() {
             header->addWidget(wake);
         }
         stack.addWidget(headerWidget);
-        QLabel* explanation = label(display.explanation, caption(), ZorvGlassTokens::textSecondary);
+        QLabel* explanation = label(display.explanation, subheadline(), ZorvGlassTokens::textSecondary);
         explanation->setWordWrap(true);
         explanation->setObjectName("autoFreezeExplanation");
         stack.addWidget(explanation);
@@ -401,7 +401,7 @@ QWidget* AutopsyAndWatchdogView::buildComposerRow() {
 
 void AutopsyAndWatchdogView::addComposedRule() {
     // Read also while the threshold field is hidden: a not-responding rule keeps the hidden number.
-    const double threshold = parseWatchdogThreshold(composer_.thresholdText);
+    const double threshold = KillStudioViewModel::watchdogThresholdFromText(composer_.thresholdText);
     const WatchdogComposerState inputs = composer_;
     // Only the name and the filter start over; the condition and the threshold carry on to the next rule.
     composer_.ruleName.clear();

@@ -1,7 +1,7 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
 
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"

@@ -2,7 +2,6 @@
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -44,31 +43,6 @@ std::string describeRule(const WatchdogRule& rule, ZorvLanguage language) {
     }
     return zorvText("Trigger when app is Not Responding for " + duration + "s" + suffix,
                     "Uygulama " + duration + " sn boyunca yanıt vermediğinde tetiklenir" + suffix, {}, language);
-}
-
-double parseWatchdogThreshold(std::string_view text) {
-    constexpr double fallback = 100;
-    std::string decimal(text);
-    for (char& c : decimal) {
-        if (c == ',') {
-            c = '.';
-        }
-    }
-    std::string_view digits = decimal;
-    // from_chars takes a minus sign but no plus sign; one plus in front of a number is allowed.
-    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) {
-        return fallback;
-    }
-    // Words such as "inf" and "nan" convert, but no threshold can be infinite or not a number.
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
-        return fallback;
-    }
-    return value;
 }
 
 std::string conditionTitle(WatchdogConditionKind condition, ZorvLanguage language) {

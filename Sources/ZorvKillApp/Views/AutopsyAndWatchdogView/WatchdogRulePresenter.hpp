@@ -13,10 +13,6 @@ namespace zorv::app {
 // closes it in brackets.
 std::string describeRule(const WatchdogRule& rule, ZorvLanguage language);
 
-// The composer's threshold: commas read as decimal points and the whole text must be one finite
-// decimal number (optional sign, digits, fraction, exponent); anything else gives 100.
-double parseWatchdogThreshold(std::string_view text);
-
 // The texts of the composer's condition picker and of a rule's response picker.
 std::string conditionTitle(WatchdogConditionKind condition, ZorvLanguage language);
 std::string responseTitle(WatchdogResponseAction action, ZorvLanguage language);

@@ -2,7 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/KillHistoryView/KillHistoryPresenter.hpp"
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <QScrollArea>
@@ -58,7 +58,7 @@ QWidget* KillHistoryView::buildGuardCard() {
         header->addWidget(count);
         card.addWidget(headerWidget);
         if (display.emptyText) {
-            QLabel* empty = label(*display.emptyText, caption(), ZorvGlassTokens::textSecondary);
+            QLabel* empty = label(*display.emptyText, subheadline(), ZorvGlassTokens::textSecondary);
             empty->setWordWrap(true);
             empty->setObjectName("guardEmpty");
             card.addWidget(empty);
@@ -107,7 +107,7 @@ QWidget* KillHistoryView::buildHistoryCard() {
         header->addWidget(clear);
         card.addWidget(headerWidget);
         if (display.emptyText) {
-            QLabel* empty = label(*display.emptyText, caption(), ZorvGlassTokens::textSecondary);
+            QLabel* empty = label(*display.emptyText, subheadline(), ZorvGlassTokens::textSecondary);
             empty->setObjectName("historyEmpty");
             card.addWidget(empty);
         }
@@ -127,7 +127,7 @@ QWidget* KillHistoryView::buildHistoryCard() {
                 pill(entry.actionBadge, monospaced(10), ZorvGlassTokens::textPrimary, ZorvGlassTokens::surface2, 6, 2));
             title->addStretch(1);
             texts->addWidget(titleWidget);
-            texts->addWidget(label(entry.detail, caption(), ZorvGlassTokens::textSecondary));
+            texts->addWidget(label(entry.detail, subheadline(), ZorvGlassTokens::textSecondary));
             line->addWidget(textColumn, 1);
             line->addWidget(label(entry.time, monospaced(10), ZorvGlassTokens::textMuted));
             card.addWidget(lineWidget);

@@ -2,9 +2,9 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/KillSettingsView/KillSettingsPresenter.hpp"
-#include "ZorvKillApp/Views/ScreenParts/GlassSwitch.hpp"
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
-#include "ZorvKillApp/Views/ScreenParts/SegmentedPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/SegmentedPicker.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -88,7 +88,7 @@ QWidget* KillSettingsView::buildTipsCard() {
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts, tipWidget);
             texts->addWidget(label(tip.title, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
-            QLabel* detail = label(tip.detail, caption(), ZorvGlassTokens::textSecondary);
+            QLabel* detail = label(tip.detail, subheadline(), ZorvGlassTokens::textSecondary);
             detail->setWordWrap(true);
             texts->addWidget(detail);
             tipRow->addWidget(textColumn, 1);
@@ -205,7 +205,7 @@ QWidget* KillSettingsView::buildAccessibilityCard() {
         texts->addWidget(label(zorvText("Accessibility Permission (Not Responding Detection)",
                                         "Erişilebilirlik İzni ('Yanıt Vermiyor' Tespiti)", {}, language),
                                callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
-        QLabel* statusLabel = label(status.text, caption(), status.colour);
+        QLabel* statusLabel = label(status.text, subheadline(), status.colour);
         statusLabel->setObjectName("accessibilityStatus");
         statusLabel->setWordWrap(true);
         texts->addWidget(statusLabel);

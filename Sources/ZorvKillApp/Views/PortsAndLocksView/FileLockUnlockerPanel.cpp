@@ -57,7 +57,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(18, 18, 18, 18);
         column->setSpacing(10);
-        icon_ = sp::makeSymbolLabel("arrow.down.doc.fill", 28, ZorvProductPalette::deepCrimson.accentColor(), this);
+        icon_ = screen::makeSymbolLabel("arrow.down.doc.fill", 28, ZorvProductPalette::deepCrimson.accentColor(), this);
         column->addWidget(icon_, 0, Qt::AlignHCenter);
         text_ = new QLabel(this);
         text_->setObjectName("lockDropText");
@@ -88,7 +88,7 @@ public:
 
     void show(const UnlockerDisplay& display) {
         display_ = display;
-        sp::setSymbol(icon_, "arrow.down.doc.fill", 28, display.dropIcon);
+        screen::setSymbol(icon_, "arrow.down.doc.fill", 28, display.dropIcon);
         text_->setText(sp::qText(display.dropText));
         choose_->setText(sp::qText(display.chooseTitle));
         rescan_->setVisible(display.showsRescan);
@@ -152,13 +152,13 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
     column->setSpacing(12);
 
     auto* titleRow = new QWidget(this);
-    title_ = sp::addSymbolTitle(titleRow, "lock.open.fill", ZorvGlassTokens::textPrimary);
+    title_ = screen::addSymbolTitle(titleRow, "lock.open.fill", ZorvGlassTokens::textPrimary);
     title_->setObjectName("unlockerTitle");
     column->addWidget(titleRow, 0, Qt::AlignLeft);
     description_ = new QLabel(this);
     description_->setTextFormat(Qt::PlainText);
     description_->setWordWrap(true);
-    description_->setFont(sp::caption());
+    description_->setFont(screen::caption());
     sp::setInk(description_, ZorvGlassTokens::textSecondary);
     column->addWidget(description_);
     zone_ = new UnlockerDropZone(viewModel_, dropState_, this);
@@ -172,7 +172,7 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
     scanningText_ = new QLabel(scanningRow_);
     scanningText_->setObjectName("lockScanningText");
     scanningText_->setTextFormat(Qt::PlainText);
-    scanningText_->setFont(sp::caption());
+    scanningText_->setFont(screen::caption());
     sp::setInk(scanningText_, ZorvGlassTokens::textSecondary);
     scanning->addWidget(scanningText_, 1);
     column->addWidget(scanningRow_);
@@ -180,7 +180,7 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
     heading_ = new QLabel(this);
     heading_->setObjectName("lockOwnersHeading");
     heading_->setTextFormat(Qt::PlainText);
-    heading_->setFont(sp::caption(QFont::Bold));
+    heading_->setFont(screen::caption(QFont::Bold));
     sp::setInk(heading_, ZorvGlassTokens::warning);
     column->addWidget(heading_);
 

@@ -108,7 +108,7 @@ QWidget* ListeningPortsPanel::buildHeader() {
     headerLayout_->setContentsMargins(14, 14, 14, 14);
     headerLayout_->setSpacing(10);
     auto* titleRow = new QWidget(header_);
-    title_ = sp::addSymbolTitle(titleRow, "network", ZorvGlassTokens::textPrimary);
+    title_ = screen::addSymbolTitle(titleRow, "network", ZorvGlassTokens::textPrimary);
     title_->setObjectName("portsHeaderTitle");
     headerLayout_->addWidget(titleRow, 0, Qt::AlignLeft | Qt::AlignVCenter);
     headerLayout_->addStretch(1);
@@ -122,7 +122,7 @@ QWidget* ListeningPortsPanel::buildHeader() {
     auto* plateRow = new QHBoxLayout(plate);
     plateRow->setContentsMargins(9, 6, 9, 6);
     plateRow->setSpacing(6);
-    plateRow->addWidget(sp::makeSymbolLabel("magnifyingglass", 12, ZorvGlassTokens::textMuted, plate));
+    plateRow->addWidget(screen::makeSymbolLabel("magnifyingglass", 12, ZorvGlassTokens::textMuted, plate));
     filter_ = new QLineEdit(plate);
     filter_->setObjectName("portFilter");
     filter_->setFrame(false);
@@ -153,11 +153,12 @@ QWidget* ListeningPortsPanel::buildEmptyState() {
     auto* column = new QVBoxLayout(page);
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(sp::makeSymbolLabel("network.slash", 34, ZorvGlassTokens::textMuted, page), 0, Qt::AlignHCenter);
+    column->addWidget(screen::makeSymbolLabel("network.slash", 34, ZorvGlassTokens::textMuted, page), 0,
+                      Qt::AlignHCenter);
     emptyText_ = new QLabel(page);
     emptyText_->setObjectName("portsEmptyText");
     emptyText_->setTextFormat(Qt::PlainText);
-    emptyText_->setFont(sp::headline());
+    emptyText_->setFont(screen::headline(QFont::DemiBold));
     emptyText_->setAlignment(Qt::AlignCenter);
     sp::setInk(emptyText_, ZorvGlassTokens::textPrimary);
     column->addWidget(emptyText_);

@@ -15,7 +15,7 @@ namespace sp = screenpaint;
 namespace {
 
 QFont unlockFont() {
-    return sp::caption2(QFont::Bold);
+    return screen::caption2(QFont::Bold);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void LockOwnerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const qreal midY = geometry.card.center().y();
     const qreal firstY = row.pathLine ? midY - 7 : midY;
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), sp::callout(QFont::DemiBold),
+    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), screen::callout(QFont::DemiBold),
                   ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.5)) +
          5;
     x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),

@@ -17,7 +17,7 @@ namespace sp = screenpaint;
 namespace {
 
 QFont freeFont() {
-    return sp::caption(QFont::DemiBold);
+    return screen::caption(QFont::DemiBold);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const qreal midY = geometry.card.center().y();
     const qreal firstY = row.pathLine ? midY - 8 : midY;
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), sp::callout(QFont::DemiBold),
+    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), screen::callout(QFont::DemiBold),
                   ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.45)) +
          6;
     x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),

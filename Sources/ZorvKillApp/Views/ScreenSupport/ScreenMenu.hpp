@@ -22,7 +22,7 @@ QMenu* makeScreenMenu(const std::vector<ScreenMenuEntry<Command>>& entries, std:
             menu->addSeparator();
         }
         const ZorvColor ink = entry.isDestructive ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary;
-        QAction* action = menu->addAction(screenpaint::symbolIcon(entry.symbol, ink), screenpaint::qText(entry.title));
+        QAction* action = menu->addAction(screen::symbolIcon(entry.symbol, ink), screenpaint::qText(entry.title));
         const Command command = entry.command;
         QObject::connect(action, &QAction::triggered, menu, [run, command] { run(command); });
     }

@@ -1,16 +1,10 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 
-#include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
-#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
-#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 
 namespace zorv::app::screenpaint {
 
@@ -54,32 +48,6 @@ void card(QPainter& painter, const QRectF& box, qreal radius, const ZorvColor& f
     painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
-QIcon symbolIcon(const std::string& symbol, const ZorvColor& colour) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbolGlyph(painter, QRectF(4, 4, 24, 24), symbol, toQColor(colour));
-    painter.end();
-    return QIcon(pixmap);
-}
-
-QFont headline() {
-    return zorvSystemFont(ZorvTextStyle::headline, QFont::DemiBold);
-}
-
-QFont callout(QFont::Weight weight) {
-    return zorvSystemFont(ZorvTextStyle::callout, weight);
-}
-
-QFont caption(QFont::Weight weight) {
-    return zorvSystemFont(ZorvTextStyle::caption, weight);
-}
-
-QFont caption2(QFont::Weight weight) {
-    return zorvSystemFont(ZorvTextStyle::caption2, weight);
-}
-
 void setInk(QWidget* widget, const ZorvColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, toQColor(colour));
@@ -106,38 +74,6 @@ protected:
 
 QWidget* makeDivider(QWidget* parent) {
     return new Divider(parent);
-}
-
-void setSymbol(QLabel* label, const std::string& symbol, qreal size, const ZorvColor& colour) {
-    const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap(QSize(static_cast<int>(size * ratio), static_cast<int>(size * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbolGlyph(painter, QRectF(0, 0, size, size), symbol, toQColor(colour));
-    painter.end();
-    label->setPixmap(pixmap);
-    label->setFixedSize(static_cast<int>(size), static_cast<int>(size));
-}
-
-QLabel* makeSymbolLabel(const std::string& symbol, qreal size, const ZorvColor& colour, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    setSymbol(label, symbol, size, colour);
-    return label;
-}
-
-QLabel* addSymbolTitle(QWidget* row, const std::string& symbol, const ZorvColor& symbolColour) {
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(makeSymbolLabel(symbol, 14, symbolColour, row));
-    auto* title = new QLabel(row);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(headline());
-    setInk(title, ZorvGlassTokens::textPrimary);
-    layout->addWidget(title);
-    return title;
 }
 
 } // namespace zorv::app::screenpaint

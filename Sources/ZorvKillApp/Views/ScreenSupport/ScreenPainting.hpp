@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvKillApp/Views/ScreenSupport/ScreenFonts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 
 #include <QFont>
@@ -36,27 +38,11 @@ qreal capsuleWidth(const QString& text, const QFont& font, qreal horizontalPaddi
 // A rounded rectangle filled and stroked inside its edge with a 1-point line.
 void card(QPainter& painter, const QRectF& box, qreal radius, const ZorvColor& fill, const ZorvColor& border);
 
-// An icon drawn from a symbol name in a colour.
-QIcon symbolIcon(const std::string& symbol, const ZorvColor& colour);
-
-// The text styles of the platform, mapped onto the kit's type scale.
-QFont headline();
-QFont callout(QFont::Weight weight = QFont::Normal);
-QFont caption(QFont::Weight weight = QFont::Normal);
-QFont caption2(QFont::Weight weight = QFont::Normal);
-
 // Sets the text colours of a label, field or button from tokens.
 void setInk(QWidget* widget, const ZorvColor& colour);
 
 // A one-point line in the subtle border colour.
 QWidget* makeDivider(QWidget* parent);
-
-// A label showing a symbol at a size, in a colour; `setSymbolColour` recolours it.
-QLabel* makeSymbolLabel(const std::string& symbol, qreal size, const ZorvColor& colour, QWidget* parent);
-void setSymbol(QLabel* label, const std::string& symbol, qreal size, const ZorvColor& colour);
-
-// A row of a symbol and a one-line text in the headline style; the text label is returned.
-QLabel* addSymbolTitle(QWidget* row, const std::string& symbol, const ZorvColor& symbolColour);
 
 } // namespace screenpaint
 

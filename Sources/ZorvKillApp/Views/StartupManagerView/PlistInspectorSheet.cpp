@@ -52,11 +52,12 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
 
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(sp::makeSymbolLabel("doc.text.fill", 16, ZorvProductPalette::deepCrimson.accentColor(), ground));
+    header->addWidget(
+        screen::makeSymbolLabel("doc.text.fill", 16, ZorvProductPalette::deepCrimson.accentColor(), ground));
     title_ = new QLabel(ground);
     title_->setObjectName("plistInspectorTitle");
     title_->setTextFormat(Qt::PlainText);
-    title_->setFont(sp::headline());
+    title_->setFont(screen::headline(QFont::DemiBold));
     sp::setInk(title_, ZorvGlassTokens::textPrimary);
     header->addWidget(title_, 1);
     copy_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, ground);

@@ -14,7 +14,7 @@ namespace zorv::app {
 namespace {
 
 QFont chipFont(bool selected) {
-    return screenpaint::caption(selected ? QFont::DemiBold : QFont::Medium);
+    return screen::caption(selected ? QFont::DemiBold : QFont::Medium);
 }
 
 } // namespace

@@ -120,11 +120,11 @@ QFont badgeFont(StartupBadge::Kind kind) {
     case StartupBadge::Kind::running:
         return zorvMonospacedFont(ZorvTextStyle::caption2, QFont::Bold);
     case StartupBadge::Kind::missingExecutable:
-        return sp::caption2(QFont::Bold);
+        return screen::caption2(QFont::Bold);
     case StartupBadge::Kind::keepAlive:
         return zorvMonospacedFont(9.5, QFont::DemiBold);
     }
-    return sp::caption2();
+    return screen::caption2();
 }
 
 void paintTitleLine(QPainter& painter, const StartupItemRowCardModel& card, qreal left, qreal right, qreal centreY) {
@@ -280,7 +280,7 @@ void StartupItemRowCardDelegate::paint(QPainter* painter, const QStyleOptionView
                   ZorvGlassTokens::textSecondary, std::max<qreal>(40, (geometry.textRight - x) * 0.7)) +
          8;
     if (card.developerText && geometry.textRight > x) {
-        sp::text(*painter, {x, geometry.labelY}, sp::qText(*card.developerText), sp::caption2(),
+        sp::text(*painter, {x, geometry.labelY}, sp::qText(*card.developerText), screen::caption2(),
                  ZorvGlassTokens::textMuted, geometry.textRight - x);
     }
     if (card.appLine) {

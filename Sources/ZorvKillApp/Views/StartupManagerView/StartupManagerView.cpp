@@ -139,7 +139,7 @@ void StartupManagerView::buildToolbar(QWidget* bar) {
     auto* plateRow = new QHBoxLayout(plate);
     plateRow->setContentsMargins(10, 7, 10, 7);
     plateRow->setSpacing(7);
-    plateRow->addWidget(sp::makeSymbolLabel("magnifyingglass", 12, ZorvGlassTokens::textMuted, plate));
+    plateRow->addWidget(screen::makeSymbolLabel("magnifyingglass", 12, ZorvGlassTokens::textMuted, plate));
     search_ = new QLineEdit(plate);
     search_->setObjectName("startupSearch");
     search_->setFrame(false);
@@ -152,7 +152,7 @@ void StartupManagerView::buildToolbar(QWidget* bar) {
     clearSearch_ = new QToolButton(plate);
     clearSearch_->setObjectName("clearStartupSearch");
     clearSearch_->setAutoRaise(true);
-    clearSearch_->setIcon(sp::symbolIcon("xmark.circle.fill", ZorvGlassTokens::textMuted));
+    clearSearch_->setIcon(screen::symbolIcon("xmark.circle.fill", ZorvGlassTokens::textMuted));
     clearSearch_->setIconSize(QSize(14, 14));
     connect(clearSearch_, &QToolButton::clicked, this, [this] { viewModel_.startupSearchQuery.set(std::string()); });
     plateRow->addWidget(clearSearch_);
@@ -199,7 +199,7 @@ QWidget* StartupManagerView::buildLoading() {
     loadingText_ = new QLabel(page);
     loadingText_->setObjectName("startupLoadingText");
     loadingText_->setTextFormat(Qt::PlainText);
-    loadingText_->setFont(sp::callout());
+    loadingText_->setFont(screen::callout());
     loadingText_->setAlignment(Qt::AlignCenter);
     sp::setInk(loadingText_, ZorvGlassTokens::textSecondary);
     column->addWidget(loadingText_);
@@ -213,17 +213,18 @@ QWidget* StartupManagerView::buildEmpty() {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     column->addStretch(1);
-    column->addWidget(sp::makeSymbolLabel("power.circle", 38, ZorvGlassTokens::textMuted, page), 0, Qt::AlignHCenter);
+    column->addWidget(screen::makeSymbolLabel("power.circle", 38, ZorvGlassTokens::textMuted, page), 0,
+                      Qt::AlignHCenter);
     emptyTitle_ = new QLabel(page);
     emptyTitle_->setObjectName("startupEmptyTitle");
     emptyTitle_->setTextFormat(Qt::PlainText);
-    emptyTitle_->setFont(sp::headline());
+    emptyTitle_->setFont(screen::headline(QFont::DemiBold));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     sp::setInk(emptyTitle_, ZorvGlassTokens::textPrimary);
     column->addWidget(emptyTitle_);
     emptyDetail_ = new QLabel(page);
     emptyDetail_->setTextFormat(Qt::PlainText);
-    emptyDetail_->setFont(sp::caption());
+    emptyDetail_->setFont(screen::caption());
     emptyDetail_->setAlignment(Qt::AlignCenter);
     emptyDetail_->setWordWrap(true);
     sp::setInk(emptyDetail_, ZorvGlassTokens::textSecondary);

@@ -2,8 +2,8 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
-#include "ZorvKillApp/Views/ScreenParts/GlassSwitch.hpp"
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvPlatform/ProcessControl.hpp"
 

@@ -44,18 +44,6 @@ TEST(WatchdogRulePresenter, RuleSentencesInBothLanguages) {
     }
 }
 
-TEST(WatchdogRulePresenter, ThresholdParsing) {
-    const std::vector<std::pair<std::string, double>> cases = {
-        {"120", 120}, {"95,5", 95.5}, {"0.25", 0.25}, {"-3", -3},     {"+7", 7},      {"1e2", 100},   {"1,5e1", 15},
-        {"", 100},    {" 12", 100},   {"12 ", 100},   {"abc", 100},   {"12abc", 100}, {"++1", 100},   {"+-1", 100},
-        {"+", 100},   {"inf", 100},   {"nan", 100},   {"1e999", 100}, {"0x10", 100},  {"1,5,0", 100},
-    };
-    for (const auto& [text, value] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(app::parseWatchdogThreshold(text), value);
-    }
-}
-
 TEST(WatchdogRulePresenter, PickerTitles) {
     EXPECT_EQ(app::conditionTitle(WatchdogConditionKind::sustainedHighCPU, ZorvLanguage::tr), "CPU \u2265 %");
     EXPECT_EQ(app::conditionTitle(WatchdogConditionKind::memoryLimitExceeded, ZorvLanguage::tr), "RAM \u2265 GB");

@@ -2,8 +2,8 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/KillSettingsView/KillSettingsPresenter.hpp"
 #include "ZorvKillApp/Views/KillSettingsView/KillSettingsView.hpp"
-#include "ZorvKillApp/Views/ScreenParts/GlassSwitch.hpp"
-#include "ZorvKillApp/Views/ScreenParts/SegmentedPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/SegmentedPicker.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 

@@ -1,6 +1,6 @@
-#include "ZorvKillApp/Views/ScreenParts/SegmentedPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/SegmentedPicker.hpp"
 
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -15,7 +15,7 @@ namespace zorv::app::screen {
 SegmentedPicker::SegmentedPicker(const std::vector<QString>& options, std::optional<std::size_t> selected, int width,
                                  std::function<void(std::size_t)> onChoose, QWidget* parent)
     : QWidget(parent), options_(options), selected_(selected), onChoose_(std::move(onChoose)) {
-    setFont(caption(QFont::DemiBold));
+    setFont(subheadline(QFont::DemiBold));
     setFixedSize(width, static_cast<int>(std::ceil(QFontMetricsF(font()).height() + 10)));
     setCursor(Qt::PointingHandCursor);
 }

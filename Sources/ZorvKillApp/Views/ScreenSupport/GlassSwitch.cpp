@@ -1,6 +1,6 @@
-#include "ZorvKillApp/Views/ScreenParts/GlassSwitch.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"

@@ -1,4 +1,4 @@
-#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
@@ -15,26 +15,6 @@
 #include <cmath>
 
 namespace zorv::app::screen {
-
-QFont headline() {
-    return zorvSystemFont(ZorvTextStyle::headline, QFont::Bold);
-}
-
-QFont callout(QFont::Weight weight) {
-    return zorvSystemFont(ZorvTextStyle::callout, weight);
-}
-
-QFont caption(QFont::Weight weight) {
-    return zorvSystemFont(ZorvTextStyle::caption + 1, weight);
-}
-
-QFont caption2(QFont::Weight weight) {
-    return zorvSystemFont(ZorvTextStyle::caption2, weight);
-}
-
-QFont monospaced(qreal points, QFont::Weight weight) {
-    return zorvMonospacedFont(points, weight);
-}
 
 QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent) {
     return makePlainLabel(text, font, colour, parent);
@@ -64,27 +44,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(font()).elidedText(text_, mode_, width()));
-}
-
-SymbolIcon::SymbolIcon(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), colour_(colour) {
-    setFixedSize(size, size);
-}
-
-void SymbolIcon::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbolGlyph(painter, QRectF(rect()), symbol_, toQColor(colour_));
-}
-
-QWidget* titledSymbol(const std::string& symbol, const std::string& title, const QFont& font, const ZorvColor& colour,
-                      QWidget* parent) {
-    QHBoxLayout* layout = nullptr;
-    QWidget* result = row(6, layout, parent);
-    const int size = static_cast<int>(std::lround(QFontMetricsF(font).height()));
-    layout->addWidget(new SymbolIcon(symbol, colour, size, result));
-    layout->addWidget(label(title, font, colour, result));
-    return result;
 }
 
 FilledBox::FilledBox(const ZorvColor& fill, qreal cornerRadius, std::optional<ZorvColor> border, QWidget* parent)
@@ -120,7 +79,7 @@ QWidget* divider(const ZorvColor& colour, QWidget* parent) {
 }
 
 GlassPopUpPicker::GlassPopUpPicker(QWidget* parent) : QComboBox(parent) {
-    setFont(caption());
+    setFont(subheadline());
     setFocusPolicy(Qt::NoFocus);
 }
 

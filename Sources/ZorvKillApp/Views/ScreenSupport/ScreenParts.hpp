@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvKillApp/Views/ScreenSupport/ScreenFonts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
 #include "ZorvKit/Design/ZorvButtonStyle.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 
@@ -13,15 +15,9 @@
 #include <optional>
 #include <string>
 
-// The small pieces the automation, history and settings screens are built from: fonts of the text
-// styles, plain labels, painted symbols and boxes, glass cards, and a section that rebuilds itself.
+// The small pieces screens are built from: plain labels, painted boxes, pills, glass cards, buttons
+// with symbols, pickers, and a section that rebuilds itself (fonts and symbols come with them).
 namespace zorv::app::screen {
-
-QFont headline();
-QFont callout(QFont::Weight weight = QFont::Normal);
-QFont caption(QFont::Weight weight = QFont::Normal);
-QFont caption2(QFont::Weight weight = QFont::Normal);
-QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal);
 
 // A label of plain text; outside text never turns into rich text.
 QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent = nullptr);
@@ -44,23 +40,6 @@ private:
     ZorvColor colour_;
     Qt::TextElideMode mode_;
 };
-
-// A painted symbol of the given size.
-class SymbolIcon final : public QWidget {
-public:
-    SymbolIcon(std::string symbol, const ZorvColor& colour, int size, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string symbol_;
-    ZorvColor colour_;
-};
-
-// A symbol before a title, the way the cards' headers show it.
-QWidget* titledSymbol(const std::string& symbol, const std::string& title, const QFont& font, const ZorvColor& colour,
-                      QWidget* parent = nullptr);
 
 // A box that paints a rounded (or capsule) fill, optionally with a border inside its edge, behind
 // its layout.
