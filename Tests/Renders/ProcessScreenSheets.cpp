@@ -36,6 +36,8 @@ ProcessEntry fixtureProcess(std::int32_t pid, std::string name, ProcessHealthSta
     return process;
 }
 
+} // namespace
+
 std::vector<ProcessEntry> fixtureSnapshot() {
     std::vector<ProcessEntry> processes;
     ProcessEntry editor = fixtureProcess(4120, "editor", ProcessHealthState::notResponding, 97.4, 1'850'000'000);
@@ -79,6 +81,8 @@ std::vector<ProcessEntry> fixtureSnapshot() {
     processes.push_back(daemon);
     return processes;
 }
+
+namespace {
 
 // The screen with everything it draws from: the fake services, the virtual clock and the view model.
 // The screen goes first, so nothing of it outlives the view model it reads.

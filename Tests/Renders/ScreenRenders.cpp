@@ -1,6 +1,7 @@
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
+#include "Renders/StudioShellSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
@@ -69,27 +70,44 @@ std::unique_ptr<QWidget> floatingPanel() {
     return panel;
 }
 
+// The whole studio window on each of its tabs, named after the tab's raw value.
+std::vector<Screen> studioWindowTabs() {
+    std::vector<Screen> tabs;
+    for (zorv::app::KillSidebarTab tab : zorv::app::allKillSidebarTabs) {
+        tabs.push_back({"studio-window-" + std::string(zorv::app::rawValue(tab)),
+                        [tab] { return zorv::testing::makeStudioWindowScreen(tab); }});
+    }
+    return tabs;
+}
+
 const std::vector<Screen>& screens() {
-    static const std::vector<Screen> all = {
-        {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
-        {"components", [] { return zorv::testing::makeComponentSheet(); }},
-        {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
-        {"studio-menus", studioMenus},
-        {"floating-panel", floatingPanel},
-        {"suite-header-views", zorv::testing::makeSuiteHeaderSheet},
-        {"vm-gauge-card", zorv::testing::makeGaugeCardSheet},
-        {"offload-banner", zorv::testing::makeOffloadBannerSheet},
-        {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
-        {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
-        {"feedback-sheet", zorv::testing::makeFeedbackSheet},
-        {"process-troubled",
-         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
-        {"process-apps", [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::apps, false); }},
-        {"process-all",
-         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
-        {"process-inspector",
-         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
-    };
+    static const std::vector<Screen> all = [] {
+        std::vector<Screen> list = {
+            {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
+            {"components", [] { return zorv::testing::makeComponentSheet(); }},
+            {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
+            {"studio-menus", studioMenus},
+            {"floating-panel", floatingPanel},
+            {"suite-header-views", zorv::testing::makeSuiteHeaderSheet},
+            {"vm-gauge-card", zorv::testing::makeGaugeCardSheet},
+            {"offload-banner", zorv::testing::makeOffloadBannerSheet},
+            {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
+            {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
+            {"feedback-sheet", zorv::testing::makeFeedbackSheet},
+            {"process-troubled",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
+            {"process-apps",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::apps, false); }},
+            {"process-all",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
+            {"process-inspector",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
+        };
+        for (Screen& tab : studioWindowTabs()) {
+            list.push_back(std::move(tab));
+        }
+        return list;
+    }();
     return all;
 }
 

@@ -2,12 +2,14 @@
 
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
-#include "ZorvKillApp/Views/ProcessListView/ProcessStudioTabs.hpp"
+#include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
+
+#include "ZorvKit/Utilities/ZorvAppLogger.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,7 +25,9 @@ ZorvKillApp::ZorvKillApp()
       quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
     services_->systemDesktop().setPanels(qtDesktopPanels(window_.get()));
-    window_->setBody(new ProcessStudioTabs(*viewModel_));
+    studioView_ = new MainKillStudioView(*viewModel_, window_->headerBar(),
+                                         StudioScreenFactory(std::make_shared<ZorvAppLogger>("ZorvKill")), nullptr);
+    window_->setBody(studioView_);
     window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());

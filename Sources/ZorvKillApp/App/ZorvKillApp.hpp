@@ -13,6 +13,8 @@
 
 namespace zorv::app {
 
+class MainKillStudioView;
+
 // The app's entry: it makes the persisted-state and usage-history stores at their default places,
 // the executor, the studio view model (which samples and publishes from then on) and the studio window, and runs the
 // orderly quit. It is the application delegate that menu commands reach (Quit runs the orderly quit). Make it after the
@@ -39,6 +41,7 @@ public:
 
     StudioWindow& studioWindow() { return *window_; }
     KillStudioViewModel& viewModel() { return *viewModel_; }
+    MainKillStudioView& studioView() { return *studioView_; }
 
 protected:
     // The studio window's show and hide go to the view model: they set the polling cadence.
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<KillStudioViewModel> viewModel_;
     QuitSignals* quitSignals_ = nullptr;
     std::unique_ptr<StudioWindow> window_;
+    MainKillStudioView* studioView_ = nullptr;
     bool quitting_ = false;
 };
 
