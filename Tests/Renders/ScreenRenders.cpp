@@ -106,6 +106,9 @@ const std::vector<Screen>& screens() {
         for (Screen& tab : studioWindowTabs()) {
             list.push_back(std::move(tab));
         }
+        list.push_back({"quick-kill-panel", [] { return zorv::testing::makeQuickKillPanelSheet(""); }});
+        list.push_back({"quick-kill-panel-search", [] { return zorv::testing::makeQuickKillPanelSheet("er"); }});
+        list.push_back({"menu-bar-popover", zorv::testing::makeMenuBarPopoverSheet});
         return list;
     }();
     return all;

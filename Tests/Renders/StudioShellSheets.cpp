@@ -5,20 +5,25 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
+#include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+
+#include <QVBoxLayout>
+#include <functional>
 
 namespace zorv::testing {
 
 namespace {
 
-// The window with everything it draws from. The view goes first, so nothing that reads the view
-// model outlives it.
-class StudioWindowScreen final : public app::StudioWindow {
+// The view model over the fake services with the fixture's processes, ports, a crash report, a warm
+// sibling sensor, swap in use and a hot machine.
+class StudioFixture {
 public:
-    explicit StudioWindowScreen(app::KillSidebarTab tab)
-        : store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
+    StudioFixture() : store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
         fake_->nextSnapshot.timestamp = fake_->clock;
         fake_->nextSnapshot.processes = fixtureSnapshot();
         fake_->nextSnapshot.problematicCount = 3;
@@ -50,13 +55,9 @@ public:
         pulse.systemWatts = 18.4;
         pulse.fanMaxRPM = 2400;
         viewModel_->suitePulseStatus.set(pulse);
-        viewModel_->selectedTab.set(tab);
-        view_ = new app::MainKillStudioView(*viewModel_, headerBar(), app::StudioScreenFactory(), nullptr);
-        setBody(view_);
-        resize(defaultSize);
     }
 
-    ~StudioWindowScreen() override { delete view_; }
+    app::KillStudioViewModel& viewModel() { return *viewModel_; }
 
 private:
     TemporaryFolder folder_;
@@ -64,13 +65,71 @@ private:
     std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
     ManualExecutor executor_;
     std::unique_ptr<app::KillStudioViewModel> viewModel_;
+};
+
+// The window with everything it draws from. The view goes first, so nothing that reads the view
+// model outlives it.
+class StudioWindowScreen final : public app::StudioWindow {
+public:
+    explicit StudioWindowScreen(app::KillSidebarTab tab) {
+        fixture_.viewModel().selectedTab.set(tab);
+        view_ = new app::MainKillStudioView(fixture_.viewModel(), headerBar(), app::StudioScreenFactory(), nullptr);
+        setBody(view_);
+        resize(defaultSize);
+    }
+
+    ~StudioWindowScreen() override { delete view_; }
+
+private:
+    StudioFixture fixture_;
     app::MainKillStudioView* view_ = nullptr;
+};
+
+// One panel over the fixture, on the app's ground; the panel goes before the fixture.
+class PanelSheet final : public ZorvGroundBackground {
+public:
+    using Make = std::function<QWidget*(app::KillStudioViewModel&, QWidget*)>;
+    PanelSheet(const Make& make, const std::string& query) : ZorvGroundBackground(ZorvProductPalette::deepCrimson) {
+        fixture_.viewModel().hudSearchQuery.set(query);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        panel_ = make(fixture_.viewModel(), this);
+        layout->addWidget(panel_, 0, Qt::AlignTop | Qt::AlignLeft);
+        // Its own size, not one capped to a share of the (offscreen) screen as adjustSize would.
+        resize(sizeHint());
+    }
+
+    ~PanelSheet() override { delete panel_; }
+
+private:
+    StudioFixture fixture_;
+    QWidget* panel_ = nullptr;
 };
 
 } // namespace
 
 std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab) {
     return std::make_unique<StudioWindowScreen>(tab);
+}
+
+std::unique_ptr<QWidget> makeQuickKillPanelSheet(const std::string& query) {
+    return std::make_unique<PanelSheet>(
+        [](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
+            auto* view = new app::FloatingQuickKillHUDView(
+                viewModel, [] {}, nullptr, parent);
+            view->setFixedSize(640, 480);
+            return view;
+        },
+        query);
+}
+
+std::unique_ptr<QWidget> makeMenuBarPopoverSheet() {
+    return std::make_unique<PanelSheet>(
+        [](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
+            return new app::MenuBarKillPopoverView(
+                viewModel, [] {}, [] {}, nullptr, parent);
+        },
+        "");
 }
 
 } // namespace zorv::testing

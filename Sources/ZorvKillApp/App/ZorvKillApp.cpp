@@ -1,8 +1,11 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
 
+#include "ZorvKillApp/App/StudioTrayExtra.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
+#include "ZorvKillApp/Views/QuickKill/QuickKillPanelController.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
@@ -22,12 +25,23 @@ ZorvKillApp::ZorvKillApp()
       usageHistoryStore_(std::make_shared<ResourceUsageHistoryStore>()),
       services_(std::make_shared<KillStudioSystemServices>(usageHistoryStore_)),
       viewModel_(std::make_unique<KillStudioViewModel>(store_, services_, executor_)),
-      quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
+      quitSignals_(new QuitSignals(this)),
+      window_(std::make_unique<StudioWindow>(std::vector<ZorvCustomMenu>{studioCommandMenu(*viewModel_)})) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
     services_->systemDesktop().setPanels(qtDesktopPanels(window_.get()));
     studioView_ = new MainKillStudioView(*viewModel_, window_->headerBar(),
                                          StudioScreenFactory(std::make_shared<ZorvAppLogger>("ZorvKill")), nullptr);
     window_->setBody(studioView_);
+    quickKillPanel_ = std::make_unique<QuickKillPanelController>(*viewModel_);
+    tray_ = std::make_unique<StudioTrayExtra>(
+        *viewModel_,
+        [this] {
+            if (!quitting_) {
+                window_->bringToFront();
+            }
+        },
+        [this] { quit(); });
+
     window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());

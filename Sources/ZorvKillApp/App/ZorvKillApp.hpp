@@ -14,11 +14,14 @@
 namespace zorv::app {
 
 class MainKillStudioView;
+class QuickKillPanelController;
+class StudioTrayExtra;
 
 // The app's entry: it makes the persisted-state and usage-history stores at their default places,
-// the executor, the studio view model (which samples and publishes from then on) and the studio window, and runs the
-// orderly quit. It is the application delegate that menu commands reach (Quit runs the orderly quit). Make it after the
-// QApplication.
+// the executor, the studio view model (which samples and publishes from then on), and the app's two
+// surfaces: the studio window with its command menu, and the tray extra with its popover. It also
+// owns the quick-kill panel and runs the orderly quit. It is the application delegate that menu commands reach (Quit
+// runs the orderly quit). Make it after the QApplication.
 class ZorvKillApp : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +45,8 @@ public:
     StudioWindow& studioWindow() { return *window_; }
     KillStudioViewModel& viewModel() { return *viewModel_; }
     MainKillStudioView& studioView() { return *studioView_; }
+    StudioTrayExtra& trayExtra() { return *tray_; }
+    QuickKillPanelController& quickKillPanel() { return *quickKillPanel_; }
 
 protected:
     // The studio window's show and hide go to the view model: they set the polling cadence.
@@ -56,6 +61,8 @@ private:
     QuitSignals* quitSignals_ = nullptr;
     std::unique_ptr<StudioWindow> window_;
     MainKillStudioView* studioView_ = nullptr;
+    std::unique_ptr<QuickKillPanelController> quickKillPanel_;
+    std::unique_ptr<StudioTrayExtra> tray_;
     bool quitting_ = false;
 };
 

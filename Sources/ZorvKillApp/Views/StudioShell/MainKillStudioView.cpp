@@ -117,6 +117,7 @@ void MainKillStudioView::build() {
     if (header_) {
         headerContent_ = new StudioHeaderBar(viewModel_, header_);
         header_->contentLayout()->addWidget(headerContent_);
+        headerContent_->show();
     }
     content_ = new QWidget(this);
     content_->setObjectName("studioContent");
@@ -181,6 +182,7 @@ void MainKillStudioView::rebuildStrip() {
         ZorvSuiteApp::zorvKill, summary, std::nullopt, viewModel_.language(), false,
         [this](const std::string& text) { viewModel_.showToast(text, false); }, content_);
     stripSlot_->addWidget(strip_);
+    strip_->show();
 }
 
 void MainKillStudioView::rebuildBanner() {
@@ -207,6 +209,7 @@ void MainKillStudioView::rebuildBanner() {
     column->addLayout(padded);
     column->addWidget(divider(Qt::Horizontal, banner_));
     bannerSlot_->addWidget(banner_);
+    banner_->show();
 }
 
 void MainKillStudioView::showScreen(KillSidebarTab tab, bool force) {

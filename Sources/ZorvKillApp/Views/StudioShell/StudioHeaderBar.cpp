@@ -166,6 +166,8 @@ void StudioHeaderBar::rebuildLanguageControls() {
         viewModel_.language(), [this](ZorvLanguage language) { viewModel_.setLanguage(language); }, this);
     actions_->addWidget(feedback_);
     actions_->addWidget(languageMenu_);
+    feedback_->show();
+    languageMenu_->show();
 }
 
 void StudioHeaderBar::rebuildChips() {
@@ -183,6 +185,7 @@ void StudioHeaderBar::rebuildChips() {
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         QWidget* widget = makeChip(chips_[i]);
         chipRow_->insertWidget(static_cast<int>(i), widget);
+        widget->show();
         chipWidgets_.push_back(widget);
     }
 }
