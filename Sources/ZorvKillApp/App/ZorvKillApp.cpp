@@ -1,8 +1,8 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
 
-#include "ZorvKillApp/App/StudioTrayExtra.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
+#include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
 #include "ZorvKillApp/Views/QuickKill/QuickKillPanelController.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"

@@ -1,4 +1,4 @@
-#include "ZorvKillApp/App/StudioTrayExtra.hpp"
+#include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
