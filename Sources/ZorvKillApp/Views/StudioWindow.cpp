@@ -23,10 +23,10 @@ ZorvUnifiedHeaderBar::Style headerStyle() {
 } // namespace
 
 StudioWindow::StudioWindow(std::vector<ZorvCustomMenu> commands, QWidget* parent)
-    : QMainWindow(parent), menuController_(std::make_unique<ZorvAppMenuController>(
-                               appName, [] { return ZorvLanguage::current(); }, ZorvTextProvider{}, ZorvMenuAction{},
-                               std::vector<ZorvMenuElement>{}, std::nullopt, std::move(commands), "w",
-                               zorvKeyModifiers::command)) {
+    : QMainWindow(parent),
+      menuController_(std::make_unique<ZorvAppMenuController>(
+          appName, [] { return ZorvLanguage::current(); }, ZorvTextProvider{}, ZorvMenuAction{},
+          std::vector<ZorvMenuElement>{}, std::nullopt, std::move(commands), "w", zorvKeyModifiers::command)) {
     setObjectName("studio");
     setWindowTitle(QString::fromUtf8(title));
     setMenuBar(menuController_->mainMenu());

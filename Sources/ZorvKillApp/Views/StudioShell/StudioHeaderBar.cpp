@@ -157,9 +157,15 @@ void StudioHeaderBar::refresh(KillStudioProperty property) {
 }
 
 void StudioHeaderBar::rebuildLanguageControls() {
-    // Both kit controls take the language when they are made: a new language makes them anew.
-    delete feedback_;
-    delete languageMenu_;
+    // Both kit controls take the language when they are made: a new language makes them anew. The old
+    // ones go later, not now: the language menu's own choice is what brings us here.
+    for (QWidget* old : {feedback_, languageMenu_}) {
+        if (old != nullptr) {
+            old->hide();
+            actions_->removeWidget(old);
+            old->deleteLater();
+        }
+    }
     feedback_ = new ZorvFeedbackButton("ZorvKill", appVersion(), ZorvFeedbackKind::feature, viewModel_.language(),
                                        ZorvFeedbackButtonStyle::compactIcon, std::nullopt, this);
     languageMenu_ = new ZorvLanguageMenuButton(

@@ -11,8 +11,8 @@ namespace zorv::app {
 
 namespace {
 
-// Room for the symbol in the label: an em space (an en space for a small symbol), plus a thin one
-// between symbol and title. A button without a symbol keeps no room.
+// Room for the symbol in the label: an em space and a thin one before the title, or for a small
+// symbol (a status dot) an en space alone. A button without a symbol keeps no room.
 QString symbolRoom(bool small) {
     return small ? QStringLiteral("\u2002") : QStringLiteral("\u2003");
 }
@@ -21,7 +21,10 @@ QString labelWithRoom(const std::string& symbol, const QString& title, bool smal
     if (symbol.empty()) {
         return title;
     }
-    return title.isEmpty() ? symbolRoom(small) : symbolRoom(small) + QStringLiteral("\u2009") + title;
+    if (title.isEmpty() || small) {
+        return symbolRoom(small) + title;
+    }
+    return symbolRoom(small) + QStringLiteral("\u2009") + title;
 }
 
 QFont labelFont(const ZorvButtonAppearance& look) {

@@ -12,10 +12,14 @@
 #include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvToastBanner.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvLanguagePicker.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -232,6 +236,27 @@ TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
     executor.runUntilIdle();
     ASSERT_EQ(fake->actions.size(), 1u);
     EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::killTree, 501));
+}
+
+TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfTheWindowAndItsMenus) {
+    auto& studio = open();
+    auto* menuButton = qobject_cast<ZorvLanguageMenuButton*>(studio.headerContent()->languageMenu());
+    ASSERT_NE(menuButton, nullptr);
+    QAction* turkish = nullptr;
+    for (QAction* action : menuButton->menu()->actions()) {
+        if (action->text().contains(QString::fromUtf8("Türkçe"))) {
+            turkish = action;
+        }
+    }
+    ASSERT_NE(turkish, nullptr);
+    turkish->trigger(); // the menu's own control is replaced: it must outlive its choice
+    settle();
+    EXPECT_EQ(viewModel->language(), ZorvLanguage::tr);
+    EXPECT_EQ(studio.sidebar()->tabButtons().front()->item().title, "Donmuş & Hatalılar");
+    EXPECT_EQ(studio.headerContent()->quickKillButton().title(), "Hızlı HUD");
+    EXPECT_EQ(window->menuBar()->actions().at(1)->text(), QString::fromUtf8("Düzen"));
+    viewModel->setLanguage(ZorvLanguage::en);
+    ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
 }
 
 TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) {
