@@ -1,8 +1,10 @@
 #include "Renders/ComponentSheet.hpp"
+#include "Renders/CrosshairSheets.hpp"
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/StudioShellSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
+#include "Renders/TrayMenuSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
@@ -102,6 +104,10 @@ const std::vector<Screen>& screens() {
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
             {"process-inspector",
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
+            // The crosshair over a desktop, with and without a compositor.
+            {"crosshair", zorv::testing::makeCrosshairSheet},
+            // The tray icon's menu with its running-app submenu.
+            {"tray-menu", zorv::testing::makeTrayMenuSheet},
         };
         for (Screen& tab : studioWindowTabs()) {
             list.push_back(std::move(tab));

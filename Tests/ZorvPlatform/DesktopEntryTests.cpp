@@ -1,3 +1,4 @@
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/DesktopEntry.hpp"
 
@@ -43,4 +44,24 @@ TEST(DesktopEntry, ValuesOfOneKey) {
     EXPECT_EQ(desktop::entryTextValue(text, "Comment"), "two\twords");
     EXPECT_EQ(desktop::entryTextValue(text, "Icon"), std::nullopt);
     EXPECT_EQ(desktop::entryTextValue("Name=Outside\n", "Name"), std::nullopt);
+}
+
+TEST(DesktopEntry, IconThemeFoldersFollowTheBaseDirectories) {
+    zorv::testing::ScopedEnvironment environment;
+    environment.set("HOME", "/home/ada");
+    environment.set("XDG_DATA_HOME", "/home/ada/data");
+    struct Case {
+        std::optional<std::string> dataDirs;
+        std::vector<std::filesystem::path> expected;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, {"/home/ada/.icons", "/home/ada/data/icons", "/usr/local/share/icons", "/usr/share/icons"}},
+        {"", {"/home/ada/.icons", "/home/ada/data/icons", "/usr/local/share/icons", "/usr/share/icons"}},
+        {"/opt/share:relative::/srv/share",
+         {"/home/ada/.icons", "/home/ada/data/icons", "/opt/share/icons", "/srv/share/icons"}},
+    };
+    for (const auto& c : cases) {
+        environment.set("XDG_DATA_DIRS", c.dataDirs);
+        EXPECT_EQ(zorv::platform::desktop::iconThemeFolders(), c.expected) << c.dataDirs.value_or("(unset)");
+    }
 }

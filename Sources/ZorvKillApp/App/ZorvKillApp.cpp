@@ -2,14 +2,16 @@
 
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
+#include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
 #include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
-#include "ZorvKillApp/Views/QuickKill/QuickKillPanelController.hpp"
+#include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
+#include "ZorvKit/UI/ZorvNotificationCenter.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
 
 #include "ZorvKit/Utilities/ZorvAppLogger.hpp"
@@ -28,23 +30,35 @@ ZorvKillApp::ZorvKillApp()
       quitSignals_(new QuitSignals(this)),
       window_(std::make_unique<StudioWindow>(std::vector<ZorvCustomMenu>{studioCommandMenu(*viewModel_)})) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
+    // Suite commands that open a studio tab ask for the window the way a Dock reopen does.
+    connect(viewModel_.get(), &KillStudioViewModel::studioWindowReopenRequested, this,
+            [] { ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow); });
     services_->systemDesktop().setPanels(qtDesktopPanels(window_.get()));
     studioView_ = new MainKillStudioView(*viewModel_, window_->headerBar(),
                                          StudioScreenFactory(std::make_shared<ZorvAppLogger>("ZorvKill")), nullptr);
     window_->setBody(studioView_);
-    quickKillPanel_ = std::make_unique<QuickKillPanelController>(*viewModel_);
-    tray_ = std::make_unique<StudioTrayExtra>(
-        *viewModel_,
-        [this] {
-            if (!quitting_) {
-                window_->bringToFront();
-            }
-        },
-        [this] { quit(); });
-
     window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());
+    // The crosshair and the quick-kill panel, whose content is the quick-kill view.
+    viewModel_->setInstruments(std::make_shared<KillStudioWindowInstruments>(
+        *viewModel_, [](KillStudioViewModel& viewModel, std::function<void()> onDismiss) -> QWidget* {
+            return new FloatingQuickKillHUDView(viewModel, std::move(onDismiss));
+        }));
+    delegate_ = std::make_unique<ZorvKillAppDelegate>(delegateHost_);
+    delegate_->setViewModel(viewModel_.get());
+    trayIcon_ = std::make_unique<ZorvKillTrayIcon>(*delegate_);
+    // The tray icon's label follows the problem count or the telemetry; a click opens the popover, whose
+    // "Open ZorvKill" brings the studio window forward and whose power button is the orderly quit.
+    tray_ = std::make_unique<StudioTrayExtra>(
+        *viewModel_, *trayIcon_,
+        [this] {
+            if (!quitting_) {
+                ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow);
+            }
+        },
+        [this] { quit(); });
+    trayIcon_->show();
 }
 
 ZorvKillApp::~ZorvKillApp() {
@@ -58,8 +72,12 @@ void ZorvKillApp::reopenRequested() {
     if (quitting_) {
         return;
     }
-    ZorvAppActivationDelegate delegate;
-    delegate.applicationShouldHandleReopen(window_->isVisible());
+    delegate_->applicationShouldHandleReopen(window_->isVisible());
+}
+
+void ZorvKillApp::finishLaunching() {
+    // The delegate shows the studio window a moment later, unless a sibling app asked for an overlay.
+    delegate_->applicationDidFinishLaunching();
 }
 
 void ZorvKillApp::reopenStudioWindow() {
@@ -84,6 +102,10 @@ void ZorvKillApp::quit() {
         return;
     }
     quitting_ = true;
+    // Nothing the app paused (auto-freeze, a focus profile) stays stopped behind it; the usage history
+    // is written and the live status cleared.
+    delegate_->applicationWillTerminate();
+    trayIcon_->hide();
     executor_.drain(std::chrono::seconds(5));
     window_->close();
     QCoreApplication::exit(0);

@@ -4,6 +4,9 @@
 #include "ZorvKillApp/Services/QtExecutor.hpp"
 #include "ZorvKillApp/Services/QuitSignals.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppDelegate.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppSystemHost.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillTrayIcon.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
@@ -14,7 +17,6 @@
 namespace zorv::app {
 
 class MainKillStudioView;
-class QuickKillPanelController;
 class StudioTrayExtra;
 
 // The app's entry: it makes the persisted-state and usage-history stores at their default places,
@@ -30,6 +32,8 @@ public:
 
     // Shows the studio window and brings it to the front (at start).
     void reopenStudioWindow();
+    // The start: the application delegate decides whether the studio window comes forward.
+    void finishLaunching();
 
     // A request to reopen the app (a second start): a visible studio window comes to the front;
     // without one, the studio window is asked back through `zorvReopenStudioWindow`.
@@ -38,15 +42,15 @@ public:
     // The menu's Quit.
     Q_INVOKABLE void terminate() { quit(); }
 
-    // Ends the app in order: background work is waited for (briefly), the window closes, and the
-    // event loop returns 0.
+    // Ends the app in order: what it paused continues, background work is waited for (briefly), the
+    // window closes, and the event loop returns 0.
     void quit();
 
     StudioWindow& studioWindow() { return *window_; }
     KillStudioViewModel& viewModel() { return *viewModel_; }
     MainKillStudioView& studioView() { return *studioView_; }
     StudioTrayExtra& trayExtra() { return *tray_; }
-    QuickKillPanelController& quickKillPanel() { return *quickKillPanel_; }
+    ZorvKillAppDelegate& applicationDelegate() { return *delegate_; }
 
 protected:
     // The studio window's show and hide go to the view model: they set the polling cadence.
@@ -60,8 +64,11 @@ private:
     std::unique_ptr<KillStudioViewModel> viewModel_;
     QuitSignals* quitSignals_ = nullptr;
     std::unique_ptr<StudioWindow> window_;
+    // Launch, reopen, the tray icon's menu and the orderly quit's steps.
+    ZorvKillAppSystemHost delegateHost_{usageHistoryStore_};
+    std::unique_ptr<ZorvKillAppDelegate> delegate_;
+    std::unique_ptr<ZorvKillTrayIcon> trayIcon_;
     MainKillStudioView* studioView_ = nullptr;
-    std::unique_ptr<QuickKillPanelController> quickKillPanel_;
     std::unique_ptr<StudioTrayExtra> tray_;
     bool quitting_ = false;
 };

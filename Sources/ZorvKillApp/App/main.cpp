@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
     zorv::app::ZorvKillApp running;
     app = &running;
-    running.reopenStudioWindow();
+    running.finishLaunching();
     const int status = QApplication::exec();
     app = nullptr;
     return status;

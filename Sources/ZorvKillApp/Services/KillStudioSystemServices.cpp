@@ -195,12 +195,43 @@ std::unique_ptr<KillStudioServices::Subscription> KillStudioSystemServices::obse
     return std::make_unique<ObservationSubscription>(std::move(observation));
 }
 
-void KillStudioSystemServices::postProcessAlert(const std::string&, const std::string&, std::int32_t, bool) {
-    // Desktop alerts go through the notification dispatcher, which is not part of this build yet.
-}
-
 void KillStudioSystemServices::log(ZorvLogLevel level, const std::string& message) {
     logger_.log(level, "general", message);
+}
+
+// MARK: suite buses
+
+std::unique_ptr<KillStudioServices::Subscription>
+KillStudioSystemServices::listenForSuiteCommands(SuiteCommandHandler handler) {
+    // Without a session bus there is no observation, but the catch-up read still runs once.
+    auto observation = commandBus_.startListening(ZorvSuiteApp::zorvKill, std::move(handler));
+    if (!observation) {
+        return nullptr;
+    }
+    return std::make_unique<ObservationSubscription>(std::move(observation));
+}
+
+std::unique_ptr<KillStudioServices::Subscription> KillStudioSystemServices::observeTelemetryUpdates(Handler handler) {
+    auto observation = telemetryBus_.observeTelemetryUpdates(std::move(handler));
+    if (!observation) {
+        return nullptr;
+    }
+    return std::make_unique<ObservationSubscription>(std::move(observation));
+}
+
+ZorvSuiteCommandResult KillStudioSystemServices::executeSuiteCommand(const SuiteCommandRequest& request) {
+    return commandBus_.execute(request.kind, request.from, request.to, request.targetPID, request.targetName,
+                               request.payload, request.launchIfNeeded, request.bringToFront,
+                               request.extraCLISearchDirectories, request.timeoutSeconds);
+}
+
+bool KillStudioSystemServices::sendSuiteCommand(const SuiteCommandRequest& request) {
+    return commandBus_.send(request.kind, request.from, request.to, request.targetPID, request.targetName,
+                            request.payload, request.launchIfNeeded, request.bringToFront);
+}
+
+bool KillStudioSystemServices::isSuiteAppInstalled(ZorvSuiteApp app) {
+    return ZorvSuiteAppEnvironment::standard()->isInstalled(app);
 }
 
 } // namespace zorv::app

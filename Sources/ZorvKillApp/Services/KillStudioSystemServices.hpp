@@ -81,8 +81,15 @@ public:
     void openAccessibilitySettings() override;
     std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) override;
     std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
-    void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
     void log(ZorvLogLevel level, const std::string& message) override;
+    std::unique_ptr<Subscription> listenForSuiteCommands(SuiteCommandHandler handler) override;
+    std::unique_ptr<Subscription> observeTelemetryUpdates(Handler handler) override;
+    ZorvSuiteCommandResult executeSuiteCommand(const SuiteCommandRequest& request) override;
+    bool sendSuiteCommand(const SuiteCommandRequest& request) override;
+    bool isSuiteAppInstalled(ZorvSuiteApp app) override;
+    platform::Notifications& notifications() override { return platform::Notifications::system(); }
+    std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop() override { return autoFreezeDesktop_; }
+    PausedProcessLedger& pausedProcesses() override { return pausedProcesses_; }
 
     // The services the other screens' operations use.
     const ProcessInspectorService& inspectorService() const { return inspectorService_; }
@@ -108,6 +115,8 @@ private:
     ZorvSuiteTelemetryBus& telemetryBus_;
     ZorvSuiteCommandBus& commandBus_;
     KillStudioSystemDesktop desktop_;
+    std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop_ = makeAutoFreezeSystemDesktop();
+    PausedProcessLedger pausedProcesses_;
 };
 
 } // namespace zorv::app

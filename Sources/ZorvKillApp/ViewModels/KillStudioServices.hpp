@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvKillApp/Services/AutoFreezeDesktop.hpp"
+#include "ZorvKillApp/Services/PausedProcessLedger.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
 #include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
@@ -19,9 +21,14 @@
 #include "ZorvKit/System/ZorvKillLiveStatus.hpp"
 #include "ZorvKit/System/ZorvPulseLiveStatus.hpp"
 #include "ZorvKit/System/ZorvRAMLiveStatus.hpp"
+#include "ZorvKit/System/ZorvSuiteApp.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandEnvelope.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandKind.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandResult.hpp"
 #include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvLogEntry.hpp"
+#include "ZorvPlatform/Notifications.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -116,11 +123,41 @@ public:
     virtual std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) = 0;
     // The command-line tool's data-changed announcement for this app.
     virtual std::unique_ptr<Subscription> observeDataChanged(Handler handler) = 0;
-    // A desktop alert about one process; with `enabled` false nothing is shown.
-    virtual void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid,
-                                  bool enabled) = 0;
     // The app's own log, category "general".
     virtual void log(ZorvLogLevel level, const std::string& message) = 0;
+
+    // Suite commands and the siblings' live status (the kit's command and telemetry buses).
+    // One command for a sibling, with every argument of the command bus's `execute` and `send`.
+    struct SuiteCommandRequest {
+        ZorvSuiteCommandKind kind = ZorvSuiteCommandKind::ramSmartOffload;
+        ZorvSuiteApp from = ZorvSuiteApp::zorvKill;
+        ZorvSuiteApp to = ZorvSuiteApp::zorvKill;
+        std::optional<std::int32_t> targetPID;
+        std::optional<std::string> targetName;
+        std::optional<std::string> payload;
+        bool launchIfNeeded = false;
+        bool bringToFront = false;
+        std::vector<std::string> extraCLISearchDirectories; // `execute` only
+        double timeoutSeconds = 0;                          // `execute` only
+        bool operator==(const SuiteCommandRequest&) const = default;
+    };
+    using SuiteCommandHandler = std::function<void(const ZorvSuiteCommandEnvelope&)>;
+    // GUI thread: the envelopes addressed to this app, handed to `handler` on the GUI thread; an
+    // envelope written before listening began is picked up once shortly after.
+    virtual std::unique_ptr<Subscription> listenForSuiteCommands(SuiteCommandHandler handler) = 0;
+    // GUI thread: `handler` runs on the GUI thread for every sibling's telemetry announcement.
+    virtual std::unique_ptr<Subscription> observeTelemetryUpdates(Handler handler) = 0;
+    // Blocking pool: delivers the command and waits for the sibling (at most the request's time-out).
+    virtual ZorvSuiteCommandResult executeSuiteCommand(const SuiteCommandRequest& request) = 0;
+    // GUI thread: hands the command over without waiting; true when it was.
+    virtual bool sendSuiteCommand(const SuiteCommandRequest& request) = 0;
+    virtual bool isSuiteAppInstalled(ZorvSuiteApp app) = 0;
+    // GUI thread: the desktop's notification server, for the view model's notification dispatcher.
+    virtual platform::Notifications& notifications() = 0;
+    // Automation (GUI thread): the desktop the auto-freeze coordinator watches, and the record of the
+    // processes the app paused on its own (which also sends their stop and continue signals).
+    virtual std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop() = 0;
+    virtual PausedProcessLedger& pausedProcesses() = 0;
 };
 
 } // namespace zorv::app

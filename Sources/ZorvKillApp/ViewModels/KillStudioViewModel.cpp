@@ -35,9 +35,10 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
     : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor) {
     applyDefaults(); // step 3; step 4 kept the stores
     reloadPersistedState();
-    // The auto-freeze coordinator and the notification dispatcher are wired here (after the state is
-    // loaded, before the hot keys) once they exist; until then watchdog alerts go to `postProcessAlert`.
+    startAutoFreeze();
+    wireNotificationDispatcher();
     registerHotkeys();
+    registerSuiteObservers();
     // The command-line tool announces every change it makes to the state file: take it up and
     // refresh at once instead of waiting for the next pass.
     QPointer<KillStudioViewModel> self(this);
@@ -56,6 +57,9 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
 KillStudioViewModel::~KillStudioViewModel() {
     ++pollGeneration_;
     pollTimer_.cancel();
+    // However the app ends short of a crash, nothing it paused stays stopped.
+    autoFreezeCoordinator_.reset();
+    services_->pausedProcesses().resumeAll();
 }
 
 void KillStudioViewModel::applyDefaults() {
@@ -88,6 +92,10 @@ void KillStudioViewModel::applyDefaults() {
 }
 
 void KillStudioViewModel::registerHotkeys() {
+    // The hot keys and the suite commands ask through these signals; the toggles answer them.
+    connect(this, &KillStudioViewModel::quickKillHUDToggleRequested, this, &KillStudioViewModel::toggleQuickKillHUD);
+    connect(this, &KillStudioViewModel::crosshairToggleRequested, this,
+            &KillStudioViewModel::toggleCrosshairTargeting);
     // A combination another program holds is simply absent; without X there are none at all.
     QPointer<KillStudioViewModel> self(this);
     services_->registerHotkey(quickKillHotkey, [self] {
@@ -299,8 +307,9 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
         }
         recentWatchdogEvents.set(std::move(recent));
 
-        services_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary, event.process.pid,
-                                    settings().enableDesktopNotifications);
+        notificationDispatcher_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary,
+                                                  event.process.pid, event.process.startTime,
+                                                  settings().enableDesktopNotifications);
         switch (event.rule.action) {
         case WatchdogResponseAction::notifyOnly:
             showToast(event.summary, true);
@@ -320,10 +329,12 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
 
 // MARK: process actions
 
-void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard) {
+void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
+                                        Completion done) {
     auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 request = PendingProcessAction{process, action}, allProcesses = snapshot().processes,
-                protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard] {
+                protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard,
+                done = std::move(done)] {
         KillOperationResult result;
         try {
             result = services->executeAction(request.action, request.process, allProcesses, protect, guards,
@@ -335,9 +346,12 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
             result.message = error.what();
         }
         store->appendLog(ProcessActionBatch::logEntryFor(request.process, request.action, result));
-        executor->onMain([self, request, result] {
+        executor->onMain([self, request, result, done] {
             if (self) {
                 self->handleActionResult(request, result);
+                if (done) {
+                    done();
+                }
             }
         });
     };

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ZorvKillApp/Services/AutoFreezeCoordinator.hpp"
 #include "ZorvKillApp/Services/Executor.hpp"
+#include "ZorvKillApp/Services/NotificationDispatcher.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioInstruments.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 #include "ZorvKillApp/ViewModels/Published.hpp"
@@ -179,8 +182,8 @@ public:
 
     // A process action without confirmation: runs on the blocking pool, logs it in the kill log, then
     // reloads the persisted state, reports the outcome (or offers the administrator kill) and refreshes
-    // 0.25 s later.
-    void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard);
+    // 0.25 s later. `done` runs on the GUI thread after the outcome was handled.
+    void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard, Completion done = {});
 
     // The crash card's scan size and preview length; the wait before a port or lock list is rescanned
     // after one of its owners was acted on.
@@ -257,6 +260,39 @@ public:
     void clearAnalyticsHistory();
     void exportAnalyticsCSV();
 
+    // Automation: auto-freeze and watchdog rules, focus profiles, and what the app paused on its own.
+    // An enabled auto-freeze rule matches the process (by its desktop-file id or its name).
+    bool isAutoFreezeEnabled(const ProcessEntry& process) const;
+    // Adds an enabled rule for the process's app, or flips the rule it already has; the coordinator
+    // follows at once.
+    void toggleAutoFreeze(const ProcessEntry& process);
+    void removeAutoFreezeRule(const ZorvUUID& id);
+    void wakeAllAutoFrozen();
+    void toggleWatchdogRule(const ZorvUUID& id);
+    void updateWatchdogRuleAction(const ZorvUUID& id, WatchdogResponseAction action);
+    // The name is trimmed ("Custom Rule" when blank), the duration raised to 5 s, a blank filter
+    // dropped (any other filter kept as typed); the threshold is stored as given.
+    void addCustomWatchdogRule(const std::string& name, WatchdogConditionKind condition, double threshold,
+                               std::int64_t durationSeconds, WatchdogResponseAction action,
+                               const std::string& appFilter);
+    void deleteWatchdogRule(const ZorvUUID& id);
+    // The rule composer's threshold text as a number: "," read as ".", 100 when it is no number.
+    static double watchdogThresholdFromText(std::string_view text);
+    // The (at most 4) processes drawing the most power now: CPU share x 10 + wake-ups / 5000.
+    std::vector<ProcessEntry> topPowerDrainApps() const;
+    // Restores a session in force, then freezes or quits the profile's running apps and records the
+    // new session (or says that none of them runs).
+    void activateFocusProfile(const FocusProfile& profile);
+    // Continues what the session froze (again once suspends still under way have ended) and reopens
+    // the apps it quit; nothing without a session.
+    void restoreActiveFocusSession();
+    void addAppToFocusProfile(const ZorvUUID& profileID, const std::string& appName);
+    void removeAppFromFocusProfile(const ZorvUUID& profileID, const std::string& appName);
+    AutoFreezeCoordinator& autoFreezeCoordinator() { return *autoFreezeCoordinator_; }
+    // The orderly quit's part: every auto-frozen app continues and the focus session is restored, so
+    // no process the app paused stays stopped behind it.
+    void resumePausedProcessesForQuit();
+
     // Preferences, toasts and window visibility.
     void showToast(const std::string& message, bool isError);
     void setLanguage(ZorvLanguage newLanguage);
@@ -268,17 +304,48 @@ public:
     // The quick-kill panel reports its visibility here; it sets the polling cadence like the window.
     void setQuickKillPanelVisible(bool visible) { quickKillPanelVisible_ = visible; }
 
+    // Suite commands received and sent. Commands from siblings arrive through `handleSuiteCommand`; the
+    // four senders through `execute` return at once and report on the GUI thread when the sibling has
+    // answered (toast, log line, and for the RAM app a refresh shortly after).
+    static constexpr double suiteCommandTimeoutSeconds = 45.0;
+    static constexpr std::chrono::milliseconds refreshAfterRAMCommandDelay{250};
+    static constexpr std::chrono::milliseconds refreshAfterSmartOffloadDelay{300};
+    void handleSuiteCommand(const ZorvSuiteCommandEnvelope& envelope);
+    void freezeProcessInZorvRAM(const ProcessEntry& process);
+    void thawAllInZorvRAM();
+    void runZorvRAMSmartOffload();
+    void blockProcessInZorvWall(const ProcessEntry& process);
+    void revealPathInZorvFinder(const std::string& path);
+    bool isFrozenByZorvRAM(const ProcessEntry& process) const;
+
     // The process lists of the screens, computed afresh at every read.
     std::vector<ProcessEntry> filteredProcesses() const;
     std::vector<ProcessEntry> hudFilteredProcesses() const;
     std::vector<ProcessEntry> problematicProcesses() const;
     std::vector<ProcessEntry> runningAppsForQuickAccess() const;
 
+    // The quick-kill panel and the crosshair, and the menu-bar summaries. Both toggles drop a call that
+    // comes within `instrumentToggleInterval` of the last one they took (a hot key, a menu and a suite
+    // command may fire together). Without instruments (headless) the toggles change nothing.
+    static constexpr std::chrono::milliseconds instrumentToggleInterval{250};
+    void setInstruments(std::shared_ptr<KillStudioInstruments> instruments);
+    void toggleCrosshairTargeting();
+    void stopCrosshairTargeting();
+    void toggleQuickKillHUD();
+    void hideQuickKillHUD();
+    bool isQuickKillHUDVisible() const;
+    // The troubled-process count for the tray icon's badge (0 included); none when the badge is off.
+    std::optional<std::int64_t> menuBarProblemBadge() const;
+    // "<cpu>%·<ram>%" in whole percent, or empty when the telemetry setting is off.
+    std::string menuBarTelemetrySummary() const;
+
 signals:
     void propertyChanged(zorv::app::KillStudioProperty property);
     // The global hot keys: the quick-kill panel and the crosshair answer these.
     void quickKillHUDToggleRequested();
     void crosshairToggleRequested();
+    // A suite command asks for the studio window: the app answers with `zorvReopenStudioWindow`.
+    void studioWindowReopenRequested();
 
 private:
     void propertyDidChange(KillStudioProperty property) override { emit propertyChanged(property); }
@@ -294,6 +361,12 @@ private:
     void exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
                    std::string_view doneTR);
     void afterDelay(std::chrono::milliseconds delay, Completion work);
+    // Suite commands: the bus listeners of construction, the peers' status and the senders' one path.
+    void registerSuiteObservers();
+    void wireNotificationDispatcher();
+    void refreshSuiteRAMFromPeerNotification();
+    struct SuiteCommandReport;
+    void executeSuiteCommand(KillStudioServices::SuiteCommandRequest request, SuiteCommandReport report);
 
     const std::shared_ptr<KillHistoryAndGuardStore> store_;
     const std::shared_ptr<KillStudioServices> services_;
@@ -304,6 +377,26 @@ private:
     std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself
     ScheduledWork toastDismissal_;     // the pending toast dismissal
     std::unique_ptr<KillStudioServices::Subscription> dataChangedObserver_;
+    std::unique_ptr<KillStudioServices::Subscription> suiteCommandObserver_;
+    std::unique_ptr<KillStudioServices::Subscription> telemetryUpdateObserver_;
+    // Desktop alerts with kill and pause buttons; a chosen button comes back as `killByPID`.
+    std::unique_ptr<NotificationDispatcher> notificationDispatcher_;
+    // The quick-kill panel and the crosshair (KillStudioViewModelInstruments.cpp).
+    std::shared_ptr<KillStudioInstruments> instruments_;
+    std::unique_ptr<KillStudioCrosshair> crosshairController_;
+    std::unique_ptr<KillStudioQuickKillPanel> quickHUDController_;
+    std::optional<Executor::Clock::time_point> lastHUDToggleAt_;
+    std::optional<Executor::Clock::time_point> lastCrosshairToggleAt_;
+
+    // Automation.
+    void startAutoFreeze();
+    void reconfigureAutoFreeze();
+    void focusSuspendSettled(std::int32_t pid);
+    std::unique_ptr<AutoFreezeCoordinator> autoFreezeCoordinator_;
+    // Focus suspends sent and not yet finished, by pid; a restore that meets one continues that
+    // process again once it has finished, so a late suspend never outlives its session.
+    std::map<std::int32_t, int> focusSuspendsUnderWay_;
+    std::set<std::int32_t> resumeWhenSuspendSettles_;
 };
 
 } // namespace zorv::app

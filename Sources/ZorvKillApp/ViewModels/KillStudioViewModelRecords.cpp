@@ -52,10 +52,13 @@ void KillStudioViewModel::removeGuardRule(const ZorvUUID& id) {
 }
 
 void KillStudioViewModel::saveSettings(const ZorvKillSettings& newSettings) {
+    const bool notificationsWereOn = settings().enableDesktopNotifications;
     settings.set(newSettings);
     store_->updateSettings(newSettings);
-    // The notification dispatcher and the auto-freeze coordinator take the new settings here once
-    // they are part of the app.
+    if (!notificationsWereOn && newSettings.enableDesktopNotifications) {
+        notificationDispatcher_->configureIfPossible(language(), true);
+    }
+    reconfigureAutoFreeze();
     startPolling(); // a new refresh interval takes effect at once
 }
 

@@ -303,8 +303,11 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     const auto entries = entriesByPID(allProcesses);
 
     std::vector<std::int32_t> order;
+    // A root whose id now names a newer process takes no descendants with it: they are the newer
+    // process's, not the tree the caller saw.
+    const bool sameRoot = process_actions::isSameProcess(control, target.pid, target.startTime);
     for (std::int32_t pid : ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses)) {
-        if (pid < 2 || pid == ownPID) {
+        if (!sameRoot || pid < 2 || pid == ownPID) {
             continue;
         }
         const auto entry = entries.find(pid);

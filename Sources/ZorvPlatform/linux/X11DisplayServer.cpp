@@ -1,6 +1,8 @@
 #include "ZorvPlatform/DisplayServer.hpp"
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <xcb/xcb.h>
 
 namespace zorv::platform::displayServer {
@@ -20,6 +22,28 @@ std::optional<std::string> unreachableReason() {
         return "cannot connect to the X display " + std::string(display);
     }
     return std::nullopt;
+}
+
+bool hasCompositingManager() {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    auto* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    bool owned = false;
+    if (atom != nullptr) {
+        auto* owner =
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        owned = owner != nullptr && owner->owner != XCB_NONE;
+        std::free(owner);
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return owned;
 }
 
 } // namespace zorv::platform::displayServer

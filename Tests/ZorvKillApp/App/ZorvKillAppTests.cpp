@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 
 #include <chrono>
 #include <csignal>
@@ -57,8 +58,9 @@ TEST(ZorvKillAppOnTheSystem, TheStudioShowsTenTabsWithBadgesFromRealSamples) {
         auto* view = new app::MainKillStudioView(model, window.headerBar(), app::StudioScreenFactory(), nullptr);
         window.setBody(view);
         int quits = 0;
+        QSystemTrayIcon icon;
         app::StudioTrayExtra tray(
-            model, [&window] { window.bringToFront(); }, [&quits] { ++quits; });
+            model, icon, [&window] { window.bringToFront(); }, [&quits] { ++quits; });
         window.bringToFront();
         const auto sampled = [&model, child] {
             for (const auto& process : model.snapshot().processes) {

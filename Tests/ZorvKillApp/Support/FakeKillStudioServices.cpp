@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 
+#include <csignal>
 #include <stdexcept>
 #include <utility>
 
@@ -49,7 +50,7 @@ ThermalBatterySnapshot FakeKillStudioServices::sampleThermalBattery() {
 
 ZorvVirtualMemorySummary FakeKillStudioServices::readVirtualMemorySummary(Date) {
     journal.push_back("readVirtualMemorySummary");
-    return {};
+    return virtualMemorySummary;
 }
 
 std::optional<ZorvRAMLiveStatus> FakeKillStudioServices::readRAMStatus(Date, double) {
@@ -72,7 +73,11 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
                                                           const std::vector<GuardedAppRule>&, bool bypassUserGuard) {
     journal.push_back("executeAction");
     actions.emplace_back(action, target.pid);
+    if (pauseForReal && target.pid > 1 && (action == KillAction::suspend || action == KillAction::resume)) {
+        ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT);
+    }
     bypassFlags.push_back(bypassUserGuard);
+    actionStartTimes.push_back(target.startTime);
     const auto scripted = actionResults.find(target.pid);
     KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
     result.action = action;
@@ -118,11 +123,6 @@ std::unique_ptr<FakeKillStudioServices::Subscription> FakeKillStudioServices::ob
     journal.push_back("observeDataChanged");
     dataChanged = std::move(handler);
     return std::make_unique<Subscription>();
-}
-
-void FakeKillStudioServices::postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid,
-                                              bool enabled) {
-    alerts.push_back({title, body, pid, enabled});
 }
 
 void FakeKillStudioServices::log(ZorvLogLevel level, const std::string& message) {
@@ -200,6 +200,29 @@ StartupToggleResult FakeKillStudioServices::moveStartupItemToTrash(const Startup
 void FakeKillStudioServices::clearUsageHistory() {
     journal.push_back("clearUsageHistory");
     ++usageHistoryClears;
+}
+
+std::unique_ptr<FakeKillStudioServices::Subscription>
+FakeKillStudioServices::listenForSuiteCommands(SuiteCommandHandler handler) {
+    journal.push_back("listenForSuiteCommands");
+    suiteCommandHandler = std::move(handler);
+    return std::make_unique<Subscription>();
+}
+
+std::unique_ptr<FakeKillStudioServices::Subscription> FakeKillStudioServices::observeTelemetryUpdates(Handler handler) {
+    journal.push_back("observeTelemetryUpdates");
+    telemetryUpdated = std::move(handler);
+    return std::make_unique<Subscription>();
+}
+
+ZorvSuiteCommandResult FakeKillStudioServices::executeSuiteCommand(const SuiteCommandRequest& request) {
+    executedSuiteCommands.push_back(request);
+    return suiteCommandResult;
+}
+
+bool FakeKillStudioServices::sendSuiteCommand(const SuiteCommandRequest& request) {
+    sentSuiteCommands.push_back(request);
+    return true;
 }
 
 } // namespace zorv::testing

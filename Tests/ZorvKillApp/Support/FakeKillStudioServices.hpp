@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillApp/Support/FakeAutoFreezeDesktop.hpp"
 #include "ZorvKillApp/Support/FakeKillStudioDesktop.hpp"
+#include "ZorvKillApp/Support/FakeNotifications.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
 
 #include <map>
+#include <set>
 
 #include <functional>
 #include <optional>
@@ -17,13 +21,6 @@ namespace zorv::testing {
 // test sets. Single-threaded, like the manual executor that drives it.
 class FakeKillStudioServices final : public app::KillStudioServices {
 public:
-    struct Alert {
-        std::string title;
-        std::string body;
-        std::int32_t pid = 0;
-        bool enabled = false;
-    };
-
     std::vector<std::string> journal;
 
     ProcessSnapshot nextSnapshot;
@@ -38,6 +35,8 @@ public:
     bool acceptLaunchAtLogin = true;
     bool refuseHotkeys = false;
     KillOperationResult actionResult;
+    // Pause and resume actions signal their target for real (the test's own children only).
+    bool pauseForReal = false;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
     std::map<std::int32_t, ProcessInspectionDetail> details;      // by pid; others get an empty detail
@@ -60,9 +59,9 @@ public:
     FakeKillStudioDesktop desktopFake;
 
     std::vector<ZorvKillLiveStatus> publishedStatuses;
-    std::vector<Alert> alerts;
     std::vector<std::pair<KillAction, std::int32_t>> actions;
-    std::vector<bool> bypassFlags; // the guard-list bypass of each action
+    std::vector<bool> bypassFlags;               // the guard-list bypass of each action
+    std::vector<std::uint64_t> actionStartTimes; // the start time each action was to check
     std::vector<Handler> hotkeyActions;
     Handler dataChanged;
     std::vector<std::pair<ZorvLogLevel, std::string>> logLines;
@@ -114,8 +113,31 @@ public:
     void openAccessibilitySettings() override;
     std::optional<std::uint32_t> registerHotkey(const ZorvHotkeyDescriptor& descriptor, Handler action) override;
     std::unique_ptr<Subscription> observeDataChanged(Handler handler) override;
-    void postProcessAlert(const std::string& title, const std::string& body, std::int32_t pid, bool enabled) override;
     void log(ZorvLogLevel level, const std::string& message) override;
+
+    // Suite buses: the handlers the view model registered, the commands it sent and the answers.
+    SuiteCommandHandler suiteCommandHandler;
+    Handler telemetryUpdated;
+    std::vector<SuiteCommandRequest> executedSuiteCommands;
+    std::vector<SuiteCommandRequest> sentSuiteCommands;
+    ZorvSuiteCommandResult suiteCommandResult;
+    std::set<ZorvSuiteApp> installedSuiteApps;
+    ZorvVirtualMemorySummary virtualMemorySummary; // what every summary read answers
+    std::unique_ptr<Subscription> listenForSuiteCommands(SuiteCommandHandler handler) override;
+    std::unique_ptr<Subscription> observeTelemetryUpdates(Handler handler) override;
+    ZorvSuiteCommandResult executeSuiteCommand(const SuiteCommandRequest& request) override;
+    bool sendSuiteCommand(const SuiteCommandRequest& request) override;
+    bool isSuiteAppInstalled(ZorvSuiteApp app) override { return installedSuiteApps.count(app) != 0; }
+
+    FakeNotifications notificationServer;
+    platform::Notifications& notifications() override { return notificationServer; }
+    // Automation: a desktop the test sets, and a real record of paused processes (real signals, so
+    // only the test's own children may be named) in a folder of its own.
+    std::shared_ptr<FakeAutoFreezeDesktop> autoFreezeDesktopFake = std::make_shared<FakeAutoFreezeDesktop>();
+    TemporaryFolder ledgerFolder;
+    app::PausedProcessLedger ledger{ledgerFolder.path()};
+    std::shared_ptr<app::AutoFreezeDesktop> autoFreezeDesktop() override { return autoFreezeDesktopFake; }
+    app::PausedProcessLedger& pausedProcesses() override { return ledger; }
 };
 
 } // namespace zorv::testing

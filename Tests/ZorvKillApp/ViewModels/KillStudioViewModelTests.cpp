@@ -123,7 +123,8 @@ TEST_F(KillStudioViewModelTest, ConstructionLoadsTheStateWiresTheSystemAndLeaves
     auto& model = make();
 
     EXPECT_EQ(fake->journal,
-              (std::vector<std::string>{"registerHotkey 40/2304", "registerHotkey 7/2304", "observeDataChanged",
+              (std::vector<std::string>{"registerHotkey 40/2304", "registerHotkey 7/2304", "listenForSuiteCommands",
+                                        "observeTelemetryUpdates", "observeDataChanged",
                                         "log ZorvKill initialized (zero-prompt startup, adaptive polling active)"}));
     // Defaults before the first refresh: the machine's memory in all three places, the window visible,
     // a full battery, the stored state and the kit's language.
@@ -370,9 +371,7 @@ TEST_F(KillStudioViewModelTest, AFailedSamplingPublishesNothingAndTheLoopGoesOn)
 TEST_F(KillStudioViewModelTest, FortyFiveWatchdogEventsGiveFortyFiveAlertsAndResponsesAndKeepTheNewestForty) {
     auto& model = make();
     executor.runUntilIdle();
-    ZorvKillSettings settings = model.settings();
-    settings.enableDesktopNotifications = false;
-    model.settings.set(settings);
+    ASSERT_TRUE(model.settings().enableDesktopNotifications);
     fake->actionResult.succeeded = true;
     fake->actionResult.message = "done";
     const std::vector<WatchdogResponseAction> responses{
@@ -387,15 +386,14 @@ TEST_F(KillStudioViewModelTest, FortyFiveWatchdogEventsGiveFortyFiveAlertsAndRes
 
     model.handleWatchdogEvents(events);
 
-    ASSERT_EQ(fake->alerts.size(), 45u);
-    EXPECT_EQ(fake->alerts.front().title, "ZorvKill \u2022 Rule 1");
-    EXPECT_EQ(fake->alerts.front().body, "summary 1");
-    EXPECT_EQ(fake->alerts.front().pid, 1001);
-    EXPECT_FALSE(fake->alerts.front().enabled);
+    const auto& alerts = fake->notificationServer.posted;
+    ASSERT_EQ(alerts.size(), 45u);
+    EXPECT_EQ(alerts.front().message.title, "ZorvKill \u2022 Rule 1");
+    EXPECT_EQ(alerts.front().message.body, "summary 1");
     ASSERT_EQ(model.recentWatchdogEvents().size(), 40u);
     EXPECT_EQ(model.recentWatchdogEvents().front().summary, "summary 45");
     EXPECT_EQ(model.recentWatchdogEvents().back().summary, "summary 6");
-    // notifyOnly shows an error toast even with desktop notifications off.
+    // notifyOnly also shows an error toast.
     EXPECT_EQ(model.toastMessage(), std::optional<std::string>("summary 45"));
     EXPECT_TRUE(model.toastIsError());
 

@@ -148,6 +148,27 @@ TEST(ProcessTerminationService, LeavesARealProcessAloneWhenItsIdNamesALaterProce
     EXPECT_EQ(processStateLetter(pid), 'S'); // never signalled
 }
 
+TEST(ProcessTerminationService, ATreeWhoseRootIdNamesALaterProcessLeavesThatProcesssChildrenAlone) {
+    StartedProcesses processes;
+    const auto root = processes.startShell("/bin/sleep 30 & wait");
+    const auto children = processes.waitForChildren(root, 1);
+    ASSERT_EQ(children.size(), 1u);
+    ASSERT_TRUE(waitUntilAsleep(children[0]));
+    const auto rootStarted = platform::processStartTime(root);
+    const auto childStarted = platform::processStartTime(children[0]);
+    ASSERT_TRUE(rootStarted && childStarted);
+    // The caller saw an earlier process under the root's id; today's snapshot lists the later one's child.
+    const std::vector<ProcessEntry> all{entry(root, ::getpid(), "sh", *rootStarted - 1),
+                                        entry(children[0], root, "sleep", *childStarted)};
+
+    const auto tree = realService().execute(KillAction::killTree, all[0], all, true, {}, false);
+    EXPECT_TRUE(tree.succeeded); // the tree the caller chose is gone
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(processStateLetter(children[0]), 'S');
+    EXPECT_EQ(processStateLetter(root), 'S');
+}
+
 // Protection.
 
 TEST(ProcessTerminationService, EveryActionRefusesThisProgramOnItsOwn) {

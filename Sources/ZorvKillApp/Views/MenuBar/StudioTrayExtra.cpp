@@ -64,11 +64,11 @@ QPoint popoverOrigin(const QRect& anchor, const QSize& size) {
 
 } // namespace
 
-StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, std::function<void()> onOpenStudio,
-                                 std::function<void()> onQuit, QObject* parent)
+StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, QSystemTrayIcon& icon,
+                                 std::function<void()> onOpenStudio, std::function<void()> onQuit, QObject* parent)
     : QObject(parent), viewModel_(viewModel), onOpenStudio_(std::move(onOpenStudio)), onQuit_(std::move(onQuit)),
-      icon_(new QSystemTrayIcon(this)) {
-    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      icon_(icon) {
+    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {
             togglePopover();
         }
@@ -80,7 +80,6 @@ StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, std::function<v
         }
     });
     refreshLabel();
-    icon_->show();
 }
 
 StudioTrayExtra::~StudioTrayExtra() = default;
@@ -90,16 +89,15 @@ MenuBarKillPopoverView* StudioTrayExtra::popover() const {
 }
 
 void StudioTrayExtra::refreshLabel() {
-    auto label = studioShell::menuBarLabel(viewModel_.settings(), viewModel_.snapshot(),
-                                           viewModel_.thermalBattery().cpuTotalPercent);
+    auto label = studioShell::menuBarLabel(viewModel_.menuBarProblemBadge(), viewModel_.menuBarTelemetrySummary());
     if (labelShown_ && label == label_) {
         return;
     }
     label_ = std::move(label);
     labelShown_ = true;
-    icon_->setIcon(labelIcon(label_));
-    icon_->setToolTip(label_.text.empty() ? QStringLiteral("ZorvKill")
-                                          : QStringLiteral("ZorvKill — ") + QString::fromStdString(label_.text));
+    icon_.setIcon(labelIcon(label_));
+    icon_.setToolTip(label_.text.empty() ? QStringLiteral("ZorvKill")
+                                         : QStringLiteral("ZorvKill — ") + QString::fromStdString(label_.text));
 }
 
 void StudioTrayExtra::togglePopover() {
@@ -129,7 +127,7 @@ void StudioTrayExtra::showPopover() {
         layout->addWidget(popover_);
     }
     window_->resize(window_->sizeHint());
-    const QRect anchor = icon_->geometry().isValid() ? icon_->geometry() : QRect(QCursor::pos(), QSize(1, 1));
+    const QRect anchor = icon_.geometry().isValid() ? icon_.geometry() : QRect(QCursor::pos(), QSize(1, 1));
     window_->move(popoverOrigin(anchor, window_->sizeHint()));
     window_->show();
     window_->raise();

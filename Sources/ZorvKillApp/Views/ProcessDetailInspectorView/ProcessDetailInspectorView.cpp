@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
+#include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -86,6 +87,25 @@ protected:
 private:
     std::string symbol_;
     QColor colour_;
+};
+
+// The process's own icon from the shared cache, drawn at the given size.
+class ProcessIconWidget final : public QWidget {
+public:
+    ProcessIconWidget(const ProcessEntry& process, int size, QWidget* parent)
+        : QWidget(parent), image_(ProcessIconCache::shared().icon(process)) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRectF(rect()), image_, QRectF());
+    }
+
+private:
+    QPixmap image_;
 };
 
 // A bold caption on a tinted capsule: the inspector's tags.
@@ -231,8 +251,7 @@ QWidget* ProcessDetailInspectorView::headerCard() {
         QWidget* body = column(10, rows);
         auto* identity = new QHBoxLayout;
         identity->setSpacing(10);
-        identity->addWidget(
-            new SymbolWidget(process.bundlePath ? "app.dashed" : "terminal", ZorvGlassTokens::textSecondary, 36, body));
+        identity->addWidget(new ProcessIconWidget(process, 36, body));
         QVBoxLayout* names = nullptr;
         QWidget* nameColumn = column(3, names);
         auto* name = label(process.name, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, nameColumn);

@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
+#include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -216,8 +217,8 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         toQColor(card.isChecked ? ZorvProductPalette::deepCrimson.accentColor()
                                 : ZorvGlassTokens::textMuted.withOpacity(card.checkEnabled ? 0.5 : 0.2));
     paintSymbolGlyph(*painter, geometry.checkBox, card.isChecked ? "checkmark.square.fill" : "square", checkInk);
-    paintSymbolGlyph(*painter, geometry.icon, card.pathSymbol == "app.dashed" ? "app.dashed" : "terminal",
-                     toQColor(ZorvGlassTokens::textSecondary));
+    painter->drawPixmap(geometry.icon, ProcessIconCache::shared().icon(card.iconBundlePath, card.iconExecutablePath),
+                        QRectF());
 
     const qreal textLeft = geometry.icon.right() + 10;
     const qreal textRight = geometry.figures.left() - 8;

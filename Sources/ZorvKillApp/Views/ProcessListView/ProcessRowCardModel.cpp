@@ -130,6 +130,8 @@ ProcessRowCardModel makeProcessRowCardModel(const ProcessEntry& process, const P
     card.path = process.shortenedDisplayPath();
     card.fullPath = process.displayPath();
     card.pathSymbol = process.bundlePath ? "app.dashed" : "doc.plaintext";
+    card.iconBundlePath = process.bundlePath;
+    card.iconExecutablePath = process.executablePath;
     card.showsPathButtons = !card.path.empty() && (inputs.isHovering || inputs.isSelected);
     fillFigures(card, process, inputs);
     card.showsKillButton = !process.isOwnProcess;

@@ -56,6 +56,9 @@ struct ProcessRowCardModel {
     std::string path;
     std::string fullPath;
     std::string pathSymbol;
+    // What the process icon is looked up by (`ProcessIconCache`).
+    std::optional<std::string> iconBundlePath;
+    std::string iconExecutablePath;
     bool showsPathButtons = false;
 
     bool usesTreeFigures = false;

@@ -192,8 +192,7 @@ void FloatingQuickKillHUDView::refreshFooter() {
     }
     footerTemperature_->setVisible(temperature.has_value());
     footerTemperature_->setText(qs(temperature.value_or("")));
-    offload_->setVisible(studioOperations::canRunSmartRAMOffload() &&
-                         (suite_->isCLIAvailable(ZorvSuiteApp::zorvRAM) || suite_->isInstalled(ZorvSuiteApp::zorvRAM)));
+    offload_->setVisible(suite_->isCLIAvailable(ZorvSuiteApp::zorvRAM) || suite_->isInstalled(ZorvSuiteApp::zorvRAM));
 }
 
 void FloatingQuickKillHUDView::rebuildRows() {

@@ -220,9 +220,7 @@ QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {
         break;
     case studioShell::HeaderChipKind::focus:
         look = chipLook(ZorvGlassTokens::success, 0.24, 10);
-        if (studioOperations::canRestoreFocusSession()) {
-            click = [this] { studioOperations::restoreActiveFocusSession(viewModel_); };
-        }
+        click = [this] { studioOperations::restoreActiveFocusSession(viewModel_); };
         break;
     case studioShell::HeaderChipKind::highHeat:
         look = chipLook(ZorvGlassTokens::warning, 0.26, 9);

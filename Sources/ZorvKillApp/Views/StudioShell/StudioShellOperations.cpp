@@ -5,25 +5,19 @@
 namespace zorv::app::studioOperations {
 
 void toggleQuickKillHUD(KillStudioViewModel& viewModel) {
-    emit viewModel.quickKillHUDToggleRequested();
+    viewModel.toggleQuickKillHUD();
 }
 
 void toggleCrosshairTargeting(KillStudioViewModel& viewModel) {
-    emit viewModel.crosshairToggleRequested();
+    viewModel.toggleCrosshairTargeting();
 }
 
-// Ending a focus session and the RAM app's smart offload are operations of the view model's
-// automation and suite parts; until they are there, their controls stay hidden.
-bool canRestoreFocusSession() {
-    return false;
+void restoreActiveFocusSession(KillStudioViewModel& viewModel) {
+    viewModel.restoreActiveFocusSession();
 }
 
-bool canRunSmartRAMOffload() {
-    return false;
+void runSmartRAMOffload(KillStudioViewModel& viewModel) {
+    viewModel.runZorvRAMSmartOffload();
 }
-
-void restoreActiveFocusSession(KillStudioViewModel&) {}
-
-void runSmartRAMOffload(KillStudioViewModel&) {}
 
 } // namespace zorv::app::studioOperations

@@ -299,38 +299,12 @@ AlertTexts administratorAlert(const PendingProcessAction& pending, ZorvLanguage 
             tr("Cancel", "Vazgeç", language), tr("Kill as Administrator", "Yönetici Yetkisiyle Öldür", language)};
 }
 
-std::optional<std::int64_t> menuBarProblemBadge(const ZorvKillSettings& settings, const ProcessSnapshot& snapshot) {
-    if (!settings.showMenuBarBadge) {
-        return std::nullopt;
-    }
-    return snapshot.problematicCount;
-}
-
-std::string menuBarTelemetrySummary(const ZorvKillSettings& settings, const ProcessSnapshot& snapshot,
-                                    double cpuTotalPercent) {
-    if (!settings.showMenuBarTelemetry) {
-        return {};
-    }
-    const auto cpu = roundedFigure(cpuTotalPercent).value_or(0);
-    std::int64_t memory = 0;
-    if (snapshot.totalMemoryBytes > 0) {
-        memory = roundedFigure(static_cast<double>(snapshot.usedMemoryBytes) /
-                               static_cast<double>(snapshot.totalMemoryBytes) * 100.0)
-                     .value_or(0);
-    }
-    return decimal(cpu) + "%·" + decimal(memory) + "%";
-}
-
-MenuBarLabel menuBarLabel(const ZorvKillSettings& settings, const ProcessSnapshot& snapshot, double cpuTotalPercent) {
-    const bool badge = settings.showMenuBarBadge && snapshot.problematicCount > 0;
+MenuBarLabel menuBarLabel(std::optional<std::int64_t> problemBadge, const std::string& telemetrySummary) {
+    const bool badge = problemBadge.has_value() && *problemBadge > 0;
     MenuBarLabel label;
     label.symbol = badge ? "exclamationmark.octagon.fill" : "xmark.octagon.fill";
-    if (badge) {
-        label.text = decimal(menuBarProblemBadge(settings, snapshot).value_or(0));
-        label.isProblemCount = true;
-    } else {
-        label.text = menuBarTelemetrySummary(settings, snapshot, cpuTotalPercent);
-    }
+    label.isProblemCount = badge;
+    label.text = badge ? decimal(*problemBadge) : telemetrySummary;
     return label;
 }
 

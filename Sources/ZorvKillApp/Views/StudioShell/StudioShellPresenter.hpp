@@ -111,11 +111,9 @@ struct MenuBarLabel {
     bool isProblemCount = false;
     bool operator==(const MenuBarLabel&) const = default;
 };
-// The problem count when the badge setting is on; the telemetry text when that setting is on.
-std::optional<std::int64_t> menuBarProblemBadge(const ZorvKillSettings& settings, const ProcessSnapshot& snapshot);
-std::string menuBarTelemetrySummary(const ZorvKillSettings& settings, const ProcessSnapshot& snapshot,
-                                    double cpuTotalPercent);
-MenuBarLabel menuBarLabel(const ZorvKillSettings& settings, const ProcessSnapshot& snapshot, double cpuTotalPercent);
+// From the view model's problem badge (none while the badge setting is off) and telemetry summary
+// (empty while that setting is off): problems, when there are any, hide the telemetry.
+MenuBarLabel menuBarLabel(std::optional<std::int64_t> problemBadge, const std::string& telemetrySummary);
 
 // A process row's figures line of the popover (CPU without decimals) and the quick-kill panel (one decimal).
 std::string processFiguresLine(const ProcessEntry& process, int cpuDecimals);

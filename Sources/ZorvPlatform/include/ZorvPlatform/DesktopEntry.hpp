@@ -33,6 +33,10 @@ std::optional<std::string> entryTextValue(std::string_view text, std::string_vie
 // The value of `key` in an entry file; none also when it cannot be read.
 std::optional<std::string> entryValue(const std::filesystem::path& file, const std::string& key);
 
+// The folders icon themes are installed in, most personal first: ~/.icons, $XDG_DATA_HOME/icons, then
+// "icons" below each of $XDG_DATA_DIRS (by default /usr/local/share and /usr/share).
+std::vector<std::filesystem::path> iconThemeFolders();
+
 // Splits a command line at blanks, honouring double and single quotes and backslash escapes.
 std::vector<std::string> splitCommandLine(std::string_view text);
 

@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/CountingInstruments.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
@@ -109,14 +110,14 @@ TEST_F(MenuBarPopoverTest, ControlsReachTheViewModelAndTheCallbacks) {
         model, [&opened] { ++opened; }, [&quit] { ++quit; });
     popover.show();
     QApplication::processEvents();
-    int hud = 0;
-    QObject::connect(&model, &app::KillStudioViewModel::quickKillHUDToggleRequested, [&hud] { ++hud; });
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    model.setInstruments(instruments);
 
     popover.openStudioButton().click();
     popover.quickKillButton().click();
     popover.quitButton().click();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(hud, 1);
+    EXPECT_EQ(instruments->panelShows, 1);
     EXPECT_EQ(quit, 1);
 
     // A row's Kill always asks for the force kill, through the confirmation rule.

@@ -1,7 +1,8 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/CountingInstruments.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
-#include "ZorvKillApp/Views/QuickKill/QuickKillPanelController.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKit/UI/ZorvFloatingPanel.hpp"
@@ -18,7 +19,6 @@ namespace zorv {
 namespace {
 
 using app::FloatingQuickKillHUDView;
-using app::QuickKillPanelController;
 
 class QuickKillHUDTest : public testing::StudioViewModelFixture {
 protected:
@@ -114,12 +114,13 @@ TEST_F(QuickKillHUDTest, RowKillTakesTheTreeAndAsksFirstWhenConfirmationIsOn) {
     EXPECT_TRUE(fake->actions.empty());
 
     // Target Window closes the panel first, then asks for the crosshair.
-    std::vector<std::string> order;
-    FloatingQuickKillHUDView second(model, [&order] { order.push_back("dismiss"); });
-    QObject::connect(&model, &app::KillStudioViewModel::crosshairToggleRequested,
-                     [&order] { order.push_back("crosshair"); });
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    model.setInstruments(instruments);
+    int crosshairsWhenDismissed = -1;
+    FloatingQuickKillHUDView second(model, [&] { crosshairsWhenDismissed = instruments->crosshairs; });
     second.targetButton().click();
-    EXPECT_EQ(order, (std::vector<std::string>{"dismiss", "crosshair"}));
+    EXPECT_EQ(crosshairsWhenDismissed, 0);
+    EXPECT_EQ(instruments->crosshairs, 1);
 }
 
 TEST_F(QuickKillHUDTest, FooterShowsTheHintOrTheVirtualMemoryInUse) {
@@ -135,38 +136,30 @@ TEST_F(QuickKillHUDTest, FooterShowsTheHintOrTheVirtualMemoryInUse) {
     EXPECT_FALSE(view.footerHint().isVisible());
 }
 
-TEST_F(QuickKillHUDTest, ControllerTogglesOnTheRequestClearsTheSearchAndIgnoresAQuickSecondToggle) {
+TEST_F(QuickKillHUDTest, ThePanelOfTheAppsInstrumentsHoldsThisViewAndClosesOnItsActions) {
     auto& model = make();
-    auto now = std::chrono::steady_clock::time_point(std::chrono::seconds(100));
-    QuickKillPanelController panel(model, [&now] { return now; });
+    model.setInstruments(std::make_shared<app::KillStudioWindowInstruments>(
+        model, [](app::KillStudioViewModel& viewModel, std::function<void()> onDismiss) -> QWidget* {
+            return new FloatingQuickKillHUDView(viewModel, std::move(onDismiss));
+        }));
     model.hudSearchQuery.set("left over");
-    emit model.quickKillHUDToggleRequested();
-    ASSERT_TRUE(panel.isVisible());
+    model.toggleQuickKillHUD();
+    ASSERT_TRUE(model.isQuickKillHUDVisible());
     EXPECT_EQ(model.hudSearchQuery(), "");
-    ASSERT_NE(panel.content(), nullptr);
-    EXPECT_EQ(panel.panel()->size(), QSize(640, 480));
-
-    now += std::chrono::milliseconds(100);
-    emit model.quickKillHUDToggleRequested(); // within 0.25 s: ignored
-    EXPECT_TRUE(panel.isVisible());
-    now += std::chrono::milliseconds(300);
-    emit model.quickKillHUDToggleRequested();
-    EXPECT_FALSE(panel.isVisible());
-
-    // Escape closes it; a kill from the panel closes it too.
-    now += std::chrono::seconds(1);
-    emit model.quickKillHUDToggleRequested();
-    ASSERT_TRUE(panel.isVisible());
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(panel.panel(), &escape);
-    EXPECT_FALSE(panel.isVisible());
-    now += std::chrono::seconds(1);
-    emit model.quickKillHUDToggleRequested();
-    ASSERT_TRUE(panel.isVisible());
-    panel.content()->searchField().setText("Term");
-    model.hudSearchQuery.set("Term");
-    panel.content()->submit();
-    EXPECT_FALSE(panel.isVisible());
+    auto* view = qApp->findChild<FloatingQuickKillHUDView*>();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = window->findChild<FloatingQuickKillHUDView*>()) {
+            view = found;
+        }
+    }
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->window()->size(), QSize(640, 480));
+    typeInto(view->searchField(), "Term");
+    pressEnter(view->searchField());
+    EXPECT_FALSE(model.isQuickKillHUDVisible());
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::forceKill, 702));
 }
 
 } // namespace

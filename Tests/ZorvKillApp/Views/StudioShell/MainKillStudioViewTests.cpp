@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/CountingInstruments.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioAlerts.hpp"
@@ -219,18 +220,14 @@ TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
     EXPECT_EQ(viewModel->selectedTab(), KillSidebarTab::versionAndLogs);
     EXPECT_TRUE(header->killFrozenButton().isVisibleTo(header));
 
-    int hud = 0;
-    int crosshair = 0;
-    QObject::connect(viewModel.get(), &app::KillStudioViewModel::quickKillHUDToggleRequested, [&hud] { ++hud; });
-    QObject::connect(viewModel.get(), &app::KillStudioViewModel::crosshairToggleRequested,
-                     [&crosshair] { ++crosshair; });
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    viewModel->setInstruments(instruments);
     header->quickKillButton().click();
-    header->targetButton().click();
-    EXPECT_EQ(hud, 1);
-    EXPECT_EQ(crosshair, 1);
+    EXPECT_EQ(instruments->panelShows, 1);
     EXPECT_EQ(header->targetButton().title(), "Target Window");
-    viewModel->isCrosshairActive.set(true);
-    EXPECT_EQ(header->targetButton().title(), "Cancel");
+    header->targetButton().click();
+    EXPECT_EQ(instruments->crosshairs, 1);
+    EXPECT_EQ(header->targetButton().title(), "Cancel"); // while the crosshair is up
 
     header->killFrozenButton().click();
     executor.runUntilIdle();

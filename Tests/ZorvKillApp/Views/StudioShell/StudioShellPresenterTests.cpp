@@ -145,31 +145,22 @@ TEST(StudioShellPresenter, VirtualMemoryValueAndColour) {
 
 TEST(StudioShellPresenter, MenuBarLabel) {
     struct Case {
-        bool badge, telemetry;
-        std::int64_t problems;
-        double cpu;
-        std::int64_t used, total;
+        std::optional<std::int64_t> badge;
+        std::string telemetry;
         std::string symbol, text;
     };
-    const std::int64_t gib = 1'073'741'824;
     const std::vector<Case> cases = {
-        {true, true, 3, 12.5, 8 * gib, 16 * gib, "exclamationmark.octagon.fill", "3"},
-        {true, true, 0, 12.5, 8 * gib, 16 * gib, "xmark.octagon.fill", "13%·50%"},
-        {false, false, 4, 12.5, 8 * gib, 16 * gib, "xmark.octagon.fill", ""},
-        {false, true, 4, 99.5, 5, 0, "xmark.octagon.fill", "100%·0%"},
-        {true, false, 0, 1, 1, 1, "xmark.octagon.fill", ""},
+        {3, "13%·50%", "exclamationmark.octagon.fill", "3"}, // problems hide the telemetry
+        {0, "13%·50%", "xmark.octagon.fill", "13%·50%"},
+        {std::nullopt, "", "xmark.octagon.fill", ""}, // badge off, problems or not
+        {std::nullopt, "100%·0%", "xmark.octagon.fill", "100%·0%"},
+        {0, "", "xmark.octagon.fill", ""},
     };
     for (const Case& c : cases) {
-        ZorvKillSettings settings;
-        settings.showMenuBarBadge = c.badge;
-        settings.showMenuBarTelemetry = c.telemetry;
-        ProcessSnapshot snapshot;
-        snapshot.problematicCount = c.problems;
-        snapshot.usedMemoryBytes = c.used;
-        snapshot.totalMemoryBytes = c.total;
-        const auto label = shell::menuBarLabel(settings, snapshot, c.cpu);
+        const auto label = shell::menuBarLabel(c.badge, c.telemetry);
         EXPECT_EQ(label.symbol, c.symbol) << c.text;
         EXPECT_EQ(label.text, c.text);
+        EXPECT_EQ(label.isProblemCount, c.badge.value_or(0) > 0);
     }
 }
 

@@ -1,0 +1,258 @@
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppDelegate.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandKind.hpp"
+
+#include <QEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+namespace zorv::app {
+
+ZorvKillAppDelegate::ZorvKillAppDelegate(Host& host, QObject* parent) : QObject(parent), host_(host) {}
+
+ZorvKillAppDelegate::~ZorvKillAppDelegate() {
+    removeWindowVisibilityObservers();
+}
+
+void ZorvKillAppDelegate::setViewModel(KillStudioViewModel* viewModel) {
+    viewModel_ = viewModel;
+}
+
+// MARK: launch
+
+void ZorvKillAppDelegate::applicationDidFinishLaunching() {
+    registerWindowVisibilityObservers();
+    // A peek leaves the command for the view model's listener, which serves it.
+    const auto pending = host_.peekPendingCommand(pendingCommandMaxAgeSeconds);
+    const bool overlayLaunch =
+        pending && executionStyle(pending->kind) == ZorvSuiteCommandExecutionStyle::overlayOrMiniUI;
+    QPointer<ZorvKillAppDelegate> self(this);
+    host_.after(launchDecisionDelay, [self, overlayLaunch] {
+        if (self) {
+            self->launchDecision(overlayLaunch);
+        }
+    });
+}
+
+void ZorvKillAppDelegate::launchDecision(bool overlayLaunch) {
+    if (overlayLaunch) {
+        // The sibling asked for the crosshair or the panel: the studio window stays out of the way.
+        if (QWidget* studio = host_.studioWindow()) {
+            studio->hide();
+        }
+        // Set directly, not through `setStudioWindowVisible`: no refresh is started for it.
+        if (viewModel_ && viewModel_->isStudioWindowVisible()) {
+            viewModel_->isStudioWindowVisible.set(false);
+        }
+        return;
+    }
+    host_.activateApplication();
+    host_.bringStudioWindowToFront();
+    syncStudioWindowVisibility();
+}
+
+// MARK: studio window visibility
+
+void ZorvKillAppDelegate::registerWindowVisibilityObservers() {
+    removeWindowVisibilityObservers();
+    QWidget* studio = host_.studioWindow();
+    if (studio == nullptr) {
+        return;
+    }
+    studio->installEventFilter(this);
+    windowObservers_.emplace_back(studio);
+    // Being covered or uncovered reaches the native window only, as an expose.
+    studio->winId();
+    if (QWindow* window = studio->windowHandle()) {
+        window->installEventFilter(this);
+        windowObservers_.emplace_back(window);
+    }
+}
+
+void ZorvKillAppDelegate::removeWindowVisibilityObservers() {
+    for (const auto& observed : windowObservers_) {
+        if (observed) {
+            observed->removeEventFilter(this);
+        }
+    }
+    windowObservers_.clear();
+}
+
+bool ZorvKillAppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::Expose: {
+        // Checked once the change has finished, not inside it.
+        QPointer<ZorvKillAppDelegate> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) {
+                self->syncStudioWindowVisibility();
+            }
+        });
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ZorvKillAppDelegate::syncStudioWindowVisibility() {
+    if (!viewModel_) {
+        return;
+    }
+    QWidget* studio = host_.studioWindow();
+    const bool onScreen = studio != nullptr && studio->isVisible() && !studio->isMinimized() &&
+                          studio->windowHandle() != nullptr && studio->windowHandle()->isExposed();
+    viewModel_->setStudioWindowVisible(onScreen);
+}
+
+// MARK: reopen and quit
+
+bool ZorvKillAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    host_.activateApplication();
+    if (hasVisibleWindows) {
+        host_.bringStudioWindowToFront();
+    } else {
+        host_.postReopenStudioWindow();
+    }
+    if (viewModel_) {
+        viewModel_->setStudioWindowVisible(true);
+    }
+    return true;
+}
+
+void ZorvKillAppDelegate::applicationWillTerminate() {
+    removeWindowVisibilityObservers();
+    // Each step looks the view model up again: a step may outlive it.
+    if (viewModel_) {
+        host_.resumeAllFrozenProcesses(*viewModel_);
+    }
+    if (viewModel_) {
+        host_.restoreActiveFocusSession(*viewModel_);
+    }
+    if (viewModel_) {
+        host_.flushUsageHistory(*viewModel_);
+    }
+    host_.clearLiveStatus();
+}
+
+// MARK: tray menu
+
+std::optional<ZorvKillDockMenuModel> ZorvKillAppDelegate::dockMenuModel() const {
+    if (!viewModel_) {
+        return std::nullopt;
+    }
+    return makeDockMenuModel(viewModel_->problematicProcesses(), viewModel_->runningAppsForQuickAccess(),
+                             viewModel_->language());
+}
+
+bool ZorvKillAppDelegate::fillDockMenu(QMenu& menu) {
+    menu.clear();
+    const auto model = dockMenuModel();
+    if (!model) {
+        return false;
+    }
+    menu.setTitle(QString::fromStdString(model->title));
+    QPointer<ZorvKillAppDelegate> self(this);
+    std::function<void(QMenu&, const std::vector<ZorvKillDockMenuItem>&)> add =
+        [&](QMenu& into, const std::vector<ZorvKillDockMenuItem>& items) {
+            using Kind = ZorvKillDockMenuItem::Kind;
+            using Command = ZorvKillDockMenuItem::Command;
+            for (const auto& item : items) {
+                // A menu reads "&" as the mark of a shortcut letter; process names and titles mean it as text.
+                const QString title = QString::fromStdString(item.title).replace('&', QStringLiteral("&&"));
+                switch (item.kind) {
+                case Kind::separator:
+                    into.addSeparator();
+                    break;
+                case Kind::header:
+                    into.addAction(title)->setEnabled(false);
+                    break;
+                case Kind::submenu:
+                    add(*into.addMenu(title), item.children);
+                    break;
+                case Kind::action: {
+                    QAction* action = into.addAction(title);
+                    action->setData(QVariant::fromValue<qlonglong>(item.tag));
+                    const Command command = item.command;
+                    connect(action, &QAction::triggered, this, [self, command, action] {
+                        if (!self) {
+                            return;
+                        }
+                        if (command == Command::quickKillPanel) {
+                            self->handleDockQuickHUD();
+                        } else if (command == Command::crosshair) {
+                            self->handleDockCrosshair();
+                        } else if (command == Command::killProcess) {
+                            self->handleDockKillProcess(action->data().toLongLong());
+                        }
+                    });
+                    break;
+                }
+                }
+            }
+        };
+    add(menu, model->items);
+    return true;
+}
+
+void ZorvKillAppDelegate::handleDockQuickHUD() {
+    if (viewModel_) {
+        viewModel_->toggleQuickKillHUD();
+    }
+}
+
+void ZorvKillAppDelegate::handleDockCrosshair() {
+    if (viewModel_) {
+        viewModel_->toggleCrosshairTargeting();
+    }
+}
+
+void ZorvKillAppDelegate::handleDockKillProcess(std::int64_t tag) {
+    if (tag < 2 || tag > INT32_MAX || !viewModel_) {
+        return;
+    }
+    // The tree, as the menu says; protection, the kill log and the toast are those of any kill by id.
+    viewModel_->killByPID(static_cast<std::int32_t>(tag), KillAction::killTree);
+}
+
+// MARK: file-manager services
+
+std::vector<std::filesystem::path> ZorvKillAppDelegate::extractFileURLs(const std::vector<std::string>& uris) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& uri : uris) {
+        const QUrl url(QString::fromStdString(uri), QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile()) {
+            return {};
+        }
+        paths.emplace_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
+
+void ZorvKillAppDelegate::forceKillSelectedApps(const std::vector<std::string>& uris) {
+    const auto paths = extractFileURLs(uris);
+    if (paths.empty() || !viewModel_) {
+        return;
+    }
+    viewModel_->handleFinderForceKillService(paths);
+}
+
+void ZorvKillAppDelegate::killProcessesLockingFiles(const std::vector<std::string>& uris) {
+    const auto paths = extractFileURLs(uris);
+    if (paths.empty() || !viewModel_) {
+        return;
+    }
+    viewModel_->handleFinderUnlockFileService(paths);
+}
+
+} // namespace zorv::app

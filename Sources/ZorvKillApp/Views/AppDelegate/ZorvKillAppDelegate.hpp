@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillDockMenuModel.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandEnvelope.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QWidget;
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+
+// What belongs to the application rather than to a window: the launch (the studio window comes
+// forward unless a sibling app asked for an overlay or the quick-kill panel), the studio window's
+// visibility as the view model's polling sees it, a reopen (a second start), the tray icon's menu, the
+// file-manager services and the orderly quit. Closing the last window does not quit. GUI thread only.
+class ZorvKillAppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds launchDecisionDelay{100};
+    static constexpr double pendingCommandMaxAgeSeconds = 25;
+
+    // The application around the delegate. The app gives the real one; tests give fakes.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The command waiting for this app, looked at and left for the command listener; none when
+        // missing, unreadable, for another app or further than `maxAgeSeconds` from now.
+        virtual std::optional<ZorvSuiteCommandEnvelope> peekPendingCommand(double maxAgeSeconds) = 0;
+        virtual void after(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+        virtual void activateApplication() = 0;
+        // The studio window, found by kind; none when the app has only panels.
+        virtual QWidget* studioWindow() = 0;
+        virtual void bringStudioWindowToFront() = 0;
+        // Asks the app entry to open the studio window again (`zorvReopenStudioWindow`).
+        virtual void postReopenStudioWindow() = 0;
+        // The quit's steps, in the order the delegate calls them.
+        virtual void resumeAllFrozenProcesses(KillStudioViewModel& viewModel) = 0;
+        virtual void restoreActiveFocusSession(KillStudioViewModel& viewModel) = 0;
+        virtual void flushUsageHistory(KillStudioViewModel& viewModel) = 0;
+        virtual void clearLiveStatus() = 0;
+    };
+
+    explicit ZorvKillAppDelegate(Host& host, QObject* parent = nullptr);
+    ~ZorvKillAppDelegate() override;
+
+    // Set by the app entry once the studio's content exists; every step that needs it does nothing
+    // without it.
+    void setViewModel(KillStudioViewModel* viewModel);
+
+    // Watches the studio window, then decides 0.1 s later whether it comes forward: not when the
+    // pending command is one for an overlay or a mini panel.
+    void applicationDidFinishLaunching();
+    // A second start or a click on the app's launcher: fronts the studio window, or asks for it again
+    // when none is visible; the view model hears it is visible. Always handled.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+    // Stops watching, continues every auto-frozen app, restores the focus session, writes the usage
+    // history and clears the live-status file (that last step even without a view model).
+    void applicationWillTerminate();
+
+    // The tray menu's model, none without a view model.
+    std::optional<ZorvKillDockMenuModel> dockMenuModel() const;
+    // Fills `menu` from the model (emptied first); false, leaving it empty, without a view model.
+    bool fillDockMenu(QMenu& menu);
+
+    void handleDockQuickHUD();
+    void handleDockCrosshair();
+    // Kills the tree of the process the item names; a tag below 2 does nothing.
+    void handleDockKillProcess(std::int64_t tag);
+
+    // The file-manager services: the selected items arrive as URIs; only file URIs count, and one of
+    // another kind makes the whole request empty.
+    void forceKillSelectedApps(const std::vector<std::string>& uris);
+    void killProcessesLockingFiles(const std::vector<std::string>& uris);
+    static std::vector<std::filesystem::path> extractFileURLs(const std::vector<std::string>& uris);
+
+    // Tells the view model whether the studio window is on screen: shown, not minimised, not covered.
+    void syncStudioWindowVisibility();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void registerWindowVisibilityObservers();
+    void removeWindowVisibilityObservers();
+    void launchDecision(bool overlayLaunch);
+
+    Host& host_;
+    QPointer<KillStudioViewModel> viewModel_;
+    std::vector<QPointer<QObject>> windowObservers_; // the objects this delegate filters events of
+};
+
+} // namespace zorv::app

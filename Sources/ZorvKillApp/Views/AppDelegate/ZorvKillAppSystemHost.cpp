@@ -1,0 +1,65 @@
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppSystemHost.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
+#include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
+#include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
+#include "ZorvKit/UI/ZorvNotificationCenter.hpp"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace zorv::app {
+
+ZorvKillAppSystemHost::ZorvKillAppSystemHost(std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore)
+    : usageHistoryStore_(std::move(usageHistoryStore)) {}
+
+std::optional<ZorvSuiteCommandEnvelope> ZorvKillAppSystemHost::peekPendingCommand(double maxAgeSeconds) {
+    return ZorvSuiteCommandBus::shared().peekPendingCommand(ZorvSuiteApp::zorvKill, std::chrono::system_clock::now(),
+                                                            maxAgeSeconds);
+}
+
+void ZorvKillAppSystemHost::after(std::chrono::milliseconds delay, std::function<void()> work) {
+    QTimer::singleShot(delay, QCoreApplication::instance(), std::move(work));
+}
+
+void ZorvKillAppSystemHost::activateApplication() {
+    // An app has no activation of its own here: its shown studio window takes the keyboard.
+    if (QWidget* studio = studioWindow(); studio != nullptr && studio->isVisible()) {
+        studio->activateWindow();
+    }
+}
+
+QWidget* ZorvKillAppSystemHost::studioWindow() {
+    return ZorvAppActivationDelegate::studioWindow();
+}
+
+void ZorvKillAppSystemHost::bringStudioWindowToFront() {
+    ZorvAppActivationDelegate::bringStudioWindowToFront();
+}
+
+void ZorvKillAppSystemHost::postReopenStudioWindow() {
+    ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow);
+}
+
+void ZorvKillAppSystemHost::resumeAllFrozenProcesses(KillStudioViewModel& viewModel) {
+    viewModel.autoFreezeCoordinator().resumeAllFrozenProcesses();
+}
+
+void ZorvKillAppSystemHost::restoreActiveFocusSession(KillStudioViewModel& viewModel) {
+    // The session is restored, and whatever else the app paused and still has on record continues.
+    viewModel.resumePausedProcessesForQuit();
+}
+
+void ZorvKillAppSystemHost::flushUsageHistory(KillStudioViewModel&) {
+    if (usageHistoryStore_) {
+        usageHistoryStore_->flushToDisk();
+    }
+}
+
+void ZorvKillAppSystemHost::clearLiveStatus() {
+    ZorvSuiteTelemetryBus::shared().clearStatus(ZorvSuiteApp::zorvKill);
+}
+
+} // namespace zorv::app

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppDelegate.hpp"
+#include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+
+#include <memory>
+
+namespace zorv::app {
+
+// The delegate's application on this desktop: the suite's command and telemetry buses, the studio
+// window found by kind, the process's own notification center and the app's usage history store.
+class ZorvKillAppSystemHost final : public ZorvKillAppDelegate::Host {
+public:
+    explicit ZorvKillAppSystemHost(std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore);
+
+    std::optional<ZorvSuiteCommandEnvelope> peekPendingCommand(double maxAgeSeconds) override;
+    void after(std::chrono::milliseconds delay, std::function<void()> work) override;
+    void activateApplication() override;
+    QWidget* studioWindow() override;
+    void bringStudioWindowToFront() override;
+    void postReopenStudioWindow() override;
+    void resumeAllFrozenProcesses(KillStudioViewModel& viewModel) override;
+    void restoreActiveFocusSession(KillStudioViewModel& viewModel) override;
+    void flushUsageHistory(KillStudioViewModel& viewModel) override;
+    void clearLiveStatus() override;
+
+private:
+    std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,250 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillAppDelegate.hpp"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using zorv::app::KillStudioViewModel;
+using zorv::app::ZorvKillAppDelegate;
+
+namespace zorv::testing {
+namespace {
+
+// The application around the delegate: a plain window as the studio window, a pending command the
+// test sets, delayed work kept for the test to run, and a journal of everything asked.
+struct FakeHost final : ZorvKillAppDelegate::Host {
+    std::optional<ZorvSuiteCommandEnvelope> pending;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> delayed;
+    std::vector<std::string> journal;
+    // Made once the application exists.
+    std::unique_ptr<QWidget> windowOwner{(qtTestApplication(), new QWidget)};
+    QWidget& window = *windowOwner;
+
+    std::optional<ZorvSuiteCommandEnvelope> peekPendingCommand(double maxAgeSeconds) override {
+        journal.push_back("peek " + std::to_string(static_cast<int>(maxAgeSeconds)));
+        return pending;
+    }
+    void after(std::chrono::milliseconds delay, std::function<void()> work) override {
+        delayed.emplace_back(delay, std::move(work));
+    }
+    void activateApplication() override { journal.push_back("activate"); }
+    QWidget* studioWindow() override { return &window; }
+    void bringStudioWindowToFront() override {
+        journal.push_back("front");
+        window.show();
+    }
+    void postReopenStudioWindow() override { journal.push_back("reopen"); }
+    void resumeAllFrozenProcesses(KillStudioViewModel&) override { journal.push_back("resume frozen"); }
+    void restoreActiveFocusSession(KillStudioViewModel&) override { journal.push_back("restore focus"); }
+    void flushUsageHistory(KillStudioViewModel&) override { journal.push_back("flush usage"); }
+    void clearLiveStatus() override { journal.push_back("clear live status"); }
+};
+
+class AppDelegateTest : public StudioViewModelFixture {
+protected:
+    AppDelegateTest() { qtTestApplication(); }
+
+    ZorvKillAppDelegate& delegateWithModel() {
+        auto& model = make();
+        delegate.setViewModel(&model);
+        return delegate;
+    }
+
+    // Runs the delayed launch decision and the visibility checks queued on Qt's loop.
+    void settle() {
+        for (auto& [delay, work] : host.delayed) {
+            work();
+        }
+        host.delayed.clear();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    ZorvSuiteCommandEnvelope command(ZorvSuiteCommandKind kind) {
+        ZorvSuiteCommandEnvelope envelope;
+        envelope.kind = kind;
+        envelope.targetApp = ZorvSuiteApp::zorvKill;
+        return envelope;
+    }
+
+    FakeHost host;
+    ZorvKillAppDelegate delegate{host};
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, ALaunchForAnOverlayKeepsTheStudioWindowAwayOtherwiseItComesForward) {
+    struct Case {
+        const char* what;
+        std::optional<ZorvSuiteCommandKind> pending;
+        bool studioForward;
+    };
+    const std::vector<Case> cases = {
+        {"no command", std::nullopt, true},
+        {"the crosshair", ZorvSuiteCommandKind::killOpenCrosshair, false},
+        {"the quick-kill panel", ZorvSuiteCommandKind::killToggleQuickHUD, false},
+        {"another app's overlay", ZorvSuiteCommandKind::ramToggleHUD, false},
+        {"inspect a process", ZorvSuiteCommandKind::killInspectPID, true},
+        {"open the ports", ZorvSuiteCommandKind::killOpenPorts, true},
+    };
+    auto& model = make();
+    for (const auto& c : cases) {
+        FakeHost fresh;
+        ZorvKillAppDelegate launching(fresh);
+        launching.setViewModel(&model);
+        model.isStudioWindowVisible.set(true);
+        fresh.window.show(); // as the app entry shows it at start
+        fresh.pending = c.pending ? std::optional(command(*c.pending)) : std::nullopt;
+
+        launching.applicationDidFinishLaunching();
+        EXPECT_EQ(fresh.journal, std::vector<std::string>{"peek 25"}) << c.what;
+        ASSERT_EQ(fresh.delayed.size(), 1u) << c.what;
+        EXPECT_EQ(fresh.delayed[0].first, 100ms) << c.what;
+        fresh.delayed[0].second();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(fresh.window.isVisible(), c.studioForward) << c.what;
+        EXPECT_EQ(model.isStudioWindowVisible(), c.studioForward) << c.what;
+        if (c.studioForward) {
+            EXPECT_EQ(fresh.journal, (std::vector<std::string>{"peek 25", "activate", "front"})) << c.what;
+        }
+        fresh.window.hide();
+    }
+}
+
+TEST_F(AppDelegateTest, TheStudioWindowCountsAsVisibleOnlyWhenShownAndNotMinimised) {
+    delegateWithModel().applicationDidFinishLaunching();
+    auto& vm = *viewModel;
+    host.window.show();
+    settle();
+    EXPECT_TRUE(vm.isStudioWindowVisible());
+    host.window.showMinimized();
+    settle();
+    EXPECT_FALSE(vm.isStudioWindowVisible());
+    host.window.showNormal();
+    settle();
+    EXPECT_TRUE(vm.isStudioWindowVisible());
+    host.window.close();
+    settle();
+    EXPECT_FALSE(vm.isStudioWindowVisible());
+}
+
+TEST_F(AppDelegateTest, AReopenFrontsAVisibleWindowOrAsksForItAgain) {
+    auto& d = delegateWithModel();
+    viewModel->isStudioWindowVisible.set(false);
+    EXPECT_TRUE(d.applicationShouldHandleReopen(false));
+    EXPECT_EQ(host.journal, (std::vector<std::string>{"activate", "reopen"}));
+    EXPECT_TRUE(viewModel->isStudioWindowVisible());
+
+    host.journal.clear();
+    viewModel->isStudioWindowVisible.set(false);
+    EXPECT_TRUE(d.applicationShouldHandleReopen(true));
+    EXPECT_EQ(host.journal, (std::vector<std::string>{"activate", "front"}));
+    EXPECT_TRUE(viewModel->isStudioWindowVisible());
+    EXPECT_FALSE(ZorvKillAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(AppDelegateTest, QuitRunsItsStepsInOrderAndClearsTheLiveStatusEvenWithoutAViewModel) {
+    delegateWithModel().applicationWillTerminate();
+    EXPECT_EQ(host.journal,
+              (std::vector<std::string>{"resume frozen", "restore focus", "flush usage", "clear live status"}));
+
+    FakeHost bare;
+    ZorvKillAppDelegate alone(bare);
+    alone.applicationWillTerminate();
+    EXPECT_EQ(bare.journal, std::vector<std::string>{"clear live status"});
+}
+
+TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
+    fake->nextSnapshot.processes = {process(4120, "Editor", ProcessKind::regularApp, ProcessHealthState::notResponding),
+                                    process(2210, "Browser")};
+    auto& d = delegateWithModel();
+    QMenu menu;
+    ASSERT_TRUE(d.fillDockMenu(menu));
+    std::vector<QString> titles;
+    QAction* killEditor = nullptr;
+    QAction* killBrowser = nullptr;
+    QAction* panel = nullptr;
+    for (QAction* action : menu.actions()) {
+        titles.push_back(action->text());
+        if (action->text() == "Kill Editor (PID 4120)") {
+            killEditor = action;
+        } else if (action->text().startsWith("Quick Kill HUD")) {
+            panel = action;
+        } else if (action->menu() != nullptr && !action->menu()->actions().isEmpty()) {
+            killBrowser = action->menu()->actions().first();
+        }
+    }
+    ASSERT_NE(killEditor, nullptr);
+    ASSERT_NE(killBrowser, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(killBrowser->text(), "Browser (PID 2210)");
+    // "&" stays text instead of marking a shortcut letter.
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Target Window && Right-Click Kill (⌥⌘X)"), titles.end());
+
+    killEditor->trigger();
+    killBrowser->trigger();
+    executor.runUntilIdle();
+    // The whole tree each time, never asked for confirmation.
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 4120},
+                                                                               {KillAction::killTree, 2210}}));
+    EXPECT_FALSE(viewModel->pendingConfirmation().has_value());
+
+    viewModel->hudSearchQuery.set("editor");
+    panel->trigger();
+    EXPECT_EQ(viewModel->hudSearchQuery(), ""); // the panel toggle ran
+
+    for (std::int64_t tag : {0, 1, -5}) {
+        d.handleDockKillProcess(tag);
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions.size(), 2u);
+}
+
+TEST_F(AppDelegateTest, WithoutAViewModelThereIsNoMenuAndNothingActs) {
+    QMenu menu;
+    menu.addAction("stale");
+    EXPECT_FALSE(delegate.fillDockMenu(menu));
+    EXPECT_TRUE(menu.actions().isEmpty());
+    EXPECT_FALSE(delegate.dockMenuModel().has_value());
+    delegate.handleDockKillProcess(4120);
+    delegate.handleDockCrosshair();
+    delegate.forceKillSelectedApps({"file:///usr/share/applications/editor.desktop"});
+    EXPECT_TRUE(host.journal.empty());
+}
+
+TEST_F(AppDelegateTest, TheFileServicesTakeFileURIsOnly) {
+    struct Case {
+        std::vector<std::string> uris;
+        std::vector<std::filesystem::path> paths;
+    };
+    const std::vector<Case> cases = {
+        {{"file:///home/ada/report.txt", "file:///tmp/a%20b"}, {"/home/ada/report.txt", "/tmp/a b"}},
+        {{"file:///home/ada/report.txt", "https://example.com/x"}, {}},
+        {{"/home/ada/report.txt"}, {}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZorvKillAppDelegate::extractFileURLs(c.uris), c.paths) << (c.uris.empty() ? "" : c.uris[0]);
+    }
+
+    fake->nextSnapshot.processes = {process(4120, "editor")};
+    auto& d = delegateWithModel();
+    const std::size_t refreshes = executor.submitted(app::WorkPool::refresh);
+    d.forceKillSelectedApps({"https://example.com/editor.desktop"});
+    d.killProcessesLockingFiles({"smb://server/share/file"});
+    executor.runUntilIdle();
+    EXPECT_EQ(executor.submitted(app::WorkPool::refresh), refreshes);
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_FALSE(viewModel->toastMessage().has_value());
+}
+
+} // namespace zorv::testing
