@@ -1,13 +1,13 @@
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
+#include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
-#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -37,11 +37,6 @@ QFont pathFont(const QuickProcessRowStyle& style) {
 }
 QFont killFont(const QuickProcessRowStyle& style) {
     return zorvSystemFont(style.killFontSize, QFont::Bold);
-}
-
-// Apps get a window symbol, everything else a chip; a process icon needs the desktop entry's theme icon.
-std::string iconSymbol(const ProcessEntry& process) {
-    return process.kind == ProcessKind::backgroundDaemon ? "cpu" : "macwindow";
 }
 
 } // namespace
@@ -123,8 +118,8 @@ void QuickProcessRow::paintEvent(QPaintEvent*) {
 
     qreal x = style_.horizontalPadding;
     const qreal middle = height() / 2.0;
-    paintSymbolGlyph(painter, QRectF(x, middle - style_.iconSide / 2, style_.iconSide, style_.iconSide),
-                     iconSymbol(process_), toQColor(ZorvGlassTokens::textSecondary));
+    painter.drawPixmap(QRectF(x, middle - style_.iconSide / 2, style_.iconSide, style_.iconSide),
+                       ProcessIconCache::shared().icon(process_), QRectF());
     x += style_.iconSide + style_.spacing;
 
     const QRectF kill = killButtonRect();
