@@ -79,6 +79,19 @@ bool isQuickKillPanel(const std::string&, int width, int height) {
     return width == 640 && height == 480;
 }
 
+// Waits until the app has sampled at least once (its live status says so), so its lists hold the
+// processes that ran before it started.
+bool waitForFirstSample(pid_t app) {
+    for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        const auto live = zorv::ZorvSuiteTelemetryBus::shared().readKillStatus(std::chrono::system_clock::now(), 18);
+        if (live && live->senderPID == app) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isConfirmationAlert(const std::string& name, int, int) {
     return name == "Confirm Process Action";
 }
@@ -486,6 +499,7 @@ TEST(ZorvKillProgram, TheHotKeyOpensTheQuickKillPanelWhichFiltersAndForceKillsTh
     EXPECT_EQ(studio->width, 1260);
     EXPECT_EQ(studio->height, 790);
 
+    ASSERT_TRUE(waitForFirstSample(app.pid())) << app.errors();
     x.type({superKey, altKey, 'k'});
     auto panel = x.waitForViewable(isQuickKillPanel);
     ASSERT_TRUE(panel) << app.errors();
@@ -524,6 +538,7 @@ TEST(ZorvKillProgram, WithConfirmationOnAKillFromThePanelWaitsForTheAlert) {
     ASSERT_TRUE(x.ok());
     ASSERT_TRUE(x.waitForStudio()) << app.errors();
 
+    ASSERT_TRUE(waitForFirstSample(app.pid())) << app.errors();
     x.type({superKey, altKey, 'k'});
     auto panel = x.waitForViewable(isQuickKillPanel);
     ASSERT_TRUE(panel) << app.errors();

@@ -257,7 +257,9 @@ void FloatingQuickKillHUDView::showEvent(QShowEvent* event) {
         refreshFooter();
         rebuildRows();
     }
-    // The field takes the typing as soon as the panel is up.
+    // The field takes the typing as soon as the panel is up: it is the window's focus widget from the
+    // start, and takes the keyboard once the window is active.
+    search_->setFocus(Qt::PopupFocusReason);
     QTimer::singleShot(0, search_, [field = search_] {
         field->activateWindow();
         field->setFocus(Qt::PopupFocusReason);
