@@ -4,13 +4,16 @@
 #include "ZorvKit/Design/ZorvToastBanner.hpp"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 
 namespace zorv::app {
 
 namespace {
 
 constexpr int bottomPadding = 18;
-constexpr int entranceMilliseconds = 200;
+constexpr int sideMargin = 24;
 
 } // namespace
 
@@ -19,9 +22,6 @@ StudioToastLayer::StudioToastLayer(KillStudioViewModel& viewModel, QWidget* pare
     setObjectName("toastLayer");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    entrance_.setPropertyName("pos");
-    entrance_.setDuration(entranceMilliseconds);
-    entrance_.setEasingCurve(QEasingCurve::OutCubic);
     parent->installEventFilter(this);
     setGeometry(parent->rect());
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
@@ -39,54 +39,70 @@ ZorvToastBanner* StudioToastLayer::banner() const {
 bool StudioToastLayer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        place(false);
+        if (holder_ && banner_ != nullptr) {
+            holder_->setGeometry(restingGeometry());
+            banner_->resize(holder_->size());
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QRect StudioToastLayer::restingGeometry() const {
+    const QSize hint = banner_->sizeHint();
+    const int bannerWidth = std::min(hint.width(), std::max(0, width() - 2 * sideMargin));
+    const int bannerHeight = banner_->hasHeightForWidth() ? banner_->heightForWidth(bannerWidth) : hint.height();
+    return {(width() - bannerWidth) / 2, height() - bottomPadding - bannerHeight, bannerWidth, bannerHeight};
+}
+
+void StudioToastLayer::animate(QWidget& holder, const QPoint& from, const QPoint& to, double fromOpacity,
+                               double toOpacity, bool deleteWhenDone) {
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(holder.graphicsEffect());
+    auto* group = new QParallelAnimationGroup(&holder);
+    auto* move = new QPropertyAnimation(&holder, "pos", group);
+    move->setStartValue(from);
+    move->setEndValue(to);
+    auto* opacity = new QPropertyAnimation(fade, "opacity", group);
+    opacity->setStartValue(fromOpacity);
+    opacity->setEndValue(toOpacity);
+    for (auto* animation : {move, opacity}) {
+        animation->setDuration(transitionMilliseconds);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    if (deleteWhenDone) {
+        connect(group, &QAbstractAnimation::finished, &holder, &QObject::deleteLater);
+    }
+    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void StudioToastLayer::sync() {
     const auto& message = viewModel_.toastMessage();
     if (!message) {
-        entrance_.stop();
-        delete banner_;
-        banner_ = nullptr;
-        hide();
+        if (holder_) {
+            // The banner leaves by the bottom edge, fading; a new one may come in meanwhile.
+            QWidget* leaving = holder_;
+            holder_ = nullptr;
+            banner_ = nullptr;
+            animate(*leaving, leaving->pos(), QPoint(leaving->x(), height()), 1, 0, true);
+        }
         return;
-    }
-    const bool appearing = banner_ == nullptr;
-    if (appearing) {
-        banner_ = new ZorvToastBanner(QString::fromStdString(*message), viewModel_.toastIsError(), this);
-        entrance_.setTargetObject(banner_);
-    } else {
-        banner_->setMessage(QString::fromStdString(*message));
-        banner_->setError(viewModel_.toastIsError());
     }
     show();
     raise();
-    banner_->show();
-    place(appearing);
-}
-
-void StudioToastLayer::place(bool animated) {
-    if (banner_ == nullptr) {
+    if (holder_ && banner_ != nullptr) {
+        banner_->setMessage(QString::fromStdString(*message));
+        banner_->setError(viewModel_.toastIsError());
+        holder_->setGeometry(restingGeometry());
+        banner_->resize(holder_->size());
         return;
     }
-    const int available = std::max(0, width() - 48);
-    const QSize hint = banner_->sizeHint();
-    const int bannerWidth = std::min(hint.width(), available);
-    const int bannerHeight = banner_->hasHeightForWidth() ? banner_->heightForWidth(bannerWidth) : hint.height();
-    const QPoint resting((width() - bannerWidth) / 2, height() - bottomPadding - bannerHeight);
-    banner_->resize(bannerWidth, bannerHeight);
-    if (animated) {
-        entrance_.stop();
-        entrance_.setStartValue(QPoint(resting.x(), height()));
-        entrance_.setEndValue(resting);
-        entrance_.start();
-    } else if (entrance_.state() != QAbstractAnimation::Running) {
-        banner_->move(resting);
-    } else {
-        entrance_.setEndValue(resting);
-    }
+    holder_ = new QWidget(this);
+    holder_->setGraphicsEffect(new QGraphicsOpacityEffect(holder_));
+    banner_ = new ZorvToastBanner(QString::fromStdString(*message), viewModel_.toastIsError(), holder_);
+    const QRect resting = restingGeometry();
+    holder_->setGeometry(resting);
+    banner_->resize(resting.size());
+    holder_->show();
+    animate(*holder_, QPoint(resting.x(), height()), resting.topLeft(), 0, 1, false);
 }
 
 } // namespace zorv::app

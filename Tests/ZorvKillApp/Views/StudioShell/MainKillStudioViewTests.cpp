@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace zorv {
@@ -285,6 +287,17 @@ TEST_F(MainKillStudioViewTest, ToastShowsTheMessageAndGoesWithIt) {
     auto* banner = studio.toastLayer()->banner();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->message(), "Done");
+    // It comes in from the bottom edge and rests 18 points above it, centred.
+    const auto resting = [&] {
+        const QPoint at = banner->mapTo(&studio, QPoint(0, 0));
+        return at.y() + banner->height() == studio.height() - 18 &&
+               std::abs(at.x() + banner->width() / 2 - studio.width() / 2) <= 1;
+    };
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !resting() && std::chrono::steady_clock::now() < deadline;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(resting());
     viewModel->showToast("Failed", true);
     EXPECT_EQ(studio.toastLayer()->banner(), banner); // replaced in place
     EXPECT_TRUE(banner->isError());
