@@ -16,6 +16,8 @@ packages=(
     # A Secret Service for the keychain test (started on a private session bus)
     gnome-keyring
     libtesseract-dev tesseract-ocr-eng libopencv-core-dev libopencv-imgproc-dev
+    # A real browser engine for the page scripts' tests (run headless)
+    chromium
     procps lsof psmisc pkexec xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales
 )
 

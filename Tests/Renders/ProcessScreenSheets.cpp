@@ -125,7 +125,7 @@ private:
     TemporaryFolder folder_;
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
-    ManualExecutor executor_;
+    ManualAppExecutor executor_;
     std::unique_ptr<app::KillStudioViewModel> viewModel_;
     app::ProcessStudioTabs* screen_ = nullptr;
 };

@@ -1,6 +1,10 @@
+#include "Renders/AnalyticsScreenSheets.hpp"
+#include "Renders/AutomationScreenSheets.hpp"
 #include "Renders/ComponentSheet.hpp"
+#include "Renders/CreditsViewSheets.hpp"
 #include "Renders/CrosshairSheets.hpp"
 #include "Renders/EmblemContactSheet.hpp"
+#include "Renders/PortsAndStartupSheets.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/StudioShellSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
@@ -96,6 +100,11 @@ const std::vector<Screen>& screens() {
             {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
             {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
             {"feedback-sheet", zorv::testing::makeFeedbackSheet},
+            // The kit's credits and AI settings views.
+            {"credits-wallet", zorv::testing::makeCreditsWalletSheet},
+            {"credits-blocks", zorv::testing::makeCreditsBlocksSheet},
+            {"ai-settings-card", zorv::testing::makeAISettingsCardSheet},
+            {"ai-settings-card-closed", zorv::testing::makeAISettingsCardClosedSheet},
             {"process-troubled",
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
             {"process-apps",
@@ -108,6 +117,25 @@ const std::vector<Screen>& screens() {
             {"crosshair", zorv::testing::makeCrosshairSheet},
             // The tray icon's menu with its running-app submenu.
             {"tray-menu", zorv::testing::makeTrayMenuSheet},
+            // The ports and locks tab, and the startup manager with and without its file inspector.
+            {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
+            {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
+            {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
+            {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
+            // The usage analytics screen at the studio's width and a narrower one, and without history at a width
+            // that needs the two-line toolbar and stacked charts.
+            {"analytics-wide",
+             [] { return zorv::testing::makeAnalyticsScreen(1260, zorv::UsageMetricFocus::cpu, true); }},
+            {"analytics-narrow",
+             [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
+            {"analytics-empty",
+             [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
+            {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
+            {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
+            {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
+            {"kill-history", zorv::testing::makeKillHistoryScreen},
+            {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
+            {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
         };
         for (Screen& tab : studioWindowTabs()) {
             list.push_back(std::move(tab));

@@ -2,10 +2,14 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvLaunchAtLogin.hpp"
 #include "ZorvKit/System/ZorvPermissionCenter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
 
+#include <filesystem>
 #include <unistd.h>
 
 namespace zorv::app {
@@ -135,7 +139,15 @@ std::vector<StartupItem> KillStudioSystemServices::loadStartupItems(bool include
 }
 
 std::string KillStudioSystemServices::readStartupFilePreview(const std::string& path) {
-    return startupService_.readPlistPreview(path);
+    // Autostart entries and unit files are text already and are shown as they are; only a property
+    // list is read as one (and converted to XML when it is binary).
+    if (std::filesystem::path(path).extension() == ".plist") {
+        return startupService_.readPlistPreview(path);
+    }
+    if (const auto bytes = platform::files::read(path)) {
+        return text::repairUtf8(*bytes);
+    }
+    return zorvText("Unable to read plist file.", "Plist dosyası okunamadı.");
 }
 
 StartupToggleResult KillStudioSystemServices::setStartupItemEnabled(bool enabled, const StartupItem& item) {

@@ -243,6 +243,12 @@ public:
     std::vector<StartupItem> filteredStartupItems() const;
     std::int64_t enabledStartupCount() const;
 
+    // The startup screen's kills of an item's running instance (the row's button and its menu): the
+    // action by id, then the list reloaded 0.3 s later, whatever became of the kill. An item that
+    // runs nothing is left alone.
+    static constexpr std::chrono::milliseconds reloadStartupAfterKillDelay{300};
+    void killStartupItemInstance(const StartupItem& item, KillAction action);
+
     // Ports, file locks and the file-manager services.
     void refreshListeningPorts(Completion completion = {});
     std::vector<ListeningPortEntry> filteredListeningPorts() const;

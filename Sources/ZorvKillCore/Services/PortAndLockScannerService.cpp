@@ -3,6 +3,7 @@
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/FileHolds.hpp"
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/PathResolution.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
@@ -264,11 +265,17 @@ PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
 
 std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnResolvedPath(const std::string& resolvedPath,
                                                                                const OwnerNamer& nameOwners) const {
-    if (!platform::isExecutableFile(lsof_) || !resolvedPath.starts_with('/')) {
+    if (!resolvedPath.starts_with('/')) {
         return {};
     }
     std::error_code error;
     const bool isFolder = std::filesystem::is_directory(resolvedPath, error);
+    if (!portsFromLsof_) {
+        return holdsFromKernel(resolvedPath, isFolder, nameOwners);
+    }
+    if (!platform::isExecutableFile(lsof_)) {
+        return {};
+    }
     // The path is absolute, so it can never be read as an option; "--" ends the options for a file.
     // "-R" adds each owner's parent, which tells the lister's own processes apart once they have ended.
     const auto output = runLsof(lsof_, {"-nP", "-R", isFolder ? "+d" : "--", resolvedPath});
@@ -286,6 +293,37 @@ std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnResolvedPath(c
     std::erase_if(
         holds, [&](const FileLockOwnerEntry& hold) { return own_.isSelfOrDescendant(hold.pid, listedParents, &own); });
     return holds;
+}
+
+std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsFromKernel(const std::string& resolvedPath,
+                                                                           bool isFolder,
+                                                                           const OwnerNamer& nameOwners) const {
+    auto holds = platform::holds::holdsOn(resolvedPath, isFolder);
+    if (platform::files::resolvedPath(resolvedPath) != resolvedPath) {
+        return {};
+    }
+    std::unordered_map<std::int32_t, std::int32_t> parents;
+    std::vector<std::int32_t> holders;
+    for (const auto& hold : holds) {
+        parents.emplace(hold.pid, hold.parentPID);
+        holders.push_back(hold.pid);
+    }
+    std::unordered_map<std::int32_t, bool> own;
+    std::erase_if(holds, [&](const platform::holds::FileHold& hold) {
+        return hold.pid <= 0 || own_.isSelfOrDescendant(hold.pid, parents, &own);
+    });
+    const auto names = indexByPID(nameOwners(uniqueIDs(std::move(holders))));
+    std::vector<FileLockOwnerEntry> entries;
+    std::unordered_set<std::string> seen;
+    for (auto& hold : holds) {
+        Owner owner = ownerOf(hold.pid, hold.command, names);
+        FileLockOwnerEntry entry(hold.pid, std::move(owner.name), std::move(owner.executablePath),
+                                 std::move(hold.descriptor), std::move(hold.path));
+        if (seen.insert(entry.id).second) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
 }
 
 std::vector<ListeningPortEntry> PortAndLockScannerService::parseListeningLsofOutput(std::string_view output,

@@ -37,9 +37,9 @@ struct UnlockPlan {
     bool operator==(const UnlockPlan&) const = default;
 };
 
-// Finds the processes that listen on a TCP port or hold a bound UDP socket (from the kernel's socket
-// tables, or with a given lsof), and, with lsof, the processes that hold a file or folder. Owners are named from the
-// snapshot the caller holds, so rows read like the rest of the program. Keeps no state beyond its settings; never
+// Finds the processes that listen on a TCP port or hold a bound UDP socket, and the processes that
+// hold a file or folder: from the kernel's socket and descriptor tables, or with a given lsof. Owners are named from
+// the snapshot the caller holds, so rows read like the rest of the program. Keeps no state beyond its settings; never
 // throws: every failure reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0)
 // would reach the caller's own process group).
 //
@@ -51,7 +51,7 @@ class PortAndLockScannerService {
 public:
     using ProcessIndex = std::unordered_map<std::int32_t, ProcessEntry>;
 
-    // Ports from the kernel's tables, holds with the system's lsof. `own` is the process whose own and
+    // Ports and holds from the kernel's tables. `own` is the process whose own and
     // whose descendants' holds are never reported: this program (tests name another), so neither the
     // caller nor the lister it starts reads as a holder.
     explicit PortAndLockScannerService(OwnProcessFamily own = OwnProcessFamily::current());
@@ -127,6 +127,8 @@ private:
     std::vector<FileLockOwnerEntry> holdsOnResolvedPath(const std::string& resolvedPath,
                                                         const OwnerNamer& nameOwners) const;
     static std::vector<ListeningPortEntry> listeningPortsFromKernel(const OwnerNamer& nameOwners);
+    std::vector<FileLockOwnerEntry> holdsFromKernel(const std::string& resolvedPath, bool isFolder,
+                                                    const OwnerNamer& nameOwners) const;
 
     std::filesystem::path lsof_;
     bool portsFromLsof_ = false;

@@ -66,6 +66,24 @@ std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& pat
     return contents;
 }
 
+PrivateFileRead readPrivateFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat info {};
+    PrivateFileRead result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()) {
+        result.readableByOthers = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+        std::string contents;
+        if (!result.readableByOthers && !descriptors::readUpTo(fd, contents)) {
+            result.contents = std::move(contents);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
 std::optional<std::string> readRegularFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
     int fd = -1;
     do {

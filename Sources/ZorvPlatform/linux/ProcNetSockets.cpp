@@ -78,7 +78,8 @@ std::vector<SocketTableEntry> parseSocketTable(std::string_view text, bool tcp, 
         auto local = parseAddress(fields[1], ipv6);
         auto remote = parseAddress(fields[2], ipv6);
         auto inode = inputtext::parseDecimal<std::int64_t>(fields[9]);
-        if (!local || !remote || !inode || *inode <= 0) {
+        auto uid = inputtext::parseDecimal<std::int64_t>(fields[7]);
+        if (!local || !remote || !inode || *inode <= 0 || !uid || *uid < 0 || *uid > UINT32_MAX) {
             return;
         }
         const bool listening = tcp ? fields[3] == tcpListenState : remote->isAny && remote->port == 0;
@@ -87,10 +88,31 @@ std::vector<SocketTableEntry> parseSocketTable(std::string_view text, bool tcp, 
         }
         auto endpoint = endpointText(*local, ipv6);
         if (!endpoint.empty()) {
-            entries.push_back({static_cast<std::uint64_t>(*inode), std::move(endpoint)});
+            entries.push_back({static_cast<std::uint64_t>(*inode), std::move(endpoint),
+                               static_cast<std::uint32_t>(*uid), local->port});
         }
     });
     return entries;
+}
+
+LoopbackListenerOwner loopbackListenerOwner(const std::vector<SocketTableEntry>& tcpListeners, std::uint16_t port,
+                                            std::uint32_t thisUser) {
+    const std::string suffix = ":" + std::to_string(port);
+    auto owner = LoopbackListenerOwner::none;
+    for (const auto& entry : tcpListeners) {
+        if (entry.port != port) {
+            continue;
+        }
+        const std::string_view host(entry.endpoint.data(), entry.endpoint.size() - suffix.size());
+        if (host != "127.0.0.1" && host != "*" && host != "[::ffff:127.0.0.1]") {
+            continue;
+        }
+        if (entry.uid != thisUser) {
+            return LoopbackListenerOwner::anotherUser;
+        }
+        owner = LoopbackListenerOwner::thisUser;
+    }
+    return owner;
 }
 
 std::uint64_t socketInode(std::string_view linkTarget) {

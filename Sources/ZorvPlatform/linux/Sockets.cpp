@@ -146,4 +146,20 @@ std::vector<ListeningSocket> listeningSockets() {
     return found;
 }
 
+LoopbackListener loopbackListener(std::uint16_t port) {
+    std::vector<procfs::SocketTableEntry> listeners = procfs::parseSocketTable(fileText("/proc/net/tcp"), true, false);
+    for (auto& entry : procfs::parseSocketTable(fileText("/proc/net/tcp6"), true, true)) {
+        listeners.push_back(std::move(entry));
+    }
+    switch (procfs::loopbackListenerOwner(listeners, port, ::getuid())) {
+    case procfs::LoopbackListenerOwner::none:
+        return LoopbackListener::none;
+    case procfs::LoopbackListenerOwner::thisUser:
+        return LoopbackListener::thisUser;
+    case procfs::LoopbackListenerOwner::anotherUser:
+        break;
+    }
+    return LoopbackListener::anotherUser;
+}
+
 } // namespace zorv::platform::sockets

@@ -1,6 +1,9 @@
+#include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/XvfbServer.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
 #include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
+#include "ZorvPlatform/Announcements.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -551,6 +554,54 @@ TEST(ZorvKillProgram, WithConfirmationOnAKillFromThePanelWaitsForTheAlert) {
     x.type({escapeKey});
     EXPECT_TRUE(x.waitUntilGone(isConfirmationAlert));
     EXPECT_FALSE(victim.waitForEnd(300ms));
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(10s), 0) << app.errors();
+}
+
+namespace {
+
+// What a sibling app does to reach the running app: its pending command file, then the announcement.
+void sendToRunningApp(zorv::ZorvSuiteCommandKind kind, std::int32_t pid) {
+    zorv::ZorvSuiteCommandEnvelope envelope;
+    envelope.id = zorv::ZorvUUID::random();
+    envelope.timestamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    envelope.sourceApp = zorv::ZorvSuiteApp::zorvPulse;
+    envelope.targetApp = zorv::ZorvSuiteApp::zorvKill;
+    envelope.kind = kind;
+    envelope.targetPID = pid;
+    ASSERT_TRUE(zorv::ZorvSuiteCommandBus::shared().enqueue(envelope));
+    zorv::platform::Announcements::system().post(
+        zorv::ZorvSuiteCommandBus::notificationName(zorv::ZorvSuiteApp::zorvKill));
+}
+
+} // namespace
+
+TEST(ZorvKillProgramOnSessionBus, SuiteCommandsReopenTheWindowAndKillTheTestsChild) {
+    if (std::getenv("ZORV_TEST_PRIVATE_BUS") == nullptr) {
+        GTEST_SKIP() << "needs a private session bus";
+    }
+    zorv::testing::XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    zorv::testing::StartedProcesses started;
+    const std::int32_t child = started.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(child));
+    TemporaryFolder folder;
+    AppProcess app(folder / "app.err");
+    XClient x;
+    ASSERT_TRUE(x.ok());
+    auto shown = x.waitForStudio();
+    ASSERT_TRUE(shown) << app.errors();
+    x.requestClose(shown->id);
+    ASSERT_TRUE(x.waitForStudioHidden());
+
+    sendToRunningApp(zorv::ZorvSuiteCommandKind::killInspectPID, child);
+    EXPECT_TRUE(x.waitForStudio()) << app.errors();
+
+    sendToRunningApp(zorv::ZorvSuiteCommandKind::killProcessTree, child);
+    EXPECT_TRUE(zorv::testing::waitUntil([child] { return zorv::testing::hasEnded(child); }, 10s)) << app.errors();
 
     app.signal(SIGTERM);
     EXPECT_EQ(app.waitForExit(10s), 0) << app.errors();

@@ -50,7 +50,7 @@ protected:
     TemporaryFolder folder;
     std::shared_ptr<FakeAutoFreezeDesktop> desktop = std::make_shared<FakeAutoFreezeDesktop>();
     app::PausedProcessLedger ledger{folder.path()};
-    ManualExecutor executor;
+    ManualAppExecutor executor;
     AutoFreezeCoordinator coordinator{desktop, ledger, executor, static_cast<std::int32_t>(::getpid())};
     std::vector<std::set<std::int32_t>> reports;
 };

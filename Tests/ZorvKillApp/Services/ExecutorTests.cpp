@@ -14,7 +14,7 @@
 using namespace std::chrono_literals;
 using zorv::app::QtExecutor;
 using zorv::app::WorkPool;
-using zorv::testing::ManualExecutor;
+using zorv::testing::ManualAppExecutor;
 
 namespace {
 
@@ -30,8 +30,8 @@ template <class Done> bool processEventsUntil(Done done, std::chrono::millisecon
 
 } // namespace
 
-TEST(ManualExecutor, DelayedWorkRunsWhenTheVirtualClockReachesIt) {
-    ManualExecutor executor;
+TEST(ManualAppExecutor, DelayedWorkRunsWhenTheVirtualClockReachesIt) {
+    ManualAppExecutor executor;
     const auto start = executor.now();
     std::vector<std::string> log;
     executor.after(2000ms, [&] { log.push_back("two seconds at " + std::to_string((executor.now() - start) / 1ms)); });

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 using zorv::app::KillStudioSystemServices;
 using zorv::app::KillStudioViewModel;
-using zorv::testing::ManualExecutor;
+using zorv::testing::ManualAppExecutor;
 using zorv::testing::StartedProcesses;
 using zorv::testing::TemporaryFolder;
 
@@ -60,7 +60,7 @@ protected:
     StartedProcesses started;
     std::shared_ptr<KillHistoryAndGuardStore> store;
     std::shared_ptr<KillStudioSystemServices> services;
-    ManualExecutor executor;
+    ManualAppExecutor executor;
     std::unique_ptr<KillStudioViewModel> model;
 };
 

@@ -23,7 +23,7 @@ using zorv::app::KillStudioProperty;
 using zorv::app::KillStudioSystemServices;
 using zorv::app::KillStudioViewModel;
 using zorv::testing::FakeNotificationServer;
-using zorv::testing::ManualExecutor;
+using zorv::testing::ManualAppExecutor;
 using zorv::testing::StartedProcesses;
 using zorv::testing::TemporaryFolder;
 
@@ -70,7 +70,7 @@ protected:
 
     TemporaryFolder folder;
     StartedProcesses started;
-    ManualExecutor executor;
+    ManualAppExecutor executor;
     std::shared_ptr<KillStudioSystemServices> services;
     std::unique_ptr<KillStudioViewModel> model;
     std::vector<std::string> toasts;

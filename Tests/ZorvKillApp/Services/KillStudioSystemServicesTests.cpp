@@ -15,7 +15,7 @@
 
 using zorv::app::KillStudioSystemServices;
 using zorv::app::KillStudioViewModel;
-using zorv::testing::ManualExecutor;
+using zorv::testing::ManualAppExecutor;
 using zorv::testing::StartedProcesses;
 using zorv::testing::TemporaryFolder;
 
@@ -61,7 +61,7 @@ TEST(KillStudioSystemServices, OneRefreshPublishesTheTestsChildAndALiveStatusThe
     const std::int32_t child = started.start("/bin/sleep", {"30"});
     auto store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
     auto usage = std::make_shared<ResourceUsageHistoryStore>(folder / "usage.json");
-    ManualExecutor executor;
+    ManualAppExecutor executor;
     KillStudioViewModel model(store, std::make_shared<MarkedServices>(usage, child), executor);
     std::vector<zorv::app::KillStudioProperty> announced;
     QObject::connect(&model, &KillStudioViewModel::propertyChanged,

@@ -8,7 +8,7 @@
 using namespace std::chrono_literals;
 using zorv::app::NotificationDispatcher;
 using zorv::testing::FakeNotifications;
-using zorv::testing::ManualExecutor;
+using zorv::testing::ManualAppExecutor;
 
 namespace zorv {
 namespace {
@@ -24,7 +24,7 @@ protected:
     }
 
     FakeNotifications server;
-    ManualExecutor executor;
+    ManualAppExecutor executor;
     Date clock = std::chrono::system_clock::time_point(1'800'000'000s + 400ms);
     std::unique_ptr<NotificationDispatcher> dispatcher =
         std::make_unique<NotificationDispatcher>(server, executor, [this] { return clock; });

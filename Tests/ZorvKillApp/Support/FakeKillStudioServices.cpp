@@ -23,9 +23,13 @@ ResourceUsageReport FakeKillStudioServices::buildUsageReport(UsageTimeRange rang
     journal.push_back("buildUsageReport");
     usageReportRequests.emplace_back(range, focus);
     ResourceUsageReport report;
+    if (usageReport) {
+        report = *usageReport;
+    } else {
+        report.apps = usageApps;
+    }
     report.range = range;
     report.generatedAt = referenceDate;
-    report.apps = usageApps;
     return report;
 }
 

@@ -55,6 +55,8 @@ public:
     std::vector<std::string> trashedStartupItems;
     int usageHistoryClears = 0;
     std::vector<AppUsageSummary> usageApps; // the rows of every report built
+    // When set, every report built is this one, for the range asked (its rows replace `usageApps`).
+    std::optional<ResourceUsageReport> usageReport;
     std::vector<std::pair<UsageTimeRange, UsageMetricFocus>> usageReportRequests;
     FakeKillStudioDesktop desktopFake;
 

@@ -4,22 +4,22 @@
 
 namespace zorv::testing {
 
-void ManualExecutor::background(app::WorkPool pool, Work work) {
+void ManualAppExecutor::background(app::WorkPool pool, Work work) {
     ++(pool == app::WorkPool::refresh ? refreshSubmitted_ : blockingSubmitted_);
     background_.push_back(std::move(work));
 }
 
-void ManualExecutor::onMain(Work work) {
+void ManualAppExecutor::onMain(Work work) {
     main_.push_back(std::move(work));
 }
 
-app::ScheduledWork ManualExecutor::after(std::chrono::milliseconds delay, Work work) {
+app::ScheduledWork ManualAppExecutor::after(std::chrono::milliseconds delay, Work work) {
     app::ScheduledWork handle(std::make_shared<std::atomic<bool>>(false));
     timers_.push_back({now_ + std::max(delay, std::chrono::milliseconds(0)), nextOrder_++, handle, std::move(work)});
     return handle;
 }
 
-void ManualExecutor::runUntilIdle() {
+void ManualAppExecutor::runUntilIdle() {
     while (!background_.empty() || !main_.empty()) {
         auto& queue = background_.empty() ? main_ : background_;
         Work next = std::move(queue.front());
@@ -28,7 +28,7 @@ void ManualExecutor::runUntilIdle() {
     }
 }
 
-void ManualExecutor::advance(std::chrono::milliseconds by) {
+void ManualAppExecutor::advance(std::chrono::milliseconds by) {
     const auto end = now_ + by;
     runUntilIdle();
     while (true) {
@@ -49,11 +49,11 @@ void ManualExecutor::advance(std::chrono::milliseconds by) {
     now_ = end;
 }
 
-std::size_t ManualExecutor::submitted(app::WorkPool pool) const {
+std::size_t ManualAppExecutor::submitted(app::WorkPool pool) const {
     return pool == app::WorkPool::refresh ? refreshSubmitted_ : blockingSubmitted_;
 }
 
-std::size_t ManualExecutor::pendingTimers() const {
+std::size_t ManualAppExecutor::pendingTimers() const {
     return static_cast<std::size_t>(
         std::count_if(timers_.begin(), timers_.end(), [](const Timer& timer) { return !timer.handle.isCancelled(); }));
 }

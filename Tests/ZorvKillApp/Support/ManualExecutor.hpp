@@ -12,7 +12,7 @@ namespace zorv::testing {
 // main-thread work wait in queues that `runUntilIdle` empties (background first, in order, then the
 // main queue, until both stay empty); `advance` moves the clock and runs each delayed job that falls
 // due, in time order, followed by what it queued. Single-threaded: every job runs on the test's thread.
-class ManualExecutor final : public app::Executor {
+class ManualAppExecutor final : public app::Executor {
 public:
     void background(app::WorkPool pool, Work work) override;
     void onMain(Work work) override;

@@ -45,7 +45,7 @@ protected:
     TemporaryFolder folder;
     std::shared_ptr<KillHistoryAndGuardStore> store;
     std::shared_ptr<FakeKillStudioServices> fake = std::make_shared<FakeKillStudioServices>();
-    ManualExecutor executor;
+    ManualAppExecutor executor;
     std::unique_ptr<app::KillStudioViewModel> viewModel;
 };
 

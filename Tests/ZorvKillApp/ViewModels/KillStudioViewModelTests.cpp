@@ -16,7 +16,7 @@ using zorv::app::KillSidebarTab;
 using zorv::app::KillStudioProperty;
 using zorv::app::KillStudioViewModel;
 using zorv::testing::FakeKillStudioServices;
-using zorv::testing::ManualExecutor;
+using zorv::testing::ManualAppExecutor;
 using zorv::testing::TemporaryFolder;
 
 namespace zorv {
@@ -106,7 +106,7 @@ protected:
     TemporaryFolder folder;
     std::shared_ptr<KillHistoryAndGuardStore> store;
     std::shared_ptr<FakeKillStudioServices> fake = std::make_shared<FakeKillStudioServices>();
-    ManualExecutor executor;
+    ManualAppExecutor executor;
     std::unique_ptr<KillStudioViewModel> viewModel;
 };
 

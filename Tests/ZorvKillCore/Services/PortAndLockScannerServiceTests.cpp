@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <set>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zorv;
@@ -401,4 +404,103 @@ TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped
     std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
     EXPECT_EQ(scanner.scanResolvedPath((root / "d").string(), knownOwners()).size(), 2u);
     EXPECT_TRUE(scanner.scanResolvedPath("relative/d", knownOwners()).empty());
+}
+
+namespace {
+
+// A child of this test that holds, in `folder`: its working folder, the folder itself, a file open for
+// reading, one open for reading and writing under a write lock of its own, one open for writing, a
+// memory-mapped file (its descriptor closed) and a deleted open file. Ended when the object goes.
+class HoldingChild {
+public:
+    explicit HoldingChild(const std::filesystem::path& folder) {
+        for (const char* name : {"read.txt", "locked.txt", "write.txt", "mapped.bin", "gone.txt"}) {
+            zorv::testing::writeFile(folder / name, "contents");
+        }
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls that are safe after a fork.
+            const std::string base = folder.string() + "/";
+            (void)::chdir(folder.c_str());
+            (void)::open((base + "read.txt").c_str(), O_RDONLY);
+            const int locked = ::open((base + "locked.txt").c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            (void)::fcntl(locked, F_SETLK, &lock);
+            (void)::open((base + "write.txt").c_str(), O_WRONLY);
+            (void)::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const int mapped = ::open((base + "mapped.bin").c_str(), O_RDONLY);
+            (void)::mmap(nullptr, 8, PROT_READ, MAP_PRIVATE, mapped, 0);
+            ::close(mapped);
+            (void)::open((base + "gone.txt").c_str(), O_RDONLY);
+            (void)::unlink((base + "gone.txt").c_str());
+            (void)::write(ready[1], "1", 1);
+            for (;;) {
+                ::pause();
+            }
+        }
+        char byte = 0;
+        ::close(ready[1]);
+        (void)::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+    }
+    ~HoldingChild() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    HoldingChild(const HoldingChild&) = delete;
+    HoldingChild& operator=(const HoldingChild&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+TEST(PortAndLockScannerService, KernelTablesListTheSameHoldsAsLsof) {
+    if (!platform::isExecutableFile(platform::tools::lsofExecutable())) {
+        GTEST_SKIP() << "lsof is not installed";
+    }
+    TemporaryFolder folder;
+    TemporaryFolder elsewhere;
+    HoldingChild child(folder.path());
+    ASSERT_GT(child.pid(), 0);
+    std::filesystem::create_hard_link(folder / "locked.txt", elsewhere / "alias.txt");
+    const auto childsHolds = [&](std::vector<FileLockOwnerEntry> holds) {
+        std::erase_if(holds, [&](const FileLockOwnerEntry& hold) { return hold.pid != child.pid(); });
+        return holds;
+    };
+    const PortAndLockScannerService kernel(nobody());
+    const PortAndLockScannerService lsof(platform::tools::lsofExecutable(), nobody());
+    // Named as a snapshot names them: lsof's own command column is cut at 9 characters, the kernel's at 15.
+    const auto known = std::vector<ProcessEntry>{::known(child.pid(), "Holder", "/opt/holder")};
+
+    const auto inFolder = childsHolds(kernel.scanFileLocks(folder.path().string(), known));
+    std::vector<std::string> descriptors;
+    for (const auto& hold : inFolder) {
+        descriptors.push_back(hold.fileDescriptor);
+    }
+    // The working folder, the folder, the read, locked and written files; not the map or the deleted file.
+    ASSERT_EQ(descriptors.size(), 5u) << ::testing::PrintToString(descriptors);
+    EXPECT_EQ(descriptors[0], "cwd");
+    EXPECT_EQ(
+        std::count_if(descriptors.begin(), descriptors.end(), [](const std::string& fd) { return fd.ends_with("uW"); }),
+        1);
+    EXPECT_EQ(inFolder, childsHolds(lsof.scanFileLocks(folder.path().string(), known)));
+
+    for (const auto& file : {folder / "locked.txt", elsewhere / "alias.txt", folder / "read.txt"}) {
+        const auto holds = childsHolds(kernel.scanFileLocks(file.string(), known));
+        EXPECT_EQ(holds.size(), 1u) << file;
+        EXPECT_EQ(holds, childsHolds(lsof.scanFileLocks(file.string(), known))) << file;
+    }
+    EXPECT_TRUE(childsHolds(kernel.scanFileLocks((folder / "mapped.bin").string(), known)).empty());
 }

@@ -62,3 +62,54 @@ TEST(RiskyActionCheck, WholeWordsValuesAndMarkers) {
 }
 
 } // namespace
+
+namespace {
+
+bool holds(const std::string& script, const std::string& part) {
+    return script.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(PageScripts, NumbersAreClampedAndTextsEmbeddedAsLiterals) {
+    using Bridge = ZorvWebPageAgentBridge;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {Bridge::snapshotScript(5, 100, "forms", true),
+         {"const MAX_NODES = 10;", "const MAX_TEXT = 400;", R"(const MODE = "forms";)", "const DIFF = true;"}},
+        {Bridge::snapshotScript(500, 20000, "a\"b", false),
+         {"const MAX_NODES = 200;", "const MAX_TEXT = 16000;", R"(const MODE = "a\"b";)", "const DIFF = false;"}},
+        {Bridge::snapshotScript(-7, 700, "all", false), {"const MAX_NODES = 10;", "const MAX_TEXT = 700;"}},
+        {Bridge::extractTextScript(0), {"const MAX = 500;"}},
+        {Bridge::extractTextScript(99999), {"const MAX = 20000;"}},
+        {Bridge::scrollScript("UP", 10), {R"(const DIR = "up";)", "const PX = 80;"}},
+        {Bridge::scrollScript("Bottom", 9999), {R"(const DIR = "bottom";)", "const PX = 3000;"}},
+        {Bridge::fillScript("#a", "v", std::nullopt), {R"(const BADGE = "Draft";)", R"(const VALUE = "v";)"}},
+        {Bridge::clickScript("#a", std::nullopt), {R"(const BADGE = "";)", R"(const TARGET = "#a";)"}},
+        {Bridge::clickScript("x", "Pay now"), {R"(const BADGE = "Pay now";)"}},
+        {Bridge::pressKeyScript("Enter"), {R"(const KEY = "Enter";)"}},
+        {Bridge::inspectTargetScript("line\nbreak"), {R"(const TARGET = "line\nbreak";)"}},
+    };
+    for (const auto& [script, parts] : cases) {
+        EXPECT_TRUE(script.starts_with("(function() {")) << script.substr(0, 40);
+        EXPECT_TRUE(script.ends_with("})();"));
+        for (const auto& part : parts) {
+            EXPECT_TRUE(holds(script, part)) << part;
+        }
+    }
+}
+
+TEST(PageScripts, StringLiteralsEscapeWhatCouldEndTheStringOrTheScriptElement) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", R"("")"},
+        {R"(say "hi")", R"("say \"hi\"")"},
+        {"a\\b", R"("a\\b")"},
+        {"one\ntwo\r\n", R"("one\ntwo\r\n")"},
+        {"</script><script>", R"("<\/script><script>")"},
+        {"x\u2028y\u2029z", R"("x\u2028y\u2029z")"},
+        {"ğüşİ ✓", "\"ğüşİ ✓\""},
+        {"\xff\xfe", R"("")"}, // not UTF-8
+    };
+    for (const auto& [text, literal] : cases) {
+        EXPECT_EQ(ZorvWebPageAgentBridge::jsonStringLiteral(text), literal) << text;
+    }
+}

@@ -1,7 +1,12 @@
 #include "ZorvKillApp/Views/StudioShell/StudioScreenFactory.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioPendingScreen.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
+#include "ZorvKillApp/Views/KillHistoryView/KillHistoryView.hpp"
+#include "ZorvKillApp/Views/KillSettingsView/KillSettingsView.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
+#include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsView.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioProcessWorkspace.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
@@ -16,6 +21,11 @@ std::size_t indexOf(KillSidebarTab tab) {
     return static_cast<std::size_t>(tab);
 }
 
+// The maker of a screen built from the view model and its parent, as every tab's screen is.
+template <class Screen> StudioScreenFactory::Maker screenMaker() {
+    return [](KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* { return new Screen(viewModel, parent); };
+}
+
 } // namespace
 
 StudioScreenFactory::StudioScreenFactory(std::shared_ptr<ZorvAppLogger> logger) {
@@ -25,12 +35,14 @@ StudioScreenFactory::StudioScreenFactory(std::shared_ptr<ZorvAppLogger> logger) 
     for (KillSidebarTab tab : allKillSidebarTabs) {
         if (isProcessTab(tab)) {
             makers_[indexOf(tab)] = processes;
-        } else {
-            makers_[indexOf(tab)] = [tab](KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
-                return new StudioPendingScreen(tab, viewModel, parent);
-            };
         }
     }
+    makers_[indexOf(KillSidebarTab::analytics24h)] = screenMaker<ResourceAnalyticsView>();
+    makers_[indexOf(KillSidebarTab::automationAndAutopsy)] = screenMaker<AutopsyAndWatchdogView>();
+    makers_[indexOf(KillSidebarTab::startup)] = screenMaker<StartupManagerView>();
+    makers_[indexOf(KillSidebarTab::portsAndLocks)] = screenMaker<PortsAndLocksView>();
+    makers_[indexOf(KillSidebarTab::history)] = screenMaker<KillHistoryView>();
+    makers_[indexOf(KillSidebarTab::settings)] = screenMaker<KillSettingsView>();
     // The maker keeps its own share of the logger: the factory is copied and moved around.
     auto shownLogger = logger ? std::move(logger) : std::make_shared<ZorvAppLogger>("ZorvKill");
     makers_[indexOf(KillSidebarTab::versionAndLogs)] = [shownLogger](KillStudioViewModel& viewModel,

@@ -17,7 +17,8 @@ class KillStudioViewModel;
 
 // Makes the screen of one sidebar tab, built with the view model, as a child of `parent`. The three
 // process tabs share one screen (the list beside the inspector); every other tab gets a screen of its
-// own, made anew each time its tab is shown so its view state starts at its defaults.
+// own (analytics, autopsy and automation, startup, ports and locks, history, settings, version and
+// logs), made anew each time its tab is shown so its view state starts at its defaults.
 class StudioScreenFactory {
 public:
     using Maker = std::function<QWidget*(KillStudioViewModel& viewModel, QWidget* parent)>;

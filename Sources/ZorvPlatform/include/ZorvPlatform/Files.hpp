@@ -28,6 +28,14 @@ bool isOwnedRegularFile(const std::filesystem::path& path);
 // have planted.
 std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& path);
 
+// A secret's file: read whole only when it is a regular file of this program's user that no other
+// user may read, opened without following a symbolic link.
+struct PrivateFileRead {
+    std::optional<std::string> contents;
+    bool readableByOthers = false; // the file is there but group or others may read it: refused
+};
+PrivateFileRead readPrivateFile(const std::filesystem::path& path);
+
 // At most `maxBytes` bytes from the start of a regular file (of any owner), opened without following
 // a symbolic link in its last component and without waiting on a FIFO; none for a link, FIFO, device
 // or folder, or a file that cannot be read. For reports other programs leave in shared folders.

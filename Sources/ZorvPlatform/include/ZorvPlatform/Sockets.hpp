@@ -24,4 +24,10 @@ struct ListeningSocket {
 // Empty when the tables cannot be read.
 std::vector<ListeningSocket> listeningSockets();
 
+// Whether a TCP connection to 127.0.0.1 on `port` in this network namespace would reach a listener
+// of this program's user: none listens there, only this user's sockets do, or some other user's.
+// Before a secret goes to a local service, so that another account cannot stand in for it.
+enum class LoopbackListener { none, thisUser, anotherUser };
+LoopbackListener loopbackListener(std::uint16_t port);
+
 } // namespace zorv::platform::sockets

@@ -128,7 +128,7 @@ protected:
     std::int32_t holder = 0;
     std::shared_ptr<KillHistoryAndGuardStore> store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
     std::shared_ptr<app::KillStudioSystemServices> services;
-    testing::ManualExecutor executor;
+    testing::ManualAppExecutor executor;
     std::unique_ptr<KillStudioViewModel> model;
     int hotKeyPresses = 0;
 };

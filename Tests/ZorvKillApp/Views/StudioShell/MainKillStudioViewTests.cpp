@@ -1,12 +1,17 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/CountingInstruments.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
+#include "ZorvKillApp/Views/KillHistoryView/KillHistoryView.hpp"
+#include "ZorvKillApp/Views/KillSettingsView/KillSettingsView.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
+#include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsView.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioAlerts.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioHeaderBar.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioHealthCards.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioPendingScreen.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioProcessWorkspace.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
@@ -84,14 +89,21 @@ TEST_F(MainKillStudioViewTest, RoutesEveryTabAndKeepsOneScreenForTheThreeProcess
 
     viewModel->selectedTab.set(KillSidebarTab::versionAndLogs);
     EXPECT_NE(qobject_cast<ZorvVersionAndLogsView*>(studio.screen()), nullptr);
-    for (KillSidebarTab tab :
-         {KillSidebarTab::analytics24h, KillSidebarTab::automationAndAutopsy, KillSidebarTab::startup,
-          KillSidebarTab::portsAndLocks, KillSidebarTab::history, KillSidebarTab::settings}) {
-        viewModel->selectedTab.set(tab);
-        auto* pending = qobject_cast<app::StudioPendingScreen*>(studio.screen());
-        ASSERT_NE(pending, nullptr) << app::rawValue(tab);
-        EXPECT_EQ(pending->tab(), tab);
-    }
+    viewModel->selectedTab.set(KillSidebarTab::analytics24h);
+    EXPECT_NE(qobject_cast<app::ResourceAnalyticsView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::automationAndAutopsy);
+    EXPECT_NE(dynamic_cast<app::AutopsyAndWatchdogView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::startup);
+    EXPECT_NE(qobject_cast<app::StartupManagerView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::portsAndLocks);
+    EXPECT_NE(qobject_cast<app::PortsAndLocksView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::history);
+    EXPECT_NE(dynamic_cast<app::KillHistoryView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::settings);
+    auto* settings = dynamic_cast<app::KillSettingsView*>(studio.screen());
+    ASSERT_NE(settings, nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::settings);
+    EXPECT_EQ(studio.screen(), settings); // the same tab again keeps its screen
     // Coming back to a process tab builds the list and inspector afresh.
     viewModel->selectedTab.set(KillSidebarTab::apps);
     EXPECT_NE(qobject_cast<app::StudioProcessWorkspace*>(studio.screen()), nullptr);
@@ -145,7 +157,7 @@ TEST_F(MainKillStudioViewTest, HiddenWindowHoldsNothingButTheAlertsAndIsBuiltAga
     viewModel->selectedTab.set(KillSidebarTab::history);
     viewModel->setStudioWindowVisible(true);
     ASSERT_TRUE(studio.isBuilt());
-    EXPECT_NE(qobject_cast<app::StudioPendingScreen*>(studio.screen()), nullptr);
+    EXPECT_NE(dynamic_cast<app::KillHistoryView*>(studio.screen()), nullptr);
     EXPECT_NE(studio.headerContent(), nullptr);
 }
 

@@ -1,0 +1,413 @@
+// The automation cards of the autopsy screen: the thermal radar and the focus modes, the auto-freeze
+// card, and the watchdog rules with their composer.
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/LeakFreezePresenter.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalFocusPresenter.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/WatchdogRulePresenter.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ScreenParts/GlassSwitch.hpp"
+#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassInputField.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+using namespace screen;
+
+namespace {
+
+ZorvColor withOpacity(ZorvColor colour, double opacity) {
+    colour.opacity *= opacity;
+    return colour;
+}
+
+QLineEdit* glassField(const std::string& text, const std::string& placeholder, const QFont& font, double radius,
+                      double horizontal, double vertical, QWidget* parent = nullptr) {
+    auto* field = new QLineEdit(QString::fromStdString(text), parent);
+    field->setPlaceholderText(QString::fromStdString(placeholder));
+    zorvGlassInputField(*field, radius, horizontal, vertical);
+    field->setFont(font);
+    return field;
+}
+
+// A consumer row that opens the shared process menu on a secondary click.
+class ConsumerRow final : public QWidget {
+public:
+    ConsumerRow(KillStudioViewModel& viewModel, ProcessEntry process)
+        : viewModel_(viewModel), process_(std::move(process)) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            QMenu* menu = makeProcessContextMenu(viewModel_, process_, this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(mapToGlobal(at));
+        });
+    }
+
+private:
+    KillStudioViewModel& viewModel_;
+    ProcessEntry process_;
+};
+
+} // namespace
+
+// MARK: thermal and battery radar
+
+QWidget* AutopsyAndWatchdogView::buildThermalRadar() {
+    const std::vector<ProcessEntry> consumers = viewModel_.topPowerDrainApps();
+    const ThermalRadarDisplay display = makeThermalRadar(viewModel_.thermalBattery(), consumers, viewModel_.language());
+    QWidget* card = glassCard(14, 13, 10, [&](QVBoxLayout& stack) {
+        QHBoxLayout* header = nullptr;
+        QWidget* headerWidget = row(8, header);
+        header->addWidget(
+            titledSymbol("thermometer.medium", display.title, callout(QFont::Bold), ZorvGlassTokens::textPrimary));
+        header->addStretch(1);
+        QWidget* thermal = pill(display.pill.text, caption2(QFont::Bold), display.pill.colour,
+                                withOpacity(display.pill.colour, 0.22), 8, 3);
+        thermal->setObjectName("thermalPill");
+        header->addWidget(thermal);
+        stack.addWidget(headerWidget);
+
+        QHBoxLayout* status = nullptr;
+        QWidget* statusWidget = row(12, status);
+        QHBoxLayout* power = nullptr;
+        QWidget* powerWidget = row(5, power);
+        power->addWidget(new SymbolIcon(display.power.symbol, display.power.colour, 14));
+        QLabel* powerText = label(display.power.text, monospaced(11), ZorvGlassTokens::textPrimary);
+        powerText->setObjectName("powerText");
+        power->addWidget(powerText);
+        status->addWidget(powerWidget);
+        status->addStretch(1);
+        QLabel* cpu =
+            label(display.cpuText, monospaced(11, QFont::Bold), ZorvProductPalette::deepCrimson.accentColor());
+        cpu->setObjectName("totalCPU");
+        status->addWidget(cpu);
+        stack.addWidget(statusWidget);
+        stack.addWidget(divider(ZorvGlassTokens::borderSubtle));
+        stack.addWidget(label(display.consumersCaption, caption2(QFont::Bold), ZorvGlassTokens::textMuted));
+        if (display.idleText) {
+            stack.addWidget(label(*display.idleText, caption(), ZorvGlassTokens::success));
+        }
+        for (std::size_t i = 0; i < display.consumers.size(); ++i) {
+            const PowerConsumerRow& consumer = display.consumers[i];
+            const ProcessEntry process = consumers[i];
+            auto* rowWidget = new ConsumerRow(viewModel_, process);
+            rowWidget->setObjectName("powerConsumer");
+            auto* line = new QHBoxLayout(rowWidget);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            line->addWidget(new SymbolIcon("app", ZorvGlassTokens::textSecondary, 20));
+            line->addWidget(label(consumer.name, caption(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            line->addStretch(1);
+            line->addWidget(label(consumer.cpuText, monospaced(10, QFont::Bold), consumer.cpuColour));
+            auto* brake = button(display.brakeText, ZorvGlassButtonStyle{false});
+            brake->setObjectName("brakeConsumer");
+            brake->setToolTip(QString::fromStdString(display.brakeHelp));
+            connect(brake, &QAbstractButton::clicked, this,
+                    [this, process] { viewModel_.performAction(KillAction::throttleLowPriority, process, false); });
+            line->addWidget(brake);
+            QAbstractButton* freeze = iconButton("pause.circle.fill", freezeButtonBlue, 18);
+            freeze->setObjectName("freezeConsumer");
+            freeze->setToolTip(QString::fromStdString(display.freezeHelp));
+            connect(freeze, &QAbstractButton::clicked, this,
+                    [this, process] { viewModel_.performAction(KillAction::suspend, process, false); });
+            line->addWidget(freeze);
+            stack.addWidget(rowWidget);
+        }
+    });
+    card->setObjectName("thermalRadarCard");
+    return card;
+}
+
+// MARK: focus and RAM recovery modes
+
+QWidget* AutopsyAndWatchdogView::buildFocusModes() {
+    const FocusModesDisplay display = makeFocusModes(viewModel_.focusProfiles(), viewModel_.activeFocusSession(),
+                                                     composer_.newFocusAppByProfile, viewModel_.language());
+    QWidget* card = glassCard(14, 13, 10, [&](QVBoxLayout& stack) {
+        QHBoxLayout* header = nullptr;
+        QWidget* headerWidget = row(8, header);
+        header->addWidget(titledSymbol("sparkles.rectangle.stack.fill", display.title, callout(QFont::Bold),
+                                       ZorvGlassTokens::textPrimary));
+        header->addStretch(1);
+        if (display.restoreText) {
+            auto* restore = button(*display.restoreText, ZorvPrimaryButtonStyle{}, "arrow.uturn.backward.circle.fill");
+            restore->setObjectName("restoreFocus");
+            connect(restore, &QAbstractButton::clicked, this, [this] { viewModel_.restoreActiveFocusSession(); });
+            header->addWidget(restore);
+        }
+        stack.addWidget(headerWidget);
+
+        if (display.sessionTitle) {
+            auto* box = new FilledBox(withOpacity(ZorvGlassTokens::success, 0.14), 9);
+            box->setObjectName("focusSession");
+            auto* line = new QHBoxLayout(box);
+            line->setContentsMargins(9, 9, 9, 9);
+            line->setSpacing(8);
+            line->addWidget(new SymbolIcon("bolt.shield.fill", ZorvGlassTokens::success, 16));
+            QVBoxLayout* texts = nullptr;
+            QWidget* textColumn = column(2, texts);
+            texts->addWidget(label(*display.sessionTitle, caption(QFont::Bold), ZorvGlassTokens::success));
+            texts->addWidget(label(*display.sessionFootprint, monospaced(10), ZorvGlassTokens::textSecondary));
+            line->addWidget(textColumn);
+            line->addStretch(1);
+            stack.addWidget(box);
+        }
+
+        const auto& profiles = viewModel_.focusProfiles();
+        for (std::size_t index = 0; index < display.profiles.size(); ++index) {
+            const FocusProfileBox& profileBox = display.profiles[index];
+            const FocusProfile profile = profiles[index];
+            auto* box = new FilledBox(ZorvGlassTokens::surface1, 9);
+            box->setObjectName("focusProfile");
+            auto* boxLayout = new QVBoxLayout(box);
+            boxLayout->setContentsMargins(8, 8, 8, 8);
+            boxLayout->setSpacing(6);
+
+            QHBoxLayout* title = nullptr;
+            QWidget* titleWidget = row(8, title);
+            title->addWidget(label(profileBox.name, caption(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            title->addWidget(pill(profileBox.modeBadge, zorvSystemFont(9.5, QFont::Bold),
+                                  ZorvProductPalette::deepCrimson.accentColor(), ZorvGlassTokens::surface2, 6, 2));
+            title->addStretch(1);
+            auto* activate = button(display.activateText, ZorvGlassButtonStyle{profileBox.activateIsActive});
+            activate->setObjectName("activateFocus");
+            connect(activate, &QAbstractButton::clicked, this,
+                    [this, profile] { viewModel_.activateFocusProfile(profile); });
+            title->addWidget(activate);
+            boxLayout->addWidget(titleWidget);
+
+            QHBoxLayout* chips = nullptr;
+            QWidget* chipRow = row(5, chips);
+            for (const std::string& name : profileBox.chips) {
+                auto* chip = new FilledBox(ZorvGlassTokens::surface2, -1);
+                chip->setObjectName("focusChip");
+                auto* chipLayout = new QHBoxLayout(chip);
+                chipLayout->setContentsMargins(7, 3, 7, 3);
+                chipLayout->setSpacing(4);
+                chipLayout->addWidget(label(name, caption2(), ZorvGlassTokens::textPrimary));
+                QAbstractButton* remove = iconButton("xmark", ZorvGlassTokens::textMuted, 9);
+                remove->setObjectName("removeFocusApp");
+                connect(remove, &QAbstractButton::clicked, this,
+                        [this, id = profile.id, name] { viewModel_.removeAppFromFocusProfile(id, name); });
+                chipLayout->addWidget(remove);
+                chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                chips->addWidget(chip);
+            }
+            chips->addStretch(1);
+            auto* chipScroll = new QScrollArea;
+            chipScroll->setFrameShape(QFrame::NoFrame);
+            chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            chipScroll->setWidgetResizable(true);
+            chipScroll->setWidget(chipRow);
+            chipRow->setAutoFillBackground(false);
+            chipScroll->viewport()->setAutoFillBackground(false);
+            chipScroll->setFixedHeight(chipRow->sizeHint().height());
+            boxLayout->addWidget(chipScroll);
+
+            QHBoxLayout* add = nullptr;
+            QWidget* addRow = row(6, add);
+            QLineEdit* field = glassField(profileBox.addText, display.addPlaceholder, caption2(), 6, 7, 4);
+            field->setObjectName("focusAppField");
+            connect(field, &QLineEdit::textEdited, this, [this, id = profile.id](const QString& text) {
+                composer_.newFocusAppByProfile[id] = text.toStdString();
+            });
+            add->addWidget(field, 1);
+            QAbstractButton* plus = iconButton("plus.circle.fill", ZorvProductPalette::deepCrimson.accentColor(), 18);
+            plus->setObjectName("addFocusApp");
+            connect(plus, &QAbstractButton::clicked, this, [this, id = profile.id] { addFocusApp(id); });
+            add->addWidget(plus);
+            boxLayout->addWidget(addRow);
+            stack.addWidget(box);
+        }
+    });
+    card->setObjectName("focusModesCard");
+    return card;
+}
+
+void AutopsyAndWatchdogView::addFocusApp(const ZorvUUID& profileID) {
+    const auto entry = composer_.newFocusAppByProfile.find(profileID);
+    const std::string typed = entry != composer_.newFocusAppByProfile.end() ? entry->second : std::string();
+    // The box empties whatever the view model made of the name.
+    composer_.newFocusAppByProfile[profileID] = std::string();
+    viewModel_.addAppToFocusProfile(profileID, typed);
+    focus_->rebuild();
+}
+
+// MARK: auto-freeze
+
+QWidget* AutopsyAndWatchdogView::buildAutoFreezeCard() {
+    const AutoFreezeCardDisplay display =
+        makeAutoFreezeCard(viewModel_.autoFreezeRules(), viewModel_.autoFrozenPIDs(),
+                           viewModel_.settings().autoFreezeDelaySeconds, viewModel_.language());
+    QWidget* card = glassCard(14, 13, 10, [&](QVBoxLayout& stack) {
+        QHBoxLayout* header = nullptr;
+        QWidget* headerWidget = row(8, header);
+        header->addWidget(titledSymbol("snowflake", display.title, callout(QFont::Bold), ZorvGlassTokens::textPrimary));
+        header->addStretch(1);
+        if (display.wakeAllText) {
+            auto* wake = button(*display.wakeAllText, ZorvPrimaryButtonStyle{}, "sun.max.fill");
+            wake->setObjectName("wakeAllAutoFrozen");
+            connect(wake, &QAbstractButton::clicked, this, [this] { viewModel_.wakeAllAutoFrozen(); });
+            header->addWidget(wake);
+        }
+        stack.addWidget(headerWidget);
+        QLabel* explanation = label(display.explanation, caption(), ZorvGlassTokens::textSecondary);
+        explanation->setWordWrap(true);
+        explanation->setObjectName("autoFreezeExplanation");
+        stack.addWidget(explanation);
+        for (const AutoFreezeRuleRow& rule : display.rules) {
+            QHBoxLayout* line = nullptr;
+            QWidget* lineWidget = row(8, line);
+            lineWidget->setObjectName("autoFreezeRule");
+            line->setContentsMargins(0, 3, 0, 3);
+            line->addWidget(new SymbolIcon("snowflake", snowflakeCyan, 14));
+            line->addWidget(label(rule.displayName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            if (rule.bundleIdentifier) {
+                line->addWidget(label(*rule.bundleIdentifier, monospaced(10), ZorvGlassTokens::textMuted));
+            }
+            line->addStretch(1);
+            auto* remove = button(display.removeText, ZorvGlassButtonStyle{false});
+            remove->setObjectName("removeAutoFreezeRule");
+            connect(remove, &QAbstractButton::clicked, this,
+                    [this, id = rule.id] { viewModel_.removeAutoFreezeRule(id); });
+            line->addWidget(remove);
+            stack.addWidget(lineWidget);
+        }
+    });
+    card->setObjectName("autoFreezeCard");
+    return card;
+}
+
+// MARK: watchdog rules and the composer
+
+QWidget* AutopsyAndWatchdogView::buildWatchdogCard() {
+    const ZorvLanguage language = viewModel_.language();
+    QWidget* card = glassCard(14, 13, 10, [&](QVBoxLayout& stack) {
+        stack.addWidget(
+            titledSymbol("eye.trianglebadge.exclamationmark.fill",
+                         zorvText("Automated Watchdog Rules", "Otomatik Watchdog Koruma Kuralları", {}, language),
+                         callout(QFont::Bold), ZorvGlassTokens::textPrimary));
+        for (const WatchdogRule& rule : viewModel_.watchdogRules()) {
+            auto* box = new FilledBox(ZorvGlassTokens::surface1, 8);
+            box->setObjectName("watchdogRule");
+            auto* line = new QHBoxLayout(box);
+            line->setContentsMargins(8, 8, 8, 8);
+            line->setSpacing(10);
+            auto* enabled = new GlassSwitch({}, ZorvGlassTokens::success);
+            enabled->setObjectName("watchdogEnabled");
+            enabled->setChecked(rule.isEnabled);
+            connect(enabled, &QAbstractButton::clicked, this,
+                    [this, id = rule.id] { viewModel_.toggleWatchdogRule(id); });
+            line->addWidget(enabled);
+            QVBoxLayout* texts = nullptr;
+            QWidget* textColumn = column(2, texts);
+            texts->addWidget(label(rule.name, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            QLabel* sentence = label(describeRule(rule, language), caption2(), ZorvGlassTokens::textSecondary);
+            sentence->setObjectName("watchdogSentence");
+            texts->addWidget(sentence);
+            line->addWidget(textColumn);
+            line->addStretch(1);
+            auto* response = new GlassPopUpPicker;
+            response->setObjectName("watchdogResponse");
+            response->setFixedWidth(145);
+            for (WatchdogResponseAction action : allWatchdogResponseActions) {
+                response->addItem(QString::fromStdString(responseTitle(action, language)));
+                if (action == rule.action) {
+                    response->setCurrentIndex(response->count() - 1);
+                }
+            }
+            connect(response, &QComboBox::activated, this, [this, id = rule.id](int index) {
+                viewModel_.updateWatchdogRuleAction(id, allWatchdogResponseActions.at(static_cast<std::size_t>(index)));
+            });
+            line->addWidget(response);
+            QAbstractButton* remove = iconButton("trash", ZorvGlassTokens::textMuted, 16);
+            remove->setObjectName("deleteWatchdogRule");
+            connect(remove, &QAbstractButton::clicked, this,
+                    [this, id = rule.id] { viewModel_.deleteWatchdogRule(id); });
+            line->addWidget(remove);
+            stack.addWidget(box);
+        }
+        stack.addWidget(divider(ZorvGlassTokens::borderSubtle));
+        stack.addWidget(buildComposerRow());
+    });
+    card->setObjectName("watchdogCard");
+    return card;
+}
+
+QWidget* AutopsyAndWatchdogView::buildComposerRow() {
+    const ZorvLanguage language = viewModel_.language();
+    QHBoxLayout* line = nullptr;
+    QWidget* composerRow = row(8, line);
+    composerRow->setObjectName("watchdogComposer");
+
+    QLineEdit* name =
+        glassField(composer_.ruleName, zorvText("Rule name...", "Kural adı...", {}, language), callout(), 6, 6, 3);
+    name->setObjectName("composerName");
+    name->setFixedWidth(150);
+    connect(name, &QLineEdit::textEdited, this,
+            [this](const QString& text) { composer_.ruleName = text.toStdString(); });
+    line->addWidget(name);
+
+    auto* condition = new GlassPopUpPicker;
+    condition->setObjectName("composerCondition");
+    condition->setFixedWidth(128);
+    for (WatchdogConditionKind kind : allWatchdogConditionKinds) {
+        condition->addItem(QString::fromStdString(conditionTitle(kind, language)));
+        if (kind == composer_.condition) {
+            condition->setCurrentIndex(condition->count() - 1);
+        }
+    }
+    line->addWidget(condition);
+
+    QLineEdit* threshold = glassField(composer_.thresholdText, "120", callout(), 6, 6, 3);
+    threshold->setObjectName("composerThreshold");
+    threshold->setFixedWidth(58);
+    threshold->setVisible(composer_.condition != WatchdogConditionKind::notResponding);
+    connect(threshold, &QLineEdit::textEdited, this,
+            [this](const QString& text) { composer_.thresholdText = text.toStdString(); });
+    line->addWidget(threshold);
+    connect(condition, &QComboBox::activated, this, [this, threshold](int index) {
+        composer_.condition = allWatchdogConditionKinds.at(static_cast<std::size_t>(index));
+        threshold->setVisible(composer_.condition != WatchdogConditionKind::notResponding);
+    });
+
+    QLineEdit* filter = glassField(
+        composer_.appFilter, zorvText("App filter (optional)", "Uygulama (ops.)", {}, language), callout(), 6, 6, 3);
+    filter->setObjectName("composerFilter");
+    filter->setFixedWidth(130);
+    connect(filter, &QLineEdit::textEdited, this,
+            [this](const QString& text) { composer_.appFilter = text.toStdString(); });
+    line->addWidget(filter);
+
+    auto* add = button(zorvText("Add Rule", "Kural Ekle", {}, language), ZorvPrimaryButtonStyle{}, "plus");
+    add->setObjectName("composerAdd");
+    connect(add, &QAbstractButton::clicked, this, [this] { addComposedRule(); });
+    line->addWidget(add);
+    line->addStretch(1);
+    return composerRow;
+}
+
+void AutopsyAndWatchdogView::addComposedRule() {
+    // Read also while the threshold field is hidden: a not-responding rule keeps the hidden number.
+    const double threshold = parseWatchdogThreshold(composer_.thresholdText);
+    const WatchdogComposerState inputs = composer_;
+    // Only the name and the filter start over; the condition and the threshold carry on to the next rule.
+    composer_.ruleName.clear();
+    composer_.appFilter.clear();
+    viewModel_.addCustomWatchdogRule(inputs.ruleName, inputs.condition, threshold, inputs.durationSeconds,
+                                     inputs.action, inputs.appFilter);
+}
+
+} // namespace zorv::app

@@ -1,0 +1,109 @@
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
+
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
+#include "ZorvKillApp/Views/ScreenParts/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+using namespace screen;
+
+namespace {
+
+// The report's text area: a black wash at 0.35 in a rounded rectangle with a subtle border.
+class ReportTextFrame final : public QWidget {
+public:
+    explicit ReportTextFrame(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(rect()), 10, QColor(0, 0, 0, 89),
+                                            toQColor(ZorvGlassTokens::borderSubtle));
+    }
+};
+
+} // namespace
+
+CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::function<void()> onClose, QWidget* parent)
+    : QDialog(parent), onCopy_(std::move(onCopy)), onClose_(std::move(onClose)) {
+    setObjectName("crashRawReportSheet");
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(720, 520);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* ground = new ZorvGroundBackground(ZorvProductPalette::deepCrimson, this);
+    outer->addWidget(ground);
+    auto* layout = new QVBoxLayout(ground);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(12);
+
+    QHBoxLayout* header = nullptr;
+    QWidget* headerWidget = row(8, header, ground);
+    header->addWidget(new SymbolIcon("stethoscope", ZorvProductPalette::deepCrimson.accentColor(), 16, headerWidget));
+    title_ = label({}, headline(), ZorvGlassTokens::textPrimary, headerWidget);
+    title_->setObjectName("sheetTitle");
+    header->addWidget(title_, 1);
+    auto* copy = button({}, ZorvGlassButtonStyle{false}, {}, headerWidget);
+    copy->setObjectName("copyReport");
+    connect(copy, &QAbstractButton::clicked, this, [this] { onCopy_(); });
+    copy_ = copy;
+    header->addWidget(copy);
+    auto* close = button({}, ZorvPrimaryButtonStyle{}, {}, headerWidget);
+    close->setObjectName("closeReport");
+    connect(close, &QAbstractButton::clicked, this, [this] { onClose_(); });
+    close_ = close;
+    header->addWidget(close);
+    layout->addWidget(headerWidget);
+
+    auto* frame = new ReportTextFrame(ground);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    text_ = new QPlainTextEdit(frame);
+    text_->setObjectName("reportText");
+    text_->setReadOnly(true);
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->document()->setDocumentMargin(12);
+    text_->setFont(monospaced(11));
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
+    text_->setPalette(palette);
+    text_->viewport()->setAutoFillBackground(false);
+    frameLayout->addWidget(text_);
+    layout->addWidget(frame, 1);
+}
+
+void CrashRawReportSheet::show(const CrashRawSheetDisplay& display) {
+    setWindowTitle(QString::fromStdString(display.title));
+    title_->setText(QString::fromStdString(display.title));
+    auto* copy = static_cast<SymbolButton*>(copy_);
+    copy->setText(QString::fromStdString(display.copyText.value_or(std::string())));
+    copy->setVisible(display.copyText.has_value());
+    copy->updateGeometry();
+    auto* close = static_cast<SymbolButton*>(close_);
+    close->setText(QString::fromStdString(display.closeText));
+    close->updateGeometry();
+    // Plain text: a report is outside input and never read as markup.
+    text_->setPlainText(QString::fromStdString(display.content));
+    if (!isVisible()) {
+        open();
+    }
+}
+
+QString CrashRawReportSheet::shownText() const {
+    return text_->toPlainText();
+}
+
+} // namespace zorv::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksPresenter.hpp"
+
+#include <QRectF>
+#include <QStyledItemDelegate>
+#include <functional>
+
+namespace zorv::app {
+
+struct LockOwnerRowGeometry {
+    QRectF card;
+    QRectF unlockButton;
+};
+
+LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDisplay& row);
+
+// Paints one process holding the inspected path per row: its name, id, descriptor and path, and the
+// unlock button.
+class LockOwnerRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using RowProvider = std::function<LockRowDisplay(int row)>;
+
+    explicit LockOwnerRowDelegate(RowProvider rowFor, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    LockRowDisplay rowAt(int row) const { return rowFor_(row); }
+
+private:
+    RowProvider rowFor_;
+};
+
+} // namespace zorv::app

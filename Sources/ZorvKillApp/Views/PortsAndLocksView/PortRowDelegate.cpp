@@ -1,0 +1,96 @@
+#include "ZorvKillApp/Views/PortsAndLocksView/PortRowDelegate.hpp"
+
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace zorv::app {
+
+namespace sp = screenpaint;
+
+namespace {
+
+QFont freeFont() {
+    return sp::caption(QFont::DemiBold);
+}
+
+} // namespace
+
+PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row) {
+    PortRowGeometry geometry;
+    geometry.card = rowRect.adjusted(PortRowDelegate::listPadding, 3, -PortRowDelegate::listPadding, -3);
+    const qreal midY = geometry.card.center().y();
+    geometry.badge = QRectF(geometry.card.left() + 12, midY - 20, 68, 40);
+    const QFontMetricsF metrics(freeFont());
+    const qreal width = metrics.horizontalAdvance(sp::qText(row.freeTitle)) + 20;
+    const qreal height = metrics.height() + 10;
+    geometry.freeButton = QRectF(geometry.card.right() - 12 - width, midY - height / 2, width, height);
+    return geometry;
+}
+
+PortRowDelegate::PortRowDelegate(RowProvider rowFor, QObject* parent)
+    : QStyledItemDelegate(parent), rowFor_(std::move(rowFor)) {}
+
+QSize PortRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), rowHeight};
+}
+
+void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const PortRowDisplay row = rowFor_(index.row());
+    const PortRowGeometry geometry = portRowGeometry(option.rect, row);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    sp::card(*painter, geometry.card, 10, ZorvGlassTokens::surface1, ZorvGlassTokens::borderSubtle);
+
+    // The port badge: the number over the protocol on a tinted plate.
+    const ZorvColor accent = ZorvProductPalette::deepCrimson.accentColor();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(toQColor(accent.withOpacity(0.14)));
+    painter->drawRoundedRect(geometry.badge, 8, 8);
+    painter->setPen(toQColor(accent));
+    painter->setFont(zorvMonospacedFont(13, QFont::Bold));
+    painter->drawText(QRectF(geometry.badge.left(), geometry.badge.top() + 3, geometry.badge.width(), 20),
+                      Qt::AlignCenter, sp::qText(row.portBadge));
+    painter->setPen(toQColor(ZorvGlassTokens::textMuted));
+    painter->setFont(zorvMonospacedFont(9.5, QFont::DemiBold));
+    painter->drawText(QRectF(geometry.badge.left(), geometry.badge.top() + 23, geometry.badge.width(), 13),
+                      Qt::AlignCenter, sp::qText(row.protocolName));
+
+    // The details beside it.
+    const qreal left = geometry.badge.right() + 10;
+    const qreal right = geometry.freeButton.left() - 10;
+    const qreal midY = geometry.card.center().y();
+    const qreal firstY = row.pathLine ? midY - 8 : midY;
+    qreal x = left;
+    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), sp::callout(QFont::DemiBold),
+                  ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.45)) +
+         6;
+    x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
+                  ZorvGlassTokens::textSecondary) +
+         6;
+    if (right > x) {
+        sp::text(*painter, {x, firstY}, sp::qText(row.endpoint), zorvMonospacedFont(ZorvTextStyle::caption2),
+                 ZorvGlassTokens::textMuted, right - x);
+    }
+    if (row.pathLine) {
+        sp::text(*painter, {left, midY + 10}, sp::qText(*row.pathLine), zorvMonospacedFont(10.5),
+                 ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
+    }
+
+    // Free Port.
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(toQColor(ZorvGlassTokens::danger.withOpacity(0.75)));
+    painter->drawRoundedRect(geometry.freeButton, 7, 7);
+    painter->setPen(Qt::white);
+    painter->setFont(freeFont());
+    painter->drawText(geometry.freeButton, Qt::AlignCenter, sp::qText(row.freeTitle));
+    painter->restore();
+}
+
+} // namespace zorv::app

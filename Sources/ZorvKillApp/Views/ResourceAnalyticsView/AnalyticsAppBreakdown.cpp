@@ -1,0 +1,437 @@
+#include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsControls.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+
+#include <QContextMenuEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+#include <filesystem>
+
+namespace zorv::app {
+
+namespace {
+
+constexpr qreal rowSpacing = 6;
+constexpr qreal paddingX = 11;
+constexpr qreal paddingY = 8;
+constexpr qreal itemSpacing = 10;
+constexpr qreal rankWidth = 26;
+constexpr qreal iconSize = 26;
+constexpr qreal nameMinimum = 210;
+constexpr std::array<qreal, 3> columnWidths{118, 132, 88};
+constexpr qreal killSpace = 48;
+constexpr qreal barHeight = 5;
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+QColor qColour(const ZorvColor& colour) {
+    return toQColor(colour);
+}
+
+QFont nameFont() {
+    return zorvSystemFont(13, QFont::DemiBold);
+}
+QFont smallMono(QFont::Weight weight = QFont::Normal) {
+    return zorvMonospacedFont(10, weight);
+}
+QFont killFont() {
+    return zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold);
+}
+QFont shareFont(bool emphasised) {
+    return zorvSystemFont(ZorvTextStyle::caption, emphasised ? QFont::Bold : QFont::Medium);
+}
+
+qreal lineOf(const QFont& font) {
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+// The Kill button is at least as wide as the space a row without one keeps, so the columns of all
+// rows line up.
+QSizeF killButtonSize(const QString& title) {
+    const QFontMetricsF metrics(killFont());
+    return {std::max(std::ceil(metrics.horizontalAdvance(title)) + 18, killSpace), lineOf(killFont()) + 10};
+}
+
+// Where the parts of a row go inside its rectangle.
+struct RowParts {
+    QRectF rank;
+    QRectF icon;
+    QRectF name;
+    QRectF path;
+    QRectF bar;
+    std::array<QRectF, 3> columns;
+    QRectF kill;
+};
+
+RowParts rowParts(const QRectF& box, const AnalyticsAppRow& row) {
+    RowParts parts;
+    const QRectF inner = box.adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    const qreal centreY = inner.center().y();
+    qreal right = inner.right();
+    const QSizeF kill = killButtonSize(qText(row.killTitle));
+    const qreal trailing = kill.width();
+    if (row.isRunning) {
+        parts.kill = QRectF(right - kill.width(), centreY - kill.height() / 2, kill.width(), kill.height());
+    }
+    right -= trailing + itemSpacing;
+    for (int i = 2; i >= 0; --i) {
+        const qreal width = columnWidths[static_cast<std::size_t>(i)];
+        parts.columns[static_cast<std::size_t>(i)] = QRectF(right - width, inner.top(), width, inner.height());
+        right -= width + itemSpacing;
+    }
+    parts.rank = QRectF(inner.left(), inner.top(), rankWidth, inner.height());
+    parts.icon = QRectF(parts.rank.right() + itemSpacing, centreY - iconSize / 2, iconSize, iconSize);
+    const qreal nameLeft = parts.icon.right() + itemSpacing;
+    const qreal nameWidth = std::max(right + itemSpacing - nameLeft - itemSpacing, nameMinimum);
+    const qreal nameLine = lineOf(nameFont());
+    const qreal pathLine = row.shortenedPath.empty() ? 0 : lineOf(smallMono()) + 3;
+    const qreal blockHeight = nameLine + pathLine + 3 + barHeight;
+    const qreal top = centreY - blockHeight / 2;
+    parts.name = QRectF(nameLeft, top, nameWidth, nameLine);
+    if (pathLine > 0) {
+        parts.path = QRectF(nameLeft, top + nameLine + 3, nameWidth, pathLine - 3);
+    }
+    parts.bar = QRectF(nameLeft, top + blockHeight - barHeight, nameWidth, barHeight);
+    return parts;
+}
+
+} // namespace
+
+QPixmap iconForAppPath(const std::string& path) {
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(path, error)) {
+        const QIcon icon = QFileIconProvider().icon(QFileInfo(QString::fromStdString(path)));
+        const QPixmap pixmap = icon.pixmap(static_cast<int>(iconSize), static_cast<int>(iconSize));
+        if (!pixmap.isNull()) {
+            return pixmap;
+        }
+    }
+    QPixmap symbol(static_cast<int>(iconSize), static_cast<int>(iconSize));
+    symbol.fill(Qt::transparent);
+    QPainter painter(&symbol);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The "app.fill" symbol: a filled app tile.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qColour(ZorvGlassTokens::textSecondary));
+    painter.drawPath(ZorvGlassShape::roundedRect(QRectF(3, 3, iconSize - 6, iconSize - 6), 5));
+    return symbol;
+}
+
+AnalyticsAppList::AnalyticsAppList(KillStudioViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    setObjectName("analyticsAppList");
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+}
+
+void AnalyticsAppList::setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus,
+                               ZorvLanguage language) {
+    apps_.assign(apps.begin(),
+                 apps.begin() + static_cast<std::ptrdiff_t>(std::min(apps.size(), analyticsBreakdownRowLimit)));
+    rows_.clear();
+    icons_.clear();
+    for (std::size_t i = 0; i < apps_.size(); ++i) {
+        rows_.push_back(makeAnalyticsAppRow(static_cast<int>(i) + 1, apps_[i], focus, language));
+        // Looked up afresh every time the rows are made: no cache.
+        icons_.push_back(iconForAppPath(apps_[i].primaryPath));
+    }
+    updateGeometry();
+    update();
+}
+
+qreal AnalyticsAppList::rowHeight(int row) const {
+    const AnalyticsAppRow& model = rows_[static_cast<std::size_t>(row)];
+    const qreal nameBlock =
+        lineOf(nameFont()) + (model.shortenedPath.empty() ? 0 : lineOf(smallMono()) + 3) + 3 + barHeight;
+    const qreal columns = lineOf(shareFont(true)) + 2 + lineOf(smallMono());
+    const qreal kill = model.isRunning ? killButtonSize(qText(model.killTitle)).height() : 0;
+    return std::ceil(std::max({nameBlock, columns, iconSize, kill}) + 2 * paddingY);
+}
+
+QRectF AnalyticsAppList::rowRect(int row) const {
+    qreal top = 0;
+    for (int i = 0; i < row; ++i) {
+        top += rowHeight(i) + rowSpacing;
+    }
+    return {0, top, static_cast<qreal>(width()), rowHeight(row)};
+}
+
+int AnalyticsAppList::rowAt(QPointF position) const {
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+        if (rowRect(i).contains(position)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QRectF AnalyticsAppList::killButtonRect(int row) const {
+    return rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)]).kill;
+}
+
+int AnalyticsAppList::heightForWidth(int) const {
+    qreal height = 0;
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+        height += rowHeight(i) + (i > 0 ? rowSpacing : 0);
+    }
+    return static_cast<int>(std::ceil(height));
+}
+
+QSize AnalyticsAppList::sizeHint() const {
+    return {700, heightForWidth(700)};
+}
+
+void AnalyticsAppList::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+        const QRectF box = rowRect(i);
+        if (box.intersects(QRectF(event->rect()))) {
+            paintRow(painter, i, box);
+        }
+    }
+}
+
+void AnalyticsAppList::paintRow(QPainter& painter, int index, const QRectF& box) const {
+    const AnalyticsAppRow& row = rows_[static_cast<std::size_t>(index)];
+    const RowParts parts = rowParts(box, row);
+    ZorvGlassShape::fillAndStrokeBorder(painter, box, 10, qColour(ZorvGlassTokens::surface1),
+                                        qColour(ZorvGlassTokens::borderSubtle));
+    painter.setFont(zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold));
+    painter.setPen(qColour(row.rankColour));
+    painter.drawText(parts.rank, Qt::AlignLeft | Qt::AlignVCenter, qText(row.rankText));
+    painter.drawPixmap(parts.icon.toRect(), icons_[static_cast<std::size_t>(index)]);
+
+    // Name, then the state chip right after it.
+    const QFontMetricsF nameMetrics(nameFont());
+    const QFont chipFont = row.isRunning ? smallMono() : zorvSystemFont(10, QFont::Medium);
+    const QFontMetricsF chipMetrics(chipFont);
+    const qreal dot = row.isRunning ? 6 + 4 : 0;
+    const qreal chipWidth = chipMetrics.horizontalAdvance(qText(row.stateText)) + dot + 12;
+    const qreal nameRoom = std::max(parts.name.width() - chipWidth - 6, 0.0);
+    const QString name = nameMetrics.elidedText(qText(row.name), Qt::ElideRight, nameRoom);
+    painter.setFont(nameFont());
+    painter.setPen(qColour(ZorvGlassTokens::textPrimary));
+    painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, name);
+    const qreal chipHeight = chipMetrics.height() + 3;
+    const QRectF chip(parts.name.left() + nameMetrics.horizontalAdvance(name) + 6,
+                      parts.name.center().y() - chipHeight / 2, chipWidth, chipHeight);
+    const ZorvColor chipInk = row.isRunning ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qColour(row.isRunning ? ZorvGlassTokens::success.withOpacity(0.14) : ZorvGlassTokens::surface2));
+    painter.drawPath(ZorvGlassShape::capsule(chip));
+    qreal chipText = chip.left() + 6;
+    if (row.isRunning) {
+        painter.setBrush(qColour(ZorvGlassTokens::success));
+        painter.drawEllipse(QRectF(chipText, chip.center().y() - 3, 6, 6));
+        chipText += 10;
+    }
+    painter.setFont(chipFont);
+    painter.setPen(qColour(chipInk));
+    painter.drawText(QRectF(chipText, chip.top(), chip.right() - chipText, chip.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, qText(row.stateText));
+
+    if (!parts.path.isEmpty()) {
+        painter.setFont(smallMono());
+        painter.setPen(qColour(ZorvGlassTokens::textMuted));
+        painter.drawText(
+            parts.path, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(smallMono()).elidedText(qText(row.shortenedPath), Qt::ElideMiddle, parts.path.width()));
+    }
+    // Share bar: the track, then the fill fading towards its end.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qColour(ZorvColor::white(0.08)));
+    painter.drawPath(ZorvGlassShape::capsule(parts.bar));
+    const QRectF fill(parts.bar.left(), parts.bar.top(), shareFillWidth(row.share, parts.bar.width()),
+                      parts.bar.height());
+    QLinearGradient gradient(fill.topLeft(), fill.topRight());
+    gradient.setColorAt(0, qColour(row.tint));
+    gradient.setColorAt(1, qColour(row.tint.withOpacity(0.55)));
+    painter.setBrush(gradient);
+    painter.drawPath(ZorvGlassShape::capsule(fill));
+
+    for (std::size_t i = 0; i < row.columns.size(); ++i) {
+        const AnalyticsMetricColumn& column = row.columns[i];
+        const QRectF area = parts.columns[i];
+        const qreal first = lineOf(shareFont(true));
+        const qreal second = lineOf(smallMono());
+        const qreal top = area.center().y() - (first + 2 + second) / 2;
+        painter.setFont(shareFont(column.emphasised));
+        painter.setPen(qColour(column.shareColour));
+        painter.drawText(QRectF(area.left(), top, area.width(), first), Qt::AlignRight | Qt::AlignVCenter,
+                         qText(column.shareLine));
+        painter.setFont(smallMono());
+        painter.setPen(qColour(ZorvGlassTokens::textSecondary));
+        painter.drawText(QRectF(area.left(), top + first + 2, area.width(), second), Qt::AlignRight | Qt::AlignVCenter,
+                         QFontMetricsF(smallMono()).elidedText(qText(column.detailLine), Qt::ElideLeft, area.width()));
+    }
+    if (!parts.kill.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(qColour(ZorvGlassTokens::danger.withOpacity(0.75)));
+        painter.drawPath(ZorvGlassShape::roundedRect(parts.kill, 6));
+        painter.setFont(killFont());
+        painter.setPen(qColour(ZorvColor::white(1)));
+        painter.drawText(parts.kill, Qt::AlignCenter, qText(row.killTitle));
+    }
+}
+
+void AnalyticsAppList::mouseReleaseEvent(QMouseEvent* event) {
+    const int row = rowAt(event->position());
+    if (event->button() == Qt::LeftButton && row >= 0 && killButtonRect(row).contains(event->position())) {
+        viewModel_.killAllProcessesForAnalyticsApp(apps_[static_cast<std::size_t>(row)], KillAction::killTree);
+    }
+}
+
+QMenu* AnalyticsAppList::makeContextMenu(int row, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const AppUsageSummary app = apps_[static_cast<std::size_t>(row)];
+    for (const AnalyticsMenuItem& item : analyticsContextMenuItems(app, viewModel_.language())) {
+        if (item.kind == AnalyticsMenuItem::Kind::divider) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(qText(item.title));
+        action->setData(static_cast<int>(item.kind));
+        const AnalyticsMenuItem::Kind kind = item.kind;
+        // The view model outlives every menu the screen opens.
+        KillStudioViewModel* viewModel = &viewModel_;
+        QObject::connect(action, &QAction::triggered, menu, [viewModel, app, kind] {
+            switch (kind) {
+            case AnalyticsMenuItem::Kind::killAll:
+                viewModel->killAllProcessesForAnalyticsApp(app, KillAction::killTree);
+                break;
+            case AnalyticsMenuItem::Kind::quit:
+                viewModel->killAllProcessesForAnalyticsApp(app, KillAction::gracefulQuit);
+                break;
+            case AnalyticsMenuItem::Kind::inspect:
+                viewModel->jumpToProcess(app.livePIDs.front());
+                break;
+            case AnalyticsMenuItem::Kind::reveal:
+                viewModel->revealPathInFinder(app.primaryPath);
+                break;
+            case AnalyticsMenuItem::Kind::copyPath:
+                viewModel->copyPath(app.primaryPath);
+                break;
+            case AnalyticsMenuItem::Kind::divider:
+                break;
+            }
+        });
+    }
+    return menu;
+}
+
+void AnalyticsAppList::contextMenuEvent(QContextMenuEvent* event) {
+    const int row = rowAt(event->pos());
+    if (row < 0) {
+        return;
+    }
+    QMenu* menu = makeContextMenu(row, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(event->globalPos());
+}
+
+bool AnalyticsAppList::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int row = rowAt(help->pos());
+    QString tip;
+    if (row >= 0) {
+        const AnalyticsAppRow& model = rows_[static_cast<std::size_t>(row)];
+        const RowParts parts = rowParts(rowRect(row), model);
+        if (parts.kill.contains(help->pos())) {
+            tip = qText(model.killTooltip);
+        } else if (parts.path.contains(help->pos())) {
+            tip = qText(model.primaryPath);
+        }
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+}
+
+AnalyticsAppBreakdown::AnalyticsAppBreakdown(KillStudioViewModel& viewModel, QWidget* parent) : QWidget(parent) {
+    setObjectName("analyticsBreakdown");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new ZorvGlassCard(14, 13, [this, &viewModel]() -> QWidget* {
+        auto* body = new QWidget;
+        auto* stack = new QVBoxLayout(body);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(10);
+        auto* header = new QHBoxLayout;
+        header->addWidget(new AnalyticsSymbol("list.number", ZorvGlassTokens::textPrimary, 13, body));
+        title_ = new AnalyticsTextLine(zorvSystemFont(ZorvTextStyle::callout, QFont::Bold),
+                                       ZorvGlassTokens::textPrimary, body);
+        header->addWidget(title_);
+        // The hint takes what the title leaves, cut short first.
+        hint_ = new AnalyticsTextLine(zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, body);
+        hint_->setAlignment(Qt::AlignRight);
+        hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        header->addWidget(hint_, 1);
+        stack->addLayout(header);
+        // The empty-state text with 24 points above and below it.
+        emptyBox_ = new QWidget(body);
+        auto* emptyLayout = new QVBoxLayout(emptyBox_);
+        emptyLayout->setContentsMargins(0, 24, 0, 24);
+        empty_ = new QLabel(emptyBox_);
+        empty_->setTextFormat(Qt::PlainText);
+        empty_->setWordWrap(true);
+        empty_->setFont(zorvSystemFont(ZorvTextStyle::callout));
+        emptyLayout->addWidget(empty_);
+        stack->addWidget(emptyBox_);
+        list_ = new AnalyticsAppList(viewModel, body);
+        stack->addWidget(list_);
+        return body;
+    }));
+    auto colour = [](QLabel* label, const ZorvColor& ink) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, toQColor(ink));
+        label->setPalette(palette);
+    };
+    colour(empty_, ZorvGlassTokens::textSecondary);
+}
+
+void AnalyticsAppBreakdown::setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus,
+                                    ZorvLanguage language) {
+    title_->setText(analyticsBreakdownTitle(apps.size(), language));
+    hint_->setText(analyticsBreakdownHint(language));
+    empty_->setText(qText(analyticsBreakdownEmptyText(language)));
+    emptyBox_->setVisible(apps.empty());
+    list_->setVisible(!apps.empty());
+    list_->setApps(apps, focus, language);
+}
+
+} // namespace zorv::app

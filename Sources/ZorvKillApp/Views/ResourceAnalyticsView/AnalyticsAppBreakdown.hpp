@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppRowModel.hpp"
+
+#include <QPixmap>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMenu;
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class AnalyticsTextLine;
+
+// The file's own icon when a file exists at the path, else the "app.fill" symbol; 26 x 26.
+QPixmap iconForAppPath(const std::string& path);
+
+// The ranked app rows, painted in one widget: each row a glass rounded rectangle with rank, icon,
+// name, state chip, path, share bar, the CPU, RAM and disk columns and, for a running app, the Kill
+// button. A right click opens the row's context menu.
+class AnalyticsAppList final : public QWidget {
+    Q_OBJECT
+public:
+    AnalyticsAppList(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+
+    // The first 80 apps, ranked from 1 in the given order.
+    void setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus, ZorvLanguage language);
+    const std::vector<AnalyticsAppRow>& rows() const { return rows_; }
+    // The row under a point, and its Kill button's rectangle (empty without one).
+    int rowAt(QPointF position) const;
+    QRectF rowRect(int row) const;
+    QRectF killButtonRect(int row) const;
+    // The context menu of a row, built as a right click builds it.
+    QMenu* makeContextMenu(int row, QWidget* parent);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    qreal rowHeight(int row) const;
+    void paintRow(QPainter& painter, int row, const QRectF& box) const;
+
+    KillStudioViewModel& viewModel_;
+    std::vector<AppUsageSummary> apps_;
+    std::vector<AnalyticsAppRow> rows_;
+    std::vector<QPixmap> icons_;
+};
+
+// The breakdown card: the header counting every matching app, then the rows or the empty-state text.
+class AnalyticsAppBreakdown final : public QWidget {
+    Q_OBJECT
+public:
+    AnalyticsAppBreakdown(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+
+    void setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus, ZorvLanguage language);
+    AnalyticsAppList* list() const { return list_; }
+    AnalyticsTextLine* title() const { return title_; }
+    QLabel* emptyText() const { return empty_; }
+    QWidget* emptyState() const { return emptyBox_; }
+
+private:
+    AnalyticsTextLine* title_ = nullptr;
+    AnalyticsTextLine* hint_ = nullptr;
+    QWidget* emptyBox_ = nullptr;
+    QLabel* empty_ = nullptr;
+    AnalyticsAppList* list_ = nullptr;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,119 @@
+#include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+namespace sp = screenpaint;
+
+namespace {
+
+// The dark rounded well the text scrolls in.
+class TextWell final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        sp::card(painter, QRectF(rect()), 10, ZorvColor{0, 0, 0, 0.35}, ZorvGlassTokens::borderSubtle);
+    }
+};
+
+} // namespace
+
+PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget* parent)
+    : QDialog(parent), viewModel_(viewModel) {
+    setObjectName("plistInspectorSheet");
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(660, 480);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* ground = new ZorvGroundBackground(ZorvProductPalette::deepCrimson, this);
+    outer->addWidget(ground);
+    auto* column = new QVBoxLayout(ground);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    header->addWidget(sp::makeSymbolLabel("doc.text.fill", 16, ZorvProductPalette::deepCrimson.accentColor(), ground));
+    title_ = new QLabel(ground);
+    title_->setObjectName("plistInspectorTitle");
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(sp::headline());
+    sp::setInk(title_, ZorvGlassTokens::textPrimary);
+    header->addWidget(title_, 1);
+    copy_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, ground);
+    copy_->setObjectName("copyPlistText");
+    connect(copy_, &ZorvButton::clicked, this, [this] {
+        if (const auto content = viewModel_.inspectedPlistContent()) {
+            viewModel_.copyPath(*content);
+        }
+    });
+    header->addWidget(copy_);
+    close_ = new ZorvButton(QString(), ZorvPrimaryButtonStyle{}, ground);
+    close_->setObjectName("closePlistInspector");
+    connect(close_, &ZorvButton::clicked, this, [this] { done(QDialog::Accepted); });
+    header->addWidget(close_);
+    column->addLayout(header);
+
+    auto* well = new TextWell(ground);
+    auto* wellLayout = new QVBoxLayout(well);
+    wellLayout->setContentsMargins(1, 1, 1, 1);
+    text_ = new QPlainTextEdit(well);
+    text_->setObjectName("plistInspectorText");
+    text_->setReadOnly(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->setFont(zorvMonospacedFont(11.5));
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
+    text_->document()->setDocumentMargin(12);
+    text_->viewport()->setAutoFillBackground(false);
+    text_->setStyleSheet("QPlainTextEdit { background: transparent; }");
+    sp::setInk(text_, ZorvGlassTokens::textPrimary);
+    wellLayout->addWidget(text_);
+    column->addWidget(well, 1);
+    refresh();
+}
+
+void PlistInspectorSheet::refresh() {
+    const PlistInspectorDisplay display = makePlistInspectorDisplay(
+        viewModel_.inspectedPlistTitle(), viewModel_.inspectedPlistContent(), viewModel_.language());
+    title_->setText(sp::qText(display.title));
+    copy_->setText(sp::qText(display.copyTitle));
+    copy_->setVisible(display.showsCopy);
+    close_->setText(sp::qText(display.closeTitle));
+    if (text_->toPlainText() != sp::qText(display.content)) {
+        text_->setPlainText(sp::qText(display.content));
+    }
+}
+
+void PlistInspectorSheet::done(int result) {
+    // Whatever closed the sheet, the inspected content goes first, then its title.
+    if (viewModel_.inspectedPlistContent()) {
+        viewModel_.inspectedPlistContent.set(std::nullopt);
+    }
+    if (viewModel_.inspectedPlistTitle()) {
+        viewModel_.inspectedPlistTitle.set(std::nullopt);
+    }
+    QDialog::done(result);
+}
+
+} // namespace zorv::app

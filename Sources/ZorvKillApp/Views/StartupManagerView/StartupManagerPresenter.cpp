@@ -1,0 +1,100 @@
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
+
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+
+#include <algorithm>
+
+namespace zorv::app {
+
+namespace {
+
+std::string chipTitle(StartupCategoryFilter filter, const StartupManagerInputs& inputs, std::size_t enabled,
+                      std::size_t missing) {
+    const ZorvLanguage language = inputs.language;
+    const auto withCount = [language](std::string_view en, std::string_view tr, std::size_t n) {
+        const std::string count = " (" + std::to_string(n) + ")";
+        return zorvText(std::string(en) + count, std::string(tr) + count, {}, language);
+    };
+    switch (filter) {
+    case StartupCategoryFilter::all:
+        return withCount("All", "Tümü", inputs.items.size());
+    case StartupCategoryFilter::loginApps:
+        return zorvText("Login Apps", "Oturum Uygulamaları", {}, language);
+    case StartupCategoryFilter::userAgents:
+        return zorvText("User Agents (~)", "Kullanıcı Servisleri (~)", {}, language);
+    case StartupCategoryFilter::systemServices:
+        return zorvText("System Daemons", "Sistem Servisleri", {}, language);
+    case StartupCategoryFilter::enabledOnly:
+        return withCount("Enabled", "Etkin", enabled);
+    case StartupCategoryFilter::disabledOnly:
+        return zorvText("Disabled", "Devre Dışı", {}, language);
+    case StartupCategoryFilter::brokenOnly:
+        return withCount("Missing File", "Eksik Dosya", missing);
+    }
+    return {};
+}
+
+} // namespace
+
+StartupManagerDisplay makeStartupManagerDisplay(const StartupManagerInputs& inputs) {
+    const ZorvLanguage language = inputs.language;
+    const auto tx = [language](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, language); };
+    StartupManagerDisplay display;
+    display.searchPlaceholder =
+        tx("Search startup apps, labels, paths...", "Başlangıç uygulaması, etiket veya dosya yolu ara...");
+    display.showsClearButton = !inputs.searchQuery.empty();
+    display.addTitle = tx("Add Login App", "Uygulama Ekle");
+    // This system keeps no background-task database of its own to dump; the button keeps its opt-in deep
+    // scan, which finds such records where a system has them.
+    display.deepScanTitle = tx("Deep Scan (Admin)", "Derin Tarama (Yönetici)");
+    display.deepScanTooltip =
+        tx("Optional deep scan of the system's background-task records, where it keeps them. It may ask for your "
+           "administrator password.",
+           "İsteğe bağlı sistem arka plan görev kayıtları derin taraması (sistem bunları tutuyorsa). Yönetici şifresi "
+           "isteyebilir; normal yenilemede asla şifre sorulmaz.");
+    display.deepScanIsActive = inputs.didIncludeDeepScan;
+    display.settingsTitle = tx("Startup Settings", "Başlangıç Ayarları");
+    display.rescanTooltip =
+        tx("Rescan startup items (no password required)", "Başlangıç öğelerini şifresiz yeniden tara");
+    display.rescanShowsSpinner = inputs.isLoading;
+
+    const auto enabled = static_cast<std::size_t>(std::count_if(
+        inputs.items.begin(), inputs.items.end(), [](const StartupItem& item) { return item.isEnabled; }));
+    const auto missing = static_cast<std::size_t>(std::count_if(
+        inputs.items.begin(), inputs.items.end(), [](const StartupItem& item) { return item.isExecutableMissing; }));
+    for (const StartupCategoryFilter filter : allStartupCategoryFilters) {
+        if (filter == StartupCategoryFilter::brokenOnly && missing == 0) {
+            continue;
+        }
+        display.chips.push_back({filter, chipTitle(filter, inputs, enabled, missing), inputs.category == filter});
+    }
+
+    if (inputs.isLoading && inputs.items.empty()) {
+        display.content = StartupContent::loading;
+    } else if (inputs.filteredCount == 0) {
+        display.content = StartupContent::empty;
+    } else {
+        display.content = StartupContent::list;
+    }
+    display.loadingText = tx("Scanning autostart entries & systemd units...",
+                             "Otomatik başlatma girdileri ve systemd birimleri taranıyor...");
+    display.emptyTitle = tx("No startup items match this filter", "Bu filtreye uyan başlangıç öğesi yok");
+    display.emptyDetail =
+        tx("Use '+ Add Login App' to register any application to launch automatically when you log in.",
+           "Oturum açılışında otomatik başlamasını istediğiniz uygulamayı '+ Uygulama Ekle' ile ekleyebilirsiniz.");
+    return display;
+}
+
+PlistInspectorDisplay makePlistInspectorDisplay(const std::optional<std::string>& title,
+                                                const std::optional<std::string>& content, ZorvLanguage language) {
+    PlistInspectorDisplay display;
+    display.isShown = content.has_value();
+    display.title = title.value_or("Plist");
+    display.content = content.value_or("");
+    display.showsCopy = content.has_value();
+    display.copyTitle = zorvText("Copy XML", "XML Kopyala", {}, language);
+    display.closeTitle = zorvText("Close", "Kapat", {}, language);
+    return display;
+}
+
+} // namespace zorv::app

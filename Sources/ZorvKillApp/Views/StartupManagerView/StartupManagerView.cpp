@@ -1,0 +1,404 @@
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupCategoryChip.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupContextMenu.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/UI/ZorvSpinner.hpp"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <filesystem>
+
+namespace zorv::app {
+
+namespace sp = screenpaint;
+
+namespace {
+
+class SearchPlate final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        sp::card(painter, QRectF(rect()), 9, ZorvGlassTokens::surface2, ZorvGlassTokens::borderSubtle);
+    }
+};
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+bool affectsScreen(KillStudioProperty property) {
+    switch (property) {
+    case KillStudioProperty::startupItems:
+    case KillStudioProperty::startupCategoryFilter:
+    case KillStudioProperty::startupSearchQuery:
+    case KillStudioProperty::isLoadingStartupItems:
+    case KillStudioProperty::togglingStartupItemIDs:
+    case KillStudioProperty::didIncludeBTMScan:
+    case KillStudioProperty::language:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ZorvButton* toolbarButton(const ZorvButtonStyle& style, const char* name, QWidget* parent) {
+    auto* button = new ZorvButton(QString(), style, parent);
+    button->setObjectName(name);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    setObjectName("startupManager");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* toolbar = new QWidget(this);
+    buildToolbar(toolbar);
+    column->addWidget(toolbar);
+    auto* chips = new QScrollArea(this);
+    chips->setObjectName("filterChipsBar");
+    chips->setFrameShape(QFrame::NoFrame);
+    chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chips->setWidgetResizable(true);
+    chips->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    auto* chipRow = new QWidget(chips);
+    buildChips(chipRow);
+    chips->setWidget(chipRow);
+    chips->setFixedHeight(chipRow->sizeHint().height());
+    column->addWidget(chips);
+    column->addWidget(sp::makeDivider(this));
+
+    model_ = new RowsModel(this);
+    delegate_ = new StartupItemRowCardDelegate([this](int row) { return cardAt(row); }, this);
+    list_ = new QListView(this);
+    list_->setObjectName("startupRows");
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setMouseTracking(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setAttribute(Qt::WA_TranslucentBackground);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    list_->viewport()->installEventFilter(this);
+    // The list's padding of 16 is 12 around the list and 4 around each card.
+    auto* listPage = new QWidget(this);
+    auto* listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 12, 0, 12);
+    listColumn->addWidget(list_);
+
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(buildLoading());
+    stack_->addWidget(buildEmpty());
+    stack_->addWidget(listPage);
+    column->addWidget(stack_, 1);
+
+    progressTicks_.setInterval(60);
+    connect(&progressTicks_, &QTimer::timeout, list_->viewport(), [this] { list_->viewport()->update(); });
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
+            [this](KillStudioProperty property) { propertyChanged(property); });
+    refresh();
+}
+
+void StartupManagerView::buildToolbar(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setObjectName("topToolbar");
+    row->setContentsMargins(16, 12, 16, 8);
+    row->setSpacing(10);
+    auto* plate = new SearchPlate(bar);
+    auto* plateRow = new QHBoxLayout(plate);
+    plateRow->setContentsMargins(10, 7, 10, 7);
+    plateRow->setSpacing(7);
+    plateRow->addWidget(sp::makeSymbolLabel("magnifyingglass", 12, ZorvGlassTokens::textMuted, plate));
+    search_ = new QLineEdit(plate);
+    search_->setObjectName("startupSearch");
+    search_->setFrame(false);
+    search_->setStyleSheet("background: transparent;");
+    search_->setFont(zorvSystemFont(13));
+    sp::setInk(search_, ZorvGlassTokens::textPrimary);
+    connect(search_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { viewModel_.startupSearchQuery.set(text.toStdString()); });
+    plateRow->addWidget(search_, 1);
+    clearSearch_ = new QToolButton(plate);
+    clearSearch_->setObjectName("clearStartupSearch");
+    clearSearch_->setAutoRaise(true);
+    clearSearch_->setIcon(sp::symbolIcon("xmark.circle.fill", ZorvGlassTokens::textMuted));
+    clearSearch_->setIconSize(QSize(14, 14));
+    connect(clearSearch_, &QToolButton::clicked, this, [this] { viewModel_.startupSearchQuery.set(std::string()); });
+    plateRow->addWidget(clearSearch_);
+    row->addWidget(plate, 1);
+
+    add_ = toolbarButton(ZorvPrimaryButtonStyle{}, "addLoginApp", bar);
+    connect(add_, &ZorvButton::clicked, this, [this] { viewModel_.promptAddLoginApp(); });
+    row->addWidget(add_);
+    deepScan_ = toolbarButton(ZorvGlassButtonStyle{false}, "deepStartupScan", bar);
+    connect(deepScan_, &ZorvButton::clicked, this, [this] { viewModel_.runDeepBTMStartupScan(); });
+    row->addWidget(deepScan_);
+    settings_ = toolbarButton(ZorvGlassButtonStyle{false}, "startupSettings", bar);
+    connect(settings_, &ZorvButton::clicked, this, [this] { viewModel_.openLoginItemsSystemSettings(); });
+    row->addWidget(settings_);
+    rescan_ = toolbarButton(ZorvGlassButtonStyle{false}, "rescanStartup", bar);
+    rescan_->setText(QString::fromUtf8("↻"));
+    connect(rescan_, &ZorvButton::clicked, this, [this] { viewModel_.refreshStartupItems(false); });
+    rescanSpinner_ = new ZorvSpinner(12, ZorvGlassTokens::textPrimary, rescan_);
+    rescanSpinner_->hide();
+    row->addWidget(rescan_);
+}
+
+void StartupManagerView::buildChips(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 16, 10);
+    row->setSpacing(7);
+    for (const StartupCategoryFilter filter : allStartupCategoryFilters) {
+        auto* chip = new StartupCategoryChip(filter, bar);
+        chip->setObjectName(QString::fromUtf8("chip-") + QString::fromUtf8(rawValue(filter).data()));
+        connect(chip, &QAbstractButton::clicked, this,
+                [this, filter] { viewModel_.startupCategoryFilter.set(filter); });
+        chips_.push_back(chip);
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+}
+
+QWidget* StartupManagerView::buildLoading() {
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(new ZorvSpinner(22, ZorvGlassTokens::textSecondary, page), 0, Qt::AlignHCenter);
+    loadingText_ = new QLabel(page);
+    loadingText_->setObjectName("startupLoadingText");
+    loadingText_->setTextFormat(Qt::PlainText);
+    loadingText_->setFont(sp::callout());
+    loadingText_->setAlignment(Qt::AlignCenter);
+    sp::setInk(loadingText_, ZorvGlassTokens::textSecondary);
+    column->addWidget(loadingText_);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* StartupManagerView::buildEmpty() {
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    column->addStretch(1);
+    column->addWidget(sp::makeSymbolLabel("power.circle", 38, ZorvGlassTokens::textMuted, page), 0, Qt::AlignHCenter);
+    emptyTitle_ = new QLabel(page);
+    emptyTitle_->setObjectName("startupEmptyTitle");
+    emptyTitle_->setTextFormat(Qt::PlainText);
+    emptyTitle_->setFont(sp::headline());
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    sp::setInk(emptyTitle_, ZorvGlassTokens::textPrimary);
+    column->addWidget(emptyTitle_);
+    emptyDetail_ = new QLabel(page);
+    emptyDetail_->setTextFormat(Qt::PlainText);
+    emptyDetail_->setFont(sp::caption());
+    emptyDetail_->setAlignment(Qt::AlignCenter);
+    emptyDetail_->setWordWrap(true);
+    sp::setInk(emptyDetail_, ZorvGlassTokens::textSecondary);
+    column->addWidget(emptyDetail_);
+    column->addStretch(1);
+    return page;
+}
+
+void StartupManagerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (viewModel_.startupItems().empty()) {
+        viewModel_.refreshStartupItems(false);
+    }
+}
+
+void StartupManagerView::propertyChanged(KillStudioProperty property) {
+    if (affectsScreen(property)) {
+        refresh();
+    }
+    if (property == KillStudioProperty::inspectedPlistContent || property == KillStudioProperty::inspectedPlistTitle ||
+        property == KillStudioProperty::language) {
+        followInspector();
+    }
+}
+
+void StartupManagerView::refresh() {
+    const std::vector<StartupItem> filtered = viewModel_.filteredStartupItems();
+    StartupManagerInputs inputs;
+    inputs.items = viewModel_.startupItems();
+    inputs.filteredCount = filtered.size();
+    inputs.category = viewModel_.startupCategoryFilter();
+    inputs.searchQuery = viewModel_.startupSearchQuery();
+    inputs.isLoading = viewModel_.isLoadingStartupItems();
+    inputs.didIncludeDeepScan = viewModel_.didIncludeBTMScan();
+    inputs.language = viewModel_.language();
+    const StartupManagerDisplay display = makeStartupManagerDisplay(inputs);
+
+    search_->setPlaceholderText(sp::qText(display.searchPlaceholder));
+    if (search_->text().toStdString() != inputs.searchQuery) {
+        search_->setText(sp::qText(inputs.searchQuery));
+    }
+    clearSearch_->setVisible(display.showsClearButton);
+    add_->setText(sp::qText("+ " + display.addTitle));
+    deepScan_->setText(sp::qText(display.deepScanTitle));
+    deepScan_->setToolTip(sp::qText(display.deepScanTooltip));
+    deepScan_->setButtonStyle(ZorvGlassButtonStyle{display.deepScanIsActive});
+    settings_->setText(sp::qText(display.settingsTitle));
+    rescan_->setToolTip(sp::qText(display.rescanTooltip));
+    rescan_->setText(display.rescanShowsSpinner ? QString() : QString::fromUtf8("↻"));
+    rescanSpinner_->setVisible(display.rescanShowsSpinner);
+    rescanSpinner_->move((rescan_->width() - rescanSpinner_->width()) / 2,
+                         (rescan_->height() - rescanSpinner_->height()) / 2);
+    for (auto* chip : chips_) {
+        const auto shown = std::find_if(display.chips.begin(), display.chips.end(),
+                                        [chip](const StartupChipDisplay& c) { return c.filter == chip->filter(); });
+        chip->setVisible(shown != display.chips.end());
+        if (shown != display.chips.end()) {
+            chip->setText(sp::qText(shown->title));
+            chip->setSelected(shown->isSelected);
+        }
+    }
+    loadingText_->setText(sp::qText(display.loadingText));
+    emptyTitle_->setText(sp::qText(display.emptyTitle));
+    emptyDetail_->setText(sp::qText(display.emptyDetail));
+    stack_->setCurrentIndex(static_cast<int>(display.content));
+
+    model_->update(filtered);
+    list_->viewport()->update();
+    if (viewModel_.togglingStartupItemIDs().empty()) {
+        progressTicks_.stop();
+    } else if (!progressTicks_.isActive()) {
+        progressTicks_.start();
+    }
+}
+
+void StartupManagerView::followInspector() {
+    const bool shown = viewModel_.inspectedPlistContent().has_value();
+    if (shown && inspector_ == nullptr) {
+        inspector_ = new PlistInspectorSheet(viewModel_, this);
+        inspector_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(inspector_, &QObject::destroyed, this, [this] { inspector_ = nullptr; });
+        inspector_->show();
+    } else if (inspector_ != nullptr) {
+        if (shown) {
+            inspector_->refresh();
+        } else {
+            inspector_->close(); // clears nothing more: the content is already gone
+        }
+    }
+}
+
+StartupItemRowCardModel StartupManagerView::cardAt(int row) const {
+    const StartupItem& item = model_->rowAt(row);
+    const bool inFlight = viewModel_.togglingStartupItemIDs().count(item.id) != 0;
+    return makeStartupItemRowCard(item, inFlight, viewModel_.language(), currentHomePath(), fileExists);
+}
+
+StartupItemRowCardGeometry StartupManagerView::cardGeometry(int row) const {
+    return startupItemRowCardGeometry(list_->visualRect(model_->index(row)), cardAt(row));
+}
+
+QMenu* StartupManagerView::makeRowMenu(int row) {
+    return makeStartupContextMenu(viewModel_, model_->rowAt(row), this);
+}
+
+bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            cardPressed(mouse->position().toPoint(), mouse->button());
+            return true;
+        }
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = list_->indexAt(help->pos());
+            const std::string tip =
+                index.isValid() ? cardGeometry(index.row()).tooltipAt(help->pos(), cardAt(index.row())) : std::string();
+            if (tip.empty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(help->globalPos(), sp::qText(tip), list_->viewport());
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StartupManagerView::cardPressed(const QPoint& position, Qt::MouseButton button) {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return;
+    }
+    if (button == Qt::RightButton) {
+        QMenu* menu = makeRowMenu(index.row());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(list_->viewport()->mapToGlobal(position));
+        return;
+    }
+    if (button == Qt::LeftButton) {
+        runHit(index.row(), cardGeometry(index.row()).hitAt(position, cardAt(index.row())));
+    }
+}
+
+void StartupManagerView::runHit(int row, StartupItemRowCardGeometry::Hit hit) {
+    const StartupItem item = model_->rowAt(row);
+    using Hit = StartupItemRowCardGeometry::Hit;
+    switch (hit) {
+    case Hit::kill:
+        viewModel_.killStartupItemInstance(item, KillAction::forceKill);
+        break;
+    case Hit::inspect:
+        viewModel_.inspectStartupPlist(item);
+        break;
+    case Hit::manage:
+        viewModel_.openLoginItemsSystemSettings();
+        break;
+    case Hit::toggle:
+        viewModel_.toggleStartupItem(item, !item.isEnabled);
+        break;
+    case Hit::appCopy:
+        viewModel_.copyPath(item.executablePath.value_or(""));
+        break;
+    case Hit::appReveal:
+        viewModel_.revealPathInFinder(item.executablePath.value_or(""));
+        break;
+    case Hit::plistCopy:
+        viewModel_.copyPath(item.plistPath.value_or(""));
+        break;
+    case Hit::plistReveal:
+        viewModel_.revealPathInFinder(item.plistPath.value_or(""));
+        break;
+    case Hit::none:
+        break;
+    }
+}
+
+} // namespace zorv::app

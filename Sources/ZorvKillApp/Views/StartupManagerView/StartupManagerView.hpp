@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
+#include "ZorvKillCore/Models/StartupItem.hpp"
+
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+
+namespace zorv {
+class ZorvButton;
+class ZorvSpinner;
+} // namespace zorv
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class PlistInspectorSheet;
+class StartupCategoryChip;
+
+// The startup tab: autostart entries and systemd units with a search, category chips, a rescan, the
+// opt-in deep scan, the desktop's startup settings and "add an app at login"; a card per item with
+// its switch, and the startup-file inspector sheet. It keeps no state: everything it shows and sets
+// lives in the view model. The first showing with an empty list loads it.
+class StartupManagerView final : public QWidget {
+    Q_OBJECT
+public:
+    using RowsModel = KeyedRowsModel<StartupItem>;
+
+    explicit StartupManagerView(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+
+    RowsModel& rowsModel() { return *model_; }
+    QListView& itemList() { return *list_; }
+    StartupItemRowCardModel cardAt(int row) const;
+    // The card's parts in `row`, in the list's viewport.
+    StartupItemRowCardGeometry cardGeometry(int row) const;
+    QMenu* makeRowMenu(int row);
+    // The inspector sheet while it is shown.
+    PlistInspectorSheet* inspector() const { return inspector_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildToolbar(QWidget* bar);
+    void buildChips(QWidget* bar);
+    QWidget* buildLoading();
+    QWidget* buildEmpty();
+    void propertyChanged(KillStudioProperty property);
+    void refresh();
+    void followInspector();
+    void cardPressed(const QPoint& position, Qt::MouseButton button);
+    void runHit(int row, StartupItemRowCardGeometry::Hit hit);
+
+    KillStudioViewModel& viewModel_;
+    QLineEdit* search_ = nullptr;
+    QToolButton* clearSearch_ = nullptr;
+    ZorvButton* add_ = nullptr;
+    ZorvButton* deepScan_ = nullptr;
+    ZorvButton* settings_ = nullptr;
+    ZorvButton* rescan_ = nullptr;
+    ZorvSpinner* rescanSpinner_ = nullptr;
+    std::vector<StartupCategoryChip*> chips_;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* loadingText_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyDetail_ = nullptr;
+    RowsModel* model_ = nullptr;
+    StartupItemRowCardDelegate* delegate_ = nullptr;
+    QListView* list_ = nullptr;
+    PlistInspectorSheet* inspector_ = nullptr;
+    QTimer progressTicks_; // turns the progress rings of items being switched
+};
+
+} // namespace zorv::app

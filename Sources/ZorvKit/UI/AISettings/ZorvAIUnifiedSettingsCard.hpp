@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ZorvKit/Cloud/ZorvAIProvider.hpp"
+#include "ZorvKit/DesignData/ZorvColor.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsUIState.hpp"
+#include "ZorvKit/UI/AISettings/ZorvUnifiedModelRows.hpp"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace zorv {
+
+class ZorvCreditsAccountStore;
+class ZorvAIModelCatalogStore;
+
+// The host's AI configuration as the card edits it: read it, replace it.
+struct ZorvAIConfigBinding {
+    std::function<ZorvAIConfig()> get;
+    std::function<void(const ZorvAIConfig&)> set;
+};
+
+// How the host keeps the user's own API key. The key is bound to the host it was saved for: Save hands
+// over the key together with the host of the configured endpoint, and the host sends it there only.
+struct ZorvAIKeyHandling {
+    bool hasSavedAPIKey = false;
+    // The host the saved key is bound to; none when the host does not say.
+    std::optional<std::string> savedAPIKeyHost;
+    std::function<void(const std::string& key, const std::string& host)> onSaveAPIKey;
+    std::function<void()> onClearAPIKey;                         // none: no Clear button
+    std::function<void(const std::string& host)> onRebindAPIKey; // the user agreed to use the key there
+    // Asked before a chosen model would point the saved key at another host; true goes ahead.
+    // Without one, a question box asks.
+    std::function<bool(const std::string& question)> confirm;
+};
+
+// The kit's AI settings card: the credits account, four quick model picks, every model searchable,
+// the own key and provider, and a manual endpoint and model, in five sections. It edits the host's
+// configuration in place and keeps none of it; everything shown is read from the two stores and the
+// configuration at each redraw. Shown, it refreshes a stale account and then the catalog.
+class ZorvAIUnifiedSettingsCard : public QWidget {
+    Q_OBJECT
+public:
+    ZorvAIUnifiedSettingsCard(ZorvAIConfigBinding config, ZorvAIKeyHandling keys,
+                              std::function<void()> onConnectZorvMind, ZorvColor accentColor,
+                              std::optional<ZorvLanguage> language,
+                              std::shared_ptr<ZorvCreditsAccountStore> creditsStore,
+                              std::shared_ptr<ZorvAIModelCatalogStore> catalogStore, QWidget* parent = nullptr);
+
+    ZorvLanguage language() const;
+    std::string t(std::string_view en, std::string_view tr) const;
+    std::vector<ZorvUnifiedModelRowItem> allRows() const;
+    const ZorvAIUnifiedSettingsUIState& uiState() const { return uiState_; }
+    void setKeyHandling(ZorvAIKeyHandling keys);
+
+    // The card's actions, as its controls run them.
+    void applyModelSelection(const ZorvUnifiedModelRowItem& row);
+    void selectProvider(ZorvAIProvider provider);
+    void saveAPIKey();
+    void clearAPIKey();
+    void setAPIKeyInput(const QString& text);
+    void setSearchQuery(const QString& text);
+    void selectCategory(ZorvAIModelFilterCategory category);
+    void toggleBudgetEditor();
+    void toggleAllModels();
+    void toggleOwnKeySection();
+    void toggleAdvancedSettings();
+    void setEndpointText(const QString& text);
+    void setModelText(const QString& text);
+    void updateModelList();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuildAll();
+    void rebuildAccount();
+    void rebuildQuickPicks();
+    void rebuildAllModels();
+    void rebuildModelRows();
+    void rebuildOwnKey();
+    void rebuildAdvanced();
+    void configChanged();
+    // Writes the configuration, asking first when it would send the own key to another host.
+    void writeConfig(const ZorvAIConfig& next);
+
+    QWidget* disclosureCard(QVBoxLayout*& content, const std::string& title, bool expanded,
+                            void (ZorvAIUnifiedSettingsCard::*toggle)());
+    QWidget* modelRow(const ZorvUnifiedModelRowItem& row);
+    QWidget* chip(const std::string& text, ZorvColor tint);
+
+    ZorvAIConfigBinding config_;
+    ZorvAIKeyHandling keys_;
+    std::function<void()> onConnectZorvMind_;
+    ZorvColor accentColor_;
+    std::optional<ZorvLanguage> languageOverride_;
+    std::shared_ptr<ZorvCreditsAccountStore> creditsStore_;
+    std::shared_ptr<ZorvAIModelCatalogStore> catalogStore_;
+    ZorvAIUnifiedSettingsUIState uiState_;
+
+    QVBoxLayout* account_ = nullptr;
+    QVBoxLayout* quickPicks_ = nullptr;
+    QVBoxLayout* allModels_ = nullptr;
+    QVBoxLayout* modelRows_ = nullptr;
+    QVBoxLayout* ownKey_ = nullptr;
+    QVBoxLayout* advanced_ = nullptr;
+    // Blocks with a view state of their own, kept while their layout stays.
+    QWidget* budgetEditor_ = nullptr;
+    QWidget* authBlock_ = nullptr;
+    bool authForSignedIn_ = false;
+};
+
+} // namespace zorv

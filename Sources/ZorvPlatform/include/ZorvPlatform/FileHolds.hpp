@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Which processes hold a file or folder open, read from the kernel's own descriptor tables.
+namespace zorv::platform::holds {
+
+// One hold as `lsof -nP` lists it: a numbered descriptor ("3r", "4u", "5wW": the number, the access
+// mode and a lock letter as lsof writes them) or "cwd" for a working folder.
+struct FileHold {
+    std::int32_t pid = 0;
+    std::int32_t parentPID = 0;
+    std::string command; // the process's task name
+    std::string descriptor;
+    std::string path; // the scanned path, or for a folder the item in it that is held
+
+    bool operator==(const FileHold&) const = default;
+};
+
+// The holds on the item at `resolvedPath` (absolute, already resolved) among the processes whose
+// descriptors this one may read, ordered as lsof orders them (by process id; the working folder first,
+// then descriptors by number). For a file: the descriptors open on it, under any of its names. For a
+// folder: the descriptors open on the folder or on an item directly in it, and the processes whose
+// working folder it is. Deleted files, memory maps, program files and root folders are no holds.
+std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder);
+
+} // namespace zorv::platform::holds

@@ -1,0 +1,145 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+using app::AutopsyAndWatchdogView;
+
+class AutopsyAndWatchdogViewTest : public testing::StudioViewModelFixture {
+protected:
+    AutopsyAndWatchdogViewTest() { zorv::testing::qtTestApplication(); }
+
+    int scans() const {
+        return static_cast<int>(std::count_if(fake->journal.begin(), fake->journal.end(), [](const std::string& line) {
+            return line.rfind("scanCrashReports", 0) == 0;
+        }));
+    }
+
+    static CrashAutopsyReport report(std::string name, bool userOwned) {
+        CrashAutopsyReport result;
+        result.appName = name;
+        result.fileName = name + ".ips";
+        result.filePath = "/reports/" + result.fileName;
+        result.isUserOwnedFile = userOwned;
+        return result;
+    }
+};
+
+TEST_F(AutopsyAndWatchdogViewTest, ComingIntoViewScansOnlyWhileThereAreNoReports) {
+    auto& model = make();
+    const int atStart = scans();
+    {
+        AutopsyAndWatchdogView view(model);
+        view.show();
+        // While the scan runs the Rescan label is a spinner, and a press still starts another scan.
+        ASSERT_TRUE(model.isLoadingCrashReports());
+        EXPECT_NE(view.findChild<QWidget*>("crashSpinner"), nullptr);
+        view.findChild<QAbstractButton*>("rescanCrashReports")->click();
+        executor.runUntilIdle();
+        EXPECT_EQ(scans(), atStart + 2);
+        EXPECT_EQ(view.findChild<QWidget*>("crashSpinner"), nullptr);
+        view.hide();
+        view.show(); // the last scan found nothing: another one
+        executor.runUntilIdle();
+        EXPECT_EQ(scans(), atStart + 3);
+    }
+    fake->crashReports = {report("Editor", true)};
+    model.refreshCrashReports();
+    executor.runUntilIdle();
+    const int withReports = scans();
+    AutopsyAndWatchdogView view(model);
+    view.show();
+    executor.runUntilIdle();
+    EXPECT_EQ(scans(), withReports);
+}
+
+TEST_F(AutopsyAndWatchdogViewTest, TrashIsOfferedOnlyForTheUsersReports) {
+    fake->crashReports = {report("Mine", true), report("System", false), report("AlsoMine", true)};
+    auto& model = make();
+    model.refreshCrashReports();
+    executor.runUntilIdle();
+    AutopsyAndWatchdogView view(model);
+    EXPECT_EQ(view.findChildren<QWidget*>("crashRow").size(), 3);
+    EXPECT_EQ(view.findChildren<QAbstractButton*>("inspectReport").size(), 3);
+    EXPECT_EQ(view.findChildren<QAbstractButton*>("revealReport").size(), 3);
+    const auto trash = view.findChildren<QAbstractButton*>("trashReport");
+    ASSERT_EQ(trash.size(), 2);
+
+    trash.at(1)->click();
+    EXPECT_EQ(fake->trashedReports, std::vector<std::string>{"/reports/AlsoMine.ips"});
+    EXPECT_EQ(view.findChildren<QWidget*>("crashRow").size(), 2);
+}
+
+TEST_F(AutopsyAndWatchdogViewTest, TheSheetFollowsTheInspectedReportAndEveryDismissalClearsIt) {
+    fake->crashReports = {report("Editor", true)};
+    auto& model = make();
+    model.refreshCrashReports();
+    executor.runUntilIdle();
+    AutopsyAndWatchdogView view(model);
+    view.show();
+    auto* sheet = view.rawReportSheet();
+    EXPECT_FALSE(sheet->isVisible());
+
+    std::vector<app::KillStudioProperty> cleared;
+    QObject::connect(&model, &app::KillStudioViewModel::propertyChanged, &view, [&](app::KillStudioProperty p) {
+        if (p == app::KillStudioProperty::inspectedCrashContent || p == app::KillStudioProperty::inspectedCrashTitle) {
+            cleared.push_back(p);
+        }
+    });
+
+    view.findChild<QAbstractButton*>("inspectReport")->click();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->shownText().toStdString(), "preview of /reports/Editor.ips up to 48000");
+    EXPECT_EQ(sheet->findChild<QLabel*>("sheetTitle")->text().toStdString(), "Editor \u2014 Editor.ips");
+    // Copy puts exactly the shown text on the clipboard.
+    sheet->findChild<QAbstractButton*>("copyReport")->click();
+    EXPECT_EQ(fake->desktopFake.copied.back(), "preview of /reports/Editor.ips up to 48000");
+
+    cleared.clear();
+    sheet->findChild<QAbstractButton*>("closeReport")->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(model.inspectedCrashContent());
+    EXPECT_FALSE(model.inspectedCrashTitle());
+    EXPECT_EQ(cleared, (std::vector{app::KillStudioProperty::inspectedCrashContent,
+                                    app::KillStudioProperty::inspectedCrashTitle}));
+
+    // An empty report still opens the sheet; Escape (any other dismissal) clears both fields too.
+    model.inspectedCrashContent.set(std::string());
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->findChild<QLabel*>("sheetTitle")->text().toStdString(), "Crash Log");
+    sheet->reject();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(model.inspectedCrashContent());
+    EXPECT_FALSE(model.inspectedCrashTitle());
+
+    // The same report opens again.
+    view.findChild<QAbstractButton*>("inspectReport")->click();
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_F(AutopsyAndWatchdogViewTest, TheLeakCardComesWithTheFirstAlertAndRestartsByPid) {
+    auto& model = make();
+    AutopsyAndWatchdogView view(model);
+    EXPECT_EQ(view.findChild<QWidget*>("memoryLeakCard"), nullptr);
+    fake->nextLeakAlerts = {{77, MemoryLeakAlert{77, "grower", 0, 900'000'000, 400'000'000, 3.2, 300}}};
+    model.refreshNow();
+    executor.runUntilIdle();
+    ASSERT_NE(view.findChild<QWidget*>("memoryLeakCard"), nullptr);
+    view.findChild<QAbstractButton*>("restartLeaking")->click();
+    executor.runUntilIdle();
+    ASSERT_FALSE(fake->actions.empty());
+    EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::killAndRelaunch, 77));
+}
+
+} // namespace
+} // namespace zorv

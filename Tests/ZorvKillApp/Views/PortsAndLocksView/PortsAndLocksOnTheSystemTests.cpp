@@ -1,0 +1,167 @@
+// The ports and locks screen over the real services, acting on children the test started: a loopback
+// listener and a process holding a file in the test's temporary folder.
+#include "Support/ProcessTreeSupport.hpp"
+#include "Support/QtTestApplication.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
+#include "ZorvKillApp/Support/ManualExecutor.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/FileLockUnlockerPanel.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/ProcessLineage.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace zorv {
+namespace {
+
+using app::KillStudioSystemServices;
+using app::KillStudioViewModel;
+
+// The real services, except that the lock scanner counts another process (`app`) as the app: the
+// scanner never lists the app's own descendants, and here every child is the test program's.
+class AppElsewhereServices final : public KillStudioSystemServices {
+public:
+    AppElsewhereServices(std::shared_ptr<ResourceUsageHistoryStore> usage, std::int32_t app)
+        : KillStudioSystemServices(std::move(usage)),
+          scanner_(platform::tools::lsofExecutable(), OwnProcessFamily(app, platform::process::lineageOf)) {}
+
+    std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
+                                                  const std::vector<ProcessEntry>& knownProcesses) override {
+        return scanner_.scanFileLocks(path, knownProcesses);
+    }
+
+private:
+    PortAndLockScannerService scanner_;
+};
+
+void click(QWidget* target, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+template <class Model, class Match> int rowOf(Model& model, Match match) {
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (match(model.rowAt(row))) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+class PortsAndLocksOnTheSystem : public ::testing::Test {
+protected:
+    PortsAndLocksOnTheSystem() { zorv::testing::qtTestApplication(); }
+
+    // The screen after the view model's first refresh, which sees every child started so far.
+    app::PortsAndLocksView& make(std::shared_ptr<KillStudioSystemServices> services) {
+        model = std::make_unique<KillStudioViewModel>(store, std::move(services), executor);
+        executor.runUntilIdle();
+        view = std::make_unique<app::PortsAndLocksView>(*model);
+        view->resize(1020, 700);
+        view->show();
+        QApplication::processEvents();
+        return *view;
+    }
+
+    std::shared_ptr<ResourceUsageHistoryStore> usage(const char* name) {
+        return std::make_shared<ResourceUsageHistoryStore>(folder / name);
+    }
+
+    zorv::testing::TemporaryFolder folder;
+    zorv::testing::StartedProcesses started;
+    std::shared_ptr<KillHistoryAndGuardStore> store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
+    zorv::testing::ManualAppExecutor executor;
+    std::unique_ptr<KillStudioViewModel> model;
+    std::unique_ptr<app::PortsAndLocksView> view;
+};
+
+TEST_F(PortsAndLocksOnTheSystem, FreePortEndsTheLoopbackListenerAndItsRowLeavesAfterTheRescan) {
+    const auto portFile = folder / "port";
+    const std::int32_t child =
+        started.start("/usr/bin/python3", {"-c",
+                                           "import socket, sys, time, os\n"
+                                           "s = socket.socket()\n"
+                                           "s.bind(('127.0.0.1', 0))\n"
+                                           "s.listen()\n"
+                                           "open(sys.argv[1] + '.tmp', 'w').write(str(s.getsockname()[1]))\n"
+                                           "os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
+                                           "time.sleep(60)\n",
+                                           portFile.string()});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return std::filesystem::exists(portFile); }, 5000ms));
+    const std::int64_t portNumber = std::stoll(platform::files::read(portFile).value_or("0"));
+    ASSERT_GT(portNumber, 0);
+
+    auto& screen = make(std::make_shared<KillStudioSystemServices>(usage("usage.json")));
+    executor.runUntilIdle(); // the scan the first showing started
+    auto& panel = screen.portsPanel();
+    const auto isListener = [&](const ListeningPortEntry& entry) {
+        return entry.pid == child && entry.portNumber == portNumber;
+    };
+    const int row = rowOf(panel.rowsModel(), isListener);
+    ASSERT_GE(row, 0) << "the child's port is not listed";
+    EXPECT_EQ(panel.rowsModel().rowAt(row).processName, "python3");
+    QApplication::processEvents();
+    panel.portList().scrollTo(panel.rowsModel().index(row));
+
+    click(panel.portList().viewport(), panel.freePortButtonRect(row).center());
+    executor.runUntilIdle();
+    EXPECT_TRUE(zorv::testing::waitUntil([child] { return zorv::testing::hasEnded(child); }));
+    ASSERT_FALSE(model->logs().empty());
+    EXPECT_EQ(model->logs()[0].pid, child);
+    EXPECT_TRUE(model->logs()[0].succeeded);
+    EXPECT_GE(rowOf(panel.rowsModel(), isListener), 0); // still listed until the rescan
+    executor.advance(350ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(rowOf(panel.rowsModel(), isListener), -1);
+}
+
+TEST_F(PortsAndLocksOnTheSystem, UnlockEndsTheChildHoldingADroppedFileAndTheListEmpties) {
+    const auto held = folder / "held.db";
+    zorv::testing::writeFile(held, "data");
+    const std::int32_t child = started.startShell("exec 3<'" + held.string() + "'; exec /bin/sleep 60");
+    ASSERT_TRUE(zorv::testing::waitUntil([child] { return zorv::testing::taskName(child) == "sleep"; }));
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(child));
+    const std::int32_t app = started.start("/bin/sleep", {"60"});
+    auto& screen = make(std::make_shared<AppElsewhereServices>(usage("usage.json"), app));
+    auto& panel = screen.unlockerPanel();
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(held.string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel.dropZone(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel.dropZone(), &drop);
+    executor.runUntilIdle();
+    EXPECT_EQ(model->inspectedLockPath(), held.string());
+    ASSERT_EQ(panel.rowsModel().rowCount(), 1);
+    EXPECT_EQ(panel.rowsModel().rowAt(0).pid, child);
+    EXPECT_EQ(panel.rowsModel().rowAt(0).processName, "sleep");
+    QApplication::processEvents();
+
+    click(panel.ownerList().viewport(), panel.unlockButtonRect(0).center());
+    executor.runUntilIdle();
+    EXPECT_TRUE(zorv::testing::waitUntil([child] { return zorv::testing::hasEnded(child); }));
+    executor.advance(350ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(panel.rowsModel().rowCount(), 0);
+    EXPECT_TRUE(panel.ownerList().isHidden());
+    EXPECT_EQ(model->toastMessage(), "No running process is holding a lock on this path.");
+    EXPECT_FALSE(model->toastIsError());
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,232 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/DropZoneState.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/FileLockUnlockerPanel.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QUrl>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace zorv {
+namespace {
+
+using app::PortsAndLocksView;
+
+void click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+void trigger(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == title) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu entry " << title.toStdString();
+}
+
+std::unique_ptr<QMimeData> filesData(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const auto& path : paths) {
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+std::size_t count(const std::vector<std::string>& journal, const std::string& call) {
+    return static_cast<std::size_t>(std::count(journal.begin(), journal.end(), call));
+}
+
+class PortsAndLocksViewTest : public testing::StudioViewModelFixture {
+protected:
+    PortsAndLocksViewTest() {
+        zorv::testing::qtTestApplication();
+        fake->ports = {{100, "node", "/usr/bin/node", "TCP", 3000, "127.0.0.1", "127.0.0.1:3000", "LISTEN"},
+                       {200, "nginx", "", "TCP", 8080, "*", "*:8080", "LISTEN"}};
+        fake->actionResult.succeeded = true;
+    }
+
+    std::unique_ptr<PortsAndLocksView> show(app::KillStudioViewModel& model, int width = 1020) {
+        auto view = std::make_unique<PortsAndLocksView>(model);
+        view->resize(width, 700);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+};
+
+TEST_F(PortsAndLocksViewTest, TheFirstShowingScansOnceAndFreePortKillsThenRescans) {
+    auto& model = make();
+    auto view = show(model);
+    EXPECT_TRUE(model.isLoadingPorts());
+    executor.runUntilIdle();
+    EXPECT_EQ(count(fake->journal, "scanListeningPorts"), 1u);
+    auto& panel = view->portsPanel();
+    ASSERT_EQ(panel.rowsModel().rowCount(), 2);
+    EXPECT_EQ(panel.findChild<QLabel*>("portsHeaderTitle")->text(), "Listening Ports (2)");
+
+    // A screen built again over a listed model does not scan.
+    view = show(model);
+    executor.runUntilIdle();
+    EXPECT_EQ(count(fake->journal, "scanListeningPorts"), 1u);
+
+    QApplication::processEvents();
+    click(view->portsPanel().portList().viewport(), view->portsPanel().freePortButtonRect(1).center());
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
+    fake->ports.pop_back(); // the owner is gone
+    executor.advance(349ms);
+    EXPECT_EQ(count(fake->journal, "scanListeningPorts"), 1u);
+    executor.advance(1ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(count(fake->journal, "scanListeningPorts"), 2u);
+    EXPECT_EQ(view->portsPanel().rowsModel().rowCount(), 1);
+}
+
+TEST_F(PortsAndLocksViewTest, TheFilterNarrowsTheRowsAndTheRowMenuActs) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    auto& panel = view->portsPanel();
+    auto* filter = panel.findChild<QLineEdit*>("portFilter");
+    filter->setText("NGINX");
+    emit filter->textEdited(filter->text());
+    EXPECT_EQ(model.portSearchQuery(), "NGINX");
+    ASSERT_EQ(panel.rowsModel().rowCount(), 1);
+    EXPECT_EQ(panel.findChild<QLabel*>("portsHeaderTitle")->text(), "Listening Ports (1)");
+
+    std::unique_ptr<QMenu> menu(panel.makeRowMenu(0));
+    EXPECT_EQ(menu->actions().size(), 5); // three kills, a separator and Copy Endpoint
+    trigger(menu.get(), "Kill Full Process Tree");
+    trigger(menu.get(), "Copy Endpoint");
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 200}}));
+    EXPECT_EQ(fake->desktopFake.copied, std::vector<std::string>{"*:8080"});
+
+    filter->setText("nothing");
+    emit filter->textEdited(filter->text());
+    EXPECT_EQ(panel.findChild<QLabel*>("portsHeaderTitle")->text(), "Listening Ports (0)");
+    EXPECT_EQ(panel.findChild<QLabel*>("portsEmptyText")->text(), "No listening ports found");
+    EXPECT_TRUE(panel.findChild<QLabel*>("portsEmptyText")->isVisible());
+}
+
+TEST_F(PortsAndLocksViewTest, TheHeaderStacksWhenTheWindowIsNarrow) {
+    auto& model = make();
+    auto wide = show(model, 1400);
+    EXPECT_EQ(wide->portsPanel().findChild<QBoxLayout*>("portsHeaderLayout")->direction(), QBoxLayout::LeftToRight);
+    auto narrow = show(model, 560);
+    EXPECT_EQ(narrow->portsPanel().findChild<QBoxLayout*>("portsHeaderLayout")->direction(), QBoxLayout::TopToBottom);
+    EXPECT_GE(narrow->portsPanel().width(), 360);
+    EXPECT_GE(narrow->unlockerPanel().width(), 280);
+    EXPECT_LE(wide->unlockerPanel().width(), 500);
+}
+
+TEST_F(PortsAndLocksViewTest, ADropScansTheFirstItemAndTheZoneFollowsTheDrag) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    QWidget& zone = view->unlockerPanel().dropZone();
+
+    const auto files = filesData({"/tmp/first.db", "/tmp/second.db", "/tmp/third.db"});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&zone, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view->dropState().isTargeted());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&zone, &leave);
+    EXPECT_FALSE(view->dropState().isTargeted());
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(20, 20), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&zone, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(view->dropState().isTargeted());
+
+    QDragEnterEvent again(QPoint(20, 20), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&zone, &again);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&zone, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(view->dropState().isTargeted());
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->lockScans, std::vector<std::string>{"/tmp/first.db"});
+    EXPECT_EQ(model.inspectedLockPath(), "/tmp/first.db");
+    EXPECT_EQ(zone.findChild<QLabel*>("lockDropText")->text(), "/tmp/first.db");
+    EXPECT_FALSE(zone.findChild<ZorvButton*>("rescanLocks")->isHidden());
+}
+
+TEST_F(PortsAndLocksViewTest, ChooseScansThePickedPathAndACancelledPanelChangesNothing) {
+    auto& model = make();
+    auto view = show(model);
+    auto* choose = view->unlockerPanel().findChild<ZorvButton*>("chooseLockedFile");
+    EXPECT_TRUE(view->unlockerPanel().findChild<ZorvButton*>("rescanLocks")->isHidden());
+
+    choose->click(); // cancelled
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->lockScans.empty());
+    EXPECT_EQ(model.inspectedLockPath(), "");
+    ASSERT_EQ(fake->desktopFake.openRequests.size(), 1u);
+    EXPECT_EQ(fake->desktopFake.openRequests[0].title, "Select Locked File or Folder");
+    EXPECT_TRUE(fake->desktopFake.openRequests[0].allowsFolders);
+
+    fake->desktopFake.openAnswer = "/srv/share";
+    choose->click();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->lockScans, std::vector<std::string>{"/srv/share"});
+    // Nothing holds it: the toast says so and no list shows.
+    EXPECT_EQ(model.toastMessage(), "No running process is holding a lock on this path.");
+    EXPECT_FALSE(model.toastIsError());
+    EXPECT_TRUE(view->unlockerPanel().ownerList().isHidden());
+}
+
+TEST_F(PortsAndLocksViewTest, UnlockKillsTheOwnerAndRescansThePathShownAtThePress) {
+    fake->lockOwners = {{300, "tail", "/usr/bin/tail", "3r", "/srv/a.db"}};
+    auto& model = make();
+    auto view = show(model);
+    model.scanLocks("/srv/a.db");
+    executor.runUntilIdle();
+    auto& panel = view->unlockerPanel();
+    ASSERT_EQ(panel.rowsModel().rowCount(), 1);
+    EXPECT_FALSE(panel.ownerList().isHidden());
+    EXPECT_EQ(panel.findChild<QLabel*>("lockOwnersHeading")->text(), "Processes Locking This Path (1)");
+    QApplication::processEvents();
+
+    click(panel.ownerList().viewport(), panel.unlockButtonRect(0).center());
+    model.scanLocks("/srv/b.db"); // another path dropped meanwhile
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 300}}));
+    executor.advance(350ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->lockScans, (std::vector<std::string>{"/srv/a.db", "/srv/b.db", "/srv/a.db"}));
+
+    std::unique_ptr<QMenu> menu(panel.makeRowMenu(0));
+    trigger(menu.get(), "Kill as Admin");
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::adminForceKill, std::int32_t{300}));
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,237 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupCategoryChip.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace zorv {
+namespace {
+
+using app::StartupItemRowCardGeometry;
+using app::StartupManagerView;
+using Hit = StartupItemRowCardGeometry::Hit;
+
+StartupItem startupItem(std::string id, StartupItemKind kind, std::string name, bool enabled) {
+    StartupItem item;
+    item.id = std::move(id);
+    item.kind = kind;
+    item.displayName = std::move(name);
+    item.label = item.displayName;
+    item.isEnabled = enabled;
+    return item;
+}
+
+class StartupManagerViewTest : public testing::StudioViewModelFixture {
+protected:
+    StartupManagerViewTest() {
+        zorv::testing::qtTestApplication();
+        StartupItem notes = startupItem("loginApp:notes", StartupItemKind::loginApp, "Notes", true);
+        notes.runningPID = 4120;
+        notes.executablePath = "/usr/bin/notes";
+        notes.plistPath = "/home/ada/.config/autostart/notes.desktop";
+        StartupItem sync = startupItem("userAgent:sync", StartupItemKind::userAgent, "Sync", true);
+        sync.plistPath = "/home/ada/.config/systemd/user/sync.service";
+        StartupItem daemon = startupItem("systemDaemon:cups", StartupItemKind::systemDaemon, "cups", false);
+        fake->startupItems = {notes, sync, daemon};
+        fake->actionResult.succeeded = true;
+        fake->startupResult.succeeded = true;
+        fake->startupResult.message = "done";
+    }
+
+    std::unique_ptr<StartupManagerView> show(app::KillStudioViewModel& model) {
+        auto view = std::make_unique<StartupManagerView>(model);
+        view->resize(1020, 700);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    // Presses the part of the card in `row` that `hit` names, as a click there does.
+    void press(StartupManagerView& view, int row, Hit hit) {
+        QApplication::processEvents();
+        const StartupItemRowCardGeometry geometry = view.cardGeometry(row);
+        const std::map<Hit, QRectF> parts{{Hit::kill, geometry.kill},           {Hit::inspect, geometry.inspect},
+                                          {Hit::toggle, geometry.stateSlot},    {Hit::manage, geometry.stateSlot},
+                                          {Hit::plistCopy, geometry.plistCopy}, {Hit::appReveal, geometry.appReveal}};
+        const QPointF at = parts.at(hit).center();
+        ASSERT_EQ(geometry.hitAt(at, view.cardAt(row)), hit);
+        QMouseEvent event(QEvent::MouseButtonPress, at, view.itemList().viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.itemList().viewport(), &event);
+    }
+
+    std::vector<std::string> rowIDs(StartupManagerView& view) {
+        std::vector<std::string> ids;
+        for (const auto& item : view.rowsModel().rows()) {
+            ids.push_back(item.id);
+        }
+        return ids;
+    }
+};
+
+TEST_F(StartupManagerViewTest, TheFirstShowingLoadsOnceBehindTheLoadingView) {
+    auto& model = make();
+    auto view = show(model);
+    EXPECT_TRUE(model.isLoadingStartupItems());
+    EXPECT_EQ(view->findChild<QStackedWidget*>()->currentIndex(), 0); // loading
+    EXPECT_EQ(view->findChild<QLabel*>("startupLoadingText")->text(), "Scanning autostart entries & systemd units...");
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->startupScans, std::vector<bool>{false});
+    EXPECT_EQ(view->findChild<QStackedWidget*>()->currentIndex(), 2); // the list
+    EXPECT_EQ(rowIDs(*view), (std::vector<std::string>{"loginApp:notes", "userAgent:sync", "systemDaemon:cups"}));
+
+    // A rescan keeps the list on screen; a screen built over a loaded list loads nothing.
+    view->findChild<ZorvButton*>("rescanStartup")->click();
+    EXPECT_EQ(view->findChild<QStackedWidget*>()->currentIndex(), 2);
+    executor.runUntilIdle();
+    view = show(model);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->startupScans, (std::vector<bool>{false, false}));
+}
+
+TEST_F(StartupManagerViewTest, ChipsAndSearchNarrowTheRowsAndClearEmptiesTheSearch) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    auto* userAgents = view->findChild<app::StartupCategoryChip*>("chip-userAgents");
+    userAgents->click();
+    EXPECT_EQ(model.startupCategoryFilter(), app::StartupCategoryFilter::userAgents);
+    EXPECT_TRUE(userAgents->isSelected());
+    EXPECT_EQ(rowIDs(*view), std::vector<std::string>{"userAgent:sync"});
+    userAgents->click(); // no toggling off
+    EXPECT_EQ(model.startupCategoryFilter(), app::StartupCategoryFilter::userAgents);
+    EXPECT_TRUE(view->findChild<app::StartupCategoryChip*>("chip-brokenOnly")->isHidden());
+    EXPECT_EQ(view->findChild<app::StartupCategoryChip*>("chip-all")->text(), "All (3)");
+
+    view->findChild<app::StartupCategoryChip*>("chip-all")->click();
+    auto* search = view->findChild<QLineEdit*>("startupSearch");
+    auto* clear = view->findChild<QToolButton*>("clearStartupSearch");
+    EXPECT_TRUE(clear->isHidden());
+    search->setText("CUPS");
+    emit search->textEdited(search->text());
+    EXPECT_EQ(rowIDs(*view), std::vector<std::string>{"systemDaemon:cups"});
+    EXPECT_FALSE(clear->isHidden());
+    search->setText("nothing at all");
+    emit search->textEdited(search->text());
+    EXPECT_EQ(view->findChild<QStackedWidget*>()->currentIndex(), 1);
+    EXPECT_EQ(view->findChild<QLabel*>("startupEmptyTitle")->text(), "No startup items match this filter");
+    clear->click();
+    EXPECT_EQ(model.startupSearchQuery(), "");
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(view->rowsModel().rowCount(), 3);
+}
+
+TEST_F(StartupManagerViewTest, TheSwitchTogglesWithProgressAndTheNewStateArrivesWithTheReload) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    press(*view, 1, Hit::toggle);
+    EXPECT_EQ(view->cardAt(1).stateSlot, app::StartupStateSlot::progress);
+    press(*view, 0, Hit::toggle);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->startupToggles,
+              (std::vector<std::pair<bool, std::string>>{{false, "userAgent:sync"}, {false, "loginApp:notes"}}));
+    EXPECT_EQ(view->cardAt(1).stateSlot, app::StartupStateSlot::toggle);
+    EXPECT_TRUE(view->cardAt(1).switchIsOn); // until the reload says otherwise
+    fake->startupItems[1].isEnabled = false;
+    executor.advance(250ms);
+    executor.runUntilIdle();
+    const auto row = std::find_if(view->rowsModel().rows().begin(), view->rowsModel().rows().end(),
+                                  [](const StartupItem& item) { return item.id == "userAgent:sync"; });
+    ASSERT_NE(row, view->rowsModel().rows().end());
+    EXPECT_FALSE(row->isEnabled);
+}
+
+TEST_F(StartupManagerViewTest, KillsActOnTheRunningInstanceAndReloadAfterAShortWait) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    const std::size_t loads = fake->startupScans.size();
+    press(*view, 0, Hit::kill);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 4120}}));
+    executor.advance(299ms);
+    EXPECT_EQ(fake->startupScans.size(), loads);
+    executor.advance(1ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->startupScans.size(), loads + 1);
+
+    // The menu's kill ends the whole tree.
+    std::unique_ptr<QMenu> menu(view->makeRowMenu(0));
+    const auto actions = menu->actions();
+    const auto kill = std::find_if(actions.begin(), actions.end(),
+                                   [](QAction* action) { return action->text().startsWith("Force Kill Running"); });
+    ASSERT_NE(kill, actions.end());
+    (*kill)->trigger();
+    executor.advance(300ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::killTree, std::int32_t{4120}));
+    EXPECT_EQ(fake->startupScans.size(), loads + 2);
+}
+
+TEST_F(StartupManagerViewTest, InspectOpensTheSheetAndClosingItClearsContentAndTitle) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    press(*view, 1, Hit::inspect);
+    ASSERT_NE(view->inspector(), nullptr);
+    EXPECT_TRUE(view->inspector()->isVisible());
+    EXPECT_EQ(view->inspector()->textArea().toPlainText().toStdString(),
+              "contents of /home/ada/.config/systemd/user/sync.service");
+    EXPECT_EQ(view->inspector()->findChild<QLabel*>("plistInspectorTitle")->text(), "Sync — sync.service");
+
+    view->inspector()->findChild<ZorvButton*>("copyPlistText")->click();
+    EXPECT_EQ(fake->desktopFake.copied.back(), "contents of /home/ada/.config/systemd/user/sync.service");
+    view->inspector()->findChild<ZorvButton*>("closePlistInspector")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(model.inspectedPlistContent().has_value());
+    EXPECT_FALSE(model.inspectedPlistTitle().has_value());
+    EXPECT_EQ(view->inspector(), nullptr);
+
+    // The platform's own dismissal clears them too.
+    press(*view, 0, Hit::inspect);
+    ASSERT_NE(view->inspector(), nullptr);
+    view->inspector()->reject();
+    QApplication::processEvents();
+    EXPECT_FALSE(model.inspectedPlistContent().has_value());
+    EXPECT_FALSE(model.inspectedPlistTitle().has_value());
+}
+
+TEST_F(StartupManagerViewTest, DeepScanLogsLoadsWithTheBackgroundRecordsAndStaysActive) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    auto* deepScan = view->findChild<ZorvButton*>("deepStartupScan");
+    EXPECT_EQ(std::get<ZorvGlassButtonStyle>(deepScan->buttonStyle()).isActive, false);
+    deepScan->click();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->startupScans.back(), true);
+    EXPECT_EQ(model.toastMessage(), "Completed the deep startup scan (3 startup items).");
+    EXPECT_EQ(std::get<ZorvGlassButtonStyle>(deepScan->buttonStyle()).isActive, true);
+    view->findChild<ZorvButton*>("rescanStartup")->click();
+    executor.runUntilIdle();
+    EXPECT_EQ(std::get<ZorvGlassButtonStyle>(deepScan->buttonStyle()).isActive, true);
+
+    view->findChild<ZorvButton*>("startupSettings")->click();
+    EXPECT_EQ(fake->desktopFake.startupSettingsOpened, 1);
+    press(*view, 0, Hit::plistCopy);
+    EXPECT_EQ(fake->desktopFake.copied.back(), "/home/ada/.config/autostart/notes.desktop");
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,187 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKit/Cloud/ZorvAIModelRegistry.hpp"
+#include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKitUI/UI/AISettings/ModelCatalogFixture.hpp"
+#include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+using namespace zorv::testing;
+
+namespace {
+
+struct ZorvAIUnifiedSettingsCardTest : ::testing::Test {
+    CreditsStoreFixture credits;
+    std::shared_ptr<ZorvAIModelCatalogStore> catalog;
+    ZorvAIConfig config{ZorvAIProvider::openAI, "https://api.openai.com/v1/chat/completions", "gpt-4o-mini"};
+    std::vector<std::string> saved;
+    std::vector<std::string> rebound;
+    std::vector<std::string> questions;
+    bool agree = false;
+
+    ZorvAIUnifiedSettingsCardTest() {
+        qtTestApplication();
+        ZorvLanguage::setCurrent(ZorvLanguage::en);
+        QApplication::processEvents();
+        auto registry = std::make_shared<ZorvAIModelRegistry>(credits.folder / "catalog", std::nullopt, credits.gateway,
+                                                              credits.defaults);
+        catalog = ZorvAIModelCatalogStore::create(registry, credits.executor);
+        catalog->setDocument(sampleCatalog());
+        credits.executor->runUntilIdle();
+    }
+
+    std::unique_ptr<ZorvAIUnifiedSettingsCard> card(std::optional<ZorvLanguage> language = std::nullopt) {
+        ZorvAIKeyHandling keys;
+        keys.hasSavedAPIKey = true;
+        keys.savedAPIKeyHost = "api.openai.com";
+        keys.onSaveAPIKey = [this](const std::string& key, const std::string& host) {
+            saved.push_back(key + "@" + host);
+        };
+        keys.onRebindAPIKey = [this](const std::string& host) { rebound.push_back(host); };
+        keys.confirm = [this](const std::string& question) {
+            questions.push_back(question);
+            return agree;
+        };
+        return std::make_unique<ZorvAIUnifiedSettingsCard>(
+            ZorvAIConfigBinding{[this] { return config; }, [this](const ZorvAIConfig& next) { config = next; }}, keys,
+            nullptr, ZorvColor::fromHex(0xFF3366), language, credits.store, catalog);
+    }
+
+    // Every text the card shows now.
+    static std::vector<std::string> texts(QWidget& widget) {
+        std::vector<std::string> out;
+        for (auto* label : widget.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&widget)) {
+                out.push_back(label->text().toStdString());
+            }
+        }
+        for (auto* capsule : widget.findChildren<ZorvCapsuleLabel*>()) {
+            if (capsule->isVisibleTo(&widget)) {
+                out.push_back(capsule->text().toStdString());
+            }
+        }
+        return out;
+    }
+    static bool shows(QWidget& widget, const std::string& text) {
+        const auto all = texts(widget);
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+};
+
+const ZorvUnifiedModelRowItem& rowOf(const std::vector<ZorvUnifiedModelRowItem>& rows, const std::string& id) {
+    for (const auto& r : rows) {
+        if (r.id == id) {
+            return r;
+        }
+    }
+    throw std::runtime_error(id);
+}
+
+} // namespace
+
+TEST_F(ZorvAIUnifiedSettingsCardTest, ShowsItsFiveSectionsAndRetitlesOnALanguageChange) {
+    auto following = card();
+    auto english = card(ZorvLanguage::en);
+    following->show();
+    english->show();
+    QApplication::processEvents();
+    for (const char* title :
+         {"1. Vantorel Account (Easiest Way)", "2. Quick Model Selection", "Browse & search all models (10 models)",
+          "Use my own API key / provider (Optional)", "Advanced settings (Catalog sync & manual endpoint)"}) {
+        EXPECT_TRUE(shows(*following, title)) << title;
+    }
+    EXPECT_FALSE(shows(*following, "Update Model List")) << "a closed section shows only its header";
+
+    ZorvLanguage::setCurrent(ZorvLanguage::tr);
+    QApplication::processEvents();
+    for (const char* title :
+         {"1. Vantorel Hesabı (En Kolay Yol)", "2. Hızlı Model Seçimi", "Tüm modelleri gör ve ara (10 model)",
+          "Kendi API anahtarımı kullanmak istiyorum (İsteğe bağlı)",
+          "Gelişmiş ayarlar (Katalog güncelleme ve özel uç nokta)", "Otomatik", "Bağlı değil"}) {
+        EXPECT_TRUE(shows(*following, title)) << title;
+    }
+    EXPECT_FALSE(shows(*following, "2. Quick Model Selection"));
+    EXPECT_TRUE(shows(*english, "2. Quick Model Selection")) << "a card given a language keeps it";
+    ZorvLanguage::setCurrent(ZorvLanguage::en);
+    QApplication::processEvents();
+}
+
+TEST_F(ZorvAIUnifiedSettingsCardTest, EachCardKeepsItsOwnViewState) {
+    auto first = card();
+    auto second = card();
+    first->toggleAdvancedSettings();
+    first->setSearchQuery("gemini");
+    EXPECT_TRUE(first->uiState().showAdvancedSettings);
+    EXPECT_FALSE(second->uiState().showAdvancedSettings);
+    EXPECT_EQ(second->uiState().searchQuery, "");
+}
+
+TEST_F(ZorvAIUnifiedSettingsCardTest, ChoosingModelsProvidersAndKeysWritesTheConfiguration) {
+    auto view = card();
+    const auto rows = view->allRows();
+    view->applyModelSelection(rowOf(rows, "vantorel/vantorel-agent-pro"));
+    EXPECT_EQ(config.provider, ZorvAIProvider::vantorelCredits);
+    EXPECT_EQ(config.model, "vantorel-agent-pro");
+
+    view->selectProvider(ZorvAIProvider::openAI);
+    EXPECT_EQ(config,
+              (ZorvAIConfig{ZorvAIProvider::openAI, "https://api.openai.com/v1/chat/completions", "gpt-4o-mini"}));
+    EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::cloud);
+    view->applyModelSelection(rowOf(rows, "openai/gpt-5"));
+    EXPECT_EQ(config.model, "gpt-5");
+    EXPECT_TRUE(questions.empty()) << "the key's own host needs no question";
+
+    view->setAPIKeyInput("  sk-new \n");
+    view->saveAPIKey();
+    EXPECT_EQ(saved, std::vector<std::string>{"sk-new@api.openai.com"});
+    EXPECT_EQ(view->uiState().apiKeyFeedback, "API key saved.");
+    view->setAPIKeyInput("   ");
+    view->saveAPIKey();
+    EXPECT_EQ(saved.size(), 1u);
+
+    view->setModelText("typed-model");
+    EXPECT_EQ(config.endpointURL, "https://api.openai.com/v1/chat/completions");
+    EXPECT_EQ(config.model, "typed-model");
+    view->setEndpointText("");
+    EXPECT_EQ(config.endpointURL, "");
+
+    catalog->setDiscoveredLocalModels({discovered("ollama", "tiny")});
+    view->selectProvider(ZorvAIProvider::ollamaLocal);
+    EXPECT_EQ(config, (ZorvAIConfig{ZorvAIProvider::ollamaLocal, "http://127.0.0.1:11434/api/chat", "llama3.2"}));
+    EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::installed);
+    EXPECT_FALSE(view->uiState().apiKeyFeedback) << "choosing a provider clears the feedback";
+}
+
+// A downloaded catalog names where a provider's models are reached; the user's own key goes there
+// only after the user agreed, and the card names the new host in its question.
+TEST_F(ZorvAIUnifiedSettingsCardTest, AsksBeforeSendingTheOwnKeyToAnotherHost) {
+    auto document = sampleCatalog();
+    document.providers.push_back(
+        providerSpec("elsewhere", "openai-compatible", "https://llm.elsewhere.example/v1", "/chat/completions"));
+    document.models.push_back(modelSpec("elsewhere/m1", "elsewhere", "m1", "Elsewhere M1"));
+    catalog->setDocument(document);
+    auto view = card();
+    const auto target = rowOf(view->allRows(), "elsewhere/m1");
+    const ZorvAIConfig before = config;
+
+    agree = false;
+    view->applyModelSelection(target);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("llm.elsewhere.example"), std::string::npos);
+    EXPECT_NE(questions[0].find("api.openai.com"), std::string::npos);
+    EXPECT_EQ(config, before);
+    EXPECT_TRUE(rebound.empty());
+
+    agree = true;
+    view->applyModelSelection(target);
+    EXPECT_EQ(config.endpointURL, "https://llm.elsewhere.example/v1/chat/completions");
+    EXPECT_EQ(rebound, std::vector<std::string>{"llm.elsewhere.example"});
+    // Bound there now: choosing it again asks nothing.
+    view->applyModelSelection(target);
+    EXPECT_EQ(questions.size(), 2u);
+}
