@@ -94,8 +94,7 @@ void KillStudioViewModel::applyDefaults() {
 void KillStudioViewModel::registerHotkeys() {
     // The hot keys and the suite commands ask through these signals; the toggles answer them.
     connect(this, &KillStudioViewModel::quickKillHUDToggleRequested, this, &KillStudioViewModel::toggleQuickKillHUD);
-    connect(this, &KillStudioViewModel::crosshairToggleRequested, this,
-            &KillStudioViewModel::toggleCrosshairTargeting);
+    connect(this, &KillStudioViewModel::crosshairToggleRequested, this, &KillStudioViewModel::toggleCrosshairTargeting);
     // A combination another program holds is simply absent; without X there are none at all.
     QPointer<KillStudioViewModel> self(this);
     services_->registerHotkey(quickKillHotkey, [self] {
