@@ -4,11 +4,18 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessStudioTabs.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
 
 namespace zorv::testing {
 
@@ -84,6 +91,30 @@ std::vector<ProcessEntry> fixtureSnapshot() {
 
 namespace {
 
+// What the detail cards list: children, open ports, reports, the command line and open files.
+void fillDetailCards(ProcessInspectionDetail& detail) {
+    const std::pair<const char*, std::int64_t> children[] = {
+        {"editor-renderer", 410'000'000}, {"editor-gpu-helper", 96'000'000}, {"language-server", 230'000'000}};
+    std::int32_t pid = 4121;
+    for (const auto& [name, memory] : children) {
+        ProcessEntry child = fixtureProcess(pid++, name, ProcessHealthState::healthy, 4.0, memory);
+        child.ppid = 4120;
+        detail.childEntries.push_back(child);
+    }
+    detail.openPorts.emplace_back("TCP", "127.0.0.1:5173", "LISTEN");
+    detail.openPorts.emplace_back("TCP", "127.0.0.1:41822->127.0.0.1:5173", "ESTABLISHED");
+    detail.openPorts.emplace_back("UDP", "*:5353", "");
+    detail.recentDiagnosticFiles = {"/home/ada/.local/share/zorv/reports/editor-2026-12-14-101233.hang",
+                                    "/home/ada/.local/share/zorv/reports/editor-2026-12-13-180512.crash"};
+    detail.commandLine = "/usr/bin/editor --type=workspace --project /home/ada/projects/site "
+                         "--enable-features=ParallelIndexing,SmoothScrolling --user-data-dir=/home/ada/.config/editor "
+                         "--log-level=warning --extensions-dir=/home/ada/.local/share/editor/extensions "
+                         "--disable-telemetry --max-memory=4096 --open-files-limit=65536 --no-sandbox-for-tests-only";
+    detail.openFilesSample = {
+        "/home/ada/projects/site/.git/index.lock", "/home/ada/.config/editor/User/workspaceStorage/7f3c9a/state.vscdb",
+        "/home/ada/projects/site/node_modules/.cache/build/bundle-cache-manifest.json", "/tmp/editor-ipc-4120.sock"};
+}
+
 // The screen with everything it draws from: the fake services, the virtual clock and the view model.
 // The screen goes first, so nothing of it outlives the view model it reads.
 class ProcessTabsScreen final : public ZorvGroundBackground {
@@ -102,6 +133,7 @@ public:
         parent.pid = 1;
         parent.name = "systemd";
         detail.parentEntry = parent;
+        fillDetailCards(detail);
         fake_->details[4120] = detail;
         viewModel_ = std::make_unique<app::KillStudioViewModel>(store_, fake_, executor_);
         executor_.runUntilIdle();
@@ -130,7 +162,104 @@ private:
     app::ProcessStudioTabs* screen_ = nullptr;
 };
 
+// The inspector alone, tall enough for every card, with the detail loaded and both sibling apps
+// installed in the render's home so the grid shows its fifth row.
+class InspectorSheet final : public ZorvGroundBackground {
+public:
+    InspectorSheet()
+        : ZorvGroundBackground(ZorvProductPalette::deepCrimson),
+          store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
+        fake_->nextSnapshot.timestamp = fake_->clock;
+        fake_->nextSnapshot.processes = fixtureSnapshot();
+        ProcessInspectionDetail detail;
+        detail.pid = 4120;
+        detail.workingDirectory = "/home/ada/projects/site";
+        detail.bundleVersion = "2.4.1";
+        detail.binarySizeBytes = 2'300'000;
+        fillDetailCards(detail);
+        fake_->details[4120] = detail;
+        viewModel_ = std::make_unique<app::KillStudioViewModel>(store_, fake_, executor_);
+        executor_.runUntilIdle();
+        viewModel_->setLanguage(ZorvLanguage::current());
+        const std::filesystem::path applications = isolatedHome() / "Applications";
+        for (const char* app : {"ZorvRAM.app", "ZorvWall.app"}) {
+            std::filesystem::create_directories(applications / app);
+        }
+        viewModel_->selectProcess(fake_->nextSnapshot.processes.front());
+        executor_.runUntilIdle();
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        inspector_ = new app::ProcessDetailInspectorView(*viewModel_, this);
+        layout->addWidget(inspector_);
+        for (const char* app : {"ZorvRAM.app", "ZorvWall.app"}) {
+            std::filesystem::remove_all(applications / app);
+        }
+        resize(380, 1420);
+    }
+
+    ~InspectorSheet() override { delete inspector_; }
+
+private:
+    TemporaryFolder folder_;
+    std::shared_ptr<KillHistoryAndGuardStore> store_;
+    std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
+    ManualAppExecutor executor_;
+    std::unique_ptr<app::KillStudioViewModel> viewModel_;
+    app::ProcessDetailInspectorView* inspector_ = nullptr;
+};
+
+// The action menu of an ordinary app with both sibling apps installed, and of the app's own process.
+class ActionMenuSheet final : public ZorvGroundBackground {
+public:
+    ActionMenuSheet()
+        : ZorvGroundBackground(ZorvProductPalette::deepCrimson),
+          store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
+        fake_->nextSnapshot.timestamp = fake_->clock;
+        fake_->nextSnapshot.processes = fixtureSnapshot();
+        viewModel_ = std::make_unique<app::KillStudioViewModel>(store_, fake_, executor_);
+        executor_.runUntilIdle();
+        viewModel_->setLanguage(ZorvLanguage::current());
+        const std::filesystem::path applications = isolatedHome() / "Applications";
+        for (const char* app : {"ZorvRAM.app", "ZorvWall.app"}) {
+            std::filesystem::create_directories(applications / app);
+        }
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(24);
+        for (const std::int32_t pid : {2210, 3001}) {
+            const auto& processes = fake_->nextSnapshot.processes;
+            const auto process =
+                std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; });
+            std::unique_ptr<QMenu> menu(app::makeProcessContextMenu(*viewModel_, *process, nullptr));
+            menu->adjustSize();
+            auto* picture = new QLabel(this);
+            picture->setPixmap(menu->grab());
+            layout->addWidget(picture, 0, Qt::AlignTop);
+        }
+        layout->addStretch(1);
+        for (const char* app : {"ZorvRAM.app", "ZorvWall.app"}) {
+            std::filesystem::remove_all(applications / app);
+        }
+        resize(900, 640);
+    }
+
+private:
+    TemporaryFolder folder_;
+    std::shared_ptr<KillHistoryAndGuardStore> store_;
+    std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
+    ManualAppExecutor executor_;
+    std::unique_ptr<app::KillStudioViewModel> viewModel_;
+};
+
 } // namespace
+
+std::unique_ptr<QWidget> makeProcessInspectorSheet() {
+    return std::make_unique<InspectorSheet>();
+}
+
+std::unique_ptr<QWidget> makeProcessActionMenuSheet() {
+    return std::make_unique<ActionMenuSheet>();
+}
 
 std::unique_ptr<QWidget> makeProcessTabsScreen(app::KillSidebarTab tab, bool withInspectedProcess) {
     return std::make_unique<ProcessTabsScreen>(tab, withInspectedProcess);

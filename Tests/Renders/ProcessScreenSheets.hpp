@@ -18,4 +18,10 @@ std::unique_ptr<QWidget> makeProcessTabsScreen(app::KillSidebarTab tab, bool wit
 // The processes the process screens are drawn from: troubled, paused and healthy apps and daemons.
 std::vector<ProcessEntry> fixtureSnapshot();
 
+// The inspector alone, tall enough to show every card of a loaded detail.
+std::unique_ptr<QWidget> makeProcessInspectorSheet();
+
+// The process action menu of an ordinary app and of the app's own process, side by side.
+std::unique_ptr<QWidget> makeProcessActionMenuSheet();
+
 } // namespace zorv::testing

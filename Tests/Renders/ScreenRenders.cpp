@@ -113,10 +113,8 @@ const std::vector<Screen>& screens() {
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
             {"process-inspector",
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
-            // The crosshair over a desktop, with and without a compositor.
-            {"crosshair", zorv::testing::makeCrosshairSheet},
-            // The tray icon's menu with its running-app submenu.
-            {"tray-menu", zorv::testing::makeTrayMenuSheet},
+            {"process-inspector-cards", zorv::testing::makeProcessInspectorSheet},
+            {"process-menu", zorv::testing::makeProcessActionMenuSheet},
             // The ports and locks tab, and the startup manager with and without its file inspector.
             {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
             {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
@@ -136,6 +134,10 @@ const std::vector<Screen>& screens() {
             {"kill-history", zorv::testing::makeKillHistoryScreen},
             {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
             {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
+            // The crosshair over a desktop, with and without a compositor.
+            {"crosshair", zorv::testing::makeCrosshairSheet},
+            // The tray icon's menu with its running-app submenu.
+            {"tray-menu", zorv::testing::makeTrayMenuSheet},
         };
         for (Screen& tab : studioWindowTabs()) {
             list.push_back(std::move(tab));
@@ -192,7 +194,10 @@ TEST_P(ScreenRenders, WritesAPictureThatIsNotBlank) {
 
     auto widget = screen.make();
     widget->show();
-    QApplication::processEvents();
+    // Layouts filled in while hidden settle over a few turns of the loop.
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
     const QImage picture = widget->grab().toImage();
 
     const std::filesystem::path folder = ZORV_RENDER_DIR;

@@ -1,10 +1,12 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillFileRequest.hpp"
 #include "ZorvKit/DesignData/ZorvAppInfo.hpp"
 #include "ZorvPlatform/DisplayServer.hpp"
 #include "ZorvPlatform/SingleInstance.hpp"
 
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -41,12 +43,30 @@ int main(int argc, char** argv) {
     // Closing the studio window leaves the app running; a new start brings the window back.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Files from the file manager go to the running app when there is one; this start then ends.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        arguments.push_back(argument.toStdString());
+    }
+    std::error_code noDirectory;
+    const auto fileRequest = zorv::app::fileRequestFromArguments(arguments, std::filesystem::current_path(noDirectory));
+    if (fileRequest && zorv::platform::SingleInstance::sendFiles(busName, fileRequest->method, fileRequest->uris)) {
+        return 0;
+    }
+
     zorv::app::ZorvKillApp* app = nullptr;
-    auto instance = zorv::platform::SingleInstance::claim(busName, [&app] {
-        if (app != nullptr) {
-            app->reopenRequested();
-        }
-    });
+    auto instance = zorv::platform::SingleInstance::claim(
+        busName,
+        [&app] {
+            if (app != nullptr) {
+                app->reopenRequested();
+            }
+        },
+        [&app](const std::string& method, const std::vector<std::string>& uris) {
+            if (app != nullptr) {
+                app->applicationDelegate().handleFileRequest(method, uris);
+            }
+        });
     using Outcome = zorv::platform::SingleInstance::Outcome;
     switch (instance->outcome()) {
     case Outcome::handedOver:
@@ -65,6 +85,9 @@ int main(int argc, char** argv) {
     zorv::app::ZorvKillApp running;
     app = &running;
     running.finishLaunching();
+    if (fileRequest) {
+        running.applicationDelegate().handleFileRequest(fileRequest->method, fileRequest->uris);
+    }
     const int status = QApplication::exec();
     app = nullptr;
     return status;

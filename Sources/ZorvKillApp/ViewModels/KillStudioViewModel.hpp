@@ -199,6 +199,9 @@ public:
     // the selected one.
     void loadDetail(const ProcessEntry& process);
     void jumpToProcess(std::int32_t pid);
+    // The inspector's crash and hang reports: shown selected in the file manager as they are, without
+    // checking that the file is still there and without a toast.
+    void revealReportFile(const std::string& path);
 
     // Process actions by the user: confirmation, the administrator offer, actions by id and in bulk.
     void requestAction(KillAction action, const ProcessEntry& process, bool skipConfirmation = false);

@@ -61,4 +61,8 @@ void KillStudioViewModel::jumpToProcess(std::int32_t pid) {
     loadDetail(process);
 }
 
+void KillStudioViewModel::revealReportFile(const std::string& path) {
+    services_->desktop().revealInFileManager(path);
+}
+
 } // namespace zorv::app

@@ -20,14 +20,23 @@ std::string objectPathFor(const std::string& busName) {
 }
 
 GDBusNodeInfo* interfaceFor(const std::string& busName) {
-    std::string xml = "<node><interface name='" + busName + "'><method name='Reopen'/></interface></node>";
+    std::string xml = "<node><interface name='" + busName + "'><method name='Reopen'/>";
+    for (const auto& method : SingleInstance::fileMethods()) {
+        xml += "<method name='" + method + "'><arg type='as' name='uris' direction='in'/></method>";
+    }
+    xml += "</interface></node>";
     return g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
+}
+
+bool isFileMethod(const std::string& method) {
+    const auto& methods = SingleInstance::fileMethods();
+    return std::find(methods.begin(), methods.end(), method) != methods.end();
 }
 
 class SessionBusSingleInstance final : public SingleInstance {
 public:
-    SessionBusSingleInstance(std::string busName, std::function<void()> onReopen)
-        : busName_(std::move(busName)), onReopen_(std::move(onReopen)) {
+    SessionBusSingleInstance(std::string busName, std::function<void()> onReopen, FileHandler onFiles)
+        : busName_(std::move(busName)), onReopen_(std::move(onReopen)), onFiles_(std::move(onFiles)) {
         connection_ = linux_impl::sessionBus();
         if (connection_ == nullptr) {
             outcome_ = Outcome::noSessionBus;
@@ -59,13 +68,30 @@ public:
     Outcome outcome() const override { return outcome_; }
 
 private:
-    static void handleCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                           GDBusMethodInvocation* invocation, gpointer self) {
+    static void handleCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
         auto* instance = static_cast<SessionBusSingleInstance*>(self);
         if (g_strcmp0(method, "Reopen") == 0) {
             g_dbus_method_invocation_return_value(invocation, nullptr);
             if (instance->onReopen_) {
                 instance->onReopen_();
+            }
+            return;
+        }
+        if (method != nullptr && isFileMethod(method)) {
+            // The bus checked the argument against the interface: one list of strings.
+            std::vector<std::string> uris;
+            GVariant* list = g_variant_get_child_value(parameters, 0);
+            gsize count = 0;
+            const gchar** items = g_variant_get_strv(list, &count);
+            for (gsize i = 0; i < count; ++i) {
+                uris.emplace_back(items[i]);
+            }
+            g_free(items);
+            g_variant_unref(list);
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            if (instance->onFiles_) {
+                instance->onFiles_(method, uris);
             }
             return;
         }
@@ -121,6 +147,7 @@ private:
 
     std::string busName_;
     std::function<void()> onReopen_;
+    FileHandler onFiles_;
     GDBusConnection* connection_ = nullptr;
     guint registration_ = 0;
     Outcome outcome_ = Outcome::noSessionBus;
@@ -129,7 +156,39 @@ private:
 } // namespace
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& busName, std::function<void()> onReopen) {
-    return std::make_unique<SessionBusSingleInstance>(busName, std::move(onReopen));
+    return std::make_unique<SessionBusSingleInstance>(busName, std::move(onReopen), nullptr);
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& busName, std::function<void()> onReopen,
+                                                      FileHandler onFiles) {
+    return std::make_unique<SessionBusSingleInstance>(busName, std::move(onReopen), std::move(onFiles));
+}
+
+const std::vector<std::string>& SingleInstance::fileMethods() {
+    static const std::vector<std::string> methods = {"ForceKillApps", "KillProcessesLockingFiles", "OpenFiles"};
+    return methods;
+}
+
+bool SingleInstance::sendFiles(const std::string& busName, const std::string& method,
+                               const std::vector<std::string>& uris) {
+    GDBusConnection* connection = linux_impl::sessionBus();
+    if (connection == nullptr || !isFileMethod(method)) {
+        return false;
+    }
+    std::vector<const gchar*> items;
+    for (const auto& uri : uris) {
+        items.push_back(uri.c_str());
+    }
+    items.push_back(nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection, busName.c_str(), objectPathFor(busName).c_str(), busName.c_str(),
+                                    method.c_str(), g_variant_new("(^as)", items.data()), nullptr,
+                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, reopenTimeoutMs, nullptr, nullptr);
+    if (reply == nullptr) {
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
 }
 
 } // namespace zorv::platform

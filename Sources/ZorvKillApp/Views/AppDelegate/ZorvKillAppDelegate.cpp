@@ -184,7 +184,8 @@ bool ZorvKillAppDelegate::fillDockMenu(QMenu& menu) {
                     QAction* action = into.addAction(title);
                     action->setData(QVariant::fromValue<qlonglong>(item.tag));
                     const Command command = item.command;
-                    connect(action, &QAction::triggered, this, [self, command, action] {
+                    const std::uint64_t startTime = item.startTime;
+                    connect(action, &QAction::triggered, this, [self, command, action, startTime] {
                         if (!self) {
                             return;
                         }
@@ -193,7 +194,7 @@ bool ZorvKillAppDelegate::fillDockMenu(QMenu& menu) {
                         } else if (command == Command::crosshair) {
                             self->handleDockCrosshair();
                         } else if (command == Command::killProcess) {
-                            self->handleDockKillProcess(action->data().toLongLong());
+                            self->handleDockKillProcess(action->data().toLongLong(), startTime);
                         }
                     });
                     break;
@@ -217,12 +218,12 @@ void ZorvKillAppDelegate::handleDockCrosshair() {
     }
 }
 
-void ZorvKillAppDelegate::handleDockKillProcess(std::int64_t tag) {
+void ZorvKillAppDelegate::handleDockKillProcess(std::int64_t tag, std::uint64_t startTime) {
     if (tag < 2 || tag > INT32_MAX || !viewModel_) {
         return;
     }
     // The tree, as the menu says; protection, the kill log and the toast are those of any kill by id.
-    viewModel_->killByPID(static_cast<std::int32_t>(tag), KillAction::killTree);
+    viewModel_->killByPID(static_cast<std::int32_t>(tag), KillAction::killTree, startTime);
 }
 
 // MARK: file-manager services
@@ -253,6 +254,31 @@ void ZorvKillAppDelegate::killProcessesLockingFiles(const std::vector<std::strin
         return;
     }
     viewModel_->handleFinderUnlockFileService(paths);
+}
+
+void ZorvKillAppDelegate::openFilesInUnlockPanel(const std::vector<std::string>& uris) {
+    const auto paths = extractFileURLs(uris);
+    if (paths.empty() || !viewModel_) {
+        return;
+    }
+    viewModel_->selectedTab.set(KillSidebarTab::portsAndLocks);
+    viewModel_->scanLocks(paths.front().string());
+    QWidget* studio = host_.studioWindow();
+    if (studio != nullptr && studio->isVisible()) {
+        host_.bringStudioWindowToFront();
+    } else {
+        host_.postReopenStudioWindow();
+    }
+}
+
+void ZorvKillAppDelegate::handleFileRequest(const std::string& method, const std::vector<std::string>& uris) {
+    if (method == "ForceKillApps") {
+        forceKillSelectedApps(uris);
+    } else if (method == "KillProcessesLockingFiles") {
+        killProcessesLockingFiles(uris);
+    } else if (method == "OpenFiles") {
+        openFilesInUnlockPanel(uris);
+    }
 }
 
 } // namespace zorv::app

@@ -77,14 +77,21 @@ public:
 
     void handleDockQuickHUD();
     void handleDockCrosshair();
-    // Kills the tree of the process the item names; a tag below 2 does nothing.
-    void handleDockKillProcess(std::int64_t tag);
+    // Kills the tree of the process the item names; a tag below 2 does nothing. With the start time the
+    // menu saw, a process that took over the id since the menu opened is left alone.
+    void handleDockKillProcess(std::int64_t tag, std::uint64_t startTime = 0);
 
     // The file-manager services: the selected items arrive as URIs; only file URIs count, and one of
     // another kind makes the whole request empty.
     void forceKillSelectedApps(const std::vector<std::string>& uris);
     void killProcessesLockingFiles(const std::vector<std::string>& uris);
     static std::vector<std::filesystem::path> extractFileURLs(const std::vector<std::string>& uris);
+    // Files opened with the app (its desktop entry takes them): the first goes to the unlock panel,
+    // which lists what holds it open; the studio window comes forward on the ports and locks tab.
+    void openFilesInUnlockPanel(const std::vector<std::string>& uris);
+    // A request that reached the app's bus name (or its command line): "ForceKillApps",
+    // "KillProcessesLockingFiles" or "OpenFiles" with file URIs; any other method does nothing.
+    void handleFileRequest(const std::string& method, const std::vector<std::string>& uris);
 
     // Tells the view model whether the studio window is on screen: shown, not minimised, not covered.
     void syncStudioWindowVisibility();

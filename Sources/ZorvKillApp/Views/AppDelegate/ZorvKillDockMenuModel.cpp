@@ -8,12 +8,13 @@ namespace {
 
 ZorvKillDockMenuItem item(ZorvKillDockMenuItem::Kind kind, std::string title = {},
                           ZorvKillDockMenuItem::Command command = ZorvKillDockMenuItem::Command::none,
-                          std::int64_t tag = 0) {
+                          std::int64_t tag = 0, std::uint64_t startTime = 0) {
     ZorvKillDockMenuItem out;
     out.kind = kind;
     out.title = std::move(title);
     out.command = command;
     out.tag = tag;
+    out.startTime = startTime;
     return out;
 }
 
@@ -29,9 +30,9 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
     ZorvKillDockMenuModel model;
     model.title = "ZorvKill";
     model.items.push_back(
-        item(Kind::action, text("Quick Kill HUD (⌥⌘K)", "Hızlı Öldürme Paneli (⌥⌘K)"), Command::quickKillPanel));
+        item(Kind::action, text("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme Paneli (Alt+Super+K)"), Command::quickKillPanel));
     model.items.push_back(item(Kind::action,
-                               text("Target Window & Right-Click Kill (⌥⌘X)", "Pencere Hedefle ve Öldür (⌥⌘X)"),
+                               text("Target Window & Right-Click Kill (Alt+Super+X)", "Pencere Hedefle ve Öldür (Alt+Super+X)"),
                                Command::crosshair));
 
     if (!problematic.empty()) {
@@ -44,7 +45,7 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
             model.items.push_back(item(
                 Kind::action,
                 text("Kill " + process.name + " (PID " + pid + ")", "Öldür: " + process.name + " (PID " + pid + ")"),
-                Command::killProcess, process.pid));
+                Command::killProcess, process.pid, process.startTime));
         }
     }
 
@@ -56,8 +57,8 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
         if (isProblematic(app.healthState)) {
             continue;
         }
-        submenu.children.push_back(
-            item(Kind::action, app.name + " (PID " + std::to_string(app.pid) + ")", Command::killProcess, app.pid));
+        submenu.children.push_back(item(Kind::action, app.name + " (PID " + std::to_string(app.pid) + ")",
+                                        Command::killProcess, app.pid, app.startTime));
     }
     if (!submenu.children.empty()) {
         model.items.push_back(item(Kind::separator));

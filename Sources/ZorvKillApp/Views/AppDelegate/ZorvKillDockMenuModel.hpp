@@ -19,7 +19,8 @@ struct ZorvKillDockMenuItem {
     Kind kind = Kind::action;
     std::string title;
     Command command = Command::none;
-    std::int64_t tag = 0; // the process id of a kill item
+    std::int64_t tag = 0;        // the process id of a kill item
+    std::uint64_t startTime = 0; // when that process started, as the menu saw it
     std::vector<ZorvKillDockMenuItem> children;
 
     bool operator==(const ZorvKillDockMenuItem&) const = default;

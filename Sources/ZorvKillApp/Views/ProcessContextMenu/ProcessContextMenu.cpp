@@ -1,27 +1,19 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
 
 #include <QAction>
 #include <QMenu>
+#include <QStyleOptionMenuItem>
 #include <algorithm>
 
 namespace zorv::app {
 
 namespace {
-
-bool isAutoFreezeRuleFor(const KillStudioViewModel& viewModel, const ProcessEntry& process) {
-    const auto& rules = viewModel.autoFreezeRules.get();
-    return std::any_of(rules.begin(), rules.end(), [&process](const AutoFreezeAppRule& rule) {
-        return rule.isEnabled && rule.matches(process.bundleIdentifier, process.name);
-    });
-}
-
-bool isFrozenByRAMApp(const KillStudioViewModel& viewModel, const ProcessEntry& process) {
-    const auto& frozen = viewModel.virtualMemorySummary.get().frozenPIDs;
-    return std::find(frozen.begin(), frozen.end(), process.pid) != frozen.end();
-}
 
 bool isAvailable(const ZorvSuiteAppEnvironment& suite, ZorvSuiteApp app) {
     return suite.isCLIAvailable(app) || suite.isInstalled(app);
@@ -85,6 +77,29 @@ bool runPlainCommand(KillStudioViewModel& viewModel, const ProcessEntry& process
     case ProcessMenuCommand::toggleGuard:
         viewModel.toggleGuard(process);
         return true;
+    case ProcessMenuCommand::revealInZorvFinder:
+        viewModel.revealPathInZorvFinder(entry.path);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The auto-freeze toggle and the hand-offs to the sibling apps; false for any other command.
+bool runHandOff(KillStudioViewModel& viewModel, const ProcessEntry& process, ProcessMenuCommand command) {
+    switch (command) {
+    case ProcessMenuCommand::toggleAutoFreeze:
+        viewModel.toggleAutoFreeze(process);
+        return true;
+    case ProcessMenuCommand::freezeInZorvRAM:
+        viewModel.freezeProcessInZorvRAM(process);
+        return true;
+    case ProcessMenuCommand::thawAllInZorvRAM:
+        viewModel.thawAllInZorvRAM();
+        return true;
+    case ProcessMenuCommand::blockInZorvWall:
+        viewModel.blockProcessInZorvWall(process);
+        return true;
     default:
         return false;
     }
@@ -97,38 +112,24 @@ ProcessMenuContext processMenuContext(const KillStudioViewModel& viewModel, cons
     ProcessMenuContext context;
     context.language = viewModel.language.get();
     context.isGuarded = viewModel.isGuarded(process);
-    context.isAutoFreezeEnabled = isAutoFreezeRuleFor(viewModel, process);
-    context.isFrozenByZorvRAM = isFrozenByRAMApp(viewModel, process);
+    context.isAutoFreezeEnabled = viewModel.isAutoFreezeEnabled(process);
+    context.isFrozenByZorvRAM = viewModel.isFrozenByZorvRAM(process);
     context.isZorvRAMAvailable = isAvailable(suite, ZorvSuiteApp::zorvRAM);
     context.isZorvWallAvailable = isAvailable(suite, ZorvSuiteApp::zorvWall);
     context.isZorvFinderInstalled = suite.isInstalled(ZorvSuiteApp::zorvFinder);
     return context;
 }
 
-bool isProcessMenuCommandRoutable(ProcessMenuCommand command) {
-    switch (command) {
-    // The view model has no operation for these hand-offs yet.
-    case ProcessMenuCommand::toggleAutoFreeze:
-    case ProcessMenuCommand::freezeInZorvRAM:
-    case ProcessMenuCommand::thawAllInZorvRAM:
-    case ProcessMenuCommand::blockInZorvWall:
-    case ProcessMenuCommand::revealInZorvFinder:
-        return false;
-    default:
-        return true;
-    }
-}
-
 void runProcessMenuEntry(KillStudioViewModel& viewModel, const ProcessEntry& process, const ProcessMenuEntry& entry,
                          const std::function<void()>& onActionCompleted) {
-    if (entry.isDivider || !entry.enabled || !isProcessMenuCommandRoutable(entry.command)) {
+    if (entry.isDivider || !entry.enabled) {
         return;
     }
     if (const auto kill = requestedKill(entry.command)) {
         viewModel.requestAction(*kill, process, false);
     } else if (const auto control = performedControl(entry.command)) {
         viewModel.performAction(*control, process, false);
-    } else if (!runPlainCommand(viewModel, process, entry)) {
+    } else if (!runHandOff(viewModel, process, entry.command) && !runPlainCommand(viewModel, process, entry)) {
         return;
     }
     if (entry.callsCompletion && onActionCompleted) {
@@ -138,24 +139,43 @@ void runProcessMenuEntry(KillStudioViewModel& viewModel, const ProcessEntry& pro
 
 QMenu* makeProcessContextMenu(KillStudioViewModel& viewModel, const ProcessEntry& process, QWidget* parent,
                               std::function<void()> onActionCompleted) {
-    auto* menu = new QMenu(parent);
+    auto* menu = new ProcessActionMenu(parent);
     const ProcessMenuContext context = processMenuContext(viewModel, process, *ZorvSuiteAppEnvironment::standard());
     for (const ProcessMenuEntry& entry : buildProcessMenu(process, context)) {
         if (entry.isDivider) {
             menu->addSeparator();
             continue;
         }
-        if (!isProcessMenuCommandRoutable(entry.command)) {
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromStdString(entry.title));
+        // Symbols take the menu's own text colour, so they show on a light menu and a dark one alike.
+        const QColor ink =
+            entry.destructive ? toQColor(ZorvGlassTokens::danger) : menu->palette().color(QPalette::Text);
+        // An ampersand in a title is shown, not taken as a keyboard mnemonic.
+        QAction* action =
+            menu->addAction(processSymbolIcon(entry.icon, ink), QString::fromStdString(entry.title).replace("&", "&&"));
         action->setEnabled(entry.enabled);
         action->setObjectName(QString::fromStdString(entry.icon));
+        action->setProperty(ProcessActionMenu::destructiveProperty, entry.destructive);
         QObject::connect(action, &QAction::triggered, menu, [&viewModel, process, entry, onActionCompleted]() {
             runProcessMenuEntry(viewModel, process, entry, onActionCompleted);
         });
     }
     return menu;
+}
+
+ProcessActionMenu::ProcessActionMenu(QWidget* parent) : QMenu(parent) {}
+
+void ProcessActionMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+    QMenu::initStyleOption(option, action);
+    if (action && action->property(destructiveProperty).toBool()) {
+        // The destructive role: the item's text in the danger colour, also while it is highlighted.
+        const QColor danger = toQColor(ZorvGlassTokens::danger);
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            option->palette.setColor(group, QPalette::Text, danger);
+            option->palette.setColor(group, QPalette::WindowText, danger);
+            option->palette.setColor(group, QPalette::ButtonText, danger);
+            option->palette.setColor(group, QPalette::HighlightedText, danger.lighter(130));
+        }
+    }
 }
 
 } // namespace zorv::app

@@ -121,7 +121,7 @@ void addControls(MenuBuilder& menu, const ProcessEntry& process, const ProcessMe
 // Items 13 to 20: reveal, copy and navigation, the same for every process.
 void addReveals(MenuBuilder& menu, const ProcessEntry& process, const ProcessMenuContext& context) {
     const std::string itemPath = process.displayPath();
-    menu.add(Command::revealInFinder, menu.text("Reveal in Finder", "Finder'da Göster"), "folder");
+    menu.add(Command::revealInFinder, menu.text("Show in File Manager", "Dosya Yöneticisinde Göster"), "folder");
     if (!itemPath.empty()) {
         if (context.isZorvFinderInstalled) {
             menu.add(Command::revealInZorvFinder, menu.text("Reveal in ZorvFinder", "ZorvFinder'da Göster"),

@@ -22,6 +22,7 @@ struct InspectorActionGrid {
     std::string title;
     std::vector<std::vector<InspectorActionButton>> rows;
     bool hasSuiteRow = false;
+    bool operator==(const InspectorActionGrid&) const = default;
 };
 
 InspectorActionGrid buildInspectorActionGrid(const ProcessEntry& process, const ProcessMenuContext& context);

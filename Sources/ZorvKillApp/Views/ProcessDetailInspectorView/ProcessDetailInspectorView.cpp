@@ -3,6 +3,8 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
@@ -13,15 +15,18 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
-#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+#include "ZorvKit/UI/ZorvSpinner.hpp"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,7 +86,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintSymbolGlyph(painter, QRectF(rect()), symbol_, colour_);
+        paintProcessSymbol(painter, QRectF(rect()), symbol_, colour_);
     }
 
 private:
@@ -149,6 +154,184 @@ QWidget* column(int spacing, QVBoxLayout*& layout) {
     return widget;
 }
 
+// A borderless button showing one symbol, with a hover tooltip.
+class SymbolButton final : public QAbstractButton {
+public:
+    SymbolButton(std::string symbol, const ZorvColor& colour, qreal size, const std::string& tooltip, QWidget* parent)
+        : QAbstractButton(parent), symbol_(std::move(symbol)), colour_(toQColor(colour)), size_(size) {
+        const int side = static_cast<int>(std::ceil(size_ + 6));
+        setFixedSize(side, side);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(qText(tooltip));
+        setAccessibleName(qText(tooltip.empty() ? symbol_ : tooltip));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(isDown() ? 0.6 : 1.0);
+        const QRectF box((width() - size_) / 2, (height() - size_) / 2, size_, size_);
+        paintProcessSymbol(painter, box, symbol_, colour_);
+    }
+
+private:
+    std::string symbol_;
+    QColor colour_;
+    qreal size_;
+};
+
+// One line of text cut short with an ellipsis where it does not fit; it never asks for more width
+// than it is given.
+class ElidedLabel final : public QWidget {
+public:
+    ElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour, Qt::TextElideMode mode,
+                QWidget* parent)
+        : QWidget(parent), text_(qText(text)), colour_(toQColor(colour)), mode_(mode) {
+        setFont(font);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    const QString& text() const { return text_; }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
+                static_cast<int>(std::ceil(metrics.height()))};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(colour_);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(font()).elidedText(text_, mode_, width()));
+    }
+
+private:
+    QString text_;
+    QColor colour_;
+    Qt::TextElideMode mode_;
+};
+
+// Selectable text wrapped (anywhere, when a word does not fit) to the width it is given and cut after
+// `maxLines` lines; its height follows its width.
+class WrappedTextLabel final : public QLabel {
+public:
+    WrappedTextLabel(const std::string& text, int maxLines, QWidget* parent)
+        : QLabel(parent), full_(qText(text)), maxLines_(maxLines) {
+        setTextFormat(Qt::PlainText);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const auto rows = std::max<qsizetype>(1, linesAt(width).size());
+        return static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing() * static_cast<qreal>(rows)));
+    }
+    QSize sizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 240)}; }
+    QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).lineSpacing()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const QString shown = linesAt(width()).join('\n');
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+private:
+    QStringList linesAt(int width) const {
+        QStringList lines;
+        for (const QString& paragraph : full_.split('\n')) {
+            QTextLayout layout(paragraph, font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            bool any = false;
+            while (lines.size() < maxLines_) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid()) {
+                    break;
+                }
+                any = true;
+                line.setLineWidth(std::max(width, 40));
+                lines.append(paragraph.mid(line.textStart(), line.textLength()));
+            }
+            layout.endLayout();
+            if (!any && lines.size() < maxLines_) {
+                lines.append(QString());
+            }
+            if (lines.size() >= maxLines_) {
+                break;
+            }
+        }
+        return lines;
+    }
+
+    QString full_;
+    int maxLines_;
+};
+
+// A card's title: it wraps rather than widen the pane.
+QLabel* titleLabel(const std::string& text, const ZorvColor& colour, QWidget* parent) {
+    QLabel* title = label(text, zorvSystemFont(12, QFont::Bold), colour, parent);
+    title->setWordWrap(true);
+    return title;
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
+    line->setPalette(palette);
+    return line;
+}
+
+QFont caption(QFont::Weight weight = QFont::Normal) {
+    return zorvSystemFont(12, weight);
+}
+
+QFont caption2(QFont::Weight weight = QFont::Normal) {
+    return zorvSystemFont(11, weight);
+}
+
+ZorvColor accent() {
+    return ZorvProductPalette::deepCrimson.accentColor();
+}
+
+ZorvButtonStyle styleOf(InspectorActionButton::Style style) {
+    if (style == InspectorActionButton::Style::primary) {
+        return ZorvPrimaryButtonStyle{};
+    }
+    return ZorvGlassButtonStyle{style == InspectorActionButton::Style::glassActive};
+}
+
+// Whether the header would draw the same: it changes only with the process's identity and state.
+bool sameHeader(const ProcessInspectorDisplay& a, const ProcessInspectorDisplay& b) {
+    if (!a.process || !b.process) {
+        return false;
+    }
+    const ProcessEntry& x = *a.process;
+    const ProcessEntry& y = *b.process;
+    return x.pid == y.pid && x.startTime == y.startTime && x.name == y.name && x.healthState == y.healthState &&
+           x.bundlePath == y.bundlePath && x.executablePath == y.executablePath && a.identifiers == b.identifiers &&
+           a.frozenTag == b.frozenTag && a.versionTag == b.versionTag && a.otherUserTag == b.otherUserTag &&
+           a.healthReason == b.healthReason;
+}
+
+bool samePaths(const ProcessInspectorDisplay& a, const ProcessInspectorDisplay& b) {
+    return a.process && b.process && a.pathsTitle == b.pathsTitle && a.pathBlocks == b.pathBlocks &&
+           a.bundleIdentifier == b.bundleIdentifier && a.parentLink == b.parentLink && a.parentPID == b.parentPID;
+}
+
 } // namespace
 
 ProcessDetailInspectorView::ProcessDetailInspectorView(KillStudioViewModel& viewModel, QWidget* parent)
@@ -162,13 +345,37 @@ ProcessDetailInspectorView::ProcessDetailInspectorView(KillStudioViewModel& view
     scroll_ = new QScrollArea(stack_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
+
+    auto* content = new QWidget;
+    content->setObjectName("inspectorCards");
+    auto* cards = new QVBoxLayout(content);
+    cards->setContentsMargins(14, 14, 14, 14);
+    cards->setSpacing(14);
+    header_ = makeCard("inspectorHeader", 14, 10);
+    actions_ = makeCard("inspectorActions", 12, 8);
+    metrics_ = makeCard("inspectorMetrics", 12, 8);
+    paths_ = makeCard("inspectorPaths", 12, 9);
+    children_ = makeCard("inspectorChildren", 12, 8);
+    ports_ = makeCard("inspectorPorts", 12, 6);
+    diagnostics_ = makeCard("inspectorDiagnostics", 12, 8);
+    loading_ = static_cast<ZorvGlassCard*>(buildLoadingCard());
+    for (ZorvGlassCard* card : {header_.card, actions_.card, metrics_.card, paths_.card, children_.card, ports_.card,
+                                diagnostics_.card, loading_}) {
+        cards->addWidget(card);
+    }
+    cards->addStretch(1);
+    buildMetrics();
+    scroll_->setWidget(content);
+    // The scroll area fills its content's background; the cards sit on the window's ground instead.
+    content->setAutoFillBackground(false);
     stack_->addWidget(scroll_);
     layout->addWidget(stack_);
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
             [this](KillStudioProperty property) { propertyChanged(property); });
-    rebuild();
+    refresh();
 }
 
 void ProcessDetailInspectorView::propertyChanged(KillStudioProperty property) {
@@ -179,10 +386,42 @@ void ProcessDetailInspectorView::propertyChanged(KillStudioProperty property) {
     case KillStudioProperty::isLoadingDetail:
     case KillStudioProperty::language:
     case KillStudioProperty::virtualMemorySummary:
-        rebuild();
+    case KillStudioProperty::guardedRules:
+        refresh();
         break;
     default:
         break;
+    }
+}
+
+ProcessDetailInspectorView::CardSlot ProcessDetailInspectorView::makeCard(const char* name, qreal padding,
+                                                                          int spacing) {
+    CardSlot slot;
+    slot.card = new ZorvGlassCard(padding, 14, [&slot, spacing]() -> QWidget* {
+        slot.body = column(spacing, slot.rows);
+        return slot.body;
+    });
+    slot.card->setObjectName(name);
+    slot.body->setObjectName(QString(name) + "Body");
+    return slot;
+}
+
+void ProcessDetailInspectorView::clear(CardSlot& slot) {
+    // A card's old rows may hold the button whose click led here: they go once the click is over.
+    while (QLayoutItem* item = slot.rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            while (QLayoutItem* child = inner->takeAt(0)) {
+                if (QWidget* widget = child->widget()) {
+                    widget->hide();
+                    widget->deleteLater();
+                }
+                delete child;
+            }
+        }
+        delete item;
     }
 }
 
@@ -193,8 +432,7 @@ QWidget* ProcessDetailInspectorView::buildEmptyState() {
     layout->setSpacing(12);
     layout->setContentsMargins(24, 0, 24, 0);
     layout->addStretch(1);
-    layout->addWidget(new SymbolWidget("cursorarrow.click.2", ZorvProductPalette::deepCrimson.accentColor(), 34, page),
-                      0, Qt::AlignHCenter);
+    layout->addWidget(new SymbolWidget("cursorarrow.click.2", accent(), 34, page), 0, Qt::AlignHCenter);
     auto* title = label({}, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, page);
     title->setObjectName("emptyTitle");
     title->setAlignment(Qt::AlignCenter);
@@ -208,15 +446,14 @@ QWidget* ProcessDetailInspectorView::buildEmptyState() {
     return page;
 }
 
-void ProcessDetailInspectorView::rebuild() {
+void ProcessDetailInspectorView::refresh() {
     ProcessInspectorInputs inputs;
     inputs.selectedProcess = viewModel_.selectedProcess();
     inputs.selectedDetail = viewModel_.selectedDetail();
     inputs.isLoadingDetail = viewModel_.isLoadingDetail();
     inputs.language = viewModel_.language();
     if (inputs.selectedProcess) {
-        const auto& frozen = viewModel_.virtualMemorySummary().frozenPIDs;
-        inputs.isFrozenByZorvRAM = std::find(frozen.begin(), frozen.end(), inputs.selectedProcess->pid) != frozen.end();
+        inputs.isFrozenByZorvRAM = viewModel_.isFrozenByZorvRAM(*inputs.selectedProcess);
     }
     display_ = makeProcessInspectorDisplay(inputs);
     emptyState_->findChild<QLabel*>("emptyTitle")->setText(qText(display_.emptyTitle));
@@ -225,221 +462,405 @@ void ProcessDetailInspectorView::rebuild() {
         stack_->setCurrentWidget(emptyState_);
         return;
     }
-    // The cards are made anew from the display; the scroll position stays where the user left it.
-    const int scrolled = scroll_->verticalScrollBar()->value();
-    QVBoxLayout* cards = nullptr;
-    QWidget* content = column(14, cards);
-    content->setContentsMargins(14, 14, 14, 14);
-    cards->addWidget(headerCard());
-    cards->addWidget(actionGridCard());
-    cards->addWidget(metricsCard());
-    cards->addWidget(pathsCard());
-    if (display_.state == ProcessInspectorState::loading) {
-        cards->addWidget(loadingCard());
-    }
-    cards->addStretch(1);
-    scroll_->setWidget(content);
-    content->setAutoFillBackground(false);
+    // A change of language redraws every text; otherwise each card follows only what it shows.
+    const bool force = shownLanguage_ != inputs.language || !shown_.process;
+    shownLanguage_ = inputs.language;
+    updateHeader(force);
+    updateActionGrid(force);
+    updateMetrics();
+    updatePaths(force);
+    updateChildren(force);
+    updatePorts(force);
+    updateDiagnostics(force);
+    loadingText_->setText(qText(display_.loadingText));
+    loading_->setVisible(display_.state == ProcessInspectorState::loading);
+    shown_ = display_;
     stack_->setCurrentWidget(scroll_);
-    scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget* ProcessDetailInspectorView::headerCard() {
+void ProcessDetailInspectorView::updateHeader(bool force) {
+    if (!force && sameHeader(shown_, display_)) {
+        return;
+    }
+    clear(header_);
+    fillHeader();
+}
+
+void ProcessDetailInspectorView::fillHeader() {
     const ProcessEntry& process = *display_.process;
-    return new ZorvGlassCard(14, 14, [this, &process]() -> QWidget* {
-        QVBoxLayout* rows = nullptr;
-        QWidget* body = column(10, rows);
-        auto* identity = new QHBoxLayout;
-        identity->setSpacing(10);
-        identity->addWidget(new ProcessIconWidget(process, 36, body));
-        QVBoxLayout* names = nullptr;
-        QWidget* nameColumn = column(3, names);
-        auto* name = label(process.name, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, nameColumn);
-        name->setWordWrap(true);
-        names->addWidget(name);
-        names->addWidget(label(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary, nameColumn));
-        identity->addWidget(nameColumn, 1);
-        rows->addLayout(identity);
+    QWidget* body = header_.body;
+    QVBoxLayout* rows = header_.rows;
+    auto* identityRow = new QWidget(body);
+    auto* identity = new QHBoxLayout(identityRow);
+    identity->setContentsMargins(0, 0, 0, 0);
+    identity->setSpacing(10);
+    identity->addWidget(new ProcessIconWidget(process, 36, body));
+    QVBoxLayout* names = nullptr;
+    QWidget* nameColumn = column(3, names);
+    auto* name = label(process.name, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, nameColumn);
+    name->setWordWrap(true);
+    names->addWidget(name);
+    names->addWidget(label(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary, nameColumn));
+    identity->addWidget(nameColumn, 1);
+    rows->addWidget(identityRow);
 
-        auto* tagsRow = new QWidget(body);
-        auto* tags = new ZorvFlowLayout(6, 5, tagsRow);
-        tags->addWidget(new HealthBadgeWidget(ProcessHealthBadge(process.healthState, viewModel_.language()), tagsRow));
-        constexpr ZorvColor violet = ZorvColor::rgb(169, 139, 255);
-        if (display_.frozenTag) {
-            tags->addWidget(tag(*display_.frozenTag, violet, violet.withOpacity(0.24), tagsRow));
-        }
-        if (display_.versionTag) {
-            tags->addWidget(
-                tag(*display_.versionTag, ZorvGlassTokens::textSecondary, ZorvGlassTokens::surface2, tagsRow));
-        }
-        if (display_.otherUserTag) {
-            tags->addWidget(tag(*display_.otherUserTag, ZorvGlassTokens::warning,
-                                ZorvGlassTokens::warning.withOpacity(0.2), tagsRow));
-        }
-        rows->addWidget(tagsRow);
-        if (display_.healthReason) {
-            auto* reason = label(*display_.healthReason, zorvSystemFont(12), ZorvGlassTokens::warning, body);
-            reason->setWordWrap(true);
-            rows->addWidget(reason);
-        }
-        return body;
-    });
+    auto* tagsRow = new QWidget(body);
+    auto* tags = new ZorvFlowLayout(6, 5, tagsRow);
+    tags->addWidget(new HealthBadgeWidget(ProcessHealthBadge(process.healthState, viewModel_.language()), tagsRow));
+    constexpr ZorvColor violet = ZorvColor::rgb(169, 139, 255);
+    if (display_.frozenTag) {
+        tags->addWidget(tag(*display_.frozenTag, violet, violet.withOpacity(0.24), tagsRow));
+    }
+    if (display_.versionTag) {
+        tags->addWidget(tag(*display_.versionTag, ZorvGlassTokens::textSecondary, ZorvGlassTokens::surface2, tagsRow));
+    }
+    if (display_.otherUserTag) {
+        tags->addWidget(
+            tag(*display_.otherUserTag, ZorvGlassTokens::warning, ZorvGlassTokens::warning.withOpacity(0.2), tagsRow));
+    }
+    rows->addWidget(tagsRow);
+    if (display_.healthReason) {
+        auto* reason = label(*display_.healthReason, zorvSystemFont(12), ZorvGlassTokens::warning, body);
+        reason->setWordWrap(true);
+        rows->addWidget(reason);
+    }
 }
 
-QWidget* ProcessDetailInspectorView::actionGridCard() {
-    const ProcessEntry process = *display_.process;
+void ProcessDetailInspectorView::updateActionGrid(bool force) {
+    const ProcessEntry& process = *display_.process;
     const ProcessMenuContext context = processMenuContext(viewModel_, process, *ZorvSuiteAppEnvironment::standard());
-    const InspectorActionGrid grid = buildInspectorActionGrid(process, context);
-    return new ZorvGlassCard(12, 14, [this, &grid, process]() -> QWidget* {
-        QVBoxLayout* rows = nullptr;
-        QWidget* body = column(8, rows);
-        body->setObjectName("inspectorActions");
-        rows->addWidget(label(grid.title, zorvSystemFont(12, QFont::Bold), ZorvGlassTokens::textMuted, body));
-        for (std::size_t index = 0; index < grid.rows.size(); ++index) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(8);
-            for (const InspectorActionButton& action : grid.rows[index]) {
-                // The sibling hand-offs wait for their view-model operations.
-                if (!isProcessMenuCommandRoutable(action.entry.command)) {
-                    continue;
+    InspectorActionGrid grid = buildInspectorActionGrid(process, context);
+    if (!force && shownGrid_ == grid) {
+        return;
+    }
+    clear(actions_);
+    QWidget* body = actions_.body;
+    actions_.rows->addWidget(titleLabel(grid.title, ZorvGlassTokens::textMuted, body));
+    for (std::size_t index = 0; index < grid.rows.size(); ++index) {
+        if (grid.hasSuiteRow && index + 1 == grid.rows.size()) {
+            auto* line = divider(body);
+            line->setContentsMargins(0, 2, 0, 2);
+            actions_.rows->addWidget(line);
+        }
+        auto* rowWidget = new QWidget(body);
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (const InspectorActionButton& action : grid.rows[index]) {
+            auto* button =
+                new ProcessSymbolButton(qText(action.entry.title), action.entry.icon, styleOf(action.style), rowWidget);
+            button->setEnabled(action.entry.enabled);
+            button->setToolTip(qText(action.tooltip));
+            // Every button of a row takes the same share of it, whatever its title.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            const ProcessMenuEntry entry = action.entry;
+            // The press acts on the process as the latest snapshot has it.
+            connect(button, &ZorvButton::clicked, this, [this, entry] {
+                if (display_.process) {
+                    runProcessMenuEntry(viewModel_, *display_.process, entry);
                 }
-                ZorvButtonStyle style = ZorvGlassButtonStyle{action.style == InspectorActionButton::Style::glassActive};
-                if (action.style == InspectorActionButton::Style::primary) {
-                    style = ZorvPrimaryButtonStyle{};
-                }
-                auto* button = new ZorvButton(qText(action.entry.title), style, body);
-                button->setEnabled(action.entry.enabled);
-                button->setToolTip(qText(action.tooltip));
-                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-                const ProcessMenuEntry entry = action.entry;
-                connect(button, &ZorvButton::clicked, this,
-                        [this, process, entry] { runProcessMenuEntry(viewModel_, process, entry); });
-                row->addWidget(button);
-            }
-            if (row->count() == 0) {
-                delete row;
-                continue;
-            }
-            rows->addLayout(row);
+            });
+            row->addWidget(button, 1);
         }
-        return body;
-    });
+        actions_.rows->addWidget(rowWidget);
+    }
+    shownGrid_ = std::move(grid);
 }
 
-QWidget* ProcessDetailInspectorView::metricsCard() {
-    return new ZorvGlassCard(12, 14, [this]() -> QWidget* {
-        QVBoxLayout* rows = nullptr;
-        QWidget* body = column(8, rows);
-        auto* figures = new QHBoxLayout;
-        figures->setSpacing(12);
-        for (const auto& metric : display_.metrics) {
-            QVBoxLayout* box = nullptr;
-            QWidget* boxWidget = column(3, box);
-            box->addWidget(label(metric.first, zorvSystemFont(11), ZorvGlassTokens::textMuted, boxWidget));
-            box->addWidget(label(metric.second, monospaced(12, QFont::Bold), ZorvGlassTokens::textPrimary, boxWidget));
-            figures->addWidget(boxWidget, 1);
-        }
-        rows->addLayout(figures);
-        if (display_.treeLabel && display_.treeFigures) {
-            auto* divider = new QWidget(body);
-            divider->setFixedHeight(1);
-            divider->setAutoFillBackground(true);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
-            divider->setPalette(palette);
-            rows->addWidget(divider);
-            auto* tree = new QHBoxLayout;
-            tree->setSpacing(10);
-            tree->addWidget(label(*display_.treeLabel, zorvSystemFont(11, QFont::Bold),
-                                  ZorvProductPalette::deepCrimson.accentColor(), body));
-            tree->addStretch(1);
-            tree->addWidget(
-                label(*display_.treeFigures, monospaced(11, QFont::Bold), ZorvGlassTokens::textPrimary, body));
-            rows->addLayout(tree);
-        }
-        return body;
-    });
+void ProcessDetailInspectorView::buildMetrics() {
+    QWidget* body = metrics_.body;
+    auto* figuresRow = new QWidget(body);
+    auto* figures = new QHBoxLayout(figuresRow);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(12);
+    for (std::size_t i = 0; i < metricTitles_.size(); ++i) {
+        QVBoxLayout* box = nullptr;
+        QWidget* boxWidget = column(3, box);
+        metricTitles_[i] = label({}, caption2(), ZorvGlassTokens::textMuted, boxWidget);
+        metricValues_[i] = label({}, monospaced(12, QFont::Bold), ZorvGlassTokens::textPrimary, boxWidget);
+        metricValues_[i]->setObjectName(QString("metricValue%1").arg(i));
+        box->addWidget(metricTitles_[i]);
+        box->addWidget(metricValues_[i]);
+        figures->addWidget(boxWidget, 1);
+    }
+    metrics_.rows->addWidget(figuresRow);
+    treeDivider_ = divider(body);
+    metrics_.rows->addWidget(treeDivider_);
+    treeRow_ = new QWidget(body);
+    auto* tree = new QHBoxLayout(treeRow_);
+    tree->setContentsMargins(0, 0, 0, 0);
+    tree->setSpacing(10);
+    tree->addWidget(new SymbolWidget("point.3.connected.trianglepath.dotted", accent(), 11, treeRow_));
+    // On a narrow pane the label wraps, so the tree's figures keep their room.
+    treeLabel_ = label({}, caption2(QFont::Bold), accent(), treeRow_);
+    treeLabel_->setObjectName("treeLabel");
+    treeLabel_->setWordWrap(true);
+    tree->addWidget(treeLabel_, 1);
+    treeFigures_ = label({}, monospaced(11, QFont::Bold), ZorvGlassTokens::textPrimary, treeRow_);
+    tree->addWidget(treeFigures_);
+    metrics_.rows->addWidget(treeRow_);
 }
 
-QWidget* ProcessDetailInspectorView::pathsCard() {
-    return new ZorvGlassCard(12, 14, [this]() -> QWidget* {
-        QVBoxLayout* rows = nullptr;
-        QWidget* body = column(9, rows);
-        rows->addWidget(label(display_.pathsTitle, zorvSystemFont(12, QFont::Bold), ZorvGlassTokens::textMuted, body));
-        for (const auto& block : display_.pathBlocks) {
-            rows->addWidget(pathBlock(block));
-        }
-        if (display_.bundleIdentifier) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(label("Bundle ID:", zorvSystemFont(11, QFont::Bold), ZorvGlassTokens::textMuted, body));
-            auto* id = label(*display_.bundleIdentifier, monospaced(11), ZorvGlassTokens::textSecondary, body);
-            id->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            row->addWidget(id, 1);
-            rows->addLayout(row);
-        }
-        if (display_.parentLink) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(label(viewModel_.t("Parent:", "Üst Süreç:"), zorvSystemFont(11, QFont::Bold),
-                                 ZorvGlassTokens::textMuted, body));
-            auto* link = new QToolButton(body);
-            link->setText(qText(*display_.parentLink + " ↗"));
-            link->setAutoRaise(true);
-            link->setFont(zorvSystemFont(11, QFont::DemiBold));
-            QPalette palette = link->palette();
-            palette.setColor(QPalette::ButtonText, toQColor(ZorvProductPalette::deepCrimson.accentColor()));
-            link->setPalette(palette);
-            const std::int32_t parent = *display_.parentPID;
-            connect(link, &QToolButton::clicked, this, [this, parent] { viewModel_.jumpToProcess(parent); });
-            row->addWidget(link);
-            row->addStretch(1);
-            rows->addLayout(row);
-        }
-        return body;
-    });
+void ProcessDetailInspectorView::updateMetrics() {
+    for (std::size_t i = 0; i < metricTitles_.size() && i < display_.metrics.size(); ++i) {
+        metricTitles_[i]->setText(qText(display_.metrics[i].first));
+        metricValues_[i]->setText(qText(display_.metrics[i].second));
+    }
+    const bool showsTree = display_.treeLabel && display_.treeFigures;
+    treeDivider_->setVisible(showsTree);
+    treeRow_->setVisible(showsTree);
+    if (showsTree) {
+        treeLabel_->setText(qText(*display_.treeLabel));
+        treeFigures_->setText(qText(*display_.treeFigures));
+    }
 }
 
-QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& block) {
+void ProcessDetailInspectorView::updatePaths(bool force) {
+    if (!force && samePaths(shown_, display_)) {
+        return;
+    }
+    clear(paths_);
+    QWidget* body = paths_.body;
+    QVBoxLayout* rows = paths_.rows;
+    rows->addWidget(titleLabel(display_.pathsTitle, ZorvGlassTokens::textMuted, body));
+    for (const auto& block : display_.pathBlocks) {
+        rows->addWidget(pathBlock(block, body));
+    }
+    if (display_.bundleIdentifier) {
+        auto* rowWidget = new QWidget(body);
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(label("Bundle ID:", caption2(QFont::Bold), ZorvGlassTokens::textMuted, rowWidget));
+        auto* id = label(*display_.bundleIdentifier, monospaced(11), ZorvGlassTokens::textSecondary, rowWidget);
+        id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(id, 1);
+        rows->addWidget(rowWidget);
+    }
+    if (display_.parentLink) {
+        rows->addWidget(divider(body));
+        auto* rowWidget = new QWidget(body);
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(
+            label(viewModel_.t("Parent:", "Üst Süreç:"), caption2(QFont::Bold), ZorvGlassTokens::textMuted, rowWidget));
+        auto* link = new QToolButton(rowWidget);
+        link->setObjectName("parentLink");
+        link->setText(qText(*display_.parentLink + " ↗"));
+        link->setAutoRaise(true);
+        link->setFont(caption2(QFont::DemiBold));
+        QPalette palette = link->palette();
+        palette.setColor(QPalette::ButtonText, toQColor(accent()));
+        link->setPalette(palette);
+        const std::int32_t parent = *display_.parentPID;
+        connect(link, &QToolButton::clicked, this, [this, parent] { viewModel_.jumpToProcess(parent); });
+        row->addWidget(link);
+        row->addStretch(1);
+        rows->addWidget(rowWidget);
+    }
+}
+
+QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& block, QWidget* parent) {
     QVBoxLayout* rows = nullptr;
     QWidget* body = column(3, rows);
-    auto* header = new QHBoxLayout;
+    body->setParent(parent);
+    auto* headerRow = new QWidget(body);
+    auto* header = new QHBoxLayout(headerRow);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
-    header->addWidget(label(block.title, zorvSystemFont(11, QFont::Bold), ZorvGlassTokens::textSecondary, body));
+    header->addWidget(label(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, headerRow));
     header->addStretch(1);
     const std::string path = block.path;
-    auto addButton = [this, body, header](const char* symbol, const std::string& tooltip, auto onClick) {
-        auto* button = new QToolButton(body);
-        button->setAutoRaise(true);
-        button->setToolTip(qText(tooltip));
-        auto* glyph = new SymbolWidget(symbol, ZorvGlassTokens::textSecondary, 11, button);
-        glyph->move(4, 4);
-        button->setFixedSize(19, 19);
-        connect(button, &QToolButton::clicked, this, onClick);
+    auto addButton = [this, headerRow, header](const char* symbol, const std::string& tooltip, auto onClick) {
+        auto* button = new SymbolButton(symbol, ZorvGlassTokens::textSecondary, 11, tooltip, headerRow);
+        connect(button, &QAbstractButton::clicked, this, onClick);
         header->addWidget(button);
     };
     addButton("doc.on.doc", viewModel_.t("Copy path", "Yolu kopyala"), [this, path] { viewModel_.copyPath(path); });
-    addButton("folder", viewModel_.t("Reveal in Finder", "Finder'da Göster"),
+    addButton("folder", viewModel_.t("Show in File Manager", "Dosya Yöneticisinde Göster"),
               [this, path] { viewModel_.revealPathInFinder(path); });
     addButton("terminal", viewModel_.t("Open folder in Terminal", "Klasörü Terminal'de Aç"),
               [this, path] { viewModel_.openFolderInTerminal(path); });
-    rows->addLayout(header);
-    auto* text = label(path, monospaced(10.5), ZorvGlassTokens::textMuted, body);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rows->addWidget(headerRow);
+    auto* text = new WrappedTextLabel(path, 3, body);
+    text->setObjectName("pathText");
+    text->setFont(monospaced(10.5));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, toQColor(ZorvGlassTokens::textMuted));
+    text->setPalette(palette);
     rows->addWidget(text);
     return body;
 }
 
-QWidget* ProcessDetailInspectorView::loadingCard() {
-    return new ZorvGlassCard(16, 14, [this]() -> QWidget* {
+void ProcessDetailInspectorView::updateChildren(bool force) {
+    const auto& card = display_.childrenCard;
+    children_.card->setVisible(card.has_value());
+    if (!force && card == shown_.childrenCard) {
+        return;
+    }
+    clear(children_);
+    if (!card) {
+        return;
+    }
+    QWidget* body = children_.body;
+    children_.rows->addWidget(titleLabel(card->title, ZorvGlassTokens::textMuted, body));
+    for (const ProcessInspectorChildRow& child : card->rows) {
+        auto* rowWidget = new QWidget(body);
+        rowWidget->setObjectName("childRow");
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 3, 0, 3);
+        row->setSpacing(8);
+        row->addWidget(new ElidedLabel(child.child.name, caption(QFont::Medium), ZorvGlassTokens::textPrimary,
+                                       Qt::ElideRight, rowWidget),
+                       1);
+        row->addWidget(label(child.pidText, monospaced(11), ZorvGlassTokens::textMuted, rowWidget));
+        row->addWidget(label(child.memoryText, monospaced(11), ZorvGlassTokens::textSecondary, rowWidget));
+        auto* kill = new SymbolButton("xmark.circle.fill", ZorvGlassTokens::danger, 13, {}, rowWidget);
+        kill->setObjectName("killChild");
+        const ProcessEntry process = child.child;
+        connect(kill, &QAbstractButton::clicked, this,
+                [this, process] { viewModel_.requestAction(KillAction::forceKill, process, false); });
+        row->addWidget(kill);
+        // A secondary click opens the one process action menu for the child.
+        rowWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(rowWidget, &QWidget::customContextMenuRequested, this, [this, rowWidget, process](const QPoint& at) {
+            QMenu* menu = makeProcessContextMenu(viewModel_, process, this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(rowWidget->mapToGlobal(at));
+        });
+        children_.rows->addWidget(rowWidget);
+    }
+}
+
+void ProcessDetailInspectorView::updatePorts(bool force) {
+    const auto& card = display_.portsCard;
+    ports_.card->setVisible(card.has_value());
+    if (!force && card == shown_.portsCard) {
+        return;
+    }
+    clear(ports_);
+    if (!card) {
+        return;
+    }
+    QWidget* body = ports_.body;
+    auto* headerRow = new QWidget(body);
+    auto* header = new QHBoxLayout(headerRow);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(titleLabel(card->title, ZorvGlassTokens::textMuted, headerRow), 1);
+    auto* kill = new QToolButton(headerRow);
+    kill->setObjectName("killAndFreePorts");
+    kill->setAutoRaise(true);
+    kill->setText(qText(card->killTitle).replace("&", "&&"));
+    kill->setFont(caption2(QFont::Bold));
+    kill->setEnabled(card->killEnabled);
+    QPalette palette = kill->palette();
+    palette.setColor(QPalette::ButtonText, toQColor(ZorvGlassTokens::danger));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, toQColor(ZorvGlassTokens::danger.withOpacity(0.4)));
+    kill->setPalette(palette);
+    connect(kill, &QToolButton::clicked, this, [this] {
+        if (display_.process) {
+            viewModel_.requestAction(KillAction::forceKill, *display_.process, false);
+        }
+    });
+    header->addWidget(kill);
+    ports_.rows->addWidget(headerRow);
+    for (const ProcessPortBinding& port : card->rows) {
+        auto* rowWidget = new QWidget(body);
+        rowWidget->setObjectName("portRow");
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(label(port.protocolName, monospaced(11, QFont::Bold), accent(), rowWidget));
+        row->addWidget(
+            new ElidedLabel(port.endpoint, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, rowWidget), 1);
+        if (!port.state.empty()) {
+            row->addWidget(label(port.state, caption2(), ZorvGlassTokens::textMuted, rowWidget));
+        }
+        auto* copy = new SymbolButton("doc.on.doc", ZorvGlassTokens::textMuted, 9.5, {}, rowWidget);
+        copy->setObjectName("copyEndpoint");
+        const std::string endpoint = port.endpoint;
+        connect(copy, &QAbstractButton::clicked, this, [this, endpoint] { viewModel_.copyPath(endpoint); });
+        row->addWidget(copy);
+        ports_.rows->addWidget(rowWidget);
+    }
+}
+
+void ProcessDetailInspectorView::updateDiagnostics(bool force) {
+    const auto& card = display_.diagnosticsCard;
+    diagnostics_.card->setVisible(card.has_value());
+    if (!force && card == shown_.diagnosticsCard) {
+        return;
+    }
+    clear(diagnostics_);
+    if (!card) {
+        return;
+    }
+    QWidget* body = diagnostics_.body;
+    QVBoxLayout* rows = diagnostics_.rows;
+    if (card->reportsTitle) {
+        rows->addWidget(titleLabel(*card->reportsTitle, ZorvGlassTokens::warning, body));
+        for (const ProcessInspectorFileRow& report : card->reports) {
+            auto* rowWidget = new QWidget(body);
+            rowWidget->setObjectName("reportRow");
+            auto* row = new QHBoxLayout(rowWidget);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(
+                new ElidedLabel(report.shown, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, rowWidget),
+                1);
+            auto* reveal =
+                new SymbolButton("arrow.up.forward.square", ZorvGlassTokens::textSecondary, 11, {}, rowWidget);
+            reveal->setObjectName("revealReport");
+            const std::string path = report.path;
+            connect(reveal, &QAbstractButton::clicked, this, [this, path] { viewModel_.revealReportFile(path); });
+            row->addWidget(reveal);
+            rows->addWidget(rowWidget);
+        }
+        rows->addWidget(divider(body));
+    }
+    rows->addWidget(titleLabel(card->commandLineTitle, ZorvGlassTokens::textMuted, body));
+    auto* commandLine = new WrappedTextLabel(card->commandLine, static_cast<int>(maxCommandLineLines), body);
+    commandLine->setFont(monospaced(11));
+    QPalette palette = commandLine->palette();
+    palette.setColor(QPalette::WindowText, toQColor(ZorvGlassTokens::textSecondary));
+    commandLine->setPalette(palette);
+    rows->addWidget(commandLine);
+    if (card->openFilesTitle) {
+        rows->addWidget(divider(body));
+        rows->addWidget(titleLabel(*card->openFilesTitle, ZorvGlassTokens::textMuted, body));
+        for (const ProcessInspectorFileRow& file : card->openFiles) {
+            auto* rowWidget = new QWidget(body);
+            rowWidget->setObjectName("openFileRow");
+            auto* row = new QHBoxLayout(rowWidget);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(6);
+            auto* path =
+                new ElidedLabel(file.shown, monospaced(11), ZorvGlassTokens::textMuted, Qt::ElideMiddle, rowWidget);
+            path->setToolTip(qText(file.path));
+            row->addWidget(path, 1);
+            auto* reveal = new SymbolButton("folder", ZorvGlassTokens::textMuted, 9.5, {}, rowWidget);
+            reveal->setObjectName("revealOpenFile");
+            const std::string target = file.path;
+            connect(reveal, &QAbstractButton::clicked, this, [this, target] { viewModel_.revealPathInFinder(target); });
+            row->addWidget(reveal);
+            rows->addWidget(rowWidget);
+        }
+    }
+}
+
+QWidget* ProcessDetailInspectorView::buildLoadingCard() {
+    auto* card = new ZorvGlassCard(16, 14, [this]() -> QWidget* {
         auto* body = new QWidget;
         body->setObjectName("inspectorLoading");
         auto* row = new QHBoxLayout(body);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        row->addWidget(new SymbolWidget("arrow.clockwise", ZorvGlassTokens::textSecondary, 14, body));
-        row->addWidget(label(display_.loadingText, zorvSystemFont(12), ZorvGlassTokens::textSecondary, body), 1);
+        row->addWidget(new ZorvSpinner(14, ZorvGlassTokens::textSecondary, body));
+        loadingText_ = label({}, caption(), ZorvGlassTokens::textSecondary, body);
+        row->addWidget(loadingText_, 1);
         return body;
     });
+    card->setObjectName("inspectorLoadingCard");
+    card->hide();
+    return card;
 }
 
 } // namespace zorv::app

@@ -3,7 +3,9 @@
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace zorv::app {
 
@@ -80,6 +82,71 @@ void fillPaths(ProcessInspectorDisplay& display, const ProcessInspectorInputs& i
     }
 }
 
+template <class T> std::vector<T> firstOf(const std::vector<T>& all, std::size_t limit) {
+    return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size()))};
+}
+
+// The first `maxCommandLineLines` lines of a text; the rest is cut.
+std::string firstLines(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < count; ++line) {
+        end = text.find('\n', end);
+        if (end == std::string::npos) {
+            return text;
+        }
+        if (line + 1 < count) {
+            ++end;
+        }
+    }
+    return text.substr(0, end);
+}
+
+std::string fileName(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.empty() ? path : name;
+}
+
+void fillDetailCards(ProcessInspectorDisplay& display, const ProcessInspectorInputs& inputs) {
+    const ProcessInspectionDetail& detail = *display.matchingDetail;
+    auto text = [&inputs](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, inputs.language); };
+    if (!detail.childEntries.empty()) {
+        ProcessInspectorChildrenCard card;
+        const std::string count = std::to_string(detail.childEntries.size());
+        card.title = text("Child Processes (" + count + ") — Right-click to kill",
+                          "Alt Süreçler (" + count + ") — Öldürmek için sağ tıkla");
+        for (const ProcessEntry& child : firstOf(detail.childEntries, maxChildRows)) {
+            card.rows.push_back(
+                {child, "PID " + std::to_string(child.pid), ZorvByteFormatter::format(child.memoryBytes)});
+        }
+        display.childrenCard = std::move(card);
+    }
+    if (!detail.openPorts.empty()) {
+        ProcessInspectorPortsCard card;
+        const std::string count = std::to_string(detail.openPorts.size());
+        card.title = text("Open Network Ports (" + count + ")", "Açık Ağ Portları (" + count + ")");
+        card.killTitle = text("Kill & Free Ports", "Öldür & Portları Boşalt");
+        card.killEnabled = !display.process->isOwnProcess;
+        card.rows = firstOf(detail.openPorts, maxPortRows);
+        display.portsCard = std::move(card);
+    }
+    ProcessInspectorDiagnosticsCard diagnostics;
+    if (!detail.recentDiagnosticFiles.empty()) {
+        diagnostics.reportsTitle = text("Recent Crash / Hang Reports", "Son Çökme / Donma Raporları");
+        for (const std::string& path : firstOf(detail.recentDiagnosticFiles, maxReportRows)) {
+            diagnostics.reports.push_back({fileName(path), path});
+        }
+    }
+    diagnostics.commandLineTitle = text("Command Line", "Komut Satırı");
+    diagnostics.commandLine = firstLines(detail.commandLine, maxCommandLineLines);
+    if (!detail.openFilesSample.empty()) {
+        diagnostics.openFilesTitle = text("Locked / Open Files Sample", "Kilitli / Açık Dosya Örnekleri");
+        for (const std::string& path : firstOf(detail.openFilesSample, maxOpenFileRows)) {
+            diagnostics.openFiles.push_back({path, path});
+        }
+    }
+    display.diagnosticsCard = std::move(diagnostics);
+}
+
 } // namespace
 
 ProcessInspectorDisplay makeProcessInspectorDisplay(const ProcessInspectorInputs& inputs) {
@@ -105,6 +172,9 @@ ProcessInspectorDisplay makeProcessInspectorDisplay(const ProcessInspectorInputs
     fillHeader(display, inputs);
     fillMetrics(display, inputs);
     fillPaths(display, inputs);
+    if (display.matchingDetail) {
+        fillDetailCards(display, inputs);
+    }
     return display;
 }
 

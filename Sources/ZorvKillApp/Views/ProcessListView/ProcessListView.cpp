@@ -2,15 +2,20 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -158,35 +163,44 @@ void ProcessListView::buildToolbar(QWidget* bar) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 10, 14, 6);
     row->setSpacing(10);
+    // The glass field holds the magnifying glass before the text and the clear button after it.
     search_ = new QLineEdit(bar);
     search_->setObjectName("processSearch");
-    search_->setFont(zorvSystemFont(13));
-    setTextColour(search_, ZorvGlassTokens::textPrimary);
+    zorvGlassInputField(*search_, 9, 4, 7);
+    search_->addAction(processSymbolIcon("magnifyingglass", toQColor(ZorvGlassTokens::textMuted)),
+                       QLineEdit::LeadingPosition);
+    clearSearch_ = search_->addAction(processSymbolIcon("xmark.circle.fill", toQColor(ZorvGlassTokens::textMuted)),
+                                      QLineEdit::TrailingPosition);
+    clearSearch_->setObjectName("clearSearch");
+    connect(clearSearch_, &QAction::triggered, this, [this] { viewModel_.searchQuery.set(std::string()); });
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.searchQuery.set(text.toStdString()); });
     row->addWidget(search_, 1);
-    clearSearch_ = new QToolButton(bar);
-    clearSearch_->setText(QString::fromUtf8("✕"));
-    clearSearch_->setAutoRaise(true);
-    setTextColour(clearSearch_, ZorvGlassTokens::textMuted);
-    connect(clearSearch_, &QToolButton::clicked, this, [this] { viewModel_.searchQuery.set(std::string()); });
-    row->addWidget(clearSearch_);
 
-    sortLabel_ = new QLabel(bar);
+    // The sort picker: its label and pop-up together take 118 points.
+    auto* picker = new QWidget(bar);
+    picker->setObjectName("sortPicker");
+    picker->setFixedWidth(118);
+    auto* pickerRow = new QHBoxLayout(picker);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->setSpacing(6);
+    sortLabel_ = new QLabel(picker);
+    sortLabel_->setFont(zorvSystemFont(12));
     setTextColour(sortLabel_, ZorvGlassTokens::textSecondary);
-    row->addWidget(sortLabel_);
-    sort_ = new QComboBox(bar);
+    pickerRow->addWidget(sortLabel_);
+    sort_ = new ProcessSortPicker(picker);
     sort_->setObjectName("processSort");
     connect(sort_, &QComboBox::activated, this,
             [this](int item) { viewModel_.sortMode.set(static_cast<ProcessSortMode>(sort_->itemData(item).toInt())); });
-    row->addWidget(sort_);
+    pickerRow->addWidget(sort_, 1);
+    row->addWidget(picker);
 
-    killSelected_ = new ZorvButton(QString(), ZorvPrimaryButtonStyle{}, bar);
+    killSelected_ = new ProcessSymbolButton(QString(), "xmark.octagon.fill", ZorvPrimaryButtonStyle{}, bar);
     killSelected_->setObjectName("killSelected");
     connect(killSelected_, &ZorvButton::clicked, this,
             [this] { viewModel_.killSelectedProcesses(KillAction::killTree); });
     row->addWidget(killSelected_);
-    refresh_ = new ZorvButton(QString::fromUtf8("↻"), ZorvGlassButtonStyle{false}, bar);
+    refresh_ = new ProcessSymbolButton(QString(), "arrow.clockwise", ZorvGlassButtonStyle{false}, bar);
     refresh_->setObjectName("refreshNow");
     connect(refresh_, &ZorvButton::clicked, this, [this] { viewModel_.refreshNow(); });
     row->addWidget(refresh_);
@@ -274,7 +288,7 @@ void ProcessListView::refreshChrome() {
     sort_->setCurrentIndex(sort_->findData(static_cast<int>(viewModel_.sortMode())));
     killSelected_->setVisible(display.killSelectedTitle.has_value());
     if (display.killSelectedTitle) {
-        killSelected_->setText(qText(*display.killSelectedTitle));
+        killSelected_->setTitle(qText(*display.killSelectedTitle));
     }
     refresh_->setToolTip(qText(display.refreshTooltip));
     for (std::size_t i = 0; i < chips_.size(); ++i) {

@@ -5,22 +5,19 @@
 #include <QWidget>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
-class QToolButton;
-
-namespace zorv {
-class ZorvButton;
-}
 
 namespace zorv::app {
 
 class KillStudioViewModel;
 class ProcessListModel;
 class ProcessQuickFilterChip;
+class ProcessSymbolButton;
 class ProcessRowCardDelegate;
 
 // The process list of the first three studio tabs: toolbar, quick-filter chips and the process cards
@@ -56,11 +53,11 @@ private:
     ProcessRowCardDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
     QLineEdit* search_ = nullptr;
-    QToolButton* clearSearch_ = nullptr;
+    QAction* clearSearch_ = nullptr;
     QLabel* sortLabel_ = nullptr;
     QComboBox* sort_ = nullptr;
-    ZorvButton* killSelected_ = nullptr;
-    ZorvButton* refresh_ = nullptr;
+    ProcessSymbolButton* killSelected_ = nullptr;
+    ProcessSymbolButton* refresh_ = nullptr;
     std::vector<ProcessQuickFilterChip*> chips_;
     QStackedWidget* stack_ = nullptr;
     QLabel* emptyIcon_ = nullptr;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zorv::platform {
 
@@ -27,6 +28,19 @@ public:
 
     // Claims `busName` (for example "com.vantorel.ZorvKill"). The claim lasts while the object lives.
     static std::unique_ptr<SingleInstance> claim(const std::string& busName, std::function<void()> onReopen);
+
+    // Files handed to the owner by another program (a file manager's action, a second start): the
+    // method, one of `fileMethods`, and the URIs as given. Runs on the main loop.
+    using FileHandler = std::function<void(const std::string& method, const std::vector<std::string>& uris)>;
+    // The methods besides "Reopen" that the owner answers, each taking a list of URIs.
+    static const std::vector<std::string>& fileMethods();
+    // As above; the owner also answers the file methods through `onFiles`.
+    static std::unique_ptr<SingleInstance> claim(const std::string& busName, std::function<void()> onReopen,
+                                                 FileHandler onFiles);
+    // Hands `uris` to the process that owns `busName` through one of `fileMethods` and waits for its
+    // answer; false when there is no bus, nobody owns the name (no program is started for it), the
+    // method is not one of them, or the owner did not answer.
+    static bool sendFiles(const std::string& busName, const std::string& method, const std::vector<std::string>& uris);
 };
 
 } // namespace zorv::platform

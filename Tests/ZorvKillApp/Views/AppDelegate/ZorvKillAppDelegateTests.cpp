@@ -166,9 +166,17 @@ TEST_F(AppDelegateTest, QuitRunsItsStepsInOrderAndClearsTheLiveStatusEvenWithout
 TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     fake->nextSnapshot.processes = {process(4120, "Editor", ProcessKind::regularApp, ProcessHealthState::notResponding),
                                     process(2210, "Browser")};
+    fake->nextSnapshot.processes[0].startTime = 111;
+    fake->nextSnapshot.processes[1].startTime = 222;
     auto& d = delegateWithModel();
     QMenu menu;
     ASSERT_TRUE(d.fillDockMenu(menu));
+    // By the time an item is chosen the snapshot may name other processes under those ids: the kill
+    // checks the start times the menu saw.
+    fake->nextSnapshot.processes[0].startTime = 999;
+    fake->nextSnapshot.processes[1].startTime = 999;
+    viewModel->refreshNow();
+    executor.runUntilIdle();
     std::vector<QString> titles;
     QAction* killEditor = nullptr;
     QAction* killBrowser = nullptr;
@@ -188,7 +196,7 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(killBrowser->text(), "Browser (PID 2210)");
     // "&" stays text instead of marking a shortcut letter.
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "Target Window && Right-Click Kill (⌥⌘X)"), titles.end());
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Target Window && Right-Click Kill (Alt+Super+X)"), titles.end());
 
     killEditor->trigger();
     killBrowser->trigger();
@@ -197,6 +205,7 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 4120},
                                                                                {KillAction::killTree, 2210}}));
     EXPECT_FALSE(viewModel->pendingConfirmation().has_value());
+    EXPECT_EQ(fake->actionStartTimes, (std::vector<std::uint64_t>{111, 222}));
 
     viewModel->hudSearchQuery.set("editor");
     panel->trigger();
@@ -245,6 +254,28 @@ TEST_F(AppDelegateTest, TheFileServicesTakeFileURIsOnly) {
     EXPECT_EQ(executor.submitted(app::WorkPool::refresh), refreshes);
     EXPECT_TRUE(fake->actions.empty());
     EXPECT_FALSE(viewModel->toastMessage().has_value());
+}
+
+TEST_F(AppDelegateTest, FilesOpenedWithTheAppGoToTheUnlockPanel) {
+    auto& d = delegateWithModel();
+    host.window.hide();
+    d.handleFileRequest("OpenFiles", {"file:///mnt/usb/notes.txt", "file:///tmp/other"});
+    EXPECT_EQ(viewModel->selectedTab(), app::KillSidebarTab::portsAndLocks);
+    EXPECT_EQ(viewModel->inspectedLockPath(), "/mnt/usb/notes.txt");
+    EXPECT_EQ(host.journal, std::vector<std::string>{"reopen"});
+
+    host.journal.clear();
+    host.window.show();
+    d.handleFileRequest("OpenFiles", {"file:///tmp/other"});
+    EXPECT_EQ(viewModel->inspectedLockPath(), "/tmp/other");
+    EXPECT_EQ(host.journal, std::vector<std::string>{"front"});
+
+    // Another method, or no file URI, changes nothing.
+    host.journal.clear();
+    d.handleFileRequest("Reopen", {"file:///tmp/third"});
+    d.handleFileRequest("OpenFiles", {"https://example.com/x"});
+    EXPECT_EQ(viewModel->inspectedLockPath(), "/tmp/other");
+    EXPECT_TRUE(host.journal.empty());
 }
 
 } // namespace zorv::testing

@@ -39,9 +39,9 @@ TEST(ZorvKillDockMenuModel, ListsTheFirstEightTroubledAndTheFirstTenHealthyApps)
 
     EXPECT_EQ(model.title, "ZorvKill");
     ASSERT_EQ(model.items.size(), 2u + 2u + 8u + 2u);
-    EXPECT_EQ(model.items[0].title, "Quick Kill HUD (⌥⌘K)");
+    EXPECT_EQ(model.items[0].title, "Quick Kill HUD (Alt+Super+K)");
     EXPECT_EQ(model.items[0].command, Command::quickKillPanel);
-    EXPECT_EQ(model.items[1].title, "Target Window & Right-Click Kill (⌥⌘X)");
+    EXPECT_EQ(model.items[1].title, "Target Window & Right-Click Kill (Alt+Super+X)");
     EXPECT_EQ(model.items[1].command, Command::crosshair);
     EXPECT_EQ(model.items[2].kind, Kind::separator);
     EXPECT_EQ(model.items[3].kind, Kind::header);
@@ -70,7 +70,7 @@ TEST(ZorvKillDockMenuModel, LeavesOutWhatHasNothingToList) {
 
     const auto onlyApps = makeDockMenuModel({}, processes(2, 10, ProcessHealthState::stopped), ZorvLanguage::tr);
     EXPECT_EQ(kinds(onlyApps.items), (std::vector<Kind>{Kind::action, Kind::action, Kind::separator, Kind::submenu}));
-    EXPECT_EQ(onlyApps.items[0].title, "Hızlı Öldürme Paneli (⌥⌘K)");
+    EXPECT_EQ(onlyApps.items[0].title, "Hızlı Öldürme Paneli (Alt+Super+K)");
     EXPECT_EQ(onlyApps.items[3].title, "Çalışan Uygulamayı Öldür");
     EXPECT_EQ(onlyApps.items[3].children[0].title, "p0 (PID 10)");
 

@@ -35,6 +35,12 @@ public:
             [this](QPoint) { return underPointer; });
     }
 
+    // The canvases go with deleteLater: gone before the next test, which must not meet them.
+    ~CrosshairController() override {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Runs the right-click menu by choosing the item with this text (none: closes it without a choice).
     void chooseInMenu(std::optional<QString> text) {
         controller->setMenuRunner([this, text](QMenu& menu, QPoint) {

@@ -1,8 +1,21 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
+#include "ZorvKit/Design/ZorvGlassCard.hpp"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
+#include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +33,34 @@ protected:
         fake->details[200].bundleVersion = "2.0";
     }
 
-    static bool showsLoadingCard(app::ProcessDetailInspectorView& view) {
-        return view.findChild<QWidget*>("inspectorLoading") != nullptr;
+    static bool isShown(app::ProcessDetailInspectorView& view, const char* card) {
+        auto* widget = view.findChild<QWidget*>(card);
+        return widget && !widget->isHidden();
+    }
+
+    // The rows of a card as it shows them now (replaced rows go at the next turn of the loop).
+    static QList<QWidget*> rows(app::ProcessDetailInspectorView& view, const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.findChildren<QWidget*>(name);
+    }
+
+    template <class T> static T* only(app::ProcessDetailInspectorView& view, const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto found = view.findChildren<T*>(name);
+        EXPECT_EQ(found.size(), 1) << name;
+        return found.isEmpty() ? nullptr : found.front();
+    }
+
+    // A detail with two children, an open port, a report and an open file of the test's folder.
+    ProcessInspectionDetail richDetail() {
+        ProcessInspectionDetail detail;
+        detail.pid = 100;
+        detail.commandLine = "/opt/editor/editor --project site";
+        detail.childEntries = {process(101, "renderer"), process(102, "indexer")};
+        detail.openPorts.emplace_back("TCP", "127.0.0.1:8080", "LISTEN");
+        detail.recentDiagnosticFiles = {(folder / "gone.crash").string()};
+        detail.openFilesSample = {(folder / "missing.lock").string()};
+        return detail;
     }
 };
 
@@ -34,17 +73,22 @@ TEST_F(ProcessDetailInspectorViewTest, FollowsTheSelectionAndNeverShowsAnotherPr
 
     model.selectProcess(process(100, "Editor"));
     EXPECT_EQ(view.display().state, ProcessInspectorState::loading);
-    EXPECT_TRUE(showsLoadingCard(view));
+    EXPECT_TRUE(isShown(view, "inspectorLoadingCard"));
+    EXPECT_FALSE(isShown(view, "inspectorDiagnostics"));
     executor.runUntilIdle();
     EXPECT_EQ(view.display().state, ProcessInspectorState::loaded);
     EXPECT_EQ(view.display().versionTag, "v1.0");
-    EXPECT_FALSE(showsLoadingCard(view));
+    EXPECT_FALSE(isShown(view, "inspectorLoadingCard"));
+    // A detail without children or ports: the diagnostics card alone follows the first four.
+    EXPECT_TRUE(isShown(view, "inspectorDiagnostics"));
+    EXPECT_FALSE(isShown(view, "inspectorChildren") || isShown(view, "inspectorPorts"));
 
-    // B is selected while A's detail is still published: B at once, without A's version.
+    // B is selected while A's detail is still published: B at once, without A's version or cards.
     model.selectProcess(process(200, "Player"));
     EXPECT_EQ(view.display().process->pid, 200);
     EXPECT_EQ(view.display().state, ProcessInspectorState::loading);
     EXPECT_FALSE(view.display().versionTag.has_value());
+    EXPECT_FALSE(isShown(view, "inspectorDiagnostics"));
     executor.runUntilIdle();
     EXPECT_EQ(view.display().versionTag, "v2.0");
 
@@ -54,6 +98,130 @@ TEST_F(ProcessDetailInspectorViewTest, FollowsTheSelectionAndNeverShowsAnotherPr
     executor.runUntilIdle();
     EXPECT_EQ(view.display().state, ProcessInspectorState::nothingSelected);
     EXPECT_EQ(stack->currentIndex(), 0);
+}
+
+TEST_F(ProcessDetailInspectorViewTest, ARefreshUpdatesTheCardsInPlaceAndKeepsTheScroll) {
+    fake->details[100] = richDetail();
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    view.resize(360, 420);
+    view.show();
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const auto cards = view.findChildren<ZorvGlassCard*>();
+    const auto buttons = view.findChildren<QAbstractButton*>();
+    auto* cpu = view.findChild<QLabel*>("metricValue0");
+    ASSERT_NE(cpu, nullptr);
+    EXPECT_EQ(cpu->text(), "0.0%");
+    QScrollBar* scroll = view.cardScroll().verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 120);
+    scroll->setValue(120);
+
+    fake->nextSnapshot.processes[0].cpuPercent = 42.5;
+    model.refreshNow();
+    executor.runUntilIdle();
+    QApplication::processEvents();
+
+    EXPECT_EQ(cpu->text(), "42.5%");
+    EXPECT_EQ(view.findChildren<ZorvGlassCard*>(), cards);
+    EXPECT_EQ(view.findChildren<QAbstractButton*>(), buttons);
+    EXPECT_EQ(scroll->value(), 120);
+}
+
+TEST_F(ProcessDetailInspectorViewTest, DetailCardsHandTheirButtonsToTheViewModel) {
+    fake->details[100] = richDetail();
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+    ASSERT_EQ(rows(view, "childRow").size(), 2);
+    ASSERT_EQ(rows(view, "portRow").size(), 1);
+
+    // A child's kill is a force kill of the child, through the confirmation rule.
+    setConfirmBeforeKill(true);
+    view.findChildren<QAbstractButton*>("killChild").front()->click();
+    ASSERT_TRUE(model.pendingConfirmation().has_value());
+    EXPECT_EQ(model.pendingConfirmation()->process.pid, 101);
+    EXPECT_EQ(model.pendingConfirmation()->action, KillAction::forceKill);
+
+    only<QToolButton>(view, "killAndFreePorts")->click();
+    EXPECT_EQ(model.pendingConfirmation()->process.pid, 100);
+
+    // A secondary click on a child row opens the action menu for that child.
+    QWidget* firstChild = rows(view, "childRow").front();
+    QContextMenuEvent secondaryClick(QContextMenuEvent::Mouse, QPoint(4, 4), firstChild->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(firstChild, &secondaryClick);
+    auto* menu = view.findChild<app::ProcessActionMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const auto items = menu->actions();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->text() == "Copy PID (101)"; }));
+    menu->close();
+
+    only<QAbstractButton>(view, "copyEndpoint")->click();
+    EXPECT_EQ(fake->desktopFake.copied.back(), "127.0.0.1:8080");
+
+    // A report that has gone is still handed to the file manager, without a toast; an open file that
+    // has gone is not, and the toast says so.
+    model.toastMessage.set(std::nullopt);
+    only<QAbstractButton>(view, "revealReport")->click();
+    ASSERT_FALSE(fake->desktopFake.revealed.empty());
+    EXPECT_EQ(fake->desktopFake.revealed.back(), folder / "gone.crash");
+    EXPECT_FALSE(model.toastMessage().has_value());
+    only<QAbstractButton>(view, "revealOpenFile")->click();
+    EXPECT_EQ(fake->desktopFake.revealed.size(), 1u);
+    EXPECT_EQ(model.toastMessage(), "File not found on disk");
+}
+
+TEST_F(ProcessDetailInspectorViewTest, TheOwnProcessListsItsPortsWithoutTheKillAndDimsTheGrid) {
+    ProcessEntry self = process(100, "ZorvKill");
+    self.isOwnProcess = true;
+    fake->nextSnapshot.processes = {self};
+    fake->details[100] = richDetail();
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    model.selectProcess(self);
+    executor.runUntilIdle();
+    EXPECT_FALSE(only<QToolButton>(view, "killAndFreePorts")->isEnabled());
+    EXPECT_EQ(rows(view, "portRow").size(), 1);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto grid = view.findChildren<app::ProcessSymbolButton*>();
+    ASSERT_FALSE(grid.isEmpty());
+    for (app::ProcessSymbolButton* button : grid) {
+        SCOPED_TRACE(button->title().toStdString());
+        EXPECT_EQ(button->isEnabled(), button->title() == "Guard App");
+    }
+    // The guard button stays live and the grid follows the guard list.
+    auto guard = std::find_if(grid.begin(), grid.end(), [](auto* b) { return b->title() == "Guard App"; });
+    ASSERT_NE(guard, grid.end());
+    (*guard)->click();
+    const auto after = rows(view, "inspectorActionsBody").front()->findChildren<app::ProcessSymbolButton*>();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](auto* b) { return b->title() == "Unguard"; }));
+}
+
+TEST_F(ProcessDetailInspectorViewTest, TheGridsSiblingRowHandsTheProcessToTheFirewallApp) {
+    // The firewall app is installed in the test's home; the RAM app is not, so the row holds one button.
+    const std::filesystem::path installed = zorv::testing::isolatedHome() / "Applications" / "ZorvWall.app";
+    std::filesystem::create_directories(installed);
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+    std::filesystem::remove_all(installed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto grid = view.findChildren<app::ProcessSymbolButton*>();
+    EXPECT_TRUE(std::none_of(grid.begin(), grid.end(), [](auto* b) { return b->title().startsWith("ZorvRAM"); }));
+    auto block = std::find_if(grid.begin(), grid.end(), [](auto* b) { return b->title() == "ZorvWall: Block Net"; });
+    ASSERT_NE(block, grid.end());
+    EXPECT_EQ((*block)->symbol(), "flame.circle.fill");
+    (*block)->click();
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->executedSuiteCommands.size(), 1u);
+    EXPECT_EQ(fake->executedSuiteCommands.front().kind, ZorvSuiteCommandKind::wallBlockProcess);
+    EXPECT_EQ(fake->executedSuiteCommands.front().targetPID, 100);
 }
 
 } // namespace

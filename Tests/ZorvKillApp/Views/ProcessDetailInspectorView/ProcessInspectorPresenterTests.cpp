@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessInspectorPresenter.hpp"
+#include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,114 @@ TEST(ProcessInspectorPresenter, MetricsAndTheTreeLine) {
     ASSERT_TRUE(display.treeFigures.has_value());
     EXPECT_TRUE(display.treeFigures->starts_with("Σ 37.5% CPU · ")) << *display.treeFigures;
     EXPECT_EQ(display.metrics[2].first, "İş Parçacığı");
+}
+
+namespace {
+
+ProcessEntry child(std::int32_t pid) {
+    ProcessEntry entry;
+    entry.pid = pid;
+    entry.name = "worker-" + std::to_string(pid);
+    entry.memoryBytes = 2'000'000;
+    return entry;
+}
+
+std::vector<std::string> paths(int count, const std::string& folder) {
+    std::vector<std::string> result;
+    for (int i = 0; i < count; ++i) {
+        result.push_back(folder + "/file-" + std::to_string(i) + ".log");
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ProcessInspectorPresenter, DetailCardsCountEverythingAndListTheFirstFew) {
+    ProcessInspectionDetail detail = detailFor(812);
+    for (int i = 0; i < 13; ++i) {
+        detail.childEntries.push_back(child(900 + i));
+    }
+    for (int i = 0; i < 11; ++i) {
+        detail.openPorts.emplace_back("TCP", "127.0.0.1:" + std::to_string(8000 + i), i == 0 ? "" : "LISTEN");
+    }
+    detail.recentDiagnosticFiles = paths(5, "/var/crash");
+    detail.openFilesSample = paths(9, "/home/ada");
+    detail.commandLine = "one\ntwo\nthree\nfour\nfive\nsix\nseven";
+    ProcessInspectorInputs inputs;
+    inputs.selectedProcess = processB();
+    inputs.selectedDetail = detail;
+    auto display = makeProcessInspectorDisplay(inputs);
+
+    ASSERT_TRUE(display.childrenCard.has_value());
+    EXPECT_EQ(display.childrenCard->title, "Child Processes (13) — Right-click to kill");
+    ASSERT_EQ(display.childrenCard->rows.size(), 12u);
+    EXPECT_EQ(display.childrenCard->rows.front().pidText, "PID 900");
+    EXPECT_EQ(display.childrenCard->rows.back().child.pid, 911);
+    EXPECT_EQ(display.childrenCard->rows.front().memoryText, zorv::ZorvByteFormatter::format(2'000'000));
+
+    ASSERT_TRUE(display.portsCard.has_value());
+    EXPECT_EQ(display.portsCard->title, "Open Network Ports (11)");
+    EXPECT_EQ(display.portsCard->rows.size(), 10u);
+    EXPECT_EQ(display.portsCard->rows.front().state, "");
+    EXPECT_TRUE(display.portsCard->killEnabled);
+
+    ASSERT_TRUE(display.diagnosticsCard.has_value());
+    const auto& diagnostics = *display.diagnosticsCard;
+    EXPECT_EQ(diagnostics.reportsTitle, "Recent Crash / Hang Reports");
+    ASSERT_EQ(diagnostics.reports.size(), 4u);
+    EXPECT_EQ(diagnostics.reports.front().shown, "file-0.log");
+    EXPECT_EQ(diagnostics.reports.front().path, "/var/crash/file-0.log");
+    EXPECT_EQ(diagnostics.openFiles.size(), 8u);
+    EXPECT_EQ(diagnostics.openFiles.back().shown, "/home/ada/file-7.log");
+    EXPECT_EQ(diagnostics.commandLine, "one\ntwo\nthree\nfour\nfive");
+
+    // The app's own process still lists its ports, without the kill.
+    ProcessEntry self = processB();
+    self.isOwnProcess = true;
+    inputs.selectedProcess = self;
+    inputs.language = ZorvLanguage::tr;
+    display = makeProcessInspectorDisplay(inputs);
+    EXPECT_FALSE(display.portsCard->killEnabled);
+    EXPECT_EQ(display.portsCard->killTitle, "Öldür & Portları Boşalt");
+    EXPECT_EQ(display.childrenCard->title, "Alt Süreçler (13) — Öldürmek için sağ tıkla");
+    EXPECT_EQ(display.diagnosticsCard->openFilesTitle, "Kilitli / Açık Dosya Örnekleri");
+}
+
+TEST(ProcessInspectorPresenter, DetailCardsByState) {
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> detailPID;
+        bool withChildrenAndPorts;
+        bool children, ports, diagnostics;
+    };
+    const Case cases[] = {
+        {"no detail", std::nullopt, true, false, false, false},
+        {"another process's detail", 77, true, false, false, false},
+        {"matching detail without children or ports", 812, false, false, false, true},
+        {"matching detail with both", 812, true, true, true, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ProcessInspectorInputs inputs;
+        inputs.selectedProcess = processB();
+        inputs.isLoadingDetail = true;
+        if (test.detailPID) {
+            ProcessInspectionDetail detail = detailFor(*test.detailPID);
+            if (test.withChildrenAndPorts) {
+                detail.childEntries = {child(901)};
+                detail.openPorts.emplace_back("UDP", "0.0.0.0:5353", "");
+            }
+            inputs.selectedDetail = detail;
+        }
+        const auto display = makeProcessInspectorDisplay(inputs);
+        EXPECT_EQ(display.childrenCard.has_value(), test.children);
+        EXPECT_EQ(display.portsCard.has_value(), test.ports);
+        EXPECT_EQ(display.diagnosticsCard.has_value(), test.diagnostics);
+        if (display.diagnosticsCard) {
+            // An empty command line keeps its title; no reports and no open files leave their parts out.
+            EXPECT_EQ(display.diagnosticsCard->commandLineTitle, "Command Line");
+            EXPECT_EQ(display.diagnosticsCard->commandLine, "");
+            EXPECT_FALSE(display.diagnosticsCard->reportsTitle || display.diagnosticsCard->openFilesTitle);
+        }
+    }
 }

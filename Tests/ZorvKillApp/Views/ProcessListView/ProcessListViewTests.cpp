@@ -1,14 +1,18 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
-#include "ZorvKit/Design/ZorvButton.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <chrono>
+#include <cstdio>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +34,9 @@ protected:
         }
     }
 
-    ZorvButton* killSelectedButton(ProcessListView& list) { return list.findChild<ZorvButton*>("killSelected"); }
+    app::ProcessSymbolButton* killSelectedButton(ProcessListView& list) {
+        return list.findChild<app::ProcessSymbolButton*>("killSelected");
+    }
 };
 
 TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
@@ -46,20 +52,20 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     list.toggleTick(299);
     EXPECT_EQ(model.selectedPIDs().size(), 3u);
     EXPECT_FALSE(killSelectedButton(list)->isHidden());
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (3)");
+    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (3)");
     // Ticking is not selecting.
     EXPECT_FALSE(model.selectedPID().has_value());
 
     list.toggleTick(5);
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2)");
 
     // A search that hides the ticked processes keeps them counted.
     model.searchQuery.set("worker-1200");
     EXPECT_EQ(list.listModel().rowCount(), 1);
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2)");
 
     model.setLanguage(ZorvLanguage::tr);
-    EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2)");
+    EXPECT_EQ(killSelectedButton(list)->title().toStdString(), "Seçilileri Öldür (2)");
 }
 
 TEST_F(ProcessListViewTest, ATapSelectsAndARefreshKeepsScrollAndRows) {
@@ -101,6 +107,65 @@ TEST_F(ProcessListViewTest, EmptyStateTextsFollowTheTab) {
     model.searchQuery.set("nothing matches this");
     EXPECT_EQ(stack->currentIndex(), 1);
     EXPECT_TRUE(hasText("No matching processes found"));
+}
+
+TEST_F(ProcessListViewTest, TheSearchFieldsClearButtonShowsWithTextAndClearsIt) {
+    auto& model = make();
+    ProcessListView list(model);
+    auto* clear = list.findChild<QAction*>("clearSearch");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isVisible());
+    // Blanks count as text here; the list trims them when it filters.
+    model.searchQuery.set("  ");
+    EXPECT_TRUE(clear->isVisible());
+    clear->trigger();
+    EXPECT_EQ(model.searchQuery(), "");
+    EXPECT_FALSE(clear->isVisible());
+}
+
+// A thousand processes through the real list: one refresh's list update on the GUI thread, then the
+// view's relayout and the repaint of the cards in sight; printed, not asserted.
+TEST_F(ProcessListViewTest, ThousandProcessRefreshThroughTheListViewBenchmark) {
+    for (std::int32_t pid = 1300; pid < 2000; ++pid) {
+        ProcessEntry entry = process(pid, "worker-" + std::to_string(pid));
+        entry.startTime = static_cast<std::uint64_t>(pid) * 10;
+        fake->nextSnapshot.processes.push_back(entry);
+    }
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::cpu);
+    ProcessListView list(model);
+    list.resize(800, 700);
+    list.show();
+    QApplication::processEvents();
+    ASSERT_EQ(list.listModel().rowCount(), 1000);
+    list.selectRow(10);
+    list.cardList().verticalScrollBar()->setValue(2000);
+
+    // The next snapshot moves every figure, so the CPU order changes throughout.
+    std::mt19937 random(7);
+    for (auto& entry : fake->nextSnapshot.processes) {
+        entry.cpuPercent = static_cast<double>(random() % 1000) / 10;
+    }
+    model.snapshot.set(fake->nextSnapshot);
+    using Clock = std::chrono::steady_clock;
+    auto milliseconds = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    const auto start = Clock::now();
+    list.listModel().update(model.filteredProcesses());
+    const double update = milliseconds(start);
+    const auto layoutStart = Clock::now();
+    list.cardList().doItemsLayout();
+    const double layout = milliseconds(layoutStart);
+    const auto paintStart = Clock::now();
+    list.cardList().viewport()->repaint();
+    const double paint = milliseconds(paintStart);
+
+    EXPECT_EQ(list.listModel().processes(), model.filteredProcesses());
+    EXPECT_EQ(list.cardList().verticalScrollBar()->value(), 2000);
+    std::printf("1000 processes through the list view: update %.2f ms, relayout %.2f ms, repaint %.2f ms\n", update,
+                layout, paint);
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillFileRequest.hpp"
+
+#include <QUrl>
+
+namespace zorv::app {
+
+namespace {
+
+std::string asURI(const std::string& argument, const std::filesystem::path& workingDirectory) {
+    if (argument.find("://") != std::string::npos) {
+        return argument;
+    }
+    const std::filesystem::path path(argument);
+    const auto absolute = (path.is_absolute() ? path : workingDirectory / path).lexically_normal();
+    return QUrl::fromLocalFile(QString::fromStdString(absolute.string())).toString(QUrl::FullyEncoded).toStdString();
+}
+
+} // namespace
+
+std::optional<ZorvKillFileRequest> fileRequestFromArguments(const std::vector<std::string>& arguments,
+                                                            const std::filesystem::path& workingDirectory) {
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    ZorvKillFileRequest request{"OpenFiles", {}};
+    auto files = arguments.begin();
+    if (arguments.front() == "--force-kill-apps") {
+        request.method = "ForceKillApps";
+        ++files;
+    } else if (arguments.front() == "--kill-locking-files") {
+        request.method = "KillProcessesLockingFiles";
+        ++files;
+    } else if (arguments.front().starts_with("-")) {
+        return std::nullopt;
+    }
+    for (; files != arguments.end(); ++files) {
+        request.uris.push_back(asURI(*files, workingDirectory));
+    }
+    if (request.uris.empty()) {
+        return std::nullopt;
+    }
+    return request;
+}
+
+} // namespace zorv::app
