@@ -43,6 +43,8 @@ ProcessEntry fixtureProcess(std::int32_t pid, std::string name, ProcessHealthSta
     return process;
 }
 
+} // namespace
+
 std::vector<ProcessEntry> fixtureSnapshot() {
     std::vector<ProcessEntry> processes;
     ProcessEntry editor = fixtureProcess(4120, "editor", ProcessHealthState::notResponding, 97.4, 1'850'000'000);
@@ -86,6 +88,8 @@ std::vector<ProcessEntry> fixtureSnapshot() {
     processes.push_back(daemon);
     return processes;
 }
+
+namespace {
 
 // What the detail cards list: children, open ports, reports, the command line and open files.
 void fillDetailCards(ProcessInspectionDetail& detail) {

@@ -2,8 +2,11 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
 
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include <QWidget>
+
 #include <memory>
+#include <vector>
 
 namespace zorv::testing {
 
@@ -11,6 +14,9 @@ namespace zorv::testing {
 // current language, at the studio window's default size. `withInspectedProcess` selects a troubled
 // process and loads its detail, so the inspector shows its cards.
 std::unique_ptr<QWidget> makeProcessTabsScreen(app::KillSidebarTab tab, bool withInspectedProcess);
+
+// The processes the process screens are drawn from: troubled, paused and healthy apps and daemons.
+std::vector<ProcessEntry> fixtureSnapshot();
 
 // The inspector alone, tall enough to show every card of a loaded detail.
 std::unique_ptr<QWidget> makeProcessInspectorSheet();

@@ -6,9 +6,10 @@
 #include "Renders/EmblemContactSheet.hpp"
 #include "Renders/PortsAndStartupSheets.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
+#include "Renders/StudioShellSheets.hpp"
 #include "Renders/SuiteViewSheets.hpp"
-#include "Renders/TrayMenuSheet.hpp"
 #include "Renders/SymbolSheet.hpp"
+#include "Renders/TrayMenuSheet.hpp"
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
@@ -77,58 +78,79 @@ std::unique_ptr<QWidget> floatingPanel() {
     return panel;
 }
 
+// The whole studio window on each of its tabs, named after the tab's raw value.
+std::vector<Screen> studioWindowTabs() {
+    std::vector<Screen> tabs;
+    for (zorv::app::KillSidebarTab tab : zorv::app::allKillSidebarTabs) {
+        tabs.push_back({"studio-window-" + std::string(zorv::app::rawValue(tab)),
+                        [tab] { return zorv::testing::makeStudioWindowScreen(tab); }});
+    }
+    return tabs;
+}
+
 const std::vector<Screen>& screens() {
-    static const std::vector<Screen> all = {
-        {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
-        {"components", [] { return zorv::testing::makeComponentSheet(); }},
-        {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
-        // Every symbol the screens name, from the icon theme or our own drawings.
-        {"symbols", [] { return std::make_unique<zorv::testing::SymbolSheet>(); }},
-        {"studio-menus", studioMenus},
-        {"floating-panel", floatingPanel},
-        {"suite-header-views", zorv::testing::makeSuiteHeaderSheet},
-        {"vm-gauge-card", zorv::testing::makeGaugeCardSheet},
-        {"offload-banner", zorv::testing::makeOffloadBannerSheet},
-        {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
-        {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
-        {"feedback-sheet", zorv::testing::makeFeedbackSheet},
-        // The kit's credits and AI settings views.
-        {"credits-wallet", zorv::testing::makeCreditsWalletSheet},
-        {"credits-blocks", zorv::testing::makeCreditsBlocksSheet},
-        {"ai-settings-card", zorv::testing::makeAISettingsCardSheet},
-        {"ai-settings-card-closed", zorv::testing::makeAISettingsCardClosedSheet},
-        {"process-troubled",
-         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
-        {"process-apps", [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::apps, false); }},
-        {"process-all",
-         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
-        {"process-inspector",
-         [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
-        {"process-inspector-cards", zorv::testing::makeProcessInspectorSheet},
-        {"process-menu", zorv::testing::makeProcessActionMenuSheet},
-        // The ports and locks tab, and the startup manager with and without its file inspector.
-        {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
-        {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
-        {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
-        {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
-        // The usage analytics screen at the studio's width and a narrower one, and without history at a width
-        // that needs the two-line toolbar and stacked charts.
-        {"analytics-wide", [] { return zorv::testing::makeAnalyticsScreen(1260, zorv::UsageMetricFocus::cpu, true); }},
-        {"analytics-narrow",
-         [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
-        {"analytics-empty",
-         [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
-        {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
-        {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
-        {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
-        {"kill-history", zorv::testing::makeKillHistoryScreen},
-        {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
-        {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
-        // The crosshair over a desktop, with and without a compositor.
-        {"crosshair", zorv::testing::makeCrosshairSheet},
-        // The tray icon's menu with its running-app submenu.
-        {"tray-menu", zorv::testing::makeTrayMenuSheet},
-    };
+    static const std::vector<Screen> all = [] {
+        std::vector<Screen> list = {
+            {"studio", [] { return std::make_unique<zorv::app::StudioWindow>(); }},
+            {"components", [] { return zorv::testing::makeComponentSheet(); }},
+            {"emblems", [] { return std::make_unique<zorv::testing::EmblemContactSheet>(); }},
+            // Every symbol the screens name, from the icon theme or our own drawings.
+            {"symbols", [] { return std::make_unique<zorv::testing::SymbolSheet>(); }},
+            {"studio-menus", studioMenus},
+            {"floating-panel", floatingPanel},
+            {"suite-header-views", zorv::testing::makeSuiteHeaderSheet},
+            {"vm-gauge-card", zorv::testing::makeGaugeCardSheet},
+            {"offload-banner", zorv::testing::makeOffloadBannerSheet},
+            {"quick-actions-strip", zorv::testing::makeQuickActionsSheet},
+            {"version-and-logs", zorv::testing::makeVersionAndLogsSheet},
+            {"feedback-sheet", zorv::testing::makeFeedbackSheet},
+            // The kit's credits and AI settings views.
+            {"credits-wallet", zorv::testing::makeCreditsWalletSheet},
+            {"credits-blocks", zorv::testing::makeCreditsBlocksSheet},
+            {"ai-settings-card", zorv::testing::makeAISettingsCardSheet},
+            {"ai-settings-card-closed", zorv::testing::makeAISettingsCardClosedSheet},
+            {"process-troubled",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
+            {"process-apps",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::apps, false); }},
+            {"process-all",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, false); }},
+            {"process-inspector",
+             [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
+            {"process-inspector-cards", zorv::testing::makeProcessInspectorSheet},
+            {"process-menu", zorv::testing::makeProcessActionMenuSheet},
+            // The ports and locks tab, and the startup manager with and without its file inspector.
+            {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
+            {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
+            {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
+            {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
+            // The usage analytics screen at the studio's width and a narrower one, and without history at a width
+            // that needs the two-line toolbar and stacked charts.
+            {"analytics-wide",
+             [] { return zorv::testing::makeAnalyticsScreen(1260, zorv::UsageMetricFocus::cpu, true); }},
+            {"analytics-narrow",
+             [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
+            {"analytics-empty",
+             [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
+            {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
+            {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
+            {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
+            {"kill-history", zorv::testing::makeKillHistoryScreen},
+            {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
+            {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
+            // The crosshair over a desktop, with and without a compositor.
+            {"crosshair", zorv::testing::makeCrosshairSheet},
+            // The tray icon's menu with its running-app submenu.
+            {"tray-menu", zorv::testing::makeTrayMenuSheet},
+        };
+        for (Screen& tab : studioWindowTabs()) {
+            list.push_back(std::move(tab));
+        }
+        list.push_back({"quick-kill-panel", [] { return zorv::testing::makeQuickKillPanelSheet(""); }});
+        list.push_back({"quick-kill-panel-search", [] { return zorv::testing::makeQuickKillPanelSheet("er"); }});
+        list.push_back({"menu-bar-popover", zorv::testing::makeMenuBarPopoverSheet});
+        return list;
+    }();
     return all;
 }
 

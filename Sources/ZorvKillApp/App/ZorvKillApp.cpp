@@ -3,13 +3,18 @@
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
 #include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
-#include "ZorvKillApp/Views/ProcessListView/ProcessStudioTabs.hpp"
+#include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
+#include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
+#include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
 
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
 #include "ZorvKit/UI/ZorvNotificationCenter.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
+
+#include "ZorvKit/Utilities/ZorvAppLogger.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,21 +27,37 @@ ZorvKillApp::ZorvKillApp()
       usageHistoryStore_(std::make_shared<ResourceUsageHistoryStore>()),
       services_(std::make_shared<KillStudioSystemServices>(usageHistoryStore_)),
       viewModel_(std::make_unique<KillStudioViewModel>(store_, services_, executor_)),
-      quitSignals_(new QuitSignals(this)), window_(std::make_unique<StudioWindow>()) {
+      quitSignals_(new QuitSignals(this)),
+      window_(std::make_unique<StudioWindow>(std::vector<ZorvCustomMenu>{studioCommandMenu(*viewModel_)})) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
     // Suite commands that open a studio tab ask for the window the way a Dock reopen does.
     connect(viewModel_.get(), &KillStudioViewModel::studioWindowReopenRequested, this,
             [] { ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow); });
     services_->systemDesktop().setPanels(qtDesktopPanels(window_.get()));
-    window_->setBody(new ProcessStudioTabs(*viewModel_));
+    studioView_ = new MainKillStudioView(*viewModel_, window_->headerBar(),
+                                         StudioScreenFactory(std::make_shared<ZorvAppLogger>("ZorvKill")), nullptr);
+    window_->setBody(studioView_);
     window_->installEventFilter(this);
     zorvResponderChain::setApplicationDelegate(this);
     ZorvAppKitLauncher::installWindowsMenu(*window_->menuController().windowsMenu());
-    // The crosshair and the quick-kill panel (whose content the studio shell provides).
-    viewModel_->setInstruments(std::make_shared<KillStudioWindowInstruments>(*viewModel_));
+    // The crosshair and the quick-kill panel, whose content is the quick-kill view.
+    viewModel_->setInstruments(std::make_shared<KillStudioWindowInstruments>(
+        *viewModel_, [](KillStudioViewModel& viewModel, std::function<void()> onDismiss) -> QWidget* {
+            return new FloatingQuickKillHUDView(viewModel, std::move(onDismiss));
+        }));
     delegate_ = std::make_unique<ZorvKillAppDelegate>(delegateHost_);
     delegate_->setViewModel(viewModel_.get());
     trayIcon_ = std::make_unique<ZorvKillTrayIcon>(*delegate_);
+    // The tray icon's label follows the problem count or the telemetry; a click opens the popover, whose
+    // "Open ZorvKill" brings the studio window forward and whose power button is the orderly quit.
+    tray_ = std::make_unique<StudioTrayExtra>(
+        *viewModel_, *trayIcon_,
+        [this] {
+            if (!quitting_) {
+                ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow);
+            }
+        },
+        [this] { quit(); });
     trayIcon_->show();
 }
 

@@ -16,10 +16,14 @@
 
 namespace zorv::app {
 
+class MainKillStudioView;
+class StudioTrayExtra;
+
 // The app's entry: it makes the persisted-state and usage-history stores at their default places,
-// the executor, the studio view model (which samples and publishes from then on) and the studio window, and runs the
-// orderly quit. It is the application delegate that menu commands reach (Quit runs the orderly quit). Make it after the
-// QApplication.
+// the executor, the studio view model (which samples and publishes from then on), and the app's two
+// surfaces: the studio window with its command menu, and the tray extra with its popover. It also
+// owns the quick-kill panel and runs the orderly quit. It is the application delegate that menu commands reach (Quit
+// runs the orderly quit). Make it after the QApplication.
 class ZorvKillApp : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ public:
 
     StudioWindow& studioWindow() { return *window_; }
     KillStudioViewModel& viewModel() { return *viewModel_; }
+    MainKillStudioView& studioView() { return *studioView_; }
+    StudioTrayExtra& trayExtra() { return *tray_; }
     ZorvKillAppDelegate& applicationDelegate() { return *delegate_; }
 
 protected:
@@ -62,6 +68,8 @@ private:
     ZorvKillAppSystemHost delegateHost_{usageHistoryStore_};
     std::unique_ptr<ZorvKillAppDelegate> delegate_;
     std::unique_ptr<ZorvKillTrayIcon> trayIcon_;
+    MainKillStudioView* studioView_ = nullptr;
+    std::unique_ptr<StudioTrayExtra> tray_;
     bool quitting_ = false;
 };
 

@@ -22,11 +22,11 @@ ZorvUnifiedHeaderBar::Style headerStyle() {
 
 } // namespace
 
-StudioWindow::StudioWindow(QWidget* parent)
-    : QMainWindow(parent), menuController_(std::make_unique<ZorvAppMenuController>(
-                               appName, [] { return ZorvLanguage::current(); }, ZorvTextProvider{}, ZorvMenuAction{},
-                               std::vector<ZorvMenuElement>{}, std::nullopt, std::vector<ZorvCustomMenu>{}, "w",
-                               zorvKeyModifiers::command)) {
+StudioWindow::StudioWindow(std::vector<ZorvCustomMenu> commands, QWidget* parent)
+    : QMainWindow(parent),
+      menuController_(std::make_unique<ZorvAppMenuController>(
+          appName, [] { return ZorvLanguage::current(); }, ZorvTextProvider{}, ZorvMenuAction{},
+          std::vector<ZorvMenuElement>{}, std::nullopt, std::move(commands), "w", zorvKeyModifiers::command)) {
     setObjectName("studio");
     setWindowTitle(QString::fromUtf8(title));
     setMenuBar(menuController_->mainMenu());

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ZorvKit/Localization/ZorvLanguageDidChange.hpp"
+#include "ZorvKit/UI/ZorvMenuElement.hpp"
 
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 namespace zorv {
 class ZorvAppMenuController;
@@ -25,7 +27,9 @@ public:
     static constexpr QSize defaultSize{1260, 790};
     static constexpr QSize minimumContentSize{880, 620};
 
-    explicit StudioWindow(QWidget* parent = nullptr);
+    explicit StudioWindow(QWidget* parent = nullptr) : StudioWindow({}, parent) {}
+    // `commands` are the window's command menus, between Edit and Window.
+    explicit StudioWindow(std::vector<ZorvCustomMenu> commands, QWidget* parent = nullptr);
     ~StudioWindow() override;
 
     // Shows the window (again), raised above others and asking for the focus.

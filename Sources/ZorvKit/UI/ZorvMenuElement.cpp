@@ -10,8 +10,6 @@ QKeySequence zorvKeySequence(std::string_view keyEquivalent, std::uint32_t modif
     if (keyEquivalent.empty()) {
         return {};
     }
-    // Qt's key codes for printable keys are the upper-case characters themselves.
-    const QString key = QString::fromUtf8(keyEquivalent.data(), qsizetype(keyEquivalent.size())).toUpper();
     Qt::KeyboardModifiers held;
     if (modifiers & zorvKeyModifiers::command) {
         held |= Qt::ControlModifier;
@@ -22,6 +20,12 @@ QKeySequence zorvKeySequence(std::string_view keyEquivalent, std::uint32_t modif
     if (modifiers & zorvKeyModifiers::shift) {
         held |= Qt::ShiftModifier;
     }
+    // The delete key of menu descriptions (DEL or backspace) is the Backspace key.
+    if (keyEquivalent == "\x7f" || keyEquivalent == "\b") {
+        return QKeySequence(QKeyCombination(held, Qt::Key_Backspace));
+    }
+    // Qt's key codes for printable keys are the upper-case characters themselves.
+    const QString key = QString::fromUtf8(keyEquivalent.data(), qsizetype(keyEquivalent.size())).toUpper();
     return QKeySequence(QKeyCombination(held, Qt::Key(key.at(0).unicode())));
 }
 

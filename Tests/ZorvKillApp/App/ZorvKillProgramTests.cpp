@@ -11,17 +11,21 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xcbext.h>
 
 // The program itself, started as a child of the test under a private X server (and, for the single
 // running copy, a private session bus).
@@ -29,6 +33,71 @@ namespace {
 
 using namespace std::chrono_literals;
 using zorv::testing::TemporaryFolder;
+
+constexpr xcb_keysym_t superKey = 0xffeb;
+constexpr xcb_keysym_t altKey = 0xffe9;
+constexpr xcb_keysym_t returnKey = 0xff0d;
+constexpr xcb_keysym_t escapeKey = 0xff1b;
+
+// A child of the test that sleeps under a name of its own (the name of a link to sleep), so the
+// app's search finds it and nothing else.
+class NamedSleeper {
+public:
+    NamedSleeper(const std::filesystem::path& folder, const std::string& name) {
+        const auto link = folder / name;
+        std::filesystem::create_symlink("/bin/sleep", link);
+        const std::string path = link.string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl(path.c_str(), name.c_str(), "300", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~NamedSleeper() {
+        if (!ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The signal that ended it within `limit`; none while it still runs.
+    std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
+        for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            }
+        }
+        return std::nullopt;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+bool isQuickKillPanel(const std::string&, int width, int height) {
+    return width == 640 && height == 480;
+}
+
+// Waits until the app has sampled at least once (its live status says so), so its lists hold the
+// processes that ran before it started.
+bool waitForFirstSample(pid_t app) {
+    for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        const auto live = zorv::ZorvSuiteTelemetryBus::shared().readKillStatus(std::chrono::system_clock::now(), 18);
+        if (live && live->senderPID == app) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isConfirmationAlert(const std::string& name, int, int) {
+    return name == "Confirm Process Action";
+}
 
 const char* const studioTitle = "ZorvKill — by Vantorel";
 
@@ -164,6 +233,128 @@ public:
         return found;
     }
 
+    // The first viewable top-level window that `matches` (its id, its name, its width and height).
+    std::optional<WindowFacts> findViewable(const std::function<bool(const std::string&, int, int)>& matches) {
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root), nullptr);
+        if (tree == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<WindowFacts> found;
+        auto* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, children[i]), nullptr);
+            const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr);
+            if (viewable && geometry != nullptr && matches(utf8Name(children[i]), geometry->width, geometry->height)) {
+                found = WindowFacts{children[i], true, geometry->width, geometry->height};
+            }
+            std::free(geometry);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    std::optional<WindowFacts> waitForViewable(const std::function<bool(const std::string&, int, int)>& matches,
+                                               std::chrono::milliseconds limit = 10s) {
+        for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(30ms)) {
+            if (auto found = findViewable(matches)) {
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool waitUntilGone(const std::function<bool(const std::string&, int, int)>& matches,
+                       std::chrono::milliseconds limit = 10s) {
+        for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(30ms)) {
+            if (!findViewable(matches)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the keyboard goes to `window` (or a window inside it).
+    bool waitForFocus(xcb_window_t window, std::chrono::milliseconds limit = 10s) {
+        for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+            auto* reply = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+            xcb_window_t focus = reply != nullptr ? reply->focus : XCB_NONE;
+            std::free(reply);
+            for (int depth = 0; focus != XCB_NONE && depth < 8; ++depth) {
+                if (focus == window) {
+                    return true;
+                }
+                auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, focus), nullptr);
+                focus = tree != nullptr && tree->parent != tree->root ? tree->parent : XCB_NONE;
+                std::free(tree);
+            }
+        }
+        return false;
+    }
+
+    xcb_keycode_t keycode(xcb_keysym_t keysym) {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        const xcb_keycode_t code = codes != nullptr ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        return code;
+    }
+
+    // XTEST FakeInput: a key press (2) or release (3) of one keycode, as if typed.
+    void fakeKey(bool press, xcb_keycode_t keycode) {
+        static xcb_extension_t xtest = {"XTEST", 0};
+        struct {
+            std::uint8_t majorOpcode, minorOpcode;
+            std::uint16_t length;
+            std::uint8_t type, detail;
+            std::uint8_t pad0[2];
+            std::uint32_t time;
+            xcb_window_t root;
+            std::uint8_t pad1[8];
+            std::int16_t rootX, rootY;
+            std::uint8_t pad2[7];
+            std::uint8_t deviceId;
+        } request{};
+        static_assert(sizeof(request) == 36);
+        request.type = press ? 2 : 3;
+        request.detail = keycode;
+        request.root = XCB_NONE;
+        iovec parts[4]{};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof(request);
+        xcb_protocol_request_t protocol{2, &xtest, 2, 1};
+        xcb_send_request(connection_, 0, parts + 2, &protocol);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    // Presses the keys in order and releases them in reverse, as a chord is typed.
+    void type(std::initializer_list<xcb_keysym_t> chord) {
+        std::this_thread::sleep_for(3ms); // a new server millisecond: not read as auto-repeat
+        std::vector<xcb_keycode_t> codes;
+        for (xcb_keysym_t symbol : chord) {
+            codes.push_back(keycode(symbol));
+        }
+        for (xcb_keycode_t code : codes) {
+            fakeKey(true, code);
+        }
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+            fakeKey(false, *code);
+        }
+    }
+
+    void typeText(std::string_view text) {
+        for (char character : text) {
+            type({static_cast<xcb_keysym_t>(character)});
+        }
+    }
+
     // Waits until the studio window is shown.
     std::optional<WindowFacts> waitForStudio(std::chrono::milliseconds limit = 10s) {
         auto deadline = std::chrono::steady_clock::now() + limit;
@@ -290,6 +481,82 @@ TEST(ZorvKillProgram, StartsOnDamagedFilesAndWithoutASessionBus) {
     std::ifstream kept(state);
     std::string contents((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(contents, "{\"killLog\": [tru");
+}
+
+TEST(ZorvKillProgram, TheHotKeyOpensTheQuickKillPanelWhichFiltersAndForceKillsTheTopMatch) {
+    if (std::getenv("ZORV_TEST_PRIVATE_BUS") != nullptr) {
+        GTEST_SKIP() << "runs once, without a bus";
+    }
+    zorv::testing::XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    zorv::testing::isolatedHome();
+    TemporaryFolder folder;
+    NamedSleeper victim(folder.path(), "zqkvictim");
+    AppProcess app(folder / "app.err");
+    XClient x;
+    ASSERT_TRUE(x.ok());
+    auto studio = x.waitForStudio();
+    ASSERT_TRUE(studio) << app.errors();
+    EXPECT_EQ(studio->width, 1260);
+    EXPECT_EQ(studio->height, 790);
+
+    ASSERT_TRUE(waitForFirstSample(app.pid())) << app.errors();
+    x.type({superKey, altKey, 'k'});
+    auto panel = x.waitForViewable(isQuickKillPanel);
+    ASSERT_TRUE(panel) << app.errors();
+    // The field has the keyboard: typing filters, Enter force-kills the one match and closes the panel.
+    ASSERT_TRUE(x.waitForFocus(panel->id));
+    x.typeText("zqkvic");
+    x.type({returnKey});
+    EXPECT_EQ(victim.waitForEnd(10s), SIGKILL) << app.errors();
+    EXPECT_TRUE(x.waitUntilGone(isQuickKillPanel));
+
+    // The hot key again, then Escape: the panel opens and closes.
+    std::this_thread::sleep_for(300ms); // a toggle within a quarter second of the last is ignored
+    x.type({superKey, altKey, 'k'});
+    ASSERT_TRUE(x.waitForViewable(isQuickKillPanel)) << app.errors();
+    x.type({escapeKey});
+    EXPECT_TRUE(x.waitUntilGone(isQuickKillPanel));
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(10s), 0) << app.errors();
+}
+
+TEST(ZorvKillProgram, WithConfirmationOnAKillFromThePanelWaitsForTheAlert) {
+    if (std::getenv("ZORV_TEST_PRIVATE_BUS") != nullptr) {
+        GTEST_SKIP() << "runs once, without a bus";
+    }
+    zorv::testing::XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    const auto home = zorv::testing::isolatedHome();
+    zorv::testing::writeFile(home / ".local/share/ZorvKill/state.json", R"({"settings": {"confirmBeforeKill": true}})");
+    TemporaryFolder folder;
+    NamedSleeper victim(folder.path(), "zqkasked");
+    AppProcess app(folder / "app.err");
+    XClient x;
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.waitForStudio()) << app.errors();
+
+    ASSERT_TRUE(waitForFirstSample(app.pid())) << app.errors();
+    x.type({superKey, altKey, 'k'});
+    auto panel = x.waitForViewable(isQuickKillPanel);
+    ASSERT_TRUE(panel) << app.errors();
+    ASSERT_TRUE(x.waitForFocus(panel->id));
+    x.typeText("zqkask");
+    x.type({returnKey});
+    ASSERT_TRUE(x.waitForViewable(isConfirmationAlert)) << app.errors();
+    EXPECT_FALSE(victim.waitForEnd(300ms));
+    // Escape is the alert's Cancel: it goes and nothing is killed.
+    x.type({escapeKey});
+    EXPECT_TRUE(x.waitUntilGone(isConfirmationAlert));
+    EXPECT_FALSE(victim.waitForEnd(300ms));
+
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(10s), 0) << app.errors();
 }
 
 namespace {

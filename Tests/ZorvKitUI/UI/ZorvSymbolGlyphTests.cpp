@@ -60,7 +60,11 @@ std::map<std::string, std::string> symbolNamesInSources() {
                     continue;
                 }
                 for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
-                    names.emplace((*it)[1], where);
+                    // A Qt property's own name ("symbol" in setProperty("symbol", …)) is no symbol.
+                    const std::string before = line.substr(0, static_cast<std::size_t>(it->position()));
+                    if (!before.ends_with("property(") && !before.ends_with("Property(")) {
+                        names.emplace((*it)[1], where);
+                    }
                 }
             }
         }

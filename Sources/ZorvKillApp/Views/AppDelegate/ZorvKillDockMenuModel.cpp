@@ -29,11 +29,11 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
 
     ZorvKillDockMenuModel model;
     model.title = "ZorvKill";
-    model.items.push_back(
-        item(Kind::action, text("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme Paneli (Alt+Super+K)"), Command::quickKillPanel));
-    model.items.push_back(item(Kind::action,
-                               text("Target Window & Right-Click Kill (Alt+Super+X)", "Pencere Hedefle ve Öldür (Alt+Super+X)"),
-                               Command::crosshair));
+    model.items.push_back(item(Kind::action, text("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme Paneli (Alt+Super+K)"),
+                               Command::quickKillPanel));
+    model.items.push_back(item(
+        Kind::action, text("Target Window & Right-Click Kill (Alt+Super+X)", "Pencere Hedefle ve Öldür (Alt+Super+X)"),
+        Command::crosshair));
 
     if (!problematic.empty()) {
         model.items.push_back(item(Kind::separator));

@@ -33,7 +33,8 @@ ProcessListDisplay makeProcessListDisplay(const ProcessListState& state) {
             text("No frozen or crashing apps detected", "Donmuş veya hata vermiş program tespit edilmedi");
         display.emptyDetail =
             text("Switch to Running Apps or press Alt+Super+X to target any window directly with right-click.",
-                 "Çalışan Uygulamalar sekmesine geçebilir veya Alt+Super+X ile ekrandaki herhangi bir pencereye sağ tıklayıp "
+                 "Çalışan Uygulamalar sekmesine geçebilir veya Alt+Super+X ile ekrandaki herhangi bir pencereye sağ "
+                 "tıklayıp "
                  "öldürebilirsiniz.");
     } else {
         display.emptyTitle = text("No matching processes found", "Eşleşen süreç bulunamadı");

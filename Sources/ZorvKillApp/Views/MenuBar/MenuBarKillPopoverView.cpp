@@ -1,0 +1,352 @@
+#include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvBrandMark.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvFeedbackButton.hpp"
+#include "ZorvKit/UI/ZorvOffloadProgressBanner.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
+#include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/Utilities/ZorvAppVersion.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+namespace {
+
+constexpr int appsMaximumHeight = 330;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
+    line->setPalette(palette);
+    return line;
+}
+
+// A band across the popover filled with one colour of the design.
+QWidget* band(const ZorvColor& fill, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, toQColor(fill));
+    widget->setPalette(palette);
+    return widget;
+}
+
+void clearBackground(QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(false);
+}
+
+ZorvCapsuleLabel* textChip(const QString& text, const ZorvColor& colour, QWidget* parent) {
+    ZorvCapsuleLook look;
+    look.font = zorvSystemFont(9.5, QFont::Bold);
+    look.textColour = colour;
+    look.horizontalPadding = 0;
+    look.verticalPadding = 0;
+    auto* chip = new ZorvCapsuleLabel(text, look, parent);
+    chip->setClickable(true);
+    return chip;
+}
+
+} // namespace
+
+MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, std::function<void()> onOpenStudio,
+                                               std::function<void()> onQuit,
+                                               std::shared_ptr<ZorvSuiteAppEnvironment> suite, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), onOpenStudio_(std::move(onOpenStudio)), onQuit_(std::move(onQuit)),
+      suite_(suite ? std::move(suite) : ZorvSuiteAppEnvironment::standard()) {
+    setObjectName("menuBarPopover");
+    auto* ground = new ZorvGroundBackground(ZorvProductPalette::deepCrimson, this);
+    ground->setFixedWidth(popoverWidth);
+    auto* outer = new QVBoxLayout(this);
+    // The popover is always exactly as tall as its content.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(ground);
+    auto* column = new QVBoxLayout(ground);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    column->addWidget(divider(ground));
+    column->addWidget(makeChips());
+    stripSlot_ = new QVBoxLayout;
+    stripSlot_->setContentsMargins(0, 0, 0, 0);
+    stripSlot_->setSpacing(0);
+    column->addLayout(stripSlot_);
+    column->addWidget(divider(ground));
+
+    troubled_ = new QWidget(ground);
+    auto* troubledColumn = new QVBoxLayout(troubled_);
+    troubledColumn->setContentsMargins(0, 0, 0, 0);
+    troubledColumn->setSpacing(0);
+    auto* troubledBand = band(ZorvGlassTokens::danger.withOpacity(0.12), troubled_);
+    troubledRowsColumn_ = new QVBoxLayout(troubledBand);
+    troubledRowsColumn_->setContentsMargins(12, 12, 12, 12);
+    troubledRowsColumn_->setSpacing(6);
+    auto* labelRow = new QHBoxLayout;
+    troubledLabel_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption + 1, QFont::Bold),
+                                    ZorvGlassTokens::danger, troubledBand);
+    killAll_ = new StudioSymbolButton("", QString(), ZorvPrimaryButtonStyle{}, troubledBand);
+    connect(killAll_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
+    labelRow->addWidget(troubledLabel_);
+    labelRow->addStretch(1);
+    labelRow->addWidget(killAll_);
+    troubledRowsColumn_->addLayout(labelRow);
+    troubledColumn->addWidget(troubledBand);
+    troubledColumn->addWidget(divider(troubled_));
+    column->addWidget(troubled_);
+
+    appsScroll_ = new QScrollArea(ground);
+    appsScroll_->setFrameShape(QFrame::NoFrame);
+    appsScroll_->setWidgetResizable(true);
+    appsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    appsScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    useGlassScrollBars(*appsScroll_);
+    auto* apps = new QWidget(appsScroll_);
+    clearBackground(*apps);
+    appRowsColumn_ = new QVBoxLayout(apps);
+    appRowsColumn_->setContentsMargins(12, 12, 12, 12);
+    appRowsColumn_->setSpacing(6);
+    appsHeading_ =
+        makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold), ZorvGlassTokens::textMuted, apps);
+    appsHeading_->setContentsMargins(4, 0, 4, 0);
+    appRowsColumn_->addWidget(appsHeading_);
+    appsScroll_->setWidget(apps);
+    column->addWidget(appsScroll_);
+    column->addWidget(divider(ground));
+    column->addWidget(makeFooter());
+
+    rebuild();
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
+            [this](KillStudioProperty property) { onPropertyChanged(property); });
+}
+
+QWidget* MenuBarKillPopoverView::makeHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(8);
+    row->addWidget(new ZorvBrandMark(18, ZorvBrandMarkStyle::currentApp(), header));
+    row->addWidget(makePlainLabel("ZorvKill", zorvSystemFont(14, QFont::Bold), ZorvGlassTokens::textPrimary, header));
+    row->addStretch(1);
+    row->addWidget(new ZorvFeedbackButton("ZorvKill", ZorvAppVersion::current(), ZorvFeedbackKind::feature,
+                                          viewModel_.language(), ZorvFeedbackButtonStyle::compactIcon, std::nullopt,
+                                          header));
+    target_ = new StudioSymbolButton("scope", QString(), ZorvGlassButtonStyle{false}, header);
+    connect(target_, &QAbstractButton::clicked, this,
+            [this] { studioOperations::toggleCrosshairTargeting(viewModel_); });
+    refresh_ = new StudioSymbolButton("arrow.clockwise", QString(), ZorvGlassButtonStyle{false}, header);
+    connect(refresh_, &QAbstractButton::clicked, this, [this] { viewModel_.refreshNow(); });
+    row->addWidget(target_);
+    row->addWidget(refresh_);
+    return header;
+}
+
+QWidget* MenuBarKillPopoverView::makeChips() {
+    auto* chips = band(ZorvGlassTokens::surface1, this);
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(8);
+    vmIcon_ = makePlainLabel("⛁", zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, chips);
+    vmText_ = makePlainLabel("", zorvMonospacedFont(10, QFont::DemiBold), ZorvGlassTokens::textPrimary, chips);
+    temperature_ = makePlainLabel("", zorvMonospacedFont(10, QFont::Bold), ZorvGlassTokens::accentCyan, chips);
+    auto* ram = textChip("RAM", ZorvGlassTokens::accentViolet, chips);
+    auto* pulse = textChip("Devoz", ZorvGlassTokens::accentCyan, chips);
+    connect(ram, &ZorvCapsuleLabel::clicked, this, [this] { suite_->launch(ZorvSuiteApp::zorvRAM); });
+    connect(pulse, &ZorvCapsuleLabel::clicked, this, [this] { suite_->launch(ZorvSuiteApp::zorvPulse); });
+    ramChip_ = ram;
+    pulseChip_ = pulse;
+    row->addWidget(vmIcon_);
+    row->addWidget(vmText_);
+    row->addStretch(1);
+    row->addWidget(temperature_);
+    row->addWidget(ramChip_);
+    row->addWidget(pulseChip_);
+    return chips;
+}
+
+QWidget* MenuBarKillPopoverView::makeFooter() {
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    openStudio_ = new StudioSymbolButton("macwindow", QString(), ZorvGlassButtonStyle{true}, footer);
+    openStudio_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(openStudio_, &QAbstractButton::clicked, this, [this] {
+        if (onOpenStudio_) {
+            onOpenStudio_();
+        }
+    });
+    quickKill_ = new StudioSymbolButton("", QStringLiteral("⌥⌘K"), ZorvGlassButtonStyle{false}, footer);
+    connect(quickKill_, &QAbstractButton::clicked, this, [this] { studioOperations::toggleQuickKillHUD(viewModel_); });
+    quit_ = new StudioSymbolButton("power", QString(), ZorvGlassButtonStyle{false}, footer);
+    connect(quit_, &QAbstractButton::clicked, this, [this] {
+        if (onQuit_) {
+            onQuit_();
+        }
+    });
+    row->addWidget(openStudio_, 1);
+    row->addWidget(quickKill_);
+    row->addWidget(quit_);
+    return footer;
+}
+
+void MenuBarKillPopoverView::onPropertyChanged(KillStudioProperty property) {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    switch (property) {
+    case KillStudioProperty::snapshot:
+    case KillStudioProperty::language:
+    case KillStudioProperty::virtualMemorySummary:
+    case KillStudioProperty::suitePulseStatus:
+    case KillStudioProperty::suiteRAMStatus:
+    case KillStudioProperty::isCrosshairActive:
+        rebuild();
+        break;
+    default:
+        break;
+    }
+}
+
+void MenuBarKillPopoverView::rebuild() {
+    model_ = MenuBarPopoverModel::make(viewModel_);
+    refreshTexts();
+    rebuildStrip();
+    rebuildRows();
+    // Take the new height now, not a few event-loop turns later, so the popover never shows squeezed:
+    // every holder of new rows hands its new size up at once.
+    for (QWidget* changed : {troubledRowsColumn_->parentWidget(), appRowsColumn_->parentWidget(), strip_}) {
+        for (QWidget* holder = changed; holder != nullptr && holder != this; holder = holder->parentWidget()) {
+            if (holder->layout() != nullptr) {
+                holder->layout()->invalidate();
+            }
+            holder->updateGeometry();
+        }
+    }
+    layout()->invalidate();
+    layout()->activate();
+}
+
+void MenuBarKillPopoverView::refreshTexts() {
+    target_->setTitle(qs(viewModel_.t("Target", "Hedefle")));
+    target_->setButtonStyle(ZorvGlassButtonStyle{viewModel_.isCrosshairActive()});
+    QPalette iconPalette = vmIcon_->palette();
+    iconPalette.setColor(QPalette::WindowText, toQColor(model_.virtualMemoryIconColour));
+    vmIcon_->setPalette(iconPalette);
+    vmText_->setText(qs(model_.virtualMemoryText));
+    temperature_->setVisible(model_.temperatureText.has_value());
+    temperature_->setText(qs(model_.temperatureText.value_or("")));
+    ramChip_->setVisible(suite_->isInstalled(ZorvSuiteApp::zorvRAM));
+    pulseChip_->setVisible(suite_->isInstalled(ZorvSuiteApp::zorvPulse));
+    troubledLabel_->setText(qs(model_.troubledLabel));
+    killAll_->setTitle(qs(viewModel_.t("Kill All", "Hepsini Öldür")));
+    appsHeading_->setText(qs(model_.appsHeading));
+    openStudio_->setTitle(qs(viewModel_.t("Open ZorvKill", "ZorvKill'i Aç")));
+    quit_->setToolTip(qs(viewModel_.t("Quit ZorvKill", "ZorvKill'den Çık")));
+}
+
+void MenuBarKillPopoverView::rebuildStrip() {
+    delete strip_;
+    delete banner_;
+    banner_ = nullptr;
+    strip_ = band(ZorvGlassTokens::surface1.withOpacity(ZorvGlassTokens::surface1.opacity * 0.65), this);
+    auto* padded = new QVBoxLayout(strip_);
+    padded->setContentsMargins(10, 6, 10, 6);
+    padded->addWidget(new ZorvSuiteQuickActionsStrip(
+        ZorvSuiteApp::zorvKill, viewModel_.virtualMemorySummary(), std::nullopt, viewModel_.language(), true,
+        [this](const std::string& text) { viewModel_.showToast(text, false); }, strip_));
+    stripSlot_->addWidget(strip_);
+    strip_->show();
+    const auto& status = viewModel_.suiteRAMStatus();
+    if (status && status->offloadProgress) {
+        banner_ = new QWidget(this);
+        auto* bannerPadding = new QVBoxLayout(banner_);
+        bannerPadding->setContentsMargins(10, 0, 10, 6);
+        bannerPadding->addWidget(new ZorvOffloadProgressBanner(*status->offloadProgress, viewModel_.language(), true,
+                                                               nullptr, nullptr, banner_));
+        stripSlot_->addWidget(banner_);
+        banner_->show();
+    }
+}
+
+QuickProcessRow* MenuBarKillPopoverView::makeRow(const ProcessEntry& process, bool highlightDanger, QWidget* parent) {
+    auto* row =
+        new QuickProcessRow(process, viewModel_.language(), QuickProcessRowStyle::popover(highlightDanger), parent);
+    row->onKill = [this, process] { viewModel_.requestAction(KillAction::forceKill, process, false); };
+    row->onContextMenu = [this, process](QPoint at) {
+        QMenu* menu = makeProcessContextMenu(viewModel_, process, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    };
+    return row;
+}
+
+void MenuBarKillPopoverView::rebuildRows() {
+    for (QuickProcessRow* row : troubledRows_) {
+        delete row;
+    }
+    troubledRows_.clear();
+    for (QuickProcessRow* row : appRows_) {
+        delete row;
+    }
+    appRows_.clear();
+    troubled_->setVisible(model_.troubledCount > 0);
+    for (const ProcessEntry& process : model_.troubledRows) {
+        auto* row = makeRow(process, true, troubledRowsColumn_->parentWidget());
+        troubledRowsColumn_->addWidget(row);
+        row->show();
+        troubledRows_.push_back(row);
+    }
+    int appsHeight = appRowsColumn_->contentsMargins().top() + appRowsColumn_->contentsMargins().bottom() +
+                     appsHeading_->sizeHint().height();
+    for (const ProcessEntry& process : model_.appRows) {
+        auto* row = makeRow(process, false, appRowsColumn_->parentWidget());
+        appRowsColumn_->addWidget(row);
+        row->show();
+        appRows_.push_back(row);
+        appsHeight += appRowsColumn_->spacing() + row->sizeHint().height();
+    }
+    // The area is as tall as its rows, up to 330 points; beyond that it scrolls.
+    appsScroll_->setFixedHeight(std::min(appsHeight, appsMaximumHeight));
+}
+
+void MenuBarKillPopoverView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) {
+        stale_ = false;
+        rebuild();
+    }
+    // Opening the popover brings its figures up to date at once.
+    viewModel_.refreshNow();
+}
+
+} // namespace zorv::app

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKillApp/Views/MenuBar/MenuBarPopoverModel.hpp"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace zorv {
+class ZorvSuiteAppEnvironment;
+}
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class QuickProcessRow;
+class StudioSymbolButton;
+
+// The tray popover: a compact control panel that works without the studio window. Header (crosshair,
+// refresh), chips (virtual memory, temperature, the sibling apps), the suite quick actions and offload
+// banner, the troubled processes with "Kill All", the running apps, and a footer that opens the studio
+// window, toggles the quick-kill panel and quits. 390 points wide; its height follows its content.
+class MenuBarKillPopoverView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int popoverWidth = 390;
+
+    // `onQuit` is the app's orderly quit.
+    MenuBarKillPopoverView(KillStudioViewModel& viewModel, std::function<void()> onOpenStudio,
+                           std::function<void()> onQuit, std::shared_ptr<ZorvSuiteAppEnvironment> suite = nullptr,
+                           QWidget* parent = nullptr);
+
+    const MenuBarPopoverModel& model() const { return model_; }
+    QWidget* troubledSection() const { return troubled_; }
+    const std::vector<QuickProcessRow*>& troubledRows() const { return troubledRows_; }
+    const std::vector<QuickProcessRow*>& appRows() const { return appRows_; }
+    StudioSymbolButton& killAllButton() const { return *killAll_; }
+    StudioSymbolButton& openStudioButton() const { return *openStudio_; }
+    StudioSymbolButton& quickKillButton() const { return *quickKill_; }
+    StudioSymbolButton& quitButton() const { return *quit_; }
+    StudioSymbolButton& targetButton() const { return *target_; }
+    StudioSymbolButton& refreshButton() const { return *refresh_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onPropertyChanged(KillStudioProperty property);
+    // While hidden nothing is rebuilt; the next show catches up.
+    bool stale_ = false;
+    QWidget* makeHeader();
+    QWidget* makeChips();
+    QWidget* makeFooter();
+    void rebuild();
+    void rebuildStrip();
+    void rebuildRows();
+    void refreshTexts();
+    QuickProcessRow* makeRow(const ProcessEntry& process, bool highlightDanger, QWidget* parent);
+
+    KillStudioViewModel& viewModel_;
+    std::function<void()> onOpenStudio_;
+    std::function<void()> onQuit_;
+    std::shared_ptr<ZorvSuiteAppEnvironment> suite_;
+    MenuBarPopoverModel model_;
+
+    StudioSymbolButton* target_ = nullptr;
+    StudioSymbolButton* refresh_ = nullptr;
+    QLabel* vmIcon_ = nullptr;
+    QLabel* vmText_ = nullptr;
+    QLabel* temperature_ = nullptr;
+    QWidget* ramChip_ = nullptr;
+    QWidget* pulseChip_ = nullptr;
+    QVBoxLayout* stripSlot_ = nullptr;
+    QWidget* strip_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QWidget* troubled_ = nullptr;
+    QLabel* troubledLabel_ = nullptr;
+    StudioSymbolButton* killAll_ = nullptr;
+    QVBoxLayout* troubledRowsColumn_ = nullptr;
+    std::vector<QuickProcessRow*> troubledRows_;
+    QScrollArea* appsScroll_ = nullptr;
+    QLabel* appsHeading_ = nullptr;
+    QVBoxLayout* appRowsColumn_ = nullptr;
+    std::vector<QuickProcessRow*> appRows_;
+    StudioSymbolButton* openStudio_ = nullptr;
+    StudioSymbolButton* quickKill_ = nullptr;
+    StudioSymbolButton* quit_ = nullptr;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,137 @@
+#include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+namespace {
+
+constexpr int iconSide = 64;
+
+// The symbol in the app's accent (the danger colour while problems show), with the problem count on
+// a badge in the corner: a tray icon has no room for text beside it.
+QIcon labelIcon(const studioShell::MenuBarLabel& label) {
+    QPixmap pixmap(iconSide, iconSide);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour =
+        toQColor(label.isProblemCount ? ZorvGlassTokens::danger : ZorvProductPalette::deepCrimson.accentColor());
+    paintSymbolGlyph(painter, QRectF(4, 4, iconSide - 8, iconSide - 8), label.symbol, colour);
+    if (label.isProblemCount) {
+        const QRectF badge(iconSide * 0.45, iconSide * 0.45, iconSide * 0.55, iconSide * 0.55);
+        painter.setBrush(toQColor(ZorvGlassTokens::textPrimary));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(badge);
+        painter.setFont(zorvMonospacedFont(22, QFont::Bold));
+        painter.setPen(colour);
+        painter.drawText(badge, Qt::AlignCenter, QString::fromStdString(label.text));
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// Below the icon when there is room, else above it, kept inside the screen's free area.
+QPoint popoverOrigin(const QRect& anchor, const QSize& size) {
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(anchor.topLeft(), size);
+    int x = anchor.center().x() - size.width() / 2;
+    int y = anchor.bottom() + 4;
+    if (y + size.height() > free.bottom()) {
+        y = anchor.top() - 4 - size.height();
+    }
+    x = std::clamp(x, free.left(), std::max(free.left(), free.right() - size.width()));
+    y = std::clamp(y, free.top(), std::max(free.top(), free.bottom() - size.height()));
+    return {x, y};
+}
+
+} // namespace
+
+StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, QSystemTrayIcon& icon,
+                                 std::function<void()> onOpenStudio, std::function<void()> onQuit, QObject* parent)
+    : QObject(parent), viewModel_(viewModel), onOpenStudio_(std::move(onOpenStudio)), onQuit_(std::move(onQuit)),
+      icon_(icon) {
+    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            togglePopover();
+        }
+    });
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
+        if (property == KillStudioProperty::settings || property == KillStudioProperty::snapshot ||
+            property == KillStudioProperty::thermalBattery) {
+            refreshLabel();
+        }
+    });
+    refreshLabel();
+}
+
+StudioTrayExtra::~StudioTrayExtra() = default;
+
+MenuBarKillPopoverView* StudioTrayExtra::popover() const {
+    return popover_;
+}
+
+void StudioTrayExtra::refreshLabel() {
+    auto label = studioShell::menuBarLabel(viewModel_.menuBarProblemBadge(), viewModel_.menuBarTelemetrySummary());
+    if (labelShown_ && label == label_) {
+        return;
+    }
+    label_ = std::move(label);
+    labelShown_ = true;
+    icon_.setIcon(labelIcon(label_));
+    icon_.setToolTip(label_.text.empty() ? QStringLiteral("ZorvKill")
+                                         : QStringLiteral("ZorvKill — ") + QString::fromStdString(label_.text));
+}
+
+void StudioTrayExtra::togglePopover() {
+    if (window_ && window_->isVisible()) {
+        window_->hide();
+        return;
+    }
+    showPopover();
+}
+
+void StudioTrayExtra::showPopover() {
+    if (!window_) {
+        window_ = std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+        window_->setObjectName("menuBarPopoverWindow");
+        auto* layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        const auto hideThen = [this](const std::function<void()>& action) {
+            return [this, action] {
+                window_->hide();
+                if (action) {
+                    action();
+                }
+            };
+        };
+        popover_ =
+            new MenuBarKillPopoverView(viewModel_, hideThen(onOpenStudio_), hideThen(onQuit_), nullptr, window_.get());
+        layout->addWidget(popover_);
+    }
+    window_->resize(window_->sizeHint());
+    const QRect anchor = icon_.geometry().isValid() ? icon_.geometry() : QRect(QCursor::pos(), QSize(1, 1));
+    window_->move(popoverOrigin(anchor, window_->sizeHint()));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+} // namespace zorv::app

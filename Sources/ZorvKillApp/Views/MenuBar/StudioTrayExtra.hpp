@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class MenuBarKillPopoverView;
+
+// The app's tray extra over the app's tray icon: the icon's symbol (and tooltip text) shows the
+// problem count or the telemetry as the settings ask, and a click opens the popover as a frameless
+// popup at the icon (at the pointer when the panel does not say where the icon is). The icon's context
+// menu stays its owner's.
+class StudioTrayExtra final : public QObject {
+    Q_OBJECT
+public:
+    StudioTrayExtra(KillStudioViewModel& viewModel, QSystemTrayIcon& icon, std::function<void()> onOpenStudio,
+                    std::function<void()> onQuit, QObject* parent = nullptr);
+    ~StudioTrayExtra() override;
+
+    QSystemTrayIcon& icon() const { return icon_; }
+    const studioShell::MenuBarLabel& label() const { return label_; }
+    // The popover, made on first use; none until then.
+    MenuBarKillPopoverView* popover() const;
+    void togglePopover();
+    void showPopover();
+
+private:
+    void refreshLabel();
+
+    KillStudioViewModel& viewModel_;
+    std::function<void()> onOpenStudio_;
+    std::function<void()> onQuit_;
+    QSystemTrayIcon& icon_;
+    studioShell::MenuBarLabel label_;
+    bool labelShown_ = false;
+    std::unique_ptr<QWidget> window_;
+    MenuBarKillPopoverView* popover_ = nullptr;
+};
+
+} // namespace zorv::app

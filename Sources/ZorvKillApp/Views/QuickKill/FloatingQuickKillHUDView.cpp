@@ -1,0 +1,293 @@
+#include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvBrandMark.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace zorv::app {
+
+namespace {
+
+constexpr int maximumRows = 30;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
+    line->setPalette(palette);
+    return line;
+}
+
+void clearBackground(QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(false);
+}
+
+} // namespace
+
+FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewModel, std::function<void()> onDismiss,
+                                                   std::shared_ptr<ZorvSuiteAppEnvironment> suite, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), onDismiss_(std::move(onDismiss)),
+      suite_(suite ? std::move(suite) : ZorvSuiteAppEnvironment::standard()) {
+    setObjectName("quickKillHUD");
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 13, 16, 13);
+    header->setSpacing(10);
+    header->addWidget(new ZorvBrandMark(18, ZorvBrandMarkStyle::currentApp(), this));
+    auto* magnifier = makePlainLabel("⌕", zorvSystemFont(16), ZorvGlassTokens::textMuted, this);
+    header->addWidget(magnifier);
+    search_ = new QLineEdit(this);
+    search_->setObjectName("hudSearch");
+    search_->setFrame(false);
+    search_->setFont(zorvSystemFont(14, QFont::Medium));
+    clearBackground(*search_);
+    QPalette fieldPalette = search_->palette();
+    fieldPalette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
+    fieldPalette.setColor(QPalette::PlaceholderText, toQColor(ZorvGlassTokens::textMuted));
+    search_->setPalette(fieldPalette);
+    search_->setText(qs(viewModel_.hudSearchQuery()));
+    connect(search_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { viewModel_.hudSearchQuery.set(text.toStdString()); });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { submit(); });
+    header->addWidget(search_, 1);
+    target_ = new StudioSymbolButton("scope", QString(), ZorvGlassButtonStyle{false}, this);
+    connect(target_, &QAbstractButton::clicked, this, [this] {
+        dismissThen([&viewModel = viewModel_] { studioOperations::toggleCrosshairTargeting(viewModel); });
+    });
+    header->addWidget(target_);
+    column->addLayout(header);
+    column->addWidget(divider(this));
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll_);
+    clearBackground(*list);
+    rowColumn_ = new QVBoxLayout(list);
+    rowColumn_->setContentsMargins(12, 12, 12, 12);
+    rowColumn_->setSpacing(5);
+    rowColumn_->addStretch(1);
+    scroll_->setWidget(list);
+    useGlassScrollBars(*scroll_);
+    column->addWidget(scroll_, 1);
+    empty_ = makePlainLabel("", zorvSystemFont(13), ZorvGlassTokens::textSecondary, this);
+    empty_->setAlignment(Qt::AlignCenter);
+    column->addWidget(empty_, 1);
+    column->addWidget(divider(this));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(14, 8, 14, 8);
+    footer->setSpacing(10);
+    footerVM_ = makePlainLabel("", zorvMonospacedFont(10, QFont::DemiBold), ZorvGlassTokens::accentViolet, this);
+    footerHint_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, this);
+    footerTemperature_ = makePlainLabel("", zorvMonospacedFont(10, QFont::Bold), ZorvGlassTokens::accentCyan, this);
+    footer->addWidget(footerVM_);
+    footer->addWidget(footerHint_);
+    footer->addWidget(footerTemperature_);
+    footer->addStretch(1);
+    offload_ = new StudioSymbolButton("bolt.fill", QString(), ZorvGlassButtonStyle{false}, this);
+    connect(offload_, &QAbstractButton::clicked, this,
+            [this] { dismissThen([&viewModel = viewModel_] { studioOperations::runSmartRAMOffload(viewModel); }); });
+    footer->addWidget(offload_);
+    footer->addWidget(makePlainLabel("⌥⌘K", zorvMonospacedFont(ZorvTextStyle::caption2, QFont::Bold),
+                                     ZorvGlassTokens::textSecondary, this));
+    column->addLayout(footer);
+
+    refreshTexts();
+    refreshFooter();
+    rebuildRows();
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
+            [this](KillStudioProperty property) { onPropertyChanged(property); });
+}
+
+void FloatingQuickKillHUDView::onPropertyChanged(KillStudioProperty property) {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    switch (property) {
+    case KillStudioProperty::hudSearchQuery:
+        if (search_->text().toStdString() != viewModel_.hudSearchQuery()) {
+            search_->setText(qs(viewModel_.hudSearchQuery()));
+        }
+        rebuildRows();
+        break;
+    case KillStudioProperty::snapshot:
+        rebuildRows();
+        break;
+    case KillStudioProperty::language:
+        refreshTexts();
+        refreshFooter();
+        rebuildRows();
+        break;
+    case KillStudioProperty::virtualMemorySummary:
+    case KillStudioProperty::suitePulseStatus:
+        refreshFooter();
+        break;
+    default:
+        break;
+    }
+}
+
+void FloatingQuickKillHUDView::refreshTexts() {
+    search_->setPlaceholderText(qs(viewModel_.t("Type app or PID… Right-click to Kill, ESC to close",
+                                                "Uygulama veya PID yaz… Öldürmek için sağ tıkla, ESC kapatır")));
+    target_->setTitle(qs(viewModel_.t("Target Window", "Pencere Hedefle")));
+    empty_->setText(qs(viewModel_.t("No matching running applications", "Eşleşen çalışan uygulama bulunamadı")));
+    offload_->setTitle(qs(viewModel_.t("Smart RAM Offload", "Akıllı RAM Aç")));
+}
+
+void FloatingQuickKillHUDView::refreshFooter() {
+    const ZorvVirtualMemorySummary& summary = viewModel_.virtualMemorySummary();
+    const bool active = summary.isAnyVirtualMemoryActive();
+    footerVM_->setVisible(active);
+    footerHint_->setVisible(!active);
+    footerVM_->setText(qs(viewModel_.t("VM ", "Sanal RAM ") + summary.virtualSpaceUsageText()));
+    footerHint_->setText(qs(viewModel_.t("Right-click any app for full Kill menu • Enter kills top match",
+                                         "Tam öldürme menüsü için sağ tıklayın • Enter ilk sonucu öldürür")));
+    std::optional<std::string> temperature;
+    if (const auto& pulse = viewModel_.suitePulseStatus()) {
+        if (const auto celsius = pulse->headlineTempCelsius()) {
+            if (const auto rounded = studioShell::roundedFigure(*celsius)) {
+                temperature = std::to_string(*rounded) + "°C";
+            }
+        }
+    }
+    footerTemperature_->setVisible(temperature.has_value());
+    footerTemperature_->setText(qs(temperature.value_or("")));
+    offload_->setVisible(suite_->isCLIAvailable(ZorvSuiteApp::zorvRAM) || suite_->isInstalled(ZorvSuiteApp::zorvRAM));
+}
+
+void FloatingQuickKillHUDView::rebuildRows() {
+    for (QuickProcessRow* row : rows_) {
+        delete row;
+    }
+    rows_.clear();
+    auto matches = viewModel_.hudFilteredProcesses();
+    if (matches.size() > static_cast<std::size_t>(maximumRows)) {
+        matches.resize(maximumRows);
+    }
+    for (const ProcessEntry& process : matches) {
+        auto* row = new QuickProcessRow(process, viewModel_.language(), QuickProcessRowStyle::quickKillPanel(process),
+                                        rowColumn_->parentWidget());
+        row->onKill = [this, process] {
+            dismissThen(
+                [&viewModel = viewModel_, process] { viewModel.requestAction(KillAction::killTree, process, false); });
+        };
+        row->onContextMenu = [this, process](QPoint at) {
+            QMenu* menu = makeProcessContextMenu(viewModel_, process, this, onDismiss_);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        };
+        rowColumn_->insertWidget(static_cast<int>(rows_.size()), row);
+        row->show();
+        rows_.push_back(row);
+    }
+    scroll_->setVisible(!rows_.empty());
+    empty_->setVisible(rows_.empty());
+}
+
+void FloatingQuickKillHUDView::submit() {
+    const auto matches = viewModel_.hudFilteredProcesses();
+    if (matches.empty()) {
+        return;
+    }
+    const ProcessEntry top = matches.front();
+    dismissThen([&viewModel = viewModel_, top] { viewModel.requestAction(KillAction::forceKill, top, false); });
+}
+
+// The panel closes first, then the action runs: the crosshair must not come up under the panel. The
+// callbacks are copied first, because closing the panel may take this view with it.
+void FloatingQuickKillHUDView::dismissThen(const std::function<void()>& action) {
+    const auto dismiss = onDismiss_;
+    const auto run = action;
+    if (dismiss) {
+        dismiss();
+    }
+    if (run) {
+        run();
+    }
+}
+
+void FloatingQuickKillHUDView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) {
+        stale_ = false;
+        if (search_->text().toStdString() != viewModel_.hudSearchQuery()) {
+            search_->setText(qs(viewModel_.hudSearchQuery()));
+        }
+        refreshTexts();
+        refreshFooter();
+        rebuildRows();
+    }
+    // The field takes the typing as soon as the panel is up: it is the window's focus widget from the
+    // start, and takes the keyboard once the window is active.
+    search_->setFocus(Qt::PopupFocusReason);
+    QTimer::singleShot(0, search_, [field = search_] {
+        field->activateWindow();
+        field->setFocus(Qt::PopupFocusReason);
+    });
+}
+
+void FloatingQuickKillHUDView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, 16, 16);
+    painter.setClipPath(shape);
+    // The app's ground, as the studio window has it, inside the panel's rounded shape.
+    const auto stops = ZorvProductPalette::deepCrimson.groundStops();
+    QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
+    gradient.setColorAt(0.0, toQColor(stops.topLeft));
+    gradient.setColorAt(0.5, toQColor(stops.middle));
+    gradient.setColorAt(1.0, toQColor(stops.bottomRight));
+    painter.fillRect(rect(), gradient);
+    QRadialGradient glow(QPointF(0, 0), ZorvGroundBackground::glowEndRadius, QPointF(0, 0),
+                         ZorvGroundBackground::glowStartRadius);
+    glow.setColorAt(0.0, QColor::fromRgbF(1, 1, 1, static_cast<float>(ZorvGroundBackground::glowOpacity)));
+    glow.setColorAt(1.0, QColor::fromRgbF(1, 1, 1, 0));
+    painter.fillRect(rect(), glow);
+    painter.setClipping(false);
+    painter.setPen(QPen(toQColor(ZorvGlassTokens::borderStrong), 1));
+    painter.drawPath(shape);
+}
+
+} // namespace zorv::app

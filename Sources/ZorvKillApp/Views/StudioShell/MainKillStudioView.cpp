@@ -1,0 +1,232 @@
+#include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioAlerts.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioHeaderBar.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvOffloadProgressBanner.hpp"
+#include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
+#include "ZorvKit/UI/ZorvUnifiedHeaderBar.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+namespace {
+
+// A hairline in the subtle border colour, across (horizontal) or down (vertical).
+QWidget* divider(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
+    line->setPalette(palette);
+    if (orientation == Qt::Horizontal) {
+        line->setFixedHeight(1);
+    } else {
+        line->setFixedWidth(1);
+    }
+    return line;
+}
+
+QVBoxLayout* slot(QVBoxLayout* column) {
+    auto* holder = new QVBoxLayout;
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->setSpacing(0);
+    column->addLayout(holder);
+    return holder;
+}
+
+std::optional<ZorvRAMOffloadLiveProgress> offloadProgress(const KillStudioViewModel& viewModel) {
+    const auto& status = viewModel.suiteRAMStatus();
+    return status ? status->offloadProgress : std::nullopt;
+}
+
+} // namespace
+
+MainKillStudioView::MainKillStudioView(KillStudioViewModel& viewModel, ZorvUnifiedHeaderBar& header,
+                                       StudioScreenFactory screens, std::shared_ptr<ZorvSuiteAppEnvironment> suite,
+                                       QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), header_(&header), screens_(std::move(screens)),
+      suite_(suite ? std::move(suite) : ZorvSuiteAppEnvironment::standard()) {
+    setObjectName("mainKillStudioView");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    alerts_ = new StudioAlerts(viewModel_, *header.window());
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
+            [this](KillStudioProperty property) { onPropertyChanged(property); });
+    if (viewModel_.isStudioWindowVisible()) {
+        build();
+    }
+}
+
+MainKillStudioView::~MainKillStudioView() {
+    // The header content lives in the window's header row and the alerts on the window, not under
+    // this view: both go with it, so nothing that reads the view model outlives the view.
+    if (header_) {
+        delete headerContent_;
+    }
+    delete alerts_;
+}
+
+void MainKillStudioView::onPropertyChanged(KillStudioProperty property) {
+    if (property == KillStudioProperty::isStudioWindowVisible) {
+        if (viewModel_.isStudioWindowVisible() && !isBuilt()) {
+            build();
+        } else if (!viewModel_.isStudioWindowVisible() && isBuilt()) {
+            tearDown();
+        }
+        return;
+    }
+    if (!isBuilt()) {
+        return;
+    }
+    switch (property) {
+    case KillStudioProperty::virtualMemorySummary:
+        rebuildStrip();
+        break;
+    case KillStudioProperty::suiteRAMStatus:
+        rebuildBanner();
+        break;
+    case KillStudioProperty::language:
+        stripSummary_.reset();
+        bannerProgress_.reset();
+        rebuildStrip();
+        rebuildBanner();
+        // Screens that take the language when they are made follow it by being made anew.
+        if (shownTab_ && !StudioScreenFactory::isProcessTab(*shownTab_)) {
+            showScreen(*shownTab_, true);
+        }
+        break;
+    case KillStudioProperty::selectedTab:
+        showScreen(viewModel_.selectedTab(), false);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainKillStudioView::build() {
+    if (header_) {
+        headerContent_ = new StudioHeaderBar(viewModel_, header_);
+        header_->contentLayout()->addWidget(headerContent_);
+        headerContent_->show();
+    }
+    content_ = new QWidget(this);
+    content_->setObjectName("studioContent");
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(divider(Qt::Horizontal, content_));
+    stripSlot_ = slot(column);
+    column->addWidget(divider(Qt::Horizontal, content_));
+    bannerSlot_ = slot(column);
+
+    auto* workArea = new QHBoxLayout;
+    workArea->setContentsMargins(0, 0, 0, 0);
+    workArea->setSpacing(0);
+    sidebar_ = new StudioSidebar(viewModel_, suite_, content_);
+    sidebar_->setFixedWidth(studioShell::sidebarWidth(width()));
+    workArea->addWidget(sidebar_);
+    workArea->addWidget(divider(Qt::Vertical, content_));
+    screenSlot_ = new QVBoxLayout;
+    screenSlot_->setContentsMargins(0, 0, 0, 0);
+    workArea->addLayout(screenSlot_, 1);
+    column->addLayout(workArea, 1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(content_, 1);
+
+    toast_ = new StudioToastLayer(viewModel_, this);
+    rebuildStrip();
+    rebuildBanner();
+    showScreen(viewModel_.selectedTab(), true);
+    content_->show();
+}
+
+void MainKillStudioView::tearDown() {
+    delete toast_;
+    toast_ = nullptr;
+    delete headerContent_;
+    headerContent_ = nullptr;
+    delete content_; // the strip, banner, sidebar and screen with it
+    content_ = nullptr;
+    strip_ = banner_ = screen_ = nullptr;
+    sidebar_ = nullptr;
+    stripSlot_ = bannerSlot_ = screenSlot_ = nullptr;
+    shownTab_.reset();
+    stripSummary_.reset();
+    bannerProgress_.reset();
+}
+
+void MainKillStudioView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (sidebar_ != nullptr) {
+        sidebar_->setFixedWidth(studioShell::sidebarWidth(width()));
+    }
+}
+
+void MainKillStudioView::rebuildStrip() {
+    const ZorvVirtualMemorySummary& summary = viewModel_.virtualMemorySummary();
+    if (strip_ != nullptr && stripSummary_ == summary) {
+        return;
+    }
+    stripSummary_ = summary;
+    delete strip_;
+    strip_ = new ZorvSuiteQuickActionsStrip(
+        ZorvSuiteApp::zorvKill, summary, std::nullopt, viewModel_.language(), false,
+        [this](const std::string& text) { viewModel_.showToast(text, false); }, content_);
+    stripSlot_->addWidget(strip_);
+    strip_->show();
+}
+
+void MainKillStudioView::rebuildBanner() {
+    const auto progress = offloadProgress(viewModel_);
+    if (progress == bannerProgress_ && (banner_ != nullptr) == progress.has_value()) {
+        return;
+    }
+    bannerProgress_ = progress;
+    delete banner_;
+    banner_ = nullptr;
+    if (!progress) {
+        return;
+    }
+    // The banner with its padding, then one more divider before the work area.
+    banner_ = new QWidget(content_);
+    banner_->setObjectName("offloadBannerHolder");
+    auto* column = new QVBoxLayout(banner_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* padded = new QHBoxLayout;
+    padded->setContentsMargins(14, 8, 14, 8);
+    padded->addWidget(
+        new ZorvOffloadProgressBanner(*progress, viewModel_.language(), false, nullptr, nullptr, banner_));
+    column->addLayout(padded);
+    column->addWidget(divider(Qt::Horizontal, banner_));
+    bannerSlot_->addWidget(banner_);
+    banner_->show();
+}
+
+void MainKillStudioView::showScreen(KillSidebarTab tab, bool force) {
+    // The three process tabs share one screen; any other change makes the new tab's screen anew.
+    if (!force && shownTab_ && screen_ != nullptr && StudioScreenFactory::isProcessTab(*shownTab_) &&
+        StudioScreenFactory::isProcessTab(tab)) {
+        shownTab_ = tab;
+        return;
+    }
+    if (!force && shownTab_ == tab && screen_ != nullptr) {
+        return;
+    }
+    delete screen_;
+    screen_ = screens_.make(tab, viewModel_, content_);
+    screenSlot_->addWidget(screen_);
+    screen_->show();
+    shownTab_ = tab;
+}
+
+} // namespace zorv::app

@@ -1,0 +1,188 @@
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
+#include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace zorv::app {
+
+namespace {
+
+constexpr qreal lineSpacing = 2;
+
+bool isTroubled(ProcessHealthState state) {
+    return state != ProcessHealthState::healthy && state != ProcessHealthState::stopped;
+}
+
+QFont nameFont(const QuickProcessRowStyle& style) {
+    return zorvSystemFont(style.nameFontSize, QFont::DemiBold);
+}
+QFont figuresFont(const QuickProcessRowStyle& style) {
+    return zorvMonospacedFont(style.figuresFontSize);
+}
+QFont pathFont(const QuickProcessRowStyle& style) {
+    return zorvMonospacedFont(style.pathFontSize);
+}
+QFont killFont(const QuickProcessRowStyle& style) {
+    return zorvSystemFont(style.killFontSize, QFont::Bold);
+}
+
+} // namespace
+
+QuickProcessRowStyle QuickProcessRowStyle::quickKillPanel(const ProcessEntry& process) {
+    QuickProcessRowStyle style;
+    style.figuresFontSize = ZorvTextStyle::caption2;
+    style.killFontSize = ZorvTextStyle::caption;
+    style.fill =
+        isTroubled(process.healthState) ? ZorvGlassTokens::danger.withOpacity(0.18) : ZorvGlassTokens::surface1;
+    return style;
+}
+
+QuickProcessRowStyle QuickProcessRowStyle::popover(bool highlightDanger) {
+    QuickProcessRowStyle style;
+    style.iconSide = 22;
+    style.spacing = 8;
+    style.nameFontSize = ZorvTextStyle::caption + 1;
+    style.figuresFontSize = 10;
+    style.pathFontSize = 9.5;
+    style.cpuDecimals = 0;
+    style.killFontSize = ZorvTextStyle::caption2;
+    style.killHorizontalPadding = 8;
+    style.killVerticalPadding = 4;
+    style.killCornerRadius = 6;
+    style.killOpacity = highlightDanger ? 0.92 : 0.65;
+    style.horizontalPadding = 9;
+    style.verticalPadding = 6;
+    style.cornerRadius = 8;
+    style.fill = highlightDanger ? ZorvGlassTokens::danger.withOpacity(0.16) : ZorvGlassTokens::surface1;
+    return style;
+}
+
+QuickProcessRow::QuickProcessRow(ProcessEntry process, ZorvLanguage language, QuickProcessRowStyle style,
+                                 QWidget* parent)
+    : QWidget(parent), process_(std::move(process)), language_(language), style_(style),
+      path_(process_.shortenedDisplayPath()) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QString::fromStdString(process_.name));
+}
+
+QString QuickProcessRow::killTitle() const {
+    return QString::fromStdString(zorvText("Kill", "Öldür", {}, language_));
+}
+
+qreal QuickProcessRow::textBlockHeight() const {
+    qreal height = QFontMetricsF(nameFont(style_)).height() + lineSpacing + QFontMetricsF(figuresFont(style_)).height();
+    if (!path_.empty()) {
+        height += lineSpacing + QFontMetricsF(pathFont(style_)).height();
+    }
+    return height;
+}
+
+QSize QuickProcessRow::sizeHint() const {
+    const qreal height = 2 * style_.verticalPadding + std::max(style_.iconSide, textBlockHeight());
+    return {360, static_cast<int>(std::ceil(height))};
+}
+
+QSize QuickProcessRow::minimumSizeHint() const {
+    return {200, sizeHint().height()};
+}
+
+QRectF QuickProcessRow::killButtonRect() const {
+    const QFontMetricsF metrics(killFont(style_));
+    const qreal width = metrics.horizontalAdvance(killTitle()) + 2 * style_.killHorizontalPadding;
+    const qreal height = metrics.height() + 2 * style_.killVerticalPadding;
+    return {this->width() - style_.horizontalPadding - width, (this->height() - height) / 2, width, height};
+}
+
+void QuickProcessRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, style_.cornerRadius, style_.cornerRadius);
+    painter.fillPath(shape, toQColor(style_.fill));
+    painter.setPen(QPen(toQColor(ZorvGlassTokens::borderSubtle), 1));
+    painter.drawPath(shape);
+
+    qreal x = style_.horizontalPadding;
+    const qreal middle = height() / 2.0;
+    painter.drawPixmap(QRectF(x, middle - style_.iconSide / 2, style_.iconSide, style_.iconSide),
+                       ProcessIconCache::shared().icon(process_), QRectF());
+    x += style_.iconSide + style_.spacing;
+
+    const QRectF kill = killButtonRect();
+    const qreal textRight = kill.left() - style_.spacing;
+    qreal y = middle - textBlockHeight() / 2;
+
+    const QFontMetricsF nameMetrics(nameFont(style_));
+    painter.setFont(nameFont(style_));
+    painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
+    qreal nameWidth = textRight - x;
+    std::optional<ProcessHealthBadge> badge;
+    if (process_.healthState != ProcessHealthState::healthy) {
+        badge.emplace(process_.healthState, language_);
+        nameWidth -= badge->sizeHint().width() + 6;
+    }
+    const QString name =
+        nameMetrics.elidedText(QString::fromStdString(process_.name), Qt::ElideRight, std::max<qreal>(0, nameWidth));
+    painter.drawText(QRectF(x, y, std::max<qreal>(0, nameWidth), nameMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (badge) {
+        const qreal badgeX = x + nameMetrics.horizontalAdvance(name) + 6;
+        badge->paint(painter, QPointF(badgeX, y + (nameMetrics.height() - badge->sizeHint().height()) / 2));
+    }
+    y += nameMetrics.height() + lineSpacing;
+
+    const QFontMetricsF figureMetrics(figuresFont(style_));
+    painter.setFont(figuresFont(style_));
+    painter.setPen(toQColor(ZorvGlassTokens::textSecondary));
+    painter.drawText(
+        QRectF(x, y, textRight - x, figureMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        figureMetrics.elidedText(QString::fromStdString(studioShell::processFiguresLine(process_, style_.cpuDecimals)),
+                                 Qt::ElideRight, textRight - x));
+    y += figureMetrics.height() + lineSpacing;
+
+    if (!path_.empty()) {
+        const QFontMetricsF pathMetrics(pathFont(style_));
+        painter.setFont(pathFont(style_));
+        painter.setPen(toQColor(ZorvGlassTokens::textMuted));
+        painter.drawText(
+            QRectF(x, y, textRight - x, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            pathMetrics.elidedText(QString::fromStdString(path_), Qt::ElideMiddle, std::max<qreal>(0, textRight - x)));
+    }
+
+    QPainterPath button;
+    button.addRoundedRect(kill, style_.killCornerRadius, style_.killCornerRadius);
+    painter.fillPath(button, toQColor(ZorvGlassTokens::danger.withOpacity(style_.killOpacity)));
+    painter.setFont(killFont(style_));
+    painter.setPen(Qt::white);
+    painter.drawText(kill, Qt::AlignCenter, killTitle());
+}
+
+void QuickProcessRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && killButtonRect().contains(event->position()) && onKill) {
+        onKill();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QuickProcessRow::contextMenuEvent(QContextMenuEvent* event) {
+    if (onContextMenu) {
+        onContextMenu(event->globalPos());
+    }
+}
+
+} // namespace zorv::app

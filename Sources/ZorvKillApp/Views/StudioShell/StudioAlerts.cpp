@@ -1,0 +1,111 @@
+#include "ZorvKillApp/Views/StudioShell/StudioAlerts.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace zorv::app {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+StudioAlerts::StudioAlerts(KillStudioViewModel& viewModel, QWidget& window)
+    : QObject(&window), viewModel_(viewModel), window_(window) {
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
+        if (property == KillStudioProperty::pendingConfirmation ||
+            property == KillStudioProperty::pendingAdminEscalation || property == KillStudioProperty::language) {
+            sync();
+        }
+    });
+    sync();
+}
+
+StudioAlerts::~StudioAlerts() {
+    delete confirmation_.data();
+    delete administrator_.data();
+}
+
+QMessageBox* StudioAlerts::confirmation() const {
+    return confirmation_.data();
+}
+QMessageBox* StudioAlerts::administrator() const {
+    return administrator_.data();
+}
+
+void StudioAlerts::sync() {
+    const auto& pending = viewModel_.pendingConfirmation();
+    if (pending) {
+        confirmation_ = present(confirmation_.data(), true);
+    } else if (confirmation_) {
+        confirmation_->deleteLater();
+        confirmation_ = nullptr;
+    }
+    const auto& escalation = viewModel_.pendingAdminEscalation();
+    if (escalation) {
+        administrator_ = present(administrator_.data(), false);
+    } else if (administrator_) {
+        administrator_->deleteLater();
+        administrator_ = nullptr;
+    }
+}
+
+QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
+    const PendingProcessAction& pending =
+        confirmation ? *viewModel_.pendingConfirmation() : *viewModel_.pendingAdminEscalation();
+    const studioShell::AlertTexts texts = confirmation
+                                              ? studioShell::confirmationAlert(pending, viewModel_.language())
+                                              : studioShell::administratorAlert(pending, viewModel_.language());
+    if (box == nullptr) {
+        box = new QMessageBox(&window_);
+        box->setObjectName(confirmation ? "confirmProcessAction" : "administratorPrivilegesRequired");
+        box->setIcon(QMessageBox::Warning);
+        box->setTextFormat(Qt::PlainText); // the process name comes from outside
+        box->setWindowModality(Qt::WindowModal);
+        auto* cancel = box->addButton(QString(), QMessageBox::RejectRole);
+        auto* act = box->addButton(QString(), QMessageBox::DestructiveRole);
+        act->setObjectName("act");
+        cancel->setObjectName("cancel");
+        box->setEscapeButton(cancel);
+        box->setDefaultButton(cancel);
+        connect(box, &QMessageBox::buttonClicked, this,
+                [this, confirmation, act](QAbstractButton* button) { answered(confirmation, button == act); });
+        // Closed without a button (the window manager's close): a dismissal.
+        connect(box, &QDialog::rejected, this, [this, confirmation, box] {
+            if (box->clickedButton() == nullptr) {
+                answered(confirmation, false);
+            }
+        });
+        box->open();
+    }
+    box->setWindowTitle(qs(texts.title));
+    box->setText(qs(texts.title));
+    box->setInformativeText(qs(texts.message));
+    box->findChild<QPushButton*>("cancel")->setText(qs(texts.cancelTitle));
+    box->findChild<QPushButton*>("act")->setText(qs(texts.confirmTitle));
+    return box;
+}
+
+void StudioAlerts::answered(bool confirmation, bool accepted) {
+    if (confirmation) {
+        if (accepted) {
+            viewModel_.confirmPendingAction(); // nothing when the pair was cleared meanwhile
+        } else if (viewModel_.pendingConfirmation()) {
+            viewModel_.pendingConfirmation.set(std::nullopt);
+        }
+        return;
+    }
+    if (accepted) {
+        viewModel_.confirmAdminEscalation();
+    } else if (viewModel_.pendingAdminEscalation()) {
+        viewModel_.pendingAdminEscalation.set(std::nullopt);
+    }
+}
+
+} // namespace zorv::app

@@ -1,0 +1,242 @@
+#include "ZorvKillApp/Views/StudioShell/StudioHeaderBar.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvBrandMark.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvFeedbackButton.hpp"
+#include "ZorvKit/UI/ZorvLanguagePicker.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/UI/ZorvVersionBadge.hpp"
+#include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
+#include "ZorvKit/Utilities/ZorvAppVersion.hpp"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+
+namespace zorv::app {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+ZorvAppVersion appVersion() {
+    return ZorvAppVersion::current();
+}
+
+// Both sibling chips open a page of the sibling app, launching it when it is installed but not running.
+void sendToSibling(ZorvSuiteCommandKind kind, ZorvSuiteApp to) {
+    ZorvSuiteCommandBus::shared().send(kind, ZorvSuiteApp::zorvKill, to, std::nullopt, std::nullopt, std::nullopt, true,
+                                       true);
+}
+
+ZorvCapsuleLook chipLook(const ZorvColor& colour, double fillOpacity, qreal horizontalPadding) {
+    ZorvCapsuleLook look;
+    look.symbolSize = 11;
+    look.font = zorvSystemFont(ZorvTextStyle::caption + 1, QFont::Bold);
+    look.textColour = colour;
+    look.fill = colour.withOpacity(fillOpacity);
+    look.horizontalPadding = horizontalPadding;
+    look.verticalPadding = 4;
+    return look;
+}
+
+bool affectsChips(KillStudioProperty property) {
+    switch (property) {
+    case KillStudioProperty::snapshot:
+    case KillStudioProperty::virtualMemorySummary:
+    case KillStudioProperty::suitePulseStatus:
+    case KillStudioProperty::activeFocusSession:
+    case KillStudioProperty::thermalBattery:
+    case KillStudioProperty::language:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    setObjectName("studioHeaderBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(8);
+    brand->addWidget(new ZorvBrandMark(22, ZorvBrandMarkStyle::currentApp(), this));
+    brand->addWidget(makePlainLabel("ZorvKill", zorvSystemFont(16, QFont::Bold), ZorvGlassTokens::textPrimary, this));
+    auto* badge = ZorvVersionBadge{appVersion(), false}.makeView(this);
+    badge->setClickable(true);
+    connect(badge, &ZorvCapsuleLabel::clicked, this,
+            [this] { viewModel_.selectedTab.set(KillSidebarTab::versionAndLogs); });
+    version_ = badge;
+    brand->addWidget(badge);
+    layout->addLayout(brand);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    // The chips sit on the window's ground: neither the area nor its holder paints a background.
+    QPalette clear = scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    scroll->setPalette(clear);
+    scroll->viewport()->setPalette(clear);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* chipHolder = new QWidget(scroll);
+    chipHolder->setPalette(clear);
+    chipHolder->setAutoFillBackground(false);
+    chipRow_ = new QHBoxLayout(chipHolder);
+    chipRow_->setContentsMargins(0, 2, 0, 2);
+    chipRow_->setSpacing(8);
+    chipRow_->addStretch(1);
+    scroll->setWidget(chipHolder);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    scroll->setFixedHeight(30);
+    layout->addWidget(scroll, 1);
+
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(8);
+    target_ = new StudioSymbolButton("scope", "", ZorvGlassButtonStyle{false}, this);
+    connect(target_, &QAbstractButton::clicked, this,
+            [this] { studioOperations::toggleCrosshairTargeting(viewModel_); });
+    quickKill_ = new StudioSymbolButton("bolt.fill", "", ZorvGlassButtonStyle{false}, this);
+    connect(quickKill_, &QAbstractButton::clicked, this, [this] { studioOperations::toggleQuickKillHUD(viewModel_); });
+    killFrozen_ = new StudioSymbolButton("xmark.octagon.fill", "", ZorvPrimaryButtonStyle{}, this);
+    connect(killFrozen_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
+    actions_->addWidget(target_);
+    actions_->addWidget(quickKill_);
+    actions_->addWidget(killFrozen_);
+    layout->addLayout(actions_);
+
+    rebuildLanguageControls();
+    rebuildChips();
+    refresh(KillStudioProperty::language);
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
+            [this](KillStudioProperty property) { refresh(property); });
+}
+
+QWidget* StudioHeaderBar::chipWidget(std::size_t index) const {
+    return index < chipWidgets_.size() ? chipWidgets_[index] : nullptr;
+}
+
+void StudioHeaderBar::refresh(KillStudioProperty property) {
+    if (property == KillStudioProperty::language) {
+        rebuildLanguageControls();
+        quickKill_->setTitle(qs(viewModel_.t("Quick HUD", "Hızlı HUD")));
+        quickKill_->setToolTip(qs(viewModel_.t("Quick Kill HUD (⌥⌘K)", "Hızlı Öldürme HUD (⌥⌘K)")));
+        target_->setToolTip(qs(viewModel_.t("Target Window (⌥⌘X)", "Pencere Hedefle (⌥⌘X)")));
+        killFrozen_->setTitle(qs(viewModel_.t("Kill Frozen", "Donmuşları Öldür")));
+        version_->setToolTip(qs(viewModel_.t("Open Version & Release Logs", "Sürüm ve Değişiklik Loglarını Aç")));
+    }
+    if (property == KillStudioProperty::language || property == KillStudioProperty::isCrosshairActive) {
+        const bool active = viewModel_.isCrosshairActive();
+        target_->setTitle(
+            qs(active ? viewModel_.t("Cancel", "İptal") : viewModel_.t("Target Window", "Pencere Hedefle")));
+        target_->setButtonStyle(ZorvGlassButtonStyle{active});
+    }
+    if (property == KillStudioProperty::language || property == KillStudioProperty::snapshot) {
+        killFrozen_->setVisible(studioShell::showsKillFrozen(viewModel_));
+    }
+    if (affectsChips(property)) {
+        rebuildChips();
+    }
+}
+
+void StudioHeaderBar::rebuildLanguageControls() {
+    // Both kit controls take the language when they are made: a new language makes them anew. The old
+    // ones go later, not now: the language menu's own choice is what brings us here.
+    for (QWidget* old : {feedback_, languageMenu_}) {
+        if (old != nullptr) {
+            old->hide();
+            actions_->removeWidget(old);
+            old->deleteLater();
+        }
+    }
+    feedback_ = new ZorvFeedbackButton("ZorvKill", appVersion(), ZorvFeedbackKind::feature, viewModel_.language(),
+                                       ZorvFeedbackButtonStyle::compactIcon, std::nullopt, this);
+    languageMenu_ = new ZorvLanguageMenuButton(
+        viewModel_.language(), [this](ZorvLanguage language) { viewModel_.setLanguage(language); }, this);
+    actions_->addWidget(feedback_);
+    actions_->addWidget(languageMenu_);
+    feedback_->show();
+    languageMenu_->show();
+}
+
+void StudioHeaderBar::rebuildChips() {
+    auto chips = studioShell::headerChips(viewModel_);
+    const bool pillChanged = !(viewModel_.virtualMemorySummary() == shownSummary_);
+    if (chips == chips_ && !pillChanged) {
+        return;
+    }
+    chips_ = std::move(chips);
+    shownSummary_ = viewModel_.virtualMemorySummary();
+    for (QWidget* widget : chipWidgets_) {
+        delete widget;
+    }
+    chipWidgets_.clear();
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        QWidget* widget = makeChip(chips_[i]);
+        chipRow_->insertWidget(static_cast<int>(i), widget);
+        widget->show();
+        chipWidgets_.push_back(widget);
+    }
+}
+
+QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {
+    QWidget* parent = chipRow_->parentWidget();
+    if (chip.kind == studioShell::HeaderChipKind::virtualMemory) {
+        return new ZorvVirtualMemoryHeaderPill(
+            viewModel_.virtualMemorySummary(), viewModel_.language(),
+            [] { sendToSibling(ZorvSuiteCommandKind::ramOpenDiskLab, ZorvSuiteApp::zorvRAM); }, parent);
+    }
+    ZorvCapsuleLook look;
+    std::function<void()> click;
+    switch (chip.kind) {
+    case studioShell::HeaderChipKind::troubled:
+        look = chipLook(ZorvGlassTokens::danger, 0.28, 10);
+        click = [this] { viewModel_.selectedTab.set(KillSidebarTab::frozenAndIssues); };
+        break;
+    case studioShell::HeaderChipKind::temperature:
+        look = chipLook(ZorvGlassTokens::accentCyan, 0.18, 8);
+        look.font = zorvMonospacedFont(11, QFont::DemiBold);
+        look.symbolSize = 10;
+        look.spacing = 4;
+        look.border = ZorvGlassTokens::accentCyan.withOpacity(0.4);
+        click = [] { sendToSibling(ZorvSuiteCommandKind::pulseOpenThermalsPower, ZorvSuiteApp::zorvPulse); };
+        break;
+    case studioShell::HeaderChipKind::focus:
+        look = chipLook(ZorvGlassTokens::success, 0.24, 10);
+        click = [this] { studioOperations::restoreActiveFocusSession(viewModel_); };
+        break;
+    case studioShell::HeaderChipKind::highHeat:
+        look = chipLook(ZorvGlassTokens::warning, 0.26, 9);
+        click = [this] { viewModel_.selectedTab.set(KillSidebarTab::automationAndAutopsy); };
+        break;
+    case studioShell::HeaderChipKind::virtualMemory:
+        break;
+    }
+    look.symbol = chip.symbol;
+    auto* label = new ZorvCapsuleLabel(qs(chip.text), look, parent);
+    label->setToolTip(qs(chip.tooltip));
+    if (click) {
+        label->setClickable(true);
+        connect(label, &ZorvCapsuleLabel::clicked, this, click);
+    }
+    return label;
+}
+
+} // namespace zorv::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+
+#include <QWidget>
+#include <vector>
+
+class QHBoxLayout;
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class StudioSymbolButton;
+
+// The content of the studio window's header row: brand and version, the status chips that show only
+// when there is something to report, and the window's main actions. It keeps no state: chips and
+// texts follow the view model's announcements.
+class StudioHeaderBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+
+    // The chips shown now, in order.
+    const std::vector<studioShell::HeaderChip>& chips() const { return chips_; }
+    QWidget* chipWidget(std::size_t index) const;
+    StudioSymbolButton& targetButton() const { return *target_; }
+    StudioSymbolButton& quickKillButton() const { return *quickKill_; }
+    StudioSymbolButton& killFrozenButton() const { return *killFrozen_; }
+    QWidget* versionBadge() const { return version_; }
+    QWidget* languageMenu() const { return languageMenu_; }
+
+    void refresh(KillStudioProperty property);
+
+private:
+    void rebuildChips();
+    void rebuildLanguageControls();
+    QWidget* makeChip(const studioShell::HeaderChip& chip);
+
+    KillStudioViewModel& viewModel_;
+    std::vector<studioShell::HeaderChip> chips_;
+    std::vector<QWidget*> chipWidgets_;
+    QHBoxLayout* chipRow_ = nullptr;
+    QHBoxLayout* actions_ = nullptr;
+    QWidget* version_ = nullptr;
+    StudioSymbolButton* target_ = nullptr;
+    StudioSymbolButton* quickKill_ = nullptr;
+    StudioSymbolButton* killFrozen_ = nullptr;
+    QWidget* feedback_ = nullptr;
+    QWidget* languageMenu_ = nullptr;
+    ZorvVirtualMemorySummary shownSummary_;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,217 @@
+#include "ZorvKillApp/Views/StudioShell/StudioHealthCards.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void setColour(QLabel& label, const ZorvColor& colour) {
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, toQColor(colour));
+    label.setPalette(palette);
+}
+
+// A card's content goes into a glass card that fills the widget.
+void wrapInCard(QWidget& owner, qreal padding, QWidget* content) {
+    auto* layout = new QVBoxLayout(&owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ZorvGlassCard(
+        padding, 11, [content] { return content; }, &owner));
+}
+
+QHBoxLayout* row(QVBoxLayout* column, int spacing = 0) {
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    column->addLayout(line);
+    return line;
+}
+
+StudioSymbolButton* glassButton(const std::string& symbol, const QString& title, bool active, QWidget* parent) {
+    auto* button = new StudioSymbolButton(symbol, title, ZorvGlassButtonStyle{active}, parent);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+StudioFreezeRadarCard::StudioFreezeRadarCard(KillStudioViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    setObjectName("freezeRadarCard");
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    title_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption, QFont::Bold), ZorvGlassTokens::warning, content);
+    explanation_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textSecondary, content);
+    explanation_->setWordWrap(true);
+    button_ = glassButton("", "", true, content);
+    connect(button_, &QAbstractButton::clicked, this, [this] { viewModel_.requestAccessibilityPermission(); });
+    column->addWidget(title_);
+    column->addWidget(explanation_);
+    column->addWidget(button_);
+    wrapInCard(*this, 10, content);
+    refresh();
+}
+
+void StudioFreezeRadarCard::refresh() {
+    title_->setText(qs(viewModel_.t("Live Freeze Radar", "Canlı Donma Radarı")));
+    explanation_->setText(qs(viewModel_.t("Allow Accessibility to detect unresponsive desktop UI loops instantly.",
+                                          "Anlık 'Yanıt Vermiyor' tespiti için Erişilebilirlik iznini açın.")));
+    button_->setTitle(qs(viewModel_.t("Enable Permission", "İzni Aç")));
+}
+
+StudioSystemHealthCard::StudioSystemHealthCard(KillStudioViewModel& viewModel,
+                                               std::shared_ptr<ZorvSuiteAppEnvironment> suite, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), suite_(std::move(suite)) {
+    setObjectName("systemHealthCard");
+    wrapInCard(*this, 12, makeContent());
+    refresh();
+}
+
+QWidget* StudioSystemHealthCard::makeContent() {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const QFont caption2 = zorvSystemFont(ZorvTextStyle::caption2);
+    const QFont figures2 = zorvMonospacedFont(ZorvTextStyle::caption2);
+
+    auto* header = row(column);
+    heading_ =
+        makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold), ZorvGlassTokens::textMuted, content);
+    pause_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, content);
+    connect(pause_, &QAbstractButton::clicked, this,
+            [this] { viewModel_.isPollingPaused.set(!viewModel_.isPollingPaused()); });
+    header->addWidget(heading_);
+    header->addStretch(1);
+    header->addWidget(pause_);
+
+    auto* cpuRow = row(column);
+    cpu_ = makePlainLabel("", zorvMonospacedFont(ZorvTextStyle::caption, QFont::Bold), ZorvGlassTokens::textPrimary,
+                          content);
+    processes_ = makePlainLabel("", zorvMonospacedFont(ZorvTextStyle::caption, QFont::Bold),
+                                ZorvGlassTokens::textPrimary, content);
+    cpuRow->addWidget(cpu_);
+    cpuRow->addStretch(1);
+    cpuRow->addWidget(processes_);
+
+    auto* memoryRow = row(column);
+    memoryRow->addWidget(makePlainLabel("RAM", caption2, ZorvGlassTokens::textSecondary, content));
+    memoryRow->addStretch(1);
+    memory_ = makePlainLabel("", figures2, ZorvGlassTokens::textSecondary, content);
+    memoryRow->addWidget(memory_);
+
+    auto* virtualRow = row(column);
+    virtualMemoryTitle_ = makePlainLabel("", caption2, ZorvGlassTokens::textPrimary, content);
+    virtualMemoryValue_ = makePlainLabel("", figures2, ZorvGlassTokens::textMuted, content);
+    virtualRow->addWidget(virtualMemoryTitle_);
+    virtualRow->addStretch(1);
+    virtualRow->addWidget(virtualMemoryValue_);
+
+    sensorRow_ = new QWidget(content);
+    auto* sensorLine = new QHBoxLayout(sensorRow_);
+    sensorLine->setContentsMargins(0, 0, 0, 0);
+    sensorLine->addWidget(makePlainLabel("ZorvPulse", caption2, ZorvGlassTokens::textPrimary, sensorRow_));
+    sensorLine->addStretch(1);
+    sensorValue_ = makePlainLabel("", figures2, ZorvGlassTokens::accentCyan, sensorRow_);
+    sensorLine->addWidget(sensorValue_);
+    column->addWidget(sensorRow_);
+
+    auto* divider = new QFrame(content);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
+    divider->setPalette(dividerPalette);
+    column->addSpacing(2);
+    column->addWidget(divider);
+    column->addSpacing(2);
+
+    auto* suiteRow = row(column, 6);
+    ramButton_ = glassButton("circle.fill", "ZorvRAM", false, content);
+    pulseButton_ = glassButton("circle.fill", "ZorvPulse", false, content);
+    for (auto* button : {ramButton_, pulseButton_}) {
+        button->setSymbolSide(5);
+        suiteRow->addWidget(button, 1);
+    }
+    connect(ramButton_, &QAbstractButton::clicked, this, [this] { suite_->launch(ZorvSuiteApp::zorvRAM); });
+    connect(pulseButton_, &QAbstractButton::clicked, this, [this] { suite_->launch(ZorvSuiteApp::zorvPulse); });
+
+    rescueHeading_ =
+        makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold), ZorvGlassTokens::textMuted, content);
+    column->addWidget(rescueHeading_);
+    auto* rescueRow = row(column, 6);
+    fileManagerButton_ = glassButton("", "Files ↻", false, content);
+    panelButton_ = glassButton("", "Panel ↻", false, content);
+    rescueRow->addWidget(fileManagerButton_, 1);
+    rescueRow->addWidget(panelButton_, 1);
+    connect(fileManagerButton_, &QAbstractButton::clicked, this, [this] {
+        viewModel_.restartSystemShellProcess(
+            studioShell::rescueProcessName(studioShell::RescueTarget::fileManager, viewModel_.snapshot()));
+    });
+    connect(panelButton_, &QAbstractButton::clicked, this, [this] {
+        viewModel_.restartSystemShellProcess(
+            studioShell::rescueProcessName(studioShell::RescueTarget::panel, viewModel_.snapshot()));
+    });
+    return content;
+}
+
+QWidget* StudioSystemHealthCard::pauseButton() const {
+    return pause_;
+}
+QWidget* StudioSystemHealthCard::fileManagerRescueButton() const {
+    return fileManagerButton_;
+}
+QWidget* StudioSystemHealthCard::panelRescueButton() const {
+    return panelButton_;
+}
+
+void StudioSystemHealthCard::refresh() {
+    const studioShell::HealthCardModel model = studioShell::healthCard(viewModel_);
+    heading_->setText(qs(viewModel_.t("System Health", "Sistem Durumu")));
+    // The play and pause shapes as text: the symbol set has no drawing of its own for them.
+    pause_->setText(model.pollingPaused ? QStringLiteral("\u25B6") : QStringLiteral("\u275A\u275A"));
+    pause_->setProperty("symbol", model.pollingPaused ? "play.fill" : "pause.fill");
+    pause_->setToolTip(qs(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
+    cpu_->setText(qs(model.cpuText));
+    processes_->setText(qs(model.processCountText));
+    memory_->setText(qs(model.memoryText));
+    virtualMemoryTitle_->setText(qs(viewModel_.t("Virtual Mem", "Sanal Bellek")));
+    virtualMemoryValue_->setText(qs(model.virtualMemoryText));
+    setColour(*virtualMemoryValue_, model.virtualMemoryColour);
+    sensorRow_->setVisible(model.sensorText.has_value());
+    sensorValue_->setText(qs(model.sensorText.value_or("")));
+
+    ramButton_->setSymbolColour(toQColor(model.ramRunning ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted));
+    pulseButton_->setSymbolColour(toQColor(model.pulseFresh ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted));
+    ramButton_->setEnabled(suite_->isInstalled(ZorvSuiteApp::zorvRAM));
+    pulseButton_->setEnabled(suite_->isInstalled(ZorvSuiteApp::zorvPulse));
+
+    rescueHeading_->setText(qs(viewModel_.t("Quick Desktop Rescue", "Hızlı Masaüstü Kurtarma")));
+    fileManagerButton_->setToolTip(
+        qs(viewModel_.t("Force restart the file manager if frozen", "Donmuş dosya yöneticisini zorla yeniden başlat")));
+    panelButton_->setToolTip(
+        qs(viewModel_.t("Force restart the panel if frozen", "Donmuş paneli zorla yeniden başlat")));
+}
+
+} // namespace zorv::app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+
+namespace zorv {
+class ZorvButton;
+class ZorvSuiteAppEnvironment;
+} // namespace zorv
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class StudioSymbolButton;
+
+// The card that asks for the access hung-app detection needs; the sidebar shows it only while the
+// snapshot says the access is missing.
+class StudioFreezeRadarCard final : public QWidget {
+    Q_OBJECT
+public:
+    StudioFreezeRadarCard(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    KillStudioViewModel& viewModel_;
+    QLabel* title_ = nullptr;
+    QLabel* explanation_ = nullptr;
+    StudioSymbolButton* button_ = nullptr;
+};
+
+// The always-present card at the foot of the sidebar: polling pause, host figures, the sibling apps'
+// status and the desktop rescue buttons. Its texts are updated in place on every refresh.
+class StudioSystemHealthCard final : public QWidget {
+    Q_OBJECT
+public:
+    StudioSystemHealthCard(KillStudioViewModel& viewModel, std::shared_ptr<ZorvSuiteAppEnvironment> suite,
+                           QWidget* parent = nullptr);
+    void refresh();
+
+    QWidget* pauseButton() const;
+    QWidget* fileManagerRescueButton() const;
+    QWidget* panelRescueButton() const;
+    QLabel* virtualMemoryValue() const { return virtualMemoryValue_; }
+    QLabel* cpuLabel() const { return cpu_; }
+
+private:
+    QWidget* makeContent();
+
+    KillStudioViewModel& viewModel_;
+    std::shared_ptr<ZorvSuiteAppEnvironment> suite_;
+    QLabel* heading_ = nullptr;
+    ZorvButton* pause_ = nullptr;
+    QLabel* cpu_ = nullptr;
+    QLabel* processes_ = nullptr;
+    QLabel* memory_ = nullptr;
+    QLabel* virtualMemoryTitle_ = nullptr;
+    QLabel* virtualMemoryValue_ = nullptr;
+    QWidget* sensorRow_ = nullptr;
+    QLabel* sensorValue_ = nullptr;
+    StudioSymbolButton* ramButton_ = nullptr;
+    StudioSymbolButton* pulseButton_ = nullptr;
+    QLabel* rescueHeading_ = nullptr;
+    StudioSymbolButton* fileManagerButton_ = nullptr;
+    StudioSymbolButton* panelButton_ = nullptr;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,126 @@
+#include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
+
+#include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace zorv::app {
+
+namespace {
+
+constexpr qreal rowHorizontalPadding = 10;
+constexpr qreal rowVerticalPadding = 8;
+constexpr qreal symbolFrame = 18;
+constexpr qreal symbolSide = 14;
+constexpr qreal spacing = 10;
+constexpr qreal badgeHorizontalPadding = 6;
+constexpr qreal badgeVerticalPadding = 2;
+
+QFont titleFont(bool selected) {
+    return zorvSystemFont(13, selected ? QFont::DemiBold : QFont::Medium);
+}
+
+QFont badgeFont() {
+    QFont font = zorvMonospacedFont(ZorvTextStyle::caption2, QFont::Bold);
+    return font;
+}
+
+QString badgeText(const studioShell::SidebarTabItem& item) {
+    return QString::number(item.badge);
+}
+
+QSizeF badgeSize(const studioShell::SidebarTabItem& item) {
+    if (item.badge < 1) {
+        return {};
+    }
+    const QFontMetricsF metrics(badgeFont());
+    return {metrics.horizontalAdvance(badgeText(item)) + 2 * badgeHorizontalPadding,
+            metrics.height() + 2 * badgeVerticalPadding};
+}
+
+} // namespace
+
+StudioNavButton::StudioNavButton(studioShell::SidebarTabItem item, QWidget* parent)
+    : QAbstractButton(parent), item_(std::move(item)) {
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(QString::fromStdString(item_.title));
+}
+
+void StudioNavButton::setItem(studioShell::SidebarTabItem item) {
+    if (item == item_) {
+        return;
+    }
+    const bool resized = item.title != item_.title || item.selected != item_.selected;
+    item_ = std::move(item);
+    setAccessibleName(QString::fromStdString(item_.title));
+    if (resized) {
+        updateGeometry();
+    }
+    update();
+}
+
+QSize StudioNavButton::sizeHint() const {
+    const QFontMetricsF metrics(titleFont(item_.selected));
+    const QSizeF badge = badgeSize(item_);
+    const qreal width = 2 * rowHorizontalPadding + symbolFrame + spacing +
+                        metrics.horizontalAdvance(QString::fromStdString(item_.title)) +
+                        (badge.isEmpty() ? 0 : spacing + badge.width());
+    const qreal height = 2 * rowVerticalPadding + std::max({metrics.height(), symbolFrame, badge.height()});
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+// In a window too short for the whole column the tab rows give up most of their padding first, so
+// the cards at the foot keep their size.
+QSize StudioNavButton::minimumSizeHint() const {
+    const QFontMetricsF metrics(titleFont(item_.selected));
+    return {static_cast<int>(2 * rowHorizontalPadding + symbolFrame),
+            static_cast<int>(std::ceil(std::max(metrics.height(), symbolFrame) + 6))};
+}
+
+void StudioNavButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    if (item_.selected) {
+        QPainterPath shape;
+        shape.addRoundedRect(bounds, 8, 8);
+        painter.fillPath(shape, toQColor(ZorvGlassTokens::surface3));
+    }
+    const qreal middle = bounds.height() / 2;
+    qreal x = rowHorizontalPadding;
+    paintSymbolGlyph(painter,
+                     QRectF(x + (symbolFrame - symbolSide) / 2, middle - symbolSide / 2, symbolSide, symbolSide),
+                     item_.symbol, toQColor(studioShell::sidebarSymbolColour(item_)));
+    x += symbolFrame + spacing;
+
+    const QSizeF badge = badgeSize(item_);
+    qreal right = bounds.width() - rowHorizontalPadding;
+    if (!badge.isEmpty()) {
+        const QRectF capsule(right - badge.width(), middle - badge.height() / 2, badge.width(), badge.height());
+        QPainterPath path;
+        path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        painter.fillPath(
+            path, toQColor(item_.badgeDanger ? ZorvGlassTokens::danger.withOpacity(0.28) : ZorvGlassTokens::surface2));
+        painter.setFont(badgeFont());
+        painter.setPen(toQColor(item_.badgeDanger ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary));
+        painter.drawText(capsule, Qt::AlignCenter, badgeText(item_));
+        right = capsule.left() - spacing;
+    }
+    const QFont font = titleFont(item_.selected);
+    painter.setFont(font);
+    painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
+    const QRectF titleRect(x, 0, std::max<qreal>(0, right - x), bounds.height());
+    const QString title =
+        QFontMetricsF(font).elidedText(QString::fromStdString(item_.title), Qt::ElideRight, titleRect.width());
+    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
+} // namespace zorv::app

@@ -1,0 +1,78 @@
+#include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioHealthCards.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+
+#include <QVBoxLayout>
+
+namespace zorv::app {
+
+namespace {
+
+// What the sidebar shows depends on these; other announcements leave it as it is.
+bool affectsSidebar(KillStudioProperty property) {
+    switch (property) {
+    case KillStudioProperty::language:
+    case KillStudioProperty::selectedTab:
+    case KillStudioProperty::snapshot:
+    case KillStudioProperty::analyticsReport:
+    case KillStudioProperty::memoryLeakAlerts:
+    case KillStudioProperty::crashReports:
+    case KillStudioProperty::startupItems:
+    case KillStudioProperty::listeningPorts:
+    case KillStudioProperty::logs:
+    case KillStudioProperty::thermalBattery:
+    case KillStudioProperty::virtualMemorySummary:
+    case KillStudioProperty::suitePulseStatus:
+    case KillStudioProperty::isPollingPaused:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+StudioSidebar::StudioSidebar(KillStudioViewModel& viewModel, std::shared_ptr<ZorvSuiteAppEnvironment> suite,
+                             QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    setObjectName("studioSidebar");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(5);
+    for (const auto& item : studioShell::sidebarTabs({}, viewModel_.selectedTab(), viewModel_.language())) {
+        auto* button = new StudioNavButton(item, this);
+        const KillSidebarTab tab = item.tab;
+        connect(button, &QAbstractButton::clicked, this, [this, tab] { viewModel_.selectedTab.set(tab); });
+        buttons_.push_back(button);
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    radar_ = new StudioFreezeRadarCard(viewModel_, this);
+    health_ = new StudioSystemHealthCard(viewModel_, std::move(suite), this);
+    radar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    health_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(radar_);
+    column->addWidget(health_);
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
+        if (affectsSidebar(property)) {
+            refresh();
+        }
+    });
+    refresh();
+}
+
+void StudioSidebar::refresh() {
+    const auto items = studioShell::sidebarTabs(studioShell::sidebarCounts(viewModel_), viewModel_.selectedTab(),
+                                                viewModel_.language());
+    for (std::size_t i = 0; i < items.size() && i < buttons_.size(); ++i) {
+        buttons_[i]->setItem(items[i]);
+    }
+    radar_->setVisible(!viewModel_.snapshot().accessibilityEnabled);
+    radar_->refresh();
+    health_->refresh();
+}
+
+} // namespace zorv::app

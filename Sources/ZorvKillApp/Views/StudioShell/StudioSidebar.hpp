@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace zorv {
+class ZorvSuiteAppEnvironment;
+}
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+class StudioFreezeRadarCard;
+class StudioNavButton;
+class StudioSystemHealthCard;
+
+// The studio window's left column: the ten tab buttons with their badges, then, at the foot, the
+// freeze radar card (only while hung-app detection lacks access) and the system health card. It holds
+// no state: every view-model announcement brings its rows and cards up to date in place.
+class StudioSidebar final : public QWidget {
+    Q_OBJECT
+public:
+    StudioSidebar(KillStudioViewModel& viewModel, std::shared_ptr<ZorvSuiteAppEnvironment> suite,
+                  QWidget* parent = nullptr);
+
+    const std::vector<StudioNavButton*>& tabButtons() const { return buttons_; }
+    StudioFreezeRadarCard& radarCard() const { return *radar_; }
+    StudioSystemHealthCard& healthCard() const { return *health_; }
+
+    void refresh();
+
+private:
+    KillStudioViewModel& viewModel_;
+    std::vector<StudioNavButton*> buttons_;
+    StudioFreezeRadarCard* radar_ = nullptr;
+    StudioSystemHealthCard* health_ = nullptr;
+};
+
+} // namespace zorv::app

@@ -1,0 +1,135 @@
+#include "Renders/StudioShellSheets.hpp"
+
+#include "Renders/ProcessScreenSheets.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
+#include "ZorvKillApp/Support/ManualExecutor.hpp"
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
+#include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
+#include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
+#include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+
+#include <QVBoxLayout>
+#include <functional>
+
+namespace zorv::testing {
+
+namespace {
+
+// The view model over the fake services with the fixture's processes, ports, a crash report, a warm
+// sibling sensor, swap in use and a hot machine.
+class StudioFixture {
+public:
+    StudioFixture() : store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
+        fake_->nextSnapshot.timestamp = fake_->clock;
+        fake_->nextSnapshot.processes = fixtureSnapshot();
+        fake_->nextSnapshot.problematicCount = 3;
+        fake_->nextSnapshot.totalMemoryBytes = 17'179'869'184;
+        fake_->nextSnapshot.usedMemoryBytes = 9'663'676'416;
+        fake_->nextSnapshot.accessibilityEnabled = false;
+        fake_->ports = {ListeningPortEntry(2210, "browser", "/usr/bin/browser", "TCP", 8080, "127.0.0.1",
+                                           "127.0.0.1:8080", "LISTEN")};
+        CrashAutopsyReport report;
+        report.filePath = "/tmp/editor.crash";
+        report.appName = "editor";
+        fake_->crashReports = {report};
+        viewModel_ = std::make_unique<app::KillStudioViewModel>(store_, fake_, executor_);
+        executor_.runUntilIdle();
+        viewModel_->setLanguage(ZorvLanguage::current());
+        viewModel_->refreshListeningPorts();
+        viewModel_->refreshCrashReports();
+        executor_.runUntilIdle();
+        ThermalBatterySnapshot thermal;
+        thermal.cpuTotalPercent = 23.5;
+        thermal.thermalLevel = ThermalLevel::serious;
+        viewModel_->thermalBattery.set(thermal);
+        ZorvVirtualMemorySummary summary;
+        summary.swapTotalBytes = 4'294'967'296;
+        summary.swapUsedBytes = 612'000'000;
+        viewModel_->virtualMemorySummary.set(summary);
+        ZorvPulseLiveStatus pulse;
+        pulse.cpuTempCelsius = 61.5;
+        pulse.systemWatts = 18.4;
+        pulse.fanMaxRPM = 2400;
+        viewModel_->suitePulseStatus.set(pulse);
+    }
+
+    app::KillStudioViewModel& viewModel() { return *viewModel_; }
+
+private:
+    TemporaryFolder folder_;
+    std::shared_ptr<KillHistoryAndGuardStore> store_;
+    std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
+    ManualAppExecutor executor_;
+    std::unique_ptr<app::KillStudioViewModel> viewModel_;
+};
+
+// The window with everything it draws from. The view goes first, so nothing that reads the view
+// model outlives it.
+class StudioWindowScreen final : public app::StudioWindow {
+public:
+    explicit StudioWindowScreen(app::KillSidebarTab tab) {
+        fixture_.viewModel().selectedTab.set(tab);
+        view_ = new app::MainKillStudioView(fixture_.viewModel(), headerBar(), app::StudioScreenFactory(), nullptr);
+        setBody(view_);
+        resize(defaultSize);
+    }
+
+    ~StudioWindowScreen() override { delete view_; }
+
+private:
+    StudioFixture fixture_;
+    app::MainKillStudioView* view_ = nullptr;
+};
+
+// One panel over the fixture, on the app's ground; the panel goes before the fixture.
+class PanelSheet final : public ZorvGroundBackground {
+public:
+    using Make = std::function<QWidget*(app::KillStudioViewModel&, QWidget*)>;
+    PanelSheet(const Make& make, const std::string& query) : ZorvGroundBackground(ZorvProductPalette::deepCrimson) {
+        fixture_.viewModel().hudSearchQuery.set(query);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        panel_ = make(fixture_.viewModel(), this);
+        layout->addWidget(panel_, 0, Qt::AlignTop | Qt::AlignLeft);
+        // Its own size, not one capped to a share of the (offscreen) screen as adjustSize would.
+        resize(sizeHint());
+    }
+
+    ~PanelSheet() override { delete panel_; }
+
+private:
+    StudioFixture fixture_;
+    QWidget* panel_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab) {
+    return std::make_unique<StudioWindowScreen>(tab);
+}
+
+std::unique_ptr<QWidget> makeQuickKillPanelSheet(const std::string& query) {
+    return std::make_unique<PanelSheet>(
+        [](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
+            auto* view = new app::FloatingQuickKillHUDView(
+                viewModel, [] {}, nullptr, parent);
+            view->setFixedSize(640, 480);
+            return view;
+        },
+        query);
+}
+
+std::unique_ptr<QWidget> makeMenuBarPopoverSheet() {
+    return std::make_unique<PanelSheet>(
+        [](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
+            return new app::MenuBarKillPopoverView(
+                viewModel, [] {}, [] {}, nullptr, parent);
+        },
+        "");
+}
+
+} // namespace zorv::testing

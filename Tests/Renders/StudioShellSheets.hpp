@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+namespace zorv::testing {
+
+// The whole studio window (header, strip, sidebar with its badges and cards, the tab's screen) over a
+// fixture state, in the current language, at the window's default size, on the given tab.
+std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab);
+
+// The quick-kill panel's content over the same state, with the search field holding `query`.
+std::unique_ptr<QWidget> makeQuickKillPanelSheet(const std::string& query);
+
+// The tray popover over the same state: the troubled section and the running apps.
+std::unique_ptr<QWidget> makeMenuBarPopoverSheet();
+
+} // namespace zorv::testing

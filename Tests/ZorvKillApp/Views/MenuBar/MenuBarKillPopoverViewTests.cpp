@@ -1,0 +1,140 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/CountingInstruments.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+using app::MenuBarKillPopoverView;
+using app::MenuBarPopoverModel;
+
+class MenuBarPopoverTest : public testing::StudioViewModelFixture {
+protected:
+    MenuBarPopoverTest() { zorv::testing::qtTestApplication(); }
+
+    // `troubled` frozen apps, then `apps` healthy apps, each with a start time of its own.
+    void populate(int troubled, int apps) {
+        std::int32_t pid = 100;
+        for (int i = 0; i < troubled; ++i, ++pid) {
+            ProcessEntry entry =
+                process(pid, "frozen-" + std::to_string(i), ProcessKind::regularApp, ProcessHealthState::notResponding);
+            entry.startTime = static_cast<std::uint64_t>(pid);
+            fake->nextSnapshot.processes.push_back(entry);
+        }
+        for (int i = 0; i < apps; ++i, ++pid) {
+            ProcessEntry entry = process(pid, "app-" + std::to_string(i));
+            entry.startTime = static_cast<std::uint64_t>(pid);
+            entry.cpuPercent = 50 - i;
+            fake->nextSnapshot.processes.push_back(entry);
+        }
+        fake->nextSnapshot.problematicCount = troubled;
+    }
+
+    static void clickKill(app::QuickProcessRow& row) {
+        const QPointF at = row.killButtonRect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, row.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, row.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&row, &press);
+        QApplication::sendEvent(&row, &release);
+    }
+};
+
+TEST_F(MenuBarPopoverTest, ModelListsBothSectionsCappedWithTheWholeTroubledCount) {
+    populate(7, 40);
+    auto& model = make();
+    const auto popover = MenuBarPopoverModel::make(model);
+    EXPECT_EQ(popover.troubledCount, 7u);
+    EXPECT_EQ(popover.troubledLabel, "Frozen / Troubled (7)");
+    ASSERT_EQ(popover.troubledRows.size(), 5u);
+    EXPECT_EQ(popover.troubledRows.front().pid, model.problematicProcesses().front().pid);
+    // Troubled apps are apps too: the running list holds them as well, in the view model's order.
+    ASSERT_EQ(popover.appRows.size(), 16u);
+    EXPECT_EQ(popover.appRows.front().pid, model.runningAppsForQuickAccess().front().pid);
+    EXPECT_EQ(popover.virtualMemoryText, "Virtual Memory: Standby");
+    EXPECT_FALSE(popover.temperatureText.has_value());
+
+    model.setLanguage(ZorvLanguage::tr);
+    ZorvVirtualMemorySummary summary;
+    summary.swapUsedBytes = 5'000'000;
+    model.virtualMemorySummary.set(summary);
+    ZorvPulseLiveStatus pulse;
+    pulse.cpuTempCelsius = 54.5;
+    model.suitePulseStatus.set(pulse);
+    const auto turkish = MenuBarPopoverModel::make(model);
+    EXPECT_EQ(turkish.troubledLabel, "Donmuş / Sorunlu (7)");
+    EXPECT_TRUE(turkish.virtualMemoryActive);
+    EXPECT_EQ(turkish.virtualMemoryText, "Sanal Bellek: " + summary.compactBadgeText());
+    EXPECT_EQ(turkish.temperatureText, "55°C");
+}
+
+TEST_F(MenuBarPopoverTest, ViewShowsBothSectionsAtTheirSizeAndHidesTheTroubledOneWhenEmpty) {
+    populate(7, 3);
+    auto& model = make();
+    MenuBarKillPopoverView popover(model, {}, {});
+    popover.show();
+    QApplication::processEvents();
+    EXPECT_EQ(popover.width(), 390);
+    ASSERT_EQ(popover.troubledRows().size(), 5u);
+    ASSERT_EQ(popover.appRows().size(), 10u); // the seven troubled apps and the three others
+    for (auto* row : popover.troubledRows()) {
+        EXPECT_GE(row->height(), row->sizeHint().height());
+    }
+    EXPECT_GE(popover.troubledSection()->height(), popover.troubledSection()->sizeHint().height());
+    EXPECT_LE(popover.appRows().front()->parentWidget()->parentWidget()->height(), 330);
+
+    ProcessSnapshot calm = model.snapshot();
+    for (auto& entry : calm.processes) {
+        entry.healthState = ProcessHealthState::healthy;
+    }
+    model.snapshot.set(calm);
+    EXPECT_FALSE(popover.troubledSection()->isVisible());
+    EXPECT_TRUE(popover.troubledRows().empty());
+}
+
+TEST_F(MenuBarPopoverTest, ControlsReachTheViewModelAndTheCallbacks) {
+    populate(2, 2);
+    auto& model = make();
+    int opened = 0;
+    int quit = 0;
+    MenuBarKillPopoverView popover(
+        model, [&opened] { ++opened; }, [&quit] { ++quit; });
+    popover.show();
+    QApplication::processEvents();
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    model.setInstruments(instruments);
+
+    popover.openStudioButton().click();
+    popover.quickKillButton().click();
+    popover.quitButton().click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(instruments->panelShows, 1);
+    EXPECT_EQ(quit, 1);
+
+    // A row's Kill always asks for the force kill, through the confirmation rule.
+    setConfirmBeforeKill(true);
+    clickKill(*popover.appRows().back());
+    ASSERT_TRUE(model.pendingConfirmation().has_value());
+    EXPECT_EQ(model.pendingConfirmation()->action, KillAction::forceKill);
+    EXPECT_TRUE(fake->actions.empty());
+
+    // "Kill All" never asks.
+    popover.killAllButton().click();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions.size(), 2u);
+    for (const auto& action : fake->actions) {
+        EXPECT_EQ(action.first, KillAction::killTree);
+    }
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,166 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/CountingInstruments.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
+#include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/UI/ZorvFloatingPanel.hpp"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+using app::FloatingQuickKillHUDView;
+
+class QuickKillHUDTest : public testing::StudioViewModelFixture {
+protected:
+    QuickKillHUDTest() {
+        zorv::testing::qtTestApplication();
+        std::int32_t pid = 700;
+        for (const char* name : {"Browser", "Mailer", "Terminal", "browser-helper"}) {
+            ProcessEntry entry = process(pid, name);
+            entry.startTime = static_cast<std::uint64_t>(pid);
+            entry.cpuPercent = 1000 - pid; // the list's order is the fixture's order
+            fake->nextSnapshot.processes.push_back(entry);
+            ++pid;
+        }
+        ProcessEntry daemon = process(4711, "indexd", ProcessKind::backgroundDaemon);
+        fake->nextSnapshot.processes.push_back(daemon);
+    }
+
+    static void typeInto(QLineEdit& field, const QString& text) {
+        for (QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(&field, &press);
+        }
+    }
+
+    static void pressEnter(QLineEdit& field) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&field, &press);
+    }
+
+    static std::vector<std::string> names(const FloatingQuickKillHUDView& view) {
+        std::vector<std::string> shown;
+        for (auto* row : view.rows()) {
+            shown.push_back(row->process().name);
+        }
+        return shown;
+    }
+};
+
+TEST_F(QuickKillHUDTest, TypingFiltersByNameOrIdAndEnterForceKillsTheTopMatch) {
+    auto& model = make();
+    int dismissed = 0;
+    FloatingQuickKillHUDView view(model, [&dismissed] { ++dismissed; });
+    view.show();
+    QApplication::processEvents();
+    // An empty query lists the apps (and troubled processes), not the daemon.
+    EXPECT_EQ(names(view), (std::vector<std::string>{"Browser", "Mailer", "Terminal", "browser-helper"}));
+
+    typeInto(view.searchField(), "ROW");
+    EXPECT_EQ(model.hudSearchQuery(), "ROW");
+    EXPECT_EQ(names(view), (std::vector<std::string>{"Browser", "browser-helper"}));
+    typeInto(view.searchField(), "x");
+    EXPECT_TRUE(view.rows().empty());
+    EXPECT_TRUE(view.emptyText()->isVisible());
+    EXPECT_EQ(view.emptyText()->text(), "No matching running applications");
+    pressEnter(view.searchField()); // nothing matches: nothing happens, the panel stays
+    EXPECT_EQ(dismissed, 0);
+
+    view.searchField().clear();
+    typeInto(view.searchField(), "471");
+    EXPECT_EQ(names(view), (std::vector<std::string>{"indexd"}));
+    view.searchField().clear();
+    typeInto(view.searchField(), "   ");
+    EXPECT_EQ(view.rows().size(), 4u); // spaces only count as empty
+
+    view.searchField().clear();
+    typeInto(view.searchField(), "mail");
+    pressEnter(view.searchField());
+    EXPECT_EQ(dismissed, 1);
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::forceKill, 701));
+}
+
+TEST_F(QuickKillHUDTest, RowKillTakesTheTreeAndAsksFirstWhenConfirmationIsOn) {
+    auto& model = make();
+    setConfirmBeforeKill(true);
+    int dismissed = 0;
+    FloatingQuickKillHUDView view(model, [&dismissed] { ++dismissed; });
+    view.show();
+    QApplication::processEvents();
+    auto* row = view.rows().at(2);
+    const QPointF at = row->killButtonRect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, row->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, row->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    QApplication::sendEvent(row, &release);
+    EXPECT_EQ(dismissed, 1); // the panel closes all the same
+    ASSERT_TRUE(model.pendingConfirmation().has_value());
+    EXPECT_EQ(model.pendingConfirmation()->action, KillAction::killTree);
+    EXPECT_EQ(model.pendingConfirmation()->process.name, "Terminal");
+    EXPECT_TRUE(fake->actions.empty());
+
+    // Target Window closes the panel first, then asks for the crosshair.
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    model.setInstruments(instruments);
+    int crosshairsWhenDismissed = -1;
+    FloatingQuickKillHUDView second(model, [&] { crosshairsWhenDismissed = instruments->crosshairs; });
+    second.targetButton().click();
+    EXPECT_EQ(crosshairsWhenDismissed, 0);
+    EXPECT_EQ(instruments->crosshairs, 1);
+}
+
+TEST_F(QuickKillHUDTest, FooterShowsTheHintOrTheVirtualMemoryInUse) {
+    auto& model = make();
+    FloatingQuickKillHUDView view(model, [] {});
+    view.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.footerHint().isVisible());
+    ZorvVirtualMemorySummary summary;
+    summary.swapTotalBytes = 4'000'000'000;
+    summary.swapUsedBytes = 1'000'000;
+    model.virtualMemorySummary.set(summary);
+    EXPECT_FALSE(view.footerHint().isVisible());
+}
+
+TEST_F(QuickKillHUDTest, ThePanelOfTheAppsInstrumentsHoldsThisViewAndClosesOnItsActions) {
+    auto& model = make();
+    model.setInstruments(std::make_shared<app::KillStudioWindowInstruments>(
+        model, [](app::KillStudioViewModel& viewModel, std::function<void()> onDismiss) -> QWidget* {
+            return new FloatingQuickKillHUDView(viewModel, std::move(onDismiss));
+        }));
+    model.hudSearchQuery.set("left over");
+    model.toggleQuickKillHUD();
+    ASSERT_TRUE(model.isQuickKillHUDVisible());
+    EXPECT_EQ(model.hudSearchQuery(), "");
+    auto* view = qApp->findChild<FloatingQuickKillHUDView*>();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = window->findChild<FloatingQuickKillHUDView*>()) {
+            view = found;
+        }
+    }
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->window()->size(), QSize(640, 480));
+    typeInto(view->searchField(), "Term");
+    pressEnter(view->searchField());
+    EXPECT_FALSE(model.isQuickKillHUDVisible());
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::forceKill, 702));
+}
+
+} // namespace
+} // namespace zorv

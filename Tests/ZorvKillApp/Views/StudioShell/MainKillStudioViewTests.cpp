@@ -1,0 +1,337 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/CountingInstruments.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
+#include "ZorvKillApp/Views/KillHistoryView/KillHistoryView.hpp"
+#include "ZorvKillApp/Views/KillSettingsView/KillSettingsView.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
+#include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsView.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
+#include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioAlerts.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioHeaderBar.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioHealthCards.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioProcessWorkspace.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
+#include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvToastBanner.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvLanguagePicker.hpp"
+#include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+using app::KillSidebarTab;
+using app::MainKillStudioView;
+
+class MainKillStudioViewTest : public testing::StudioViewModelFixture {
+protected:
+    MainKillStudioViewTest() {
+        zorv::testing::qtTestApplication();
+        ProcessEntry app = process(500, "editor");
+        app.startTime = 5000;
+        app.userName = "ada";
+        ProcessEntry frozen = process(501, "stuck", ProcessKind::regularApp, ProcessHealthState::notResponding);
+        ProcessEntry fileManager = process(502, "nautilus", ProcessKind::backgroundDaemon);
+        fake->nextSnapshot.processes = {app, frozen, fileManager};
+        fake->nextSnapshot.problematicCount = 1;
+        fake->nextSnapshot.accessibilityEnabled = true;
+    }
+
+    ~MainKillStudioViewTest() override {
+        delete view;
+        window.reset();
+    }
+
+    MainKillStudioView& open() {
+        make();
+        window = std::make_unique<app::StudioWindow>();
+        view = new MainKillStudioView(*viewModel, window->headerBar(), app::StudioScreenFactory(), nullptr);
+        window->setBody(view);
+        window->show();
+        QApplication::processEvents();
+        return *view;
+    }
+
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+        }
+    }
+
+    std::unique_ptr<app::StudioWindow> window;
+    MainKillStudioView* view = nullptr;
+};
+
+TEST_F(MainKillStudioViewTest, RoutesEveryTabAndKeepsOneScreenForTheThreeProcessTabs) {
+    auto& studio = open();
+    auto* processes = qobject_cast<app::StudioProcessWorkspace*>(studio.screen());
+    ASSERT_NE(processes, nullptr); // the default tab lists the running apps
+    viewModel->selectedTab.set(KillSidebarTab::frozenAndIssues);
+    EXPECT_EQ(studio.screen(), processes);
+    viewModel->selectedTab.set(KillSidebarTab::allProcesses);
+    EXPECT_EQ(studio.screen(), processes);
+
+    viewModel->selectedTab.set(KillSidebarTab::versionAndLogs);
+    EXPECT_NE(qobject_cast<ZorvVersionAndLogsView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::analytics24h);
+    EXPECT_NE(qobject_cast<app::ResourceAnalyticsView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::automationAndAutopsy);
+    EXPECT_NE(dynamic_cast<app::AutopsyAndWatchdogView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::startup);
+    EXPECT_NE(qobject_cast<app::StartupManagerView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::portsAndLocks);
+    EXPECT_NE(qobject_cast<app::PortsAndLocksView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::history);
+    EXPECT_NE(dynamic_cast<app::KillHistoryView*>(studio.screen()), nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::settings);
+    auto* settings = dynamic_cast<app::KillSettingsView*>(studio.screen());
+    ASSERT_NE(settings, nullptr);
+    viewModel->selectedTab.set(KillSidebarTab::settings);
+    EXPECT_EQ(studio.screen(), settings); // the same tab again keeps its screen
+    // Coming back to a process tab builds the list and inspector afresh.
+    viewModel->selectedTab.set(KillSidebarTab::apps);
+    EXPECT_NE(qobject_cast<app::StudioProcessWorkspace*>(studio.screen()), nullptr);
+
+    // A screen made by another maker takes the tab's place.
+    studio.screens().setMaker(KillSidebarTab::history, [](app::KillStudioViewModel&, QWidget* parent) {
+        auto* screen = new QWidget(parent);
+        screen->setObjectName("history screen");
+        return screen;
+    });
+    viewModel->selectedTab.set(KillSidebarTab::history);
+    EXPECT_EQ(studio.screen()->objectName(), "history screen");
+}
+
+TEST_F(MainKillStudioViewTest, SidebarButtonsSelectTabsAndBadgesFollowTheSnapshot) {
+    auto& studio = open();
+    const auto& buttons = studio.sidebar()->tabButtons();
+    ASSERT_EQ(buttons.size(), 10u);
+    buttons[static_cast<std::size_t>(KillSidebarTab::startup)]->click();
+    EXPECT_EQ(viewModel->selectedTab(), KillSidebarTab::startup);
+    EXPECT_TRUE(buttons[static_cast<std::size_t>(KillSidebarTab::startup)]->item().selected);
+    EXPECT_FALSE(buttons[static_cast<std::size_t>(KillSidebarTab::apps)]->item().selected);
+
+    const auto& frozen = buttons[static_cast<std::size_t>(KillSidebarTab::frozenAndIssues)]->item();
+    EXPECT_EQ(frozen.badge, 1);
+    EXPECT_EQ(buttons[static_cast<std::size_t>(KillSidebarTab::allProcesses)]->item().badge, 3);
+    ProcessSnapshot snapshot = viewModel->snapshot();
+    snapshot.problematicCount = 4;
+    viewModel->snapshot.set(snapshot);
+    EXPECT_EQ(buttons[static_cast<std::size_t>(KillSidebarTab::frozenAndIssues)]->item().badge, 4);
+
+    viewModel->setLanguage(ZorvLanguage::tr);
+    EXPECT_EQ(buttons[static_cast<std::size_t>(KillSidebarTab::settings)]->item().title, "Ayarlar & Sağ Tık");
+}
+
+TEST_F(MainKillStudioViewTest, HiddenWindowHoldsNothingButTheAlertsAndIsBuiltAgainWhenShown) {
+    auto& studio = open();
+    ASSERT_TRUE(studio.isBuilt());
+    viewModel->setStudioWindowVisible(false);
+    EXPECT_FALSE(studio.isBuilt());
+    EXPECT_EQ(studio.screen(), nullptr);
+    EXPECT_EQ(studio.headerContent(), nullptr);
+    EXPECT_EQ(window->findChild<app::StudioSidebar*>(), nullptr);
+
+    // The alerts stay attached while hidden.
+    setConfirmBeforeKill(true);
+    viewModel->requestAction(KillAction::forceKill, viewModel->snapshot().processes.front());
+    settle();
+    EXPECT_NE(studio.alerts().confirmation(), nullptr);
+
+    viewModel->selectedTab.set(KillSidebarTab::history);
+    viewModel->setStudioWindowVisible(true);
+    ASSERT_TRUE(studio.isBuilt());
+    EXPECT_NE(dynamic_cast<app::KillHistoryView*>(studio.screen()), nullptr);
+    EXPECT_NE(studio.headerContent(), nullptr);
+}
+
+TEST_F(MainKillStudioViewTest, ConfirmationAlertKillsOnlyOnKillNowAndCancelOrEscapeClearIt) {
+    auto& studio = open();
+    setConfirmBeforeKill(true);
+    const ProcessEntry target = viewModel->snapshot().processes.front();
+
+    viewModel->requestAction(KillAction::forceKill, target);
+    settle();
+    QMessageBox* box = studio.alerts().confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Confirm Process Action");
+    EXPECT_EQ(box->informativeText(), "Terminate editor (PID 500)? Unsaved changes in that app may be lost.");
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(fake->actions.empty());
+    box->findChild<QPushButton*>("cancel")->click();
+    settle();
+    EXPECT_FALSE(viewModel->pendingConfirmation().has_value());
+    EXPECT_EQ(studio.alerts().confirmation(), nullptr);
+    EXPECT_TRUE(fake->actions.empty());
+
+    viewModel->requestAction(KillAction::killTree, target);
+    settle();
+    box = studio.alerts().confirmation();
+    ASSERT_NE(box, nullptr);
+    box->reject(); // Escape or the window manager's close
+    settle();
+    EXPECT_FALSE(viewModel->pendingConfirmation().has_value());
+    EXPECT_TRUE(fake->actions.empty());
+
+    viewModel->requestAction(KillAction::killTree, target);
+    settle();
+    box = studio.alerts().confirmation();
+    ASSERT_NE(box, nullptr);
+    box->findChild<QPushButton*>("act")->click();
+    executor.runUntilIdle();
+    settle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::killTree, 500));
+    EXPECT_FALSE(fake->bypassFlags.front());
+    EXPECT_EQ(studio.alerts().confirmation(), nullptr);
+}
+
+TEST_F(MainKillStudioViewTest, AdministratorAlertOffersTheAdministratorKill) {
+    auto& studio = open();
+    fake->actionResult.requiresAdminPrivilege = true;
+    viewModel->performAction(KillAction::killTree, viewModel->snapshot().processes.front(), false);
+    executor.runUntilIdle();
+    settle();
+    QMessageBox* box = studio.alerts().administrator();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(), "editor (PID 500) is owned by 'ada'. Retry with administrator authorization?");
+    fake->actionResult.requiresAdminPrivilege = false;
+    box->findChild<QPushButton*>("act")->click();
+    executor.runUntilIdle();
+    settle();
+    ASSERT_EQ(fake->actions.size(), 2u);
+    EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::adminForceKill, 500));
+    EXPECT_EQ(studio.alerts().administrator(), nullptr);
+}
+
+TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
+    auto& studio = open();
+    auto* header = studio.headerContent();
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->chips().size(), 1u);
+    auto* troubled = qobject_cast<ZorvCapsuleLabel*>(header->chipWidget(0));
+    ASSERT_NE(troubled, nullptr);
+    EXPECT_EQ(troubled->text(), "1 Frozen / Troubled");
+    emit troubled->clicked();
+    EXPECT_EQ(viewModel->selectedTab(), KillSidebarTab::frozenAndIssues);
+    emit qobject_cast<ZorvCapsuleLabel*>(header->versionBadge())->clicked();
+    EXPECT_EQ(viewModel->selectedTab(), KillSidebarTab::versionAndLogs);
+    EXPECT_TRUE(header->killFrozenButton().isVisibleTo(header));
+
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    viewModel->setInstruments(instruments);
+    header->quickKillButton().click();
+    EXPECT_EQ(instruments->panelShows, 1);
+    EXPECT_EQ(header->targetButton().title(), "Target Window");
+    header->targetButton().click();
+    EXPECT_EQ(instruments->crosshairs, 1);
+    EXPECT_EQ(header->targetButton().title(), "Cancel"); // while the crosshair is up
+
+    header->killFrozenButton().click();
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::killTree, 501));
+}
+
+TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfTheWindowAndItsMenus) {
+    auto& studio = open();
+    auto* menuButton = qobject_cast<ZorvLanguageMenuButton*>(studio.headerContent()->languageMenu());
+    ASSERT_NE(menuButton, nullptr);
+    QAction* turkish = nullptr;
+    for (QAction* action : menuButton->menu()->actions()) {
+        if (action->text().contains(QString::fromUtf8("Türkçe"))) {
+            turkish = action;
+        }
+    }
+    ASSERT_NE(turkish, nullptr);
+    turkish->trigger(); // the menu's own control is replaced: it must outlive its choice
+    settle();
+    EXPECT_EQ(viewModel->language(), ZorvLanguage::tr);
+    EXPECT_EQ(studio.sidebar()->tabButtons().front()->item().title, "Donmuş & Hatalılar");
+    EXPECT_EQ(studio.headerContent()->quickKillButton().title(), "Hızlı HUD");
+    EXPECT_EQ(window->menuBar()->actions().at(1)->text(), QString::fromUtf8("Düzen"));
+    viewModel->setLanguage(ZorvLanguage::en);
+    ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
+}
+
+TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) {
+    auto& studio = open();
+    auto& card = studio.sidebar()->healthCard();
+    EXPECT_FALSE(studio.sidebar()->radarCard().isVisibleTo(studio.sidebar()));
+    static_cast<QAbstractButton*>(card.pauseButton())->click();
+    EXPECT_TRUE(viewModel->isPollingPaused());
+    static_cast<QAbstractButton*>(card.pauseButton())->click();
+    EXPECT_FALSE(viewModel->isPollingPaused());
+
+    static_cast<QAbstractButton*>(card.fileManagerRescueButton())->click();
+    EXPECT_EQ(viewModel->toastMessage(), "Restarted nautilus — the session automatically relaunches it.");
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::forceKill, 502));
+
+    static_cast<QAbstractButton*>(card.panelRescueButton())->click();
+    EXPECT_EQ(viewModel->toastMessage(), "plasmashell process not found.");
+    EXPECT_TRUE(viewModel->toastIsError());
+    EXPECT_EQ(fake->actions.size(), 1u);
+}
+
+TEST_F(MainKillStudioViewTest, ToastShowsTheMessageAndGoesWithIt) {
+    auto& studio = open();
+    ASSERT_NE(studio.toastLayer(), nullptr);
+    EXPECT_EQ(studio.toastLayer()->banner(), nullptr);
+    viewModel->showToast("Done", false);
+    auto* banner = studio.toastLayer()->banner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->message(), "Done");
+    // It comes in from the bottom edge and rests 18 points above it, centred.
+    const auto resting = [&] {
+        const QPoint at = banner->mapTo(&studio, QPoint(0, 0));
+        return at.y() + banner->height() == studio.height() - 18 &&
+               std::abs(at.x() + banner->width() / 2 - studio.width() / 2) <= 1;
+    };
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !resting() && std::chrono::steady_clock::now() < deadline;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(resting());
+    viewModel->showToast("Failed", true);
+    EXPECT_EQ(studio.toastLayer()->banner(), banner); // replaced in place
+    EXPECT_TRUE(banner->isError());
+    viewModel->toastMessage.set(std::nullopt);
+    EXPECT_EQ(studio.toastLayer()->banner(), nullptr);
+}
+
+TEST_F(MainKillStudioViewTest, AtTheDefaultSizeTheSidebarCardsKeepTheirHeight) {
+    fake->nextSnapshot.accessibilityEnabled = false; // both cards
+    auto& studio = open();
+    window->resize(app::StudioWindow::defaultSize);
+    settle();
+    EXPECT_EQ(studio.sidebar()->width(), 236);
+    for (QWidget* card :
+         std::initializer_list<QWidget*>{&studio.sidebar()->radarCard(), &studio.sidebar()->healthCard()}) {
+        ASSERT_TRUE(card->isVisible());
+        EXPECT_GE(card->height(), card->sizeHint().height()) << card->objectName().toStdString();
+    }
+    window->resize(880, 620);
+    settle();
+    EXPECT_EQ(studio.sidebar()->width(), 196);
+}
+
+} // namespace
+} // namespace zorv

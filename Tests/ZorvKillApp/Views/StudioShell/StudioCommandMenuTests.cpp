@@ -1,0 +1,108 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
+#include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/UI/ZorvAppMenuController.hpp"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+class StudioCommandMenuTest : public testing::StudioViewModelFixture {
+protected:
+    StudioCommandMenuTest() {
+        zorv::testing::qtTestApplication();
+        ProcessEntry entry = process(900, "editor");
+        entry.startTime = 9;
+        fake->nextSnapshot.processes = {entry};
+    }
+
+    // The command menu: the second "ZorvKill" of the menu bar, after the app menu and Edit.
+    static QMenu* commandMenu(app::StudioWindow& window) {
+        const auto tops = window.menuBar()->actions();
+        QMenu* menu = tops.at(2)->menu();
+        window.menuController().menuNeedsUpdate(menu);
+        return menu;
+    }
+
+    static std::size_t count(const std::vector<std::string>& journal, const std::string& name) {
+        return static_cast<std::size_t>(std::count(journal.begin(), journal.end(), name));
+    }
+};
+
+TEST_F(StudioCommandMenuTest, ItemsTheirShortcutsAndEnabledStateFollowTheSelection) {
+    auto& model = make();
+    app::StudioWindow window({app::studioCommandMenu(model)});
+    QStringList tops;
+    for (QAction* top : window.menuBar()->actions()) {
+        tops << top->text();
+    }
+    EXPECT_EQ(tops, (QStringList{"ZorvKill", "Edit", "ZorvKill", "Window"}));
+    QMenu* menu = commandMenu(window);
+    const auto items = menu->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[0]->text(), "Force Kill Selected Process");
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(items[5]->text(), "Quick Kill Floating HUD (⌥⌘K)");
+    EXPECT_FALSE(window.menuController().validateMenuItem(items[0]));
+    EXPECT_FALSE(window.menuController().validateMenuItem(items[1]));
+
+    model.selectProcess(model.snapshot().processes.front());
+    EXPECT_TRUE(window.menuController().validateMenuItem(items[0]));
+    commandMenu(window); // opening the menu again enables the two items
+    setConfirmBeforeKill(true);
+    items[0]->trigger();
+    ASSERT_TRUE(model.pendingConfirmation().has_value());
+    EXPECT_EQ(model.pendingConfirmation()->action, KillAction::forceKill);
+    setConfirmBeforeKill(false);
+    model.pendingConfirmation.set(std::nullopt);
+    items[1]->trigger();
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::killTree, 900));
+
+    model.setLanguage(ZorvLanguage::tr);
+    menu = commandMenu(window);
+    EXPECT_EQ(menu->actions()[3]->text(), QString::fromUtf8("Süreçleri ve Başlangıcı Yenile"));
+}
+
+TEST_F(StudioCommandMenuTest, RefreshReloadsWhatTheOpenTabShowsAfterTheProcesses) {
+    auto& model = make();
+    struct Case {
+        app::KillSidebarTab tab;
+        std::string extra;
+    };
+    for (const Case& c : std::vector<Case>{{app::KillSidebarTab::startup, "loadStartupItems"},
+                                           {app::KillSidebarTab::portsAndLocks, "scanListeningPorts"},
+                                           {app::KillSidebarTab::analytics24h, "buildUsageReport"},
+                                           {app::KillSidebarTab::history, ""}}) {
+        model.selectedTab.set(c.tab);
+        executor.runUntilIdle();
+        fake->journal.clear();
+        fake->startupScans.clear();
+        app::runStudioRefreshCommand(model);
+        executor.runUntilIdle();
+        EXPECT_EQ(count(fake->journal, "captureSnapshot"), 1u) << app::rawValue(c.tab);
+        for (const char* extra : {"loadStartupItems", "scanListeningPorts"}) {
+            EXPECT_EQ(count(fake->journal, extra), c.extra == extra ? 1u : 0u) << app::rawValue(c.tab) << extra;
+        }
+        if (c.extra == "loadStartupItems") {
+            EXPECT_EQ(fake->startupScans, std::vector<bool>{false}); // never the deep scan
+        }
+        if (c.extra == "buildUsageReport") {
+            EXPECT_EQ(count(fake->journal, "buildUsageReport"), 2u); // the refresh's and the rebuild
+        }
+    }
+}
+
+} // namespace
+} // namespace zorv
