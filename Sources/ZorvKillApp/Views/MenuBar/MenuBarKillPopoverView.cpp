@@ -204,7 +204,7 @@ QWidget* MenuBarKillPopoverView::makeFooter() {
             onOpenStudio_();
         }
     });
-    quickKill_ = new StudioSymbolButton("", QStringLiteral("⌥⌘K"), ZorvGlassButtonStyle{false}, footer);
+    quickKill_ = new StudioSymbolButton("", QStringLiteral("Alt+Super+K"), ZorvGlassButtonStyle{false}, footer);
     connect(quickKill_, &QAbstractButton::clicked, this, [this] { studioOperations::toggleQuickKillHUD(viewModel_); });
     quit_ = new StudioSymbolButton("power", QString(), ZorvGlassButtonStyle{false}, footer);
     connect(quit_, &QAbstractButton::clicked, this, [this] {

@@ -126,7 +126,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     connect(offload_, &QAbstractButton::clicked, this,
             [this] { dismissThen([&viewModel = viewModel_] { studioOperations::runSmartRAMOffload(viewModel); }); });
     footer->addWidget(offload_);
-    footer->addWidget(makePlainLabel("⌥⌘K", zorvMonospacedFont(ZorvTextStyle::caption2, QFont::Bold),
+    footer->addWidget(makePlainLabel("Alt+Super+K", zorvMonospacedFont(ZorvTextStyle::caption2, QFont::Bold),
                                      ZorvGlassTokens::textSecondary, this));
     column->addLayout(footer);
 

@@ -63,12 +63,12 @@ ZorvCustomMenu studioCommandMenu(KillStudioViewModel& viewModel) {
             ZorvMenuElement::item(title(viewModel, "Refresh Processes & Startup", "Süreçleri ve Başlangıcı Yenile"),
                                   "r", zorvKeyModifiers::command, always, {}, false,
                                   [&viewModel] { runStudioRefreshCommand(viewModel); }),
-            ZorvMenuElement::item(title(viewModel, "Target Frozen Window (⌥⌘X)", "Donmuş Pencereyi Hedefle (⌥⌘X)"), "",
-                                  0, always, {}, false,
-                                  [&viewModel] { studioOperations::toggleCrosshairTargeting(viewModel); }),
-            ZorvMenuElement::item(title(viewModel, "Quick Kill Floating HUD (⌥⌘K)", "Hızlı Öldürme Paneli HUD (⌥⌘K)"),
-                                  "", 0, always, {}, false,
-                                  [&viewModel] { studioOperations::toggleQuickKillHUD(viewModel); }),
+            ZorvMenuElement::item(
+                title(viewModel, "Target Frozen Window (Alt+Super+X)", "Donmuş Pencereyi Hedefle (Alt+Super+X)"), "", 0,
+                always, {}, false, [&viewModel] { studioOperations::toggleCrosshairTargeting(viewModel); }),
+            ZorvMenuElement::item(
+                title(viewModel, "Quick Kill Floating HUD (Alt+Super+K)", "Hızlı Öldürme Paneli HUD (Alt+Super+K)"), "",
+                0, always, {}, false, [&viewModel] { studioOperations::toggleQuickKillHUD(viewModel); }),
         });
 }
 

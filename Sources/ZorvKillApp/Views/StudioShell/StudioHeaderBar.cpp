@@ -137,8 +137,8 @@ void StudioHeaderBar::refresh(KillStudioProperty property) {
     if (property == KillStudioProperty::language) {
         rebuildLanguageControls();
         quickKill_->setTitle(qs(viewModel_.t("Quick HUD", "Hızlı HUD")));
-        quickKill_->setToolTip(qs(viewModel_.t("Quick Kill HUD (⌥⌘K)", "Hızlı Öldürme HUD (⌥⌘K)")));
-        target_->setToolTip(qs(viewModel_.t("Target Window (⌥⌘X)", "Pencere Hedefle (⌥⌘X)")));
+        quickKill_->setToolTip(qs(viewModel_.t("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme HUD (Alt+Super+K)")));
+        target_->setToolTip(qs(viewModel_.t("Target Window (Alt+Super+X)", "Pencere Hedefle (Alt+Super+X)")));
         killFrozen_->setTitle(qs(viewModel_.t("Kill Frozen", "Donmuşları Öldür")));
         version_->setToolTip(qs(viewModel_.t("Open Version & Release Logs", "Sürüm ve Değişiklik Loglarını Aç")));
     }

@@ -52,7 +52,7 @@ TEST_F(StudioCommandMenuTest, ItemsTheirShortcutsAndEnabledStateFollowTheSelecti
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
     EXPECT_TRUE(items[2]->isSeparator());
     EXPECT_EQ(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    EXPECT_EQ(items[5]->text(), "Quick Kill Floating HUD (⌥⌘K)");
+    EXPECT_EQ(items[5]->text(), "Quick Kill Floating HUD (Alt+Super+K)");
     EXPECT_FALSE(window.menuController().validateMenuItem(items[0]));
     EXPECT_FALSE(window.menuController().validateMenuItem(items[1]));
 
