@@ -34,9 +34,9 @@ struct ZorvWebPageAgentBridge {
     // "top", "bottom", "up" or anything else for down, in any case; `amount` in pixels.
     static std::string scrollScript(std::string_view direction, std::int64_t amount);
 
-    // The text as a quoted, escaped JavaScript string literal: JSON's escapes, with "/" written "\/"
-    // and the line and paragraph separators as \u2028 and \u2029, so that the literal can also stand
-    // inside an HTML script element. Text that is not UTF-8 gives the empty literal.
+    // The text as a quoted, escaped JavaScript string literal: JSON's escapes, with "/" written "\/",
+    // "<" as \u003c and the line and paragraph separators as \u2028 and \u2029, so that the literal
+    // can also stand inside an HTML script element. Text that is not UTF-8 gives the empty literal.
     static std::string jsonStringLiteral(std::string_view text);
 
     // The header line, the element refs and the page content (or only what changed) of the snapshot

@@ -332,6 +332,8 @@ std::string ZorvWebPageAgentBridge::jsonStringLiteral(std::string_view text) {
     std::string quoted = written.substr(1, written.size() - 2);
     // Outside the quotes there is nothing, and inside a JSON string "/" never starts an escape.
     replaceAll(quoted, "/", "\\/");
+    // "<" too: inside a script element "<!--" followed by "<script" changes where the element ends.
+    replaceAll(quoted, "<", "\\u003c");
     replaceAll(quoted, "\u2028", "\\u2028");
     replaceAll(quoted, "\u2029", "\\u2029");
     return quoted;

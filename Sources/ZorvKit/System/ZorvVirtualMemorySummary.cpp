@@ -2,19 +2,12 @@
 
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 namespace zorv {
 namespace {
-
-// "%.<digits>f" with a point, whatever the process locale.
-std::string fixed(double value, int digits) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-    return std::string(buffer, result.ptr);
-}
 
 // part ÷ whole × 100, the division first, held to 0…100; 0 for a whole below one byte.
 double percent(std::int64_t part, std::int64_t whole) {
@@ -111,19 +104,19 @@ std::string ZorvVirtualMemorySummary::compactVirtualUsedToken() const {
     if (used > 0) {
         const double gigabytes = static_cast<double>(used) / 1e9;
         if (gigabytes >= 100) {
-            return fixed(gigabytes, 0) + "G";
+            return text::fixedPoint(gigabytes, 0) + "G";
         }
         if (gigabytes >= 1) {
-            return fixed(gigabytes, 1) + "G";
+            return text::fixedPoint(gigabytes, 1) + "G";
         }
-        return fixed(static_cast<double>(used) / 1e6, 0) + "M";
+        return text::fixedPoint(static_cast<double>(used) / 1e6, 0) + "M";
     }
     const auto capacity = totalVirtualAllocatedBytes();
     if (capacity < 1) {
         return "0G";
     }
     const double gigabytes = static_cast<double>(capacity) / 1e9;
-    return fixed(gigabytes, gigabytes >= 10 ? 0 : 1) + "G";
+    return text::fixedPoint(gigabytes, gigabytes >= 10 ? 0 : 1) + "G";
 }
 
 } // namespace zorv

@@ -1,4 +1,5 @@
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -9,13 +10,6 @@
 
 namespace zorv {
 namespace {
-
-// "%.<precision>f" without any locale: to_chars always writes a point and never groups digits.
-std::string fixed(double value, int precision) {
-    char buffer[400]; // enough for the widest double in fixed notation
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    return std::string(buffer, result.ptr);
-}
 
 std::string decimal(std::int64_t value) {
     char buffer[24];
@@ -61,15 +55,15 @@ std::string ZorvByteFormatter::format(std::int64_t bytes) {
         return decimal(n) + " B";
     }
     if (n <= 999'999) {
-        return fixed(value / 1e3, 1) + " KB";
+        return text::fixedPoint(value / 1e3, 1) + " KB";
     }
     if (n <= 999'999'999) {
-        return fixed(value / 1e6, 1) + " MB";
+        return text::fixedPoint(value / 1e6, 1) + " MB";
     }
     if (n <= 999'999'999'999) {
-        return fixed(value / 1e9, 2) + " GB";
+        return text::fixedPoint(value / 1e9, 2) + " GB";
     }
-    return fixed(value / 1e12, 2) + " TB";
+    return text::fixedPoint(value / 1e12, 2) + " TB";
 }
 
 std::string ZorvByteFormatter::formatRate(double bytesPerSecond) {
@@ -78,15 +72,15 @@ std::string ZorvByteFormatter::formatRate(double bytesPerSecond) {
         return decimal(static_cast<std::int64_t>(std::round(value))) + " B/s";
     }
     if (value < 1e6) {
-        return fixed(value / 1e3, 1) + " KB/s";
+        return text::fixedPoint(value / 1e3, 1) + " KB/s";
     }
     if (value < 1e9) {
-        return fixed(value / 1e6, 1) + " MB/s";
+        return text::fixedPoint(value / 1e6, 1) + " MB/s";
     }
     if (std::isinf(value)) {
         return "inf GB/s";
     }
-    return fixed(value / 1e9, 2) + " GB/s";
+    return text::fixedPoint(value / 1e9, 2) + " GB/s";
 }
 
 std::string ZorvByteFormatter::formatDuration(double seconds) {

@@ -1,6 +1,7 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
@@ -258,6 +259,12 @@ std::vector<size_t> characterBoundaries(std::string_view text) {
         }
     }
     return boundaries;
+}
+
+std::string fixedPoint(double value, int digits) {
+    char buffer[400]; // the widest double in fixed notation, with up to 60 digits after the point
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 } // namespace zorv::text

@@ -46,6 +46,11 @@ int compareLocalizedIgnoringCase(std::string_view a, std::string_view b);
 // `replacement`.
 std::string replacingNonAlphanumerics(std::string_view text, std::string_view replacement);
 
+// "%.<digits>f" with a point and no grouping, whatever the process's locale (the app runs in the
+// user's, where printf may write a decimal comma); not-a-number and infinities as printf writes them.
+// `digits` is at most 60.
+std::string fixedPoint(double value, int digits);
+
 // The number of user-perceived characters (extended grapheme clusters).
 size_t characterCount(std::string_view text);
 

@@ -1,4 +1,8 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/LeakFreezePresenter.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalFocusPresenter.hpp"
+#include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppRowModel.hpp"
+#include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsFormat.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
@@ -22,6 +26,19 @@ TEST(AppLocale, TheKitFormatsTheSameUnderADecimalCommaLocale) {
     EXPECT_EQ(zorv::ZorvByteFormatter::format(2'345'000'000), "2.35 GB");
     EXPECT_EQ(zorv::json::encode(nlohmann::json{{"share", 12.5}, {"count", 1234567}}),
               std::optional<std::string>("{\"count\":1234567,\"share\":12.5}"));
+
+    // The screens' figures too, in either interface language.
+    EXPECT_EQ(zorv::app::percentText(12.5), "12.5%");
+    zorv::ProcessEntry busy;
+    busy.cpuPercent = 50;
+    EXPECT_EQ(zorv::app::powerConsumerRow(busy).cpuText, "50.0%");
+    zorv::MemoryLeakAlert shrinking;
+    shrinking.growthMBPerMinute = -1.5;
+    EXPECT_NE(zorv::app::memoryLeakRow(shrinking).growthText.find("(-1.5 MB/dk)"), std::string::npos);
+    zorv::AppUsageSummary app;
+    app.cpuSharePercent = 33.25;
+    const auto row = zorv::app::makeAnalyticsAppRow(1, app, zorv::UsageMetricFocus::cpu, zorv::ZorvLanguage::tr);
+    EXPECT_EQ(row.columns.at(0).shareLine, "CPU 33.2%");
 
     QLocale::setDefault(previousQt);
     std::setlocale(LC_ALL, previous.c_str());

@@ -104,7 +104,8 @@ TEST(PageScripts, StringLiteralsEscapeWhatCouldEndTheStringOrTheScriptElement) {
         {R"(say "hi")", R"("say \"hi\"")"},
         {"a\\b", R"("a\\b")"},
         {"one\ntwo\r\n", R"("one\ntwo\r\n")"},
-        {"</script><script>", R"("<\/script><script>")"},
+        {"</script><script>", R"("\u003c\/script>\u003cscript>")"},
+        {"<!--<script>", R"("\u003c!--\u003cscript>")"},
         {"x\u2028y\u2029z", R"("x\u2028y\u2029z")"},
         {"ğüşİ ✓", "\"ğüşİ ✓\""},
         {"\xff\xfe", R"("")"}, // not UTF-8

@@ -141,6 +141,7 @@ TEST(PageScriptsInBrowser, FillSetsFieldsFiresEventsAndSurvivesEveryHostileText)
         R"(He said "hi" and 'bye')",
         "line one\nline two\r\nline three",
         "</script><script>window.__injected = 1;</script>",
+        "<!--<script>window.__injected = 2;</script>",
         "before\u2028between\u2029after",
         R"(back\slash ${template} `tick`)",
     };

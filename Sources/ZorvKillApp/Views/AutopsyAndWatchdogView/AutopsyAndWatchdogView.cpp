@@ -317,6 +317,7 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
     if (report.offersTrash) {
         auto* trash = button({}, ZorvGlassButtonStyle{false}, "trash");
         trash->setObjectName("trashReport");
+        trash->setSymbolColour(ZorvGlassTokens::danger);
         trash->setToolTip(QString::fromStdString(display.trashHelp));
         connect(trash, &QAbstractButton::clicked, this, [this, source] { viewModel_.trashCrashReport(source); });
         buttons->addWidget(trash);

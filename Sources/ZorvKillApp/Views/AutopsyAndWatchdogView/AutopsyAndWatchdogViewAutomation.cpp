@@ -6,6 +6,7 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalFocusPresenter.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/WatchdogRulePresenter.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -106,7 +107,7 @@ QWidget* AutopsyAndWatchdogView::buildThermalRadar() {
             auto* line = new QHBoxLayout(rowWidget);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(8);
-            line->addWidget(new SymbolIcon("app", ZorvGlassTokens::textSecondary, 20));
+            line->addWidget(new ProcessIconWidget(process, 20));
             line->addWidget(label(consumer.name, subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary));
             line->addStretch(1);
             line->addWidget(label(consumer.cpuText, monospaced(10, QFont::Bold), consumer.cpuColour));

@@ -2,17 +2,18 @@
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace zorv::app {
 
 MemoryLeakRow memoryLeakRow(const MemoryLeakAlert& alert) {
-    char rate[400];
-    std::snprintf(rate, sizeof rate, "%+.1f MB/dk", alert.growthMBPerMinute);
+    // printf's "%+.1f": a sign always, "-" only for a value whose sign bit is set.
+    const double growth = alert.growthMBPerMinute;
+    const std::string rate = (std::signbit(growth) ? "" : "+") + text::fixedPoint(growth, 1) + " MB/dk";
     return {alert.pid, alert.appName, "PID " + std::to_string(alert.pid),
             "+" + ZorvByteFormatter::format(alert.growthBytes) + " (" + rate + ")",
             "\u2192 " + ZorvByteFormatter::format(alert.currentBytes)};

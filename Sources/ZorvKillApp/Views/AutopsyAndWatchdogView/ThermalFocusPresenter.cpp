@@ -3,9 +3,9 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 namespace zorv::app {
 
@@ -38,15 +38,11 @@ PowerStateDisplay powerState(const ThermalBatterySnapshot& reading, ZorvLanguage
 }
 
 std::string totalCPUText(double cpuTotalPercent) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "CPU %.0f%%", std::round(cpuTotalPercent));
-    return buffer;
+    return "CPU " + text::fixedPoint(std::round(cpuTotalPercent), 0) + "%";
 }
 
 PowerConsumerRow powerConsumerRow(const ProcessEntry& process) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", process.cpuPercent);
-    return {process.pid, process.name, buffer,
+    return {process.pid, process.name, text::fixedPoint(process.cpuPercent, 1) + "%",
             process.cpuPercent >= 50 ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary};
 }
 

@@ -1,23 +1,17 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/WatchdogRulePresenter.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 namespace zorv::app {
 
 namespace {
 
-std::string fixed(const char* format, double value) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
 // Whole percent, cut toward zero; a value too large for a whole number type still prints its digits.
 std::string wholeNumber(double value) {
-    return fixed("%.0f", std::trunc(value));
+    return text::fixedPoint(std::trunc(value), 0);
 }
 
 } // namespace
@@ -33,7 +27,7 @@ std::string describeRule(const WatchdogRule& rule, ZorvLanguage language) {
                         language);
     }
     case WatchdogConditionKind::memoryLimitExceeded: {
-        const std::string threshold = fixed("%.1f", rule.thresholdValue);
+        const std::string threshold = text::fixedPoint(rule.thresholdValue, 1);
         return zorvText("Trigger when RAM \u2265 " + threshold + " GB for " + duration + "s" + suffix,
                         "RAM " + duration + " sn boyunca \u2265 " + threshold + " GB olduğunda tetiklenir" + suffix, {},
                         language);

@@ -6,7 +6,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
-#include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
+#include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -92,25 +92,6 @@ protected:
 private:
     std::string symbol_;
     QColor colour_;
-};
-
-// The process's own icon from the shared cache, drawn at the given size.
-class ProcessIconWidget final : public QWidget {
-public:
-    ProcessIconWidget(const ProcessEntry& process, int size, QWidget* parent)
-        : QWidget(parent), image_(ProcessIconCache::shared().icon(process)) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRectF(rect()), image_, QRectF());
-    }
-
-private:
-    QPixmap image_;
 };
 
 // A bold caption on a tinted capsule: the inspector's tags.

@@ -2,9 +2,9 @@
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 namespace zorv::app {
@@ -33,9 +33,7 @@ void fillHeader(ProcessInspectorDisplay& display, const ProcessInspectorInputs& 
 }
 
 std::string percent(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", value);
-    return buffer;
+    return text::fixedPoint(value, 1) + "%";
 }
 
 void fillMetrics(ProcessInspectorDisplay& display, const ProcessInspectorInputs& inputs) {

@@ -8,9 +8,12 @@
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
+#include <QAbstractItemView>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace zorv::app {
 
@@ -65,10 +68,57 @@ qreal paintText(QPainter& painter, QPointF left, const QString& text, const QFon
     return metrics.horizontalAdvance(shown);
 }
 
+QFont nameFont() {
+    return zorvSystemFont(13.5, QFont::DemiBold);
+}
+
+qreal nameRoom(QPointF left, qreal maxRight) {
+    return std::max<qreal>(40, maxRight - left.x() - 200);
+}
+
+qreal capsuleWidth(const QString& text, const QFont& font, qreal padding) {
+    return QFontMetricsF(font).horizontalAdvance(text) + padding * 2;
+}
+
+// Where the auto-freeze and guard marks stand on the name line: after the name and the badges, as
+// painted, so their tooltips answer where they are drawn.
+struct NameLineMarks {
+    QRectF autoFreeze;
+    QRectF guard;
+    qreal end = 0;
+};
+
+NameLineMarks nameLineMarks(QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
+    const QFontMetricsF nameMetrics(nameFont());
+    qreal x = left.x() +
+              nameMetrics.horizontalAdvance(
+                  nameMetrics.elidedText(qText(card.name), Qt::ElideRight, nameRoom(left, maxRight))) +
+              6;
+    if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
+        x += capsuleWidth(qText(card.frozenText), zorvSystemFont(9.5, QFont::Bold), 6) + 6;
+    } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
+        x += ProcessHealthBadge(card.healthState, card.language).sizeHint().width() + 6;
+    }
+    if (card.leakText) {
+        x += capsuleWidth(qText(*card.leakText), monospaced(9.5, QFont::Bold), 6) + 6;
+    }
+    NameLineMarks marks;
+    if (card.showsAutoFreezeMark) {
+        marks.autoFreeze = QRectF(x, left.y() - 5.5, 11, 11);
+        x += 17;
+    }
+    if (card.showsGuardMark) {
+        marks.guard = QRectF(x, left.y() - 5.5, 11, 11);
+        x += 17;
+    }
+    marks.end = x;
+    return marks;
+}
+
 void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
     qreal x = left.x();
-    x += paintText(painter, {x, left.y()}, qText(card.name), zorvSystemFont(13.5, QFont::DemiBold),
-                   ZorvGlassTokens::textPrimary, std::max<qreal>(40, maxRight - x - 200)) +
+    x += paintText(painter, {x, left.y()}, qText(card.name), nameFont(), ZorvGlassTokens::textPrimary,
+                   nameRoom(left, maxRight)) +
          6;
     if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
         x += paintCapsule(painter, {x, left.y()}, qText(card.frozenText), zorvSystemFont(9.5, QFont::Bold),
@@ -84,15 +134,14 @@ void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const Proces
                           ramViolet.withOpacity(0.28), ramVioletText, 6) +
              6;
     }
+    const NameLineMarks marks = nameLineMarks(left, maxRight, card);
     if (card.showsAutoFreezeMark) {
-        paintSymbolGlyph(painter, QRectF(x, left.y() - 5.5, 11, 11), "snowflake", toQColor(autoFreezeCyan));
-        x += 17;
+        paintSymbolGlyph(painter, marks.autoFreeze, "snowflake", toQColor(autoFreezeCyan));
     }
     if (card.showsGuardMark) {
-        paintSymbolGlyph(painter, QRectF(x, left.y() - 5.5, 11, 11), "shield.lefthalf.filled",
-                         toQColor(ZorvGlassTokens::success));
-        x += 17;
+        paintSymbolGlyph(painter, marks.guard, "shield.lefthalf.filled", toQColor(ZorvGlassTokens::success));
     }
+    x = marks.end;
     if (card.showsSystemBadge) {
         paintCapsule(painter, {x, left.y()}, "SYS", monospaced(9, QFont::Bold),
                      ZorvGlassTokens::warning.withOpacity(0.22), ZorvGlassTokens::warning, 5);
@@ -113,18 +162,16 @@ void paintIdentityLine(QPainter& painter, QPointF left, qreal maxRight, const Pr
     }
 }
 
-void paintPathLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card,
+void paintPathLine(QPainter& painter, QPointF left, const ProcessRowCardModel& card,
                    const ProcessRowCardGeometry& geometry) {
     paintSymbolGlyph(painter, QRectF(left.x(), left.y() - 5, 10, 10), card.pathSymbol,
                      toQColor(ZorvGlassTokens::textMuted));
     const QFont font = monospaced(10.5);
     const QFontMetricsF metrics(font);
-    const qreal room = std::max<qreal>(20, maxRight - left.x() - 15 - (card.showsPathButtons ? 40 : 0));
-    const QString shown = metrics.elidedText(qText(card.path), Qt::ElideMiddle, room);
+    const QString shown = metrics.elidedText(qText(card.path), Qt::ElideMiddle, geometry.path.width());
     painter.setPen(toQColor(ZorvGlassTokens::textMuted));
     painter.setFont(font);
-    painter.drawText(QRectF(left.x() + 15, left.y() - metrics.height() / 2, room, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(geometry.path, Qt::AlignLeft | Qt::AlignVCenter, shown);
     if (card.showsPathButtons) {
         const QColor ink = toQColor(ZorvGlassTokens::textSecondary);
         paintSymbolGlyph(painter, geometry.copyButton, "doc.on.doc", ink);
@@ -175,6 +222,13 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
     const qreal textRight = geometry.figures.left() - 8;
     geometry.revealButton = QRectF(textRight - 12, pathY - 6, 12, 12);
     geometry.copyButton = QRectF(geometry.revealButton.left() - 18, pathY - 6, 12, 12);
+    const qreal textLeft = geometry.icon.right() + 10;
+    const qreal pathHeight = QFontMetricsF(monospaced(10.5)).height();
+    const qreal pathRoom = std::max<qreal>(20, textRight - textLeft - 15 - (card.showsPathButtons ? 40 : 0));
+    geometry.path = QRectF(textLeft + 15, pathY - pathHeight / 2, pathRoom, pathHeight);
+    const NameLineMarks marks = nameLineMarks({textLeft, geometry.card.top() + 9 + 8.5}, textRight, card);
+    geometry.autoFreezeMark = marks.autoFreeze;
+    geometry.guardMark = marks.guard;
     return geometry;
 }
 
@@ -194,11 +248,55 @@ ProcessRowCardGeometry::Hit ProcessRowCardGeometry::hitAt(QPointF point, const P
     return Hit::none;
 }
 
+std::optional<std::string> ProcessRowCardGeometry::tooltipAt(QPointF point, const ProcessRowCardModel& model) const {
+    switch (hitAt(point, model)) {
+    case Hit::kill:
+        return model.killTooltip;
+    case Hit::copy:
+        return model.copyTooltip;
+    case Hit::reveal:
+        return model.revealTooltip;
+    case Hit::checkBox:
+        return std::nullopt;
+    case Hit::none:
+        break;
+    }
+    if (model.showsAutoFreezeMark && autoFreezeMark.adjusted(-2, -2, 2, 2).contains(point)) {
+        return model.autoFreezeTooltip;
+    }
+    if (model.showsGuardMark && guardMark.adjusted(-2, -2, 2, 2).contains(point)) {
+        return model.guardTooltip;
+    }
+    if (!model.path.empty() && path.contains(point)) {
+        return model.fullPath;
+    }
+    if (figures.contains(point)) {
+        return model.figuresTooltip;
+    }
+    return std::nullopt;
+}
+
 ProcessRowCardDelegate::ProcessRowCardDelegate(CardProvider cardFor, QObject* parent)
     : QStyledItemDelegate(parent), cardFor_(std::move(cardFor)) {}
 
 QSize ProcessRowCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), rowHeight};
+}
+
+bool ProcessRowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const ProcessRowCardModel card = cardFor_(index.row(), true);
+    const auto tip = processRowCardGeometry(option.rect, card).tooltipAt(event->pos(), card);
+    if (!tip || tip->empty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), qText(*tip), view);
+    return true;
 }
 
 void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -226,7 +324,7 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     paintNameLine(*painter, {textLeft, top + 8.5}, textRight, card);
     paintIdentityLine(*painter, {textLeft, top + 17 + 3 + 7}, textRight, card);
     if (!card.path.empty()) {
-        paintPathLine(*painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, textRight, card, geometry);
+        paintPathLine(*painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, card, geometry);
     }
     paintFigures(*painter, geometry.figures, card);
     if (card.showsKillButton) {

@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace zorv::app {
 
@@ -17,9 +19,15 @@ struct ProcessRowCardGeometry {
     QRectF copyButton;
     QRectF revealButton;
     QRectF figures;
+    QRectF path;
+    QRectF autoFreezeMark;
+    QRectF guardMark;
 
     enum class Hit { none, checkBox, copy, reveal, kill };
     Hit hitAt(QPointF point, const ProcessRowCardModel& card) const;
+    // The hover text at `point`: the buttons' and marks' own, the full path over the shortened one,
+    // the tree figures' breakdown over the figures; none elsewhere.
+    std::optional<std::string> tooltipAt(QPointF point, const ProcessRowCardModel& card) const;
 };
 
 ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const ProcessRowCardModel& card);
@@ -38,6 +46,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     ProcessRowCardModel cardAt(int row, bool isHovering) const { return cardFor_(row, isHovering); }
 

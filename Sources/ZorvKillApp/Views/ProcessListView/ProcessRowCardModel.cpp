@@ -4,8 +4,7 @@
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
-
-#include <cstdio>
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 namespace zorv::app {
 
@@ -17,12 +16,6 @@ bool isUnresponsiveOrZombie(ProcessHealthState state) {
 
 bool isTroubled(ProcessHealthState state) {
     return state != ProcessHealthState::stopped && state != ProcessHealthState::healthy;
-}
-
-std::string percent(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
 }
 
 ZorvColor background(const ProcessEntry& process, const ProcessRowCardInputs& inputs) {
@@ -58,13 +51,13 @@ std::string treeTooltip(const ProcessEntry& process, ZorvLanguage language) {
     const std::string treeMemory = ZorvByteFormatter::format(process.treeMemoryBytes);
     const std::string ownMemory = ZorvByteFormatter::format(process.memoryBytes);
     const std::string en = "Total tree (main + " + children +
-                           " children): " + percent("%.1f%%", process.treeCPUPercent) + " CPU, " + treeMemory +
-                           " RAM\nMain process only: " + percent("%.1f%%", process.cpuPercent) + " CPU, " + ownMemory +
-                           " RAM";
+                           " children): " + text::fixedPoint(process.treeCPUPercent, 1) + "%" + " CPU, " + treeMemory +
+                           " RAM\nMain process only: " + text::fixedPoint(process.cpuPercent, 1) + "%" + " CPU, " +
+                           ownMemory + " RAM";
     const std::string tr = "Toplam süreç ağacı (ana + " + children + " alt süreç): %" +
-                           percent("%.1f", process.treeCPUPercent) + " CPU, " + treeMemory +
-                           " RAM\nYalnızca ana süreç: %" + percent("%.1f", process.cpuPercent) + " CPU, " + ownMemory +
-                           " RAM";
+                           text::fixedPoint(process.treeCPUPercent, 1) + " CPU, " + treeMemory +
+                           " RAM\nYalnızca ana süreç: %" + text::fixedPoint(process.cpuPercent, 1) + " CPU, " +
+                           ownMemory + " RAM";
     return zorvText(en, tr, {}, language);
 }
 
@@ -107,7 +100,7 @@ void fillFigures(ProcessRowCardModel& card, const ProcessEntry& process, const P
     card.usesTreeFigures = usesTreeFigures(process, inputs);
     const double cpu = card.usesTreeFigures ? process.treeCPUPercent : process.cpuPercent;
     const std::int64_t memory = card.usesTreeFigures ? process.treeMemoryBytes : process.memoryBytes;
-    card.cpuText = percent(card.usesTreeFigures ? "Σ %.1f%% CPU" : "%.1f%% CPU", cpu);
+    card.cpuText = (card.usesTreeFigures ? "Σ " : "") + text::fixedPoint(cpu, 1) + "% CPU";
     card.cpuBold = cpu >= 50;
     card.cpuColour = cpu >= 80 ? ZorvGlassTokens::danger : ZorvGlassTokens::textPrimary;
     card.memoryText = (card.usesTreeFigures ? "Σ " : "") + ZorvByteFormatter::format(memory);
@@ -136,6 +129,14 @@ ProcessRowCardModel makeProcessRowCardModel(const ProcessEntry& process, const P
     fillFigures(card, process, inputs);
     card.showsKillButton = !process.isOwnProcess;
     card.killTitle = zorvText("Kill", "Öldür", {}, inputs.language);
+    card.killTooltip =
+        zorvText("Force kill (SIGKILL). Right-click row for more kill options.",
+                 "Zorla öldür (SIGKILL). Daha fazla seçenek için satıra sağ tıklayın.", {}, inputs.language);
+    card.autoFreezeTooltip =
+        zorvText("Auto-Freeze enabled in background", "Arka Planda Otomatik Uyutma Aktif", {}, inputs.language);
+    card.guardTooltip = zorvText("Protected in Guard List", "Koruma Listesinde", {}, inputs.language);
+    card.copyTooltip = zorvText("Copy file path", "Dosya yolunu kopyala", {}, inputs.language);
+    card.revealTooltip = zorvText("Show in File Manager", "Dosya Yöneticisinde Göster", {}, inputs.language);
     const double killOpacity = isTroubled(process.healthState) ? 1.0 : (inputs.isHovering ? 0.85 : 0.42);
     card.killColour = ZorvGlassTokens::danger.withOpacity(killOpacity);
     return card;

@@ -71,6 +71,13 @@ struct ProcessRowCardModel {
     bool showsKillButton = true;
     std::string killTitle;
     ZorvColor killColour;
+
+    // The hover texts of the Kill button, the two marks and the path buttons.
+    std::string killTooltip;
+    std::string autoFreezeTooltip;
+    std::string guardTooltip;
+    std::string copyTooltip;
+    std::string revealTooltip;
 };
 
 ProcessRowCardModel makeProcessRowCardModel(const ProcessEntry& process, const ProcessRowCardInputs& inputs);

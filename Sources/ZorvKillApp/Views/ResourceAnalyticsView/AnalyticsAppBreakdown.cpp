@@ -1,6 +1,8 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsControls.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
@@ -306,15 +308,18 @@ void AnalyticsAppList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QMenu* AnalyticsAppList::makeContextMenu(int row, QWidget* parent) {
-    auto* menu = new QMenu(parent);
+    auto* menu = new ProcessActionMenu(parent);
     const AppUsageSummary app = apps_[static_cast<std::size_t>(row)];
     for (const AnalyticsMenuItem& item : analyticsContextMenuItems(app, viewModel_.language())) {
         if (item.kind == AnalyticsMenuItem::Kind::divider) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(qText(item.title));
+        const QColor ink = item.destructive ? toQColor(ZorvGlassTokens::danger) : menu->palette().color(QPalette::Text);
+        // An app's name may hold an ampersand, which is shown rather than taken as a mnemonic.
+        QAction* action = menu->addAction(processSymbolIcon(item.symbol, ink), qText(item.title).replace("&", "&&"));
         action->setData(static_cast<int>(item.kind));
+        action->setProperty(ProcessActionMenu::destructiveProperty, item.destructive);
         const AnalyticsMenuItem::Kind kind = item.kind;
         // The view model outlives every menu the screen opens.
         KillStudioViewModel* viewModel = &viewModel_;

@@ -8,23 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace zorv::app {
 
 namespace {
 
-std::string shareLine(const char* format, double percent) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, percent);
-    return buffer;
-}
-
-AnalyticsMetricColumn column(const char* format, double percent, UsageMetricFocus metric, UsageMetricFocus focus,
+AnalyticsMetricColumn column(const char* label, double percent, UsageMetricFocus metric, UsageMetricFocus focus,
                              std::string detail) {
     const bool emphasised = metric == focus;
-    return {shareLine(format, percent), emphasised, emphasised ? metricTint(metric) : ZorvGlassTokens::textPrimary,
-            std::move(detail)};
+    return {std::string(label) + " " + percentText(percent), emphasised,
+            emphasised ? metricTint(metric) : ZorvGlassTokens::textPrimary, std::move(detail)};
 }
 
 std::string stateText(const AppUsageSummary& app, ZorvLanguage language) {
@@ -55,12 +48,12 @@ AnalyticsAppRow makeAnalyticsAppRow(int rank, const AppUsageSummary& app, UsageM
     const double share = app.sharePercent(focus);
     row.share = std::isnan(share) ? 0 : std::clamp(share, 0.0, 100.0);
     row.columns = {
-        column("CPU %.1f%%", app.cpuSharePercent, UsageMetricFocus::cpu, focus,
+        column("CPU", app.cpuSharePercent, UsageMetricFocus::cpu, focus,
                formatCPUDuration(app.cpuCoreSeconds) + " · " + std::to_string(wholePercentOf(app.peakCPUPercent)) +
                    "%"),
-        column("RAM %.1f%%", app.memorySharePercent, UsageMetricFocus::ram, focus,
+        column("RAM", app.memorySharePercent, UsageMetricFocus::ram, focus,
                ZorvByteFormatter::format(app.avgMemoryBytes) + " / " + ZorvByteFormatter::format(app.peakMemoryBytes)),
-        column("Disk %.1f%%", app.diskSharePercent, UsageMetricFocus::disk, focus,
+        column("Disk", app.diskSharePercent, UsageMetricFocus::disk, focus,
                ZorvByteFormatter::format(saturatingAdd(app.diskReadBytes, app.diskWriteBytes))),
     };
     row.killTitle = zorvText("Kill", "Öldür", {}, language);

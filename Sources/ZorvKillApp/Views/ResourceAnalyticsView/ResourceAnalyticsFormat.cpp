@@ -2,9 +2,9 @@
 
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace zorv::app {
@@ -124,9 +124,7 @@ std::string formatObservedWindow(double seconds, ZorvLanguage language) {
 }
 
 std::string percentText(double percent) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", percent);
-    return buffer;
+    return text::fixedPoint(percent, 1) + "%";
 }
 
 } // namespace zorv::app

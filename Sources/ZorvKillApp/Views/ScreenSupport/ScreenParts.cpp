@@ -149,6 +149,11 @@ SymbolButton::SymbolButton(std::string symbol, const QString& text, ZorvButtonSt
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void SymbolButton::setSymbolColour(const ZorvColor& colour) {
+    symbolColour_ = colour;
+    update();
+}
+
 QSize SymbolButton::sizeHint() const {
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(buttonFont(look));
@@ -177,7 +182,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     qreal x = bounds.center().x() - width / 2;
     if (!symbol_.empty()) {
         paintSymbolGlyph(painter, QRectF(x, bounds.center().y() - glyph / 2, glyph, glyph), symbol_,
-                         toQColor(look.textColour));
+                         toQColor(symbolColour_.value_or(look.textColour)));
         x += glyph + gap;
     }
     painter.setFont(font);

@@ -91,6 +91,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     const ZorvButtonStyle& buttonStyle() const { return style_; }
+    // The symbol in its own colour rather than the text's (a destructive button's red bin).
+    void setSymbolColour(const ZorvColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +100,7 @@ protected:
 private:
     std::string symbol_;
     ZorvButtonStyle style_;
+    std::optional<ZorvColor> symbolColour_;
 };
 SymbolButton* button(const std::string& text, const ZorvButtonStyle& style, const std::string& symbol = {},
                      QWidget* parent = nullptr);

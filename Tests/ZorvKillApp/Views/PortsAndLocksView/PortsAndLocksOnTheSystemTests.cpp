@@ -11,7 +11,6 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/ProcessLineage.hpp"
-#include "ZorvPlatform/SystemTools.hpp"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -35,8 +34,7 @@ using app::KillStudioViewModel;
 class AppElsewhereServices final : public KillStudioSystemServices {
 public:
     AppElsewhereServices(std::shared_ptr<ResourceUsageHistoryStore> usage, std::int32_t app)
-        : KillStudioSystemServices(std::move(usage)),
-          scanner_(platform::tools::lsofExecutable(), OwnProcessFamily(app, platform::process::lineageOf)) {}
+        : KillStudioSystemServices(std::move(usage)), scanner_(OwnProcessFamily(app, platform::process::lineageOf)) {}
 
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override {

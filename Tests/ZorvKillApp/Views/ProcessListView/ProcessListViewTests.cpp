@@ -3,11 +3,13 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <chrono>
@@ -88,6 +90,85 @@ TEST_F(ProcessListViewTest, ATapSelectsAndARefreshKeepsScrollAndRows) {
     EXPECT_EQ(list.cardList().verticalScrollBar()->value(), 900);
     EXPECT_TRUE(row.isValid());
     EXPECT_EQ(row.row(), 40);
+}
+
+// Presses on a card where its controls are drawn: the check box ticks, the path buttons copy and
+// reveal, Kill asks for a force kill, anywhere else selects, and every control has its hover text.
+TEST_F(ProcessListViewTest, PressesAndHoverTextsFollowWhereTheCardsControlsAreDrawn) {
+    fake->nextSnapshot.processes[0].executablePath = "/bin/sh";
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::pid);
+    ProcessListView list(model);
+    list.resize(760, 600);
+    list.show();
+    QApplication::processEvents();
+    QListView& cards = list.cardList();
+    const QModelIndex first = list.listModel().index(0);
+    ASSERT_EQ(list.listModel().processAt(0).pid, 1000);
+    auto* delegate = qobject_cast<app::ProcessRowCardDelegate*>(cards.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const app::ProcessRowCardModel card = delegate->cardAt(0, true);
+    const app::ProcessRowCardGeometry geometry = app::processRowCardGeometry(cards.visualRect(first), card);
+    const auto press = [&cards](QPointF at) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, cards.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cards.viewport(), &event);
+    };
+
+    EXPECT_EQ(geometry.tooltipAt(geometry.killButton.center(), card),
+              "Force kill (SIGKILL). Right-click row for more kill options.");
+    EXPECT_EQ(geometry.tooltipAt(geometry.copyButton.center(), card), "Copy file path");
+    EXPECT_EQ(geometry.tooltipAt(geometry.revealButton.center(), card), "Show in File Manager");
+    EXPECT_EQ(geometry.tooltipAt(geometry.path.center(), card), "/bin/sh");
+    EXPECT_EQ(geometry.tooltipAt(geometry.checkBox.center(), card), std::nullopt);
+    EXPECT_EQ(geometry.tooltipAt(geometry.figures.center(), card), std::nullopt); // own figures only
+
+    press(geometry.checkBox.center());
+    EXPECT_EQ(model.selectedPIDs(), std::set<std::int32_t>{1000});
+    EXPECT_FALSE(model.selectedPID().has_value());
+    press(geometry.copyButton.center());
+    EXPECT_EQ(fake->desktopFake.copied, std::vector<std::string>{"/bin/sh"});
+    press(geometry.revealButton.center());
+    EXPECT_EQ(fake->desktopFake.revealed, std::vector<std::filesystem::path>{"/bin/sh"});
+    press(geometry.killButton.center());
+    executor.runUntilIdle();
+    ASSERT_FALSE(fake->actions.empty());
+    EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::forceKill, 1000));
+    press(geometry.icon.center());
+    EXPECT_EQ(model.selectedPID(), 1000);
+}
+
+// The marks and the tree figures answer with their own texts, in the interface language.
+TEST(ProcessRowCardTooltips, MarksAndTreeFiguresAnswerWhereTheyAreDrawn) {
+    zorv::testing::qtTestApplication();
+    ProcessEntry parent;
+    parent.pid = 812;
+    parent.name = "Player";
+    parent.executablePath = "/opt/player/player";
+    parent.childCount = 2;
+    parent.cpuPercent = 1;
+    parent.treeCPUPercent = 12.5;
+    parent.memoryBytes = 1000;
+    parent.treeMemoryBytes = 5000;
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        app::ProcessRowCardInputs inputs;
+        inputs.isGuarded = true;
+        inputs.isAutoFreezeEnabled = true;
+        inputs.tab = KillSidebarTab::apps;
+        inputs.language = language;
+        const app::ProcessRowCardModel card = app::makeProcessRowCardModel(parent, inputs);
+        ASSERT_TRUE(card.showsAutoFreezeMark && card.showsGuardMark && card.usesTreeFigures);
+        const auto geometry = app::processRowCardGeometry(QRectF(0, 0, 760, 70), card);
+        const bool en = language == ZorvLanguage::en;
+        EXPECT_EQ(geometry.tooltipAt(geometry.autoFreezeMark.center(), card),
+                  en ? "Auto-Freeze enabled in background" : "Arka Planda Otomatik Uyutma Aktif");
+        EXPECT_EQ(geometry.tooltipAt(geometry.guardMark.center(), card),
+                  en ? "Protected in Guard List" : "Koruma Listesinde");
+        EXPECT_LT(geometry.autoFreezeMark.right(), geometry.guardMark.left());
+        EXPECT_EQ(geometry.tooltipAt(geometry.figures.center(), card), card.figuresTooltip);
+        EXPECT_NE(card.figuresTooltip.value_or("").find("12.5"), std::string::npos);
+    }
 }
 
 TEST_F(ProcessListViewTest, EmptyStateTextsFollowTheTab) {

@@ -1,6 +1,7 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Support/UsageHistoryFixture.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsChartsRow.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsControls.hpp"
@@ -226,6 +227,10 @@ TEST_F(ResourceAnalyticsViewTest, RowsActThroughTheViewModel) {
     }
     EXPECT_EQ(titles, QStringList({"Force Kill All editor Processes (1)", "Quit Gracefully (SIGTERM)",
                                    "Inspect Running Process", "-", "Show in File Manager", "Copy File Path"}));
+    // Only the kill-all item is drawn as destructive.
+    for (int i = 0; i < menu->actions().size(); ++i) {
+        EXPECT_EQ(menu->actions()[i]->property(app::ProcessActionMenu::destructiveProperty).toBool(), i == 0) << i;
+    }
     menu->actions()[1]->trigger();
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::gracefulQuit, 4120));
