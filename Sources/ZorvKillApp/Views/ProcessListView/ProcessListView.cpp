@@ -9,6 +9,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
@@ -133,19 +134,9 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
             return makeProcessRowCardModel(process, cardInputs(viewModel_, process, hovering));
         },
         this);
-    list_ = new QListView(this);
-    list_->setObjectName("processCards");
-    list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
+    list_ = screen::cardList("processCards", model_, delegate_, this, this);
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setAttribute(Qt::WA_TranslucentBackground);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->installEventFilter(this);
     list_->setContentsMargins(0, 11, 0, 11);
 
     stack_ = new QStackedWidget(this);
@@ -333,9 +324,7 @@ void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button
     }
     const ProcessEntry process = model_->processAt(index.row());
     if (button == Qt::RightButton) {
-        QMenu* menu = makeProcessContextMenu(viewModel_, process, this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(list_->viewport()->mapToGlobal(position));
+        screen::popUpRowMenu(makeProcessContextMenu(viewModel_, process, this), *list_, position);
         return;
     }
     if (button != Qt::LeftButton) {
