@@ -9,6 +9,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -48,18 +49,6 @@ void setTextColour(QWidget* widget, const ZorvColor& colour) {
     palette.setColor(QPalette::Button, toQColor(ZorvGlassTokens::surface2));
     widget->setPalette(palette);
 }
-
-// A one-point line in the subtle border colour.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) {
-        setFixedHeight(1);
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
-        setPalette(palette);
-    }
-};
 
 bool affectsRows(KillStudioProperty property) {
     switch (property) {
@@ -125,7 +114,7 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     auto* chips = new QWidget(this);
     buildChips(chips);
     layout->addWidget(chips);
-    layout->addWidget(new Divider(this));
+    layout->addWidget(screenpaint::makeDivider(this));
 
     model_ = new ProcessListModel(this);
     delegate_ = new ProcessRowCardDelegate(
