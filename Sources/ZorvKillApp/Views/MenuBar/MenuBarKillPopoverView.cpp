@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
@@ -34,16 +35,6 @@ constexpr int appsMaximumHeight = 330;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
-    line->setPalette(palette);
-    return line;
 }
 
 // A band across the popover filled with one colour of the design.
@@ -94,13 +85,13 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    column->addWidget(divider(ground));
+    column->addWidget(screenpaint::makeDivider(ground));
     column->addWidget(makeChips());
     stripSlot_ = new QVBoxLayout;
     stripSlot_->setContentsMargins(0, 0, 0, 0);
     stripSlot_->setSpacing(0);
     column->addLayout(stripSlot_);
-    column->addWidget(divider(ground));
+    column->addWidget(screenpaint::makeDivider(ground));
 
     troubled_ = new QWidget(ground);
     auto* troubledColumn = new QVBoxLayout(troubled_);
@@ -120,7 +111,7 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     labelRow->addWidget(killAll_);
     troubledRowsColumn_->addLayout(labelRow);
     troubledColumn->addWidget(troubledBand);
-    troubledColumn->addWidget(divider(troubled_));
+    troubledColumn->addWidget(screenpaint::makeDivider(troubled_));
     column->addWidget(troubled_);
 
     appsScroll_ = new QScrollArea(ground);
@@ -140,7 +131,7 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     appRowsColumn_->addWidget(appsHeading_);
     appsScroll_->setWidget(apps);
     column->addWidget(appsScroll_);
-    column->addWidget(divider(ground));
+    column->addWidget(screenpaint::makeDivider(ground));
     column->addWidget(makeFooter());
 
     rebuild();

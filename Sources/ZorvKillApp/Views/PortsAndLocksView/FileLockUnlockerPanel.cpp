@@ -7,6 +7,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -194,17 +195,7 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
             return makeUnlockerDisplay(inputs).rows.front();
         },
         this);
-    list_ = new QListView(this);
-    list_->setObjectName("lockOwnerRows");
-    list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setAttribute(Qt::WA_TranslucentBackground);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->installEventFilter(this);
+    list_ = screen::cardList("lockOwnerRows", model_, delegate_, this, this);
     column->addWidget(list_, 1);
     column->addStretch(0);
 
@@ -287,9 +278,7 @@ void FileLockUnlockerPanel::rowPressed(const QPoint& position, Qt::MouseButton b
         return;
     }
     if (button == Qt::RightButton) {
-        QMenu* menu = makeRowMenu(index.row());
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(list_->viewport()->mapToGlobal(position));
+        screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
         return;
     }
     if (button == Qt::LeftButton && unlockButtonRect(index.row()).contains(position)) {

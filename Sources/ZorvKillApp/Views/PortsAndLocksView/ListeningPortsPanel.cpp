@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -69,19 +70,9 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
     delegate_ = new PortRowDelegate(
         [this](int row) { return makePortRowDisplay(model_->rowAt(row), viewModel_.language(), currentHomePath()); },
         this);
-    list_ = new QListView(this);
-    list_->setObjectName("portRows");
-    list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
+    list_ = screen::cardList("portRows", model_, delegate_, this, this);
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setAttribute(Qt::WA_TranslucentBackground);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->installEventFilter(this);
 
     stack_ = new QStackedWidget(this);
     // The list's padding of 14 is 11 around the list and 3 around each card.
@@ -257,9 +248,7 @@ void ListeningPortsPanel::rowPressed(const QPoint& position, Qt::MouseButton but
         return;
     }
     if (button == Qt::RightButton) {
-        QMenu* menu = makeRowMenu(index.row());
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(list_->viewport()->mapToGlobal(position));
+        screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
         return;
     }
     if (button == Qt::LeftButton && freePortButtonRect(index.row()).contains(position)) {

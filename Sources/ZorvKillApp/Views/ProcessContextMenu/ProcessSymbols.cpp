@@ -6,7 +6,9 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zorv::app {
 
@@ -286,109 +288,81 @@ QPainterPath pointerClick(const Canvas& c, qreal line) {
     return arrow.united(stroke(rays, line * 0.7));
 }
 
+// The circled forms are a disc with the inner symbol, at a little over half its size, cut out of it.
+QPainterPath circled(const Canvas& c, const QPainterPath& inner) {
+    return disc(c).subtracted(QTransform()
+                                  .translate(c.box.center().x(), c.box.center().y())
+                                  .scale(0.55, 0.55)
+                                  .translate(-c.box.center().x(), -c.box.center().y())
+                                  .map(inner));
+}
+
+QPainterPath shieldLeftHalfFilled(const Canvas& c, qreal line) {
+    QPainterPath left;
+    left.addRect(c.rect(0, 0, 0.5, 1));
+    return stroke(shield(c), line).united(shield(c).intersected(left));
+}
+
+QPainterPath shieldSlash(const Canvas& c, qreal line) {
+    QPainterPath slash;
+    slash.moveTo(c.at(0.1, 0.1));
+    slash.lineTo(c.at(0.9, 0.9));
+    return stroke(shield(c), line).united(stroke(slash, line));
+}
+
+QPainterPath lockShield(const Canvas& c, qreal line) {
+    QPainterPath lock;
+    lock.addRoundedRect(c.rect(0.34, 0.46, 0.32, 0.24), line * 0.5, line * 0.5);
+    QPainterPath shackle;
+    shackle.addEllipse(c.rect(0.39, 0.30, 0.22, 0.26));
+    return shield(c).subtracted(lock.united(stroke(shackle, line * 0.8)));
+}
+
+// Each drawing gets the canvas and the line width for the box.
+struct NamedDrawing {
+    std::string_view name;
+    QPainterPath (*draw)(const Canvas& c, qreal line);
+};
+
+constexpr NamedDrawing drawings[] = {
+    {"flame.fill", [](const Canvas& c, qreal) { return flame(c); }},
+    {"flame.circle.fill", [](const Canvas& c, qreal) { return circled(c, flame(c)); }},
+    {"power", power},
+    {"pause.fill", [](const Canvas& c, qreal) { return pause(c); }},
+    {"pause.circle.fill", [](const Canvas& c, qreal) { return circled(c, pause(c)); }},
+    {"play.fill", [](const Canvas& c, qreal) { return play(c); }},
+    {"play.circle.fill", [](const Canvas& c, qreal) { return circled(c, play(c)); }},
+    {"arrow.clockwise", clockwiseArrow},
+    {"arrow.clockwise.circle.fill",
+     [](const Canvas& c, qreal line) { return circled(c, clockwiseArrow(c, line * 1.4)); }},
+    {"tortoise.fill", tortoise},
+    {"hare.fill", hare},
+    {"wrench.and.screwdriver.fill", wrench},
+    {"shield.lefthalf.filled", shieldLeftHalfFilled},
+    {"shield.slash", shieldSlash},
+    {"lock.shield.fill", lockShield},
+    {"snowflake", snowflake},
+    {"magnifyingglass", magnifier},
+    {"terminal", terminal},
+    {"doc.on.doc", copies},
+    {"arrow.up.forward.square", [](const Canvas& c, qreal line) { return outArrow(c, line, true); }},
+    {"arrow.up.right", [](const Canvas& c, qreal line) { return outArrow(c, line, false); }},
+    {"folder", folder},
+    {"text.alignleft", alignedLines},
+    {"doc.on.clipboard", clipboard},
+    {"point.3.connected.trianglepath.dotted", connectedPoints},
+    {"cursorarrow.click.2", pointerClick},
+    {"arrow.turn.left.up", turnLeftUp},
+};
+
 // A drawing for a symbol named by the process views, or none.
 QPainterPath shapeFor(const QRectF& box, std::string_view name) {
-    const Canvas c{box};
-    const qreal line = std::max<qreal>(1.0, box.width() * 0.11);
-    // The circled forms are a disc with the inner symbol cut out of it.
-    auto circled = [&c](const QPainterPath& inner) {
-        return disc(c).subtracted(QTransform()
-                                      .translate(c.box.center().x(), c.box.center().y())
-                                      .scale(0.55, 0.55)
-                                      .translate(-c.box.center().x(), -c.box.center().y())
-                                      .map(inner));
-    };
-    if (name == "flame.fill") {
-        return flame(c);
+    const auto* drawing = std::find_if(std::begin(drawings), std::end(drawings),
+                                       [name](const NamedDrawing& entry) { return entry.name == name; });
+    if (drawing == std::end(drawings)) {
+        return {};
     }
-    if (name == "flame.circle.fill") {
-        return circled(flame(c));
-    }
-    if (name == "power") {
-        return power(c, line);
-    }
-    if (name == "pause.fill") {
-        return pause(c);
-    }
-    if (name == "pause.circle.fill") {
-        return circled(pause(c));
-    }
-    if (name == "play.fill") {
-        return play(c);
-    }
-    if (name == "play.circle.fill") {
-        return circled(play(c));
-    }
-    if (name == "arrow.clockwise") {
-        return clockwiseArrow(c, line);
-    }
-    if (name == "arrow.clockwise.circle.fill") {
-        return circled(clockwiseArrow(c, line * 1.4));
-    }
-    if (name == "tortoise.fill") {
-        return tortoise(c, line);
-    }
-    if (name == "hare.fill") {
-        return hare(c, line);
-    }
-    if (name == "wrench.and.screwdriver.fill") {
-        return wrench(c, line);
-    }
-    if (name == "shield.lefthalf.filled") {
-        QPainterPath left;
-        left.addRect(c.rect(0, 0, 0.5, 1));
-        return stroke(shield(c), line).united(shield(c).intersected(left));
-    }
-    if (name == "shield.slash") {
-        QPainterPath slash;
-        slash.moveTo(c.at(0.1, 0.1));
-        slash.lineTo(c.at(0.9, 0.9));
-        return stroke(shield(c), line).united(stroke(slash, line));
-    }
-    if (name == "lock.shield.fill") {
-        QPainterPath lock;
-        lock.addRoundedRect(c.rect(0.34, 0.46, 0.32, 0.24), line * 0.5, line * 0.5);
-        QPainterPath shackle;
-        shackle.addEllipse(c.rect(0.39, 0.30, 0.22, 0.26));
-        return shield(c).subtracted(lock.united(stroke(shackle, line * 0.8)));
-    }
-    if (name == "snowflake") {
-        return snowflake(c, line);
-    }
-    if (name == "magnifyingglass") {
-        return magnifier(c, line);
-    }
-    if (name == "terminal") {
-        return terminal(c, line);
-    }
-    if (name == "doc.on.doc") {
-        return copies(c, line);
-    }
-    if (name == "arrow.up.forward.square") {
-        return outArrow(c, line, true);
-    }
-    if (name == "arrow.up.right") {
-        return outArrow(c, line, false);
-    }
-    if (name == "folder") {
-        return folder(c, line);
-    }
-    if (name == "text.alignleft") {
-        return alignedLines(c, line);
-    }
-    if (name == "doc.on.clipboard") {
-        return clipboard(c, line);
-    }
-    if (name == "point.3.connected.trianglepath.dotted") {
-        return connectedPoints(c, line);
-    }
-    if (name == "cursorarrow.click.2") {
-        return pointerClick(c, line);
-    }
-    if (name == "arrow.turn.left.up") {
-        return turnLeftUp(c, line);
-    }
-    return {};
+    return drawing->draw(Canvas{box}, std::max<qreal>(1.0, box.width() * 0.11));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -266,16 +267,6 @@ QLabel* titleLabel(const std::string& text, const ZorvColor& colour, QWidget* pa
     return title;
 }
 
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
-    line->setPalette(palette);
-    return line;
-}
-
 QFont caption(QFont::Weight weight = QFont::Normal) {
     return zorvSystemFont(12, weight);
 }
@@ -519,7 +510,7 @@ void ProcessDetailInspectorView::updateActionGrid(bool force) {
     actions_.rows->addWidget(titleLabel(grid.title, ZorvGlassTokens::textMuted, body));
     for (std::size_t index = 0; index < grid.rows.size(); ++index) {
         if (grid.hasSuiteRow && index + 1 == grid.rows.size()) {
-            auto* line = divider(body);
+            auto* line = screenpaint::makeDivider(body);
             line->setContentsMargins(0, 2, 0, 2);
             actions_.rows->addWidget(line);
         }
@@ -565,7 +556,7 @@ void ProcessDetailInspectorView::buildMetrics() {
         figures->addWidget(boxWidget, 1);
     }
     metrics_.rows->addWidget(figuresRow);
-    treeDivider_ = divider(body);
+    treeDivider_ = screenpaint::makeDivider(body);
     metrics_.rows->addWidget(treeDivider_);
     treeRow_ = new QWidget(body);
     auto* tree = new QHBoxLayout(treeRow_);
@@ -618,7 +609,7 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
         rows->addWidget(rowWidget);
     }
     if (display_.parentLink) {
-        rows->addWidget(divider(body));
+        rows->addWidget(screenpaint::makeDivider(body));
         auto* rowWidget = new QWidget(body);
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
@@ -795,7 +786,7 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
             row->addWidget(reveal);
             rows->addWidget(rowWidget);
         }
-        rows->addWidget(divider(body));
+        rows->addWidget(screenpaint::makeDivider(body));
     }
     rows->addWidget(titleLabel(card->commandLineTitle, ZorvGlassTokens::textMuted, body));
     auto* commandLine = new WrappedTextLabel(card->commandLine, static_cast<int>(maxCommandLineLines), body);
@@ -805,7 +796,7 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
     commandLine->setPalette(palette);
     rows->addWidget(commandLine);
     if (card->openFilesTitle) {
-        rows->addWidget(divider(body));
+        rows->addWidget(screenpaint::makeDivider(body));
         rows->addWidget(titleLabel(*card->openFilesTitle, ZorvGlassTokens::textMuted, body));
         for (const ProcessInspectorFileRow& file : card->openFiles) {
             auto* rowWidget = new QWidget(body);

@@ -9,6 +9,8 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
@@ -47,18 +49,6 @@ void setTextColour(QWidget* widget, const ZorvColor& colour) {
     palette.setColor(QPalette::Button, toQColor(ZorvGlassTokens::surface2));
     widget->setPalette(palette);
 }
-
-// A one-point line in the subtle border colour.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) {
-        setFixedHeight(1);
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
-        setPalette(palette);
-    }
-};
 
 bool affectsRows(KillStudioProperty property) {
     switch (property) {
@@ -124,7 +114,7 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     auto* chips = new QWidget(this);
     buildChips(chips);
     layout->addWidget(chips);
-    layout->addWidget(new Divider(this));
+    layout->addWidget(screenpaint::makeDivider(this));
 
     model_ = new ProcessListModel(this);
     delegate_ = new ProcessRowCardDelegate(
@@ -133,19 +123,9 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
             return makeProcessRowCardModel(process, cardInputs(viewModel_, process, hovering));
         },
         this);
-    list_ = new QListView(this);
-    list_->setObjectName("processCards");
-    list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
+    list_ = screen::cardList("processCards", model_, delegate_, this, this);
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setAttribute(Qt::WA_TranslucentBackground);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->installEventFilter(this);
     list_->setContentsMargins(0, 11, 0, 11);
 
     stack_ = new QStackedWidget(this);
@@ -333,9 +313,7 @@ void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button
     }
     const ProcessEntry process = model_->processAt(index.row());
     if (button == Qt::RightButton) {
-        QMenu* menu = makeProcessContextMenu(viewModel_, process, this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(list_->viewport()->mapToGlobal(position));
+        screen::popUpRowMenu(makeProcessContextMenu(viewModel_, process, this), *list_, position);
         return;
     }
     if (button != Qt::LeftButton) {

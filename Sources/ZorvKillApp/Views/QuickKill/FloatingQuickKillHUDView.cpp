@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
@@ -34,16 +35,6 @@ constexpr int maximumRows = 30;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, toQColor(ZorvGlassTokens::borderSubtle));
-    line->setPalette(palette);
-    return line;
 }
 
 void clearBackground(QWidget& widget) {
@@ -92,7 +83,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     });
     header->addWidget(target_);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(screenpaint::makeDivider(this));
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -110,7 +101,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     empty_ = makePlainLabel("", zorvSystemFont(13), ZorvGlassTokens::textSecondary, this);
     empty_->setAlignment(Qt::AlignCenter);
     column->addWidget(empty_, 1);
-    column->addWidget(divider(this));
+    column->addWidget(screenpaint::makeDivider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(14, 8, 14, 8);

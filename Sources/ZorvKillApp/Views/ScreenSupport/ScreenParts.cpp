@@ -10,6 +10,8 @@
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QFontMetricsF>
+#include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <cmath>
@@ -273,6 +275,27 @@ QWidget* scrollingColumn(QWidget* content, QWidget* parent) {
     // The scroll area gives its widget a filled background; the ground must show through.
     content->setAutoFillBackground(false);
     return scroll;
+}
+
+QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,
+                    QWidget* parent) {
+    auto* list = new QListView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setItemDelegate(delegate);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    list->viewport()->installEventFilter(rowEvents);
+    return list;
+}
+
+void popUpRowMenu(QMenu* menu, const QListView& list, const QPoint& position) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(list.viewport()->mapToGlobal(position));
 }
 
 } // namespace zorv::app::screen

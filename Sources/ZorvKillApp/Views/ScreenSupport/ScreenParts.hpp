@@ -10,10 +10,16 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
+
+class QAbstractItemDelegate;
+class QAbstractItemModel;
+class QListView;
+class QMenu;
 
 // The small pieces screens are built from: plain labels, painted boxes, pills, glass cards, buttons
 // with symbols, pickers, and a section that rebuilds itself (fonts and symbols come with them).
@@ -120,6 +126,14 @@ private:
     QWidget* current_ = nullptr;
     bool hiddenWhileEmpty_ = false;
 };
+
+// A list of painted cards: no frame, no selection, scrolled by the pixel, and transparent so the
+// ground shows through. Its viewport's events (presses, tooltips) go to `rowEvents`' event filter.
+QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,
+                    QWidget* parent);
+
+// Opens a row's context menu where the list was pressed; the menu deletes itself once closed.
+void popUpRowMenu(QMenu* menu, const QListView& list, const QPoint& position);
 
 // A vertical scroll area over the screen's column, transparent so the ground shows through.
 QWidget* scrollingColumn(QWidget* content, QWidget* parent = nullptr);

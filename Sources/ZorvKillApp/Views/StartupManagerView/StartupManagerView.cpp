@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupCategoryChip.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupContextMenu.hpp"
@@ -99,18 +100,8 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
 
     model_ = new RowsModel(this);
     delegate_ = new StartupItemRowCardDelegate([this](int row) { return cardAt(row); }, this);
-    list_ = new QListView(this);
-    list_->setObjectName("startupRows");
-    list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
+    list_ = screen::cardList("startupRows", model_, delegate_, this, this);
     list_->setMouseTracking(true);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setAttribute(Qt::WA_TranslucentBackground);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->installEventFilter(this);
     // The list's padding of 16 is 12 around the list and 4 around each card.
     auto* listPage = new QWidget(this);
     auto* listColumn = new QVBoxLayout(listPage);
@@ -359,9 +350,7 @@ void StartupManagerView::cardPressed(const QPoint& position, Qt::MouseButton but
         return;
     }
     if (button == Qt::RightButton) {
-        QMenu* menu = makeRowMenu(index.row());
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(list_->viewport()->mapToGlobal(position));
+        screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
         return;
     }
     if (button == Qt::LeftButton) {
