@@ -51,6 +51,12 @@ std::string repairUtf8(std::string_view bytes) {
 }
 
 std::string lowercased(std::string_view text) {
+    // ASCII text lowercases by the root rules exactly as by its own: most process names, paths and
+    // identifiers are ASCII, and they skip the round trip through UTF-16 (a short command never sets
+    // up ICU's case mapping for them).
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return asciiLowercased(text);
+    }
     auto unicode = toUnicode(repairUtf8(text));
     unicode.toLower(icu::Locale::getRoot());
     return toUtf8(unicode);

@@ -1,6 +1,9 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 using namespace zorv::text;
 
@@ -20,6 +23,33 @@ TEST(ZorvText, CaseInsensitiveComparisonsUseUnicode) {
     EXPECT_TRUE(containsIgnoringCase("Google Chrome Helper", "chrome"));
     EXPECT_TRUE(containsIgnoringCase("anything", ""));
     EXPECT_EQ(lowercased("/Applications/Foo.APP"), "/applications/foo.app");
+}
+
+TEST(ZorvText, LowercasesAsciiAsIcusRootRulesDoAndTheRestThroughThem) {
+    // Every ASCII character, alone and in one text, against ICU's own root lower-casing.
+    std::string all;
+    for (int code = 0; code < 0x80; ++code) {
+        all += static_cast<char>(code);
+    }
+    for (const std::string& text : {all, std::string("PID 42 Xorg.BIN"), std::string("")}) {
+        auto unicode = icu::UnicodeString::fromUTF8(text);
+        std::string expected;
+        unicode.toLower(icu::Locale::getRoot()).toUTF8String(expected);
+        EXPECT_EQ(lowercased(text), expected);
+    }
+    struct Case {
+        std::string text;
+        std::string lowered;
+    };
+    for (const auto& [text, lowered] : std::initializer_list<Case>{{"ÇAY Ocağı", "çay ocağı"},
+                                                                   {"İSTANBUL", "i̇stanbul"},
+                                                                   {"ΣΟΦΙΑ", "σοφια"},
+                                                                   {"A\xff"
+                                                                    "B",
+                                                                    "a\xEF\xBF\xBD"
+                                                                    "b"}}) {
+        EXPECT_EQ(lowercased(text), lowered) << text;
+    }
 }
 
 TEST(ZorvText, LocalizedComparisonIgnoresCaseButNotLetters) {

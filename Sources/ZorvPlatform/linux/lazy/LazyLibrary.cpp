@@ -1,0 +1,20 @@
+#include "LazyLibrary.hpp"
+
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace zorv::platform::lazy {
+
+void* LazyLibrary::symbol(const char* name) {
+    std::call_once(opened_, [this] {
+        // RTLD_LOCAL: the library's own calls bind inside it, never to the same-named calls here.
+        handle_ = ::dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) {
+            const char* reason = ::dlerror();
+            std::fprintf(stderr, "zorvkill: could not load %s: %s\n", soname_, reason != nullptr ? reason : "");
+        }
+    });
+    return handle_ != nullptr ? ::dlsym(handle_, name) : nullptr;
+}
+
+} // namespace zorv::platform::lazy

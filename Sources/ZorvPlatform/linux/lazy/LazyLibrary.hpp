@@ -1,0 +1,33 @@
+#pragma once
+
+#include <mutex>
+
+namespace zorv::platform::lazy {
+
+// A shared object the tool opens at the first call into it instead of at start-up. The tool runs for
+// one short command at a time, and most commands never reach the code that needs these libraries;
+// loading them before `main` cost more than `help` itself. The calls are plain C functions of the same
+// names, defined beside this class, each resolving its real counterpart once.
+class LazyLibrary {
+public:
+    // `soname` is the name the library's package installs it under (the one the linker would record).
+    constexpr explicit LazyLibrary(const char* soname) : soname_(soname) {}
+    LazyLibrary(const LazyLibrary&) = delete;
+    LazyLibrary& operator=(const LazyLibrary&) = delete;
+
+    // The real function behind `self` (one of the calls defined here, passed for its type), or null
+    // when the library cannot be opened or lacks it; each call then answers as the library does on
+    // failure.
+    template <typename Function> Function resolve(Function /*self*/, const char* name) {
+        return reinterpret_cast<Function>(symbol(name));
+    }
+
+private:
+    void* symbol(const char* name);
+
+    const char* soname_;
+    std::once_flag opened_; // guards handle_, written once
+    void* handle_ = nullptr;
+};
+
+} // namespace zorv::platform::lazy

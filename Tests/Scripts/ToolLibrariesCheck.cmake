@@ -1,0 +1,15 @@
+# Reads the shared libraries a program loads (ldd) and fails when one of those the tool opens only
+# on first use is among them.
+execute_process(COMMAND ldd "${PROGRAM}" OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "ldd could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "lib(plist|mount|selinux|blkid|pcre2|crypto)[-0-9.]*\\.so[^ ]*" loaded "${libraries}")
+if(loaded)
+    message(FATAL_ERROR "${PROGRAM} loads at start: ${loaded}")
+endif()
+string(REGEX MATCH "libc\\.so" libc "${libraries}")
+if(NOT libc)
+    message(FATAL_ERROR "ldd lists no libc for ${PROGRAM}; the check cannot read its output")
+endif()
+message(STATUS "${PROGRAM} starts without the libraries it opens on first use")
