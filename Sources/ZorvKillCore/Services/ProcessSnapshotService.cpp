@@ -563,13 +563,12 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         }
         const std::string fileName = nameEntry(entry, row.commandPath, paths[index], apps);
 
-        const std::string lowerName = text::lowercased(entry.name);
-        const std::string lowerFileName = text::lowercased(fileName);
         auto hasReports = [&](const std::string& key) {
             auto found = reports.find(key);
             return found != reports.end() && !found->second.empty();
         };
-        const bool recentDiagnostic = hasReports(lowerName) || hasReports(lowerFileName);
+        const bool recentDiagnostic =
+            !reports.empty() && (hasReports(text::lowercased(entry.name)) || hasReports(text::lowercased(fileName)));
         // A wait that moved on is an ordinary sleep.
         std::string healthLetters = row.state;
         if (!stuck.contains(row.pid)) {

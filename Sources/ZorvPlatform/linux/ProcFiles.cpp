@@ -3,6 +3,7 @@
 #include "ZorvPlatform/InputText.hpp"
 
 #include <array>
+#include <cstdio>
 
 namespace zorv::platform::procfs {
 namespace {
@@ -211,25 +212,26 @@ MemInfoFields parseMemInfo(std::string_view text) {
 }
 
 std::string formatElapsed(uint64_t seconds) {
-    uint64_t ss = seconds % 60;
-    uint64_t minutes = seconds / 60;
-    uint64_t mm = minutes % 60;
-    uint64_t hours = minutes / 60;
-    uint64_t hh = hours % 24;
-    uint64_t dd = hours / 24;
-    auto twoDigits = [](uint64_t value) {
-        std::string text = std::to_string(value);
-        return value < 10 ? "0" + text : text;
-    };
-    std::string out;
+    const uint64_t ss = seconds % 60;
+    const uint64_t minutes = seconds / 60;
+    const uint64_t mm = minutes % 60;
+    const uint64_t hours = minutes / 60;
+    const uint64_t hh = hours % 24;
+    const uint64_t dd = hours / 24;
+    char text[48];
+    int length = 0;
     if (dd > 0) {
-        out += std::to_string(dd) + "-";
+        length = std::snprintf(text, sizeof(text), "%llu-%02llu:%02llu:%02llu", static_cast<unsigned long long>(dd),
+                               static_cast<unsigned long long>(hh), static_cast<unsigned long long>(mm),
+                               static_cast<unsigned long long>(ss));
+    } else if (hh > 0) {
+        length = std::snprintf(text, sizeof(text), "%02llu:%02llu:%02llu", static_cast<unsigned long long>(hh),
+                               static_cast<unsigned long long>(mm), static_cast<unsigned long long>(ss));
+    } else {
+        length = std::snprintf(text, sizeof(text), "%02llu:%02llu", static_cast<unsigned long long>(mm),
+                               static_cast<unsigned long long>(ss));
     }
-    if (dd > 0 || hh > 0) {
-        out += twoDigits(hh) + ":";
-    }
-    out += twoDigits(mm) + ":" + twoDigits(ss);
-    return out;
+    return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 std::string bsdState(char linuxState, int32_t pid, int32_t pgrp, int32_t session, int32_t tpgid) {
