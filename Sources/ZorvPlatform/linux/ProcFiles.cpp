@@ -3,7 +3,7 @@
 #include "ZorvPlatform/InputText.hpp"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 namespace zorv::platform::procfs {
 namespace {
@@ -218,20 +218,26 @@ std::string formatElapsed(uint64_t seconds) {
     const uint64_t hours = minutes / 60;
     const uint64_t hh = hours % 24;
     const uint64_t dd = hours / 24;
-    char text[48];
-    int length = 0;
+    // Written by hand: every row of every pass has one, and a formatting call costs more than the rest.
+    char text[40];
+    char* end = text;
+    auto twoDigits = [&](uint64_t value, char after) {
+        *end++ = static_cast<char>('0' + value / 10);
+        *end++ = static_cast<char>('0' + value % 10);
+        if (after != '\0') {
+            *end++ = after;
+        }
+    };
     if (dd > 0) {
-        length = std::snprintf(text, sizeof(text), "%llu-%02llu:%02llu:%02llu", static_cast<unsigned long long>(dd),
-                               static_cast<unsigned long long>(hh), static_cast<unsigned long long>(mm),
-                               static_cast<unsigned long long>(ss));
-    } else if (hh > 0) {
-        length = std::snprintf(text, sizeof(text), "%02llu:%02llu:%02llu", static_cast<unsigned long long>(hh),
-                               static_cast<unsigned long long>(mm), static_cast<unsigned long long>(ss));
-    } else {
-        length = std::snprintf(text, sizeof(text), "%02llu:%02llu", static_cast<unsigned long long>(mm),
-                               static_cast<unsigned long long>(ss));
+        end = std::to_chars(end, text + 24, dd).ptr;
+        *end++ = '-';
     }
-    return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+    if (dd > 0 || hh > 0) {
+        twoDigits(hh, ':');
+    }
+    twoDigits(mm, ':');
+    twoDigits(ss, '\0');
+    return std::string(text, end);
 }
 
 std::string bsdState(char linuxState, int32_t pid, int32_t pgrp, int32_t session, int32_t tpgid) {
