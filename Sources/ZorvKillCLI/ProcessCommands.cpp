@@ -23,7 +23,7 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
 } // namespace
 
 int ZorvKillCLI::runFrozen(Console& console, bool jsonMode) {
-    const auto snapshot = takeFreshSnapshotWithoutDiskCounters();
+    const auto snapshot = takeFreshTroubledSnapshot();
     const auto kept = ProcessTargeting::troubledProcesses(snapshot);
     const auto total = std::to_string(snapshot.processes.size());
     if (jsonMode) {

@@ -10,9 +10,9 @@ ProcessSnapshot takeFreshSnapshot() {
     return service.captureSnapshot(95);
 }
 
-ProcessSnapshot takeFreshSnapshotWithoutDiskCounters() {
+ProcessSnapshot takeFreshTroubledSnapshot() {
     ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
-    return service.captureSnapshot(95, false);
+    return service.captureTroubledSnapshot(95);
 }
 
 } // namespace zorv::cli

@@ -8,7 +8,8 @@ namespace zorv::cli {
 // runaway threshold at 95 %.
 ProcessSnapshot takeFreshSnapshot();
 
-// The same for a command that shows no disk figures: they stay 0.
-ProcessSnapshot takeFreshSnapshotWithoutDiskCounters();
+// The same for a command that shows only the troubled processes: those and the processes below them
+// are read in full (without disk figures); the others carry their table figures and count in the total.
+ProcessSnapshot takeFreshTroubledSnapshot();
 
 } // namespace zorv::cli

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,8 +39,9 @@ TEST(ProcessSource, ListsThisProcessWithItsIdentityAndFigures) {
     EXPECT_GT(usage->footprintBytes, 0);
     auto withoutDisk = source->resourceUsageWithoutDisk(::getpid());
     ASSERT_TRUE(withoutDisk);
-    EXPECT_EQ(withoutDisk->footprintBytes, usage->footprintBytes); // figures of the same pass
-    EXPECT_EQ(withoutDisk->wakeups, usage->wakeups);
+    // Read moments apart: the test may have touched a few more pages in between.
+    EXPECT_NEAR(withoutDisk->footprintBytes, usage->footprintBytes, 1 << 20);
+    EXPECT_GE(withoutDisk->wakeups, usage->wakeups);
     EXPECT_EQ(withoutDisk->diskReadBytes, 0u);
     EXPECT_EQ(withoutDisk->diskWriteBytes, 0u);
 
@@ -64,6 +67,47 @@ TEST(ProcessSource, AProcessThatIsGoneHasNoFigures) {
     EXPECT_FALSE(processStartTime(child));
     EXPECT_FALSE(processStartTime(0));
     EXPECT_TRUE(source->readRows({child, 0, -1}).empty());
+}
+
+TEST(ProcessSource, TheOwnerIsTheEffectiveUserAlsoOfAProcessThatMayNotBeDumped) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a child's user needs root";
+    }
+    constexpr uid_t nobody = 65534;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A changed effective user leaves the process undumpable, so the kernel gives its files to root.
+        if (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(0, nobody, 0) != 0) {
+            ::_exit(1);
+        }
+        (void)::write(ready[1], "1", 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ASSERT_GT(child, 0);
+    ::close(ready[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    struct stat status {};
+    const bool statusIsRoots =
+        ::stat(("/proc/" + std::to_string(child) + "/status").c_str(), &status) == 0 && status.st_uid == 0;
+    auto source = makeProcessSource();
+    const auto rows = source->readRows({child});
+    const auto table = source->readTable();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(statusIsRoots); // what makes the case: only the folder keeps the effective user
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].uid, nobody);
+    ASSERT_TRUE(table);
+    auto row = std::find_if(table->begin(), table->end(), [&](const auto& entry) { return entry.pid == child; });
+    ASSERT_NE(row, table->end());
+    EXPECT_EQ(row->uid, nobody);
 }
 
 TEST(ProcessSource, RowsOfAFewProcessesMatchTheTable) {

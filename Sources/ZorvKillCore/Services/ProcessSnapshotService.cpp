@@ -463,6 +463,14 @@ std::vector<std::int32_t> ProcessSnapshotService::descendantPIDsLeafFirst(std::i
 }
 
 ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold, bool withDiskCounters) {
+    return capture(runawayCPUThreshold, withDiskCounters, false);
+}
+
+ProcessSnapshot ProcessSnapshotService::captureTroubledSnapshot(double runawayCPUThreshold) {
+    return capture(runawayCPUThreshold, false, true);
+}
+
+ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly) {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     const std::int32_t ownPID = platform::host::ownProcessID();
@@ -530,8 +538,11 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     } catch (...) {
     }
 
-    std::unordered_map<std::uint32_t, std::string> userNames; // this pass only
+    // A name decides a health only through the crash and hang reports: without any, the executable of a
+    // process that is not read in full is never asked for.
+    const bool nameEveryProcess = !troubledOnly || !reports.empty();
     std::vector<ProcessEntry> entries;
+    std::vector<std::optional<std::string>> paths(rows.size());
     entries.reserve(rows.size());
     for (size_t index = 0; index < rows.size(); ++index) {
         const auto& row = rows[index];
@@ -544,24 +555,88 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         entry.cpuPercent = row.cpuPercent;
         entry.elapsedText = row.elapsedText;
         entry.startTime = startTimes[index];
-
-        auto user = userNames.find(row.uid);
-        if (user == userNames.end()) {
-            user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+        if (nameEveryProcess) {
+            try {
+                paths[index] = processes_->executablePath(row.pid);
+            } catch (...) {
+            }
         }
-        entry.userName = user->second;
+        const std::string fileName = nameEntry(entry, row.commandPath, paths[index], apps);
 
+        auto hasReports = [&](const std::string& key) {
+            auto found = reports.find(key);
+            return found != reports.end() && !found->second.empty();
+        };
+        const bool recentDiagnostic =
+            !reports.empty() && (hasReports(text::lowercased(entry.name)) || hasReports(text::lowercased(fileName)));
+        // A wait that moved on is an ordinary sleep.
+        std::string healthLetters = row.state;
+        if (!stuck.contains(row.pid)) {
+            std::replace(healthLetters.begin(), healthLetters.end(), 'U', 'S');
+        }
+        auto health = UnresponsiveDetectorService::classifyHealth(
+            healthLetters, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
+            sustained.contains(row.pid), runawayCPUThreshold);
+        entry.healthState = health.state;
+        entry.healthReason = std::move(health.reason);
+        entries.push_back(std::move(entry));
+    }
+
+    // The processes read in full: all of them, or the troubled ones and every process below them.
+    std::vector<char> inFull(rows.size(), troubledOnly ? 0 : 1);
+    if (troubledOnly) {
+        std::unordered_map<std::int32_t, std::vector<size_t>> children;
+        for (size_t index = 0; index < entries.size(); ++index) {
+            if (entries[index].ppid > 0 && entries[index].ppid != entries[index].pid) {
+                children[entries[index].ppid].push_back(index);
+            }
+        }
+        std::vector<size_t> pending;
+        for (size_t index = 0; index < entries.size(); ++index) {
+            if (isProblematic(entries[index].healthState)) {
+                pending.push_back(index);
+            }
+        }
+        while (!pending.empty()) {
+            const size_t index = pending.back();
+            pending.pop_back();
+            if (inFull[index] != 0) {
+                continue;
+            }
+            inFull[index] = 1;
+            if (auto found = children.find(entries[index].pid); found != children.end()) {
+                pending.insert(pending.end(), found->second.begin(), found->second.end());
+            }
+        }
+    }
+
+    std::unordered_map<std::uint32_t, std::string> userNames; // this pass only
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const auto& row = rows[index];
+        auto& entry = entries[index];
         std::optional<platform::ProcessTaskInfo> task;
         std::optional<platform::ProcessResourceUsage> usage;
-        std::optional<std::string> path;
+        auto& path = paths[index];
+        std::string fileName;
         try {
-            path = processes_->executablePath(row.pid);
+            if (inFull[index] != 0 && !nameEveryProcess) {
+                path = processes_->executablePath(row.pid);
+            }
             task = processes_->taskInfo(row.pid);
-            usage =
-                withDiskCounters ? processes_->resourceUsage(row.pid) : processes_->resourceUsageWithoutDisk(row.pid);
+            if (inFull[index] != 0) {
+                usage = withDiskCounters ? processes_->resourceUsage(row.pid)
+                                         : processes_->resourceUsageWithoutDisk(row.pid);
+            }
         } catch (...) {
         }
-        const std::string fileName = nameEntry(entry, row.commandPath, path, apps);
+        fileName = nameEntry(entry, row.commandPath, path, apps);
+        if (inFull[index] != 0) {
+            auto user = userNames.find(row.uid);
+            if (user == userNames.end()) {
+                user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+            }
+            entry.userName = user->second;
+        }
 
         if (usage && usage->footprintBytes != 0) {
             entry.memoryBytes = usage->footprintBytes;
@@ -581,30 +656,12 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
         }
         entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
 
-        const std::string lowerName = text::lowercased(entry.name);
-        const std::string lowerFileName = text::lowercased(fileName);
-        auto hasReports = [&](const std::string& key) {
-            auto found = reports.find(key);
-            return found != reports.end() && !found->second.empty();
-        };
-        const bool recentDiagnostic = hasReports(lowerName) || hasReports(lowerFileName);
-        // A wait that moved on is an ordinary sleep.
-        std::string healthLetters = row.state;
-        if (!stuck.contains(row.pid)) {
-            std::replace(healthLetters.begin(), healthLetters.end(), 'U', 'S');
-        }
-        auto health = UnresponsiveDetectorService::classifyHealth(
-            healthLetters, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
-            sustained.contains(row.pid), runawayCPUThreshold);
-        entry.healthState = health.state;
-        entry.healthReason = std::move(health.reason);
-
         // The executable as the system reports it, never the command line a process may have rewritten.
         entry.isCriticalSystemProcess = row.pid == 0 || row.pid == 1 ||
                                         platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
         entry.isOwnProcess = row.pid == ownPID;
         entry.isOwnedByCurrentUser = row.uid == ownUID;
-        entries.push_back(ProcessEntry::make(std::move(entry)));
+        entry = ProcessEntry::make(std::move(entry));
     }
 
     snapshot.processes = attachSubtreeTotals(std::move(entries));

@@ -58,6 +58,12 @@ public:
     // for a command that shows none; everything else is the same.
     ProcessSnapshot captureSnapshot(double runawayCPUThreshold, bool withDiskCounters = true);
 
+    // The same pass for a command that shows or acts on the troubled processes alone: those and every
+    // process below them are read and named in full, as `captureSnapshot(threshold, false)` gives them;
+    // every other process keeps only what the table says of it (resident memory, its task name for a
+    // name, no executable path, owner's name or wake-ups) and still counts in the total.
+    ProcessSnapshot captureTroubledSnapshot(double runawayCPUThreshold);
+
     // The processes with these ids that still run, named as `captureSnapshot` names them (with their
     // executable path, app details, owner and critical mark), without reading the rest of the table or
     // judging health: for commands that show only a few owners. Memory is the resident size; CPU the
@@ -85,6 +91,8 @@ public:
     const std::shared_ptr<UnresponsiveDetectorService>& detector() const { return detector_; }
 
 private:
+    ProcessSnapshot capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly);
+
     // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
     // over at least `progressGap_`.
     std::set<std::int32_t> stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows);

@@ -1,5 +1,6 @@
 #include "ZorvPlatform/FileHolds.hpp"
 
+#include "ZorvPlatform/linux/ProcListing.hpp"
 #include "ZorvPlatform/linux/ProcLocks.hpp"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -24,29 +26,35 @@ std::optional<FileID> idOf(const struct stat& info) {
     return FileID{info.st_dev, info.st_ino};
 }
 
-// A descriptor's or link's target, or none when it cannot be read.
-std::optional<std::string> linkTarget(int folder, const char* name) {
-    char buffer[4096];
-    const ssize_t length = ::readlinkat(folder, name, buffer, sizeof(buffer));
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof(buffer)) {
+// A link's target into `buffer` (NUL-terminated), or none when it cannot be read.
+template <size_t Size> std::optional<std::string_view> linkTarget(int folder, const char* name, char (&buffer)[Size]) {
+    const ssize_t length = ::readlinkat(folder, name, buffer, Size);
+    if (length <= 0 || static_cast<size_t>(length) >= Size) {
         return std::nullopt;
     }
-    return std::string(buffer, static_cast<size_t>(length));
+    buffer[length] = '\0';
+    return std::string_view(buffer, static_cast<size_t>(length));
 }
 
 // What a scan looks for: the names a hold may carry, and the identity that proves it.
 class Scan {
 public:
     Scan(std::string path, bool isFolder, FileID target, bool anyName)
-        : path_(std::move(path)), isFolder_(isFolder), target_(target), anyName_(anyName) {}
+        : path_(std::move(path)), isFolder_(isFolder), target_(target), anyName_(anyName) {
+        prefix_ = path_;
+        if (!prefix_.ends_with('/')) {
+            prefix_ += '/';
+        }
+    }
 
     bool isFolder() const { return isFolder_; }
     const std::string& path() const { return path_; }
+    FileID target() const { return target_; }
 
-    // Whether a descriptor's target names the scanned item (or, for a folder, an item directly in it),
-    // checked against what is really open there, as the process's names may come from another mount
-    // namespace. A deleted file's name no longer leads to it, so it is no hold.
-    bool holds(int descriptors, const char* descriptor, const std::string& target) const {
+    // Whether a descriptor's target (NUL-terminated) names the scanned item (or, for a folder, an item
+    // directly in it), checked against what is really open there, as the process's names may come from
+    // another mount namespace. A deleted file's name no longer leads to it, so it is no hold.
+    bool holds(int descriptors, const char* descriptor, std::string_view target) const {
         if (!target.starts_with('/')) {
             return false; // sockets, pipes and other files without a name
         }
@@ -61,38 +69,28 @@ public:
             return FileID{open.st_dev, open.st_ino} == target_;
         }
         struct stat named {};
-        return isCandidateName(target) && ::lstat(target.c_str(), &named) == 0 &&
+        return isCandidateName(target) && ::lstat(target.data(), &named) == 0 &&
                FileID{named.st_dev, named.st_ino} == FileID{open.st_dev, open.st_ino};
     }
 
 private:
-    bool isCandidateName(const std::string& target) const {
+    bool isCandidateName(std::string_view target) const {
         if (target == path_) {
             return true;
         }
         if (!isFolder_) {
             return false;
         }
-        const std::string prefix = path_ == "/" ? "/" : path_ + "/";
-        return target.size() > prefix.size() && target.starts_with(prefix) &&
-               target.find('/', prefix.size()) == std::string::npos;
+        return target.size() > prefix_.size() && target.starts_with(prefix_) &&
+               target.find('/', prefix_.size()) == std::string_view::npos;
     }
 
     std::string path_;
+    std::string prefix_; // the folder's path with one "/" behind it
     bool isFolder_;
     FileID target_;
     bool anyName_; // a file with more than one name: every open file is compared by identity
 };
-
-std::optional<std::int32_t> numberIn(const char* text) {
-    const char* end = text + std::char_traits<char>::length(text);
-    std::int32_t value = 0;
-    auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc{} || last != end || value < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::string readSmallFile(int folder, const char* name) {
     const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
@@ -153,76 +151,60 @@ std::string descriptorText(int processFolder, int descriptors, std::int32_t pid,
     return text;
 }
 
-void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, LockTable& locks, std::vector<FileHold>& found) {
-    const int processFolder = ::openat(procFolder, std::to_string(pid).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (processFolder < 0) {
-        return;
-    }
+// "<pid>/<file>" for a path relative to /proc.
+const char* entryPath(char (&path)[64], std::int32_t pid, std::string_view file) {
+    char* end = std::to_chars(path, path + 16, pid).ptr;
+    *end++ = '/';
+    const size_t room = sizeof(path) - 1 - static_cast<size_t>(end - path);
+    end = std::copy_n(file.data(), std::min(file.size(), room), end);
+    *end = '\0';
+    return path;
+}
+
+// One process's holds. Most processes hold nothing, so until a hold is found only the descriptor
+// folder is opened and each descriptor's link read, all relative to /proc.
+void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, procfs::NumberedListing& listing,
+                  LockTable& locks, std::vector<FileHold>& found) {
+    char path[64];
+    char target[4096];
     bool inWorkingFolder = false;
     if (scan.isFolder()) {
         struct stat workingFolder {};
-        struct stat scanned {};
-        inWorkingFolder = linkTarget(processFolder, "cwd") == scan.path() &&
-                          ::fstatat(processFolder, "cwd", &workingFolder, 0) == 0 &&
-                          ::stat(scan.path().c_str(), &scanned) == 0 && idOf(workingFolder) == idOf(scanned);
+        inWorkingFolder = linkTarget(procFolder, entryPath(path, pid, "cwd"), target) == scan.path() &&
+                          ::fstatat(procFolder, path, &workingFolder, 0) == 0 && idOf(workingFolder) == scan.target();
     }
     std::vector<std::pair<std::int32_t, std::string>> descriptors;
-    const int descriptorFolder = ::openat(processFolder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = descriptorFolder >= 0 ? ::fdopendir(descriptorFolder) : nullptr;
-    if (listing == nullptr && descriptorFolder >= 0) {
-        ::close(descriptorFolder);
-    }
-    const int descriptorsFD = listing != nullptr ? ::dirfd(listing) : -1;
-    while (listing != nullptr) {
-        const dirent* entry = ::readdir(listing);
-        if (entry == nullptr) {
-            break;
-        }
-        auto number = numberIn(entry->d_name);
-        auto target = number ? linkTarget(descriptorsFD, entry->d_name) : std::nullopt;
-        if (target && scan.holds(descriptorsFD, entry->d_name, *target)) {
-            descriptors.emplace_back(*number, scan.isFolder() ? *target : scan.path());
-        }
+    const int descriptorFolder = ::openat(procFolder, entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptorFolder >= 0) {
+        listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
+            auto link = linkTarget(descriptorFolder, name, target);
+            if (link && scan.holds(descriptorFolder, name, *link)) {
+                descriptors.emplace_back(number, scan.isFolder() ? std::string(*link) : scan.path());
+            }
+        });
     }
     if (inWorkingFolder || !descriptors.empty()) {
-        const std::int32_t parent = parentOf(processFolder);
-        std::string command = readSmallFile(processFolder, "comm");
-        if (!command.empty() && command.back() == '\n') {
-            command.pop_back();
-        }
-        if (inWorkingFolder) {
-            found.push_back({pid, parent, command, "cwd", scan.path()});
-        }
-        std::sort(descriptors.begin(), descriptors.end());
-        for (auto& [number, path] : descriptors) {
-            found.push_back({pid, parent, command, descriptorText(processFolder, descriptorsFD, pid, number, locks),
-                             std::move(path)});
-        }
-    }
-    if (listing != nullptr) {
-        ::closedir(listing);
-    }
-    ::close(processFolder);
-}
-
-std::vector<std::int32_t> processIDs(int procFolder) {
-    std::vector<std::int32_t> pids;
-    const int listingFD = ::openat(procFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = listingFD >= 0 ? ::fdopendir(listingFD) : nullptr;
-    if (listing == nullptr) {
-        if (listingFD >= 0) {
-            ::close(listingFD);
-        }
-        return pids;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        if (auto pid = numberIn(entry->d_name); pid && *pid > 0) {
-            pids.push_back(*pid);
+        const int processFolder = ::openat(procFolder, std::to_string(pid).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (processFolder >= 0) {
+            const std::int32_t parent = parentOf(processFolder);
+            std::string command = readSmallFile(processFolder, "comm");
+            if (!command.empty() && command.back() == '\n') {
+                command.pop_back();
+            }
+            if (inWorkingFolder) {
+                found.push_back({pid, parent, command, "cwd", scan.path()});
+            }
+            std::sort(descriptors.begin(), descriptors.end());
+            for (auto& [number, held] : descriptors) {
+                found.push_back({pid, parent, command,
+                                 descriptorText(processFolder, descriptorFolder, pid, number, locks), std::move(held)});
+            }
+            ::close(processFolder);
         }
     }
-    ::closedir(listing);
-    std::sort(pids.begin(), pids.end());
-    return pids;
+    if (descriptorFolder >= 0) {
+        ::close(descriptorFolder);
+    }
 }
 
 } // namespace
@@ -241,8 +223,9 @@ std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder) {
     }
     std::vector<FileHold> found;
     LockTable locks;
-    for (const std::int32_t pid : processIDs(procFolder)) {
-        collectHolds(procFolder, pid, scan, locks, found);
+    procfs::NumberedListing listing;
+    for (const std::int32_t pid : procfs::processIDs(procFolder, listing)) {
+        collectHolds(procFolder, pid, scan, listing, locks, found);
     }
     ::close(procFolder);
     return found;

@@ -3,6 +3,7 @@
 #include "ZorvPlatform/InputText.hpp"
 
 #include <array>
+#include <charconv>
 
 namespace zorv::platform::procfs {
 namespace {
@@ -211,25 +212,32 @@ MemInfoFields parseMemInfo(std::string_view text) {
 }
 
 std::string formatElapsed(uint64_t seconds) {
-    uint64_t ss = seconds % 60;
-    uint64_t minutes = seconds / 60;
-    uint64_t mm = minutes % 60;
-    uint64_t hours = minutes / 60;
-    uint64_t hh = hours % 24;
-    uint64_t dd = hours / 24;
-    auto twoDigits = [](uint64_t value) {
-        std::string text = std::to_string(value);
-        return value < 10 ? "0" + text : text;
+    const uint64_t ss = seconds % 60;
+    const uint64_t minutes = seconds / 60;
+    const uint64_t mm = minutes % 60;
+    const uint64_t hours = minutes / 60;
+    const uint64_t hh = hours % 24;
+    const uint64_t dd = hours / 24;
+    // Written by hand: every row of every pass has one, and a formatting call costs more than the rest.
+    char text[40];
+    char* end = text;
+    auto twoDigits = [&](uint64_t value, char after) {
+        *end++ = static_cast<char>('0' + value / 10);
+        *end++ = static_cast<char>('0' + value % 10);
+        if (after != '\0') {
+            *end++ = after;
+        }
     };
-    std::string out;
     if (dd > 0) {
-        out += std::to_string(dd) + "-";
+        end = std::to_chars(end, text + 24, dd).ptr;
+        *end++ = '-';
     }
     if (dd > 0 || hh > 0) {
-        out += twoDigits(hh) + ":";
+        twoDigits(hh, ':');
     }
-    out += twoDigits(mm) + ":" + twoDigits(ss);
-    return out;
+    twoDigits(mm, ':');
+    twoDigits(ss, '\0');
+    return std::string(text, end);
 }
 
 std::string bsdState(char linuxState, int32_t pid, int32_t pgrp, int32_t session, int32_t tpgid) {

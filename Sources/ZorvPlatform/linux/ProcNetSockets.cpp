@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/InputText.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <charconv>
@@ -52,20 +53,20 @@ std::optional<Address> parseAddress(std::string_view text, bool ipv6) {
     return address;
 }
 
-// "127.0.0.1:8080", "[::1]:631", "*:53" for any address, as `lsof -nP` writes endpoints.
-std::string endpointText(const Address& address, bool ipv6) {
+} // namespace
+
+std::string endpointText(const std::array<unsigned char, 16>& address, bool ipv6, std::uint16_t port) {
+    const size_t used = ipv6 ? 16 : 4;
     std::string host = "*";
-    if (!address.isAny) {
+    if (std::any_of(address.begin(), address.begin() + used, [](unsigned char byte) { return byte != 0; })) {
         char text[INET6_ADDRSTRLEN] = {};
-        if (::inet_ntop(ipv6 ? AF_INET6 : AF_INET, address.bytes.data(), text, sizeof(text)) == nullptr) {
+        if (::inet_ntop(ipv6 ? AF_INET6 : AF_INET, address.data(), text, sizeof(text)) == nullptr) {
             return {};
         }
         host = ipv6 ? "[" + std::string(text) + "]" : std::string(text);
     }
-    return host + ":" + std::to_string(address.port);
+    return host + ":" + std::to_string(port);
 }
-
-} // namespace
 
 std::vector<SocketTableEntry> parseSocketTable(std::string_view text, bool tcp, bool ipv6) {
     std::vector<SocketTableEntry> entries;
@@ -86,7 +87,7 @@ std::vector<SocketTableEntry> parseSocketTable(std::string_view text, bool tcp, 
         if (!listening || local->port == 0) {
             return;
         }
-        auto endpoint = endpointText(*local, ipv6);
+        auto endpoint = endpointText(local->bytes, ipv6, local->port);
         if (!endpoint.empty()) {
             entries.push_back({static_cast<std::uint64_t>(*inode), std::move(endpoint),
                                static_cast<std::uint32_t>(*uid), local->port});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ std::vector<SocketTableEntry> parseSocketTable(std::string_view text, bool tcp, 
 enum class LoopbackListenerOwner { none, thisUser, anotherUser };
 LoopbackListenerOwner loopbackListenerOwner(const std::vector<SocketTableEntry>& tcpListeners, std::uint16_t port,
                                             std::uint32_t thisUser);
+
+// An address (network byte order; the first 4 bytes for IPv4) and port as `lsof -nP` writes an
+// endpoint: "127.0.0.1:8080", "[::1]:631", "*:53" for any address; empty when it cannot be written.
+std::string endpointText(const std::array<unsigned char, 16>& address, bool ipv6, std::uint16_t port);
 
 // The inode of a descriptor link's target "socket:[12345]"; 0 for any other target.
 std::uint64_t socketInode(std::string_view linkTarget);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -125,9 +126,12 @@ std::optional<std::string> executableIn(int procFolder, int32_t pid) {
     return target;
 }
 
+// What a pass reads of every process: its stat line and its owner. The owner of a process's /proc folder is
+// its effective user (the kernel keeps that folder's owner even for a process that may not be dumped),
+// so one fstatat stands in for the much dearer status file.
 struct Figures {
     procfs::StatFields stat;
-    procfs::StatusFields status;
+    uint32_t effectiveUid = 0;
 };
 
 std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buffer) {
@@ -139,11 +143,23 @@ std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buf
     if (!stat) {
         return std::nullopt;
     }
-    // A process that ends between the two reads has no status left: it is left out.
+    // A process that ends between the two reads has no folder left: it is left out.
+    struct stat folder {};
+    char name[16];
+    *std::to_chars(name, name + sizeof(name) - 1, pid).ptr = '\0';
+    if (::fstatat(procFolder, name, &folder, 0) != 0) {
+        return std::nullopt;
+    }
+    return Figures{std::move(*stat), static_cast<uint32_t>(folder.st_uid)};
+}
+
+// The status lines of a process (memory footprint, context switches); none when it is gone.
+std::optional<procfs::StatusFields> readStatus(int procFolder, int32_t pid, std::string& buffer) {
+    char path[48];
     if (!readProcFile(procFolder, entryPath(path, pid, "status"), buffer)) {
         return std::nullopt;
     }
-    return Figures{std::move(*stat), procfs::parseStatus(buffer)};
+    return procfs::parseStatus(buffer);
 }
 
 // The state of a thread of the process that has not exited, for a process whose main thread shows Z;
@@ -198,7 +214,7 @@ public:
         const double hz = ticksPerSecond();
         const auto passStarted = std::chrono::steady_clock::now();
         std::unordered_map<int32_t, Reading> readings;
-        std::unordered_map<int32_t, Figures> figures;
+        std::unordered_map<int32_t, StatFigures> figures;
         std::vector<ProcessTableRow> rows;
         std::string buffer;
         buffer.reserve(8192);
@@ -212,7 +228,7 @@ public:
                 continue;
             }
             auto read = readFigures(proc_.fd(), pid, buffer);
-            if (!read || !read->status.effectiveUid) {
+            if (!read) {
                 continue;
             }
             const auto& stat = read->stat;
@@ -226,7 +242,7 @@ public:
             }
 
             readings[pid] = Reading{stat.startTime, cpuTicks};
-            figures.emplace(pid, std::move(*read));
+            figures.emplace(pid, StatFigures{stat.utime, stat.stime, stat.numThreads, stat.rssPages});
             rows.push_back(std::move(row));
         }
         ::closedir(listing);
@@ -247,7 +263,7 @@ public:
         std::string buffer;
         for (int32_t pid : pids) {
             auto read = pid > 0 ? readFigures(proc_.fd(), pid, buffer) : std::nullopt;
-            if (read && read->status.effectiveUid) {
+            if (read) {
                 rows.push_back(rowOf(pid, *read, now, buffer));
             }
         }
@@ -257,16 +273,16 @@ public:
     std::optional<std::string> executablePath(int32_t pid) override { return executableIn(proc_.fd(), pid); }
 
     std::optional<ProcessTaskInfo> taskInfo(int32_t pid) override {
-        auto read = figuresFor(pid);
-        if (!read) {
+        auto stat = statFor(pid);
+        if (!stat) {
             return std::nullopt;
         }
         const double hz = ticksPerSecond();
         ProcessTaskInfo info;
-        info.residentBytes = read->stat.rssPages > 0 ? read->stat.rssPages * pageSize() : 0;
-        info.userSeconds = static_cast<double>(read->stat.utime) / hz;
-        info.systemSeconds = static_cast<double>(read->stat.stime) / hz;
-        info.threadCount = read->stat.numThreads;
+        info.residentBytes = stat->rssPages > 0 ? stat->rssPages * pageSize() : 0;
+        info.userSeconds = static_cast<double>(stat->utime) / hz;
+        info.systemSeconds = static_cast<double>(stat->stime) / hz;
+        info.threadCount = stat->numThreads;
         return info;
     }
 
@@ -280,13 +296,16 @@ public:
         if (!read) {
             return std::nullopt;
         }
-        const auto& stat = read->stat;
+        const auto stat = std::move(read->stat);
+        const auto status = readStatus(proc_.fd(), pid, buffer);
+        if (!status) {
+            return std::nullopt;
+        }
         ProcessProgress progress;
         progress.state = procfs::bsdState(stateOf(stat, buffer), pid, stat.pgrp, stat.session, stat.tpgid);
         progress.startTime = stat.startTime;
         progress.cpuTicks = stat.utime + stat.stime;
-        progress.contextSwitches =
-            read->status.voluntarySwitches.value_or(0) + read->status.involuntarySwitches.value_or(0);
+        progress.contextSwitches = status->voluntarySwitches.value_or(0) + status->involuntarySwitches.value_or(0);
         char path[48];
         if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
             if (auto io = procfs::parseIo(buffer)) {
@@ -298,21 +317,26 @@ public:
 
 private:
     std::optional<ProcessResourceUsage> usageOf(int32_t pid, bool withDisk) {
-        auto read = figuresFor(pid);
-        if (!read) {
+        auto stat = statFor(pid);
+        if (!stat) {
+            return std::nullopt;
+        }
+        // The status lines are read only here, for the processes a caller looks at in full.
+        std::string buffer;
+        auto status = readStatus(proc_.fd(), pid, buffer);
+        if (!status) {
             return std::nullopt;
         }
         const double hz = ticksPerSecond();
         ProcessResourceUsage usage;
-        usage.footprintBytes = footprintBytes(read->status);
-        usage.userSeconds = static_cast<double>(read->stat.utime) / hz;
-        usage.systemSeconds = static_cast<double>(read->stat.stime) / hz;
-        usage.wakeups = read->status.voluntarySwitches.value_or(0);
+        usage.footprintBytes = footprintBytes(*status);
+        usage.userSeconds = static_cast<double>(stat->utime) / hz;
+        usage.systemSeconds = static_cast<double>(stat->stime) / hz;
+        usage.wakeups = status->voluntarySwitches.value_or(0);
         if (!withDisk) {
             return usage;
         }
         // Another user's I/O counters are closed to us; they count as nothing read or written.
-        std::string buffer;
         char path[48];
         if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
             if (auto io = procfs::parseIo(buffer)) {
@@ -332,7 +356,7 @@ private:
         row.pid = pid;
         row.ppid = stat.ppid;
         row.pgid = stat.pgrp;
-        row.uid = read.status.effectiveUid.value_or(0);
+        row.uid = read.effectiveUid;
         row.state = procfs::bsdState(stateOf(stat, buffer), pid, stat.pgrp, stat.session, stat.tpgid);
         row.residentBytes = stat.rssPages > 0 ? stat.rssPages * pageSize() : 0;
         row.command = stat.comm;
@@ -362,8 +386,15 @@ private:
         uint64_t cpuTicks = 0;
     };
 
-    // The figures the latest pass read for this process, while that pass is fresh; else a new read.
-    std::optional<Figures> figuresFor(int32_t pid) {
+    // The times and counts of the stat line the latest pass read for this process, while that pass is
+    // fresh; else a new read.
+    struct StatFigures {
+        uint64_t utime = 0;
+        uint64_t stime = 0;
+        int64_t numThreads = 0;
+        int64_t rssPages = 0;
+    };
+    std::optional<StatFigures> statFor(int32_t pid) {
         {
             std::lock_guard guard(mutex_);
             auto found = lastPass_.find(pid);
@@ -372,14 +403,22 @@ private:
             }
         }
         std::string buffer;
-        return readFigures(proc_.fd(), pid, buffer);
+        char path[48];
+        if (!readProcFile(proc_.fd(), entryPath(path, pid, "stat"), buffer)) {
+            return std::nullopt;
+        }
+        auto stat = procfs::parseStat(buffer);
+        if (!stat) {
+            return std::nullopt;
+        }
+        return StatFigures{stat->utime, stat->stime, stat->numThreads, stat->rssPages};
     }
 
     const ProcFolder proc_; // /proc, open for the source's lifetime
     std::mutex mutex_;      // guards the previous pass's CPU readings and figures
     std::unordered_map<int32_t, Reading> previous_;
     std::optional<double> previousTime_;
-    std::unordered_map<int32_t, Figures> lastPass_;
+    std::unordered_map<int32_t, StatFigures> lastPass_;
     std::chrono::steady_clock::time_point lastPassAt_{};
 };
 

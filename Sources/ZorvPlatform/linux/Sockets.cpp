@@ -1,14 +1,22 @@
 #include "ZorvPlatform/Sockets.hpp"
 
+#include "ZorvPlatform/linux/Descriptors.hpp"
+#include "ZorvPlatform/linux/ProcListing.hpp"
 #include "ZorvPlatform/linux/ProcNetSockets.hpp"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
 #include <charconv>
-#include <dirent.h>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <optional>
-#include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -20,38 +28,115 @@ struct TableSocket {
     std::string endpoint;
 };
 
-std::string fileText(const char* path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+// One dump of the kernel's socket-diagnostics interface: the sockets of one protocol and address
+// family in the given states, as (inode, endpoint). None when the interface cannot answer (a kernel
+// without its diagnostics module for the protocol), so the caller reads the text table instead.
+std::optional<std::vector<procfs::SocketTableEntry>> diagnosticsDump(int netlink, std::uint8_t protocol,
+                                                                     std::uint8_t family, std::uint32_t states) {
+    struct Request {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request{};
+    request.header.nlmsg_len = sizeof(request);
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.body.sdiag_family = family;
+    request.body.sdiag_protocol = protocol;
+    request.body.idiag_states = states;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(netlink, &request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof(kernel)) < 0) {
+        return std::nullopt;
+    }
+    const bool tcp = protocol == IPPROTO_TCP;
+    const bool ipv6 = family == AF_INET6;
+    std::vector<procfs::SocketTableEntry> entries;
+    alignas(nlmsghdr) static char buffer[32768];
+    while (true) {
+        const ssize_t got = ::recv(netlink, buffer, sizeof(buffer), 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return std::nullopt;
+        }
+        int length = static_cast<int>(got);
+        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, length);
+             message = NLMSG_NEXT(message, length)) {
+            if (message->nlmsg_type == NLMSG_DONE) {
+                return entries;
+            }
+            if (message->nlmsg_type == NLMSG_ERROR) {
+                return std::nullopt;
+            }
+            if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                continue;
+            }
+            const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+            const std::uint16_t port = ntohs(socket->id.idiag_sport);
+            if (socket->idiag_inode == 0 || port == 0) {
+                continue;
+            }
+            if (!tcp) {
+                // Bound and connected to no peer, as the text table tells a UDP listener.
+                const bool noPeer = socket->id.idiag_dport == 0 &&
+                                    std::all_of(std::begin(socket->id.idiag_dst), std::end(socket->id.idiag_dst),
+                                                [](std::uint32_t word) { return word == 0; });
+                if (!noPeer) {
+                    continue;
+                }
+            }
+            std::array<unsigned char, 16> address{};
+            std::memcpy(address.data(), socket->id.idiag_src, address.size());
+            entries.push_back(
+                {socket->idiag_inode, procfs::endpointText(address, ipv6, port), socket->idiag_uid, port});
+        }
+    }
 }
 
-// The listening sockets of this network namespace by inode.
+std::string fileText(const char* path) {
+    std::string text;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        descriptors::readUpTo(fd, text);
+        ::close(fd);
+    }
+    return text;
+}
+
+// The listening sockets of this network namespace by inode: from the socket-diagnostics interface,
+// which hands over the listeners alone, else from the text tables, which the kernel writes out in full.
 std::unordered_map<std::uint64_t, TableSocket> socketTables() {
     struct Table {
         const char* path;
         bool tcp;
         bool ipv6;
     };
+    constexpr std::uint32_t tcpListening = 1u << 10; // TCP_LISTEN
+    const int netlink = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     std::unordered_map<std::uint64_t, TableSocket> sockets;
     for (const Table& table : {Table{"/proc/net/tcp", true, false}, Table{"/proc/net/tcp6", true, true},
                                Table{"/proc/net/udp", false, false}, Table{"/proc/net/udp6", false, true}}) {
-        for (auto& entry : procfs::parseSocketTable(fileText(table.path), table.tcp, table.ipv6)) {
+        std::optional<std::vector<procfs::SocketTableEntry>> entries;
+        if (netlink >= 0) {
+            entries = diagnosticsDump(netlink, table.tcp ? IPPROTO_TCP : IPPROTO_UDP, table.ipv6 ? AF_INET6 : AF_INET,
+                                      table.tcp ? tcpListening : ~0u);
+        }
+        if (!entries) {
+            entries = procfs::parseSocketTable(fileText(table.path), table.tcp, table.ipv6);
+        }
+        for (auto& entry : *entries) {
             sockets.emplace(entry.inode, TableSocket{table.tcp ? "TCP" : "UDP", std::move(entry.endpoint)});
         }
     }
-    return sockets;
-}
-
-std::optional<std::int32_t> processID(const char* name) {
-    const char* end = name + std::char_traits<char>::length(name);
-    std::int32_t pid = 0;
-    auto [last, error] = std::from_chars(name, end, pid);
-    if (error != std::errc{} || last != end || pid <= 0) {
-        return std::nullopt;
+    if (netlink >= 0) {
+        ::close(netlink);
     }
-    return pid;
+    return sockets;
 }
 
 std::string taskName(int procFolder, std::int32_t pid) {
@@ -72,39 +157,32 @@ std::string taskName(int procFolder, std::int32_t pid) {
 
 // The descriptors of one process that are listening sockets, in descriptor order.
 void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<std::uint64_t, TableSocket>& tables,
-                    std::vector<ListeningSocket>& found) {
-    const std::string path = std::to_string(pid) + "/fd";
-    const int folder = ::openat(procFolder, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = folder >= 0 ? ::fdopendir(folder) : nullptr;
-    if (listing == nullptr) {
-        if (folder >= 0) {
-            ::close(folder);
-        }
+                    procfs::NumberedListing& listing, std::vector<ListeningSocket>& found) {
+    char path[32];
+    char* end = std::to_chars(path, path + 16, pid).ptr;
+    std::memcpy(end, "/fd", 4);
+    const int folder = ::openat(procFolder, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
         return;
     }
     std::vector<std::pair<int, const TableSocket*>> held;
-    while (dirent* entry = ::readdir(listing)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
+    listing.forEach(folder, [&](std::int32_t descriptor, const char* name) {
         char target[64];
-        const ssize_t length = ::readlinkat(::dirfd(listing), entry->d_name, target, sizeof(target));
+        const ssize_t length = ::readlinkat(folder, name, target, sizeof(target));
         if (length <= 0) {
-            continue;
+            return;
         }
         const auto inode = procfs::socketInode(std::string_view(target, static_cast<size_t>(length)));
         auto socket = inode != 0 ? tables.find(inode) : tables.end();
         if (socket != tables.end()) {
-            int descriptor = 0;
-            std::from_chars(entry->d_name, entry->d_name + std::char_traits<char>::length(entry->d_name), descriptor);
             held.emplace_back(descriptor, &socket->second);
         }
-    }
-    ::closedir(listing);
-    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    });
+    ::close(folder);
     if (held.empty()) {
         return;
     }
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::string command = taskName(procFolder, pid);
     for (const auto& [descriptor, socket] : held) {
         found.push_back({pid, command, socket->protocol, socket->endpoint, socket->protocol == "TCP" ? "LISTEN" : ""});
@@ -120,27 +198,12 @@ std::vector<ListeningSocket> listeningSockets() {
         return found;
     }
     const int procFolder = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int listingFd = procFolder >= 0 ? ::openat(procFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
-    if (listing == nullptr) {
-        if (listingFd >= 0) {
-            ::close(listingFd);
-        }
-        if (procFolder >= 0) {
-            ::close(procFolder);
-        }
+    if (procFolder < 0) {
         return found;
     }
-    std::vector<std::int32_t> pids;
-    while (dirent* entry = ::readdir(listing)) {
-        if (auto pid = processID(entry->d_name)) {
-            pids.push_back(*pid);
-        }
-    }
-    ::closedir(listing);
-    std::sort(pids.begin(), pids.end());
-    for (std::int32_t pid : pids) {
-        collectSockets(procFolder, pid, tables, found);
+    procfs::NumberedListing listing;
+    for (std::int32_t pid : procfs::processIDs(procFolder, listing)) {
+        collectSockets(procFolder, pid, tables, listing, found);
     }
     ::close(procFolder);
     return found;

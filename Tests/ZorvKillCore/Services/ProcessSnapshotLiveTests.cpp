@@ -211,3 +211,37 @@ TEST(ProcessSnapshotLive, OnlyAProcessThatStaysStuckOrHasNoThreadLeftIsTroubled)
         std::cout << "note: the writer was never caught in an uninterruptible wait\n";
     }
 }
+
+TEST(ProcessSnapshotLive, ATroubledSnapshotGivesTheTroubledAndWhatRunsBelowThemAsAWholeOneDoes) {
+    zorv::testing::StartedProcesses processes;
+    const auto held = processes.start(ZORV_STATE_HELPER, {"vfork-wait"});
+    ASSERT_TRUE(zorv::testing::waitUntil(
+        [&] { return zorv::testing::processStateLetter(held) == 'D' && zorv::testing::childPIDs(held).size() == 1; }));
+    const auto below = zorv::testing::childPIDs(held).front();
+
+    const auto whole =
+        ProcessSnapshotService(std::make_shared<UnresponsiveDetectorService>()).captureSnapshot(95, false);
+    const auto troubled =
+        ProcessSnapshotService(std::make_shared<UnresponsiveDetectorService>()).captureTroubledSnapshot(95);
+    for (const auto pid : {held, below}) {
+        const auto* expected = find(whole, pid);
+        const auto* actual = find(troubled, pid);
+        ASSERT_NE(expected, nullptr) << pid;
+        ASSERT_NE(actual, nullptr) << pid;
+        // What frozen shows and acts on; the CPU figures and the elapsed time belong to each pass's moment.
+        EXPECT_EQ(actual->name, expected->name) << pid;
+        EXPECT_EQ(actual->executablePath, expected->executablePath) << pid;
+        EXPECT_EQ(actual->userName, expected->userName) << pid;
+        EXPECT_EQ(actual->bsdState, expected->bsdState) << pid;
+        EXPECT_EQ(actual->healthState, expected->healthState) << pid;
+        EXPECT_EQ(actual->memoryBytes, expected->memoryBytes) << pid;
+        EXPECT_EQ(actual->treeMemoryBytes, expected->treeMemoryBytes) << pid;
+        EXPECT_EQ(actual->childCount, expected->childCount) << pid;
+        EXPECT_EQ(actual->threadCount, expected->threadCount) << pid;
+        EXPECT_EQ(actual->energyWakeups, expected->energyWakeups) << pid;
+        EXPECT_EQ(actual->isCriticalSystemProcess, expected->isCriticalSystemProcess) << pid;
+    }
+    EXPECT_EQ(find(troubled, held)->healthState, ProcessHealthState::uninterruptible);
+    EXPECT_EQ(find(troubled, held)->childCount, 1);
+    EXPECT_EQ(find(troubled, held)->treeMemoryBytes, find(whole, held)->treeMemoryBytes);
+}

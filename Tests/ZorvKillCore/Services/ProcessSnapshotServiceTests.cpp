@@ -465,3 +465,68 @@ TEST(ProcessSnapshotService, ASnapshotWithoutDiskCountersDiffersInThoseAlone) {
         EXPECT_EQ(actual, expected) << expected.pid;
     }
 }
+
+TEST(ProcessSnapshotService, ATroubledSnapshotReadsInFullOnlyTheTroubledAndWhatRunsBelowThem) {
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    // 200 and 300 are zombies, 200 with a child 201 and a grandchild 202 that are healthy, as are 100
+    // and its child 101; 400 is named by a crash report through its executable's file name alone.
+    for (const bool withReport : {false, true}) {
+        SCOPED_TRACE(withReport ? "with a report" : "without reports");
+        zorv::testing::TemporaryFolder reports;
+        if (withReport) {
+            zorv::testing::writeFile(reports / "crashy-2024-05-01-101010.crash", "report");
+        }
+        auto makeSource = [&] {
+            auto source = std::make_shared<FakeProcessSource>();
+            source->table = std::vector<platform::ProcessTableRow>{
+                row(100, 1, me, "S", "editor", 3.0, 4096), row(101, 100, me, "S", "helper", 1.0, 8192),
+                row(200, 1, me, "Z", "paused", 0, 4096),   row(201, 200, me, "S", "child", 2.0, 4096),
+                row(202, 201, 0, "S", "grandchild", 0, 0), row(300, 100, me, "Z", "gone", 0, 0),
+                row(400, 1, me, "S", "worker", 0, 4096)};
+            source->paths = {{100, "/usr/bin/editor"}, {101, "/usr/lib/editor/helper"}, {200, "/usr/bin/paused"},
+                             {201, "/usr/bin/child"},  {202, "/usr/bin/grandchild"},    {400, "/usr/bin/crashy"}};
+            source->tasks = {{100, {50000, 1.5, 0.5, 4}},
+                             {101, {9000, 0.25, 0.25, 2}},
+                             {200, {7000, 1, 1, 3}},
+                             {201, {6000, 0, 0, 1}}};
+            source->usages = {{100, {123456, 2.0, 1.0, 11, 22, 33}},
+                              {200, {70000, 1, 1, 0, 0, 5}},
+                              {201, {60000, 0, 0, 0, 0, 6}},
+                              {202, {50000, 0, 0, 0, 0, 7}},
+                              {400, {40000, 0, 0, 0, 0, 8}}};
+            return source;
+        };
+        auto detector = [&] {
+            return std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>(),
+                                                                 std::vector<std::filesystem::path>{reports.path()});
+        };
+        auto wholeSource = makeSource();
+        auto troubledSource = makeSource();
+        const auto whole = ProcessSnapshotService(detector(), wholeSource, std::make_shared<FakeWorkspace>())
+                               .captureSnapshot(95, false);
+        const auto troubled = ProcessSnapshotService(detector(), troubledSource, std::make_shared<FakeWorkspace>())
+                                  .captureTroubledSnapshot(95);
+
+        ASSERT_EQ(troubled.processes.size(), whole.processes.size());
+        EXPECT_EQ(troubled.problematicCount, whole.problematicCount);
+        std::set<int32_t> inFull = {200, 201, 202, 300};
+        if (withReport) {
+            inFull.insert(400);
+        }
+        for (int32_t pid : inFull) {
+            EXPECT_EQ(byPID(troubled.processes, pid), byPID(whole.processes, pid)) << pid;
+        }
+        EXPECT_EQ(byPID(troubled.processes, 400).healthState,
+                  withReport ? ProcessHealthState::recentCrashOrHang : ProcessHealthState::healthy);
+        // The healthy ones were neither asked for their usage nor, without a report to match, their executable.
+        std::set<int32_t> expectedUsages = inFull;
+        EXPECT_EQ(troubledSource->usagesAsked, expectedUsages);
+        if (!withReport) {
+            EXPECT_EQ(troubledSource->pathsAsked, inFull);
+        }
+        const auto& editor = byPID(troubled.processes, 100);
+        EXPECT_EQ(editor.memoryBytes, 50000); // the resident size, not the footprint
+        EXPECT_EQ(editor.threadCount, 4);
+        EXPECT_EQ(editor.healthState, ProcessHealthState::healthy);
+    }
+}

@@ -21,11 +21,20 @@ public:
     std::map<int32_t, std::string> paths;
     std::map<int32_t, platform::ProcessTaskInfo> tasks;
     std::map<int32_t, platform::ProcessResourceUsage> usages;
+    // The processes whose executable and whose usage figures were asked for.
+    std::set<int32_t> pathsAsked;
+    std::set<int32_t> usagesAsked;
 
     std::optional<std::vector<platform::ProcessTableRow>> readTable() override { return table; }
-    std::optional<std::string> executablePath(int32_t pid) override { return find(paths, pid); }
+    std::optional<std::string> executablePath(int32_t pid) override {
+        pathsAsked.insert(pid);
+        return find(paths, pid);
+    }
     std::optional<platform::ProcessTaskInfo> taskInfo(int32_t pid) override { return find(tasks, pid); }
-    std::optional<platform::ProcessResourceUsage> resourceUsage(int32_t pid) override { return find(usages, pid); }
+    std::optional<platform::ProcessResourceUsage> resourceUsage(int32_t pid) override {
+        usagesAsked.insert(pid);
+        return find(usages, pid);
+    }
 
     // Progress readings handed out in turn; the last one stays. None: gone.
     std::map<int32_t, std::vector<platform::ProcessProgress>> progressReadings;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+// Listing /proc folders whose entries are numbers (the processes, one process's descriptors) in large
+// blocks: a pass over every descriptor of every process lists thousands of folders, so each costs one
+// system call where it can and allocates nothing.
+namespace zorv::platform::procfs {
+
+class NumberedListing {
+public:
+    NumberedListing() : buffer_(64 * 1024) {}
+
+    // Calls `each(number, name)` for every entry of the open folder whose name is a decimal number, in
+    // the kernel's order. False when the folder cannot be read.
+    template <typename Each> bool forEach(int folder, Each&& each) {
+        while (true) {
+            const long got = ::syscall(SYS_getdents64, folder, buffer_.data(), buffer_.size());
+            if (got < 0) {
+                return false;
+            }
+            if (got == 0) {
+                return true;
+            }
+            for (long offset = 0; offset < got;) {
+                const auto* entry = reinterpret_cast<const Entry*>(buffer_.data() + offset);
+                offset += entry->length;
+                const char* name = entry->name;
+                const char* end = name;
+                while (*end != '\0') {
+                    ++end;
+                }
+                std::int32_t number = 0;
+                auto [last, error] = std::from_chars(name, end, number);
+                if (error == std::errc{} && last == end && name != end && number >= 0) {
+                    each(number, name);
+                }
+            }
+            // The kernel fills a /proc listing until the next entry no longer fits, so a block with
+            // room for several more entries left over was the whole rest: no call is needed to hear so.
+            if (static_cast<std::size_t>(got) + roomForMore <= buffer_.size()) {
+                return true;
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        std::uint64_t inode;
+        std::int64_t offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    static constexpr std::size_t roomForMore = 1024;
+
+    std::vector<char> buffer_;
+};
+
+// The ids of the processes in /proc (open as `procFolder`), ascending; none when it cannot be read.
+inline std::vector<std::int32_t> processIDs(int procFolder, NumberedListing& listing) {
+    std::vector<std::int32_t> pids;
+    const int folder = ::openat(procFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return pids;
+    }
+    if (!listing.forEach(folder, [&](std::int32_t pid, const char*) {
+            if (pid > 0) {
+                pids.push_back(pid);
+            }
+        })) {
+        pids.clear();
+    }
+    ::close(folder);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+} // namespace zorv::platform::procfs
