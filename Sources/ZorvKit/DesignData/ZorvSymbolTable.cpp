@@ -53,6 +53,7 @@ constexpr std::array kSymbolTable = {
     ZorvSymbolMapping{"cup.and.saucer.fill", "preferences-desktop-screensaver-symbolic"},
     ZorvSymbolMapping{"cursorarrow.click.2", "input-mouse-symbolic"},
     ZorvSymbolMapping{"cylinder.split.1x2.fill", "drive-multidisk-symbolic"},
+    ZorvSymbolMapping{"desktopcomputer", "computer-symbolic"},
     ZorvSymbolMapping{"desktopcomputer.and.macbook", "computer-symbolic"},
     ZorvSymbolMapping{"doc", "text-x-generic-symbolic"},
     ZorvSymbolMapping{"doc.on.clipboard", "edit-paste-symbolic"},

@@ -175,6 +175,9 @@ void ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next) {
     }
     config_.set(next);
     configChanged();
+    // A chosen configuration replaces what the manual fields show, so the next keystroke there
+    // edits the new value rather than writing the old one back.
+    rebuildAdvanced();
 }
 
 void ZorvAIUnifiedSettingsCard::applyModelSelection(const ZorvUnifiedModelRowItem& row) {
@@ -187,7 +190,6 @@ void ZorvAIUnifiedSettingsCard::selectProvider(ZorvAIProvider provider) {
         ZorvAISettingsPresentation::categoryAfterChoosing(provider, catalogStore_->discoveredLocalModels().size());
     writeConfig({provider, defaultEndpoint(provider), defaultModel(provider)});
     rebuildAllModels();
-    rebuildAdvanced();
 }
 
 void ZorvAIUnifiedSettingsCard::saveAPIKey() {
@@ -255,6 +257,7 @@ void ZorvAIUnifiedSettingsCard::setEndpointText(const QString& text) {
     config.endpointURL = text.toStdString();
     config_.set(config);
     configChanged();
+    refreshEndpointNotes();
 }
 
 void ZorvAIUnifiedSettingsCard::setModelText(const QString& text) {
@@ -262,6 +265,7 @@ void ZorvAIUnifiedSettingsCard::setModelText(const QString& text) {
     config.model = text.toStdString();
     config_.set(config);
     configChanged();
+    refreshEndpointNotes();
 }
 
 void ZorvAIUnifiedSettingsCard::updateModelList() {

@@ -94,6 +94,7 @@ private:
                             void (ZorvAIUnifiedSettingsCard::*toggle)());
     QWidget* modelRow(const ZorvUnifiedModelRowItem& row);
     QWidget* chip(const std::string& text, ZorvColor tint);
+    void refreshEndpointNotes();
 
     ZorvAIConfigBinding config_;
     ZorvAIKeyHandling keys_;
@@ -110,6 +111,8 @@ private:
     QVBoxLayout* modelRows_ = nullptr;
     QVBoxLayout* ownKey_ = nullptr;
     QVBoxLayout* advanced_ = nullptr;
+    // The warnings under the manual endpoint and model fields, redrawn as they are typed into.
+    QVBoxLayout* endpointNotes_ = nullptr;
     // Blocks with a view state of their own, kept while their layout stays.
     QWidget* budgetEditor_ = nullptr;
     QWidget* authBlock_ = nullptr;

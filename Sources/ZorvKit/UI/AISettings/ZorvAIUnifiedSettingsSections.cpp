@@ -401,6 +401,7 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
 
 void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
     const ShowAddedOnExit showAdded{advanced_->parentWidget()};
+    endpointNotes_ = nullptr;
     clearLayout(advanced_);
     const ZorvLanguage lang = language();
     const auto config = config_.get();
@@ -459,10 +460,24 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
              &ZorvAIUnifiedSettingsCard::setEndpointText);
     fieldRow(t("Model ID", "Model Kimliği"), config.model, defaultModel(config.provider),
              &ZorvAIUnifiedSettingsCard::setModelText);
-    for (const auto& note : ZorvAISettingsPresentation::endpointNotes(config, keys_.savedAPIKeyHost, lang)) {
-        manual->addWidget(makeWrappingLabel(note, zorvSystemFont(11), ZorvGlassTokens::warning));
-    }
+    endpointNotes_ = new QVBoxLayout;
+    endpointNotes_->setContentsMargins(0, 0, 0, 0);
+    endpointNotes_->setSpacing(manual->spacing());
+    manual->addLayout(endpointNotes_);
+    refreshEndpointNotes();
     content->addLayout(manual);
+}
+
+void ZorvAIUnifiedSettingsCard::refreshEndpointNotes() {
+    if (endpointNotes_ == nullptr) {
+        return;
+    }
+    const ShowAddedOnExit showAdded{advanced_->parentWidget()};
+    clearLayout(endpointNotes_);
+    for (const auto& note :
+         ZorvAISettingsPresentation::endpointNotes(config_.get(), keys_.savedAPIKeyHost, language())) {
+        endpointNotes_->addWidget(makeWrappingLabel(note, zorvSystemFont(11), ZorvGlassTokens::warning));
+    }
 }
 
 } // namespace zorv

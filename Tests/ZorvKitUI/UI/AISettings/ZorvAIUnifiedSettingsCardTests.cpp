@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -155,6 +156,39 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, ChoosingModelsProvidersAndKeysWritesTheCon
     EXPECT_EQ(config, (ZorvAIConfig{ZorvAIProvider::ollamaLocal, "http://127.0.0.1:11434/api/chat", "llama3.2"}));
     EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::installed);
     EXPECT_FALSE(view->uiState().apiKeyFeedback) << "choosing a provider clears the feedback";
+}
+
+// The open manual fields follow a chosen model, so typing there edits the new configuration, and
+// their warnings follow what is typed.
+TEST_F(ZorvAIUnifiedSettingsCardTest, ManualFieldsFollowAChosenModelAndWarnWhileTyping) {
+    auto view = card();
+    view->toggleAdvancedSettings();
+    const auto fieldTexts = [&view] {
+        QStringList texts;
+        for (QLineEdit* field : view->findChildren<QLineEdit*>()) {
+            texts << field->text();
+        }
+        return texts;
+    };
+    const auto warnings = [&view] {
+        int count = 0;
+        for (QLabel* label : view->findChildren<QLabel*>()) {
+            count += label->text().startsWith("Plain http only reaches this computer") ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(fieldTexts().contains("https://api.openai.com/v1/chat/completions"));
+
+    view->selectProvider(ZorvAIProvider::ollamaLocal);
+    QApplication::processEvents();
+    EXPECT_TRUE(fieldTexts().contains("http://127.0.0.1:11434/api/chat")) << fieldTexts().join(", ").toStdString();
+    EXPECT_TRUE(fieldTexts().contains("llama3.2")) << fieldTexts().join(", ").toStdString();
+    view->setModelText("llama3.2:1b");
+    EXPECT_EQ(config.endpointURL, "http://127.0.0.1:11434/api/chat");
+
+    EXPECT_EQ(warnings(), 0);
+    view->setEndpointText("http://llm.elsewhere.example/v1/chat/completions");
+    EXPECT_EQ(warnings(), 1) << "a plain-http address off this machine is warned about as it is typed";
 }
 
 // A downloaded catalog names where a provider's models are reached; the user's own key goes there
