@@ -2,6 +2,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Services/QtExecutor.hpp"
+#include "ZorvKillApp/Support/VirtualDisplay.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
@@ -40,8 +41,7 @@ bool turnUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 // The app's parts as the entry wires them, in this process, over the real system with a private
 // home: a child of the test shows up in the badges and the tray popover, from real samples.
-TEST(ZorvKillAppOnTheSystem, TheStudioShowsTenTabsWithBadgesFromRealSamples) {
-    zorv::testing::qtTestApplication();
+void checkTheStudioOverRealSamples() {
     zorv::testing::isolatedHome();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -102,6 +102,19 @@ TEST(ZorvKillAppOnTheSystem, TheStudioShowsTenTabsWithBadgesFromRealSamples) {
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+}
+
+TEST(ZorvKillAppOnTheSystem, TheStudioShowsTenTabsWithBadgesFromRealSamples) {
+    zorv::testing::qtTestApplication();
+    checkTheStudioOverRealSamples();
+}
+
+// The same on a real X server, where the window manager's protocols and the window's own size apply.
+TEST(ZorvKillAppOnXDisplay, TheStudioShowsTenTabsWithBadgesFromRealSamples) {
+    if (!zorv::testing::onVirtualDisplay()) {
+        GTEST_SKIP() << "runs on a virtual X display of its own (ZORV_TEST_X_DISPLAY)";
+    }
+    checkTheStudioOverRealSamples();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Support/XvfbServer.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
+#include "ZorvKillApp/Support/VirtualDisplay.hpp"
 #include "ZorvKillApp/Support/XTestClient.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/Crosshair/CrosshairCanvasView.hpp"
@@ -28,23 +29,7 @@ using zorv::app::KillStudioWindowInstruments;
 namespace zorv {
 namespace {
 
-// Qt on the virtual display: made once, before the application, for the whole program. Only the run
-// that asks for it (ZORV_TEST_X_DISPLAY) gets one; Qt cannot change its platform once it runs.
-bool onVirtualDisplay() {
-    if (std::getenv("ZORV_TEST_X_DISPLAY") == nullptr) {
-        return false;
-    }
-    static testing::XvfbServer server;
-    static const bool ready = [] {
-        if (!server.running()) {
-            return false;
-        }
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        testing::qtTestApplication();
-        return QGuiApplication::platformName() == "xcb";
-    }();
-    return ready;
-}
+using testing::onVirtualDisplay;
 
 // Runs Qt's loop (which also serves the hot keys' GLib sources) until `done` or ten seconds.
 bool runLoopUntil(const std::function<bool()>& done) {
