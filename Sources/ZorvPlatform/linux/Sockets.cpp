@@ -51,7 +51,7 @@ std::optional<std::vector<procfs::SocketTableEntry>> diagnosticsDump(int netlink
     const bool tcp = protocol == IPPROTO_TCP;
     const bool ipv6 = family == AF_INET6;
     std::vector<procfs::SocketTableEntry> entries;
-    alignas(nlmsghdr) static char buffer[32768];
+    alignas(nlmsghdr) char buffer[32768];
     while (true) {
         const ssize_t got = ::recv(netlink, buffer, sizeof(buffer), 0);
         if (got < 0) {
@@ -63,9 +63,14 @@ std::optional<std::vector<procfs::SocketTableEntry>> diagnosticsDump(int netlink
         if (got == 0) {
             return std::nullopt;
         }
-        int length = static_cast<int>(got);
-        for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, length);
-             message = NLMSG_NEXT(message, length)) {
+        // The messages of one reply, each checked to lie whole inside what was received.
+        const auto total = static_cast<std::size_t>(got);
+        for (std::size_t offset = 0, step = 0; offset < total && total - offset >= sizeof(nlmsghdr); offset += step) {
+            auto* message = reinterpret_cast<nlmsghdr*>(buffer + offset);
+            if (message->nlmsg_len < sizeof(nlmsghdr) || message->nlmsg_len > total - offset) {
+                break;
+            }
+            step = NLMSG_ALIGN(message->nlmsg_len);
             if (message->nlmsg_type == NLMSG_DONE) {
                 return entries;
             }
