@@ -3,6 +3,7 @@
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
@@ -74,10 +75,22 @@ ZorvButtonAppearance ZorvButton::currentAppearance() const {
     return look;
 }
 
+void ZorvButton::setSymbol(std::string symbolName) {
+    symbol_ = std::move(symbolName);
+    updateGeometry();
+    update();
+}
+
+// The glyph's width and the gap after it; nothing without a symbol.
+qreal ZorvButton::symbolRoom(const QFontMetricsF& metrics) const {
+    return symbol_.empty() ? 0 : metrics.height() * 0.9 + (text().isEmpty() ? 0 : 5);
+}
+
 QSize ZorvButton::sizeHint() const {
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(fontOf(look));
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * look.horizontalPadding)),
+    return QSize(static_cast<int>(
+                     std::ceil(symbolRoom(metrics) + metrics.horizontalAdvance(text()) + 2 * look.horizontalPadding)),
                  static_cast<int>(std::ceil(metrics.height() + 2 * look.verticalPadding)));
 }
 
@@ -126,9 +139,21 @@ void ZorvButton::paintEvent(QPaintEvent*) {
     const QFont font = fontOf(look);
     painter.setFont(font);
     painter.setPen(toQColor(look.textColour));
-    const QRectF label =
+    QRectF label =
         bounds.adjusted(look.horizontalPadding, look.verticalPadding, -look.horizontalPadding, -look.verticalPadding);
-    const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, label.width());
+    const QFontMetricsF metrics(font);
+    const qreal room = symbolRoom(metrics);
+    if (room > 0 && label.width() >= room + metrics.horizontalAdvance(text())) {
+        // Symbol and label are centred together.
+        const qreal glyph = metrics.height() * 0.9;
+        const qreal left = label.center().x() - (room + metrics.horizontalAdvance(text())) / 2;
+        paintSymbolGlyph(painter, QRectF(left, label.center().y() - glyph / 2, glyph, glyph), symbol_,
+                         toQColor(look.textColour));
+        label.setLeft(left + room);
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    const QString shown = metrics.elidedText(text(), Qt::ElideRight, label.width());
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 

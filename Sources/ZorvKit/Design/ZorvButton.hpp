@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QVariantAnimation>
+#include <string>
 
 namespace zorv {
 
@@ -19,6 +20,11 @@ public:
     const ZorvButtonStyle& buttonStyle() const { return style_; }
     void setButtonStyle(const ZorvButtonStyle& style);
 
+    // A symbol drawn before the label, in the label's colour (none by default). When the button is too
+    // narrow for both, the label keeps the room and the symbol is left out.
+    void setSymbol(std::string symbolName);
+    const std::string& symbol() const { return symbol_; }
+
     // The look painted now: the pressed and released looks blended by the eased progress of the
     // pressed-state change (0 released, 1 pressed).
     ZorvButtonAppearance currentAppearance() const;
@@ -33,7 +39,10 @@ protected:
 private:
     void followPressedState();
 
+    qreal symbolRoom(const QFontMetricsF& metrics) const;
+
     ZorvButtonStyle style_;
+    std::string symbol_;
     QVariantAnimation transition_;
     bool towardsPressed_ = false;
     qreal pressProgress_ = 0;

@@ -114,6 +114,24 @@ TEST(ZorvButton, SizesToItsOneLineLabelAndTakesClicksOnlyInsideItsShape) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A symbol stands before the label and widens the button; a button too narrow for both keeps the
+// label and draws no symbol.
+TEST(ZorvButton, ASymbolWidensTheButtonAndGivesWayToTheLabel) {
+    zorv::testing::qtTestApplication();
+    ZorvButton plain("Refresh", ZorvGlassButtonStyle{false});
+    ZorvButton withSymbol("Refresh", ZorvGlassButtonStyle{false});
+    withSymbol.setSymbol("arrow.clockwise");
+    EXPECT_GT(withSymbol.sizeHint().width(), plain.sizeHint().width());
+    EXPECT_EQ(withSymbol.sizeHint().height(), plain.sizeHint().height());
+
+    withSymbol.resize(withSymbol.sizeHint());
+    plain.resize(withSymbol.sizeHint());
+    EXPECT_NE(zorv::testing::renderAlone(withSymbol), zorv::testing::renderAlone(plain));
+    withSymbol.resize(plain.sizeHint());
+    plain.resize(plain.sizeHint());
+    EXPECT_EQ(zorv::testing::renderAlone(withSymbol), zorv::testing::renderAlone(plain));
+}
+
 TEST(ZorvButton, PaintsTheStyleOfItsPressedState) {
     zorv::testing::qtTestApplication();
     ZorvButton button("Pause", ZorvGlassButtonStyle{false});

@@ -329,6 +329,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAccount() {
             header->addWidget(new ZorvSpinner(10, ZorvGlassTokens::textSecondary));
         } else {
             auto* refresh = new ZorvButton(QString::fromStdString(t("Refresh", "Yenile")), ZorvGlassButtonStyle{false});
+            refresh->setSymbol("arrow.clockwise");
             connect(refresh, &QAbstractButton::clicked, this, [store = creditsStore_] { store->refresh(); });
             header->addWidget(refresh);
         }

@@ -307,6 +307,7 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
     if (onConnectZorvMind_) {
         auto* connectButton = new ZorvButton(QString::fromStdString(t("Connect ZorvMind", "ZorvMind Bağla")),
                                              ZorvGlassButtonStyle{false});
+        connectButton->setSymbol("bolt.fill");
         connect(connectButton, &QAbstractButton::clicked, this, [this] { onConnectZorvMind_(); });
         intro->addWidget(connectButton);
     }
@@ -426,6 +427,9 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
     }
     auto* update = new ZorvButton(QString::fromStdString(t("Update Model List", "Model Listesini Güncelle")),
                                   ZorvGlassButtonStyle{false});
+    if (!catalogStore_->isSyncing()) {
+        update->setSymbol("arrow.triangle.2.circlepath");
+    }
     update->setEnabled(!catalogStore_->isSyncing());
     connect(update, &QAbstractButton::clicked, this, &ZorvAIUnifiedSettingsCard::updateModelList);
     sync->addWidget(update);

@@ -118,6 +118,9 @@ void ZorvCreditsAuthBlock::rebuild() {
         browserRow->addWidget(new ZorvSpinner(10, ZorvGlassTokens::textSecondary));
     }
     auto* browser = new ZorvButton(QString::fromStdString(m.browserTitle), ZorvPrimaryButtonStyle{});
+    if (!m.browserShowsSpinner) {
+        browser->setSymbol("safari");
+    }
     browser->setEnabled(m.browserEnabled);
     connect(browser, &QAbstractButton::clicked, this, [this] { store_->startOneClickSignIn(); });
     browserRow->addWidget(browser);
@@ -173,11 +176,13 @@ void ZorvCreditsAuthBlock::rebuild() {
     auto* options = new QWidget;
     auto* flow = new ZorvFlowLayout(7, 7, options);
     auto* device = glass(m.deviceOptionTitle);
+    device->setSymbol("qrcode");
     device->setEnabled(m.deviceOptionEnabled);
     connect(device, &QAbstractButton::clicked, this, [this] { store_->startDeviceSignIn(); });
     flow->addWidget(device);
     auto* connection =
         new ZorvButton(QString::fromStdString(m.connectionOptionTitle), ZorvGlassButtonStyle{m.connectionOptionActive});
+    connection->setSymbol("key.fill");
     connect(connection, &QAbstractButton::clicked, this, &ZorvCreditsAuthBlock::toggleManualToken);
     flow->addWidget(connection);
     column_->addWidget(options);
