@@ -114,6 +114,7 @@ constexpr std::array kSymbolTable = {
     ZorvSymbolMapping{"power", "system-shutdown-symbolic"},
     ZorvSymbolMapping{"power.circle", "system-shutdown-symbolic"},
     ZorvSymbolMapping{"power.circle.fill", "system-shutdown-symbolic"},
+    ZorvSymbolMapping{"qrcode", "phone-symbolic"},
     ZorvSymbolMapping{"rectangle.inset.topright.filled", "window-restore-symbolic"},
     ZorvSymbolMapping{"rectangle.topthird.inset.filled", "focus-top-bar-symbolic"},
     ZorvSymbolMapping{"ruler.fill", "zoom-fit-best-symbolic"},
