@@ -494,7 +494,9 @@ TEST(ProcessTerminationService, AdminKillLeavesAloneAnIDHandedOutDuringTheDialog
     EXPECT_TRUE(result.affectedPIDs.empty());
     EXPECT_EQ(result.message, "sleep (PID " + std::to_string(original) +
                                   ") is no longer the process that was chosen; it was left alone.");
-    EXPECT_EQ(processStateLetter(successor), 'S'); // the newcomer still sleeps
+    // The newcomer still lives: it settles into its sleep (a killed one would stay a zombie), which on
+    // a busy machine can take a moment after its start.
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(successor) == 'S'; })) << processStateLetter(successor);
     ::kill(successor, SIGKILL);
     ::waitpid(successor, nullptr, 0);
 }
