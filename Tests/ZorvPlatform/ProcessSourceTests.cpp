@@ -33,7 +33,8 @@ TEST(ProcessSource, ListsThisProcessWithItsIdentityAndFigures) {
     auto task = source->taskInfo(::getpid());
     ASSERT_TRUE(task);
     EXPECT_GE(task->threadCount, 1);
-    EXPECT_EQ(task->residentBytes, self->residentBytes);
+    // The same figure read again: the test's own threads may have touched a few pages since.
+    EXPECT_NEAR(task->residentBytes, self->residentBytes, 1 << 20);
     auto usage = source->resourceUsage(::getpid());
     ASSERT_TRUE(usage);
     EXPECT_GT(usage->footprintBytes, 0);
