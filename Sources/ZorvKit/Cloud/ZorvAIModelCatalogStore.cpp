@@ -64,9 +64,14 @@ void ZorvAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
     setIsSyncing(true);
     // Queued steps hold the store weakly: it holds its executor, so a strong hold from a step still
     // queued there would keep both alive for ever.
+    // The executor is held weakly for the same reason: a step queued on it must not keep it alive.
     std::weak_ptr<ZorvAIModelCatalogStore> weakStore = weak_from_this();
-    auto executor = executor_;
-    auto onStore = [executor, weakStore](std::function<void(ZorvAIModelCatalogStore&)> step) {
+    std::weak_ptr<ZorvExecutor> weakExecutor = executor_;
+    auto onStore = [weakExecutor, weakStore](std::function<void(ZorvAIModelCatalogStore&)> step) {
+        auto executor = weakExecutor.lock();
+        if (!executor) {
+            return;
+        }
         executor->onMain([weakStore, step = std::move(step)] {
             if (auto store = weakStore.lock()) {
                 step(*store);

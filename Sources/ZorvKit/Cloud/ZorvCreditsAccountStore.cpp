@@ -117,10 +117,15 @@ void ZorvCreditsAccountStore::runInBackground(std::function<std::function<void(Z
     // The queued steps hold the store weakly: the store holds its executor, so a strong hold from a
     // step still queued there would keep both alive for ever; a store no one holds any more has no
     // one to tell what the work found.
+    // The executor too: a step queued on it that held it would keep it, and all it holds, for ever.
     std::weak_ptr<ZorvCreditsAccountStore> weakStore = weak_from_this();
-    auto executor = executor_;
-    executor_->background([weakStore, executor, work = std::move(work)] {
+    std::weak_ptr<ZorvExecutor> weakExecutor = executor_;
+    executor_->background([weakStore, weakExecutor, work = std::move(work)] {
         auto apply = work();
+        auto executor = weakExecutor.lock();
+        if (!executor) {
+            return;
+        }
         executor->onMain([weakStore, apply = std::move(apply)] {
             if (auto store = weakStore.lock()) {
                 apply(*store);
@@ -403,11 +408,15 @@ void ZorvCreditsAccountStore::startOneClickSignIn() {
     activeSignIn_ = signIn;
     changed();
     auto manager = manager_;
-    auto executor = executor_;
+    std::weak_ptr<ZorvExecutor> weakExecutor = executor_;
     std::weak_ptr<ZorvCreditsAccountStore> weakStore = weak_from_this();
     const std::string base = portalBase();
     runInBackground([=]() -> std::function<void(ZorvCreditsAccountStore&)> {
-        auto onReady = [executor, weakStore, signIn](const ZorvURL& url) {
+        auto onReady = [weakExecutor, weakStore, signIn](const ZorvURL& url) {
+            auto executor = weakExecutor.lock();
+            if (!executor) {
+                return;
+            }
             executor->onMain([weakStore, signIn, url] {
                 auto store = weakStore.lock();
                 if (store && store->activeSignIn_ == signIn) {

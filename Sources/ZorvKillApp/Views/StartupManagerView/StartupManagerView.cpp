@@ -291,12 +291,15 @@ void StartupManagerView::refresh() {
     }
 }
 
+PlistInspectorSheet* StartupManagerView::inspector() const {
+    return inspector_;
+}
+
 void StartupManagerView::followInspector() {
     const bool shown = viewModel_.inspectedPlistContent().has_value();
     if (shown && inspector_ == nullptr) {
         inspector_ = new PlistInspectorSheet(viewModel_, this);
         inspector_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(inspector_, &QObject::destroyed, this, [this] { inspector_ = nullptr; });
         inspector_->show();
     } else if (inspector_ != nullptr) {
         if (shown) {

@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
 #include "ZorvKillCore/Models/StartupItem.hpp"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -45,7 +46,7 @@ public:
     StartupItemRowCardGeometry cardGeometry(int row) const;
     QMenu* makeRowMenu(int row);
     // The inspector sheet while it is shown.
-    PlistInspectorSheet* inspector() const { return inspector_; }
+    PlistInspectorSheet* inspector() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,7 +79,8 @@ private:
     RowsModel* model_ = nullptr;
     StartupItemRowCardDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
-    PlistInspectorSheet* inspector_ = nullptr;
+    // Cleared by Qt when the sheet goes, also while this view itself is being destroyed.
+    QPointer<PlistInspectorSheet> inspector_;
     QTimer progressTicks_; // turns the progress rings of items being switched
 };
 
