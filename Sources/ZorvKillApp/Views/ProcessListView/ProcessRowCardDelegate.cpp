@@ -115,7 +115,8 @@ NameLineMarks nameLineMarks(QPointF left, qreal maxRight, const ProcessRowCardMo
     return marks;
 }
 
-void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
+void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card,
+                   const ProcessRowCardGeometry& geometry) {
     qreal x = left.x();
     x += paintText(painter, {x, left.y()}, qText(card.name), nameFont(), ZorvGlassTokens::textPrimary,
                    nameRoom(left, maxRight)) +
@@ -134,14 +135,14 @@ void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const Proces
                           ramViolet.withOpacity(0.28), ramVioletText, 6) +
              6;
     }
-    const NameLineMarks marks = nameLineMarks(left, maxRight, card);
+    // The marks stand where the geometry placed them, so their hover texts answer where they are drawn.
     if (card.showsAutoFreezeMark) {
-        paintSymbolGlyph(painter, marks.autoFreeze, "snowflake", toQColor(autoFreezeCyan));
+        paintSymbolGlyph(painter, geometry.autoFreezeMark, "snowflake", toQColor(autoFreezeCyan));
     }
     if (card.showsGuardMark) {
-        paintSymbolGlyph(painter, marks.guard, "shield.lefthalf.filled", toQColor(ZorvGlassTokens::success));
+        paintSymbolGlyph(painter, geometry.guardMark, "shield.lefthalf.filled", toQColor(ZorvGlassTokens::success));
     }
-    x = marks.end;
+    x = geometry.nameLineEnd;
     if (card.showsSystemBadge) {
         paintCapsule(painter, {x, left.y()}, "SYS", monospaced(9, QFont::Bold),
                      ZorvGlassTokens::warning.withOpacity(0.22), ZorvGlassTokens::warning, 5);
@@ -229,6 +230,7 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
     const NameLineMarks marks = nameLineMarks({textLeft, geometry.card.top() + 9 + 8.5}, textRight, card);
     geometry.autoFreezeMark = marks.autoFreeze;
     geometry.guardMark = marks.guard;
+    geometry.nameLineEnd = marks.end;
     return geometry;
 }
 
@@ -321,7 +323,7 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const qreal textLeft = geometry.icon.right() + 10;
     const qreal textRight = geometry.figures.left() - 8;
     const qreal top = geometry.card.top() + 9;
-    paintNameLine(*painter, {textLeft, top + 8.5}, textRight, card);
+    paintNameLine(*painter, {textLeft, top + 8.5}, textRight, card, geometry);
     paintIdentityLine(*painter, {textLeft, top + 17 + 3 + 7}, textRight, card);
     if (!card.path.empty()) {
         paintPathLine(*painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, card, geometry);

@@ -22,6 +22,8 @@ struct ProcessRowCardGeometry {
     QRectF path;
     QRectF autoFreezeMark;
     QRectF guardMark;
+    // Where the name line's marks end: the system badge follows.
+    qreal nameLineEnd = 0;
 
     enum class Hit { none, checkBox, copy, reveal, kill };
     Hit hitAt(QPointF point, const ProcessRowCardModel& card) const;
