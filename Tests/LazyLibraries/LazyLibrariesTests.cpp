@@ -9,15 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <libmount/libmount.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <plist/plist.h>
-#include <selinux/selinux.h>
 #include <string>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -55,9 +53,9 @@ private:
 TEST(LazyLibraryTests, ALibraryThatCannotBeOpenedResolvesNothing) {
     zorv::platform::lazy::LazyLibrary missing{"libzorv-no-such-library.so.0"};
     int (*self)(void) = nullptr;
-    EXPECT_EQ(missing.resolve(self, "is_selinux_enabled"), nullptr);
+    EXPECT_EQ(missing.resolve(self, "zorv_missing_call"), nullptr);
     // It is opened once: a second call answers the same without trying again.
-    EXPECT_EQ(missing.resolve(self, "is_selinux_enabled"), nullptr);
+    EXPECT_EQ(missing.resolve(self, "zorv_missing_call"), nullptr);
 }
 
 TEST(LazyLibraryTests, Sha256AndRandomBytesComeFromLibcrypto) {
@@ -153,53 +151,76 @@ TEST(LazyLibraryTests, PropertyListsRoundTripThroughLibplist) {
     plist_free(read);
 }
 
-TEST(LazyLibraryTests, MountTablesAreReadByLibmount) {
-    Folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const fs::path fstab = folder.path() / "fstab";
-    std::ofstream(fstab) << "# comment\n/dev/sda1 / ext4 ro,nosuid 0 1\ntmpfs /tmp tmpfs defaults 0 0\n";
+TEST(LazyLibraryTests, VariantsWithFormatsAndValuesGoThroughGio) {
+    GVariant* pair = g_variant_new("(su)", "zorv", 42u);
+    ASSERT_NE(pair, nullptr);
+    ASSERT_TRUE(g_variant_is_of_type(pair, G_VARIANT_TYPE("(su)")));
+    const gchar* text = nullptr;
+    guint32 number = 0;
+    g_variant_get(pair, "(&su)", &text, &number);
+    EXPECT_STREQ(text, "zorv");
+    EXPECT_EQ(number, 42u);
+    GVariant* first = g_variant_get_child_value(pair, 0);
+    EXPECT_TRUE(g_variant_is_of_type(first, G_VARIANT_TYPE_STRING));
+    g_variant_unref(first);
+    g_variant_unref(pair);
 
-    libmnt_table* table = mnt_new_table();
-    ASSERT_NE(table, nullptr);
-    ASSERT_EQ(mnt_table_parse_fstab(table, fstab.c_str()), 0);
-    libmnt_iter* iterator = mnt_new_iter(MNT_ITER_FORWARD);
-    ASSERT_NE(iterator, nullptr);
-    std::string seen;
-    libmnt_fs* entry = nullptr;
-    while (mnt_table_next_fs(table, iterator, &entry) == 0) {
-        seen += std::string(mnt_fs_get_source(entry)) + " " + mnt_fs_get_target(entry) + " " +
-                mnt_fs_get_fstype(entry) + " " + mnt_fs_get_options(entry) + "\n";
-        char* options = mnt_fs_strdup_options(entry);
-        ASSERT_NE(options, nullptr);
-        EXPECT_STREQ(options, mnt_fs_get_options(entry));
-        std::free(options);
-    }
-    mnt_free_iter(iterator);
-    mnt_free_table(table);
-    EXPECT_EQ(seen, "/dev/sda1 / ext4 ro,nosuid\ntmpfs /tmp tmpfs defaults\n");
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&builder, "s", "one");
+    g_variant_builder_add(&builder, "s", "two");
+    GVariant* wrapped = g_variant_new("(as)", &builder);
+    GVariant* list = g_variant_get_child_value(wrapped, 0);
+    gsize length = 0;
+    const gchar** items = g_variant_get_strv(list, &length);
+    ASSERT_EQ(length, 2u);
+    EXPECT_STREQ(items[0], "one");
+    EXPECT_STREQ(items[1], "two");
+    g_free(items);
+    g_variant_unref(list);
+    g_variant_unref(wrapped);
 
-    unsigned long flags = 0;
-    ASSERT_EQ(mnt_optstr_get_flags("ro,nosuid", &flags, mnt_get_builtin_optmap(MNT_LINUX_MAP)), 0);
-    EXPECT_EQ(flags, static_cast<unsigned long>(MS_RDONLY | MS_NOSUID));
-    ASSERT_NE(mnt_get_fstab_path(), nullptr);
+    EXPECT_TRUE(g_dbus_is_name("org.example.Zorv"));
+    EXPECT_FALSE(g_dbus_is_name("not a name"));
 }
 
-TEST(LazyLibraryTests, SecurityContextsComeFromLibselinux) {
+TEST(LazyLibraryTests, KeyFilesTimeoutsAndTheTrashComeFromGio) {
     Folder folder;
-    const fs::path file = folder.path() / "file";
-    std::ofstream(file) << "x";
-    char* context = nullptr;
-    const int status = getfilecon_raw(file.c_str(), &context);
-    const int error = errno;
-    if (is_selinux_enabled() == 1) {
-        ASSERT_GT(status, 0);
-        ASSERT_NE(context, nullptr);
-        freecon(context);
-    } else {
-        // Without SELinux the kernel has no context to give, and libselinux says so.
-        EXPECT_EQ(status, -1);
-        EXPECT_TRUE(error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP) << std::strerror(error);
-    }
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path entry = folder.path() / "zorv.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Zorv\nName[tr]=Zorv TR\nExec=true\n";
+    GKeyFile* file = g_key_file_new();
+    GError* error = nullptr;
+    ASSERT_TRUE(g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, &error));
+    gchar* name = g_key_file_get_locale_string(file, "Desktop Entry", "Name", "tr", nullptr);
+    EXPECT_STREQ(name, "Zorv TR");
+    g_free(name);
+    g_key_file_unref(file);
+    GKeyFile* missing = g_key_file_new();
+    EXPECT_FALSE(g_key_file_load_from_file(missing, (folder.path() / "none").c_str(), G_KEY_FILE_NONE, &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(error->message, nullptr);
+    g_clear_error(&error);
+    EXPECT_EQ(error, nullptr);
+    g_key_file_free(missing);
+
+    // A timeout on the default context, the one the app's loop runs.
+    GSource* timeout = g_timeout_source_new(60'000);
+    EXPECT_GT(g_source_attach(timeout, g_main_context_default()), 0u);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+
+    // The trash of a home of the test's own.
+    const fs::path data = folder.path() / "data";
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+    const fs::path doomed = folder.path() / "doomed.txt";
+    std::ofstream(doomed) << "x";
+    GFile* item = g_file_new_for_path(doomed.c_str());
+    EXPECT_TRUE(g_file_trash(item, nullptr, &error)) << (error != nullptr ? error->message : "");
+    g_clear_error(&error);
+    g_object_unref(item);
+    EXPECT_FALSE(fs::exists(doomed));
+    EXPECT_TRUE(fs::exists(data / "Trash" / "files" / "doomed.txt"));
 }
 
 } // namespace
