@@ -4,6 +4,7 @@
 #include "ZorvPlatform/linux/ProcLocks.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,10 +27,14 @@ std::optional<FileID> idOf(const struct stat& info) {
     return FileID{info.st_dev, info.st_ino};
 }
 
-// A link's target into `buffer` (NUL-terminated), or none when it cannot be read.
+// A link's target into `buffer` (NUL-terminated), or none when it cannot be read (errno tells why).
 template <size_t Size> std::optional<std::string_view> linkTarget(int folder, const char* name, char (&buffer)[Size]) {
     const ssize_t length = ::readlinkat(folder, name, buffer, Size);
-    if (length <= 0 || static_cast<size_t>(length) >= Size) {
+    if (length < 0) {
+        return std::nullopt; // errno says why
+    }
+    if (length == 0 || static_cast<size_t>(length) >= Size) {
+        errno = ENAMETOOLONG;
         return std::nullopt;
     }
     buffer[length] = '\0';
@@ -162,25 +167,35 @@ const char* entryPath(char (&path)[64], std::int32_t pid, std::string_view file)
 }
 
 // One process's holds. Most processes hold nothing, so until a hold is found only the descriptor
-// folder is opened and each descriptor's link read, all relative to /proc.
+// folder is opened and each descriptor's link read, all relative to /proc. The kernel shows all of a
+// process's links (working folder and descriptors) or none of them, so after one refusal the others
+// are not asked for.
 void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, procfs::NumberedListing& listing,
                   LockTable& locks, std::vector<FileHold>& found) {
     char path[64];
     char target[4096];
     bool inWorkingFolder = false;
     if (scan.isFolder()) {
+        const auto workingFolderName = linkTarget(procFolder, entryPath(path, pid, "cwd"), target);
+        if (!workingFolderName && errno == EACCES) {
+            return;
+        }
         struct stat workingFolder {};
-        inWorkingFolder = linkTarget(procFolder, entryPath(path, pid, "cwd"), target) == scan.path() &&
-                          ::fstatat(procFolder, path, &workingFolder, 0) == 0 && idOf(workingFolder) == scan.target();
+        inWorkingFolder = workingFolderName == scan.path() && ::fstatat(procFolder, path, &workingFolder, 0) == 0 &&
+                          idOf(workingFolder) == scan.target();
     }
     std::vector<std::pair<std::int32_t, std::string>> descriptors;
     const int descriptorFolder = ::openat(procFolder, entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptorFolder >= 0) {
         listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
             auto link = linkTarget(descriptorFolder, name, target);
-            if (link && scan.holds(descriptorFolder, name, *link)) {
+            if (!link) {
+                return errno != EACCES;
+            }
+            if (scan.holds(descriptorFolder, name, *link)) {
                 descriptors.emplace_back(number, scan.isFolder() ? std::string(*link) : scan.path());
             }
+            return true;
         });
     }
     if (inWorkingFolder || !descriptors.empty()) {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <sys/syscall.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -16,13 +18,16 @@ namespace zorv::platform::procfs {
 
 class NumberedListing {
 public:
-    NumberedListing() : buffer_(64 * 1024) {}
+    // The block is left uninitialised: the kernel writes only as much of it as a listing needs, so a
+    // run over small folders touches a page or two of it, not all sixteen.
+    NumberedListing() : buffer_(std::make_unique_for_overwrite<char[]>(blockSize)) {}
 
     // Calls `each(number, name)` for every entry of the open folder whose name is a decimal number, in
-    // the kernel's order. False when the folder cannot be read.
+    // the kernel's order; an `each` that returns a bool ends the listing by returning false. False
+    // when the folder cannot be read.
     template <typename Each> bool forEach(int folder, Each&& each) {
         while (true) {
-            const long got = ::syscall(SYS_getdents64, folder, buffer_.data(), buffer_.size());
+            const long got = ::syscall(SYS_getdents64, folder, buffer_.get(), blockSize);
             if (got < 0) {
                 return false;
             }
@@ -30,7 +35,7 @@ public:
                 return true;
             }
             for (long offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const Entry*>(buffer_.data() + offset);
+                const auto* entry = reinterpret_cast<const Entry*>(buffer_.get() + offset);
                 offset += entry->length;
                 const char* name = entry->name;
                 const char* end = name;
@@ -40,12 +45,18 @@ public:
                 std::int32_t number = 0;
                 auto [last, error] = std::from_chars(name, end, number);
                 if (error == std::errc{} && last == end && name != end && number >= 0) {
-                    each(number, name);
+                    if constexpr (std::is_same_v<std::invoke_result_t<Each&, std::int32_t, const char*>, bool>) {
+                        if (!each(number, name)) {
+                            return true;
+                        }
+                    } else {
+                        each(number, name);
+                    }
                 }
             }
             // The kernel fills a /proc listing until the next entry no longer fits, so a block with
             // room for several more entries left over was the whole rest: no call is needed to hear so.
-            if (static_cast<std::size_t>(got) + roomForMore <= buffer_.size()) {
+            if (static_cast<std::size_t>(got) + roomForMore <= blockSize) {
                 return true;
             }
         }
@@ -59,9 +70,10 @@ private:
         unsigned char type;
         char name[1];
     };
+    static constexpr std::size_t blockSize = 64 * 1024;
     static constexpr std::size_t roomForMore = 1024;
 
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 // The ids of the processes in /proc (open as `procFolder`), ascending; none when it cannot be read.

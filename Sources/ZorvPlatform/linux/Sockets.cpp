@@ -175,13 +175,16 @@ void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<s
         char target[64];
         const ssize_t length = ::readlinkat(folder, name, target, sizeof(target));
         if (length <= 0) {
-            return;
+            // The kernel shows all of a process's descriptor links or none of them: after one refusal
+            // the others are not asked for.
+            return errno != EACCES;
         }
         const auto inode = procfs::socketInode(std::string_view(target, static_cast<size_t>(length)));
         auto socket = inode != 0 ? tables.find(inode) : tables.end();
         if (socket != tables.end()) {
             held.emplace_back(descriptor, &socket->second);
         }
+        return true;
     });
     ::close(folder);
     if (held.empty()) {

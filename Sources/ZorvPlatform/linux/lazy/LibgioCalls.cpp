@@ -17,10 +17,10 @@ zorv::platform::lazy::LazyLibrary libgio{"libgio-2.0.so.0"};
 
 // One forwarding call. The name is parenthesised where it is defined and taken, as GLib's headers make
 // some of these names function-like macros too.
-#define ZORV_GIO_CALL(Result, name, onFailure, Parameters, Arguments)                                             \
-    Result(name) Parameters {                                                                                     \
-        static const auto real = libgio.resolve(&(name), #name);                                                  \
-        return real != nullptr ? real Arguments : onFailure;                                                      \
+#define ZORV_GIO_CALL(Result, name, onFailure, Parameters, Arguments)                                                  \
+    Result(name) Parameters {                                                                                          \
+        static const auto real = libgio.resolve(&(name), #name);                                                       \
+        return real != nullptr ? real Arguments : onFailure;                                                           \
     }
 
 extern "C" {
@@ -72,8 +72,7 @@ ZORV_GIO_CALL(gpointer, g_object_ref, nullptr, (gpointer object), (object))
 ZORV_GIO_CALL(void, g_object_unref, void(), (gpointer object), (object))
 ZORV_GIO_CALL(GTypeInstance*, g_type_check_instance_cast, nullptr, (GTypeInstance * instance, GType type),
               (instance, type))
-ZORV_GIO_CALL(gboolean, g_type_check_instance_is_a, FALSE, (GTypeInstance * instance, GType type),
-              (instance, type))
+ZORV_GIO_CALL(gboolean, g_type_check_instance_is_a, FALSE, (GTypeInstance * instance, GType type), (instance, type))
 
 // Variants. The calls that take a format and values go through their `va_list` forms, as GLib's own do.
 ZORV_GIO_CALL(const GVariantType*, g_variant_type_checked_, nullptr, (const gchar* type), (type))
@@ -86,10 +85,8 @@ ZORV_GIO_CALL(void, g_variant_builder_init, void(), (GVariantBuilder * builder, 
 ZORV_GIO_CALL(GVariant*, g_variant_new_va, nullptr, (const gchar* format, const gchar** end, va_list* values),
               (format, end, values))
 ZORV_GIO_CALL(void, g_variant_get_va, void(),
-              (GVariant * value, const gchar* format, const gchar** end, va_list* values),
-              (value, format, end, values))
-ZORV_GIO_CALL(void, g_variant_builder_add_value, void(), (GVariantBuilder * builder, GVariant* value),
-              (builder, value))
+              (GVariant * value, const gchar* format, const gchar** end, va_list* values), (value, format, end, values))
+ZORV_GIO_CALL(void, g_variant_builder_add_value, void(), (GVariantBuilder * builder, GVariant* value), (builder, value))
 
 GVariant*(g_variant_new)(const gchar* format, ...) {
     va_list values;
@@ -160,8 +157,7 @@ ZORV_GIO_CALL(void, g_dbus_method_invocation_return_value, void(),
 ZORV_GIO_CALL(void, g_dbus_method_invocation_return_dbus_error, void(),
               (GDBusMethodInvocation * invocation, const gchar* name, const gchar* message),
               (invocation, name, message))
-ZORV_GIO_CALL(GDBusNodeInfo*, g_dbus_node_info_new_for_xml, nullptr, (const gchar* xml, GError** error),
-              (xml, error))
+ZORV_GIO_CALL(GDBusNodeInfo*, g_dbus_node_info_new_for_xml, nullptr, (const gchar* xml, GError** error), (xml, error))
 ZORV_GIO_CALL(void, g_dbus_node_info_unref, void(), (GDBusNodeInfo * info), (info))
 
 // Files, applications and settings.
@@ -179,13 +175,11 @@ ZORV_GIO_CALL(GType, g_desktop_app_info_get_type, 0, (void), ())
 ZORV_GIO_CALL(GDesktopAppInfo*, g_desktop_app_info_new_from_filename, nullptr, (const char* path), (path))
 ZORV_GIO_CALL(const char*, g_desktop_app_info_get_filename, nullptr, (GDesktopAppInfo * info), (info))
 ZORV_GIO_CALL(const char*, g_desktop_app_info_get_startup_wm_class, nullptr, (GDesktopAppInfo * info), (info))
-ZORV_GIO_CALL(char*, g_desktop_app_info_get_string, nullptr, (GDesktopAppInfo * info, const char* key),
-              (info, key))
+ZORV_GIO_CALL(char*, g_desktop_app_info_get_string, nullptr, (GDesktopAppInfo * info, const char* key), (info, key))
 ZORV_GIO_CALL(GSettingsSchemaSource*, g_settings_schema_source_get_default, nullptr, (void), ())
 ZORV_GIO_CALL(GSettingsSchema*, g_settings_schema_source_lookup, nullptr,
               (GSettingsSchemaSource * source, const gchar* id, gboolean recursive), (source, id, recursive))
-ZORV_GIO_CALL(gboolean, g_settings_schema_has_key, FALSE, (GSettingsSchema * schema, const gchar* key),
-              (schema, key))
+ZORV_GIO_CALL(gboolean, g_settings_schema_has_key, FALSE, (GSettingsSchema * schema, const gchar* key), (schema, key))
 ZORV_GIO_CALL(void, g_settings_schema_unref, void(), (GSettingsSchema * schema), (schema))
 ZORV_GIO_CALL(GSettings*, g_settings_new_full, nullptr,
               (GSettingsSchema * schema, GSettingsBackend* backend, const gchar* path), (schema, backend, path))
