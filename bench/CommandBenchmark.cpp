@@ -1,12 +1,13 @@
 // Times whole `zorvkill` processes against the standard tools a Linux user would run instead, in
 // paired runs: each round starts both programs one after the other (the order alternating), and the
-// figures printed are medians of CPU time (user + system, from wait4), wall time and peak resident
-// memory, with the median of the per-round ratios. A first pass runs at the machine's own process
-// count, a second with extra sleeping children this program starts and ends itself.
+// figures printed are medians of CPU time (user + system), wall time and peak resident memory of
+// each program as its launcher measured them, with the median of the per-round ratios. A first pass runs at the
+// machine's own process count, a second with extra sleeping children this program starts and ends itself.
 //
-// Usage: zorvCommandBench [--tool=PATH] [--runs=N] [--extra=N]
-// The program only prints: a loaded machine slows the two sides unevenly, so the ratios are figures
-// to read, not to pass or fail. It exits with 1 when a pair could not be measured at all.
+// Usage: zorvCommandBench [--tool=PATH] [--runs=N] [--extra=N] [--fail-above=F]
+// A loaded machine slows the two sides unevenly, so the ratios are figures to read against their goals,
+// not to pass or fail. It exits with 1 when a pair could not be measured at all, and, with
+// --fail-above, when a CPU ratio is more than F times its goal: a guard against a large regression only.
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,6 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +39,9 @@ namespace fs = std::filesystem;
 #ifndef ZORV_TOOL_PATH
 #define ZORV_TOOL_PATH "zorvkill"
 #endif
+#ifndef ZORV_LAUNCHER_PATH
+#define ZORV_LAUNCHER_PATH "zorv-bench-launch"
+#endif
 
 struct Cost {
     double cpuMilliseconds = 0;
@@ -46,40 +49,59 @@ struct Cost {
     double peakKilobytes = 0;
 };
 
-// Runs one program to its end with its output thrown away. Nothing when it could not be started or
-// ended by a signal.
+// Runs one program to its end with its output thrown away, through the launcher (bench/Launch.cpp),
+// which reports the program's own CPU time, wall time and peak memory. Nothing when it could not be
+// started or was ended by a signal.
 std::optional<Cost> runOnce(const std::vector<std::string>& command, char** environment) {
-    std::vector<char*> argv;
+    std::vector<char*> argv{const_cast<char*>(ZORV_LAUNCHER_PATH)};
     for (const auto& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
     pid_t pid = 0;
     const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(report[1]);
     if (failed != 0) {
+        ::close(report[0]);
         return std::nullopt;
     }
+    std::string line;
+    char buffer[128];
+    ssize_t count = 0;
+    while ((count = ::read(report[0], buffer, sizeof buffer)) != 0) {
+        if (count > 0) {
+            line.append(buffer, static_cast<size_t>(count));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(report[0]);
     int status = 0;
-    struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
+    while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
             return std::nullopt;
         }
     }
-    const auto end = std::chrono::steady_clock::now();
-    if (WIFSIGNALED(status)) {
+    long long cpu = 0, wall = 0;
+    long peak = 0;
+    int programStatus = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(line.c_str(), "%lld %lld %ld %d", &cpu, &wall, &peak, &programStatus) != 4 ||
+        WIFSIGNALED(programStatus)) {
         return std::nullopt;
     }
-    const auto milliseconds = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
-    return Cost{milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime),
-                std::chrono::duration<double, std::milli>(end - start).count(), static_cast<double>(usage.ru_maxrss)};
+    return Cost{cpu / 1000.0, wall / 1000.0, static_cast<double>(peak)};
 }
 
 double median(std::vector<double> values) {
@@ -99,8 +121,8 @@ struct Pair {
 };
 
 // Runs both sides `runs` times, alternating which goes first, and prints one line. False when
-// either side never ran to its end.
-bool measurePair(const Pair& pair, int runs, char** toolEnvironment) {
+// either side never ran to its end, or the CPU ratio is more than `failAbove` times its goal.
+bool measurePair(const Pair& pair, int runs, char** toolEnvironment, double failAbove) {
     std::vector<double> toolCpu, peerCpu, toolWall, peerWall, toolPeak, peerPeak, cpuRatios, wallRatios;
     // One round of each first, not counted, so neither side pays for a cold page cache alone.
     runOnce(pair.tool, toolEnvironment);
@@ -140,6 +162,10 @@ bool measurePair(const Pair& pair, int runs, char** toolEnvironment) {
                 "cpu/wall, %zu rounds)\n",
                 pair.label.c_str(), median(cpuRatios), median(wallRatios), peakRatio, pair.goal, median(toolCpu),
                 median(toolWall), median(peerCpu), median(peerWall), toolCpu.size());
+    if (failAbove > 0 && !cpuRatios.empty() && median(cpuRatios) > pair.goal * failAbove) {
+        std::printf("%-34s cpu ratio above %.2f: a regression\n", pair.label.c_str(), pair.goal * failAbove);
+        return false;
+    }
     return true;
 }
 
@@ -312,11 +338,11 @@ std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder) {
     };
 }
 
-bool measureAll(const std::string& tool, int runs, ToolHome& home, const LockFolder& folder) {
+bool measureAll(const std::string& tool, int runs, ToolHome& home, const LockFolder& folder, double failAbove) {
     std::printf("processes: %zu\n", processCount());
     bool measured = true;
     for (const auto& pair : pairsFor(tool, folder)) {
-        measured = measurePair(pair, runs, home.environment()) && measured;
+        measured = measurePair(pair, runs, home.environment(), failAbove) && measured;
     }
     return measured;
 }
@@ -340,26 +366,31 @@ int main(int argc, char** argv) {
     std::string tool = ZORV_TOOL_PATH;
     int runs = 15;
     int extra = 2000;
+    double failAbove = 0;
     for (int index = 1; index < argc; ++index) {
+        char* end = nullptr;
         if (std::strncmp(argv[index], "--tool=", 7) == 0) {
             tool = argv[index] + 7;
+        } else if (std::strncmp(argv[index], "--fail-above=", 13) == 0 &&
+                   (failAbove = std::strtod(argv[index] + 13, &end)) > 0 && *end == '\0') {
+            continue;
         } else if (auto value = numberAfter(argv[index], "--runs=")) {
             runs = std::max(1, *value);
         } else if (auto value = numberAfter(argv[index], "--extra=")) {
             extra = *value;
         } else {
-            std::fprintf(stderr, "usage: %s [--tool=PATH] [--runs=N] [--extra=N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--tool=PATH] [--runs=N] [--extra=N] [--fail-above=F]\n", argv[0]);
             return 2;
         }
     }
     // Ratios are tool/peer; below 1 the tool costs less. Peak is the resident-memory high-water mark.
     ToolHome home;
     LockFolder folder;
-    bool measured = measureAll(tool, runs, home, folder);
+    bool measured = measureAll(tool, runs, home, folder, failAbove);
     if (extra > 0) {
         SleepingChildren children(extra);
         std::printf("with %zu extra sleeping children:\n", children.size());
-        measured = measureAll(tool, runs, home, folder) && measured;
+        measured = measureAll(tool, runs, home, folder, failAbove) && measured;
     }
     std::fflush(stdout);
     return measured ? 0 : 1;
