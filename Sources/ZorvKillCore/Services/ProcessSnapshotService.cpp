@@ -684,6 +684,9 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
 }
 
 std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vector<std::int32_t>& pids) {
+    if (pids.empty()) {
+        return {}; // nothing to name, so the desktop is not asked for its applications
+    }
     std::unordered_map<std::int32_t, RunningAppMeta> apps;
     std::vector<platform::ProcessTableRow> rows;
     try {
