@@ -6,8 +6,6 @@
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 
-#include <ostream>
-
 // The commands for listening ports and open files: list them, or force-kill their owners.
 namespace zorv::cli {
 namespace {

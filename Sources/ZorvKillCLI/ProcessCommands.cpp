@@ -6,8 +6,6 @@
 #include "ZorvKillCore/Services/ProcessTargeting.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 
-#include <ostream>
-
 // The commands that look at or act on processes.
 namespace zorv::cli {
 namespace {

@@ -8,7 +8,6 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <ctime>
-#include <ostream>
 
 // The read-only report commands: top apps, recent crash reports and startup items.
 namespace zorv::cli {

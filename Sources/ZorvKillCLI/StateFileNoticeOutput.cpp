@@ -2,8 +2,6 @@
 
 #include "ZorvKillCore/Services/StateFileNoticeBoard.hpp"
 
-#include <ostream>
-
 namespace zorv::cli {
 
 void printStateFileNotices(Console& console) {

@@ -5,7 +5,6 @@
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 
 #include <charconv>
-#include <ostream>
 
 // The suite commands: the live dashboard of memory, the sibling apps and this app, and the two
 // commands that ask the sibling RAM app to offload or to thaw what it froze.

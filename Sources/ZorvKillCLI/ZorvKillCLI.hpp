@@ -1,19 +1,19 @@
 #pragma once
 
 #include "ZorvKillCLI/CommandLine.hpp"
+#include "ZorvKillCLI/TextSink.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zorv::cli {
 
-// Where the tool writes: standard output and standard error in the program, string streams in tests.
+// Where the tool writes: standard output and standard error in the program, strings in tests.
 struct Console {
-    std::ostream& out;
-    std::ostream& err;
+    TextSink& out;
+    TextSink& err;
 };
 
 // The exit status of a run whose arguments do not fit its command (nothing was done).

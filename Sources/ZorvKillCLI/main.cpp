@@ -1,26 +1,28 @@
+#include "ZorvKillCLI/FileDescriptorSink.hpp"
 #include "ZorvKillCLI/StateFileNoticeOutput.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 #include "ZorvPlatform/StandardStreams.hpp"
 
-#include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
+    using zorv::cli::FileDescriptorSink;
     const auto streams = zorv::platform::streams::prepare();
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    zorv::cli::Console console{std::cout, std::cerr};
+    // Standard error is written at once, after what standard output holds, so the lines of both
+    // arrive in the order they were printed.
+    FileDescriptorSink out(STDOUT_FILENO, FileDescriptorSink::Buffering::buffered);
+    FileDescriptorSink err(STDERR_FILENO, FileDescriptorSink::Buffering::unbuffered, &out);
+    zorv::cli::Console console{out, err};
     int status = zorv::cli::ZorvKillCLI::main(arguments, console);
     zorv::cli::printStateFileNotices(console);
-    errno = 0;
-    std::cout.flush();
-    const int writeError = errno;
     // The command has done (and logged) what it did; the report of it is what did not arrive.
-    if (streams.outputWasClosed || !std::cout) {
-        const char* reason = streams.outputWasClosed ? "standard output is closed"
-                             : writeError != 0       ? std::strerror(writeError)
-                                                     : "write failed";
-        std::cerr << "zorvkill: could not write the output: " << reason << '\n';
+    if (!out.flush() || streams.outputWasClosed) {
+        const char* reason = streams.outputWasClosed   ? "standard output is closed"
+                             : out.failureError() != 0 ? std::strerror(out.failureError())
+                                                       : "write failed";
+        err << "zorvkill: could not write the output: " << reason << '\n';
         return status == 0 ? 1 : status;
     }
     return status;

@@ -1,7 +1,6 @@
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace zorv::cli;
 
@@ -14,11 +13,11 @@ struct Run {
 };
 
 Run run(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
+    zorv::cli::StringSink out;
+    zorv::cli::StringSink err;
     Console console{out, err};
     int status = ZorvKillCLI::main(arguments, console);
-    return {status, out.str(), err.str()};
+    return {status, out.text(), err.text()};
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 #include <unistd.h>
 
 using namespace zorv;
@@ -152,10 +151,10 @@ TEST(ZorvKillProcessCommands, KillFrozenKillsOnlyTroubledCandidates) {
     const auto runaway = snapshot.processes[0].pid;
     const auto calm = snapshot.processes[1].pid;
 
-    std::ostringstream out, err;
+    zorv::cli::StringSink out, err;
     cli::Console console{out, err};
     ASSERT_EQ(cli::killFrozenIn(console, true, snapshot), 0);
-    auto payload = *json::parse(out.str());
+    auto payload = *json::parse(out.text());
     EXPECT_EQ(payload["killedCount"], 1);
     EXPECT_EQ(payload["killedNames"], json::Json::array({sleepers.name()}));
     EXPECT_EQ(payload["summary"], "Terminated 1 frozen process(es): " + sleepers.name() + ".");
@@ -163,11 +162,11 @@ TEST(ZorvKillProcessCommands, KillFrozenKillsOnlyTroubledCandidates) {
     EXPECT_EQ(zorv::testing::processStateLetter(calm), 'S');
     EXPECT_EQ(killLog().size(), 1u);
 
-    std::ostringstream quietOut, quietErr;
+    zorv::cli::StringSink quietOut, quietErr;
     cli::Console quiet{quietOut, quietErr};
     snapshot.processes.erase(snapshot.processes.begin());
     EXPECT_EQ(cli::killFrozenIn(quiet, false, snapshot), 0);
-    EXPECT_EQ(quietOut.str(), "No frozen or unresponsive apps detected.\n");
+    EXPECT_EQ(quietOut.text(), "No frozen or unresponsive apps detected.\n");
     EXPECT_EQ(killLog().size(), 1u);
 }
 
@@ -195,16 +194,16 @@ TEST(ZorvKillProcessCommands, KillFrozenEndsWhatStaysStuckAndSparesABusyWriter) 
                 snapshot.processes.push_back(process);
             }
         }
-        std::ostringstream out, err;
+        zorv::cli::StringSink out, err;
         cli::Console console{out, err};
         const int status = cli::killFrozenIn(console, false, snapshot);
         if (run < 2) {
             EXPECT_EQ(status, 0);
-            EXPECT_EQ(out.str(), "No frozen or unresponsive apps detected.\n");
+            EXPECT_EQ(out.text(), "No frozen or unresponsive apps detected.\n");
         } else {
-            EXPECT_EQ(status, 0) << out.str();
+            EXPECT_EQ(status, 0) << out.text();
             // The name ps shows, widened from the kernel's 15-byte cut.
-            EXPECT_EQ(out.str(), "Terminated 1 frozen process(es): zorv-state-helper.\n");
+            EXPECT_EQ(out.text(), "Terminated 1 frozen process(es): zorv-state-helper.\n");
         }
     }
     EXPECT_TRUE(zorv::testing::waitUntil([stuck] { return zorv::testing::hasEnded(stuck); }));
@@ -295,10 +294,10 @@ TEST(ZorvKillProcessCommands, AZombieIsReportedAsNotKillableWithItsParent) {
         }
     }
     ASSERT_EQ(snapshot.processes.size(), 2u);
-    std::ostringstream out, err;
+    zorv::cli::StringSink out, err;
     cli::Console console{out, err};
     EXPECT_EQ(cli::killFrozenIn(console, false, snapshot), 1);
-    EXPECT_EQ(out.str(), "Could not terminate any frozen process.\n" + expected + "\n");
+    EXPECT_EQ(out.text(), "Could not terminate any frozen process.\n" + expected + "\n");
     EXPECT_EQ(zorv::testing::processStateLetter(parent), 'S');
 }
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <pwd.h>
-#include <sstream>
 #include <unistd.h>
 
 extern char** environ;
@@ -57,7 +56,7 @@ struct Dashboard {
     }
 
     std::string run(bool jsonMode) {
-        std::ostringstream out, err;
+        zorv::cli::StringSink out, err;
         Console console{out, err};
         auto sample = [this] {
             ++snapshotsTaken;
@@ -68,8 +67,8 @@ struct Dashboard {
         };
         int status = cli::suiteStatusFrom(console, jsonMode, {bus, sample, [this] { return pulseInstalled; }, now});
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(err.str(), "");
-        return out.str();
+        EXPECT_EQ(err.text(), "");
+        return out.text();
     }
 };
 
@@ -210,11 +209,11 @@ TEST(ZorvKillSuiteCommands, OutcomesMapToOutputAndExitStatus) {
                                     timeouts.push_back(timeout);
                                     return c.result;
                                 });
-        std::ostringstream out, err;
+        zorv::cli::StringSink out, err;
         Console console{out, err};
         EXPECT_EQ(cli::suiteCommandThrough(console, c.kind, c.jsonMode, bus), c.status) << c.what;
-        EXPECT_EQ(out.str(), c.out) << c.what;
-        EXPECT_EQ(err.str(), c.err) << c.what;
+        EXPECT_EQ(out.text(), c.out) << c.what;
+        EXPECT_EQ(err.text(), c.err) << c.what;
         ASSERT_EQ(asked.size(), 1u) << c.what;
         EXPECT_EQ(asked[0].kind, c.kind == Kind::ramOffload ? ZorvSuiteCommandKind::ramSmartOffload
                                                             : ZorvSuiteCommandKind::ramThawAll);

@@ -1,0 +1,63 @@
+#include "ZorvKillCLI/FileDescriptorSink.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace zorv::cli {
+
+FileDescriptorSink::FileDescriptorSink(int fd, Buffering buffering, FileDescriptorSink* writtenBefore)
+    : fd_(fd), buffering_(buffering), writtenBefore_(writtenBefore) {}
+
+FileDescriptorSink::~FileDescriptorSink() {
+    flush();
+}
+
+void FileDescriptorSink::write(std::string_view text) {
+    if (failed_) {
+        return;
+    }
+    if (writtenBefore_ != nullptr) {
+        writtenBefore_->flush();
+    }
+    if (buffering_ == Buffering::unbuffered) {
+        writeOut(text);
+        return;
+    }
+    if (held_ + text.size() > capacity) {
+        flush();
+        if (text.size() >= capacity) {
+            writeOut(text);
+            return;
+        }
+    }
+    std::memcpy(buffer_ + held_, text.data(), text.size());
+    held_ += text.size();
+}
+
+bool FileDescriptorSink::flush() {
+    if (held_ > 0) {
+        const std::string_view held(buffer_, held_);
+        held_ = 0;
+        writeOut(held);
+    }
+    return !failed_;
+}
+
+void FileDescriptorSink::writeOut(std::string_view text) {
+    // A signal may interrupt a write before or after part of the text went out; the rest is retried.
+    while (!failed_ && !text.empty()) {
+        const auto written = ::write(fd_, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            failed_ = true;
+            failureError_ = written < 0 ? errno : 0;
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+} // namespace zorv::cli

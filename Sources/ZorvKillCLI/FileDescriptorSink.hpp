@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ZorvKillCLI/TextSink.hpp"
+
+#include <cstddef>
+
+namespace zorv::cli {
+
+// Writes to an open file descriptor (the program's standard output and error). A buffered sink holds
+// its text until it has a few kilobytes or is flushed; an unbuffered one writes each piece at once.
+// After a write has failed the sink drops what follows, and the caller reports the failure once.
+class FileDescriptorSink final : public TextSink {
+public:
+    enum class Buffering { buffered, unbuffered };
+
+    // `writtenBefore` is flushed before this sink writes, so that an error line appears after the
+    // output printed ahead of it (standard output, for standard error).
+    FileDescriptorSink(int fd, Buffering buffering, FileDescriptorSink* writtenBefore = nullptr);
+    ~FileDescriptorSink() override;
+    FileDescriptorSink(const FileDescriptorSink&) = delete;
+    FileDescriptorSink& operator=(const FileDescriptorSink&) = delete;
+
+    void write(std::string_view text) override;
+
+    // Writes out what is held; false once any write of this sink has failed.
+    bool flush();
+
+    bool failed() const { return failed_; }
+    // The errno of the write that failed; 0 when none did, or when the system gave no reason.
+    int failureError() const { return failureError_; }
+
+private:
+    void writeOut(std::string_view text);
+
+    static constexpr std::size_t capacity = 4096;
+
+    int fd_;
+    Buffering buffering_;
+    FileDescriptorSink* writtenBefore_;
+    char buffer_[capacity];
+    std::size_t held_ = 0;
+    bool failed_ = false;
+    int failureError_ = 0;
+};
+
+} // namespace zorv::cli
