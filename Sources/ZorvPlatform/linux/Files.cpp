@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,16 +27,20 @@ std::filesystem::path standardizedPath(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> read(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::ostringstream buffer;
-    buffer << stream.rdbuf();
-    if (stream.bad()) {
+    std::string contents;
+    const auto error = descriptors::readUpTo(fd, contents);
+    ::close(fd);
+    if (error) {
         return std::nullopt;
     }
-    return std::move(buffer).str();
+    return contents;
 }
 
 bool isOwnedRegularFile(const std::filesystem::path& path) {

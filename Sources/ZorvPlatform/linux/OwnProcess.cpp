@@ -1,13 +1,13 @@
 #include "ZorvPlatform/OwnProcess.hpp"
-
-#include <fstream>
+#include "ZorvPlatform/Files.hpp"
 
 namespace zorv::platform::ownProcess {
 
 std::string name() {
-    std::ifstream comm("/proc/self/comm");
-    std::string line;
-    std::getline(comm, line);
+    auto line = files::read("/proc/self/comm").value_or("");
+    if (const auto end = line.find('\n'); end != std::string::npos) {
+        line.resize(end);
+    }
     return line;
 }
 
