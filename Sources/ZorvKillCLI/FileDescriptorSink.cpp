@@ -1,13 +1,16 @@
 #include "ZorvKillCLI/FileDescriptorSink.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace zorv::cli {
 
 FileDescriptorSink::FileDescriptorSink(int fd, Buffering buffering, FileDescriptorSink* writtenBefore)
-    : fd_(fd), buffering_(buffering), writtenBefore_(writtenBefore) {}
+    : fd_(fd), buffering_(buffering), writtenBefore_(writtenBefore) {
+    if (buffering_ == Buffering::buffered) {
+        held_.reserve(capacity);
+    }
+}
 
 FileDescriptorSink::~FileDescriptorSink() {
     flush();
@@ -24,22 +27,20 @@ void FileDescriptorSink::write(std::string_view text) {
         writeOut(text);
         return;
     }
-    if (held_ + text.size() > capacity) {
+    if (held_.size() + text.size() > capacity) {
         flush();
         if (text.size() >= capacity) {
             writeOut(text);
             return;
         }
     }
-    std::memcpy(buffer_ + held_, text.data(), text.size());
-    held_ += text.size();
+    held_ += text;
 }
 
 bool FileDescriptorSink::flush() {
-    if (held_ > 0) {
-        const std::string_view held(buffer_, held_);
-        held_ = 0;
-        writeOut(held);
+    if (!held_.empty()) {
+        writeOut(held_);
+        held_.clear();
     }
     return !failed_;
 }

@@ -3,6 +3,7 @@
 #include "ZorvKillCLI/TextSink.hpp"
 
 #include <cstddef>
+#include <string>
 
 namespace zorv::cli {
 
@@ -37,8 +38,9 @@ private:
     int fd_;
     Buffering buffering_;
     FileDescriptorSink* writtenBefore_;
-    char buffer_[capacity];
-    std::size_t held_ = 0;
+    // On the heap rather than in the object: the program's sinks sit in main's frame, where a buffer
+    // would push every deeper frame onto stack pages of their own.
+    std::string held_;
     bool failed_ = false;
     int failureError_ = 0;
 };
