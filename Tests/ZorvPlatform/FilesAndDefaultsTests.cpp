@@ -43,6 +43,30 @@ TEST(Files, AtomicWriteCreatesFoldersReplacesContentAndLeavesNoTemporaries) {
     EXPECT_FALSE(files::read(folder / "missing").has_value());
 }
 
+TEST(Files, ReadsKeepEveryByteWhateverTheSizeAndRefuseWhatIsNoFile) {
+    TemporaryFolder folder;
+    std::string pattern;
+    for (int i = 0; pattern.size() < 200000; ++i) {
+        pattern += std::to_string(i) + ',';
+    }
+    for (const std::size_t size : {0, 1, 4095, 4096, 4097, 8193, 200000}) {
+        const auto path = folder / ("file" + std::to_string(size));
+        const auto text = pattern.substr(0, size);
+        ASSERT_FALSE(files::writeAtomically(path, text));
+        EXPECT_EQ(files::read(path), text) << size;
+        EXPECT_EQ(files::readOwnedRegularFile(path), text) << size;
+        for (const std::size_t limit : {1, 4096, 5000}) {
+            EXPECT_EQ(files::readRegularFilePrefix(path, limit), text.substr(0, limit)) << size << " " << limit;
+        }
+    }
+    // Kernel files report no size; they are read to their end all the same.
+    const auto status = files::read("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->rfind("Name:", 0), 0u);
+    EXPECT_NE(status->find("\nVmRSS:"), std::string::npos);
+    EXPECT_FALSE(files::read(folder.path()).has_value());
+}
+
 TEST(Files, PrivateFoldersGetTheAskedMode) {
     TemporaryFolder folder;
     auto target = folder / "private/inner/status.json";

@@ -31,25 +31,33 @@ inline std::error_code writeAll(int fd, std::string_view data) {
     return {};
 }
 
-// Appends to `contents` what `fd` gives until its end or until `contents` holds `limit` bytes.
+// Appends to `contents` what `fd` gives until its end or until `contents` holds `limit` bytes. The
+// text is read straight into the string, which grows by doubling from a page: no large buffer on the
+// stack, whose pages a short-lived program would otherwise fault in only for this.
 inline std::error_code readUpTo(int fd, std::string& contents,
                                 std::size_t limit = std::numeric_limits<std::size_t>::max()) {
-    char buffer[65536];
-    while (contents.size() < limit) {
-        const std::size_t want = std::min(sizeof buffer, limit - contents.size());
-        const ssize_t got = ::read(fd, buffer, want);
+    constexpr std::size_t firstRead = 4096;
+    std::size_t used = contents.size();
+    std::error_code error;
+    while (used < limit) {
+        if (contents.size() == used) {
+            contents.resize(std::min(limit, used + std::max(used, firstRead)));
+        }
+        const ssize_t got = ::read(fd, contents.data() + used, contents.size() - used);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return lastError();
+            error = lastError();
+            break;
         }
         if (got == 0) {
             break;
         }
-        contents.append(buffer, static_cast<std::size_t>(got));
+        used += static_cast<std::size_t>(got);
     }
-    return {};
+    contents.resize(used);
+    return error;
 }
 
 } // namespace zorv::platform::descriptors
