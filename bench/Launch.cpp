@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const long long wall = nowMicroseconds() - start;
     char line[128];
     const int length =
-        std::snprintf(line, sizeof line, "%lld %lld %ld %d\n", microseconds(usage.ru_utime) + microseconds(usage.ru_stime),
-                      wall, usage.ru_maxrss, status);
+        std::snprintf(line, sizeof line, "%lld %lld %ld %d\n",
+                      microseconds(usage.ru_utime) + microseconds(usage.ru_stime), wall, usage.ru_maxrss, status);
     return length > 0 && ::write(3, line, static_cast<size_t>(length)) == length ? 0 : 1;
 }
