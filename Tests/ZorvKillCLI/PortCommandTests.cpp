@@ -136,6 +136,23 @@ TEST(ZorvKillPortCommands, LocksFindTheHolderAndUnlockEndsIt) {
     EXPECT_EQ(missing.stdout, "No running process is holding a lock on '/no/such/path'.\n");
 }
 
+// The kernel's tables need no lsof: where it is installed, the test hides it from the tool in a mount
+// namespace of its own (root only).
+TEST(ZorvKillPortCommands, LocksFindTheHolderWhereLsofIsNotInstalled) {
+    Holder holder;
+    const std::string script = lsofAvailable()
+                                   ? "unshare -m true 2>/dev/null || exit 77; "
+                                     "exec unshare -m sh -c 'mount --bind /dev/null /usr/bin/lsof || exit 77; "
+                                     "exec \"$0\" locks \"$1\" --json' \"$0\" \"$1\""
+                                   : "exec \"$0\" locks \"$1\" --json";
+    auto locks = runShell(script, {holder.held().string()});
+    if (locks.exitCode == 77) {
+        GTEST_SKIP() << "no mount namespace of the test's own here";
+    }
+    ASSERT_EQ(locks.exitCode, 0) << locks.stderr;
+    EXPECT_EQ(ownerPIDs(locks), std::set<std::int64_t>{holder.pid()}) << locks.stdout;
+}
+
 TEST(ZorvKillPortCommands, UnlockNeverEndsTheToolOrTheProcessThatStartedIt) {
     if (!lsofAvailable()) {
         GTEST_SKIP() << "lsof is not installed";

@@ -246,9 +246,6 @@ PortAndLockScannerService::scanFileLocks(const std::string& path,
 
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanFileLocksNamingOwners(const std::string& path, const OwnerNamer& nameOwners) const {
-    if (!platform::isExecutableFile(lsof_)) {
-        return {};
-    }
     // Matched on the item the kernel reaches: "link/../x" is the "x" beside the link's target.
     const auto resolved = platform::files::resolvedPath(path);
     if (!resolved) {
