@@ -4,6 +4,8 @@
 #include "ZorvPlatform/linux/lazy/LazyLibrary.hpp"
 
 #include <cerrno>
+#include <cfenv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +151,26 @@ TEST(LazyLibraryTests, PropertyListsRoundTripThroughLibplist) {
     std::free(iterator);
     EXPECT_EQ(entries, 3);
     plist_free(read);
+}
+
+TEST(LazyLibraryTests, MathCallsComeFromLibm) {
+    // Read through volatile, so the compiler cannot work the answers out itself.
+    volatile double two = 2.0, ten = 10.0, half = 2.5, e = std::exp(1.0), seven = 7.5;
+    volatile float zero = 0.0f;
+    EXPECT_DOUBLE_EQ(pow(two, ten), 1024.0);
+    EXPECT_NEAR(log(e), 1.0, 1e-12);
+    EXPECT_DOUBLE_EQ(fmod(seven, two), 1.5);
+    double whole = 0;
+    EXPECT_DOUBLE_EQ(modf(seven, &whole), 0.5);
+    EXPECT_DOUBLE_EQ(whole, 7.0);
+    EXPECT_DOUBLE_EQ(round(half), 3.0);
+    EXPECT_DOUBLE_EQ(round(-half), -3.0);
+    EXPECT_FLOAT_EQ(expf(zero), 1.0f);
+    EXPECT_FLOAT_EQ(tanhf(zero), 0.0f);
+    EXPECT_EQ(fegetround(), FE_TONEAREST);
+    ASSERT_EQ(fesetround(FE_UPWARD), 0);
+    EXPECT_EQ(fegetround(), FE_UPWARD);
+    ASSERT_EQ(fesetround(FE_TONEAREST), 0);
 }
 
 TEST(LazyLibraryTests, VariantsWithFormatsAndValuesGoThroughGio) {
