@@ -1,7 +1,7 @@
 // Runs one program for the command benchmark and reports what it cost, as measured from a small
 // parent. A process's peak resident memory carries over exec from whatever ran in it before: started
 // straight from the benchmark, every program would report at least the benchmark's own peak. This
-// launcher is linked statically and touches little, so the program it forks inherits almost nothing.
+// launcher is linked statically and touches little, so the program it starts inherits almost nothing.
 //
 // Usage: zorv-bench-launch PROGRAM [ARGUMENT...]
 // Writes one line to descriptor 3: "<user+system CPU µs> <wall µs> <peak KiB> <wait status>", and
@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -32,14 +35,16 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return 1;
     }
+    // Started the way the benchmark itself starts programs (a spawn that shares this small image until
+    // the exec), so the launcher adds as little as it can to what the program is charged.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, 3);
     const long long start = nowMicroseconds();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(3);
-        ::execv(argv[1], argv + 1);
-        ::_exit(127);
-    }
-    if (pid < 0) {
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, argv[1], &actions, nullptr, argv + 1, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
         return 1;
     }
     int status = 0;

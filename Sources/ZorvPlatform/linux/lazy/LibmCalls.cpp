@@ -29,10 +29,10 @@ int fesetround(int mode) noexcept;
 
 // Without the library (it comes with the C library itself, so only a broken system lacks it) every call
 // answers "not a number".
-#define ZORV_LIBM_CALL(Result, name, Parameters, Arguments)                                                       \
-    Result name Parameters noexcept {                                                                             \
-        static const auto real = libm.resolve(&name, #name);                                                      \
-        return real != nullptr ? real Arguments : static_cast<Result>(notANumber);                                \
+#define ZORV_LIBM_CALL(Result, name, Parameters, Arguments)                                                            \
+    Result name Parameters noexcept {                                                                                  \
+        static const auto real = libm.resolve(&name, #name);                                                           \
+        return real != nullptr ? real Arguments : static_cast<Result>(notANumber);                                     \
     }
 
 ZORV_LIBM_CALL(double, pow, (double base, double exponent), (base, exponent))
