@@ -19,6 +19,8 @@ packages=(
     # A real browser engine for the page scripts' tests (run headless)
     chromium
     procps lsof psmisc pkexec xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales
+    # callgrind, which records what the tool's commands run for scripts/tool-hot-text.sh
+    valgrind
 )
 
 missing=()
