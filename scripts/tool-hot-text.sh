@@ -3,13 +3,20 @@
 # which the tool's link places together at the start of its code. A command then brings in a few
 # 64 KB stretches of code instead of one for every function it touches across the whole image: fewer
 # page faults at each start and less resident memory. A list that has grown stale costs nothing but
-# that gain; run this again (on a build of the tool) after larger changes to what the commands run.
+# that gain; run this again after larger changes to what the commands run.
 #
-# Usage: scripts/tool-hot-text.sh [path of a built zorvkill]   (default: build/zorvkill)
-# Needs valgrind (callgrind records every function each command runs).
+# Usage: scripts/tool-hot-text.sh
+# Builds the tool without the list into ./build-hot-text (or $ZORV_HOT_TEXT_BUILD_DIR): the profiler
+# names only the functions of the section `.text`, and the list moves them out of it. Needs valgrind
+# (callgrind records every function each command runs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-tool="$(realpath "${1:-$root/build/zorvkill}")"
+build_dir="${ZORV_HOT_TEXT_BUILD_DIR:-$root/build-hot-text}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_HOT_TEXT=OFF >/dev/null
+cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)" --target zorvkill >/dev/null
+tool="$(realpath "$build_dir/zorvkill")"
 output="$root/Sources/ZorvKillCLI/HotText.ld"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -543,6 +543,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     const bool nameEveryProcess = !troubledOnly || !reports.empty();
     std::vector<ProcessEntry> entries;
     std::vector<std::optional<std::string>> paths(rows.size());
+    std::vector<std::string> fileNames(rows.size());
     entries.reserve(rows.size());
     for (size_t index = 0; index < rows.size(); ++index) {
         const auto& row = rows[index];
@@ -561,7 +562,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
             } catch (...) {
             }
         }
-        const std::string fileName = nameEntry(entry, row.commandPath, paths[index], apps);
+        const std::string& fileName = fileNames[index] = nameEntry(entry, row.commandPath, paths[index], apps);
 
         auto hasReports = [&](const std::string& key) {
             auto found = reports.find(key);
@@ -617,9 +618,10 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         std::optional<platform::ProcessTaskInfo> task;
         std::optional<platform::ProcessResourceUsage> usage;
         auto& path = paths[index];
-        std::string fileName;
+        // A process named without its executable above is named again once it has been read.
+        const bool pathReadHere = inFull[index] != 0 && !nameEveryProcess;
         try {
-            if (inFull[index] != 0 && !nameEveryProcess) {
+            if (pathReadHere) {
                 path = processes_->executablePath(row.pid);
             }
             task = processes_->taskInfo(row.pid);
@@ -629,7 +631,10 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
             }
         } catch (...) {
         }
-        fileName = nameEntry(entry, row.commandPath, path, apps);
+        if (pathReadHere) {
+            fileNames[index] = nameEntry(entry, row.commandPath, path, apps);
+        }
+        const std::string& fileName = fileNames[index];
         if (inFull[index] != 0) {
             auto user = userNames.find(row.uid);
             if (user == userNames.end()) {

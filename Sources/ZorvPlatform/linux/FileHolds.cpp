@@ -1,12 +1,12 @@
 #include "ZorvPlatform/FileHolds.hpp"
 
+#include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 #include "ZorvPlatform/linux/ProcLocks.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
@@ -97,40 +97,11 @@ private:
     bool anyName_; // a file with more than one name: every open file is compared by identity
 };
 
-std::string readSmallFile(int folder, const char* name) {
-    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::string text;
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(fd, buffer, sizeof(buffer))) > 0) {
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    ::close(fd);
-    return text;
-}
-
-// The parent's id from a process's stat line ("pid (name) state ppid …"; the name may hold anything).
-std::int32_t parentOf(int processFolder) {
-    const std::string stat = readSmallFile(processFolder, "stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size()) {
-        return 0;
-    }
-    const auto start = close + 4; // ") S "
-    const auto end = stat.find(' ', start);
-    std::int32_t parent = 0;
-    std::from_chars(stat.data() + start, stat.data() + (end == std::string::npos ? stat.size() : end), parent);
-    return parent;
-}
-
 class LockTable {
 public:
     char letter(std::int32_t pid, const struct stat& open) {
         if (!locks_) {
-            locks_ = procfs::parseLocks(readSmallFile(AT_FDCWD, "/proc/locks"));
+            locks_ = procfs::parseLocks(files::read("/proc/locks").value_or(""));
         }
         return procfs::lockLetter(*locks_, pid, major(open.st_dev), minor(open.st_dev), open.st_ino);
     }
@@ -140,12 +111,15 @@ private:
 };
 
 // lsof's descriptor column: the number, the access mode and the lock letter.
-std::string descriptorText(int processFolder, int descriptors, std::int32_t pid, std::int32_t number,
-                           LockTable& locks) {
+std::string descriptorText(int procFolder, int descriptors, std::int32_t pid, std::int32_t number, LockTable& locks) {
     const std::string name = std::to_string(number);
     std::string text = name;
-    if (char mode = procfs::accessLetter(readSmallFile(processFolder, ("fdinfo/" + name).c_str()))) {
-        text += mode;
+    char path[64];
+    std::string info;
+    if (procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "fdinfo/" + name), info)) {
+        if (char mode = procfs::accessLetter(info)) {
+            text += mode;
+        }
     }
     struct stat open {};
     if (::fstatat(descriptors, name.c_str(), &open, 0) == 0) {
@@ -154,16 +128,6 @@ std::string descriptorText(int processFolder, int descriptors, std::int32_t pid,
         }
     }
     return text;
-}
-
-// "<pid>/<file>" for a path relative to /proc.
-const char* entryPath(char (&path)[64], std::int32_t pid, std::string_view file) {
-    char* end = std::to_chars(path, path + 16, pid).ptr;
-    *end++ = '/';
-    const size_t room = sizeof(path) - 1 - static_cast<size_t>(end - path);
-    end = std::copy_n(file.data(), std::min(file.size(), room), end);
-    *end = '\0';
-    return path;
 }
 
 // One process's holds. Most processes hold nothing, so until a hold is found only the descriptor
@@ -176,7 +140,7 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, procfs::Nu
     char target[4096];
     bool inWorkingFolder = false;
     if (scan.isFolder()) {
-        const auto workingFolderName = linkTarget(procFolder, entryPath(path, pid, "cwd"), target);
+        const auto workingFolderName = linkTarget(procFolder, procfs::entryPath(path, pid, "cwd"), target);
         if (!workingFolderName && errno == EACCES) {
             return;
         }
@@ -185,7 +149,8 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, procfs::Nu
                           idOf(workingFolder) == scan.target();
     }
     std::vector<std::pair<std::int32_t, std::string>> descriptors;
-    const int descriptorFolder = ::openat(procFolder, entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptorFolder =
+        ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptorFolder >= 0) {
         listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
             auto link = linkTarget(descriptorFolder, name, target);
@@ -198,23 +163,20 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, procfs::Nu
             return true;
         });
     }
-    if (inWorkingFolder || !descriptors.empty()) {
-        const int processFolder = ::openat(procFolder, std::to_string(pid).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (processFolder >= 0) {
-            const std::int32_t parent = parentOf(processFolder);
-            std::string command = readSmallFile(processFolder, "comm");
-            if (!command.empty() && command.back() == '\n') {
-                command.pop_back();
-            }
-            if (inWorkingFolder) {
-                found.push_back({pid, parent, command, "cwd", scan.path()});
-            }
-            std::sort(descriptors.begin(), descriptors.end());
-            for (auto& [number, held] : descriptors) {
-                found.push_back({pid, parent, command,
-                                 descriptorText(processFolder, descriptorFolder, pid, number, locks), std::move(held)});
-            }
-            ::close(processFolder);
+    // The holder's parent and name come from its stat line, as the snapshot reads them.
+    std::string statLine;
+    if ((inWorkingFolder || !descriptors.empty()) &&
+        procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "stat"), statLine)) {
+        const auto stat = procfs::parseStat(statLine);
+        const std::int32_t parent = stat ? stat->ppid : 0;
+        const std::string command = stat ? stat->comm : std::string();
+        if (inWorkingFolder) {
+            found.push_back({pid, parent, command, "cwd", scan.path()});
+        }
+        std::sort(descriptors.begin(), descriptors.end());
+        for (auto& [number, held] : descriptors) {
+            found.push_back({pid, parent, command, descriptorText(procFolder, descriptorFolder, pid, number, locks),
+                             std::move(held)});
         }
     }
     if (descriptorFolder >= 0) {

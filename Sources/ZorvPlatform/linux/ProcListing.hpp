@@ -1,20 +1,79 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <sys/syscall.h>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
 
-// Listing /proc folders whose entries are numbers (the processes, one process's descriptors) in large
-// blocks: a pass over every descriptor of every process lists thousands of folders, so each costs one
-// system call where it can and allocates nothing.
+// Reading /proc relative to an open /proc folder. Folders whose entries are numbers (the processes,
+// one process's descriptors) are listed in large blocks: a pass over every descriptor of every process
+// lists thousands of folders, so each costs one system call where it can and allocates nothing.
 namespace zorv::platform::procfs {
+
+// "<pid>/<file>" in `path`, for a path relative to an open /proc folder.
+template <std::size_t Size> const char* entryPath(char (&path)[Size], std::int32_t pid, std::string_view file) {
+    static_assert(Size > 16);
+    char* end = std::to_chars(path, path + 16, pid).ptr;
+    *end++ = '/';
+    const std::size_t room = Size - 1 - static_cast<std::size_t>(end - path);
+    end = std::copy_n(file.data(), std::min(file.size(), room), end);
+    *end = '\0';
+    return path;
+}
+
+// Reads a small /proc file relative to `folder` into `buffer`; false when it cannot be opened or read.
+// `buffer` is reused between calls so a pass allocates little.
+inline bool readProcFile(int folder, const char* relativePath, std::string& buffer) {
+    const int fd = ::openat(folder, relativePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    buffer.resize(4096);
+    std::size_t used = 0;
+    while (true) {
+        const ssize_t count = ::read(fd, buffer.data() + used, buffer.size() - used);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            return false;
+        }
+        used += static_cast<std::size_t>(count);
+        // These files are made whole on the first read when the buffer has room for them, so a read
+        // that leaves room over is the end; only a full buffer needs another round.
+        if (used < buffer.size()) {
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    ::close(fd);
+    buffer.resize(used);
+    return true;
+}
+
+// The short command name the kernel keeps for a process (its comm file without the line feed); empty
+// when the process is gone.
+inline std::string taskName(int procFolder, std::int32_t pid) {
+    char path[32];
+    std::string name;
+    if (!readProcFile(procFolder, entryPath(path, pid, "comm"), name)) {
+        return {};
+    }
+    if (!name.empty() && name.back() == '\n') {
+        name.pop_back();
+    }
+    return name;
+}
 
 class NumberedListing {
 public:

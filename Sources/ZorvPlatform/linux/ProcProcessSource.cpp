@@ -1,6 +1,7 @@
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
+#include "ZorvPlatform/linux/ProcListing.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -17,36 +18,8 @@
 namespace zorv::platform {
 namespace {
 
-// Reads a small /proc file relative to an open /proc folder; none when it cannot be opened or read.
-// `buffer` is reused between calls so a pass allocates little.
-bool readProcFile(int procFolder, const char* relativePath, std::string& buffer) {
-    int fd = ::openat(procFolder, relativePath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    buffer.resize(4096);
-    size_t used = 0;
-    while (true) {
-        ssize_t count = ::read(fd, buffer.data() + used, buffer.size() - used);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::close(fd);
-            return false;
-        }
-        used += static_cast<size_t>(count);
-        // These files are made whole on the first read when the buffer has room for them, so a read
-        // that leaves room over is the end; only a full buffer needs another round.
-        if (used < buffer.size()) {
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    ::close(fd);
-    buffer.resize(used);
-    return true;
-}
+using procfs::entryPath;
+using procfs::readProcFile;
 
 double secondsSinceBoot() {
     timespec now{};
@@ -99,17 +72,6 @@ private:
     int fd_;
 };
 
-// "<pid>/<file>" for openat relative to /proc.
-const char* entryPath(char (&path)[48], int32_t pid, const char* file) {
-    char* end = std::to_chars(path, path + 16, pid).ptr;
-    *end++ = '/';
-    for (const char* c = file; *c != '\0' && end < path + sizeof(path) - 1; ++c) {
-        *end++ = *c;
-    }
-    *end = '\0';
-    return path;
-}
-
 std::optional<std::string> executableIn(int procFolder, int32_t pid) {
     char path[48];
     std::string target(4096, '\0');
@@ -134,12 +96,17 @@ struct Figures {
     uint32_t effectiveUid = 0;
 };
 
-std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buffer) {
+// A process's stat line; none when it is gone.
+std::optional<procfs::StatFields> readStat(int procFolder, int32_t pid, std::string& buffer) {
     char path[48];
     if (!readProcFile(procFolder, entryPath(path, pid, "stat"), buffer)) {
         return std::nullopt;
     }
-    auto stat = procfs::parseStat(buffer);
+    return procfs::parseStat(buffer);
+}
+
+std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buffer) {
+    auto stat = readStat(procFolder, pid, buffer);
     if (!stat) {
         return std::nullopt;
     }
@@ -292,11 +259,11 @@ public:
 
     std::optional<ProcessProgress> progress(int32_t pid) override {
         std::string buffer;
-        auto read = readFigures(proc_.fd(), pid, buffer);
+        const auto read = readStat(proc_.fd(), pid, buffer);
         if (!read) {
             return std::nullopt;
         }
-        const auto stat = std::move(read->stat);
+        const auto& stat = *read;
         const auto status = readStatus(proc_.fd(), pid, buffer);
         if (!status) {
             return std::nullopt;
@@ -403,11 +370,7 @@ private:
             }
         }
         std::string buffer;
-        char path[48];
-        if (!readProcFile(proc_.fd(), entryPath(path, pid, "stat"), buffer)) {
-            return std::nullopt;
-        }
-        auto stat = procfs::parseStat(buffer);
+        const auto stat = readStat(proc_.fd(), pid, buffer);
         if (!stat) {
             return std::nullopt;
         }
@@ -439,11 +402,7 @@ std::optional<uint64_t> processStartTime(int32_t pid) {
     }
     ProcFolder proc;
     std::string buffer;
-    char path[48];
-    if (!readProcFile(proc.fd(), entryPath(path, pid, "stat"), buffer)) {
-        return std::nullopt;
-    }
-    auto stat = procfs::parseStat(buffer);
+    const auto stat = readStat(proc.fd(), pid, buffer);
     if (!stat) {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #include "ZorvPlatform/Sockets.hpp"
 
-#include "ZorvPlatform/linux/Descriptors.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 #include "ZorvPlatform/linux/ProcNetSockets.hpp"
 
@@ -8,7 +8,6 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/inet_diag.h>
@@ -103,16 +102,6 @@ std::optional<std::vector<procfs::SocketTableEntry>> diagnosticsDump(int netlink
     }
 }
 
-std::string fileText(const char* path) {
-    std::string text;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        descriptors::readUpTo(fd, text);
-        ::close(fd);
-    }
-    return text;
-}
-
 // The listening sockets of this network namespace by inode: from the socket-diagnostics interface,
 // which hands over the listeners alone, else from the text tables, which the kernel writes out in full.
 std::unordered_map<std::uint64_t, TableSocket> socketTables() {
@@ -132,7 +121,7 @@ std::unordered_map<std::uint64_t, TableSocket> socketTables() {
                                       table.tcp ? tcpListening : ~0u);
         }
         if (!entries) {
-            entries = procfs::parseSocketTable(fileText(table.path), table.tcp, table.ipv6);
+            entries = procfs::parseSocketTable(files::read(table.path).value_or(""), table.tcp, table.ipv6);
         }
         for (auto& entry : *entries) {
             sockets.emplace(entry.inode, TableSocket{table.tcp ? "TCP" : "UDP", std::move(entry.endpoint)});
@@ -144,29 +133,11 @@ std::unordered_map<std::uint64_t, TableSocket> socketTables() {
     return sockets;
 }
 
-std::string taskName(int procFolder, std::int32_t pid) {
-    const std::string path = std::to_string(pid) + "/comm";
-    const int fd = ::openat(procFolder, path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    char text[64];
-    const ssize_t count = ::read(fd, text, sizeof(text));
-    ::close(fd);
-    std::string name(text, count > 0 ? static_cast<size_t>(count) : 0);
-    if (!name.empty() && name.back() == '\n') {
-        name.pop_back();
-    }
-    return name;
-}
-
 // The descriptors of one process that are listening sockets, in descriptor order.
 void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<std::uint64_t, TableSocket>& tables,
                     procfs::NumberedListing& listing, std::vector<ListeningSocket>& found) {
     char path[32];
-    char* end = std::to_chars(path, path + 16, pid).ptr;
-    std::memcpy(end, "/fd", 4);
-    const int folder = ::openat(procFolder, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         return;
     }
@@ -191,7 +162,7 @@ void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<s
         return;
     }
     std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::string command = taskName(procFolder, pid);
+    const std::string command = procfs::taskName(procFolder, pid);
     for (const auto& [descriptor, socket] : held) {
         found.push_back({pid, command, socket->protocol, socket->endpoint, socket->protocol == "TCP" ? "LISTEN" : ""});
     }
@@ -218,8 +189,9 @@ std::vector<ListeningSocket> listeningSockets() {
 }
 
 LoopbackListener loopbackListener(std::uint16_t port) {
-    std::vector<procfs::SocketTableEntry> listeners = procfs::parseSocketTable(fileText("/proc/net/tcp"), true, false);
-    for (auto& entry : procfs::parseSocketTable(fileText("/proc/net/tcp6"), true, true)) {
+    std::vector<procfs::SocketTableEntry> listeners =
+        procfs::parseSocketTable(files::read("/proc/net/tcp").value_or(""), true, false);
+    for (auto& entry : procfs::parseSocketTable(files::read("/proc/net/tcp6").value_or(""), true, true)) {
         listeners.push_back(std::move(entry));
     }
     switch (procfs::loopbackListenerOwner(listeners, port, ::getuid())) {

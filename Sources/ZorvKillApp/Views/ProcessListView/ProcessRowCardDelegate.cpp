@@ -42,11 +42,15 @@ qreal killWidth(const ProcessRowCardModel& card) {
            10;
 }
 
-// A capsule holding a short text; returns its width.
-qreal paintCapsule(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& fill,
-                   const ZorvColor& ink, qreal padding) {
+qreal capsuleWidth(const QString& text, const QFont& font, qreal padding) {
+    return QFontMetricsF(font).horizontalAdvance(text) + padding * 2;
+}
+
+// A capsule holding a short text, `capsuleWidth` wide.
+void paintCapsule(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& fill,
+                  const ZorvColor& ink, qreal padding) {
     const QFontMetricsF metrics(font);
-    const QRectF box(left.x(), left.y() - metrics.height() / 2 - 2, metrics.horizontalAdvance(text) + padding * 2,
+    const QRectF box(left.x(), left.y() - metrics.height() / 2 - 2, capsuleWidth(text, font, padding),
                      metrics.height() + 4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(fill));
@@ -54,7 +58,6 @@ qreal paintCapsule(QPainter& painter, QPointF left, const QString& text, const Q
     painter.setPen(toQColor(ink));
     painter.setFont(font);
     painter.drawText(box, Qt::AlignCenter, text);
-    return box.width();
 }
 
 qreal paintText(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& ink,
@@ -76,75 +79,57 @@ qreal nameRoom(QPointF left, qreal maxRight) {
     return std::max<qreal>(40, maxRight - left.x() - 200);
 }
 
-qreal capsuleWidth(const QString& text, const QFont& font, qreal padding) {
-    return QFontMetricsF(font).horizontalAdvance(text) + padding * 2;
-}
-
-// Where the auto-freeze and guard marks stand on the name line: after the name and the badges, as
-// painted, so their tooltips answer where they are drawn.
-struct NameLineMarks {
-    QRectF autoFreeze;
-    QRectF guard;
-    qreal end = 0;
-};
-
-NameLineMarks nameLineMarks(QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
+// Lays out the name line into `geometry`: after the name, the status badge, the leak badge, the
+// auto-freeze and guard marks, then the system badge. Painting and the hover texts both read it.
+void placeNameLine(ProcessRowCardGeometry& geometry, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
     const QFontMetricsF nameMetrics(nameFont());
     qreal x = left.x() +
               nameMetrics.horizontalAdvance(
                   nameMetrics.elidedText(qText(card.name), Qt::ElideRight, nameRoom(left, maxRight))) +
               6;
+    geometry.statusBadgeLeft = x;
     if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
         x += capsuleWidth(qText(card.frozenText), zorvSystemFont(9.5, QFont::Bold), 6) + 6;
     } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
         x += ProcessHealthBadge(card.healthState, card.language).sizeHint().width() + 6;
     }
+    geometry.leakBadgeLeft = x;
     if (card.leakText) {
         x += capsuleWidth(qText(*card.leakText), monospaced(9.5, QFont::Bold), 6) + 6;
     }
-    NameLineMarks marks;
     if (card.showsAutoFreezeMark) {
-        marks.autoFreeze = QRectF(x, left.y() - 5.5, 11, 11);
+        geometry.autoFreezeMark = QRectF(x, left.y() - 5.5, 11, 11);
         x += 17;
     }
     if (card.showsGuardMark) {
-        marks.guard = QRectF(x, left.y() - 5.5, 11, 11);
+        geometry.guardMark = QRectF(x, left.y() - 5.5, 11, 11);
         x += 17;
     }
-    marks.end = x;
-    return marks;
+    geometry.nameLineEnd = x;
 }
 
 void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card,
                    const ProcessRowCardGeometry& geometry) {
-    qreal x = left.x();
-    x += paintText(painter, {x, left.y()}, qText(card.name), nameFont(), ZorvGlassTokens::textPrimary,
-                   nameRoom(left, maxRight)) +
-         6;
+    paintText(painter, left, qText(card.name), nameFont(), ZorvGlassTokens::textPrimary, nameRoom(left, maxRight));
     if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
-        x += paintCapsule(painter, {x, left.y()}, qText(card.frozenText), zorvSystemFont(9.5, QFont::Bold),
-                          ramViolet.withOpacity(0.28), ramVioletText, 6) +
-             6;
+        paintCapsule(painter, {geometry.statusBadgeLeft, left.y()}, qText(card.frozenText),
+                     zorvSystemFont(9.5, QFont::Bold), ramViolet.withOpacity(0.28), ramVioletText, 6);
     } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
         const ProcessHealthBadge badge(card.healthState, card.language);
-        badge.paint(painter, {x, left.y() - badge.sizeHint().height() / 2.0});
-        x += badge.sizeHint().width() + 6;
+        badge.paint(painter, {geometry.statusBadgeLeft, left.y() - badge.sizeHint().height() / 2.0});
     }
     if (card.leakText) {
-        x += paintCapsule(painter, {x, left.y()}, qText(*card.leakText), monospaced(9.5, QFont::Bold),
-                          ramViolet.withOpacity(0.28), ramVioletText, 6) +
-             6;
+        paintCapsule(painter, {geometry.leakBadgeLeft, left.y()}, qText(*card.leakText), monospaced(9.5, QFont::Bold),
+                     ramViolet.withOpacity(0.28), ramVioletText, 6);
     }
-    // The marks stand where the geometry placed them, so their hover texts answer where they are drawn.
     if (card.showsAutoFreezeMark) {
         paintSymbolGlyph(painter, geometry.autoFreezeMark, "snowflake", toQColor(autoFreezeCyan));
     }
     if (card.showsGuardMark) {
         paintSymbolGlyph(painter, geometry.guardMark, "shield.lefthalf.filled", toQColor(ZorvGlassTokens::success));
     }
-    x = geometry.nameLineEnd;
     if (card.showsSystemBadge) {
-        paintCapsule(painter, {x, left.y()}, "SYS", monospaced(9, QFont::Bold),
+        paintCapsule(painter, {geometry.nameLineEnd, left.y()}, "SYS", monospaced(9, QFont::Bold),
                      ZorvGlassTokens::warning.withOpacity(0.22), ZorvGlassTokens::warning, 5);
     }
 }
@@ -227,10 +212,7 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
     const qreal pathHeight = QFontMetricsF(monospaced(10.5)).height();
     const qreal pathRoom = std::max<qreal>(20, textRight - textLeft - 15 - (card.showsPathButtons ? 40 : 0));
     geometry.path = QRectF(textLeft + 15, pathY - pathHeight / 2, pathRoom, pathHeight);
-    const NameLineMarks marks = nameLineMarks({textLeft, geometry.card.top() + 9 + 8.5}, textRight, card);
-    geometry.autoFreezeMark = marks.autoFreeze;
-    geometry.guardMark = marks.guard;
-    geometry.nameLineEnd = marks.end;
+    placeNameLine(geometry, {textLeft, geometry.card.top() + 9 + 8.5}, textRight, card);
     return geometry;
 }
 

@@ -20,9 +20,12 @@ struct ProcessRowCardGeometry {
     QRectF revealButton;
     QRectF figures;
     QRectF path;
+    // The name line after the name: where the status and leak badges start, the marks, and where the
+    // marks end (the system badge follows).
+    qreal statusBadgeLeft = 0;
+    qreal leakBadgeLeft = 0;
     QRectF autoFreezeMark;
     QRectF guardMark;
-    // Where the name line's marks end: the system badge follows.
     qreal nameLineEnd = 0;
 
     enum class Hit { none, checkBox, copy, reveal, kill };

@@ -16,48 +16,20 @@ zorv::platform::lazy::LazyLibrary libcrypto{"libcrypto.so.3"};
 
 extern "C" {
 
-int RAND_bytes(unsigned char* buffer, int count) {
-    static const auto real = libcrypto.resolve(&RAND_bytes, "RAND_bytes");
-    return real != nullptr ? real(buffer, count) : 0;
-}
-
-const EVP_MD* EVP_sha256(void) {
-    static const auto real = libcrypto.resolve(&EVP_sha256, "EVP_sha256");
-    return real != nullptr ? real() : nullptr;
-}
-
-EVP_MD_CTX* EVP_MD_CTX_new(void) {
-    static const auto real = libcrypto.resolve(&EVP_MD_CTX_new, "EVP_MD_CTX_new");
-    return real != nullptr ? real() : nullptr;
-}
-
-void EVP_MD_CTX_free(EVP_MD_CTX* context) {
-    static const auto real = libcrypto.resolve(&EVP_MD_CTX_free, "EVP_MD_CTX_free");
-    if (real != nullptr) {
-        real(context);
-    }
-}
-
-int EVP_DigestInit_ex(EVP_MD_CTX* context, const EVP_MD* type, ENGINE* engine) {
-    static const auto real = libcrypto.resolve(&EVP_DigestInit_ex, "EVP_DigestInit_ex");
-    return real != nullptr ? real(context, type, engine) : 0;
-}
-
-int EVP_DigestUpdate(EVP_MD_CTX* context, const void* data, size_t count) {
-    static const auto real = libcrypto.resolve(&EVP_DigestUpdate, "EVP_DigestUpdate");
-    return real != nullptr ? real(context, data, count) : 0;
-}
-
-int EVP_DigestFinal_ex(EVP_MD_CTX* context, unsigned char* digest, unsigned int* size) {
-    static const auto real = libcrypto.resolve(&EVP_DigestFinal_ex, "EVP_DigestFinal_ex");
-    return real != nullptr ? real(context, digest, size) : 0;
-}
-
-int EVP_Digest(const void* data, size_t count, unsigned char* digest, unsigned int* size, const EVP_MD* type,
-               ENGINE* engine) {
-    static const auto real = libcrypto.resolve(&EVP_Digest, "EVP_Digest");
-    return real != nullptr ? real(data, count, digest, size, type, engine) : 0;
-}
+ZORV_LAZY_CALL(libcrypto, int, RAND_bytes, 0, (unsigned char* buffer, int count), (buffer, count))
+ZORV_LAZY_CALL(libcrypto, const EVP_MD*, EVP_sha256, nullptr, (void), ())
+ZORV_LAZY_CALL(libcrypto, EVP_MD_CTX*, EVP_MD_CTX_new, nullptr, (void), ())
+ZORV_LAZY_CALL(libcrypto, void, EVP_MD_CTX_free, void(), (EVP_MD_CTX * context), (context))
+ZORV_LAZY_CALL(libcrypto, int, EVP_DigestInit_ex, 0, (EVP_MD_CTX * context, const EVP_MD* type, ENGINE* engine),
+               (context, type, engine))
+ZORV_LAZY_CALL(libcrypto, int, EVP_DigestUpdate, 0, (EVP_MD_CTX * context, const void* data, size_t count),
+               (context, data, count))
+ZORV_LAZY_CALL(libcrypto, int, EVP_DigestFinal_ex, 0, (EVP_MD_CTX * context, unsigned char* digest, unsigned int* size),
+               (context, digest, size))
+ZORV_LAZY_CALL(libcrypto, int, EVP_Digest, 0,
+               (const void* data, size_t count, unsigned char* digest, unsigned int* size, const EVP_MD* type,
+                ENGINE* engine),
+               (data, count, digest, size, type, engine))
 
 // The comparison still answers without the library, in the same constant time.
 int CRYPTO_memcmp(const void* left, const void* right, size_t length) {

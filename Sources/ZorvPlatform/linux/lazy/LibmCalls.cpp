@@ -29,19 +29,16 @@ int fesetround(int mode) noexcept;
 
 // Without the library (it comes with the C library itself, so only a broken system lacks it) every call
 // answers "not a number".
-#define ZORV_LIBM_CALL(Result, name, Parameters, Arguments)                                                            \
-    Result name Parameters noexcept {                                                                                  \
-        static const auto real = libm.resolve(&name, #name);                                                           \
-        return real != nullptr ? real Arguments : static_cast<Result>(notANumber);                                     \
-    }
-
-ZORV_LIBM_CALL(double, pow, (double base, double exponent), (base, exponent))
-ZORV_LIBM_CALL(double, log, (double value), (value))
-ZORV_LIBM_CALL(double, fmod, (double value, double divisor), (value, divisor))
-ZORV_LIBM_CALL(double, modf, (double value, double* whole), (value, whole))
-ZORV_LIBM_CALL(double, round, (double value), (value))
-ZORV_LIBM_CALL(float, expf, (float value), (value))
-ZORV_LIBM_CALL(float, tanhf, (float value), (value))
+ZORV_LAZY_CALL(libm, double, pow, static_cast<double>(notANumber), (double base, double exponent) noexcept,
+               (base, exponent))
+ZORV_LAZY_CALL(libm, double, log, static_cast<double>(notANumber), (double value) noexcept, (value))
+ZORV_LAZY_CALL(libm, double, fmod, static_cast<double>(notANumber), (double value, double divisor) noexcept,
+               (value, divisor))
+ZORV_LAZY_CALL(libm, double, modf, static_cast<double>(notANumber), (double value, double* whole) noexcept,
+               (value, whole))
+ZORV_LAZY_CALL(libm, double, round, static_cast<double>(notANumber), (double value) noexcept, (value))
+ZORV_LAZY_CALL(libm, float, expf, static_cast<float>(notANumber), (float value) noexcept, (value))
+ZORV_LAZY_CALL(libm, float, tanhf, static_cast<float>(notANumber), (float value) noexcept, (value))
 
 // Without the library the rounding mode is the one every thread starts with, to nearest, and no
 // other can be set.
