@@ -48,10 +48,12 @@ std::string sparedLine(const SparedHolder& holder) {
 } // namespace
 
 int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
-    // Only the owners are named: the rest of the table is not read.
+    // Only the owners are named, without their users (not shown): the rest of the table is not read.
     ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
-    const auto ports = PortAndLockScannerService().scanListeningPortsNamingOwners(
-        [&](const std::vector<std::int32_t>& owners) { return names.namedProcesses(owners); });
+    const auto ports =
+        PortAndLockScannerService().scanListeningPortsNamingOwners([&](const std::vector<std::int32_t>& owners) {
+            return names.namedProcesses(owners, ProcessSnapshotService::OwnerNames::leftOut);
+        });
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& port : ports) {
@@ -110,10 +112,12 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
 }
 
 int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMode) {
-    // Only the holders are named: the rest of the table is not read.
+    // Only the holders are named, without their users (not shown): the rest of the table is not read.
     ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
-    const auto owners = PortAndLockScannerService().scanFileLocksNamingOwners(
-        path, [&](const std::vector<std::int32_t>& holders) { return names.namedProcesses(holders); });
+    const auto owners =
+        PortAndLockScannerService().scanFileLocksNamingOwners(path, [&](const std::vector<std::int32_t>& holders) {
+            return names.namedProcesses(holders, ProcessSnapshotService::OwnerNames::leftOut);
+        });
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& owner : owners) {

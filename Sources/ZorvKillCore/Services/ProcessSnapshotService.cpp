@@ -688,7 +688,8 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     return snapshot;
 }
 
-std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vector<std::int32_t>& pids) {
+std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vector<std::int32_t>& pids,
+                                                                 OwnerNames ownerNames) {
     if (pids.empty()) {
         return {}; // nothing to name, so the desktop is not asked for its applications
     }
@@ -720,11 +721,13 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
         entry.elapsedText = row.elapsedText;
         entry.startTime = row.startTime;
         entry.memoryBytes = std::max<std::int64_t>(row.residentBytes, 0);
-        auto user = userNames.find(row.uid);
-        if (user == userNames.end()) {
-            user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+        if (ownerNames == OwnerNames::lookedUp) {
+            auto user = userNames.find(row.uid);
+            if (user == userNames.end()) {
+                user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+            }
+            entry.userName = user->second;
         }
-        entry.userName = user->second;
         std::optional<std::string> path;
         try {
             path = processes_->executablePath(row.pid);

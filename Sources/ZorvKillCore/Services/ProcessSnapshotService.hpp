@@ -64,11 +64,17 @@ public:
     // name, no executable path, owner's name or wake-ups) and still counts in the total.
     ProcessSnapshot captureTroubledSnapshot(double runawayCPUThreshold);
 
+    // Whether `namedProcesses` looks up the owners' user names (the user database may be a file, a
+    // cache daemon or the network); their ids are given either way.
+    enum class OwnerNames { lookedUp, leftOut };
+
     // The processes with these ids that still run, named as `captureSnapshot` names them (with their
     // executable path, app details, owner and critical mark), without reading the rest of the table or
     // judging health: for commands that show only a few owners. Memory is the resident size; CPU the
-    // share over each process's life. Never fails: what cannot be read is left out.
-    std::vector<ProcessEntry> namedProcesses(const std::vector<std::int32_t>& pids);
+    // share over each process's life. With `OwnerNames::leftOut` every user name stays empty, for a
+    // listing that shows none. Never fails: what cannot be read is left out.
+    std::vector<ProcessEntry> namedProcesses(const std::vector<std::int32_t>& pids,
+                                             OwnerNames ownerNames = OwnerNames::lookedUp);
 
     // The name a process is shown by without an app name, as ps shows it: the kernel's task name,
     // widened to the executable's file name when the task name is that name cut to the kernel's 15

@@ -439,6 +439,15 @@ TEST(ProcessSnapshotService, NamedProcessesAreNamedAsTheSnapshotNamesThem) {
     EXPECT_EQ(named[4].name, "a-very-long-program");
     EXPECT_EQ(named[6].name, "PID 504");
     EXPECT_TRUE(named[7].isCriticalSystemProcess);
+
+    // A listing that shows no users leaves their names out (an entry then shows the id) and nothing else.
+    const auto withoutUsers = service.namedProcesses(asked, ProcessSnapshotService::OwnerNames::leftOut);
+    ASSERT_EQ(withoutUsers.size(), named.size());
+    for (size_t index = 0; index < named.size(); ++index) {
+        auto expected = named[index];
+        expected.userName = "uid:" + std::to_string(expected.uid);
+        EXPECT_EQ(withoutUsers[index], expected) << named[index].pid;
+    }
 }
 
 TEST(ProcessSnapshotService, ASnapshotWithoutDiskCountersDiffersInThoseAlone) {
