@@ -130,27 +130,50 @@ std::string descriptorText(int procFolder, int descriptors, std::int32_t pid, st
     return text;
 }
 
+// Whether the kernel gives the number of a process's open descriptors as the size of its descriptor
+// folder (Linux 6.2 and later): this process has /proc open, so its own count is never 0 there.
+bool countsDescriptors(int procFolder) {
+    struct stat own {};
+    return ::fstatat(procFolder, "self/fd", &own, 0) == 0 && own.st_size > 0;
+}
+
+// Whether the process surely has no descriptor open, asked for one whose working folder is the root,
+// as the kernel's own threads (a third or more of all processes) have, none of them with descriptors:
+// one call instead of opening and listing the folder.
+bool holdsNoDescriptors(int procFolder, std::int32_t pid, bool descriptorsCounted) {
+    if (!descriptorsCounted) {
+        return false;
+    }
+    char path[64];
+    struct stat descriptors {};
+    return ::fstatat(procFolder, procfs::entryPath(path, pid, "fd"), &descriptors, 0) == 0 && descriptors.st_size == 0;
+}
+
 // One process's holds. Most processes hold nothing, so until a hold is found only the descriptor
 // folder is opened and each descriptor's link read, all relative to /proc. The kernel shows all of a
 // process's links (working folder and descriptors) or none of them, so after one refusal the others
 // are not asked for.
-void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, procfs::NumberedListing& listing,
-                  LockTable& locks, std::vector<FileHold>& found) {
+void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, bool descriptorsCounted,
+                  procfs::NumberedListing& listing, LockTable& locks, std::vector<FileHold>& found) {
     char path[64];
     char target[4096];
     bool inWorkingFolder = false;
+    bool worksInRoot = false;
     if (scan.isFolder()) {
         const auto workingFolderName = linkTarget(procFolder, procfs::entryPath(path, pid, "cwd"), target);
         if (!workingFolderName && errno == EACCES) {
             return;
         }
+        worksInRoot = workingFolderName == "/";
         struct stat workingFolder {};
         inWorkingFolder = workingFolderName == scan.path() && ::fstatat(procFolder, path, &workingFolder, 0) == 0 &&
                           idOf(workingFolder) == scan.target();
     }
     std::vector<std::pair<std::int32_t, std::string>> descriptors;
     const int descriptorFolder =
-        ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        worksInRoot && holdsNoDescriptors(procFolder, pid, descriptorsCounted)
+            ? -1
+            : ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptorFolder >= 0) {
         listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
             auto link = linkTarget(descriptorFolder, name, target);
@@ -201,8 +224,9 @@ std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder) {
     std::vector<FileHold> found;
     LockTable locks;
     procfs::NumberedListing listing;
+    const bool descriptorsCounted = countsDescriptors(procFolder);
     for (const std::int32_t pid : procfs::processIDs(procFolder, listing)) {
-        collectHolds(procFolder, pid, scan, listing, locks, found);
+        collectHolds(procFolder, pid, scan, descriptorsCounted, listing, locks, found);
     }
     ::close(procFolder);
     return found;

@@ -408,12 +408,16 @@ TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped
 
 namespace {
 
-// A child of this test that holds, in `folder`: its working folder, the folder itself, a file open for
-// reading, one open for reading and writing under a write lock of its own, one open for writing, a
-// memory-mapped file (its descriptor closed) and a deleted open file. Ended when the object goes.
+// A child of this test that holds, in `folder`: its working folder (unless another is given), the
+// folder itself, a file open for reading, one open for reading and writing under a write lock of its
+// own, one open for writing, a memory-mapped file (its descriptor closed) and a deleted open file.
+// Ended when the object goes.
 class HoldingChild {
 public:
-    explicit HoldingChild(const std::filesystem::path& folder) {
+    explicit HoldingChild(const std::filesystem::path& folder, std::filesystem::path workingFolder = {}) {
+        if (workingFolder.empty()) {
+            workingFolder = folder;
+        }
         for (const char* name : {"read.txt", "locked.txt", "write.txt", "mapped.bin", "gone.txt"}) {
             zorv::testing::writeFile(folder / name, "contents");
         }
@@ -425,7 +429,7 @@ public:
         if (pid_ == 0) {
             // Only calls that are safe after a fork.
             const std::string base = folder.string() + "/";
-            (void)::chdir(folder.c_str());
+            (void)::chdir(workingFolder.c_str());
             (void)::open((base + "read.txt").c_str(), O_RDONLY);
             const int locked = ::open((base + "locked.txt").c_str(), O_RDWR);
             struct flock lock {};
@@ -503,4 +507,22 @@ TEST(PortAndLockScannerService, KernelTablesListTheSameHoldsAsLsof) {
         EXPECT_EQ(holds, childsHolds(lsof.scanFileLocks(file.string(), known))) << file;
     }
     EXPECT_TRUE(childsHolds(kernel.scanFileLocks((folder / "mapped.bin").string(), known)).empty());
+}
+
+TEST(PortAndLockScannerService, AHolderWorkingInTheRootIsFoundByItsDescriptors) {
+    // The kernel's own threads work in the root and hold no descriptors; a process that works there
+    // may hold many.
+    TemporaryFolder folder;
+    HoldingChild child(folder.path(), "/");
+    ASSERT_GT(child.pid(), 0);
+    const auto known = std::vector<ProcessEntry>{::known(child.pid(), "Holder", "/opt/holder")};
+    auto holds = PortAndLockScannerService(nobody()).scanFileLocks(folder.path().string(), known);
+    std::erase_if(holds, [&](const FileLockOwnerEntry& hold) { return hold.pid != child.pid(); });
+    std::vector<std::string> descriptors;
+    for (const auto& hold : holds) {
+        descriptors.push_back(hold.fileDescriptor);
+    }
+    // The folder, the read, locked and written files; no working folder.
+    EXPECT_EQ(descriptors.size(), 4u) << ::testing::PrintToString(descriptors);
+    EXPECT_EQ(std::count(descriptors.begin(), descriptors.end(), "cwd"), 0);
 }
