@@ -41,20 +41,26 @@ OwnProcessFamily OwnProcessFamily::current() {
     return OwnProcessFamily(platform::host::ownProcessID(), platform::process::lineageOf);
 }
 
-OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage)
-    : pid_(pid), lineage_(std::move(lineage)), own_(pid > 0 ? lineage_(pid) : std::nullopt) {
-    if (!own_) {
-        return;
-    }
-    groups_.insert(own_->processGroup);
-    std::int32_t parent = own_->parentID;
-    for (int step = 0; step < deepestLineage && parent > 0 && ancestors_.insert(parent).second; ++step) {
-        const auto above = lineage_(parent);
-        if (above) {
-            groups_.insert(above->processGroup);
+OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage) : pid_(pid), lineage_(std::move(lineage)) {}
+
+const OwnProcessFamily::Family& OwnProcessFamily::family() const {
+    std::call_once(family_->read, [this] {
+        Family& family = family_->family;
+        family.own = pid_ > 0 ? lineage_(pid_) : std::nullopt;
+        if (!family.own) {
+            return;
         }
-        parent = above ? above->parentID : 0;
-    }
+        family.groups.insert(family.own->processGroup);
+        std::int32_t parent = family.own->parentID;
+        for (int step = 0; step < deepestLineage && parent > 0 && family.ancestors.insert(parent).second; ++step) {
+            const auto above = lineage_(parent);
+            if (above) {
+                family.groups.insert(above->processGroup);
+            }
+            parent = above ? above->parentID : 0;
+        }
+    });
+    return family_->family;
 }
 
 bool OwnProcessFamily::isSelfOrDescendant(std::int32_t pid,
@@ -95,20 +101,21 @@ bool OwnProcessFamily::isSelfOrDescendant(std::int32_t pid,
 }
 
 std::optional<SparedHolderReason> OwnProcessFamily::reasonToSpare(std::int32_t pid) const {
-    if (!own_) {
+    const Family& own = family();
+    if (!own.own) {
         return SparedHolderReason::unknownLineage;
     }
-    if (ancestors_.contains(pid)) {
+    if (own.ancestors.contains(pid)) {
         return SparedHolderReason::ancestor;
     }
     const auto theirs = lineage_(pid);
     if (!theirs) {
         return SparedHolderReason::unknownLineage;
     }
-    if (groups_.contains(theirs->processGroup)) {
+    if (own.groups.contains(theirs->processGroup)) {
         return SparedHolderReason::processGroup;
     }
-    if (theirs->session == own_->session) {
+    if (theirs->session == own.own->session) {
         return SparedHolderReason::session;
     }
     return std::nullopt;

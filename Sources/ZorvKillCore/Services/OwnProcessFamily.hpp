@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,7 +29,9 @@ std::optional<SparedHolderReason> sparedHolderReasonFromRawValue(const std::stri
 // itself and what it started out of every listing, and `unlock` never ends what started it, what
 // shares a process group with it or with one of its ancestors (a command run through `sudo` leads a
 // group and session of its own, while the pipe it writes into stays in the shell's job), or what shares
-// its session. Immutable after construction; the lookup it holds is asked again for other processes.
+// its session. The family is read at the first question that needs more than the process's id (a
+// listing that only leaves the process's own descendants out never reads it), once, for every copy;
+// the lookup it holds is asked again for other processes. Safe to share between threads.
 class OwnProcessFamily {
 public:
     using LineageLookup = std::function<std::optional<platform::process::Lineage>(std::int32_t)>;
@@ -42,7 +46,7 @@ public:
     std::int32_t pid() const { return pid_; }
 
     // The processes above this one, its parent first.
-    const std::set<std::int32_t>& ancestors() const { return ancestors_; }
+    const std::set<std::int32_t>& ancestors() const { return family().ancestors; }
 
     // Whether `pid` is this process or one it started, directly or further down. `listedParents`
     // gives parent ids a listing already showed (its processes may have ended since) and is asked
@@ -56,11 +60,21 @@ public:
     std::optional<SparedHolderReason> reasonToSpare(std::int32_t pid) const;
 
 private:
+    struct Family {
+        std::optional<platform::process::Lineage> own;
+        std::set<std::int32_t> ancestors;
+        std::set<std::int32_t> groups; // the process groups of this process and of its ancestors
+    };
+    struct LazyFamily {
+        std::once_flag read;
+        Family family;
+    };
+
+    const Family& family() const;
+
     std::int32_t pid_;
     LineageLookup lineage_;
-    std::optional<platform::process::Lineage> own_;
-    std::set<std::int32_t> ancestors_;
-    std::set<std::int32_t> groups_; // the process groups of this process and of its ancestors
+    std::shared_ptr<LazyFamily> family_ = std::make_shared<LazyFamily>();
 };
 
 } // namespace zorv

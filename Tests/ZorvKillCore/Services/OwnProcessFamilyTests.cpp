@@ -36,6 +36,27 @@ TEST(OwnProcessFamily, KnowsItsAncestorsAndItsDescendantsThroughListingsAndTheSy
     EXPECT_EQ(nobody.reasonToSpare(700), SparedHolderReason::unknownLineage);
 }
 
+TEST(OwnProcessFamily, ReadsItsFamilyOnceAndOnlyWhenAQuestionNeedsIt) {
+    FakeLineage lineage;
+    lineage.table = {{500, {450, 500, 400}}, {450, {1, 450, 400}}, {1, {0, 1, 1}}, {700, {1, 700, 700}}};
+    std::vector<std::int32_t> asked;
+    const auto lookup = lineage.lookup();
+    const OwnProcessFamily family(500, [&](std::int32_t pid) {
+        asked.push_back(pid);
+        return lookup(pid);
+    });
+    EXPECT_TRUE(family.isSelfOrDescendant(500));
+    EXPECT_TRUE(asked.empty()); // leaving itself out needs no reading
+
+    const OwnProcessFamily copy = family;
+    EXPECT_EQ(copy.reasonToSpare(450), SparedHolderReason::ancestor);
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{500, 450, 1}));
+    asked.clear();
+    EXPECT_EQ(family.reasonToSpare(700), std::nullopt); // the copy's reading serves the original too
+    EXPECT_EQ(family.ancestors(), (std::set<std::int32_t>{1, 450}));
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{700}));
+}
+
 TEST(OwnProcessFamily, ReasonsRoundTripThroughTheirRawValues) {
     for (auto reason : {SparedHolderReason::ancestor, SparedHolderReason::processGroup, SparedHolderReason::session,
                         SparedHolderReason::unknownLineage}) {
