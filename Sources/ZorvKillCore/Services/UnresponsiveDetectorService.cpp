@@ -31,7 +31,7 @@ std::string roundedPercentText(double value) {
 } // namespace
 
 UnresponsiveDetectorService::UnresponsiveDetectorService()
-    : UnresponsiveDetectorService(platform::makeAppResponsivenessProbe()) {}
+    : probe_(platform::makeAppResponsivenessProbe()), now_([] { return std::chrono::system_clock::now(); }) {}
 
 UnresponsiveDetectorService::UnresponsiveDetectorService(std::shared_ptr<platform::AppResponsivenessProbe> probe,
                                                          std::vector<std::filesystem::path> reportFolders, Clock now)
@@ -138,8 +138,16 @@ UnresponsiveDetectorService::recentDiagnosticReports(double windowSeconds) {
     }
     const Date cutoff = now - std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(windowSeconds));
 
+    std::vector<std::filesystem::path> folders;
+    {
+        std::lock_guard guard(lock_);
+        if (!reportFolders_) {
+            reportFolders_ = defaultReportFolders();
+        }
+        folders = *reportFolders_;
+    }
     std::map<std::string, std::vector<std::string>> matches;
-    for (const auto& folder : reportFolders_) {
+    for (const auto& folder : folders) {
         std::error_code error;
         std::filesystem::directory_iterator listing(folder, error);
         if (error) {

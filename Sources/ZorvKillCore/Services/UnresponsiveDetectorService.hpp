@@ -54,7 +54,7 @@ public:
 
     using Clock = std::function<Date()>;
 
-    // The real probe, the default report folders and the system clock.
+    // The real probe, the default report folders (found at the first look for reports) and the system clock.
     UnresponsiveDetectorService();
     explicit UnresponsiveDetectorService(
         std::shared_ptr<platform::AppResponsivenessProbe> probe,
@@ -94,10 +94,10 @@ private:
     static bool isApplicationTimedOut(platform::AppResponsivenessProbe& probe, std::int32_t pid, float timeoutSeconds);
 
     const std::shared_ptr<platform::AppResponsivenessProbe> probe_;
-    const std::vector<std::filesystem::path> reportFolders_;
+    std::optional<std::vector<std::filesystem::path>> reportFolders_; // the defaults until first needed; lock_
     const Clock now_;
 
-    std::mutex lock_; // guards the two counter maps and the report cache
+    std::mutex lock_; // guards the report folders, the two counter maps and the report cache
     std::unordered_map<std::int32_t, std::int64_t> consecutiveAXTimeouts_;
     std::unordered_map<std::int32_t, std::int64_t> consecutiveHighCPU_;
     std::optional<CachedDiagnostics> cachedDiagnostics_;
