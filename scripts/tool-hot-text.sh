@@ -46,23 +46,32 @@ run locks "$work/held/file" --json
 exec 9<&-
 
 # Callgrind names each object and function once, as "(id) name", and by "(id)" alone after that;
-# a function's cost lines follow an "fn=" line, in the object of the "ob=" line before it.
+# a function's cost lines follow an "fn=" line, in the object of the "ob=" line before it. Each
+# function is written once for every command that ran it.
 awk -v tool="$tool" '
-    FNR == 1 { delete objects; delete functions; current = "" }
+    FNR == 1 { delete objects; delete functions; delete written; current = "" }
     match($0, /^c?ob=\([0-9]+\) /) { objects[substr($0, index($0, "(") + 1, index($0, ")") - index($0, "(") - 1)] = substr($0, RLENGTH + 1) }
     match($0, /^c?fn=\([0-9]+\) /) { functions[substr($0, index($0, "(") + 1, index($0, ")") - index($0, "(") - 1)] = substr($0, RLENGTH + 1) }
     /^ob=\(/ { current = objects[substr($0, index($0, "(") + 1, index($0, ")") - index($0, "(") - 1)] }
     /^fn=\(/ {
         if (current == tool) {
             name = functions[substr($0, index($0, "(") + 1, index($0, ")") - index($0, "(") - 1)]
-            if (name ~ /^_Z[A-Za-z0-9_.]*$/) {
-                print name
+            if (name ~ /^[A-Za-z_][A-Za-z0-9_.]*$/ && !(name in written)) {
+                written[name] = 1
+                print name, FILENAME
                 # A constructor or destructor lives in the section of its base-object variant.
-                if (name ~ /C1E|C1I|D1E/) { variant = name; gsub(/C1E/, "C2E", variant); gsub(/C1I/, "C2I", variant); gsub(/D1E/, "D2E", variant); print variant }
+                if (name ~ /C1E|C1I|D1E/) { variant = name; gsub(/C1E/, "C2E", variant); gsub(/C1I/, "C2I", variant); gsub(/D1E/, "D2E", variant); print variant, FILENAME }
             }
         }
     }
-' "$work"/profile.* | LC_ALL=C sort -u > "$work/functions"
+' "$work"/profile.* > "$work/uses"
+# What every command runs comes first, then what fewer of them run, each group of functions that the
+# same commands run together: the kernel maps code in stretches of up to 64 KB around each page a
+# command first touches, so the code of one command then spans as few stretches as it can.
+awk '
+    { commands[$1] = commands[$1] "," substr($2, index($2, "profile.") + 8); count[$1]++ }
+    END { for (name in count) printf "%d %s %s\n", count[name], commands[name], name }
+' "$work/uses" | LC_ALL=C sort -k1,1nr -k2,2 -k3,3 | awk '{ print $3 }' > "$work/functions"
 
 {
     echo "/* The functions the tool's read-only commands run, placed together at the start of its code."
@@ -71,6 +80,7 @@ awk -v tool="$tool" '
     echo "{"
     echo "  .text.hot_commands :"
     echo "  {"
+    echo "    *Scrt1.o(.text) *crti.o(.text) *crtbeginS.o(.text)"
     while read -r name; do
         echo "    *(.text.$name .text.hot.$name .text.startup.$name)"
     done < "$work/functions"
