@@ -18,7 +18,14 @@
 #include <openssl/rand.h>
 #include <plist/plist.h>
 #include <string>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+#include <unicode/utext.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -171,6 +178,62 @@ TEST(LazyLibraryTests, MathCallsComeFromLibm) {
     ASSERT_EQ(fesetround(FE_UPWARD), 0);
     EXPECT_EQ(fegetround(), FE_UPWARD);
     ASSERT_EQ(fesetround(FE_TONEAREST), 0);
+}
+
+TEST(LazyLibraryTests, CollationCaseMappingAndCharactersComeFromIcu) {
+    // Without the libraries these calls fail, or answer for ASCII alone: every check needs ICU's answer.
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("", &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << status;
+    ucol_setStrength(collator, UCOL_SECONDARY);
+    const auto order = [&](const std::string& left, const std::string& right) {
+        return ucol_strcollUTF8(collator, left.data(), static_cast<int32_t>(left.size()), right.data(),
+                                static_cast<int32_t>(right.size()), &status);
+    };
+    EXPECT_EQ(order("alpha", "Zebra"), UCOL_LESS);
+    EXPECT_EQ(order("ZEBRA", "zebra"), UCOL_EQUAL);
+    EXPECT_EQ(order("café", "cafe"), UCOL_GREATER);
+    EXPECT_TRUE(U_SUCCESS(status));
+    ucol_close(collator);
+
+    EXPECT_STRNE(uloc_getDefault(), ""); // en_US_POSIX where the environment names no locale
+    char variant[16] = "";
+    EXPECT_EQ(uloc_getVariant("en_US_POSIX", variant, sizeof variant, &status), 5);
+    EXPECT_STREQ(variant, "POSIX");
+
+    // Full case mapping may lengthen a text; a short buffer asks for the length it needs.
+    UChar lowered[16] = {};
+    const std::u16string istanbul = u"İSTANBUL";
+    EXPECT_EQ(u_strToLower(lowered, 16, istanbul.data(), static_cast<int32_t>(istanbul.size()), "", &status), 9);
+    EXPECT_EQ(std::u16string(lowered), u"i\u0307stanbul");
+    UChar folded[4] = {};
+    const std::u16string street = u"Straße";
+    EXPECT_EQ(
+        u_strFoldCase(folded, 4, street.data(), static_cast<int32_t>(street.size()), U_FOLD_CASE_DEFAULT, &status), 7);
+    EXPECT_EQ(status, U_BUFFER_OVERFLOW_ERROR);
+    status = U_ZERO_ERROR;
+
+    EXPECT_TRUE(u_isUWhiteSpace(0x3000)); // ideographic space
+    EXPECT_FALSE(u_isalpha(0x2013));      // en dash
+    EXPECT_EQ(u_tolower(0x0130), U'i');
+    EXPECT_EQ(u_totitle(0x01C6), 0x01C5); // the digraph dž has a title-case form of its own
+
+    // User-perceived characters over UTF-8: e with a combining accent, a thumb with its skin tone, CR LF.
+    const std::string text = "e\u0301\U0001F44D\U0001F3FD\r\n";
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    UBreakIterator* characters = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    ubrk_setUText(characters, utext, &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << status;
+    std::vector<int32_t> boundaries;
+    for (int32_t position = ubrk_next(characters); position != UBRK_DONE; position = ubrk_next(characters)) {
+        boundaries.push_back(position);
+    }
+    EXPECT_EQ(boundaries, (std::vector<int32_t>{3, 11, 13}));
+    ubrk_setText(characters, nullptr, 0, &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    EXPECT_EQ(ubrk_next(characters), UBRK_DONE);
+    ubrk_close(characters);
+    utext_close(utext);
 }
 
 TEST(LazyLibraryTests, VariantsWithFormatsAndValuesGoThroughGio) {

@@ -4,7 +4,7 @@ execute_process(COMMAND ldd "${PROGRAM}" OUTPUT_VARIABLE libraries RESULT_VARIAB
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "ldd could not read ${PROGRAM}")
 endif()
-string(REGEX MATCHALL "lib(plist|mount|selinux|blkid|pcre2|crypto|gio|gobject|glib|gmodule|ffi|m)[-0-9.]*\\.so[^ ]*" loaded "${libraries}")
+string(REGEX MATCHALL "lib(plist|mount|selinux|blkid|pcre2|crypto|gio|gobject|glib|gmodule|ffi|m|icuuc|icui18n|icudata)[-0-9.]*\\.so[^ ]*" loaded "${libraries}")
 if(loaded)
     message(FATAL_ERROR "${PROGRAM} loads at start: ${loaded}")
 endif()

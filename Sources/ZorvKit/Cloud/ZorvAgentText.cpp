@@ -2,23 +2,35 @@
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <optional>
+#include <unicode/unorm2.h>
 
 namespace zorv::agentText {
 
 namespace {
 
 // The NFC form as UTF-16, or none when ICU cannot give one (the caller then compares bytes).
-bool normalizedNFC(std::string_view text, icu::UnicodeString& out) {
+std::optional<std::u16string> normalizedNFC(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
     if (U_FAILURE(status) || nfc == nullptr) {
-        return false;
+        return std::nullopt;
     }
-    auto source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    out = nfc->normalize(source, status);
-    return U_SUCCESS(status);
+    const std::u16string source = text::utf16(text);
+    const auto sourceLength = static_cast<int32_t>(source.size());
+    // Composition mostly keeps the length or shortens it; a longer form is asked for again at its length.
+    std::u16string out(source.size(), u'\0');
+    int32_t length = unorm2_normalize(nfc, source.data(), sourceLength, out.data(), sourceLength, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        length = unorm2_normalize(nfc, source.data(), sourceLength, out.data(), length, &status);
+    }
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    out.resize(static_cast<size_t>(length));
+    return out;
 }
 
 } // namespace
@@ -27,12 +39,9 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) {
         return true;
     }
-    icu::UnicodeString left;
-    icu::UnicodeString right;
-    if (!normalizedNFC(a, left) || !normalizedNFC(b, right)) {
-        return false;
-    }
-    return left == right;
+    const auto left = normalizedNFC(a);
+    const auto right = normalizedNFC(b);
+    return left && right && *left == *right;
 }
 
 std::string prefixCharacters(std::string_view text, std::size_t count) {

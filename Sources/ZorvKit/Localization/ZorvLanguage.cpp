@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 namespace zorv {
 namespace {
@@ -185,22 +184,20 @@ const std::array<ZorvLanguage, ZorvLanguage::caseCount>& ZorvLanguage::allCases(
 std::vector<ZorvLanguage> ZorvLanguage::sortedCases() {
     std::vector<ZorvLanguage> sorted(allCases().begin(), allCases().end());
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-    if (U_FAILURE(status) || !collator) {
+    icu::LocalUCollatorPointer collator(ucol_open(uloc_getDefault(), &status));
+    if (U_FAILURE(status) || collator.isNull()) {
         std::stable_sort(sorted.begin(), sorted.end(), [](ZorvLanguage a, ZorvLanguage b) {
             return text::asciiLowercased(a.englishName()) < text::asciiLowercased(b.englishName());
         });
         return sorted;
     }
     // Secondary strength: accents count, letter case does not.
-    collator->setStrength(icu::Collator::SECONDARY);
+    ucol_setStrength(collator.getAlias(), UCOL_SECONDARY);
     std::stable_sort(sorted.begin(), sorted.end(), [&](ZorvLanguage a, ZorvLanguage b) {
         UErrorCode compareStatus = U_ZERO_ERROR;
-        auto left = icu::UnicodeString::fromUTF8(
-            icu::StringPiece(a.englishName().data(), static_cast<int32_t>(a.englishName().size())));
-        auto right = icu::UnicodeString::fromUTF8(
-            icu::StringPiece(b.englishName().data(), static_cast<int32_t>(b.englishName().size())));
-        return collator->compare(left, right, compareStatus) == UCOL_LESS;
+        return ucol_strcollUTF8(collator.getAlias(), a.englishName().data(),
+                                static_cast<int32_t>(a.englishName().size()), b.englishName().data(),
+                                static_cast<int32_t>(b.englishName().size()), &compareStatus) == UCOL_LESS;
     });
     return sorted;
 }

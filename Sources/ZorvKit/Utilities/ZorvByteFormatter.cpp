@@ -4,9 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
 
 namespace zorv {
 namespace {
@@ -27,23 +24,8 @@ std::string twoDigits(std::int64_t value) {
 // starters are all single ASCII characters, but "\r\n" or "=" with a combining mark are one
 // character of two code points, and those are not in the set.
 bool firstCharacterIsFirstByte(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status)) {
-        return false;
-    }
-    std::unique_ptr<UText, decltype(&utext_close)> guard(utext, &utext_close);
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !iterator) {
-        return false;
-    }
-    iterator->setText(utext, status);
-    if (U_FAILURE(status)) {
-        return false;
-    }
-    // Over UTF-8 text the iterator's positions are byte offsets.
-    return iterator->following(0) == 1;
+    const auto boundaries = text::characterBoundaries(text);
+    return boundaries.size() > 1 && boundaries[1] == 1;
 }
 
 } // namespace

@@ -2,31 +2,131 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
-#include <unicode/brkiter.h>
-#include <unicode/coll.h>
+#include <optional>
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
 #include <unicode/utext.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
+#include <utility>
 
+// Only ICU's C functions are called here: the tool opens ICU on first use through stand-ins of the same
+// names, which C++ classes cannot have. The conversions between UTF-8 and UTF-16 are ICU's inline macros,
+// so they work even where ICU cannot be opened.
 namespace zorv::text {
 namespace {
 
-icu::UnicodeString toUnicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string toUtf8(const icu::UnicodeString& text) {
+void appendUtf8(std::string& out, UChar32 c) {
+    uint8_t bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+}
+
+// Well-formed UTF-16 as UTF-8.
+std::string toUtf8(std::u16string_view text) {
     std::string out;
-    text.toUTF8String(out);
+    out.reserve(text.size());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t index = 0; index < length;) {
+        UChar32 c = 0;
+        U16_NEXT(text.data(), index, length, c);
+        appendUtf8(out, c);
+    }
     return out;
 }
 
-icu::UnicodeString folded(std::string_view text) {
-    auto unicode = toUnicode(repairUtf8(text));
-    unicode.foldCase();
-    return unicode;
+// What an ICU function that writes UTF-16 into a buffer (`write(buffer, capacity, &status)`, returning
+// the whole length) wrote; the buffer starts at `guess` units and grows once when that is short. None
+// when the function fails, as it does without ICU.
+template <typename Write> std::optional<std::u16string> writtenUtf16(size_t guess, Write write) {
+    std::u16string out(guess, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = write(out.data(), static_cast<int32_t>(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        length = write(out.data(), length, &status);
+    }
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+// Without ICU only A to Z fold, and every other character stays as it is.
+std::u16string asciiFolded(std::u16string text) {
+    for (auto& unit : text) {
+        if (unit >= u'A' && unit <= u'Z') {
+            unit = static_cast<char16_t>(unit - u'A' + u'a');
+        }
+    }
+    return text;
+}
+
+// The text case-folded, as ICU's case-insensitive comparisons compare it.
+std::u16string folded(std::string_view text) {
+    const auto unicode = utf16(text);
+    auto result = writtenUtf16(unicode.size() + 16, [&](UChar* buffer, int32_t capacity, UErrorCode* status) {
+        return u_strFoldCase(buffer, capacity, unicode.data(), static_cast<int32_t>(unicode.size()),
+                             U_FOLD_CASE_DEFAULT, status);
+    });
+    return result ? std::move(*result) : asciiFolded(unicode);
+}
+
+int sign(int order) {
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// The calling thread's collator for the process's locale at secondary strength (accents count, letter
+// case does not), or null when ICU cannot make one. Making a collator is costly and sharing one between
+// threads is not safe, so each thread keeps one.
+const UCollator* threadCollator() {
+    thread_local icu::LocalUCollatorPointer collator([] {
+        UErrorCode status = U_ZERO_ERROR;
+        // The C locale maps to en_US_POSIX, whose collation orders like ASCII (capitals first) and so keeps
+        // capitals apart at every strength; without a real locale the root order is what a user expects.
+        const char* locale = uloc_getDefault();
+        char variant[ULOC_FULLNAME_CAPACITY] = "";
+        uloc_getVariant(locale, variant, sizeof variant, &status);
+        if (U_SUCCESS(status) && std::string_view(variant) == "POSIX") {
+            locale = "";
+        }
+        status = U_ZERO_ERROR;
+        UCollator* made = ucol_open(locale, &status);
+        if (U_FAILURE(status)) {
+            ucol_close(made);
+            return static_cast<UCollator*>(nullptr);
+        }
+        ucol_setStrength(made, UCOL_SECONDARY);
+        return made;
+    }());
+    return collator.getAlias();
+}
+
+// -1, 0 or 1 by the thread's collator; none without one.
+std::optional<int> collated(std::string_view a, std::string_view b) {
+    const UCollator* collator = threadCollator();
+    if (collator == nullptr) {
+        return std::nullopt;
+    }
+    const std::string left = repairUtf8(a);
+    const std::string right = repairUtf8(b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult order = ucol_strcollUTF8(collator, left.data(), static_cast<int32_t>(left.size()),
+                                                    right.data(), static_cast<int32_t>(right.size()), &status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return order == UCOL_LESS ? -1 : (order == UCOL_GREATER ? 1 : 0);
 }
 
 } // namespace
@@ -50,16 +150,37 @@ std::string repairUtf8(std::string_view bytes) {
     return out;
 }
 
+std::u16string utf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t index = 0; index < length;) {
+        UChar32 c = 0;
+        U8_NEXT_OR_FFFD(data, index, length, c);
+        if (U_IS_BMP(c)) {
+            out += static_cast<char16_t>(c);
+        } else {
+            out += static_cast<char16_t>(U16_LEAD(c));
+            out += static_cast<char16_t>(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
 std::string lowercased(std::string_view text) {
     // ASCII text lowercases by the root rules exactly as by its own: most process names, paths and
-    // identifiers are ASCII, and they skip the round trip through UTF-16 (a short command never sets
-    // up ICU's case mapping for them).
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // identifiers are ASCII, and they skip the round trip through UTF-16 (a short command never opens
+    // ICU for them).
+    if (isAscii(text)) {
         return asciiLowercased(text);
     }
-    auto unicode = toUnicode(repairUtf8(text));
-    unicode.toLower(icu::Locale::getRoot());
-    return toUtf8(unicode);
+    const auto unicode = utf16(text);
+    // The root locale (""), so no language's own rules apply.
+    const auto lowered = writtenUtf16(unicode.size() + 16, [&](UChar* buffer, int32_t capacity, UErrorCode* status) {
+        return u_strToLower(buffer, capacity, unicode.data(), static_cast<int32_t>(unicode.size()), "", status);
+    });
+    return lowered ? toUtf8(*lowered) : asciiLowercased(repairUtf8(text));
 }
 
 std::string asciiLowercased(std::string_view text) {
@@ -87,68 +208,59 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
-    // Making a collator is costly and sharing one between threads is not safe; each thread keeps one.
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        // The POSIX locale (no LANG set) collates in ASCII order, capitals first; the root collation
-        // is what a user without a language setting expects.
-        icu::Locale locale = icu::Locale::getDefault();
-        if (std::string_view(locale.getVariant()) == "POSIX") {
-            locale = icu::Locale::getRoot();
-        }
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status) || !made) {
-            return std::unique_ptr<icu::Collator>();
-        }
-        // Secondary strength: accents count, letter case does not.
-        made->setStrength(icu::Collator::SECONDARY);
-        return made;
-    }();
-    if (!collator) {
-        return folded(a).compareCodePointOrder(folded(b));
+    if (auto order = collated(a, b)) {
+        return *order;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    auto result = collator->compare(toUnicode(repairUtf8(a)), toUnicode(repairUtf8(b)), status);
-    if (U_FAILURE(status)) {
-        return folded(a).compareCodePointOrder(folded(b));
-    }
-    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+    // UTF-8 orders by code point.
+    return sign(toUtf8(folded(a)).compare(toUtf8(folded(b))));
 }
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty()) {
         return true;
     }
-    return folded(text).indexOf(folded(part)) >= 0;
+    // Both are well-formed, so a match never starts or ends inside a surrogate pair.
+    return folded(text).find(folded(part)) != std::u16string::npos;
 }
 
 std::string trimmed(std::string_view text) {
-    auto unicode = toUnicode(repairUtf8(text));
+    const std::string valid = repairUtf8(text);
+    const auto* data = reinterpret_cast<const uint8_t*>(valid.data());
+    const auto length = static_cast<int32_t>(valid.size());
+    // Each round steps over one character of white space; the first other character stops it.
     int32_t start = 0;
-    int32_t end = unicode.length();
-    while (start < end && u_isUWhiteSpace(unicode.char32At(start))) {
-        start = unicode.moveIndex32(start, 1);
-    }
-    while (end > start) {
-        int32_t previous = unicode.moveIndex32(end, -1);
-        if (!u_isUWhiteSpace(unicode.char32At(previous))) {
+    for (int32_t next = start; start < length; start = next) {
+        UChar32 c = 0;
+        U8_NEXT_UNSAFE(data, next, c);
+        if (!u_isUWhiteSpace(c)) {
             break;
         }
-        end = previous;
     }
-    return toUtf8(unicode.tempSubStringBetween(start, end));
+    int32_t end = length;
+    for (int32_t previous = end; end > start; end = previous) {
+        UChar32 c = 0;
+        U8_PREV_UNSAFE(data, previous, c);
+        if (!u_isUWhiteSpace(c)) {
+            break;
+        }
+    }
+    return valid.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 std::string capitalized(std::string_view text) {
-    auto unicode = toUnicode(repairUtf8(text));
-    icu::UnicodeString out;
+    const std::string valid = repairUtf8(text);
+    const auto* data = reinterpret_cast<const uint8_t*>(valid.data());
+    const auto length = static_cast<int32_t>(valid.size());
+    std::string out;
+    out.reserve(valid.size());
     bool afterLetter = false;
-    for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1)) {
-        UChar32 c = unicode.char32At(i);
-        out.append(afterLetter ? u_tolower(c) : u_totitle(c));
+    for (int32_t index = 0; index < length;) {
+        UChar32 c = 0;
+        U8_NEXT_UNSAFE(data, index, c);
+        appendUtf8(out, afterLetter ? u_tolower(c) : u_totitle(c));
         afterLetter = u_isalpha(c) != 0;
     }
-    return toUtf8(out);
+    return out;
 }
 
 std::string replacingNonAlphanumerics(std::string_view text, std::string_view replacement) {
@@ -172,58 +284,22 @@ std::string replacingNonAlphanumerics(std::string_view text, std::string_view re
 }
 
 int compareLocalizedIgnoringCase(std::string_view a, std::string_view b) {
-    // A collator is costly to make and not safe to share between threads: one per thread.
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        // The C locale maps to en_US_POSIX, whose collation orders like ASCII and so keeps capitals apart
-        // at every strength; without a real locale the root order is the sensible one.
-        auto locale = icu::Locale::getDefault();
-        if (std::string_view(locale.getVariant()) == "POSIX") {
-            locale = icu::Locale::getRoot();
-        }
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status)) {
-            made.reset();
-        }
-        if (made) {
-            made->setStrength(icu::Collator::SECONDARY);
-        }
-        return made;
-    }();
-    auto left = toUnicode(repairUtf8(a));
-    auto right = toUnicode(repairUtf8(b));
-    if (!collator) {
-        return left.caseCompare(right, U_FOLD_CASE_DEFAULT);
+    if (auto order = collated(a, b)) {
+        return *order;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    auto order = collator->compare(left, right, status);
-    if (U_FAILURE(status)) {
-        return left.caseCompare(right, U_FOLD_CASE_DEFAULT);
-    }
-    return order == UCOL_LESS ? -1 : (order == UCOL_GREATER ? 1 : 0);
+    // The case-folded texts in UTF-16 code unit order, as ICU's case-insensitive comparison orders them.
+    return sign(folded(a).compare(folded(b)));
 }
 
 size_t characterCount(std::string_view text) {
-    auto unicode = toUnicode(repairUtf8(text));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !iterator) {
-        return static_cast<size_t>(unicode.countChar32());
-    }
-    iterator->setText(unicode);
-    size_t count = 0;
-    for (int32_t pos = iterator->next(); pos != icu::BreakIterator::DONE; pos = iterator->next()) {
-        ++count;
-    }
-    return count;
+    return characterBoundaries(repairUtf8(text)).size() - 1;
 }
 
 std::vector<size_t> characterBoundaries(std::string_view text) {
     std::vector<size_t> boundaries{0};
     boundaries.reserve(text.size() + 1);
     // Plain ASCII is one character per byte, except that CR LF stays together.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isAscii(text)) {
         for (size_t index = 1; index <= text.size(); ++index) {
             if (index < text.size() && text[index - 1] == '\r' && text[index] == '\n') {
                 continue;
@@ -233,26 +309,25 @@ std::vector<size_t> characterBoundaries(std::string_view text) {
         return boundaries;
     }
     // Making a character iterator is costly; each thread keeps one.
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    thread_local icu::LocalUBreakIteratorPointer iterator([] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_FAILURE(status) ? nullptr : std::move(made);
-    }();
+        UBreakIterator* made = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        return U_FAILURE(status) ? nullptr : made;
+    }());
     UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (iterator && U_SUCCESS(status)) {
+    icu::LocalUTextPointer utext(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+    if (iterator.isValid() && U_SUCCESS(status)) {
         // Indexes over UTF-8 text are byte offsets.
-        iterator->setText(utext, status);
+        ubrk_setUText(iterator.getAlias(), utext.getAlias(), &status);
         if (U_SUCCESS(status)) {
-            for (int32_t pos = iterator->next(); pos != icu::BreakIterator::DONE; pos = iterator->next()) {
+            for (int32_t pos = ubrk_next(iterator.getAlias()); pos != UBRK_DONE; pos = ubrk_next(iterator.getAlias())) {
                 boundaries.push_back(static_cast<size_t>(pos));
             }
         }
         // The iterator holds its own clone of the text; keep it from pointing at this one.
-        iterator->setText(icu::UnicodeString());
+        status = U_ZERO_ERROR;
+        ubrk_setText(iterator.getAlias(), nullptr, 0, &status);
     }
-    utext_close(utext);
     if (boundaries.back() != text.size()) {
         // Without an iterator every code point counts as a character.
         boundaries.assign(1, 0);

@@ -10,6 +10,9 @@ namespace zorv::text {
 // Replaces every ill-formed UTF-8 sequence with U+FFFD; well-formed text comes back unchanged.
 std::string repairUtf8(std::string_view bytes);
 
+// The text as UTF-16, every ill-formed UTF-8 sequence replaced with U+FFFD as `repairUtf8` replaces it.
+std::u16string utf16(std::string_view bytes);
+
 // Full Unicode lower-casing (not locale-tailored).
 std::string lowercased(std::string_view text);
 

@@ -1,9 +1,9 @@
-// The few libm calls the tool's image makes (ICU's number and break-iteration helpers, the C++
-// library's rounding-mode guard around its floating-point text conversions, and the rounding of a
-// figure or two for display), through libm.so.6 opened at the first of them. Loaded at
-// start-up, libm cost every command eleven page faults and a third of a megabyte of resident memory,
-// although none of the common commands calls it. The declarations are the tool's own, not <cmath>'s:
-// these definitions stand in for the library's, which the image no longer records.
+// The few libm calls the tool's image makes (the C++ library's rounding-mode guard around its
+// floating-point text conversions, and the rounding of a figure or two for display), through libm.so.6
+// opened at the first of them. Loaded at start-up, libm cost every command eleven page faults and a
+// third of a megabyte of resident memory, although none of the common commands calls it. The
+// declarations are the tool's own, not <cmath>'s: these definitions stand in for the library's, which
+// the image no longer records.
 
 #include "LazyLibrary.hpp"
 
