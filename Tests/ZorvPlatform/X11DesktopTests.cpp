@@ -212,7 +212,14 @@ TEST(X11Desktop, WithoutADisplayNothingIsListedOrProbed) {
     const char* saved = std::getenv("DISPLAY");
     std::string previous = saved != nullptr ? saved : "";
     ::unsetenv("DISPLAY");
-    EXPECT_TRUE(makeWorkspace()->runningApplications("en").empty());
+    bool languageAsked = false;
+    EXPECT_TRUE(makeWorkspace()
+                    ->runningApplications(Workspace::LanguageCode([&] {
+                        languageAsked = true;
+                        return std::string("en");
+                    }))
+                    .empty());
+    EXPECT_FALSE(languageAsked); // nothing to name
     EXPECT_FALSE(makeWorkspace()->frontmostApplicationPID());
     auto probe = makeAppResponsivenessProbe();
     EXPECT_FALSE(probe->isAvailable());

@@ -24,7 +24,8 @@ public:
     std::vector<AutoFreezeApplication> runningApplications() override {
         std::vector<AutoFreezeApplication> applications;
         // The process list names apps in the interface language; so must the matching.
-        for (auto& running : workspace_->runningApplications(std::string(ZorvLanguage::current().code()))) {
+        for (auto& running :
+             workspace_->runningApplications([] { return std::string(ZorvLanguage::current().code()); })) {
             AutoFreezeApplication application;
             application.pid = running.pid;
             application.localizedName = std::move(running.localizedName);

@@ -252,7 +252,7 @@ std::int64_t heldToInt64(std::uint64_t value) {
 
 std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace& workspace) {
     std::unordered_map<std::int32_t, RunningAppMeta> apps;
-    for (const auto& app : workspace.runningApplications(std::string(ZorvLanguage::current().code()))) {
+    for (const auto& app : workspace.runningApplications([] { return std::string(ZorvLanguage::current().code()); })) {
         apps[app.pid] = RunningAppMeta{repaired(app.localizedName), repaired(app.bundleIdentifier),
                                        repaired(app.bundlePath), kindFor(app.activationPolicy)};
     }

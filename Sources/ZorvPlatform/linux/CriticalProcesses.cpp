@@ -1,15 +1,16 @@
 #include "ZorvPlatform/CriticalProcesses.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace zorv::platform {
 namespace {
 
+// The names compared are ASCII: lowered by ASCII's rules alone, whatever the locale says of other bytes.
 std::string lowercased(std::string_view text) {
     std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+    std::transform(result.begin(), result.end(), result.begin(), [](char character) {
+        return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+    });
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -21,9 +22,11 @@ namespace {
 using procfs::entryPath;
 using procfs::readProcFile;
 
+// Asked of the kernel itself rather than through the vDSO: a pass reads this clock once, and a short
+// command that reads no other clock would otherwise bring in the vDSO's data pages for it.
 double secondsSinceBoot() {
     timespec now{};
-    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    ::syscall(SYS_clock_gettime, CLOCK_BOOTTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 

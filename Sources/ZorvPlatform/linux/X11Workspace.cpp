@@ -64,7 +64,9 @@ std::optional<std::string> entryName(const std::string& path, const std::string&
 
 class X11Workspace final : public Workspace {
 public:
-    std::vector<RunningApplication> runningApplications(const std::string& languageCode) override {
+    using Workspace::runningApplications;
+
+    std::vector<RunningApplication> runningApplications(const LanguageCode& languageCode) override {
         auto session = x11::Session::open();
         if (!session) {
             return {};
@@ -74,7 +76,7 @@ public:
             return {};
         }
         const auto entries = desktopEntries();
-        const std::string locale = desktop::desktopLocale(languageCode);
+        const std::string locale = desktop::desktopLocale(languageCode());
         std::vector<RunningApplication> applications;
         applications.reserve(owners.size());
         for (const auto& owner : owners) {

@@ -62,8 +62,13 @@ public:
     std::vector<platform::RunningApplication> applications;
     std::string lastLanguage;
 
-    std::vector<platform::RunningApplication> runningApplications(const std::string& languageCode) override {
-        lastLanguage = languageCode;
+    using platform::Workspace::runningApplications;
+
+    // The language is asked for, as the real one asks, only when there are applications to name.
+    std::vector<platform::RunningApplication> runningApplications(const LanguageCode& languageCode) override {
+        if (!applications.empty()) {
+            lastLanguage = languageCode();
+        }
         return applications;
     }
     std::optional<int32_t> frontmostApplicationPID() override { return std::nullopt; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +28,16 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
 
+    // The interface language to name applications in, such as "tr" or "pt-BR" (empty for the process
+    // locale); asked for only when there are applications to name.
+    using LanguageCode = std::function<std::string()>;
+
     // Every application, one per process, in the window manager's client-list order. Names come
-    // from the desktop entry in `languageCode` (an interface language such as "tr" or "pt-BR"; empty
-    // for the process locale). Empty without a display.
-    virtual std::vector<RunningApplication> runningApplications(const std::string& languageCode) = 0;
+    // from the desktop entry in `languageCode`'s language. Empty without a display.
+    virtual std::vector<RunningApplication> runningApplications(const LanguageCode& languageCode) = 0;
+    std::vector<RunningApplication> runningApplications(const std::string& languageCode) {
+        return runningApplications(LanguageCode([&] { return languageCode; }));
+    }
 
     // The owner of the active window; none without a display or an active window.
     virtual std::optional<int32_t> frontmostApplicationPID() = 0;
