@@ -34,15 +34,16 @@ run() {
     valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/profile.$profile" \
         "$tool" "$@" > /dev/null 2>&1 || true
 }
+# In the order their code is laid out: the shortest command first, then those whose start matters most.
 run help
+run locks "$work/held"
+run locks "$work/held/file" --json
+run ports
+run ports --json
 run frozen
 run frozen --json
 run top
 run top ram --json
-run ports
-run ports --json
-run locks "$work/held"
-run locks "$work/held/file" --json
 exec 9<&-
 
 # Callgrind names each object and function once, as "(id) name", and by "(id)" alone after that;
@@ -65,13 +66,26 @@ awk -v tool="$tool" '
         }
     }
 ' "$work"/profile.* > "$work/uses"
-# What every command runs comes first, then what fewer of them run, each group of functions that the
-# same commands run together: the kernel maps code in stretches of up to 64 KB around each page a
-# command first touches, so the code of one command then spans as few stretches as it can.
+# The kernel maps code in stretches of up to 64 KB around each page a command first touches, so the
+# code one command runs should span as few stretches as it can. Each function goes with the first
+# command above that runs it; within that command's part, what the next commands run as well comes
+# last, nearest to their own parts.
 awk '
-    { commands[$1] = commands[$1] "," substr($2, index($2, "profile.") + 8); count[$1]++ }
-    END { for (name in count) printf "%d %s %s\n", count[name], commands[name], name }
-' "$work/uses" | LC_ALL=C sort -k1,1nr -k2,2 -k3,3 | awk '{ print $3 }' > "$work/functions"
+    {
+        command = substr($2, index($2, "profile.") + 8) + 0
+        if (!($1 in first) || command < first[$1]) { first[$1] = command }
+        runs[$1, command] = 1
+    }
+    END {
+        for (name in first) {
+            next_user = 99
+            for (command = first[name] + 1; command < 99; command++) {
+                if ((name, command) in runs) { next_user = command; break }
+            }
+            printf "%02d %02d %s\n", first[name], 99 - next_user, name
+        }
+    }
+' "$work/uses" | LC_ALL=C sort -k1,1n -k2,2n -k3,3 | awk '{ print $3 }' > "$work/functions"
 
 {
     echo "/* The functions the tool's read-only commands run, placed together at the start of its code."
