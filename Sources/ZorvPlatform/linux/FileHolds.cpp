@@ -1,6 +1,5 @@
 #include "ZorvPlatform/FileHolds.hpp"
 
-#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 #include "ZorvPlatform/linux/ProcLocks.hpp"
@@ -97,27 +96,33 @@ private:
     bool anyName_; // a file with more than one name: every open file is compared by identity
 };
 
+// The system's file locks, read when the first holder is found. Every /proc file the scan reads about
+// the holders goes through one buffer, `scratch`, which holds nothing between reads.
 class LockTable {
 public:
+    LockTable(int procFolder, std::string& scratch) : procFolder_(procFolder), scratch_(scratch) {}
+
     char letter(std::int32_t pid, const struct stat& open) {
         if (!locks_) {
-            locks_ = procfs::parseLocks(files::read("/proc/locks").value_or(""));
+            locks_ = procfs::parseLocks(procfs::readProcFile(procFolder_, "locks", scratch_) ? scratch_ : "");
         }
         return procfs::lockLetter(*locks_, pid, major(open.st_dev), minor(open.st_dev), open.st_ino);
     }
 
 private:
+    int procFolder_;
+    std::string& scratch_;
     std::optional<std::vector<procfs::FileLock>> locks_;
 };
 
 // lsof's descriptor column: the number, the access mode and the lock letter.
-std::string descriptorText(int procFolder, int descriptors, std::int32_t pid, std::int32_t number, LockTable& locks) {
+std::string descriptorText(int procFolder, int descriptors, std::int32_t pid, std::int32_t number, LockTable& locks,
+                           std::string& scratch) {
     const std::string name = std::to_string(number);
     std::string text = name;
     char path[64];
-    std::string info;
-    if (procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "fdinfo/" + name), info)) {
-        if (char mode = procfs::accessLetter(info)) {
+    if (procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "fdinfo/" + name), scratch)) {
+        if (char mode = procfs::accessLetter(scratch)) {
             text += mode;
         }
     }
@@ -154,7 +159,8 @@ bool holdsNoDescriptors(int procFolder, std::int32_t pid, bool descriptorsCounte
 // process's links (working folder and descriptors) or none of them, so after one refusal the others
 // are not asked for.
 void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, bool descriptorsCounted,
-                  procfs::NumberedListing& listing, LockTable& locks, std::vector<FileHold>& found) {
+                  procfs::NumberedListing& listing, LockTable& locks, std::string& scratch,
+                  std::vector<FileHold>& found) {
     char path[64];
     char target[4096];
     bool inWorkingFolder = false;
@@ -187,10 +193,9 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, bool descr
         });
     }
     // The holder's parent and name come from its stat line, as the snapshot reads them.
-    std::string statLine;
     if ((inWorkingFolder || !descriptors.empty()) &&
-        procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "stat"), statLine)) {
-        const auto stat = procfs::parseStat(statLine);
+        procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "stat"), scratch)) {
+        const auto stat = procfs::parseStat(scratch);
         const std::int32_t parent = stat ? stat->ppid : 0;
         const std::string command = stat ? stat->comm : std::string();
         if (inWorkingFolder) {
@@ -198,7 +203,8 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, bool descr
         }
         std::sort(descriptors.begin(), descriptors.end());
         for (auto& [number, held] : descriptors) {
-            found.push_back({pid, parent, command, descriptorText(procFolder, descriptorFolder, pid, number, locks),
+            found.push_back({pid, parent, command,
+                             descriptorText(procFolder, descriptorFolder, pid, number, locks, scratch),
                              std::move(held)});
         }
     }
@@ -222,11 +228,12 @@ std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder) {
         return {};
     }
     std::vector<FileHold> found;
-    LockTable locks;
+    std::string scratch;
+    LockTable locks(procFolder, scratch);
     procfs::NumberedListing listing;
     const bool descriptorsCounted = countsDescriptors(procFolder);
     for (const std::int32_t pid : procfs::processIDs(procFolder, listing)) {
-        collectHolds(procFolder, pid, scan, descriptorsCounted, listing, locks, found);
+        collectHolds(procFolder, pid, scan, descriptorsCounted, listing, locks, scratch, found);
     }
     ::close(procFolder);
     return found;
