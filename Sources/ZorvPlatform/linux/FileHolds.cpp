@@ -142,13 +142,10 @@ bool countsDescriptors(int procFolder) {
     return ::fstatat(procFolder, "self/fd", &own, 0) == 0 && own.st_size > 0;
 }
 
-// Whether the process surely has no descriptor open, asked for one whose working folder is the root,
-// as the kernel's own threads (a third or more of all processes) have, none of them with descriptors:
-// one call instead of opening and listing the folder.
-bool holdsNoDescriptors(int procFolder, std::int32_t pid, bool descriptorsCounted) {
-    if (!descriptorsCounted) {
-        return false;
-    }
+// Whether the process has no descriptor open, where the kernel counts them: asked of one whose working
+// folder is the root, as the kernel's own threads (a third or more of all processes) have, none of them
+// with descriptors; one call instead of opening and listing the folder.
+bool holdsNoDescriptors(int procFolder, std::int32_t pid) {
     char path[64];
     struct stat descriptors {};
     return ::fstatat(procFolder, procfs::entryPath(path, pid, "fd"), &descriptors, 0) == 0 && descriptors.st_size == 0;
@@ -177,7 +174,7 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, bool descr
     }
     std::vector<std::pair<std::int32_t, std::string>> descriptors;
     const int descriptorFolder =
-        worksInRoot && holdsNoDescriptors(procFolder, pid, descriptorsCounted)
+        worksInRoot && descriptorsCounted && holdsNoDescriptors(procFolder, pid)
             ? -1
             : ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptorFolder >= 0) {

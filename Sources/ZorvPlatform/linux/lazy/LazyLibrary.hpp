@@ -33,9 +33,9 @@ private:
 } // namespace zorv::platform::lazy
 
 // Defines the stand-in `name` for a function of `library`: it calls the real one, resolved the first
-// time, or answers `onFailure` without the library. `Parameters` may end in an exception
-// specification. The name is parenthesised where it is defined and taken, as some headers also make
-// such names function-like macros.
+// time, or answers `onFailure` without the library. `Parameters` may end in `noexcept`, as the
+// library's own declaration says. The name is parenthesised where it is defined and taken, as some
+// headers also make such names function-like macros.
 #define ZORV_LAZY_CALL(library, Result, name, onFailure, Parameters, Arguments)                                        \
     Result(name) Parameters {                                                                                          \
         static const auto real = (library).resolve(&(name), #name);                                                    \
