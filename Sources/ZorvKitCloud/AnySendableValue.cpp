@@ -1,8 +1,8 @@
-#include "ZorvKit/Cloud/AnySendableValue.hpp"
+#include "ZorvKitCloud/AnySendableValue.hpp"
 
-#include "ZorvKit/Cloud/ZorvAgentText.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvAgentText.hpp"
 
 #include <array>
 #include <charconv>
@@ -18,7 +18,8 @@ using Json = nlohmann::json;
 constexpr std::array<const char*, 6> caseNames = {"string", "number", "bool", "array", "object", "null"};
 
 // Shortest text that reads back as the same double: plain from 0.0001 up, exponent form below
-// (at least two exponent digits, as in 1e-05).
+// (at least two exponent digits, as in 1e-05). A whole number past the 64-bit range is written with
+// all its integer digits, its exact value (1e64 is 10000000000000000213…).
 std::string shortestDecimal(double value) {
     if (std::isnan(value)) {
         return "nan";
@@ -26,9 +27,13 @@ std::string shortestDecimal(double value) {
     if (std::isinf(value)) {
         return value < 0 ? "-inf" : "inf";
     }
-    std::array<char, 64> buffer{};
+    // The largest double has 309 integer digits; a sign and the shortest fraction fit beside them.
+    std::array<char, 400> buffer{};
     auto format = std::fabs(value) >= 1e-4 ? std::chars_format::fixed : std::chars_format::scientific;
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format);
+    if (result.ec != std::errc()) {
+        result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    }
     return std::string(buffer.data(), result.ptr);
 }
 

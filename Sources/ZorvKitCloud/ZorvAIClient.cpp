@@ -1,10 +1,10 @@
-#include "ZorvKit/Cloud/ZorvAIClient.hpp"
+#include "ZorvKitCloud/ZorvAIClient.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/System/ZorvURL.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <charconv>
 #include <cmath>

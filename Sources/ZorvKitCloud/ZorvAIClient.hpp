@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIClientError.hpp"
-#include "ZorvKit/Cloud/ZorvAIProvider.hpp"
-#include "ZorvKit/Cloud/ZorvAIStream.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
+#include "ZorvKitCloud/ZorvAIClientError.hpp"
+#include "ZorvKitCloud/ZorvAIProvider.hpp"
+#include "ZorvKitCloud/ZorvAIStream.hpp"
 
 #include <chrono>
 #include <functional>

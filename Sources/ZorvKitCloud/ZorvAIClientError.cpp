@@ -1,8 +1,8 @@
-#include "ZorvKit/Cloud/ZorvAIClientError.hpp"
+#include "ZorvKitCloud/ZorvAIClientError.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
 namespace zorv {
 

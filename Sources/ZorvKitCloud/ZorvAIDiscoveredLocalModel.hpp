@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIModelCatalogDocument.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelSyncMeta.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogDocument.hpp"
+#include "ZorvKitCloud/ZorvAIModelSyncMeta.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAIModelCatalogDocument.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogDocument.hpp"
 
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"

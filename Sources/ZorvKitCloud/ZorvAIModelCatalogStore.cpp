@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 
 namespace zorv {
 

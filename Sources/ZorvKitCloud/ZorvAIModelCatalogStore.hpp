@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIDiscoveredLocalModel.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKit/Utilities/ZorvExecutor.hpp"
+#include "ZorvKitCloud/ZorvAIDiscoveredLocalModel.hpp"
+#include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 
 #include <functional>
 #include <memory>

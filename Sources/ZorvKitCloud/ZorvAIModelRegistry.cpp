@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAIModelRegistry.hpp"
+#include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 
 #include "ZorvKit/System/ZorvURL.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"

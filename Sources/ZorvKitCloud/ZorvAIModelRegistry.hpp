@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIDiscoveredLocalModel.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelCatalogDocument.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelSyncMeta.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
+#include "ZorvKitCloud/ZorvAIDiscoveredLocalModel.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogDocument.hpp"
+#include "ZorvKitCloud/ZorvAIModelSyncMeta.hpp"
 #include "ZorvPlatform/Defaults.hpp"
 
 #include <chrono>

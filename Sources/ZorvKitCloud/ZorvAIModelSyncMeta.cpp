@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAIModelSyncMeta.hpp"
+#include "ZorvKitCloud/ZorvAIModelSyncMeta.hpp"
 
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 

@@ -1,9 +1,9 @@
-#include "ZorvKit/Cloud/ZorvAIProvider.hpp"
+#include "ZorvKitCloud/ZorvAIProvider.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
 namespace zorv {
 

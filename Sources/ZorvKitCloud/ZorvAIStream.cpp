@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAIStream.hpp"
+#include "ZorvKitCloud/ZorvAIStream.hpp"
 
 namespace zorv {
 

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAgentBrowserBridge.hpp"
+#include "ZorvKitCloud/ZorvAgentBrowserBridge.hpp"
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
@@ -115,8 +115,8 @@ void requireOwnListener(std::uint16_t port) {
     case platform::sockets::LoopbackListener::thisUser:
         return;
     case platform::sockets::LoopbackListener::none:
-        throw ZorvHTTPTransportError("Could not connect to ZorvAgentBrowser on 127.0.0.1:" + std::to_string(port) +
-                                     ".");
+        throw ZorvHTTPTransportError("Could not connect to ZorvAgentBrowser on 127.0.0.1:" + std::to_string(port) + ".",
+                                     ZorvHTTPTransportError::Reason::couldNotConnect);
     case platform::sockets::LoopbackListener::anotherUser:
         break;
     }

@@ -1,12 +1,12 @@
-#include "ZorvKit/Cloud/ZorvAgentChatEngine.hpp"
+#include "ZorvKitCloud/ZorvAgentChatEngine.hpp"
 
-#include "ZorvKit/Cloud/ZorvAgentText.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
+#include "ZorvKitCloud/ZorvAgentText.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 #include <algorithm>
 #include <set>
@@ -72,17 +72,66 @@ std::string cutOutput(const std::string& output) {
     return agentText::prefixCharacters(output, ZorvAgentChatEngine::toolOutputCut) + "\n…[truncated]";
 }
 
-// Argument keys whose values are never shown in a summary.
-bool isSecretKey(const std::string& key) {
-    static constexpr std::string_view markers[] = {"password",      "secret",     "token",   "passwd",
-                                                   "passphrase",    "apikey",     "api_key", "api-key",
-                                                   "authorization", "credential", "cookie",  "private_key"};
-    auto lower = text::lowercased(key);
-    if (lower == "pin" || lower == "otp") {
-        return true;
+// The words of an argument name, lower-cased: split at anything but letters and digits, between
+// letters and digits, and where a capital starts a word ("apiKey", "APIKey" and "api-key" all give
+// "api" and "key").
+std::vector<std::string> nameWords(std::string_view name) {
+    auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::vector<std::string> words;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) {
+            words.push_back(text::lowercased(word));
+            word.clear();
+        }
+    };
+    for (std::size_t index = 0; index < name.size(); ++index) {
+        const char c = name[index];
+        if (!isLower(c) && !isUpper(c) && !isDigit(c)) {
+            flush();
+            continue;
+        }
+        if (!word.empty()) {
+            const char previous = word.back();
+            const bool next = index + 1 < name.size() && isLower(name[index + 1]);
+            const bool startsWord =
+                (isUpper(c) && (isLower(previous) || isDigit(previous) || (isUpper(previous) && next))) ||
+                (isDigit(c) != isDigit(previous));
+            if (startsWord) {
+                flush();
+            }
+        }
+        word += c;
     }
-    return std::any_of(std::begin(markers), std::end(markers),
-                       [&](std::string_view marker) { return lower.find(marker) != std::string::npos; });
+    flush();
+    return words;
+}
+
+// Words that mark an argument as secret wherever they stand in its name.
+constexpr std::string_view secretWords[] = {
+    "apikey",     "auth",        "authorization", "bearer", "card",     "cardnumber", "cc",         "cookie", "cookies",
+    "credential", "credentials", "creditcard",    "cvc",    "cvv",      "iban",       "jwt",        "key",    "keys",
+    "otp",        "passcode",    "passphrase",    "passwd", "password", "pin",        "privatekey", "pwd",    "secret",
+    "secrets",    "session",     "sessionid",     "sid",    "ssn",      "token",      "tokens",     "totp",
+};
+
+// Argument names whose values are never shown in a summary: any name holding "password", "secret" or
+// "token", and any name with a word of the table, in any letter case.
+bool isSecretKey(const std::string& key) {
+    auto lower = text::lowercased(key);
+    for (std::string_view marker : {"password", "secret", "token"}) {
+        if (lower.find(marker) != std::string::npos) {
+            return true;
+        }
+    }
+    for (const auto& word : nameWords(key)) {
+        if (std::find(std::begin(secretWords), std::end(secretWords), word) != std::end(secretWords)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void throwIfCancelled(const ZorvAgentCancellation* cancellation) {
@@ -102,7 +151,8 @@ Json historyMessages(const std::vector<ZorvAgentChatMessage>& history) {
             continue;
         }
         messages.push_back({{"role", entry.role == ZorvAgentChatMessage::Role::assistant ? "assistant" : "user"},
-                            {"content", agentText::prefixCharacters(entry.text, ZorvAgentChatEngine::historyTextCut)}});
+                            {"content", agentText::prefixCharacters(text::repairUtf8(entry.text),
+                                                                    ZorvAgentChatEngine::historyTextCut)}});
     }
     return messages;
 }
@@ -132,11 +182,11 @@ ZorvAgentChatEngine::runAgentLoop(const std::string& systemPrompt, const std::ve
                                   const ZorvAIConfig& config, const std::optional<std::string>& apiKey, int maxSteps,
                                   const StepCallback& onToolStep, const ToolExecutor& executeTool,
                                   const ZorvAgentCancellation* cancellation) const {
-    Json messages = Json::array({Json{{"role", "system"}, {"content", systemPrompt}}});
+    Json messages = Json::array({Json{{"role", "system"}, {"content", text::repairUtf8(systemPrompt)}}});
     for (auto& entry : historyMessages(history)) {
         messages.push_back(std::move(entry));
     }
-    messages.push_back({{"role", "user"}, {"content", userMessage}});
+    messages.push_back({{"role", "user"}, {"content", text::repairUtf8(userMessage)}});
     Json toolObjects = Json::array();
     for (const auto& tool : tools) {
         toolObjects.push_back(tool.toOpenAIDictionary());
@@ -171,6 +221,9 @@ ZorvAgentChatEngine::runAgentLoop(const std::string& systemPrompt, const std::ve
             throwIfCancelled(cancellation);
             auto result = isOffered(call, tools) ? executeTool(call)
                                                  : ZorvAgentToolResult{false, unknownToolOutput(call, tools), false};
+            // A tool may hand back any bytes (a page's text, a file); the transcript and the request
+            // body take text only, so broken sequences become U+FFFD here and the turn goes on.
+            result.output = text::repairUtf8(result.output);
             auto output = cutOutput(result.output);
             if (onToolStep) {
                 onToolStep(ZorvAgentStepRecord(ZorvUUID::random(), call.name, summarizeCall(call), result.ok,
@@ -222,7 +275,7 @@ ZorvAgentChatEngine::sendSingleTurn(const Json& messages, const Json& tools, con
             body["tool_choice"] = "auto";
         }
     }
-    request.body = body.dump(); // invalid UTF-8 in a message throws the writer's error
+    request.body = body.dump(); // every text in it was repaired on its way in
 
     auto response = send(request, cancellation);
     if (response.statusCode == 0) {
@@ -371,8 +424,13 @@ std::string ZorvAgentChatEngine::friendlyErrorMessage(const std::exception& erro
     }
     std::string description = error.what();
     auto lower = text::lowercased(description);
+    // The transport's own wording differs between versions ("Couldn't connect to server"): a refused or
+    // unreachable connection is known by its reason.
+    auto transport = dynamic_cast<const ZorvHTTPTransportError*>(&error);
+    const bool notConnected =
+        transport != nullptr && transport->reason() == ZorvHTTPTransportError::Reason::couldNotConnect;
     for (std::string_view marker : {"11434", "1234", "could not connect", "connection refused"}) {
-        if (lower.find(marker) != std::string::npos) {
+        if (notConnected || lower.find(marker) != std::string::npos) {
             return zorvText("Could not reach your local AI server (Ollama / LM Studio). Start it or switch to "
                             "Vantorel Credits in AI Settings.",
                             "Yerel AI motoruna (Ollama / LM Studio) ulaşılamadı. Uygulamanın açık olduğundan emin "

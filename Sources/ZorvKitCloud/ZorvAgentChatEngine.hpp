@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIClient.hpp"
-#include "ZorvKit/Cloud/ZorvAgentRecords.hpp"
-#include "ZorvKit/Cloud/ZorvAgentToolDefinition.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKitCloud/ZorvAIClient.hpp"
+#include "ZorvKitCloud/ZorvAgentRecords.hpp"
+#include "ZorvKitCloud/ZorvAgentToolDefinition.hpp"
 
 #include <atomic>
 #include <exception>

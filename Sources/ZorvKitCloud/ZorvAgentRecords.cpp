@@ -1,7 +1,7 @@
-#include "ZorvKit/Cloud/ZorvAgentRecords.hpp"
+#include "ZorvKitCloud/ZorvAgentRecords.hpp"
 
-#include "ZorvKit/Cloud/ZorvAgentText.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/ZorvAgentText.hpp"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZorvKit/Cloud/AnySendableValue.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
+#include "ZorvKitCloud/AnySendableValue.hpp"
 
 #include <nlohmann/json.hpp>
 #include <string>

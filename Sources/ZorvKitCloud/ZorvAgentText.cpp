@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAgentText.hpp"
+#include "ZorvKitCloud/ZorvAgentText.hpp"
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
 

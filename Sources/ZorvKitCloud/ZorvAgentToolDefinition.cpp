@@ -1,6 +1,6 @@
-#include "ZorvKit/Cloud/ZorvAgentToolDefinition.hpp"
+#include "ZorvKitCloud/ZorvAgentToolDefinition.hpp"
 
-#include "ZorvKit/Cloud/ZorvAgentText.hpp"
+#include "ZorvKitCloud/ZorvAgentText.hpp"
 
 namespace zorv {
 

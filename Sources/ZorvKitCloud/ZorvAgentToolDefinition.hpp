@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZorvKit/Cloud/AnySendableValue.hpp"
+#include "ZorvKitCloud/AnySendableValue.hpp"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 #include "ZorvKit/System/ZorvBinaryLocator.hpp"
 #include "ZorvKit/System/ZorvFeedbackService.hpp"
@@ -99,9 +99,19 @@ ZorvCreditsAccountManager::BrowserOpener ZorvCreditsAccountManager::defaultBrows
     };
 }
 
-void ZorvCreditsAccountManager::openInBrowser(const ZorvURL& url) const {
+bool ZorvCreditsAccountManager::openInBrowser(const ZorvURL& url) const {
+    if (!url.isPrivateTransport()) {
+        return false;
+    }
     if (openBrowser_) {
         openBrowser_(url);
+    }
+    return true;
+}
+
+void ZorvCreditsAccountManager::requirePrivateTransport(const ZorvURL& url) {
+    if (!url.isPrivateTransport()) {
+        throw ZorvCreditsError::insecureAddress(url.host());
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsError.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsRecords.hpp"
-#include "ZorvKit/Cloud/ZorvLoopbackHTTP.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
 #include "ZorvKit/System/ZorvURL.hpp"
+#include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
+#include "ZorvKitCloud/ZorvCreditsError.hpp"
+#include "ZorvKitCloud/ZorvCreditsRecords.hpp"
+#include "ZorvKitCloud/ZorvLoopbackHTTP.hpp"
 #include "ZorvPlatform/Defaults.hpp"
 
 #include <chrono>
@@ -29,8 +29,8 @@ namespace zorv {
 // file is only touched under `fileMutex_` and, across programs, under a lock file beside it; network
 // exchanges run without either, so a token read never waits for a slow gateway.
 //
-// The access token is only ever sent over https, or over plain http to this machine's loopback
-// interface; any other address is refused before sending.
+// Nothing is sent to the gateway, and no page is opened, except over https or over plain http to this
+// machine's loopback interface; any other address is refused before sending.
 class ZorvCreditsAccountManager {
 public:
     using Map = std::map<std::string, std::string>;
@@ -111,8 +111,13 @@ public:
                                     const std::function<void(const ZorvURL&)>& onConnectURLReady = {},
                                     std::shared_ptr<ZorvLoopbackCancelSignal> cancelSignal = nullptr);
 
-    // Opens an address with this manager's browser opener.
-    void openInBrowser(const ZorvURL& url) const;
+    // Opens an address with this manager's browser opener. Only https, or http to this machine's
+    // loopback interface, is opened: anything else gives false and opens nothing.
+    bool openInBrowser(const ZorvURL& url) const;
+
+    // Throws ZorvCreditsError::insecureAddress unless the address is https, or http to this machine's
+    // loopback interface: codes, tokens and sign-in pages never travel in the clear.
+    static void requirePrivateTransport(const ZorvURL& url);
 
     // The map of an account file's text: none unless it is a JSON object whose values are all texts.
     static std::optional<Map> decodeAccountMap(std::string_view text);

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvFeedbackService.hpp"
@@ -462,10 +462,8 @@ void ZorvCreditsAccountStore::startDeviceSignIn() {
                     return;
                 }
                 store.pendingDeviceSignIn_ = start;
-                if (auto url = ZorvURL::parse(start.verificationURIComplete)) {
-                    store.manager_->openInBrowser(*url);
-                } else if (auto plain = ZorvURL::parse(start.verificationURI)) {
-                    store.manager_->openInBrowser(*plain);
+                if (auto page = start.verificationPage()) {
+                    store.manager_->openInBrowser(*page);
                 }
                 auto polling = std::make_shared<DevicePolling>();
                 polling->deviceCode = start.deviceCode;

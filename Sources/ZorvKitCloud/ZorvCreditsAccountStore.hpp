@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsRecords.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvExecutor.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvCreditsRecords.hpp"
 
 #include <chrono>
 #include <functional>

@@ -1,12 +1,11 @@
 // The one-click browser sign-in of ZorvCreditsAccountManager: a proof-key challenge, the account
 // site's connect page and a one-shot loopback listener for the browser's callback.
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
-#include "ZorvKit/Cloud/ZorvPKCECrypto.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
+#include "ZorvKitCloud/ZorvPKCECrypto.hpp"
 
 #include <future>
-#include <unistd.h>
 
 namespace zorv {
 
@@ -20,16 +19,6 @@ std::string randomValue(std::size_t byteCount) {
     }
     return *value;
 }
-
-// Closes the listener and the cancel pipe on every way out once the listener is open.
-struct ListenerGuard {
-    int fd;
-    ZorvLoopbackCancelSignal& signal;
-    ~ListenerGuard() {
-        ::close(fd);
-        signal.closePipe();
-    }
-};
 
 std::string trimmedSlashes(std::string_view text) {
     while (!text.empty() && text.front() == '/') {
@@ -51,18 +40,21 @@ std::string ZorvCreditsAccountManager::startOneClickSignIn(std::string_view port
     const std::string challenge = ZorvPKCECrypto::sha256Base64URL(verifier);
     const std::string state = randomValue(16);
 
-    if (!cancelSignal) {
-        cancelSignal = std::make_shared<ZorvLoopbackCancelSignal>();
-    }
-    const auto listener = ZorvLoopbackHTTP::bindEphemeralLoopback();
-    ListenerGuard guard{listener.fd, *cancelSignal};
-
     auto page = ZorvURL::parse(trimmedSlashes(portalBase) + "/baglan");
     if (!page) {
         throw ZorvCreditsError::invalidGatewayURL();
     }
+    // The page receives the proof-key challenge and the gateway the code: both only over a private
+    // transport, checked before the browser is asked to do anything.
+    requirePrivateTransport(*page);
+    requirePrivateTransport(endpoint("/v1/connect/token"));
+    if (!cancelSignal) {
+        cancelSignal = std::make_shared<ZorvLoopbackCancelSignal>();
+    }
+    const ZorvLanguage language = ZorvLanguage::current();
+    ZorvLoopbackHTTP::CallbackServer listener(state, language);
     const ZorvURL connectURL = page->withQueryItems({
-        {"redirect_uri", "http://127.0.0.1:" + std::to_string(listener.port)},
+        {"redirect_uri", "http://127.0.0.1:" + std::to_string(listener.port())},
         {"code_challenge", challenge},
         {"code_challenge_method", "S256"},
         {"state", state},
@@ -75,23 +67,18 @@ std::string ZorvCreditsAccountManager::startOneClickSignIn(std::string_view port
         openInBrowser(connectURL);
     }
 
-    const auto hit = ZorvLoopbackHTTP::blockingAcceptLoop(listener.fd, state, timeoutSeconds, *cancelSignal);
-    const ZorvLanguage language = ZorvLanguage::current();
+    const std::string code = listener.waitForCode(timeoutSeconds, *cancelSignal);
     std::string token;
     try {
-        token = redeemConnectCode(hit.code, verifier);
+        token = redeemConnectCode(code, verifier);
     } catch (...) {
-        ZorvLoopbackHTTP::writeRawResponse(
-            hit.clientFD, ZorvLoopbackHTTP::pageResponse(ZorvLoopbackHTTP::Page::codeRefused, language));
-        ::close(hit.clientFD);
+        listener.answer(ZorvLoopbackHTTP::Page::codeRefused);
         throw;
     }
-    ZorvLoopbackHTTP::writeRawResponse(hit.clientFD,
-                                       ZorvLoopbackHTTP::pageResponse(ZorvLoopbackHTTP::Page::connected, language));
+    listener.answer(ZorvLoopbackHTTP::Page::connected);
     if (syncSharedStore) {
         syncSharedStoreNow();
     }
-    ::close(hit.clientFD);
     return token;
 }
 

@@ -1,7 +1,7 @@
-#include "ZorvKit/Cloud/ZorvCreditsError.hpp"
+#include "ZorvKitCloud/ZorvCreditsError.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
 namespace zorv {
 
@@ -48,6 +48,11 @@ std::string ZorvCreditsError::errorDescription() const {
                         "Tarayıcı bağlantısı zaman aşımına uğradı. Lütfen yeniden bağlanmayı deneyin.");
     case Kind::signInCancelled:
         return zorvText("Sign-in was cancelled.", "Hesap bağlantısı iptal edildi.");
+    case Kind::insecureAddress:
+        return zorvText("Refused to connect to " + message_ +
+                            " without encryption. Use an https address (plain http only reaches this computer).",
+                        message_ + " adresine şifresiz bağlanılmadı. Bir https adresi kullanın (düz http yalnızca "
+                                   "bu bilgisayara ulaşır).");
     }
     return {};
 }

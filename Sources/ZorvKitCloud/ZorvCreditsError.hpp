@@ -20,6 +20,7 @@ public:
         unauthorized, // the gateway rejected the token (401)
         signInTimedOut,
         signInCancelled,
+        insecureAddress, // an address that is neither https nor http to this machine; `message` is its host
     };
 
     static ZorvCreditsError insufficientCredits(std::optional<std::int64_t> availableMicros);
@@ -30,6 +31,9 @@ public:
     static ZorvCreditsError unauthorized() { return ZorvCreditsError(Kind::unauthorized); }
     static ZorvCreditsError signInTimedOut() { return ZorvCreditsError(Kind::signInTimedOut); }
     static ZorvCreditsError signInCancelled() { return ZorvCreditsError(Kind::signInCancelled); }
+    static ZorvCreditsError insecureAddress(std::string host) {
+        return ZorvCreditsError(Kind::insecureAddress, 0, std::move(host));
+    }
 
     Kind kind() const { return kind_; }
     long status() const { return status_; }

@@ -1,7 +1,7 @@
 // The gateway operations of ZorvCreditsAccountManager: one HTTP exchange each.
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 namespace zorv {
 
@@ -92,12 +92,9 @@ ZorvHTTPResponse ZorvCreditsAccountManager::send(const Exchange& exchange) const
         request.headers.emplace_back("Content-Type", "application/json");
         request.body = exchange.body->dump();
     }
+    // Device codes, connection codes and proof-key verifiers are as secret as the token they buy.
+    requirePrivateTransport(url);
     if (exchange.token) {
-        if (!url.isPrivateTransport()) {
-            throw ZorvCreditsError::serverError(0, "Refused to send the account token over an unencrypted "
-                                                   "connection to " +
-                                                       url.host() + ".");
-        }
         request.headers.emplace_back("Authorization", "Bearer " + *exchange.token);
         request.headers.emplace_back(std::string(appHeaderName), currentAppHeader());
     }

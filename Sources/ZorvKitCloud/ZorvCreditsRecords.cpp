@@ -1,9 +1,9 @@
-#include "ZorvKit/Cloud/ZorvCreditsRecords.hpp"
+#include "ZorvKitCloud/ZorvCreditsRecords.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,15 @@ namespace zorv {
 using text::lowercased;
 
 namespace zjson = zorv::json;
+
+std::optional<ZorvURL> ZorvDeviceSignInStart::verificationPage() const {
+    for (const auto* address : {&verificationURIComplete, &verificationURI}) {
+        if (auto url = ZorvURL::parse(*address); url && url->isPrivateTransport()) {
+            return url;
+        }
+    }
+    return std::nullopt;
+}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvKit/System/ZorvURL.hpp"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,6 +29,11 @@ struct ZorvDeviceSignInStart {
     std::int64_t interval = 0;  // seconds
 
     bool operator==(const ZorvDeviceSignInStart&) const = default;
+
+    // The page the user approves the code on: the complete verification address when it is an https
+    // URL (or http to this machine), else the plain one when that is; none otherwise. The gateway
+    // names these pages, so nothing else is ever handed to the browser.
+    std::optional<ZorvURL> verificationPage() const;
 };
 
 // The outcome of one device-code poll.

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvKeychainStore.hpp"
+#include "ZorvKitCloud/ZorvKeychainStore.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"

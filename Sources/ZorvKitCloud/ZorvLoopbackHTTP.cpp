@@ -1,47 +1,32 @@
-#include "ZorvKit/Cloud/ZorvLoopbackHTTP.hpp"
+#include "ZorvKitCloud/ZorvLoopbackHTTP.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsError.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvCreditsError.hpp"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <map>
-#include <netinet/in.h>
+#include <condition_variable>
+#include <httplib.h>
 #include <openssl/crypto.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-#include <vector>
+#include <optional>
+#include <thread>
 
 namespace zorv {
 
 using text::repairUtf8;
 using text::trimmed;
 
-ZorvLoopbackCancelSignal::ZorvLoopbackCancelSignal() {
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        readFD_ = ends[0];
-        writeFD_ = ends[1];
-    }
-}
-
-ZorvLoopbackCancelSignal::~ZorvLoopbackCancelSignal() {
-    closePipe();
-}
-
 void ZorvLoopbackCancelSignal::cancel() {
-    std::lock_guard guard(lock_);
-    cancelled_ = true;
-    if (writeFD_ >= 0) {
-        const char byte = 1;
-        (void)!::write(writeFD_, &byte, 1);
+    std::function<void()> waker;
+    {
+        std::lock_guard guard(lock_);
+        cancelled_ = true;
+        waker = waker_;
+    }
+    if (waker) {
+        waker();
     }
 }
 
@@ -50,298 +35,198 @@ bool ZorvLoopbackCancelSignal::isCancelled() const {
     return cancelled_;
 }
 
-int ZorvLoopbackCancelSignal::readFD() const {
+void ZorvLoopbackCancelSignal::setWaker(std::function<void()> waker) {
     std::lock_guard guard(lock_);
-    return readFD_;
-}
-
-void ZorvLoopbackCancelSignal::closePipe() {
-    std::lock_guard guard(lock_);
-    for (int* end : {&readFD_, &writeFD_}) {
-        if (*end >= 0) {
-            ::close(*end);
-            *end = -1;
-        }
-    }
+    waker_ = std::move(waker);
 }
 
 namespace ZorvLoopbackHTTP {
 
 namespace {
 
-constexpr std::size_t maximumRequestBytes = 8192;
+// How long the browser that brought the code waits for its page: longer than the code's redemption.
+constexpr auto answerWait = std::chrono::seconds(90);
 
-[[noreturn]] void failStep(int fd, std::string_view en, std::string_view tr) {
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    throw ZorvCreditsError::signInFailed(zorvText(en, tr));
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string result;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] != '%') {
-            result += text[index];
-            continue;
+// Every "%" of the target starts an escape of two hexadecimal digits.
+bool hasWellFormedEscapes(std::string_view target) {
+    for (std::size_t index = target.find('%'); index != std::string_view::npos; index = target.find('%', index + 1)) {
+        if (index + 2 >= target.size() || !isHexDigit(target[index + 1]) || !isHexDigit(target[index + 2])) {
+            return false;
         }
-        if (index + 2 >= text.size()) {
-            return std::nullopt;
-        }
-        int high = hexValue(text[index + 1]);
-        int low = hexValue(text[index + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        result += static_cast<char>(high * 16 + low);
-        index += 2;
     }
-    if (repairUtf8(result) != result) {
-        return std::nullopt;
-    }
-    return result;
+    return true;
 }
 
-struct Target {
-    std::string path;
-    std::map<std::string, std::string> items; // items with a value; a repeated name keeps its last value
-};
-
-// The target as "http://127.0.0.1" followed by it would read: a path from "/", then a query.
-std::optional<Target> parseTarget(std::string_view target) {
-    if (target.empty() || target.front() != '/' || !ZorvURL::parse("http://127.0.0.1" + std::string(target))) {
-        return std::nullopt;
-    }
-    if (auto fragment = target.find('#'); fragment != std::string_view::npos) {
-        target = target.substr(0, fragment);
-    }
-    Target parsed;
-    const auto question = target.find('?');
-    auto path = percentDecoded(target.substr(0, question));
-    if (!path) {
-        return std::nullopt;
-    }
-    parsed.path = *path;
-    if (question == std::string_view::npos) {
-        return parsed;
-    }
-    std::string_view query = target.substr(question + 1);
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        std::string_view item = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-        const auto equals = item.find('=');
-        if (equals == std::string_view::npos) {
-            continue; // a name without a value
-        }
-        auto name = percentDecoded(item.substr(0, equals));
-        auto value = percentDecoded(item.substr(equals + 1));
-        if (!name || !value) {
-            return std::nullopt;
-        }
-        parsed.items[*name] = *value;
-    }
-    return parsed;
+bool isText(std::string_view bytes) {
+    return repairUtf8(bytes) == bytes;
 }
 
-std::string itemOrEmpty(const Target& target, const std::string& name) {
-    auto found = target.items.find(name);
-    return found == target.items.end() ? std::string() : found->second;
+// The last value of a query item (a repeated name keeps its last value), or the empty text.
+std::string lastItem(const httplib::Request& request, const std::string& name) {
+    auto [first, last] = request.params.equal_range(name);
+    std::string value;
+    for (auto item = first; item != last; ++item) {
+        value = item->second;
+    }
+    return value;
 }
 
-void answerAndClose(int fd, std::string_view reply) {
-    writeRawResponse(fd, reply);
-    ::close(fd);
-}
-
-void setSocketTimeouts(int fd) {
-    timeval five{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &five, sizeof five);
-}
-
-enum class Wait { ready, idle };
-
-// One poll of the listener and the cancel pipe.
-Wait waitForConnection(int listenFD, ZorvLoopbackCancelSignal& signal, std::chrono::steady_clock::duration left) {
-    const int pipeFD = signal.readFD();
-    pollfd fds[2] = {{listenFD, POLLIN, 0}, {pipeFD, POLLIN, 0}};
-    const auto milliseconds =
-        std::clamp<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 100, 60'000);
-    const int result = ::poll(fds, pipeFD >= 0 ? 2 : 1, static_cast<int>(milliseconds));
-    if (result < 0) {
-        if (errno == EINTR) {
-            return Wait::idle;
-        }
-        throw ZorvCreditsError::signInFailed("Loopback poll error (" + std::to_string(errno) + ").");
-    }
-    if (signal.isCancelled() || (pipeFD >= 0 && (fds[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0)) {
-        throw ZorvCreditsError::signInCancelled();
-    }
-    if (result == 0 || (fds[0].revents & POLLIN) == 0) {
-        return Wait::idle;
-    }
-    return Wait::ready;
-}
-
-// Handles one browser connection: none when the wait goes on, else the hit.
-std::optional<ZorvLoopbackCallbackHit> handleConnection(int client, std::string_view expectedState,
-                                                        ZorvLanguage language) {
-    setSocketTimeouts(client);
-    auto requestTarget = readRequestTarget(client);
-    if (!requestTarget) {
-        ::close(client);
-        return std::nullopt;
-    }
-    auto target = parseTarget(*requestTarget);
-    if (!target) {
-        answerAndClose(client, pageResponse(Page::invalidRequest, language));
-        return std::nullopt;
-    }
-    if (target->path == "/favicon.ico" || target->path == "/robots.txt") {
-        answerAndClose(client, emptyResponse);
-        return std::nullopt;
-    }
-    const std::string error = itemOrEmpty(*target, "error");
-    if (!error.empty()) {
-        auto description = target->items.find("error_description");
-        const std::string detail =
-            creditsDisplayableText(description != target->items.end() ? description->second : error);
-        answerAndClose(client, pageResponse(Page::declined, language, detail));
-        throw ZorvCreditsError::signInFailed(detail);
-    }
-    const std::string code = trimmed(itemOrEmpty(*target, "code"));
-    const std::string state = trimmed(itemOrEmpty(*target, "state"));
-    if (code.empty()) {
-        answerAndClose(client, pageResponse(Page::missingCode, language));
-        return std::nullopt;
-    }
-    // The state must come back as it was sent: a callback without it could have been forged by any
-    // page the browser visits.
-    if (!constantTimeEquals(state, expectedState)) {
-        answerAndClose(client, pageResponse(Page::stateMismatch, language));
-        throw ZorvCreditsError::signInFailed(zorvText("OAuth state mismatch during loopback sign-in.",
-                                                      "Geri çağrı güvenlik doğrulaması başarısız oldu.", {}, language));
-    }
-    return ZorvLoopbackCallbackHit{code, client};
+void setPage(httplib::Response& response, const PageReply& page) {
+    response.status = page.status;
+    response.set_content(page.html, "text/html; charset=utf-8");
 }
 
 } // namespace
 
-Listener bindEphemeralLoopback() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        failStep(-1, "Could not open local loopback socket.", "Yerel bağlantı soketi açılamadı.");
-    }
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = 0;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        failStep(fd, "Could not bind loopback callback port.", "Yerel geri çağrı portu bağlanamadı.");
-    }
-    if (::listen(fd, 8) != 0) {
-        failStep(fd, "Could not listen on loopback callback port.", "Yerel geri çağrı portu dinlenemedi.");
-    }
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0 || ntohs(bound.sin_port) == 0) {
-        failStep(fd, "Could not determine assigned loopback port.", "Atanan yerel port okunamadı.");
-    }
-    return Listener{fd, ntohs(bound.sin_port)};
-}
+// What the listener's threads and the waiting sign-in share.
+struct CallbackServer::Shared {
+    std::string expectedState;
+    ZorvLanguage language;
+    std::mutex lock; // guards everything below
+    std::condition_variable changed;
+    std::optional<std::string> code;
+    std::optional<ZorvCreditsError> failure;
+    std::optional<Page> answer;
+    bool closing = false;
 
-std::optional<std::string> readRequestTarget(int fd) {
-    std::string buffer;
-    char chunk[1024];
-    while (buffer.size() < maximumRequestBytes) {
-        const auto wanted = std::min(sizeof chunk, maximumRequestBytes - buffer.size());
-        const ssize_t got = ::recv(fd, chunk, wanted, 0);
-        if (got <= 0) {
-            break;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-        if (buffer.find("\r\n") != std::string::npos && repairUtf8(buffer) == buffer) {
-            break;
-        }
-    }
-    if (buffer.empty() || repairUtf8(buffer) != buffer) {
-        return std::nullopt;
-    }
-    const std::string line = buffer.substr(0, buffer.find("\r\n"));
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const auto space = line.find(' ', start);
-        const auto end = space == std::string::npos ? line.size() : space;
-        if (end > start) {
-            pieces.push_back(line.substr(start, end - start));
-        }
-        if (space == std::string::npos) {
-            break;
-        }
-        start = space + 1;
-    }
-    if (pieces.size() < 2) {
-        return std::nullopt;
-    }
-    return pieces[1];
-}
+    Shared(std::string state, ZorvLanguage language) : expectedState(std::move(state)), language(language) {}
 
-void writeRawResponse(int fd, std::string_view text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t wrote = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (wrote <= 0) {
+    void fail(ZorvCreditsError error) {
+        std::lock_guard guard(lock);
+        if (!failure && !code) {
+            failure = std::move(error);
+        }
+        changed.notify_all();
+    }
+
+    void handle(const httplib::Request& request, httplib::Response& response) {
+        if (request.path == "/favicon.ico" || request.path == "/robots.txt") {
+            response.status = 204;
             return;
         }
-        sent += static_cast<std::size_t>(wrote);
+        // The target must read as a URL path and query, and every decoded piece as text.
+        const bool readable = hasWellFormedEscapes(request.target) &&
+                              ZorvURL::parse("http://127.0.0.1" + request.target).has_value() && isText(request.path) &&
+                              std::all_of(request.params.begin(), request.params.end(),
+                                          [](const auto& item) { return isText(item.first) && isText(item.second); });
+        if (!readable) {
+            setPage(response, pageReply(Page::invalidRequest, language));
+            return;
+        }
+        const std::string error = lastItem(request, "error");
+        if (!error.empty()) {
+            const std::string description = lastItem(request, "error_description");
+            const std::string detail = creditsDisplayableText(description.empty() ? error : description);
+            setPage(response, pageReply(Page::declined, language, detail));
+            fail(ZorvCreditsError::signInFailed(detail));
+            return;
+        }
+        const std::string code = trimmed(lastItem(request, "code"));
+        if (code.empty()) {
+            setPage(response, pageReply(Page::missingCode, language));
+            return;
+        }
+        // The state must come back as it was sent: a callback without it could have been forged by any
+        // page the browser visits.
+        if (!constantTimeEquals(trimmed(lastItem(request, "state")), expectedState)) {
+            setPage(response, pageReply(Page::stateMismatch, language));
+            fail(ZorvCreditsError::signInFailed(zorvText("OAuth state mismatch during loopback sign-in.",
+                                                         "Geri çağrı güvenlik doğrulaması başarısız oldu.", {},
+                                                         language)));
+            return;
+        }
+        std::unique_lock guard(lock);
+        if (this->code || failure || closing) {
+            guard.unlock();
+            setPage(response, pageReply(Page::invalidRequest, language));
+            return;
+        }
+        this->code = code;
+        changed.notify_all();
+        changed.wait_for(guard, answerWait, [this] { return answer.has_value() || closing; });
+        const Page page = answer.value_or(Page::codeRefused);
+        guard.unlock();
+        setPage(response, pageReply(page, language));
+    }
+};
+
+struct CallbackServer::Running {
+    httplib::Server server;
+    std::thread thread;
+};
+
+CallbackServer::CallbackServer(std::string expectedState, ZorvLanguage language)
+    : shared_(std::make_shared<Shared>(std::move(expectedState), language)), running_(std::make_unique<Running>()) {
+    auto& server = running_->server;
+    // A browser brings one callback, and perhaps a favicon request beside it.
+    server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    server.set_keep_alive_max_count(1);
+    server.set_read_timeout(5, 0);
+    server.set_write_timeout(5, 0);
+    server.set_payload_max_length(8192);
+    server.Get(".*", [shared = shared_](const httplib::Request& request, httplib::Response& response) {
+        shared->handle(request, response);
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0 || port > 65535) {
+        throw ZorvCreditsError::signInFailed(
+            zorvText("Could not bind loopback callback port.", "Yerel geri çağrı portu bağlanamadı.", {}, language));
+    }
+    port_ = static_cast<std::uint16_t>(port);
+    running_->thread = std::thread([&server] { server.listen_after_bind(); });
+}
+
+CallbackServer::~CallbackServer() {
+    {
+        std::lock_guard guard(shared_->lock);
+        shared_->closing = true;
+        shared_->changed.notify_all();
+    }
+    running_->server.stop();
+    if (running_->thread.joinable()) {
+        running_->thread.join();
     }
 }
 
-ZorvLoopbackCallbackHit blockingAcceptLoop(int listenFD, std::string_view expectedState, double timeoutSeconds,
-                                           ZorvLoopbackCancelSignal& cancelSignal) {
+std::string CallbackServer::waitForCode(double timeoutSeconds, ZorvLoopbackCancelSignal& cancelSignal) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                              std::min(std::max(timeoutSeconds, 1.0), 1e9)));
-    const ZorvLanguage language = ZorvLanguage::current();
-    if (cancelSignal.isCancelled()) {
-        throw ZorvCreditsError::signInCancelled();
-    }
+    cancelSignal.setWaker([shared = shared_] {
+        std::lock_guard guard(shared->lock);
+        shared->changed.notify_all();
+    });
+    struct ClearWaker {
+        ZorvLoopbackCancelSignal& signal;
+        ~ClearWaker() { signal.setWaker({}); }
+    } clearWaker{cancelSignal};
+
+    std::unique_lock guard(shared_->lock);
     while (true) {
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) {
-            throw ZorvCreditsError::signInTimedOut();
-        }
-        if (waitForConnection(listenFD, cancelSignal, left) == Wait::ready) {
-            const int client = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) {
-                if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-                    throw ZorvCreditsError::signInFailed("Loopback accept error (" + std::to_string(errno) + ").");
-                }
-            } else if (auto hit = handleConnection(client, expectedState, language)) {
-                return *hit;
-            }
-        }
         if (cancelSignal.isCancelled()) {
             throw ZorvCreditsError::signInCancelled();
         }
+        if (shared_->code) {
+            return *shared_->code;
+        }
+        if (shared_->failure) {
+            throw *shared_->failure;
+        }
+        if (Clock::now() >= deadline) {
+            throw ZorvCreditsError::signInTimedOut();
+        }
+        shared_->changed.wait_until(guard, deadline);
     }
+}
+
+void CallbackServer::answer(Page page) {
+    std::lock_guard guard(shared_->lock);
+    shared_->answer = page;
+    shared_->changed.notify_all();
 }
 
 std::string htmlEscaped(std::string_view text) {
@@ -382,7 +267,7 @@ std::string htmlPage(std::string_view title, std::string_view message, std::stri
            htmlEscaped(message) + "</p>\n</div>\n</body>\n</html>";
 }
 
-std::string pageResponse(Page page, ZorvLanguage language, std::string_view detail) {
+PageReply pageReply(Page page, ZorvLanguage language, std::string_view detail) {
     auto text = [language](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, language); };
     std::string title, message, accent = "#ff647c";
     int status = 400;
@@ -420,10 +305,7 @@ std::string pageResponse(Page page, ZorvLanguage language, std::string_view deta
         message = text("You can close this tab and try again.", "Bu sekmeyi kapatıp yeniden deneyebilirsiniz.");
         break;
     }
-    const std::string html = htmlPage(title, message, accent);
-    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Bad Request") +
-           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(html.size()) +
-           "\r\nConnection: close\r\n\r\n" + html;
+    return PageReply{status, htmlPage(title, message, accent)};
 }
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {

@@ -3,72 +3,74 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zorv {
 
-// Wakes the browser sign-in's blocking wait: `cancel()` sets the flag and writes one byte to a pipe
-// that the wait polls beside its listener. Without a pipe only the flag remains, noticed when the
-// current wait slice ends.
+// Ends the browser sign-in's wait: `cancel()` sets the flag and wakes the wait at once.
 class ZorvLoopbackCancelSignal {
 public:
-    ZorvLoopbackCancelSignal();
-    ~ZorvLoopbackCancelSignal();
+    ZorvLoopbackCancelSignal() = default;
     ZorvLoopbackCancelSignal(const ZorvLoopbackCancelSignal&) = delete;
     ZorvLoopbackCancelSignal& operator=(const ZorvLoopbackCancelSignal&) = delete;
 
     void cancel();
     bool isCancelled() const;
-    int readFD() const;
-    void closePipe();
+    // Called (once more) by every later `cancel()`; the wait sets it while it waits and clears it after.
+    void setWaker(std::function<void()> waker);
 
 private:
-    mutable std::mutex lock_; // guards the two descriptors and the flag
-    int readFD_ = -1;
-    int writeFD_ = -1;
+    mutable std::mutex lock_; // guards the flag and the waker
     bool cancelled_ = false;
-};
-
-// The accepted callback: the authorization code (trimmed) and the browser's connection, still open
-// for the result page.
-struct ZorvLoopbackCallbackHit {
-    std::string code;
-    int clientFD = -1;
+    std::function<void()> waker_;
 };
 
 // The one-shot HTTP listener of the browser sign-in on 127.0.0.1. Failures throw ZorvCreditsError.
 namespace ZorvLoopbackHTTP {
 
-struct Listener {
-    int fd = -1;
-    std::uint16_t port = 0;
+// The result pages.
+enum class Page { connected, codeRefused, declined, missingCode, stateMismatch, invalidRequest };
+
+struct PageReply {
+    int status = 400;
+    std::string html;
 };
 
-// A listening IPv4 socket on 127.0.0.1 with a port the system chose.
-Listener bindEphemeralLoopback();
+// Listens on 127.0.0.1 with a port the system chose, from construction until destruction. It answers
+// favicon and robots requests with 204 and a callback without a code with a page, and keeps waiting;
+// a declined callback, or one whose `state` is missing or differs from the expected one, ends the wait
+// with `signInFailed`. The browser that brings the code waits for `answer`.
+class CallbackServer {
+public:
+    CallbackServer(std::string expectedState, ZorvLanguage language);
+    ~CallbackServer();
+    CallbackServer(const CallbackServer&) = delete;
+    CallbackServer& operator=(const CallbackServer&) = delete;
 
-// The request target of the first request line (at most 8,192 bytes are read), or none.
-std::optional<std::string> readRequestTarget(int fd);
+    std::uint16_t port() const { return port_; }
 
-// Writes the text whole, stopping silently at the first write that moves nothing.
-void writeRawResponse(int fd, std::string_view text);
+    // The code (trimmed) of the first good callback, waiting until the deadline (at least 1 s) or a
+    // cancellation.
+    std::string waitForCode(double timeoutSeconds, ZorvLoopbackCancelSignal& cancelSignal);
 
-// Waits for the browser's callback until the deadline (at least 1 s) or a cancellation. Answers
-// favicon and robots requests with 204 and keeps waiting; a callback without a code gets a page and
-// the wait goes on; a declined callback or one whose `state` is missing or differs ends the wait with
-// `signInFailed`.
-ZorvLoopbackCallbackHit blockingAcceptLoop(int listenFD, std::string_view expectedState, double timeoutSeconds,
-                                           ZorvLoopbackCancelSignal& cancelSignal);
+    // The page shown to the browser that brought the code.
+    void answer(Page page);
 
-// The result pages, as whole HTTP replies.
-enum class Page { connected, codeRefused, declined, missingCode, stateMismatch, invalidRequest };
-std::string pageResponse(Page page, ZorvLanguage language, std::string_view detail = {});
+private:
+    struct Shared;
+    struct Running;
+    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<Running> running_;
+    std::uint16_t port_ = 0;
+};
+
+PageReply pageReply(Page page, ZorvLanguage language, std::string_view detail = {});
 std::string htmlPage(std::string_view title, std::string_view message, std::string_view accent);
 std::string htmlEscaped(std::string_view text);
-inline constexpr std::string_view emptyResponse = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
 
 // Whether two texts are equal, in a time that does not depend on where they first differ.
 bool constantTimeEquals(std::string_view a, std::string_view b);

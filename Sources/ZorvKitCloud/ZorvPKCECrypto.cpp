@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvPKCECrypto.hpp"
+#include "ZorvKitCloud/ZorvPKCECrypto.hpp"
 
 #include "ZorvKit/Utilities/ZorvBase64.hpp"
 

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvWebPageAgentBridge.hpp"
+#include "ZorvKitCloud/ZorvWebPageAgentBridge.hpp"
 
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -129,18 +129,22 @@ std::string ZorvWebPageAgentBridge::formatCompactSnapshot(std::string_view text)
 bool ZorvWebPageAgentBridge::isRiskyAction(std::string_view target, const std::optional<std::string>& label,
                                            const std::optional<std::string>& resolvedElementText) {
     auto joined = std::string(target) + " " + label.value_or("") + " " + resolvedElementText.value_or("");
-    auto text = text::trimmed(text::lowercased(joined));
-    if (text.empty()) {
-        return false;
-    }
-    for (auto marker : sendMarkers) {
-        if (text.find(marker) != std::string::npos) {
-            return true;
+    // Folded twice: by Unicode's default rules ("CONFIRM" gives "confirm") and by the Turkic ones ("SİL"
+    // gives "sil", "YANITLA" "yanıtla"), so capitals of either language match.
+    for (auto rules : {text::CaseFolding::standard, text::CaseFolding::turkic}) {
+        auto text = text::trimmed(text::caseFolded(joined, rules));
+        if (text.empty()) {
+            return false;
         }
-    }
-    for (auto pattern : riskyButtonPatterns) {
-        if (matchesPattern(text, pattern)) {
-            return true;
+        for (auto marker : sendMarkers) {
+            if (text.find(text::caseFolded(marker, rules)) != std::string::npos) {
+                return true;
+            }
+        }
+        for (auto pattern : riskyButtonPatterns) {
+            if (matchesPattern(text, text::caseFolded(pattern, rules))) {
+                return true;
+            }
         }
     }
     return false;

@@ -1,6 +1,6 @@
-#include "ZorvKit/Cloud/AnySendableValue.hpp"
-#include "ZorvKit/Cloud/ZorvAgentToolDefinition.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/AnySendableValue.hpp"
+#include "ZorvKitCloud/ZorvAgentToolDefinition.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -75,6 +75,47 @@ TEST(AnySendableValue, ReadOuts) {
         EXPECT_EQ(c.value.boolValue(), c.flag);
         EXPECT_EQ(c.value.intValue(), c.integer);
     }
+}
+
+// A whole number is its exact integer value in digits at every magnitude, never cut short or empty.
+TEST(AnySendableValue, NumbersPrintWholeAndExactAtEveryMagnitude) {
+    const std::pair<double, std::string> cases[] = {
+        {1e63, "1000000000000000057857959942726969827393378689175040438172647424"},
+        {1e64, "10000000000000000213204190094543968723012578712679649467743338496"},
+        {-1e64, "-10000000000000000213204190094543968723012578712679649467743338496"},
+        {0x1p63, "9223372036854775808"},
+        {-0x1p63, "-9223372036854775808"},
+        {0x1p62, "4611686018427387904"},
+        {9007199254740992.0, "9007199254740992"},
+        {-0.0, "0"},
+        {5e-324, "5e-324"},
+        {123.456, "123.456"},
+        {-1e-7, "-1e-07"},
+    };
+    for (const auto& [number, text] : cases) {
+        SCOPED_TRACE(text);
+        const auto shown = V::number(number).stringValue();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(*shown, text);
+        if (number != 0) {
+            EXPECT_EQ(std::stod(*shown), number); // reads back as the same double
+        }
+    }
+    // The largest magnitudes: every digit, and only digits.
+    for (double number : {1e300, -1e300, 1.7976931348623157e308}) {
+        const auto shown = V::number(number).stringValue().value_or("");
+        const auto digits = shown.substr(shown.starts_with('-') ? 1 : 0);
+        EXPECT_EQ(digits.size(), static_cast<std::size_t>(std::floor(std::log10(std::fabs(number)))) + 1) << shown;
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << shown;
+        EXPECT_EQ(std::stod(shown), number);
+    }
+}
+
+TEST(AnySendableValue, StoredFormRefusesNumbersJSONCannotHold) {
+    for (double number : {NAN, INFINITY, -INFINITY}) {
+        EXPECT_FALSE(json::encode(V::number(number).encodeStored()));
+    }
+    EXPECT_TRUE(json::encode(V::number(1e300).encodeStored()));
 }
 
 TEST(AnySendableValue, Equality) {

@@ -1,8 +1,8 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/FakeChatServer.hpp"
-#include "ZorvKit/Cloud/ZorvAIClient.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/FakeChatServer.hpp"
+#include "ZorvKitCloud/ZorvAIClient.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 #include <gtest/gtest.h>
 

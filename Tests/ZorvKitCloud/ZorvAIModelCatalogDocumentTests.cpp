@@ -1,7 +1,7 @@
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelCatalogDocument.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelSyncMeta.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogDocument.hpp"
+#include "ZorvKitCloud/ZorvAIModelSyncMeta.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "Support/ManualExecutor.hpp"
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/FakeChatServer.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
+#include "ZorvKitCloud/FakeChatServer.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/FakeChatServer.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/FakeChatServer.hpp"
+#include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>

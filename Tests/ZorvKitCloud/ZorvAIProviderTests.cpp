@@ -1,7 +1,7 @@
 #include "Support/ScopedEnvironment.hpp"
-#include "ZorvKit/Cloud/ZorvAIClientError.hpp"
-#include "ZorvKit/Cloud/ZorvAIProvider.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/ZorvAIClientError.hpp"
+#include "ZorvKitCloud/ZorvAIProvider.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvAgentBrowserBridge.hpp"
+#include "ZorvKitCloud/ZorvAgentBrowserBridge.hpp"
 
 #include "Support/ManualExecutor.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -1,13 +1,17 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/FakeAgentServer.hpp"
-#include "ZorvKit/Cloud/ZorvAgentChatEngine.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/FakeAgentServer.hpp"
+#include "ZorvKitCloud/ZorvAgentChatEngine.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace zorv;
 using zorv::testing::FakeAgentServer;
@@ -141,6 +145,45 @@ TEST_F(AgentLoopFixture, OutputCutCountsUserPerceivedCharacters) {
     auto messages = server.requests().at(1).body["messages"];
     EXPECT_EQ(messages[3]["content"], exact + "\n…[truncated]");
     EXPECT_EQ(messages[4]["content"], exact);
+}
+
+TEST_F(AgentLoopFixture, BrokenUTF8FromAToolIsRepairedAndTheTurnGoesOn) {
+    const std::string broken = "caf\xC3 \xFF\xFE ok";
+    tool = [&](const ZorvAgentToolCall&) { return ZorvAgentToolResult{true, broken, false}; };
+    server.queue(toolCallReply({callEntry("1", "open_page", Json::object())}));
+    server.queue(textReply("Finished."));
+    EXPECT_EQ(run(), "Finished.");
+    ASSERT_EQ(server.requests().size(), 2u);
+    const auto content = server.requests().at(1).body["messages"][3]["content"].get<std::string>();
+    EXPECT_EQ(content, text::repairUtf8(broken));
+    EXPECT_NE(content.find("\xEF\xBF\xBD"), std::string::npos); // U+FFFD
+    EXPECT_EQ(content.substr(content.size() - 3), " ok");
+
+    // A tool that asks for the user ends the turn with its repaired text.
+    tool = [&](const ZorvAgentToolCall&) { return ZorvAgentToolResult{false, broken, true}; };
+    server.replace(FakeAgentServer::Reply{200, toolCallReply({callEntry("2", "open_page", Json::object())}).dump()});
+    EXPECT_EQ(run(), text::repairUtf8(broken));
+}
+
+TEST_F(AgentLoopFixture, ARefusedConnectionOnAnyPortGivesTheCouldNotConnectText) {
+    // A port nobody listens on: bound, then closed again without listening.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(fd);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/chat";
+    try {
+        run(offeredTools(), 8, {}, ZorvAIConfig::make(ZorvAIProvider::openAI, url, "m"));
+        FAIL() << "the turn did not fail";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(ZorvAgentChatEngine::friendlyErrorMessage(error, ZorvLanguage::en),
+                  "Could not reach your local AI server (Ollama / LM Studio). Start it or switch to Vantorel "
+                  "Credits in AI Settings.");
+    }
 }
 
 TEST_F(AgentLoopFixture, HumanActionEndsTheTurnAfterTheWholeStep) {
@@ -360,6 +403,15 @@ TEST(AgentErrorTexts, FriendlyMessages) {
         EXPECT_EQ(ZorvAgentChatEngine::friendlyErrorMessage(std::runtime_error(c.description), ZorvLanguage::en),
                   c.expected);
     }
+    // The transport's wording does not matter: a refused connection is known by its reason.
+    EXPECT_EQ(ZorvAgentChatEngine::friendlyErrorMessage(
+                  ZorvHTTPTransportError("Couldn't connect to server", ZorvHTTPTransportError::Reason::couldNotConnect),
+                  ZorvLanguage::en),
+              local);
+    EXPECT_EQ(ZorvAgentChatEngine::friendlyErrorMessage(
+                  ZorvHTTPTransportError("Couldn't connect to server", ZorvHTTPTransportError::Reason::timedOut),
+                  ZorvLanguage::en),
+              "Couldn't connect to server");
     EXPECT_EQ(ZorvAgentChatEngine::friendlyErrorMessage(std::runtime_error("could not connect"), ZorvLanguage::tr)
                   .substr(0, 10),
               "Yerel AI m");
@@ -387,6 +439,17 @@ TEST(AgentCallSummary, ShowsTwoSortedArgumentsAndMasksSecrets) {
          "auth(Authorization=••••, api_key=••••)"},
         {{"1", "login", {{"client_secret", V::number(1)}, {"pin", V::string("1234")}}},
          "login(client_secret=••••, pin=••••)"},
+        // Secret words anywhere in a name, in any case and spelling; other words that merely contain
+        // them are shown.
+        {{"1", "pay", {{"card_number", V::string("4111")}, {"CVV", V::string("123")}}},
+         "pay(CVV=••••, card_number=••••)"},
+        {{"1", "api", {{"APIKey", V::string("k")}, {"key", V::string("k")}}}, "api(APIKey=••••, key=••••)"},
+        {{"1", "use", {{"sessionId", V::string("s")}, {"x-session", V::string("s")}}},
+         "use(sessionId=••••, x-session=••••)"},
+        {{"1", "type", {{"keyword", V::string("shoes")}, {"monkey", V::string("zoo")}}},
+         "type(keyword=shoes, monkey=zoo)"},
+        {{"1", "pay", {{"cvv2", V::string("123")}, {"mySecretValue", V::string("x")}}},
+         "pay(cvv2=••••, mySecretValue=••••)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZorvAgentChatEngine::summarizeCall(c.call), c.expected);

@@ -1,5 +1,5 @@
-#include "ZorvKit/Cloud/ZorvAgentRecords.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/ZorvAgentRecords.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
@@ -209,7 +209,8 @@ TEST(ZorvCreditsAccountManager, PortalPages) {
     EXPECT_EQ(ZorvCreditsAccountManager::budgetsURL("https://p.example", ZorvLanguage::en)->string(),
               "https://p.example/en/usage");
     EXPECT_FALSE(ZorvCreditsAccountManager::topUpURL("not an address", ZorvLanguage::en));
-    EXPECT_EQ(ZorvCreditsAccountManager::currentAppHeader(), "ZorvKitTests/" ZORV_SHORT_VERSION " macOS");
+    // The process name as the system keeps it: at most 15 characters of the program's name.
+    EXPECT_EQ(ZorvCreditsAccountManager::currentAppHeader(), "ZorvKitCloudTes/" ZORV_SHORT_VERSION " macOS");
 }
 
 TEST(ZorvCreditsAccountManager, DisplayableServerText) {

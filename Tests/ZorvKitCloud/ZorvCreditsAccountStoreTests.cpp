@@ -1,7 +1,7 @@
 #include "Support/ManualExecutor.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/FakeCreditsGateway.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
+#include "ZorvKitCloud/FakeCreditsGateway.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

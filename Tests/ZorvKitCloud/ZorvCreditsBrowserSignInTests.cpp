@@ -1,9 +1,9 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/FakeCreditsGateway.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
-#include "ZorvKit/Cloud/ZorvPKCECrypto.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/FakeCreditsGateway.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
+#include "ZorvKitCloud/ZorvPKCECrypto.hpp"
 
 #include <arpa/inet.h>
 #include <future>
@@ -125,14 +125,16 @@ TEST_F(SignInFixture, ABrowserCompletesTheSignIn) {
     }
     EXPECT_EQ(queryValue(url, "client"), ZorvCreditsAccountManager::currentAppHeader());
 
-    EXPECT_EQ(get(port(), "/favicon.ico"), "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(get(port(), "/robots.txt"), "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(get(port(), "/favicon.ico").rfind("HTTP/1.1 204 No Content\r\n", 0), 0u);
+    EXPECT_EQ(get(port(), "/robots.txt").rfind("HTTP/1.1 204 No Content\r\n", 0), 0u);
     EXPECT_NE(get(port(), "/callback?code=%20%20&state=" + state()).find("Missing authorization code"),
               std::string::npos);
     const std::string page = get(port(), "/done?code=first&code=abc&state=" + state());
     EXPECT_EQ(result.get(), "tok-42");
 
-    EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: ", 0), 0u);
+    EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_NE(page.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_NE(page.find("Connection: close\r\n"), std::string::npos);
     EXPECT_NE(page.find("✓ Vantorel Account Connected"), std::string::npos);
     auto redeem = gateway.requests().back();
     EXPECT_EQ(redeem.method, "POST");
@@ -189,7 +191,7 @@ TEST_F(SignInFixture, ARefusedCodeShowsItsPageAndPassesTheErrorOn) {
 TEST_F(SignInFixture, SilentAndMalformedRequestsDoNotEndTheWait) {
     auto result = start();
     EXPECT_NE(get(port(), "/%zz").find("Invalid request"), std::string::npos);
-    EXPECT_EQ(browserRequest(port(), "GARBAGE\r\n\r\n"), ""); // no target: closed without a reply
+    EXPECT_EQ(browserRequest(port(), "GARBAGE\r\n\r\n").find("200 OK"), std::string::npos); // no target
     EXPECT_NE(get(port(), "/?code=abc&state=" + state()).find("200 OK"), std::string::npos);
     EXPECT_EQ(result.get(), "tok-42");
 }
@@ -226,9 +228,9 @@ TEST(ZorvLoopbackHTTP, PageForm) {
               "auto;padding:28px;border-radius:16px;background:rgba(255,255,255,0.06);border:1px solid "
               "rgba(255,255,255,0.14)\">\n<h2 style=\"color:#123456;margin:0 0 12px 0\">T&lt;</h2>\n<p "
               "style=\"color:rgba(255,255,255,0.78);margin:0\">M&quot;&amp;</p>\n</div>\n</body>\n</html>");
-    auto turkish = ZorvLoopbackHTTP::pageResponse(ZorvLoopbackHTTP::Page::missingCode, ZorvLanguage::tr);
-    EXPECT_NE(turkish.find("Yetkilendirme kodu eksik"), std::string::npos);
-    EXPECT_NE(turkish.find("#ffb84d"), std::string::npos);
-    const auto body = turkish.substr(turkish.find("\r\n\r\n") + 4);
-    EXPECT_NE(turkish.find("Content-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos);
+    auto turkish = ZorvLoopbackHTTP::pageReply(ZorvLoopbackHTTP::Page::missingCode, ZorvLanguage::tr);
+    EXPECT_EQ(turkish.status, 400);
+    EXPECT_NE(turkish.html.find("Yetkilendirme kodu eksik"), std::string::npos);
+    EXPECT_NE(turkish.html.find("#ffb84d"), std::string::npos);
+    EXPECT_EQ(ZorvLoopbackHTTP::pageReply(ZorvLoopbackHTTP::Page::connected, ZorvLanguage::en).status, 200);
 }

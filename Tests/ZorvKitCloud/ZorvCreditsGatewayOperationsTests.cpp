@@ -1,9 +1,10 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/FakeCreditsGateway.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/FakeCreditsGateway.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -215,13 +216,76 @@ TEST_F(GatewayFixture, AnAddressThatDoesNotFormSendsNothing) {
     EXPECT_EQ(creditsError([&] { bad.deleteAppBudget("x", "t"); }).kind(), ZorvCreditsError::Kind::invalidGatewayURL);
 }
 
-// The token never travels in the clear to another machine, nor follows a redirect anywhere.
+// A session that only counts what it is asked to send.
+struct CountingSession : ZorvHTTPSession {
+    int sent = 0;
+    ZorvHTTPResponse send(const ZorvHTTPRequest&) override {
+        ++sent;
+        return {500, "", {}};
+    }
+};
+
+// Codes, verifiers and tokens never travel in the clear to another machine: with the gateway on plain
+// http elsewhere (here through VANTOREL_API_URL) every sign-in path is refused before a byte is sent,
+// and no page is opened.
+TEST_F(GatewayFixture, EverySignInPathRefusesAPlainHTTPGatewayBeforeSending) {
+    environment.set("VANTOREL_API_URL", "http://gateway.example/");
+    CountingSession session;
+    int opened = 0;
+    ZorvCreditsAccountManager plain(
+        folder / "plain", std::nullopt, std::nullopt, session, [&](const ZorvURL&) { ++opened; }, defaults);
+    const std::vector<std::pair<std::string, std::function<void()>>> paths = {
+        {"device code", [&] { plain.startDeviceSignIn("app"); }},
+        {"device poll", [&] { plain.pollDeviceSignIn("dc"); }},
+        {"connection code", [&] { plain.redeemConnectCode("code", "verifier"); }},
+        {"pasted token", [&] { plain.fetchProfile("secret"); }},
+        {"browser", [&] { plain.startOneClickSignIn("https://portal.example", 5, true, false); }},
+        {"budget", [&] { plain.saveAppBudget("app", 1, std::nullopt, std::nullopt, "secret"); }},
+    };
+    ZorvLanguage::setCurrent(ZorvLanguage::en);
+    for (const auto& [name, path] : paths) {
+        auto refused = creditsError(path);
+        EXPECT_EQ(refused.kind(), ZorvCreditsError::Kind::insecureAddress) << name;
+        EXPECT_EQ(refused.message(), "gateway.example") << name;
+        EXPECT_EQ(std::string(refused.what()), "Refused to connect to gateway.example without encryption. Use an "
+                                               "https address (plain http only reaches this computer).")
+            << name;
+    }
+    EXPECT_EQ(session.sent, 0);
+    EXPECT_EQ(opened, 0);
+
+    // A portal on plain http elsewhere is refused too, before the browser is asked to open it.
+    environment.set("VANTOREL_API_URL", "https://gateway.example");
+    EXPECT_EQ(creditsError([&] { plain.startOneClickSignIn("http://portal.example", 5, true, false); }).kind(),
+              ZorvCreditsError::Kind::insecureAddress);
+    EXPECT_EQ(opened, 0);
+
+    // Pages from the gateway open only when they are https, or http to this machine.
+    for (const auto& [address, opens] : std::vector<std::pair<std::string, bool>>{
+             {"https://portal.example/device", true},
+             {"http://127.0.0.1:9/device", true},
+             {"http://portal.example/device", false},
+             {"file:///etc/passwd", false},
+             {"javascript:alert(1)", false},
+         }) {
+        if (auto url = ZorvURL::parse(address)) {
+            EXPECT_EQ(plain.openInBrowser(*url), opens) << address;
+        } else {
+            EXPECT_FALSE(opens) << address;
+        }
+    }
+    EXPECT_EQ(opened, 2);
+
+    ZorvDeviceSignInStart device;
+    device.verificationURIComplete = "http://portal.example/device?code=1";
+    device.verificationURI = "https://portal.example/device";
+    EXPECT_EQ(device.verificationPage()->string(), "https://portal.example/device");
+    device.verificationURI = "ftp://portal.example/device";
+    EXPECT_FALSE(device.verificationPage());
+}
+
+// The token never follows a redirect anywhere.
 TEST_F(GatewayFixture, TheTokenStaysOnPrivateTransport) {
-    ZorvCreditsAccountManager plain(folder / "plain", std::nullopt, std::string("http://gateway.invalid"),
-                                    ZorvHTTPSession::shared(), nullptr, defaults);
-    auto refused = creditsError([&] { plain.fetchProfile("secret"); });
-    EXPECT_EQ(refused.kind(), ZorvCreditsError::Kind::serverError);
-    EXPECT_EQ(refused.status(), 0);
 
     FakeCreditsGateway elsewhere;
     elsewhere.reply("GET /v1/me", 200, profileReply);

@@ -1,7 +1,7 @@
-#include "ZorvKit/Cloud/ZorvCreditsError.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsRecords.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvKitCloud/ZorvCreditsError.hpp"
+#include "ZorvKitCloud/ZorvCreditsRecords.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>

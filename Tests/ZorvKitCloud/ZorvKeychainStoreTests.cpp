@@ -1,6 +1,6 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/ZorvKeychainStore.hpp"
+#include "ZorvKitCloud/ZorvKeychainStore.hpp"
 
 #include <chrono>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvWebPageAgentBridge.hpp"
+#include "ZorvKitCloud/ZorvWebPageAgentBridge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,16 @@ TEST(RiskyActionCheck, WholeWordsValuesAndMarkers) {
         {"e3", std::nullopt, "Confirm payment", true},
         {"e3", "Yanıtla", std::nullopt, true},
         {"e3", "Open settings", "Next", false},
+        // Turkish capitals: dotted İ and dotless I fold by the Turkic rules as well as by the default ones.
+        {"e5", "SİL", std::nullopt, true},
+        {"e5", "SİPARİŞ VER", std::nullopt, true},
+        {"e5", std::nullopt, "ŞİKAYET ET", true},
+        {"e5", "YANITLA", std::nullopt, true},
+        {"e5", "KALDIR", std::nullopt, true},
+        {"e5", "ÖDE", std::nullopt, true},
+        {"e5", "CONFIRM PAYMENT", std::nullopt, true},
+        {"e5", "SİLİNDİ", std::nullopt, false},
+        {"e5", "İLERİ", "DEVAM ET", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZorvWebPageAgentBridge::isRiskyAction(c.target, c.label, c.resolved), c.risky)

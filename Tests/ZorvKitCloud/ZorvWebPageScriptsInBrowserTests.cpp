@@ -1,4 +1,4 @@
-#include "ZorvKit/Cloud/ZorvWebPageAgentBridge.hpp"
+#include "ZorvKitCloud/ZorvWebPageAgentBridge.hpp"
 
 #include "ZorvKit/Support/HeadlessChromiumPage.hpp"
 
