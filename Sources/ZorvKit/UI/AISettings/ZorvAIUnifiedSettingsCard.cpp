@@ -24,6 +24,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -245,6 +246,10 @@ void ZorvAIUnifiedSettingsCard::setAPIKeyInput(const QString& text) {
 
 void ZorvAIUnifiedSettingsCard::setSearchQuery(const QString& text) {
     uiState_.searchQuery = text.toStdString();
+    // A query set by a caller shows in the field; a typed one is there already, cursor and all.
+    if (searchField_ != nullptr && searchField_->text() != text) {
+        searchField_->setText(text);
+    }
     if (searchClear_ != nullptr) {
         searchClear_->setVisible(!uiState_.searchQuery.empty());
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLayout;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace zorv {
@@ -151,6 +152,7 @@ private:
     QVBoxLayout* modelRows_ = nullptr;
     QLayout* categoryChips_ = nullptr;
     QWidget* searchClear_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
     // Every row of the all-models list as built, with the model it shows; the filter hides the others.
     std::vector<std::pair<ZorvUnifiedModelRowItem, QWidget*>> builtRows_;
     QWidget* rowsScroll_ = nullptr;

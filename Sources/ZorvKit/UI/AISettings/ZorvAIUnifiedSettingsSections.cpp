@@ -172,6 +172,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     modelRows_ = nullptr;
     categoryChips_ = nullptr;
     searchClear_ = nullptr;
+    searchField_ = nullptr;
     builtRows_.clear();
     rowsScroll_ = nullptr;
     rowsEmpty_ = nullptr;
@@ -191,6 +192,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     searchRow->addWidget(new ZorvSymbolView("magnifyingglass", 12, ZorvGlassTokens::textMuted));
     auto* field = new QLineEdit(QString::fromStdString(uiState_.searchQuery));
     field->setObjectName("modelSearch");
+    searchField_ = field;
     field->setPlaceholderText(QString::fromStdString(
         t("Search models (ChatGPT, Claude, Gemini, free…)", "Model ara (ChatGPT, Claude, Gemini, ücretsiz…)")));
     field->setFrame(false);

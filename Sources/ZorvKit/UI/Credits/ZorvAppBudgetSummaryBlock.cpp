@@ -59,8 +59,14 @@ QWidget* warningRow(const ZorvBudgetWarningModel& warning) {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(6);
-    row->addWidget(new ZorvSymbolView(warning.symbol, 11, warning.colour), 0, Qt::AlignTop);
-    row->addWidget(makeWrappingLabel(warning.message, zorvSystemFont(11), ZorvGlassTokens::textPrimary), 1);
+    auto* symbol = new ZorvSymbolView(warning.symbol, 11, warning.colour);
+    symbol->setContentsMargins(0, 1, 0, 0);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    // The text starts on the symbol's line: a wrapping label left to itself is centred in the height it
+    // guessed for a narrower width.
+    QLabel* message = makeWrappingLabel(warning.message, zorvSystemFont(11), ZorvGlassTokens::textPrimary);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(message, 1, Qt::AlignTop);
     return panel;
 }
 
