@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/InputText.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -88,24 +89,31 @@ std::optional<StatFields> parseStat(std::string_view text) {
     auto pgrp = number<int32_t>(field[5]);
     auto session = number<int32_t>(field[6]);
     auto tpgid = number<int32_t>(field[8]);
+    auto flags = number<uint32_t>(field[9]);
     auto utime = number<uint64_t>(field[14]);
     auto stime = number<uint64_t>(field[15]);
     auto threads = number<int64_t>(field[20]);
     auto start = number<uint64_t>(field[22]);
     auto rss = number<int64_t>(field[24]);
-    if (!ppid || !pgrp || !session || !tpgid || !utime || !stime || !threads || !start || !rss) {
+    if (!ppid || !pgrp || !session || !tpgid || !flags || !utime || !stime || !threads || !start || !rss) {
         return std::nullopt;
     }
     fields.ppid = *ppid;
     fields.pgrp = *pgrp;
     fields.session = *session;
     fields.tpgid = *tpgid;
+    fields.flags = *flags;
     fields.utime = *utime;
     fields.stime = *stime;
     fields.numThreads = *threads;
     fields.startTime = *start;
     fields.rssPages = *rss;
     return fields;
+}
+
+double boundedCPUShare(double percent, int64_t threads, double cores) {
+    const double usable = std::min(static_cast<double>(std::max<int64_t>(threads, 1)), std::max(cores, 1.0));
+    return std::min(percent, usable * 100.0);
 }
 
 StatusFields parseStatus(std::string_view text) {

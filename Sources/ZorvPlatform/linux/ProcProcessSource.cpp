@@ -3,6 +3,7 @@
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -36,6 +37,18 @@ double ticksPerSecond() {
         return ticks > 0 ? static_cast<double>(ticks) : 100.0;
     }();
     return value;
+}
+
+double onlineCores() {
+    static const double value = [] {
+        long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+        return cores > 0 ? static_cast<double>(cores) : 1.0;
+    }();
+    return value;
+}
+
+double cappedShare(double percent, int64_t threads) {
+    return procfs::boundedCPUShare(percent, threads, onlineCores());
 }
 
 int64_t pageSize() {
@@ -207,8 +220,9 @@ public:
             auto earlier = previous_.find(pid);
             if (previousTime_ && earlier != previous_.end() && earlier->second.startTime == stat.startTime &&
                 now > *previousTime_ && cpuTicks >= earlier->second.cpuTicks) {
-                row.cpuPercent =
-                    static_cast<double>(cpuTicks - earlier->second.cpuTicks) / hz / (now - *previousTime_) * 100.0;
+                row.cpuPercent = cappedShare(static_cast<double>(cpuTicks - earlier->second.cpuTicks) / hz /
+                                                 (now - *previousTime_) * 100.0,
+                                             stat.numThreads);
             }
 
             readings[pid] = Reading{stat.startTime, cpuTicks};
@@ -337,7 +351,8 @@ private:
         row.elapsedText = procfs::formatElapsed(bootSeconds > startSeconds ? bootSeconds - startSeconds : 0);
         const double age = now - static_cast<double>(stat.startTime) / hz;
         if (age > 0) {
-            row.cpuPercent = static_cast<double>(stat.utime + stat.stime) / hz / age * 100.0;
+            row.cpuPercent =
+                cappedShare(static_cast<double>(stat.utime + stat.stime) / hz / age * 100.0, stat.numThreads);
         }
         return row;
     }
