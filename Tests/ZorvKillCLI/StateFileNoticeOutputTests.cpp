@@ -162,3 +162,26 @@ TEST(ZorvKillStateFileNotices, AnActionWhoseLogCannotBeSavedKeepsItsStatusAndSay
     EXPECT_FALSE(fs::exists(stateFolder() / "state.json"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "planted")));
 }
+
+TEST(ZorvKillStateFileNotices, AnotherProgramHoldingTheLockDelaysTheReportOnlyBriefly) {
+    fs::remove_all(stateFolder());
+    fs::create_directories(stateFolder());
+    NamedSleeper sleeper;
+    // Another program of the same user holds the lock far longer than the tool waits.
+    zorv::testing::StartedProcesses holders;
+    const auto lock = stateFolder() / "state.json.lock";
+    holders.start("/usr/bin/flock", {"-x", lock.string(), "/bin/sleep", "60"});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return fs::exists(lock); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const auto started = std::chrono::steady_clock::now();
+    auto pause = runTool({"pause", sleeper.name()});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(pause.exitCode, 0) << "the act stands: " << pause.stderr;
+    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(sleeper.pid()) == 'T'; }));
+    EXPECT_TRUE(contains(pause.stdout, "Suspended " + sleeper.name())) << pause.stdout;
+    EXPECT_TRUE(contains(pause.stderr, "zorvkill: warning: the state file ")) << pause.stderr;
+    EXPECT_TRUE(contains(pause.stderr, "is held by another program")) << pause.stderr;
+    EXPECT_FALSE(fs::exists(stateFolder() / "state.json")) << "nothing was written without the lock";
+}
