@@ -266,8 +266,10 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
             segmentRow->addWidget(segment);
         }
         top->addWidget(segments);
-        auto addButton = [&](const QString& text, const QString& help, void (ZorvVersionAndLogsView::*action)()) {
+        auto addButton = [&](const char* symbol, const QString& text, const QString& help,
+                             void (ZorvVersionAndLogsView::*action)()) {
             auto* button = new ZorvButton(text, ZorvGlassButtonStyle{false});
+            button->setSymbol(symbol);
             if (!help.isEmpty()) {
                 button->setToolTip(help);
             }
@@ -275,14 +277,14 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
             top->addWidget(button);
             return button;
         };
-        addButton(QStringLiteral("↻"),
+        addButton("arrow.clockwise", QString(),
                   QString::fromStdString(zorvText("Refresh logs", "Logları yenile", {}, language_)),
                   &ZorvVersionAndLogsView::refresh);
-        copyButton_ = addButton(QString::fromStdString(zorvText("Copy", "Kopyala", {}, language_)), {},
+        copyButton_ = addButton("doc.on.doc", QString::fromStdString(zorvText("Copy", "Kopyala", {}, language_)), {},
                                 &ZorvVersionAndLogsView::copyLog);
-        addButton(QString::fromStdString(zorvText("Folder", "Klasör", {}, language_)), {},
+        addButton("folder", QString::fromStdString(zorvText("Folder", "Klasör", {}, language_)), {},
                   &ZorvVersionAndLogsView::revealLog);
-        addButton(QString::fromStdString(zorvText("Clear", "Temizle", {}, language_)), {},
+        addButton("trash", QString::fromStdString(zorvText("Clear", "Temizle", {}, language_)), {},
                   &ZorvVersionAndLogsView::clearLog);
         column->addLayout(top);
         entryList_ = new QVBoxLayout;
