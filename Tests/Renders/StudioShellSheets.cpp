@@ -74,7 +74,12 @@ private:
 
 // The window with everything it draws from. The view goes first, so nothing that reads the view
 // model outlives it.
-class StudioWindowScreen final : public app::StudioWindow {
+// Holds the fixture ahead of the window, so the window's command menu can be made from its view model.
+struct StudioFixtureHolder {
+    StudioFixture fixture_;
+};
+
+class StudioWindowScreen final : private StudioFixtureHolder, public app::StudioWindow {
 public:
     explicit StudioWindowScreen(app::KillSidebarTab tab, QSize size = defaultSize, bool focusSession = false,
                                 bool commands = false)
@@ -95,7 +100,6 @@ public:
     ~StudioWindowScreen() override { delete view_; }
 
 private:
-    StudioFixture fixture_;
     app::MainKillStudioView* view_ = nullptr;
 };
 
@@ -155,8 +159,9 @@ std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab) {
 }
 
 std::unique_ptr<QWidget> makeStudioMinimumWidthScreen() {
-    return std::make_unique<StudioWindowScreen>(app::KillSidebarTab::portsAndLocks,
-                                                app::StudioWindow::minimumContentSize);
+    return std::make_unique<StudioWindowScreen>(
+        app::KillSidebarTab::portsAndLocks,
+        QSize(app::StudioWindow::minimumContentSize.width(), app::StudioWindow::defaultSize.height()));
 }
 
 std::unique_ptr<QWidget> makeStudioEveryChipScreen() {

@@ -12,7 +12,8 @@ namespace zorv::testing {
 // fixture state, in the current language, at the window's default size, on the given tab.
 std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab);
 
-// The studio window at its minimum size (the narrow sidebar, the header's chips shortened).
+// The studio window at its minimum width and default height (the narrow sidebar, the header's chips
+// shortened).
 std::unique_ptr<QWidget> makeStudioMinimumWidthScreen();
 
 // The studio window with every header chip at once: troubled processes, virtual memory, the sensor's

@@ -25,9 +25,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 }
 
 std::vector<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
-    auto* reply = xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property,
-                                                                       XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-                                         nullptr);
+    auto* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
     std::vector<uint32_t> values;
     if (reply != nullptr && reply->format == 32) {
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -93,8 +92,7 @@ TEST(FloatingWindows, AsksForEveryWorkspaceAndTheTopLayerBeforeAndAfterMapping) 
     const xcb_atom_t modal = atom(desktop.connection, "_NET_WM_STATE_MODAL");
     const xcb_atom_t workspace = atom(desktop.connection, "_NET_WM_DESKTOP");
     // A state the window already asks for is kept.
-    xcb_change_property(desktop.connection, XCB_PROP_MODE_REPLACE, desktop.window, state, XCB_ATOM_ATOM, 32, 1,
-                        &modal);
+    xcb_change_property(desktop.connection, XCB_PROP_MODE_REPLACE, desktop.window, state, XCB_ATOM_ATOM, 32, 1, &modal);
     xcb_flush(desktop.connection);
 
     ASSERT_TRUE(floatingWindows::showOnEveryWorkspace(desktop.window));

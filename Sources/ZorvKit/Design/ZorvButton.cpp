@@ -103,6 +103,10 @@ QSize ZorvButton::minimumSizeHint() const {
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(fontOf(look));
     const qreal ellipsis = metrics.horizontalAdvance(QStringLiteral("…"));
+    if (text().isEmpty()) {
+        // A symbol alone cannot be shortened.
+        return sizeHint();
+    }
     return QSize(
         static_cast<int>(std::ceil(std::min(metrics.horizontalAdvance(text()), ellipsis) + 2 * look.horizontalPadding)),
         sizeHint().height());

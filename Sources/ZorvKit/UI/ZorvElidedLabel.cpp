@@ -58,8 +58,8 @@ QSize ZorvElidedLabel::sizeHint() const {
 
 QSize ZorvElidedLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(font());
-    const qreal shortest = std::min(metrics.horizontalAdvance(text()),
-                                    metrics.horizontalAdvance(text().left(2) + QChar(0x2026)));
+    const qreal shortest =
+        std::min(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(text().left(2) + QChar(0x2026)));
     const QMargins margins = contentsMargins();
     return {static_cast<int>(std::ceil(shortest)) + margins.left() + margins.right(),
             static_cast<int>(std::ceil(metrics.height())) + margins.top() + margins.bottom()};

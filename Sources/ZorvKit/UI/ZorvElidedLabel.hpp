@@ -45,7 +45,6 @@ private:
 
 // The same as `makePlainLabel`, shortened with "…" in `mode` when it has less room than its text.
 ZorvElidedLabel* makeElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour,
-                                 Qt::TextElideMode mode = Qt::ElideRight, int maxLines = 1,
-                                 QWidget* parent = nullptr);
+                                 Qt::TextElideMode mode = Qt::ElideRight, int maxLines = 1, QWidget* parent = nullptr);
 
 } // namespace zorv

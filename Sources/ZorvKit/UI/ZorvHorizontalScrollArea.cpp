@@ -19,6 +19,9 @@ ZorvHorizontalScrollArea::ZorvHorizontalScrollArea(QWidget* parent)
     setPalette(clear);
     viewport()->setPalette(clear);
     viewport()->setAutoFillBackground(false);
+    // Style rules set further up (the glass scroll bars) would otherwise give the viewport and the
+    // content the platform's light base.
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 }
 
 bool ZorvHorizontalScrollArea::overflows() const {

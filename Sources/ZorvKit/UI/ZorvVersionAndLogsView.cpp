@@ -241,9 +241,12 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
         column->setSpacing(12);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        top->addWidget(new ZorvCapsuleLabel(
+        auto* title = new ZorvCapsuleLabel(
             QString::fromStdString(zorvText("Rotating Runtime Logs", "Uygulama Çalışma Logları", {}, language_)),
-            titleLook("doc.text.magnifyingglass", std::nullopt)));
+            titleLook("doc.text.magnifyingglass", std::nullopt));
+        // In a narrow panel the title gives way ("…"), so the buttons keep their symbols and words.
+        title->setElidable(true);
+        top->addWidget(title);
         top->addStretch(1);
         auto* segments = new QWidget;
         segments->setFixedWidth(230);
@@ -270,6 +273,7 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
                              void (ZorvVersionAndLogsView::*action)()) {
             auto* button = new ZorvButton(text, ZorvGlassButtonStyle{false});
             button->setSymbol(symbol);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             if (!help.isEmpty()) {
                 button->setToolTip(help);
             }

@@ -85,8 +85,10 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
     layout->addLayout(brand);
 
     // The chips take the width left between brand and actions; short of room they end their texts
-    // with "…", and when even that is too wide the row scrolls sideways by wheel and drag.
+    // with "…" (and the actions' titles give way before a chip is cut), and when even that is too wide
+    // the row scrolls sideways by wheel and drag.
     auto* scroll = new ZorvHorizontalScrollArea(this);
+    chipScroll_ = scroll;
     scroll->setObjectName("studioHeaderChips");
     auto* chipHolder = new QWidget(scroll);
     chipHolder->setAutoFillBackground(false);
@@ -186,6 +188,9 @@ void StudioHeaderBar::rebuildChips() {
         widget->show();
         chipWidgets_.push_back(widget);
     }
+    // Every chip keeps at least its shortened width: the row asks for that much of the header.
+    chipRow_->invalidate();
+    chipScroll_->setMinimumWidth(chipRow_->parentWidget()->minimumSizeHint().width());
 }
 
 QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {

@@ -26,7 +26,7 @@ constexpr qreal badgeVerticalPadding = 2;
 
 constexpr qreal titleSize = 13;
 // The smallest size a long title (a long language, the narrow sidebar) is set in before it wraps.
-constexpr qreal smallestTitleSize = 11;
+constexpr qreal smallestTitleSize = 10.5;
 
 QFont titleFont(bool selected, qreal size = titleSize) {
     return zorvSystemFont(size, selected ? QFont::DemiBold : QFont::Medium);

@@ -29,7 +29,7 @@ public:
     QSize minimumSizeHint() const override;
 
     // How a title is set in a box of `width` by `height` points: whole at 13 points when it fits, else
-    // in a smaller size down to 11, else on two lines when the row is tall enough; only a title too
+    // in a smaller size down to 10.5, else on two lines when the row is tall enough; only a title too
     // long for that ends with "…".
     static FittedNavTitle fitTitle(const std::string& title, bool selected, qreal width, qreal height);
 
