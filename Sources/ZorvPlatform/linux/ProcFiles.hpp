@@ -30,6 +30,7 @@ struct StatFields {
     int32_t pgrp = 0;       // 5
     int32_t session = 0;    // 6
     int32_t tpgid = -1;     // 8
+    uint32_t flags = 0;     // 9, the kernel's PF_* flags
     uint64_t utime = 0;     // 14, clock ticks
     uint64_t stime = 0;     // 15, clock ticks
     int64_t numThreads = 0; // 20
@@ -41,6 +42,11 @@ struct StatFields {
 
 // None when the text is not a whole stat line. The task name may hold spaces and ")".
 std::optional<StatFields> parseStat(std::string_view text);
+
+// Whether the stat line's flags mark a kernel thread (PF_KTHREAD): no program, memory or descriptors of its own.
+constexpr bool isKernelThread(const StatFields& stat) {
+    return (stat.flags & 0x00200000u) != 0;
+}
 
 // The lines of /proc/[pid]/status we use; each is none when the line is missing.
 struct StatusFields {
