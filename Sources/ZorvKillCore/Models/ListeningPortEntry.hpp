@@ -16,6 +16,9 @@ struct ListeningPortEntry {
     std::string bindAddress; // before the endpoint's last colon: "*", "127.0.0.1", "[::1]"
     std::string endpoint;    // address and port as lsof prints them, without the state
     std::string state;       // "LISTEN"; "BOUND" for a UDP socket lsof gives no state; else empty
+    // When the owner started (clock ticks after boot), read just after the scan so an act on the row
+    // reaches that process only; 0 when unknown. Never printed or stored.
+    std::uint64_t startTime = 0;
 
     ListeningPortEntry() = default;
     ListeningPortEntry(std::int32_t pid, std::string processName, std::string executablePath, std::string protocolName,

@@ -3,6 +3,7 @@
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -410,6 +411,14 @@ std::optional<uint64_t> processStartTime(int32_t pid) {
         return std::nullopt;
     }
     return stat->startTime;
+}
+
+std::optional<double> processAgeSeconds(int32_t pid) {
+    const auto started = processStartTime(pid);
+    if (!started) {
+        return std::nullopt;
+    }
+    return std::max(0.0, secondsSinceBoot() - static_cast<double>(*started) / ticksPerSecond());
 }
 
 } // namespace zorv::platform

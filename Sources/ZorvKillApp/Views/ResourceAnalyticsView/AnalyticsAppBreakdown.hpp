@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppRowModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
 #include <QPixmap>
 #include <QWidget>
@@ -42,11 +43,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // The Kill button under a point, named by its app; none elsewhere.
+    std::optional<std::string> killButtonAt(QPointF position) const;
+    PaintedButtonPress killPress_;
     qreal rowHeight(int row) const;
     void paintRow(QPainter& painter, int row, const QRectF& box) const;
 
