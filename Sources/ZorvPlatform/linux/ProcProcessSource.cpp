@@ -544,4 +544,12 @@ std::optional<uint64_t> processStartTime(int32_t pid) {
     return stat->startTime;
 }
 
+std::optional<double> processAgeSeconds(int32_t pid) {
+    const auto started = processStartTime(pid);
+    if (!started) {
+        return std::nullopt;
+    }
+    return std::max(0.0, secondsSinceBoot() - static_cast<double>(*started) / ticksPerSecond());
+}
+
 } // namespace zorv::platform

@@ -75,7 +75,7 @@ TEST_F(KillStudioSelectionTest, AJumpChoosesTheTabThatListsTheProcessAndAnUnknow
     EXPECT_EQ(model.selectedPID(), 200);
 }
 
-TEST_F(KillStudioSelectionTest, TheSelectionEndsWithItsProcessWhileMarkedRowsStay) {
+TEST_F(KillStudioSelectionTest, TheSelectionAndTheMarksEndWithTheirProcess) {
     auto& model = make();
     model.selectProcess(process(200, "Player"));
     model.selectedPIDs.set({200, 100});
@@ -87,7 +87,8 @@ TEST_F(KillStudioSelectionTest, TheSelectionEndsWithItsProcessWhileMarkedRowsSta
 
     EXPECT_FALSE(model.selectedPID().has_value());
     EXPECT_FALSE(model.selectedDetail().has_value());
-    EXPECT_EQ(model.selectedPIDs(), (std::set<std::int32_t>{100, 200}));
+    // A mark never outlives its row: "Kill Selected" must not reach a later process under the id.
+    EXPECT_EQ(model.selectedPIDs(), (std::set<std::int32_t>{100}));
 }
 
 // Each list tab keeps its own search text: one typed on Running Apps does not filter All Processes,

@@ -183,9 +183,9 @@ QWidget* AutopsyAndWatchdogView::buildLeakCard() {
             line->addWidget(label(leak.currentText, monospaced(10), ZorvGlassTokens::textSecondary));
             auto* restart = button(display->restartText, ZorvPrimaryButtonStyle{});
             restart->setObjectName("restartLeaking");
-            const std::int32_t pid = leak.pid;
+            const ProcessIdentity process{leak.pid, leak.startTime, leak.appName};
             connect(restart, &QAbstractButton::clicked, this,
-                    [this, pid] { viewModel_.killByPID(pid, KillAction::killAndRelaunch); });
+                    [this, process] { viewModel_.killByPID(process, KillAction::killAndRelaunch); });
             line->addWidget(restart);
             stack.addWidget(rowBox);
         }

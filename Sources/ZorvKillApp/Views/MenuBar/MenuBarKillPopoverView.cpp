@@ -334,10 +334,10 @@ void MenuBarKillPopoverView::rebuildRows() {
 
 void MenuBarKillPopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (stale_) {
-        stale_ = false;
-        rebuild();
-    }
+    // Built afresh on every opening, whatever changed while it was hidden: a row never offers a
+    // process that has exited since.
+    stale_ = false;
+    rebuild();
     // Opening the popover brings its figures up to date at once.
     viewModel_.refreshNow();
 }

@@ -270,12 +270,29 @@ QMenu* FileLockUnlockerPanel::makeRowMenu(int row) {
 }
 
 bool FileLockUnlockerPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        rowPressed(mouse->position().toPoint(), mouse->button());
+    if (watched == list_->viewport() &&
+        buttonPress_.route(
+            *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+            [this](const QPoint& at, Qt::MouseButton button) { rowPressed(at, button); })) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<std::string> FileLockUnlockerPanel::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const FileLockOwnerEntry& owner = model_->rowAt(index.row());
+    const std::string row = owner.id + "/" + std::to_string(owner.startTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    if (button == Qt::LeftButton && unlockButtonRect(index.row()).contains(position)) {
+        return "unlock " + row;
+    }
+    return std::nullopt;
 }
 
 void FileLockUnlockerPanel::rowPressed(const QPoint& position, Qt::MouseButton button) {

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
 
 #include <QWidget>
@@ -49,6 +50,9 @@ protected:
 private:
     void refresh();
     void rowPressed(const QPoint& position, Qt::MouseButton button);
+    // The Unlock button (or the row's menu) under a point, named by the row; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
 
     KillStudioViewModel& viewModel_;
     DropZoneState& dropState_;

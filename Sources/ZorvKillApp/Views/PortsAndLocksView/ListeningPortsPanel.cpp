@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortRowDelegate.hpp"
@@ -235,9 +236,9 @@ QMenu* ListeningPortsPanel::makeRowMenu(int row) {
 
 bool ListeningPortsPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            rowPressed(mouse->position().toPoint(), mouse->button());
+        if (buttonPress_.route(
+                *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+                [this](const QPoint& at, Qt::MouseButton button) { rowPressed(at, button); })) {
             return true;
         }
         if (event->type() == QEvent::ToolTip) {
@@ -248,6 +249,22 @@ bool ListeningPortsPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<std::string> ListeningPortsPanel::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const ListeningPortEntry& entry = model_->rowAt(index.row());
+    const std::string row = entry.id + "/" + std::to_string(entry.startTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    if (button == Qt::LeftButton && freePortButtonRect(index.row()).contains(position)) {
+        return "free " + row;
+    }
+    return std::nullopt;
 }
 
 void ListeningPortsPanel::rowPressed(const QPoint& position, Qt::MouseButton button) {
@@ -279,9 +296,9 @@ bool ListeningPortsPanel::showTooltip(const QPoint& position, const QPoint& glob
     const PortRowDisplay row = delegate_->rowAt(index.row());
     const PortRowGeometry geometry = portRowGeometry(list_->visualRect(index), row);
     if (geometry.freeButton.contains(position)) {
-        QToolTip::showText(global, sp::qText(row.freeTooltip), list_->viewport());
+        QToolTip::showText(global, plainToolTip(sp::qText(row.freeTooltip)), list_->viewport());
     } else if (row.pathLine && position.y() > geometry.card.center().y() && position.x() > geometry.badge.right()) {
-        QToolTip::showText(global, sp::qText(row.pathTooltip), list_->viewport());
+        QToolTip::showText(global, plainToolTip(sp::qText(row.pathTooltip)), list_->viewport());
     } else {
         QToolTip::hideText();
     }

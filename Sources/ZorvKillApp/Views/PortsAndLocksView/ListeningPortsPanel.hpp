@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillCore/Models/ListeningPortEntry.hpp"
 
 #include <QWidget>
@@ -56,6 +57,9 @@ private:
     void refresh();
     void layOutHeader();
     void rowPressed(const QPoint& position, Qt::MouseButton button);
+    // The Free Port button (or the row's menu) under a point, named by the row; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
     bool showTooltip(const QPoint& position, const QPoint& global);
 
     KillStudioViewModel& viewModel_;

@@ -343,12 +343,31 @@ void ProcessListView::selectRow(int row) {
 }
 
 bool ProcessListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        cardPressed(mouse->position().toPoint(), mouse->button());
+    if (watched == list_->viewport() &&
+        buttonPress_.route(
+            *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+            [this](const QPoint& at, Qt::MouseButton button) { cardPressed(at, button); })) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<std::string> ProcessListView::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const ProcessEntry process = model_->processAt(index.row());
+    const std::string row = std::to_string(process.pid) + "/" + std::to_string(process.startTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    const ProcessRowCardModel card = delegate_->cardAt(index.row(), true);
+    const auto hit = processRowCardGeometry(list_->visualRect(index), card).hitAt(position, card);
+    if (button != Qt::LeftButton || hit == ProcessRowCardGeometry::Hit::none) {
+        return std::nullopt;
+    }
+    return std::to_string(static_cast<int>(hit)) + " " + row;
 }
 
 void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button) {

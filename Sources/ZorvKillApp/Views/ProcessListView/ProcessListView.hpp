@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
 #include <QWidget>
 #include <vector>
@@ -56,6 +57,9 @@ private:
     void keepKeyboardOnSelection();
     void refreshChrome();
     void cardPressed(const QPoint& position, Qt::MouseButton button);
+    // The drawn button (or the row's menu) under a point, named by the row's process; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
 
     KillStudioViewModel& viewModel_;
     ProcessListModel* model_ = nullptr;

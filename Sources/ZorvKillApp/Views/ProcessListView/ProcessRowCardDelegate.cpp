@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
@@ -336,7 +337,7 @@ bool ProcessRowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
         event->ignore();
         return true;
     }
-    QToolTip::showText(event->globalPos(), qText(*tip), view);
+    QToolTip::showText(event->globalPos(), plainToolTip(qText(*tip)), view);
     return true;
 }
 

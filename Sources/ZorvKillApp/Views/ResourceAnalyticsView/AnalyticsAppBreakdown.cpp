@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
@@ -310,23 +311,35 @@ void AnalyticsAppList::paintRow(QPainter& painter, int index, const QRectF& box)
     }
 }
 
-void AnalyticsAppList::mouseReleaseEvent(QMouseEvent* event) {
+std::optional<std::string> AnalyticsAppList::killButtonAt(QPointF position) const {
+    const int row = rowAt(position);
+    if (row < 0 || !killButtonRect(row).contains(position)) {
+        return std::nullopt;
+    }
+    return apps_[static_cast<std::size_t>(row)].appKey;
+}
+
+void AnalyticsAppList::mousePressEvent(QMouseEvent* event) {
+    killPress_.press(event->button() == Qt::LeftButton ? killButtonAt(event->position()) : std::nullopt);
     const int row = rowAt(event->position());
-    if (event->button() == Qt::LeftButton && row >= 0 && killButtonRect(row).contains(event->position())) {
+    if (row >= 0) {
+        setCurrentRow(row);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AnalyticsAppList::mouseReleaseEvent(QMouseEvent* event) {
+    // Only a release over the Kill button that was pressed kills, and only that app's processes.
+    const auto released =
+        killPress_.release(event->button() == Qt::LeftButton ? killButtonAt(event->position()) : std::nullopt);
+    const int row = rowAt(event->position());
+    if (released && row >= 0) {
         killRow(row);
     }
 }
 
 void AnalyticsAppList::killRow(int row) {
     viewModel_.killAllProcessesForAnalyticsApp(apps_[static_cast<std::size_t>(row)], KillAction::killTree);
-}
-
-void AnalyticsAppList::mousePressEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position());
-    if (row >= 0) {
-        setCurrentRow(row);
-    }
-    QWidget::mousePressEvent(event);
 }
 
 int AnalyticsAppList::currentRow() const {
@@ -511,7 +524,7 @@ bool AnalyticsAppList::event(QEvent* event) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, this);
+        QToolTip::showText(help->globalPos(), plainToolTip(tip), this);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppRowModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
 #include <QPixmap>
 #include <QWidget>
@@ -59,6 +60,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The Kill button under a point, named by its app; none elsewhere.
+    std::optional<std::string> killButtonAt(QPointF position) const;
+    PaintedButtonPress killPress_;
     qreal rowHeight(int row) const;
     void paintRow(QPainter& painter, int row, const QRectF& box) const;
     void showRow(int row);

@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
@@ -333,9 +334,9 @@ QMenu* StartupManagerView::makeRowMenu(int row) {
 
 bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            cardPressed(mouse->position().toPoint(), mouse->button());
+        if (buttonPress_.route(
+                *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+                [this](const QPoint& at, Qt::MouseButton button) { cardPressed(at, button); })) {
             return true;
         }
         if (event->type() == QEvent::ToolTip) {
@@ -346,12 +347,29 @@ bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
             if (tip.empty()) {
                 QToolTip::hideText();
             } else {
-                QToolTip::showText(help->globalPos(), sp::qText(tip), list_->viewport());
+                QToolTip::showText(help->globalPos(), plainToolTip(sp::qText(tip)), list_->viewport());
             }
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<std::string> StartupManagerView::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const StartupItem& item = model_->rowAt(index.row());
+    const std::string row = item.id + "/" + std::to_string(item.runningStartTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    const auto hit = cardGeometry(index.row()).hitAt(position, cardAt(index.row()));
+    if (button != Qt::LeftButton || hit == StartupItemRowCardGeometry::Hit::none) {
+        return std::nullopt;
+    }
+    return std::to_string(static_cast<int>(hit)) + " " + row;
 }
 
 void StartupManagerView::cardPressed(const QPoint& position, Qt::MouseButton button) {

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
 #include "ZorvKillCore/Models/StartupItem.hpp"
 
@@ -64,6 +65,9 @@ private:
     void refresh();
     void followInspector();
     void cardPressed(const QPoint& position, Qt::MouseButton button);
+    // The drawn button (or the row's menu) under a point, named by the item; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
     void runHit(int row, StartupItemRowCardGeometry::Hit hit);
 
     KillStudioViewModel& viewModel_;

@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/DropZoneState.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/FileLockUnlockerPanel.hpp"
@@ -31,9 +32,7 @@ namespace {
 using app::PortsAndLocksView;
 
 void click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)), button, button,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
+    testing::mouseClick(target, QPointF(at), button);
 }
 
 void trigger(QMenu* menu, const QString& title) {
@@ -144,6 +143,33 @@ TEST_F(PortsAndLocksViewTest, TheListPicksUpANewListenerWithoutRescanAndKeepsThe
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().size(), 5);
     menu->close();
+}
+
+TEST_F(PortsAndLocksViewTest, FreePortActsOnlyOnAReleaseOverTheButtonItWasPressedOn) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    auto& panel = view->portsPanel();
+    QWidget* viewport = panel.portList().viewport();
+    const QPointF first = panel.freePortButtonRect(0).center();
+    const QPointF second = panel.freePortButtonRect(1).center();
+    testing::mousePress(viewport, first);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());      // never on the press
+    testing::mouseRelease(viewport, second); // over another row's button
+    testing::mousePress(viewport, second);
+    testing::mouseRelease(viewport, QPointF(4, second.y())); // off the button
+    testing::mouseRelease(viewport, second);                 // no press of its own
+    testing::mousePress(viewport, second, Qt::RightButton);
+    testing::mouseRelease(viewport, first, Qt::RightButton); // the menu waits for a release on its row too
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(viewport->findChildren<QMenu*>().size() + view->findChildren<QMenu*>().size(), 0);
+
+    testing::mouseClick(viewport, second);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
 }
 
 TEST_F(PortsAndLocksViewTest, TheFilterNarrowsTheRowsAndTheRowMenuActs) {

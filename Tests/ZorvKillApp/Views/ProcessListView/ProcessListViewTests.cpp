@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
@@ -112,11 +113,7 @@ TEST_F(ProcessListViewTest, PressesAndHoverTextsFollowWhereTheCardsControlsAreDr
     ASSERT_NE(delegate, nullptr);
     const app::ProcessRowCardModel card = delegate->cardAt(0, true);
     const app::ProcessRowCardGeometry geometry = app::processRowCardGeometry(cards.visualRect(first), card);
-    const auto press = [&cards](QPointF at) {
-        QMouseEvent event(QEvent::MouseButtonPress, at, cards.viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cards.viewport(), &event);
-    };
+    const auto press = [&cards](QPointF at) { testing::mouseClick(cards.viewport(), at); };
 
     EXPECT_EQ(geometry.tooltipAt(geometry.killButton.center(), card),
               "Force kill (SIGKILL). Right-click row for more kill options.");

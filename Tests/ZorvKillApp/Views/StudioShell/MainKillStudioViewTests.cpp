@@ -22,13 +22,16 @@
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvLanguagePicker.hpp"
 #include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <chrono>
 #include <cstdlib>
@@ -219,6 +222,43 @@ TEST_F(MainKillStudioViewTest, AdministratorAlertOffersTheAdministratorKill) {
     ASSERT_EQ(fake->actions.size(), 2u);
     EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::adminForceKill, 500));
     EXPECT_EQ(studio.alerts().administrator(), nullptr);
+}
+
+TEST_F(MainKillStudioViewTest, BothAlertsShowAMarkedUpProcessNameAndUserAsWritten) {
+    auto& studio = open();
+    setConfirmBeforeKill(true);
+    ProcessEntry target = viewModel->snapshot().processes.front();
+    target.name = "<a href='x'>x</a>";
+    target.userName = "<b>root</b>";
+    viewModel->requestAction(KillAction::forceKill, target);
+    viewModel->pendingAdminEscalation.set(app::PendingProcessAction{target, KillAction::killTree});
+    settle();
+    const std::vector<std::pair<QMessageBox*, QString>> alerts{
+        {studio.alerts().confirmation(),
+         "Terminate <a href='x'>x</a> (PID 500)? Unsaved changes in that app may be lost."},
+        {studio.alerts().administrator(),
+         "<a href='x'>x</a> (PID 500) is owned by '<b>root</b>'. Retry with administrator authorization?"},
+    };
+    for (const auto& [box, message] : alerts) {
+        ASSERT_NE(box, nullptr);
+        SCOPED_TRACE(box->objectName().toStdString());
+        // Every label of the box shows its text as written: no link, no formatting.
+        const auto labels = box->findChildren<QLabel*>();
+        const auto informative =
+            std::find_if(labels.begin(), labels.end(), [&message](QLabel* label) { return label->text() == message; });
+        ASSERT_NE(informative, labels.end());
+        for (QLabel* label : labels) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            EXPECT_FALSE(label->openExternalLinks());
+        }
+    }
+    // Tooltips of outside text read back as the very characters.
+    for (const QString& text : {QStringLiteral("<a href='x'>x</a>"), QStringLiteral("a & b\n<i>c</i>")}) {
+        QTextDocument shown;
+        shown.setHtml(plainToolTip(text));
+        EXPECT_TRUE(Qt::mightBeRichText(plainToolTip(text)));
+        EXPECT_EQ(shown.toPlainText(), text);
+    }
 }
 
 TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
