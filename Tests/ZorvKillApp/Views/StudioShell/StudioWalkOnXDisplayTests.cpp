@@ -103,7 +103,8 @@ TEST_F(StudioOnXDisplay, AWalkThroughEveryTabMenuAndPanelPaintsEachWidgetWithOne
     panel.show();
     letItPaint();
     panel.hide();
-    app::MenuBarKillPopoverView popover(model, [] {}, [] {});
+    app::MenuBarKillPopoverView popover(
+        model, [] {}, [] {});
     popover.show();
     letItPaint();
     popover.hide();
@@ -120,17 +121,15 @@ TEST_F(StudioOnXDisplay, TheFloatingPanelAsksToBeOnEveryWorkspace) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const auto atom = [&](const char* name) {
         auto* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::string(name).size()), name),
-            nullptr);
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::string(name).size()), name), nullptr);
         const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
         return value;
     };
-    auto* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(panel.winId()), atom("_NET_WM_STATE"),
-                         XCB_ATOM_ATOM, 0, 32),
-        nullptr);
+    auto* reply = xcb_get_property_reply(connection,
+                                         xcb_get_property(connection, 0, static_cast<xcb_window_t>(panel.winId()),
+                                                          atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+                                         nullptr);
     ASSERT_NE(reply, nullptr);
     const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
     const std::vector<xcb_atom_t> shown(states, states + xcb_get_property_value_length(reply) / 4);
