@@ -52,7 +52,10 @@ protected:
             GTEST_SKIP() << "runs on a virtual X display of its own (ZORV_TEST_X_DISPLAY)";
         }
         ProcessEntry frozen = process(501, "stuck", ProcessKind::regularApp, ProcessHealthState::notResponding);
-        fake->nextSnapshot.processes = {process(500, "editor"), frozen};
+        // The app itself too: its inspector shows the actions it does not allow, disabled.
+        ProcessEntry own = process(502, "ZorvKill");
+        own.isOwnProcess = true;
+        fake->nextSnapshot.processes = {process(500, "editor"), frozen, own};
         fake->nextSnapshot.problematicCount = 1;
         paintWarnings().clear();
         previous = qInstallMessageHandler(recordPaintWarning);
@@ -75,6 +78,11 @@ TEST_F(StudioOnXDisplay, AWalkThroughEveryTabMenuAndPanelPaintsEachWidgetWithOne
     letItPaint();
     for (app::KillSidebarTab tab : app::allKillSidebarTabs) {
         model.selectedTab.set(tab);
+        letItPaint();
+    }
+    model.selectedTab.set(app::KillSidebarTab::allProcesses);
+    for (const ProcessEntry& entry : model.snapshot().processes) {
+        model.selectProcess(entry);
         letItPaint();
     }
     // Every menu of the menu bar, opened and closed as a user would.
