@@ -120,6 +120,10 @@ const std::vector<Screen>& screens() {
             {"process-inspector",
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
             {"process-inspector-cards", zorv::testing::makeProcessInspectorSheet},
+            // The list alone at its narrowest: chips scrolled, a row with every badge; an empty state a
+            // search caused.
+            {"process-list-narrow", [] { return zorv::testing::makeNarrowProcessListSheet(false); }},
+            {"process-list-search-empty", [] { return zorv::testing::makeNarrowProcessListSheet(true); }},
             {"process-menu", zorv::testing::makeProcessActionMenuSheet},
             // The ports and locks tab, and the startup manager with and without its file inspector.
             {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
@@ -137,6 +141,7 @@ const std::vector<Screen>& screens() {
             {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
             {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
             {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
+            {"autopsy-radar-menu", zorv::testing::makeThermalRadarMenuSheet},
             {"kill-history", zorv::testing::makeKillHistoryScreen},
             {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
             {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},

@@ -295,6 +295,7 @@ void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
             selectedDetail.set(std::nullopt);
         }
     }
+    followPortsWithPolling();
 }
 
 void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTriggerEvent>& events) {

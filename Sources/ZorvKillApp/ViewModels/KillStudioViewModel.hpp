@@ -102,6 +102,8 @@ public:
     Prop<KillSidebarTab> selectedTab{this, KillStudioProperty::selectedTab, KillSidebarTab::apps};
     Prop<ProcessSortMode> sortMode{this, KillStudioProperty::sortMode, ProcessSortMode::health};
     Prop<ProcessQuickFilter> quickFilter{this, KillStudioProperty::quickFilter, ProcessQuickFilter::all};
+    // The process search of the selected tab: each list tab keeps its own, so a text typed on one tab
+    // does not filter the next one (`selectedTab` changes swap it).
     Prop<std::string> searchQuery{this, KillStudioProperty::searchQuery};
     Prop<std::string> hudSearchQuery{this, KillStudioProperty::hudSearchQuery};
     Prop<std::optional<std::int32_t>> selectedPID{this, KillStudioProperty::selectedPID};
@@ -252,7 +254,9 @@ public:
     static constexpr std::chrono::milliseconds reloadStartupAfterKillDelay{300};
     void killStartupItemInstance(const StartupItem& item, KillAction action);
 
-    // Ports, file locks and the file-manager services.
+    // Ports, file locks and the file-manager services. While the ports tab is shown in the visible
+    // studio window, each refresh of the polling loop rescans the ports too, without the spinner, so
+    // a new listener shows up (and a closed one goes) without the rescan button.
     void refreshListeningPorts(Completion completion = {});
     std::vector<ListeningPortEntry> filteredListeningPorts() const;
     void chooseFileToUnlock();
@@ -330,6 +334,8 @@ public:
 
     // The process lists of the screens, computed afresh at every read.
     std::vector<ProcessEntry> filteredProcesses() const;
+    // The search text alone empties the selected tab's list: without it some process would show.
+    bool searchHidesEveryProcess() const;
     std::vector<ProcessEntry> hudFilteredProcesses() const;
     std::vector<ProcessEntry> problematicProcesses() const;
     std::vector<ProcessEntry> runningAppsForQuickAccess() const;
@@ -358,7 +364,13 @@ signals:
     void studioWindowReopenRequested();
 
 private:
-    void propertyDidChange(KillStudioProperty property) override { emit propertyChanged(property); }
+    void propertyDidChange(KillStudioProperty property) override {
+        if (property == KillStudioProperty::selectedTab) {
+            swapTabSearch();
+        }
+        emit propertyChanged(property);
+    }
+    void swapTabSearch();
 
     void applyDefaults();
     void registerHotkeys();
@@ -366,6 +378,8 @@ private:
     void scheduleNextPass(std::uint64_t generation);
     KillStudioRefreshInputs refreshInputs() const;
     void publish(const KillStudioRefreshResult& result);
+    void scanListeningPorts(bool showsProgress, Completion completion);
+    void followPortsWithPolling();
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
     // Writes a CSV through the save panel and reports it; nothing happens when the panel is cancelled.
     void exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
@@ -383,6 +397,10 @@ private:
     Executor& executor_;
 
     bool quickKillPanelVisible_ = false;
+    // The search texts of the tabs not shown, and the tab whose text `searchQuery` holds.
+    std::map<KillSidebarTab, std::string> searchByTab_;
+    KillSidebarTab searchTab_ = KillSidebarTab::apps;
+    int portScansUnderWay_ = 0;        // the polling loop adds no port scan while one runs
     ScheduledWork pollTimer_;          // the loop's one pending wake
     std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself
     ScheduledWork toastDismissal_;     // the pending toast dismissal
