@@ -187,6 +187,10 @@ TEST(ZorvSidebarTitlebarClearance, PadsTheSidebarBelowTheWindowButtons) {
     QWidget sidebar;
     new QVBoxLayout(&sidebar);
     zorv::applySidebarTitlebarClearance(sidebar, store, 6);
+    // The window manager's frame holds the buttons: only the margin and the extra are kept.
+    EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 22);
+    // Buttons inside the window push the sidebar below them, and it follows every change.
+    store->setMetrics({84, 26, 23, 37, false});
     EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 43);
     store->setMetrics({16, 26, 0, 16, true});
     EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 22);
