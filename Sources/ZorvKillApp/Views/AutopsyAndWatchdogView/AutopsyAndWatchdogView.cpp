@@ -99,17 +99,12 @@ void AutopsyAndWatchdogView::showEvent(QShowEvent* event) {
 void AutopsyAndWatchdogView::propertyChanged(KillStudioProperty property) {
     switch (property) {
     case KillStudioProperty::language:
-        thermal_->follow();
         for (RebuildingSection* section : {focus_, leak_, autoFreeze_, watchdog_, crash_}) {
             if (section != nullptr) {
                 section->rebuild();
             }
         }
         followInspectedReport();
-        break;
-    case KillStudioProperty::snapshot:
-    case KillStudioProperty::thermalBattery:
-        thermal_->follow();
         break;
     case KillStudioProperty::focusProfiles:
     case KillStudioProperty::activeFocusSession:

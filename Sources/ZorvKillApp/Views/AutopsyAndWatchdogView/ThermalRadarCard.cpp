@@ -106,6 +106,12 @@ ThermalRadarCard::ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* pare
     card->setObjectName("thermalRadarCard");
     outer->addWidget(card);
     follow();
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
+        if (property == KillStudioProperty::snapshot || property == KillStudioProperty::thermalBattery ||
+            property == KillStudioProperty::language) {
+            follow();
+        }
+    });
 }
 
 QWidget* ThermalRadarCard::buildHead() {
@@ -160,8 +166,9 @@ void ThermalRadarCard::followConsumers(const ThermalRadarDisplay& display, const
     // Rows whose process left the top consumers go; the others are reused in the new order.
     std::vector<ConsumerRow*> kept;
     for (ConsumerRow* row : rows_) {
-        const bool stays = std::any_of(consumers.begin(), consumers.end(),
-                                       [row](const ProcessEntry& process) { return sameProcess(process, row->process()); });
+        const bool stays = std::any_of(consumers.begin(), consumers.end(), [row](const ProcessEntry& process) {
+            return sameProcess(process, row->process());
+        });
         if (stays) {
             kept.push_back(row);
         } else {

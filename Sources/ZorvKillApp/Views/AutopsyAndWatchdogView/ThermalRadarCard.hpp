@@ -27,7 +27,8 @@ class ThermalRadarCard final : public QWidget {
 public:
     ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
 
-    // Reads the view model's thermal reading and top consumers again.
+    // Reads the view model's thermal reading and top consumers again; the card does so by itself on
+    // every new snapshot, reading and language.
     void follow();
 
     // The consumer row widgets, top first.

@@ -129,6 +129,8 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     list_ = screen::cardList("processCards", model_, delegate_, this, this);
     list_->setMouseTracking(true);
     list_->setContentsMargins(0, 11, 0, 11);
+    // Cards are as wide as the list; their heights differ, so the list must not offer to scroll sideways.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     screen::CardListKeyActions keys;
     keys.activate = [this](int row) { selectRow(row); };
     keys.moved = [this](int row) { selectRow(row); };

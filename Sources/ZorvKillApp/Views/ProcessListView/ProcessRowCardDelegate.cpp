@@ -191,16 +191,26 @@ void paintNameLine(QPainter& painter, const ProcessRowCardModel& card, const Pro
     }
 }
 
+// PID, user and children at their full width while the line has room; on a card too narrow for them
+// they too are cut short (and the ones after a cut are left out), so nothing runs into the figures.
 void paintIdentityLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
     qreal x = left.x();
-    x += paintText(painter, {x, left.y()}, qText(card.pidText), monospaced(11, QFont::Medium),
-                   ZorvGlassTokens::textSecondary) +
-         6;
-    x += paintText(painter, {x, left.y()}, qText(card.userName), monospaced(11), card.userColour) + 6;
+    const auto item = [&](const std::string& text, const QFont& font, const ZorvColor& ink) {
+        const qreal room = maxRight - x;
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(qText(text)) + 1;
+        if (room < std::min<qreal>(natural, 24)) {
+            x = maxRight;
+            return;
+        }
+        paintText(painter, {x, left.y()}, qText(text), font, ink, std::min(natural, room));
+        x = natural > room ? maxRight : x + natural + 5;
+    };
+    item(card.pidText, monospaced(11, QFont::Medium), ZorvGlassTokens::textSecondary);
+    item(card.userName, monospaced(11), card.userColour);
     if (card.childText) {
-        x += paintText(painter, {x, left.y()}, qText(*card.childText), monospaced(11), ZorvGlassTokens::textMuted) + 6;
+        item(*card.childText, monospaced(11), ZorvGlassTokens::textMuted);
     }
-    if (card.detailText && maxRight > x) {
+    if (card.detailText && maxRight - x >= 12) {
         paintText(painter, {x, left.y()}, qText(*card.detailText), zorvSystemFont(11), card.detailColour, maxRight - x);
     }
 }

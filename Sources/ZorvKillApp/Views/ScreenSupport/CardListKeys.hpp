@@ -14,11 +14,11 @@ namespace zorv::app::screen {
 // What the keys do on one list of painted cards; each action gets the row the keyboard is on and may
 // be left empty. A destructive act belongs to `remove` (Delete), never to `activate` (Enter).
 struct CardListKeyActions {
-    std::function<void(int row)> activate;   // Enter or Return
-    std::function<void(int row)> remove;     // Delete: the row's kill, asked for as its button asks
-    std::function<void(int row)> toggle;     // Space
-    std::function<QMenu*(int row)> menu;     // the Menu key or Shift+F10; the caller's menu, deleted on close
-    std::function<void(int row)> moved;      // the arrows, Home, End or the page keys moved to `row`
+    std::function<void(int row)> activate; // Enter or Return
+    std::function<void(int row)> remove;   // Delete: the row's kill, asked for as its button asks
+    std::function<void(int row)> toggle;   // Space
+    std::function<QMenu*(int row)> menu;   // the Menu key or Shift+F10; the caller's menu, deleted on close
+    std::function<void(int row)> moved;    // the arrows, Home, End or the page keys moved to `row`
 };
 
 // Makes a list of painted cards usable from the keyboard: it takes focus, the arrows, Home, End and
