@@ -86,9 +86,31 @@ void ZorvButton::setSymbol(std::string symbolName) {
     update();
 }
 
-// The glyph's width and the gap after it; nothing without a symbol.
+void ZorvButton::setBusy(bool busy) {
+    if (busy == busy_) {
+        return;
+    }
+    busy_ = busy;
+    if (busy_ && busyTimer_ == nullptr) {
+        busyTimer_ = new QTimer(this);
+        busyTimer_->setInterval(50);
+        connect(busyTimer_, &QTimer::timeout, this, [this] {
+            busyAngle_ = (busyAngle_ + 30) % 360;
+            update();
+        });
+    }
+    if (busy_) {
+        busyTimer_->start();
+    } else if (busyTimer_ != nullptr) {
+        busyTimer_->stop();
+    }
+    updateGeometry();
+    update();
+}
+
+// The glyph's width and the gap after it; nothing without a symbol or the busy arc.
 qreal ZorvButton::symbolRoom(const QFontMetricsF& metrics) const {
-    return symbol_.empty() ? 0 : metrics.height() * 0.9 + (text().isEmpty() ? 0 : 5);
+    return symbol_.empty() && !busy_ ? 0 : metrics.height() * 0.9 + (text().isEmpty() ? 0 : 5);
 }
 
 QSize ZorvButton::sizeHint() const {
@@ -159,8 +181,19 @@ void ZorvButton::paintEvent(QPaintEvent*) {
         // Symbol and label are centred together.
         const qreal glyph = metrics.height() * 0.9;
         const qreal left = label.center().x() - (room + metrics.horizontalAdvance(text())) / 2;
-        paintSymbolGlyph(painter, QRectF(left, label.center().y() - glyph / 2, glyph, glyph), symbol_,
-                         toQColor(look.textColour));
+        const QRectF box(left, label.center().y() - glyph / 2, glyph, glyph);
+        if (busy_) {
+            const qreal line = std::max<qreal>(1.5, glyph * 0.14);
+            const QRectF ring = box.adjusted(line, line, -line, -line);
+            painter.save();
+            painter.setPen(QPen(toQColor(look.textColour.withOpacity(look.textColour.opacity * 0.25)), line));
+            painter.drawEllipse(ring);
+            painter.setPen(QPen(toQColor(look.textColour), line, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(ring, -busyAngle_ * 16, 100 * 16);
+            painter.restore();
+        } else {
+            paintSymbolGlyph(painter, box, symbol_, toQColor(look.textColour));
+        }
         label.setLeft(left + room);
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
         return;

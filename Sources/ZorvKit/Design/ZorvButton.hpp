@@ -3,6 +3,7 @@
 #include "ZorvKit/Design/ZorvButtonStyle.hpp"
 
 #include <QAbstractButton>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <string>
 
@@ -25,6 +26,10 @@ public:
     // narrow for both, the label keeps the room and the symbol is left out.
     void setSymbol(std::string symbolName);
     const std::string& symbol() const { return symbol_; }
+    // While busy a small turning arc takes the symbol's place inside the button (room is kept for it
+    // even without a symbol), in the label's colour.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
 
     // The look painted now: the pressed and released looks blended by the eased progress of the
     // pressed-state change (0 released, 1 pressed); the faded look while the button is disabled.
@@ -46,6 +51,9 @@ private:
 
     ZorvButtonStyle style_;
     std::string symbol_;
+    bool busy_ = false;
+    int busyAngle_ = 0;
+    QTimer* busyTimer_ = nullptr; // made when first busy
     QVariantAnimation transition_;
     bool towardsPressed_ = false;
     qreal pressProgress_ = 0;
