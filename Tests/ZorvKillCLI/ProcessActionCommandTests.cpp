@@ -10,6 +10,7 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -94,7 +95,7 @@ TEST(ZorvKillProcessCommands, PauseResumeAndThrottleActOnEveryMatchAndLogEach) {
     ASSERT_EQ(runTool({"brake", sleepers.name()}).exitCode, 0);
     for (auto pid : sleepers.pids()) {
         for (int nice : zorv::testing::threadNiceValues(pid)) {
-            EXPECT_EQ(nice, 15);
+            EXPECT_EQ(nice, std::max(15, zorv::testing::ownNiceValue())); // a nicer runner's children keep theirs
         }
     }
     EXPECT_EQ(killLog().size(), 5u);

@@ -19,6 +19,9 @@ struct ListeningPortEntry {
     // Another user's socket whose process this program may not see: `pid` 0, `processName`
     // `hiddenOwnerName`, no path. Nothing here can end it; an administrator can.
     bool ownerHidden = false;
+    // When the owner started (clock ticks after boot), read just after the scan so an act on the row
+    // reaches that process only; 0 when unknown. Never printed or stored.
+    std::uint64_t startTime = 0;
 
     static constexpr const char* hiddenOwnerName = "another user";
 

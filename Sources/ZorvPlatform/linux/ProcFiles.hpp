@@ -47,6 +47,11 @@ std::optional<StatFields> parseStat(std::string_view text);
 // signals and priority changes sent to it.
 inline constexpr uint32_t kernelThreadFlag = 0x00200000;
 
+// Whether the stat line's flags mark a kernel thread: no program, memory or descriptors of its own.
+constexpr bool isKernelThread(const StatFields& stat) {
+    return (stat.flags & kernelThreadFlag) != 0;
+}
+
 // The lines of /proc/[pid]/status we use; each is none when the line is missing.
 struct StatusFields {
     std::optional<uint32_t> effectiveUid;
