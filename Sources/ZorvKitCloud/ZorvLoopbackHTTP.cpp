@@ -6,6 +6,7 @@
 #include "ZorvKitCloud/ZorvCreditsError.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <httplib.h>
@@ -157,6 +158,7 @@ struct CallbackServer::Shared {
 struct CallbackServer::Running {
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> finished = false;
 };
 
 CallbackServer::CallbackServer(std::string expectedState, ZorvLanguage language)
@@ -177,7 +179,14 @@ CallbackServer::CallbackServer(std::string expectedState, ZorvLanguage language)
             zorvText("Could not bind loopback callback port.", "Yerel geri çağrı portu bağlanamadı.", {}, language));
     }
     port_ = static_cast<std::uint16_t>(port);
-    running_->thread = std::thread([&server] { server.listen_after_bind(); });
+    running_->thread = std::thread([running = running_.get()] {
+        running->server.listen_after_bind();
+        running->finished = true;
+    });
+    // A stop before the server runs would be lost, so the listener is running before anyone can stop it.
+    for (int attempt = 0; attempt < 2000 && !server.is_running() && !running_->finished; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 CallbackServer::~CallbackServer() {
@@ -186,7 +195,15 @@ CallbackServer::~CallbackServer() {
         shared_->closing = true;
         shared_->changed.notify_all();
     }
-    running_->server.stop();
+    // Stopped once it runs: a stop that came before it ran would leave it running.
+    bool stopped = false;
+    while (!running_->finished) {
+        if (!stopped && running_->server.is_running()) {
+            running_->server.stop();
+            stopped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (running_->thread.joinable()) {
         running_->thread.join();
     }

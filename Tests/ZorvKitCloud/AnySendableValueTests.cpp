@@ -98,7 +98,7 @@ TEST(AnySendableValue, NumbersPrintWholeAndExactAtEveryMagnitude) {
         ASSERT_TRUE(shown);
         EXPECT_EQ(*shown, text);
         if (number != 0) {
-            EXPECT_EQ(std::stod(*shown), number); // reads back as the same double
+            EXPECT_EQ(std::strtod(shown->c_str(), nullptr), number); // reads back as the same double
         }
     }
     // The largest magnitudes: every digit, and only digits.
@@ -107,7 +107,7 @@ TEST(AnySendableValue, NumbersPrintWholeAndExactAtEveryMagnitude) {
         const auto digits = shown.substr(shown.starts_with('-') ? 1 : 0);
         EXPECT_EQ(digits.size(), static_cast<std::size_t>(std::floor(std::log10(std::fabs(number)))) + 1) << shown;
         EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << shown;
-        EXPECT_EQ(std::stod(shown), number);
+        EXPECT_EQ(std::strtod(shown.c_str(), nullptr), number);
     }
 }
 

@@ -274,15 +274,18 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     ASSERT_NE(search, nullptr);
     search->setFocus();
     const auto rowsBefore = view->findChildren<ZorvTileButton*>();
-    type(search, "gpt");
+    const auto rows = view->allRows();
+    ASSERT_FALSE(rows.empty());
+    const QString query = QString::fromStdString(rows.front().displayName).left(3);
+    type(search, query);
     settle();
     EXPECT_EQ(focusedField(), search);
-    EXPECT_EQ(search->text(), "gpt");
+    EXPECT_EQ(search->text(), query);
     const auto rowsAfter = view->findChildren<ZorvTileButton*>();
     EXPECT_EQ(rowsAfter, rowsBefore) << "no row was made anew";
     std::size_t shown = 0;
-    for (const auto& row : view->allRows()) {
-        shown += row.matches(view->uiState().selectedCategory, "gpt") ? 1 : 0;
+    for (const auto& row : rows) {
+        shown += row.matches(view->uiState().selectedCategory, query.toStdString()) ? 1 : 0;
     }
     auto* list = view->findChild<QScrollArea*>();
     ASSERT_NE(list, nullptr);
@@ -300,7 +303,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     auto* field = focusedField();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->objectName(), "modelSearch");
-    EXPECT_EQ(field->text(), "gpt");
+    EXPECT_EQ(field->text(), query);
     EXPECT_EQ(field->cursorPosition(), 1);
     delete view;
 }
