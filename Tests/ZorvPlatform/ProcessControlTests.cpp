@@ -122,3 +122,30 @@ TEST(ProcessControl, KillProgramCommandIsTheProgramTheSignalAndTheIds) {
     EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::terminate), (Command{"/bin/kill", "-15", "77"}));
     EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::stop), (Command{"/bin/kill", "-19", "77"}));
 }
+
+TEST(ProcessControl, AnExitedProcessTakesNoSignalAndKernelThreadsAreToldApart) {
+    StartedProcesses processes;
+    // The shell starts a child and becomes a program that never collects it.
+    const auto parent = processes.startShell("/bin/true & exec /bin/sleep 30");
+    std::int32_t zombie = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto child : childPIDs(parent)) {
+            if (processStateLetter(child) == 'Z') {
+                zombie = child;
+                return true;
+            }
+        }
+        return false;
+    }));
+    auto control = platform::makeProcessControl();
+    EXPECT_TRUE(control->isAlive(zombie)) << "it exists until it is collected";
+    EXPECT_EQ(control->sendSignal(zombie, ProcessSignal::kill, 0).errorNumber, ESRCH);
+    EXPECT_EQ(control->sendSignal(zombie, ProcessSignal::stop, 0).errorNumber, ESRCH);
+
+    EXPECT_FALSE(control->isKernelThread(parent));
+    EXPECT_FALSE(control->isKernelThread(zombie));
+    EXPECT_FALSE(control->isKernelThread(::getpid()));
+    if (const auto name = processStateLetter(2) != '\0' ? taskName(2) : std::string(); name == "kthreadd") {
+        EXPECT_TRUE(control->isKernelThread(2));
+    }
+}

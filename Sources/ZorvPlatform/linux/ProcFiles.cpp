@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/InputText.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -103,6 +104,11 @@ std::optional<StatFields> parseStat(std::string_view text) {
     fields.startTime = *start;
     fields.rssPages = *rss;
     return fields;
+}
+
+double boundedCPUShare(double percent, int64_t threads, double cores) {
+    const double usable = std::min(static_cast<double>(std::max<int64_t>(threads, 1)), std::max(cores, 1.0));
+    return std::min(percent, usable * 100.0);
 }
 
 StatusFields parseStatus(std::string_view text) {

@@ -3,6 +3,7 @@
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -47,6 +48,18 @@ double ticksPerSecond() {
         return ticks > 0 ? static_cast<double>(ticks) : 100.0;
     }();
     return value;
+}
+
+double onlineCores() {
+    static const double value = [] {
+        long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+        return cores > 0 ? static_cast<double>(cores) : 1.0;
+    }();
+    return value;
+}
+
+double cappedShare(double percent, int64_t threads) {
+    return procfs::boundedCPUShare(percent, threads, onlineCores());
 }
 
 int64_t pageSize() {
@@ -256,7 +269,9 @@ public:
             Remembered& earlier = found->second;
             const bool sameProcess = !isNew && earlier.startTime == stat.startTime;
             if (hadPass && sameProcess && now > *previousTime_ && cpuTicks >= earlier.cpuTicks) {
-                row.cpuPercent = static_cast<double>(cpuTicks - earlier.cpuTicks) / hz / (now - *previousTime_) * 100.0;
+                row.cpuPercent = cappedShare(static_cast<double>(cpuTicks - earlier.cpuTicks) / hz /
+                                                 (now - *previousTime_) * 100.0,
+                                             stat.numThreads);
             }
             const bool unchanged = sameProcess && earlier.statHash == statHash;
             if (!unchanged) {
@@ -469,7 +484,8 @@ private:
         row.elapsedText = procfs::formatElapsed(bootSeconds > startSeconds ? bootSeconds - startSeconds : 0);
         const double age = now - static_cast<double>(stat.startTime) / hz;
         if (age > 0) {
-            row.cpuPercent = static_cast<double>(stat.utime + stat.stime) / hz / age * 100.0;
+            row.cpuPercent =
+                cappedShare(static_cast<double>(stat.utime + stat.stime) / hz / age * 100.0, stat.numThreads);
         }
         return row;
     }
@@ -539,6 +555,14 @@ std::optional<uint64_t> processStartTime(int32_t pid) {
         return std::nullopt;
     }
     return stat->startTime;
+}
+
+std::optional<double> processAgeSeconds(int32_t pid) {
+    const auto started = processStartTime(pid);
+    if (!started) {
+        return std::nullopt;
+    }
+    return std::max(0.0, secondsSinceBoot() - static_cast<double>(*started) / ticksPerSecond());
 }
 
 } // namespace zorv::platform

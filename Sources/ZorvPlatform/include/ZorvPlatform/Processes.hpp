@@ -133,4 +133,8 @@ std::shared_ptr<ProcessSource> makeProcessSource();
 // with the table's `startTime` before acting on a process chosen earlier: process ids are reused.
 std::optional<uint64_t> processStartTime(int32_t pid);
 
+// How many seconds ago the live process started; none when it does not exist. For telling whether a
+// process was already running when an outside request naming it by id was written.
+std::optional<double> processAgeSeconds(int32_t pid);
+
 } // namespace zorv::platform
