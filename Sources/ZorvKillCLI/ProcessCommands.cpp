@@ -58,7 +58,7 @@ int ZorvKillCLI::runKillFrozen(Console& console, bool jsonMode) {
 }
 
 int ZorvKillCLI::runProcessAction(Console& console, const std::string& target, KillAction action, bool jsonMode) {
-    return processActionIn(console, target, action, jsonMode, takeFreshSnapshot());
+    return processActionIn(console, target, action, jsonMode, takeActSnapshot());
 }
 
 int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot) {

@@ -690,9 +690,26 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
 }
 
 std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCounters) {
+    return listEntries({.owners = false, .usage = true, .disk = withDiskCounters});
+}
+
+ProcessSnapshot ProcessSnapshotService::actSnapshot() {
+    ProcessSnapshot snapshot;
+    snapshot.timestamp = std::chrono::system_clock::now();
+    snapshot.processes = listEntries({.owners = true, .usage = false, .disk = false});
+    try {
+        auto memory = platform::host::memory();
+        snapshot.totalMemoryBytes = memory.totalBytes;
+        snapshot.usedMemoryBytes = std::clamp<std::int64_t>(memory.usedBytes.value_or(0), 0, memory.totalBytes);
+    } catch (...) {
+    }
+    return snapshot;
+}
+
+std::vector<ProcessEntry> ProcessSnapshotService::listEntries(ListingReads reads) {
     std::vector<platform::ProcessTableRow> rows;
     try {
-        if (auto table = processes_->readTableWithoutOwners()) {
+        if (auto table = reads.owners ? processes_->readTable() : processes_->readTableWithoutOwners()) {
             rows = std::move(*table);
         }
     } catch (...) {
@@ -705,6 +722,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCoun
         apps.clear();
     }
     const std::int32_t ownPID = platform::host::ownProcessID();
+    const std::uint32_t ownUID = platform::host::ownUserID();
     std::vector<ProcessEntry> entries;
     entries.reserve(rows.size());
     for (auto& row : rows) {
@@ -723,11 +741,12 @@ std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCoun
         try {
             path = processes_->executablePath(row.pid);
             task = processes_->taskInfo(row.pid);
-            usage =
-                withDiskCounters ? processes_->resourceUsage(row.pid) : processes_->resourceUsageWithoutDisk(row.pid);
+            if (reads.usage) {
+                usage = reads.disk ? processes_->resourceUsage(row.pid) : processes_->resourceUsageWithoutDisk(row.pid);
+            }
         } catch (...) {
         }
-        nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
         if (usage && usage->footprintBytes != 0) {
             entry.memoryBytes = usage->footprintBytes;
         } else if (task) {
@@ -738,14 +757,20 @@ std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCoun
         entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
         if (usage) {
             entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
-            entry.diskReadBytes = withDiskCounters ? heldToInt64(usage->diskReadBytes) : 0;
-            entry.diskWriteBytes = withDiskCounters ? heldToInt64(usage->diskWriteBytes) : 0;
+            entry.diskReadBytes = reads.disk ? heldToInt64(usage->diskReadBytes) : 0;
+            entry.diskWriteBytes = reads.disk ? heldToInt64(usage->diskWriteBytes) : 0;
             entry.energyWakeups = usage->wakeups;
         } else if (task) {
             entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;
         }
         entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
         entry.isOwnProcess = row.pid == ownPID;
+        if (reads.owners) {
+            entry.isOwnedByCurrentUser = row.uid == ownUID;
+            entry.isCriticalSystemProcess =
+                row.pid == 0 || row.pid == 1 ||
+                platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
+        }
         entries.push_back(ProcessEntry::make(std::move(entry)));
     }
     return entries;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -29,6 +30,16 @@ double secondsSinceBoot() {
     timespec now{};
     ::syscall(SYS_clock_gettime, CLOCK_BOOTTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// "/proc/<pid>/<file>" in `path`.
+const char* wholeEntryPath(char (&path)[64], int32_t pid, std::string_view file) {
+    char relative[48];
+    entryPath(relative, pid, file);
+    std::memcpy(path, "/proc/", 6);
+    std::strncpy(path + 6, relative, sizeof(path) - 7);
+    path[sizeof(path) - 1] = '\0';
+    return path;
 }
 
 double ticksPerSecond() {
@@ -112,10 +123,12 @@ struct Figures {
     uint32_t effectiveUid = 0;
 };
 
-// A process's stat line; none when it is gone.
+// A process's stat line; none when it is gone. `procFolder` AT_FDCWD reads it by its whole path.
 std::optional<procfs::StatFields> readStat(int procFolder, int32_t pid, std::string& buffer) {
-    char path[48];
-    if (!readProcFile(procFolder, entryPath(path, pid, "stat"), buffer)) {
+    char path[64];
+    if (!readProcFile(procFolder,
+                      procFolder == AT_FDCWD ? wholeEntryPath(path, pid, "stat") : entryPath(path, pid, "stat"),
+                      buffer)) {
         return std::nullopt;
     }
     return procfs::parseStat(buffer);
@@ -535,9 +548,9 @@ std::optional<uint64_t> processStartTime(int32_t pid) {
     if (pid <= 0) {
         return std::nullopt;
     }
-    ProcFolder proc;
+    // By its whole path: an act checks this once per target, and /proc need not be opened for it.
     std::string buffer;
-    const auto stat = readStat(proc.fd(), pid, buffer);
+    const auto stat = readStat(AT_FDCWD, pid, buffer);
     if (!stat) {
         return std::nullopt;
     }

@@ -263,3 +263,40 @@ TEST(ProcessSnapshotLive, ATroubledSnapshotGivesTheTroubledAndWhatRunsBelowThemA
     EXPECT_EQ(find(troubled, held)->childCount, 1);
     EXPECT_EQ(find(troubled, held)->treeMemoryBytes, find(whole, held)->treeMemoryBytes);
 }
+
+TEST(ProcessSnapshotLive, AUsageListingAndAnActPassNameAndMeasureAsAWholeSnapshotDoes) {
+    Children children;
+    const pid_t sleeper = children.sleeper();
+    ASSERT_GT(sleeper, 0);
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(sleeper));
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    const auto whole = service.captureSnapshot(95);
+    const auto usage = ProcessSnapshot{.processes = service.usageListing(false)};
+    const auto act = service.actSnapshot();
+    const auto* full = find(whole, sleeper);
+    const auto* listed = find(usage, sleeper);
+    const auto* acted = find(act, sleeper);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(acted, nullptr);
+    for (const auto* entry : {listed, acted}) {
+        EXPECT_EQ(entry->name, full->name);
+        EXPECT_EQ(entry->executablePath, full->executablePath);
+        EXPECT_EQ(entry->ppid, full->ppid);
+        EXPECT_EQ(entry->startTime, full->startTime);
+        EXPECT_EQ(entry->bsdState, full->bsdState);
+        EXPECT_EQ(entry->cumulativeCPUSeconds, full->cumulativeCPUSeconds);
+    }
+    // The listing measures the footprint, not the disk; the act pass knows owners and critical marks.
+    EXPECT_EQ(listed->memoryBytes, full->memoryBytes);
+    EXPECT_EQ(listed->diskReadBytes, 0);
+    EXPECT_EQ(acted->uid, full->uid);
+    EXPECT_TRUE(acted->isOwnedByCurrentUser);
+    const auto* first = find(act, 1);
+    if (first != nullptr) {
+        EXPECT_TRUE(first->isCriticalSystemProcess);
+    }
+    const auto [read, written] = service.diskBytesOf({sleeper, ::getpid()});
+    EXPECT_GE(read, 0);
+    EXPECT_GE(written, 0);
+}
