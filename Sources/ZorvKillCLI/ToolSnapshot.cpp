@@ -10,6 +10,11 @@ ProcessSnapshot takeFreshSnapshot() {
     return service.captureSnapshot(95);
 }
 
+ProcessSnapshot takeActSnapshot() {
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    return service.actSnapshot();
+}
+
 ProcessSnapshot takeFreshTroubledSnapshot() {
     ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
     return service.captureTroubledSnapshot(95);

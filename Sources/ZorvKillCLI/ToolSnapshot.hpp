@@ -12,4 +12,8 @@ ProcessSnapshot takeFreshSnapshot();
 // are read in full (without disk figures); the others carry their table figures and count in the total.
 ProcessSnapshot takeFreshTroubledSnapshot();
 
+// One pass for acting on the processes a target names: identities, names, owners and critical marks,
+// without health or usage figures (see `ProcessSnapshotService::actSnapshot`).
+ProcessSnapshot takeActSnapshot();
+
 } // namespace zorv::cli

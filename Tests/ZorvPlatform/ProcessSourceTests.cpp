@@ -1,4 +1,5 @@
 #include "Support/ProcessTreeSupport.hpp"
+#include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
@@ -182,4 +184,39 @@ TEST(ProcessSource, ProgressReadingsShowWorkAndItsAbsence) {
     ASSERT_TRUE(after);
     EXPECT_GT(after->cpuTicks, before->cpuTicks);
     EXPECT_FALSE(source->progress(std::numeric_limits<std::int32_t>::max()));
+}
+
+TEST(ProcessSource, WhatIsKeptOfAnUnchangedProcessIsReadAgainOnceItChanges) {
+    // A shell that waits on a pipe, then replaces itself with sleep: same id, same start time.
+    zorv::testing::TemporaryFolder folder;
+    const auto pipe = folder.path() / "go";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    zorv::testing::StartedProcesses processes;
+    const auto pid = processes.startShell("read line < '" + pipe.string() + "'; exec /bin/sleep 30");
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(pid) == 'S'; }));
+    auto source = makeProcessSource();
+    auto executableAfterPass = [&] {
+        EXPECT_TRUE(source->readTable());
+        return source->executablePath(pid).value_or("");
+    };
+    const auto shell = executableAfterPass();
+    EXPECT_FALSE(shell.ends_with("/sleep")) << shell;
+    const auto usage = source->resourceUsage(pid);
+    ASSERT_TRUE(usage);
+    // A pass that finds it as it was keeps what was read of it.
+    EXPECT_EQ(executableAfterPass(), shell);
+    EXPECT_EQ(source->resourceUsage(pid), usage);
+
+    std::ofstream(pipe) << "go\n";
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::taskName(pid) == "sleep"; }));
+    EXPECT_TRUE(executableAfterPass().ends_with("/sleep"));
+    // Kernel threads have no program: none is asked for (a kernel thread's id is 2 where there are any).
+    const auto table = source->readTable();
+    ASSERT_TRUE(table);
+    for (const auto& row : *table) {
+        if (row.ppid == 2) {
+            EXPECT_EQ(source->executablePath(row.pid), std::nullopt) << row.command;
+            break;
+        }
+    }
 }

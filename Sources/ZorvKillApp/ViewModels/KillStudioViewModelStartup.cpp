@@ -48,6 +48,12 @@ void KillStudioViewModel::refreshStartupItems(bool includeBTM, Completion comple
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), includeBTM,
                 completion = std::move(completion)]() mutable {
         auto items = services->loadStartupItems(includeBTM);
+        // Read at once, so a kill from the item reaches the process the list showed and no later one.
+        for (auto& item : items) {
+            if (item.runningPID) {
+                item.runningStartTime = services->processStartTime(*item.runningPID).value_or(0);
+            }
+        }
         executor->onMain([self, includeBTM, items = std::move(items), completion = std::move(completion)] {
             if (!self) {
                 return;

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -64,6 +65,23 @@ public:
     // name, no executable path, owner's name or wake-ups) and still counts in the total.
     ProcessSnapshot captureTroubledSnapshot(double runawayCPUThreshold);
 
+    // Every process as a usage listing (`zorvkill top`) needs it and no more, in the table's order:
+    // identity, names and app details, the CPU share and time, threads and the memory footprint as
+    // `captureSnapshot` gives them; the disk counters only `withDiskCounters` (else 0). Owners are not
+    // read (`uid` 0, no user name, not marked as the current user's), health stays healthy, the critical
+    // mark unset, and tree totals are each process's own.
+    std::vector<ProcessEntry> usageListing(bool withDiskCounters);
+
+    // One pass for an act on the processes a target names (`zorvkill kill NAME`): every process with
+    // its identity, state letters, owner, names, app details and critical mark as `captureSnapshot`
+    // gives them, its resident memory and CPU time from the table; no health judgement (a zombie is
+    // told by its state letters), owners' names, footprint, wake-ups, disk counters or tree totals.
+    ProcessSnapshot actSnapshot();
+
+    // The bytes these processes have read from and written to storage since they started, read now
+    // and summed (held at the int64 limit); a process that is gone or closed to this user adds 0.
+    std::pair<std::int64_t, std::int64_t> diskBytesOf(const std::vector<std::int32_t>& pids);
+
     // Whether `namedProcesses` looks up the owners' user names (the user database may be a file, a
     // cache daemon or the network); their ids are given either way.
     enum class OwnerNames { lookedUp, leftOut };
@@ -98,6 +116,15 @@ public:
 
 private:
     ProcessSnapshot capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly);
+
+    // What a listing reads beyond the table and the executables: owners (with the critical mark), the
+    // usage figures, and with them the disk counters.
+    struct ListingReads {
+        bool owners = false;
+        bool usage = false;
+        bool disk = false;
+    };
+    std::vector<ProcessEntry> listEntries(ListingReads reads);
 
     // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
     // over at least `progressGap_`.
