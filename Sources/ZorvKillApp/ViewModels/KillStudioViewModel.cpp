@@ -327,6 +327,7 @@ void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
             selectedDetail.set(std::nullopt);
         }
     }
+    followPortsWithPolling();
 }
 
 void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTriggerEvent>& events) {

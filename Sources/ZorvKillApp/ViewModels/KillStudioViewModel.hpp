@@ -103,6 +103,8 @@ public:
     Prop<KillSidebarTab> selectedTab{this, KillStudioProperty::selectedTab, KillSidebarTab::apps};
     Prop<ProcessSortMode> sortMode{this, KillStudioProperty::sortMode, ProcessSortMode::health};
     Prop<ProcessQuickFilter> quickFilter{this, KillStudioProperty::quickFilter, ProcessQuickFilter::all};
+    // The process search of the selected tab: each list tab keeps its own, so a text typed on one tab
+    // does not filter the next one (`selectedTab` changes swap it).
     Prop<std::string> searchQuery{this, KillStudioProperty::searchQuery};
     Prop<std::string> hudSearchQuery{this, KillStudioProperty::hudSearchQuery};
     Prop<std::optional<std::int32_t>> selectedPID{this, KillStudioProperty::selectedPID};
@@ -268,7 +270,9 @@ public:
     static constexpr std::chrono::milliseconds reloadStartupAfterKillDelay{300};
     void killStartupItemInstance(const StartupItem& item, KillAction action);
 
-    // Ports, file locks and the file-manager services.
+    // Ports, file locks and the file-manager services. While the ports tab is shown in the visible
+    // studio window, each refresh of the polling loop rescans the ports too, without the spinner, so
+    // a new listener shows up (and a closed one goes) without the rescan button.
     void refreshListeningPorts(Completion completion = {});
     std::vector<ListeningPortEntry> filteredListeningPorts() const;
     void chooseFileToUnlock();
@@ -346,6 +350,8 @@ public:
 
     // The process lists of the screens, computed afresh at every read.
     std::vector<ProcessEntry> filteredProcesses() const;
+    // The search text alone empties the selected tab's list: without it some process would show.
+    bool searchHidesEveryProcess() const;
     std::vector<ProcessEntry> hudFilteredProcesses() const;
     std::vector<ProcessEntry> problematicProcesses() const;
     std::vector<ProcessEntry> runningAppsForQuickAccess() const;
@@ -378,8 +384,12 @@ private:
         if (property == KillStudioProperty::selectedPIDs) {
             noteTickedStartTimes();
         }
+        if (property == KillStudioProperty::selectedTab) {
+            swapTabSearch();
+        }
         emit propertyChanged(property);
     }
+    void swapTabSearch();
     // Ticks: the start time of each ticked process as the snapshot showed it when it was ticked.
     void noteTickedStartTimes();
     void pruneTicksLeftBehind();
@@ -390,6 +400,8 @@ private:
     void scheduleNextPass(std::uint64_t generation);
     KillStudioRefreshInputs refreshInputs() const;
     void publish(const KillStudioRefreshResult& result);
+    void scanListeningPorts(bool showsProgress, Completion completion);
+    void followPortsWithPolling();
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
     // Keeps the record of paused processes in step with a pause or resume that has finished.
     void notePauseOutcome(const PendingProcessAction& request, const KillOperationResult& result);
@@ -409,6 +421,10 @@ private:
     Executor& executor_;
 
     bool quickKillPanelVisible_ = false;
+    // The search texts of the tabs not shown, and the tab whose text `searchQuery` holds.
+    std::map<KillSidebarTab, std::string> searchByTab_;
+    KillSidebarTab searchTab_ = KillSidebarTab::apps;
+    int portScansUnderWay_ = 0;        // the polling loop adds no port scan while one runs
     ScheduledWork pollTimer_;          // the loop's one pending wake
     std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself
     ScheduledWork toastDismissal_;     // the pending toast dismissal

@@ -43,20 +43,39 @@ bool matchesSelection(const ProcessEntry& process, const SelectedItem& selected)
 } // namespace
 
 void KillStudioViewModel::refreshListeningPorts(Completion completion) {
-    isLoadingPorts.set(true);
+    scanListeningPorts(true, std::move(completion));
+}
+
+void KillStudioViewModel::followPortsWithPolling() {
+    if (selectedTab() == KillSidebarTab::portsAndLocks && isStudioWindowVisible() && portScansUnderWay_ == 0) {
+        scanListeningPorts(false, {});
+    }
+}
+
+void KillStudioViewModel::scanListeningPorts(bool showsProgress, Completion completion) {
+    if (showsProgress) {
+        isLoadingPorts.set(true);
+    }
+    ++portScansUnderWay_;
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
-                processes = snapshot().processes, completion = std::move(completion)]() mutable {
+                processes = snapshot().processes, showsProgress, completion = std::move(completion)]() mutable {
         auto ports = services->scanListeningPorts(processes);
         // Read at once, so an act on a row reaches the process the scan found and no later one.
         for (auto& port : ports) {
             port.startTime = services->processStartTime(port.pid).value_or(0);
         }
-        executor->onMain([self, ports = std::move(ports), completion = std::move(completion)] {
+        executor->onMain([self, ports = std::move(ports), showsProgress, completion = std::move(completion)] {
             if (!self) {
                 return;
             }
-            self->listeningPorts.set(ports);
-            self->isLoadingPorts.set(false);
+            --self->portScansUnderWay_;
+            // A quiet scan that found what is shown publishes nothing, so the list is left alone.
+            if (showsProgress || ports != self->listeningPorts()) {
+                self->listeningPorts.set(ports);
+            }
+            if (showsProgress) {
+                self->isLoadingPorts.set(false);
+            }
             if (completion) {
                 completion();
             }

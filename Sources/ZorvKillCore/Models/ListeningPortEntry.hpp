@@ -19,6 +19,11 @@ struct ListeningPortEntry {
     // When the owner started (clock ticks after boot), read just after the scan so an act on the row
     // reaches that process only; 0 when unknown. Never printed or stored.
     std::uint64_t startTime = 0;
+    // Another user's socket whose process this program may not see: `pid` 0, `processName`
+    // `hiddenOwnerName`, no path. Nothing here can end it; an administrator can.
+    bool ownerHidden = false;
+
+    static constexpr const char* hiddenOwnerName = "another user";
 
     ListeningPortEntry() = default;
     ListeningPortEntry(std::int32_t pid, std::string processName, std::string executablePath, std::string protocolName,

@@ -7,6 +7,7 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -40,7 +41,8 @@ QEasingCurve easeOut() {
 ZorvButton::ZorvButton(const QString& text, ZorvButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(style) {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space presses it; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover, false);
     transition_.setEasingCurve(easeOut());
@@ -59,6 +61,9 @@ void ZorvButton::setButtonStyle(const ZorvButtonStyle& style) {
 }
 
 ZorvButtonAppearance ZorvButton::currentAppearance() const {
+    if (!isEnabled()) {
+        return makeDisabledBody(style_);
+    }
     const ZorvButtonAppearance released = makeBody(style_, false);
     const ZorvButtonAppearance pressed = makeBody(style_, true);
     const double progress = released.transitionMilliseconds > 0 ? pressProgress_ : (isDown() ? 1.0 : 0.0);
@@ -98,6 +103,10 @@ QSize ZorvButton::minimumSizeHint() const {
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(fontOf(look));
     const qreal ellipsis = metrics.horizontalAdvance(QStringLiteral("…"));
+    if (text().isEmpty()) {
+        // A symbol alone cannot be shortened.
+        return sizeHint();
+    }
     return QSize(
         static_cast<int>(std::ceil(std::min(metrics.horizontalAdvance(text()), ellipsis) + 2 * look.horizontalPadding)),
         sizeHint().height());
@@ -136,6 +145,9 @@ void ZorvButton::paintEvent(QPaintEvent*) {
     }
     ZorvGlassShape::fillAndStrokeBorder(painter, bounds, look.cornerRadius, toQColor(look.fill),
                                         look.border ? std::optional<QColor>(toQColor(*look.border)) : std::nullopt);
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, bounds, look.cornerRadius);
+    }
     const QFont font = fontOf(look);
     painter.setFont(font);
     painter.setPen(toQColor(look.textColour));
@@ -155,6 +167,25 @@ void ZorvButton::paintEvent(QPaintEvent*) {
     }
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, label.width());
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
+
+void ZorvButton::changeEvent(QEvent* event) {
+    // The disabled look is part of the picture: a change of the enabled state repaints at once.
+    if (event->type() == QEvent::EnabledChange) {
+        update();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void ZorvButton::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press a focused button too, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        isEnabled()) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool ZorvButton::hitButton(const QPoint& position) const {

@@ -10,8 +10,9 @@ namespace zorv {
 
 // A push button drawn in one of the kit's button styles: a one-line label (cut short with an ellipsis
 // when the button is narrower than its text) on a rounded shape that is also its hit area. The look
-// follows only the pressed state, as the style gives it; the button takes no keyboard focus, has no
-// hover look, and a disabled button looks the same but does not react.
+// follows the pressed state as the style gives it, a disabled button fades, and a button with the
+// keyboard focus (reached by Tab, pressed by Space or Return) shows the focus ring; there is no hover
+// look.
 class ZorvButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
     const std::string& symbol() const { return symbol_; }
 
     // The look painted now: the pressed and released looks blended by the eased progress of the
-    // pressed-state change (0 released, 1 pressed).
+    // pressed-state change (0 released, 1 pressed); the faded look while the button is disabled.
     ZorvButtonAppearance currentAppearance() const;
 
     QSize sizeHint() const override;
@@ -34,6 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:

@@ -91,5 +91,35 @@ TEST_F(KillStudioSelectionTest, TheSelectionAndTheMarksEndWithTheirProcess) {
     EXPECT_EQ(model.selectedPIDs(), (std::set<std::int32_t>{100}));
 }
 
+// Each list tab keeps its own search text: one typed on Running Apps does not filter All Processes,
+// and it is there again on the way back. A search that alone empties a tab is told apart from a tab
+// that has nothing to show.
+TEST_F(KillStudioSelectionTest, EachTabKeepsItsOwnSearchAndKnowsWhenTheSearchEmptiesIt) {
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::apps);
+    model.searchQuery.set("zzz");
+    EXPECT_TRUE(model.filteredProcesses().empty());
+    EXPECT_TRUE(model.searchHidesEveryProcess());
+
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    EXPECT_EQ(model.searchQuery(), "");
+    EXPECT_EQ(model.filteredProcesses().size(), 3u);
+    EXPECT_FALSE(model.searchHidesEveryProcess());
+    model.searchQuery.set("index");
+
+    model.selectedTab.set(KillSidebarTab::apps);
+    EXPECT_EQ(model.searchQuery(), "zzz");
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    EXPECT_EQ(model.searchQuery(), "index");
+
+    // Nothing troubled: the empty Frozen & Troubled tab is empty whatever its search says.
+    model.selectedTab.set(KillSidebarTab::frozenAndIssues);
+    model.searchQuery.set("Editor");
+    EXPECT_TRUE(model.filteredProcesses().empty());
+    EXPECT_FALSE(model.searchHidesEveryProcess());
+    model.searchQuery.set("   ");
+    EXPECT_FALSE(model.searchHidesEveryProcess());
+}
+
 } // namespace
 } // namespace zorv

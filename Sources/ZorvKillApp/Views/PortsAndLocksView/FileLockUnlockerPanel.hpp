@@ -22,6 +22,9 @@ class DropZoneState;
 class KillStudioViewModel;
 class LockOwnerRowDelegate;
 class UnlockerDropZone;
+namespace screen {
+class CardListKeys;
+}
 
 // The right pane of the ports and locks screen: a file or folder dropped on its zone, or chosen in
 // the open panel, is scanned for the processes holding it open; each can be killed to release it, and
@@ -38,6 +41,8 @@ public:
     QWidget& dropZone();
     QRect unlockButtonRect(int row) const;
     QMenu* makeRowMenu(int row);
+    // What a row's kill button does (and Delete on the row the keyboard is on).
+    void unlockRow(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +65,7 @@ private:
     RowsModel* model_ = nullptr;
     LockOwnerRowDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
+    screen::CardListKeys* keys_ = nullptr;
 };
 
 } // namespace zorv::app

@@ -28,6 +28,9 @@ namespace zorv::app {
 class KillStudioViewModel;
 class PlistInspectorSheet;
 class StartupCategoryChip;
+namespace screen {
+class CardListKeys;
+}
 
 // The startup tab: autostart entries and systemd units with a search, category chips, a rescan, the
 // opt-in deep scan, the desktop's startup settings and "add an app at login"; a card per item with
@@ -83,6 +86,7 @@ private:
     RowsModel* model_ = nullptr;
     StartupItemRowCardDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
+    screen::CardListKeys* keys_ = nullptr;
     // Cleared by Qt when the sheet goes, also while this view itself is being destroyed.
     QPointer<PlistInspectorSheet> inspector_;
     QTimer progressTicks_; // turns the progress rings of items being switched

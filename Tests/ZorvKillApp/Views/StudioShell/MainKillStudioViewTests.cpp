@@ -21,6 +21,7 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvLanguagePicker.hpp"
+#include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 
@@ -305,7 +306,7 @@ TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfThe
     EXPECT_EQ(viewModel->language(), ZorvLanguage::tr);
     EXPECT_EQ(studio.sidebar()->tabButtons().front()->item().title, "Donmuş & Hatalılar");
     EXPECT_EQ(studio.headerContent()->quickKillButton().title(), "Hızlı HUD");
-    EXPECT_EQ(window->menuBar()->actions().at(1)->text(), QString::fromUtf8("Düzen"));
+    EXPECT_EQ(zorvPlainMenuTitle(window->menuBar()->actions().at(1)->text()), QString::fromUtf8("Düzen"));
     viewModel->setLanguage(ZorvLanguage::en);
     ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
 }
