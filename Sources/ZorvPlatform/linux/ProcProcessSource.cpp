@@ -269,9 +269,9 @@ public:
             Remembered& earlier = found->second;
             const bool sameProcess = !isNew && earlier.startTime == stat.startTime;
             if (hadPass && sameProcess && now > *previousTime_ && cpuTicks >= earlier.cpuTicks) {
-                row.cpuPercent = cappedShare(static_cast<double>(cpuTicks - earlier.cpuTicks) / hz /
-                                                 (now - *previousTime_) * 100.0,
-                                             stat.numThreads);
+                row.cpuPercent =
+                    cappedShare(static_cast<double>(cpuTicks - earlier.cpuTicks) / hz / (now - *previousTime_) * 100.0,
+                                stat.numThreads);
             }
             const bool unchanged = sameProcess && earlier.statHash == statHash;
             if (!unchanged) {

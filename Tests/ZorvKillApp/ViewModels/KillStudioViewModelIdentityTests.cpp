@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace std::chrono_literals;
 using zorv::app::KillStudioViewModel;
@@ -188,8 +188,8 @@ TEST_F(KillStudioEntryPointTest, EveryEntryPointActsOnlyWhileItsProcessIsTheOneS
                     EXPECT_EQ(exited.count(model.toastMessage()), 1u) << model.toastMessage().value_or("");
                     EXPECT_TRUE(model.toastIsError());
                 } else {
-                    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{
-                                                 {entry.action, target.pid}}));
+                    EXPECT_EQ(fake->actions,
+                              (std::vector<std::pair<KillAction, std::int32_t>>{{entry.action, target.pid}}));
                     EXPECT_EQ(fake->actionStartTimes, std::vector<std::uint64_t>{shownStart});
                     EXPECT_EQ(model.toastMessage(), "done");
                 }
@@ -266,7 +266,7 @@ TEST_F(KillStudioIdentityTest, ASiblingsRequestReachesOnlyAProcessOfThatNameThat
         bool acts;
     };
     const std::vector<Case> cases{
-        {"Editor", 3'600, true}, {"editor", 11, true}, {std::nullopt, 3'600, true},
+        {"Editor", 3'600, true}, {"editor", 11, true},      {std::nullopt, 3'600, true},
         {"Editor", 5, false},    {"Browser", 3'600, false},
     };
     for (const auto& c : cases) {
