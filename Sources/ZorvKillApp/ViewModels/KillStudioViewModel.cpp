@@ -184,6 +184,8 @@ void KillStudioViewModel::pollPass(std::uint64_t generation) {
     QPointer<KillStudioViewModel> self(this);
     refreshNow([self, generation] {
         if (self) {
+            // Only the loop's own passes rescan the ports: a refresh asked for by a command rescans them itself.
+            self->followPortsWithPolling();
             self->scheduleNextPass(generation);
         }
     });
@@ -327,7 +329,6 @@ void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
             selectedDetail.set(std::nullopt);
         }
     }
-    followPortsWithPolling();
 }
 
 void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTriggerEvent>& events) {
