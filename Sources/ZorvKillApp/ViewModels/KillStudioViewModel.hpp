@@ -37,6 +37,8 @@ namespace zorv::app {
 struct PendingProcessAction {
     ProcessEntry process;
     KillAction action = KillAction::forceKill;
+    // The sidebar's restart of a shell process (the file manager, the panel) rather than the action alone.
+    bool restartsShellProcess = false;
     bool operator==(const PendingProcessAction&) const = default;
 };
 
@@ -214,6 +216,9 @@ public:
     void killByPID(std::int32_t pid, KillAction action, std::uint64_t expectedStartTime = 0);
     void killSelectedProcesses(KillAction action);
     void killAllProblematic();
+    // Restarts the first process of the snapshot with this name (ignoring case), after the confirmation when
+    // confirmations are on: politely, through the guarded action path, and back by the session or from its command
+    // line; the toast says which.
     void restartSystemShellProcess(const std::string& name);
     static ProcessEntry placeholderEntry(std::int32_t pid, std::uint32_t uid);
 
@@ -367,6 +372,9 @@ private:
     KillStudioRefreshInputs refreshInputs() const;
     void publish(const KillStudioRefreshResult& result);
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
+    void runShellRestart(const ProcessEntry& process);
+    // Opens the desktop's startup settings; the toast text saying what opened, and whether nothing did.
+    std::pair<std::string, bool> openStartupSettingsReport();
     // Writes a CSV through the save panel and reports it; nothing happens when the panel is cancelled.
     void exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
                    std::string_view doneTR);
@@ -397,6 +405,9 @@ private:
     std::unique_ptr<KillStudioQuickKillPanel> quickHUDController_;
     std::optional<Executor::Clock::time_point> lastHUDToggleAt_;
     std::optional<Executor::Clock::time_point> lastCrosshairToggleAt_;
+
+    // Loads the startup items, with the deep scan when asked; `completion` gets what the deep scan could not read.
+    void loadStartupItems(bool includeBTM, std::function<void(const std::string& shortfall)> completion);
 
     // Automation.
     void startAutoFreeze();

@@ -209,7 +209,7 @@ TEST(ZorvCreditsAccountManager, PortalPages) {
     EXPECT_EQ(ZorvCreditsAccountManager::budgetsURL("https://p.example", ZorvLanguage::en)->string(),
               "https://p.example/en/usage");
     EXPECT_FALSE(ZorvCreditsAccountManager::topUpURL("not an address", ZorvLanguage::en));
-    EXPECT_EQ(ZorvCreditsAccountManager::currentAppHeader(), "ZorvKitTests/" ZORV_SHORT_VERSION " macOS");
+    EXPECT_EQ(ZorvCreditsAccountManager::currentAppHeader(), "ZorvKitTests/" ZORV_SHORT_VERSION " Linux");
 }
 
 TEST(ZorvCreditsAccountManager, DisplayableServerText) {
