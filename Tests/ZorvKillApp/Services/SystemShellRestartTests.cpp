@@ -5,10 +5,10 @@
 #include "ZorvPlatform/Processes.hpp"
 
 #include <csignal>
-#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace zorv {
 namespace {
@@ -55,9 +55,10 @@ TEST(SystemShellRestart, AProcessTheSessionDoesNotBringBackIsStartedFromItsComma
     FakeShellProgram fake;
     StartedProcesses children;
     // Started through a shell that leaves it behind, as a session starts its file manager.
-    const auto shell = children.startShell("'" + fake.program.string() + "' 300 & echo $! > '" +
-                                           (fake.folder / "pid").string() + "'");
-    ASSERT_TRUE(testing::waitUntil([&] { return fs::exists(fake.folder / "pid") && fs::file_size(fake.folder / "pid") > 0; }));
+    const auto shell =
+        children.startShell("'" + fake.program.string() + "' 300 & echo $! > '" + (fake.folder / "pid").string() + "'");
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return fs::exists(fake.folder / "pid") && fs::file_size(fake.folder / "pid") > 0; }));
     (void)shell;
     const auto pid = std::stoi(platform::files::read(fake.folder / "pid").value_or("0"));
     ASSERT_TRUE(testing::waitUntil([&] { return testing::taskName(pid) == fake.name; }));
@@ -68,7 +69,8 @@ TEST(SystemShellRestart, AProcessTheSessionDoesNotBringBackIsStartedFromItsComma
     auto steps = app::systemShellRestartSteps(target, signalling(target));
     const auto restart = ShellProcessRestarter::run(fake.name, commandLine, steps, quick);
     EXPECT_TRUE(restart.succeeded) << restart.message;
-    EXPECT_EQ(restart.message, "Restarted " + fake.name + " from its command line; the session did not start it again.");
+    EXPECT_EQ(restart.message,
+              "Restarted " + fake.name + " from its command line; the session did not start it again.");
 
     // It runs again, as a new process; the test ends it.
     std::optional<std::int32_t> again;

@@ -12,8 +12,7 @@ StartupFileTexts startupFileTexts(const StartupItem& item, ZorvLanguage language
         return {tx("Inspect Desktop Entry", "Masaüstü Girdisini İncele"),
                 tx("Show Desktop Entry in File Manager", "Masaüstü Girdisini Dosya Yöneticisinde Göster"),
                 tx("Copy Desktop Entry Path", "Masaüstü Girdisi Yolunu Kopyala"),
-                tx("Desktop entry:", "Masaüstü girdisi:"),
-                tx("Inspect desktop entry", "Masaüstü girdisini incele")};
+                tx("Desktop entry:", "Masaüstü girdisi:"), tx("Inspect desktop entry", "Masaüstü girdisini incele")};
     }
     if (path.ends_with(".service")) {
         return {tx("Inspect Unit File", "Birim Dosyasını İncele"),
@@ -24,8 +23,8 @@ StartupFileTexts startupFileTexts(const StartupItem& item, ZorvLanguage language
     if (item.id.starts_with(StartupItemsService::rebootJobIDPrefix)) {
         return {tx("Inspect Crontab", "Crontab'ı İncele"),
                 tx("Show Crontab in File Manager", "Crontab'ı Dosya Yöneticisinde Göster"),
-                tx("Copy Crontab Path", "Crontab Yolunu Kopyala"), "Crontab:",
-                tx("Inspect crontab", "Crontab'ı incele")};
+                tx("Copy Crontab Path", "Crontab Yolunu Kopyala"),
+                "Crontab:", tx("Inspect crontab", "Crontab'ı incele")};
     }
     return {tx("Inspect Plist XML", "Plist İçeriğini İncele"),
             tx("Show Plist in File Manager", "Plist Dosyasını Dosya Yöneticisinde Göster"),
