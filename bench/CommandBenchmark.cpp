@@ -3,8 +3,10 @@
 // figures printed are medians of CPU time (user + system), wall time and peak resident memory of
 // each program as its launcher measured them, with the median of the per-round ratios. A first pass runs at the
 // machine's own process count, a second with extra sleeping children this program starts and ends itself.
+// The many-target pair (`kill NAME` against `pkill -KILL -x NAME`) gets a fresh set of --targets processes of one
+// name before each run, started and reaped by this program, outside the measured time.
 //
-// Usage: zorvCommandBench [--tool=PATH] [--runs=N] [--extra=N] [--fail-above=F]
+// Usage: zorvCommandBench [--tool=PATH] [--runs=N] [--extra=N] [--targets=N] [--fail-above=F]
 // A loaded machine slows the two sides unevenly, so the ratios are figures to read against their goals,
 // not to pass or fail. It exits with 1 when a pair could not be measured at all, and, with
 // --fail-above, when a CPU ratio is more than F times its goal: a guard against a large regression only.
@@ -20,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -118,23 +121,38 @@ struct Pair {
     std::vector<std::string> tool;
     std::vector<std::string> peer;
     double goal = 0; // the CPU ratio the tool aims to stay within
+    // Run before each side's run and after it, outside the measured time (fresh targets for an act).
+    std::function<void()> prepare = nullptr;
+    std::function<void()> finish = nullptr;
 };
+
+// One run of one side, with the pair's preparation around it.
+std::optional<Cost> runSide(const Pair& pair, const std::vector<std::string>& command, char** environment) {
+    if (pair.prepare) {
+        pair.prepare();
+    }
+    auto cost = runOnce(command, environment);
+    if (pair.finish) {
+        pair.finish();
+    }
+    return cost;
+}
 
 // Runs both sides `runs` times, alternating which goes first, and prints one line. False when
 // either side never ran to its end, or the CPU ratio is more than `failAbove` times its goal.
 bool measurePair(const Pair& pair, int runs, char** toolEnvironment, double failAbove) {
     std::vector<double> toolCpu, peerCpu, toolWall, peerWall, toolPeak, peerPeak, cpuRatios, wallRatios;
     // One round of each first, not counted, so neither side pays for a cold page cache alone.
-    runOnce(pair.tool, toolEnvironment);
-    runOnce(pair.peer, environ);
+    runSide(pair, pair.tool, toolEnvironment);
+    runSide(pair, pair.peer, environ);
     for (int round = 0; round < runs; ++round) {
         std::optional<Cost> tool, peer;
         if (round % 2 == 0) {
-            tool = runOnce(pair.tool, toolEnvironment);
-            peer = runOnce(pair.peer, environ);
+            tool = runSide(pair, pair.tool, toolEnvironment);
+            peer = runSide(pair, pair.peer, environ);
         } else {
-            peer = runOnce(pair.peer, environ);
-            tool = runOnce(pair.tool, toolEnvironment);
+            peer = runSide(pair, pair.peer, environ);
+            tool = runSide(pair, pair.tool, toolEnvironment);
         }
         if (!tool || !peer) {
             continue;
@@ -201,6 +219,77 @@ public:
     size_t size() const { return pids_.size(); }
 
 private:
+    std::vector<pid_t> pids_;
+};
+
+// Processes of one name no other process has (a copy of sleep under that name), started anew for each
+// run of a many-target act and reaped after it, whatever the act left.
+class NamedTargets {
+public:
+    explicit NamedTargets(int count) : count_(count) {
+        char pattern[] = "/tmp/zorv-cmdbench-targets-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        folder_ = pattern;
+        name_ = "zvkb" + std::to_string(::getpid() % 100000);
+        std::error_code error;
+        fs::copy_file("/bin/sleep", folder_ / name_, error);
+    }
+    ~NamedTargets() {
+        reap();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    NamedTargets(const NamedTargets&) = delete;
+    NamedTargets& operator=(const NamedTargets&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Starts the set and waits until each runs the program under its name.
+    void start() {
+        const std::string program = (folder_ / name_).string();
+        for (int index = 0; index < count_; ++index) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::execl(program.c_str(), name_.c_str(), "3600", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            if (pid > 0) {
+                pids_.push_back(pid);
+            }
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (pid_t pid : pids_) {
+            while (taskName(pid) != name_ && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+
+    // Ends what is left of the set and collects every one of them.
+    void reap() {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+        }
+        for (pid_t pid : pids_) {
+            ::waitpid(pid, nullptr, 0);
+        }
+        pids_.clear();
+    }
+
+private:
+    static std::string taskName(pid_t pid) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(file, name);
+        return name;
+    }
+
+    int count_;
+    fs::path folder_;
+    std::string name_;
     std::vector<pid_t> pids_;
 };
 
@@ -294,6 +383,12 @@ public:
 
     char** environment() { return pointers_.data(); }
 
+    // Forgets what the tool wrote (its kill log), so every run of an act starts from the same state.
+    void clearState() const {
+        std::error_code ignored;
+        fs::remove_all(root_ / "XDG_DATA_HOME", ignored);
+    }
+
 private:
     fs::path root_;
     std::vector<std::string> strings_;
@@ -320,7 +415,8 @@ std::string peerPath(const char* name) {
     return name;
 }
 
-std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder) {
+std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder, const ToolHome& home,
+                           NamedTargets& targets) {
     std::vector<std::string> fuser = {peerPath("fuser"), "-v"};
     for (const auto& item : folder.items()) {
         fuser.push_back(item);
@@ -331,6 +427,20 @@ std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder) {
          {tool, "frozen", "--json"},
          {peerPath("ps"), "-axo", "pid,ppid,pgid,uid,state,%cpu,rss,etime,comm"},
          0.5},
+        // The full listing against ps listing every process with its user, figures, start and command line.
+        {"top cpu --json / ps (full)",
+         {tool, "top", "cpu", "--json"},
+         {peerPath("ps"), "-axo", "pid,ppid,user,stat,pcpu,rss,vsz,nlwp,lstart,comm,args"},
+         0.5},
+        {"kill NAME / pkill -KILL (targets)",
+         {tool, "kill", targets.name()},
+         {peerPath("pkill"), "-KILL", "-x", targets.name()},
+         1.0,
+         [&targets, &home] {
+             home.clearState();
+             targets.start();
+         },
+         [&targets] { targets.reap(); }},
         {"ports --json / ss -Htlnup", {tool, "ports", "--json"}, {peerPath("ss"), "-Htlnup"}, 1.0},
         {"locks DIR / fuser -v DIR/*", {tool, "locks", dir}, fuser, 0.5},
         {"locks DIR / lsof +D DIR", {tool, "locks", dir}, {peerPath("lsof"), "+D", dir}, 0.5},
@@ -338,10 +448,11 @@ std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder) {
     };
 }
 
-bool measureAll(const std::string& tool, int runs, ToolHome& home, const LockFolder& folder, double failAbove) {
+bool measureAll(const std::string& tool, int runs, ToolHome& home, const LockFolder& folder, NamedTargets& targets,
+                double failAbove) {
     std::printf("processes: %zu\n", processCount());
     bool measured = true;
-    for (const auto& pair : pairsFor(tool, folder)) {
+    for (const auto& pair : pairsFor(tool, folder, home, targets)) {
         measured = measurePair(pair, runs, home.environment(), failAbove) && measured;
     }
     return measured;
@@ -366,6 +477,7 @@ int main(int argc, char** argv) {
     std::string tool = ZORV_TOOL_PATH;
     int runs = 15;
     int extra = 2000;
+    int targetCount = 300;
     double failAbove = 0;
     for (int index = 1; index < argc; ++index) {
         char* end = nullptr;
@@ -378,19 +490,24 @@ int main(int argc, char** argv) {
             runs = std::max(1, *value);
         } else if (auto value = numberAfter(argv[index], "--extra=")) {
             extra = *value;
+        } else if (auto value = numberAfter(argv[index], "--targets=")) {
+            targetCount = std::max(1, *value);
         } else {
-            std::fprintf(stderr, "usage: %s [--tool=PATH] [--runs=N] [--extra=N] [--fail-above=F]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--tool=PATH] [--runs=N] [--extra=N] [--targets=N] [--fail-above=F]\n",
+                         argv[0]);
             return 2;
         }
     }
     // Ratios are tool/peer; below 1 the tool costs less. Peak is the resident-memory high-water mark.
     ToolHome home;
     LockFolder folder;
-    bool measured = measureAll(tool, runs, home, folder, failAbove);
+    NamedTargets targets(targetCount);
+    std::printf("many-target acts: %d processes of one name\n", targetCount);
+    bool measured = measureAll(tool, runs, home, folder, targets, failAbove);
     if (extra > 0) {
         SleepingChildren children(extra);
         std::printf("with %zu extra sleeping children:\n", children.size());
-        measured = measureAll(tool, runs, home, folder, failAbove) && measured;
+        measured = measureAll(tool, runs, home, folder, targets, failAbove) && measured;
     }
     std::fflush(stdout);
     return measured ? 0 : 1;

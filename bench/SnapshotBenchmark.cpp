@@ -1,6 +1,7 @@
-// Times one process snapshot against one run of /bin/ps with the same columns and prints the ratio
-// of the two. With --check=<limit> the program exits with 1 when the ratio reaches the limit: a guard
-// against a large regression, loose enough that a busy machine slowing one side does not trip it.
+// Times one process snapshot inside this program against one run of /bin/ps with the same columns and
+// prints the ratio of the two: an in-process figure (the whole-process one is zorvCommandBench's).
+// With --check=<limit> the program exits with 1 when the ratio reaches the limit: a guard against a
+// large regression, loose enough that a busy machine slowing one side does not trip it.
 // It also times one command acting on many matches: a snapshot, then pausing 500 processes of one
 // name with one log entry each, as `zorvkill pause <name>` does (the aim is well under 2 s).
 
@@ -203,10 +204,14 @@ int main(int argc, char** argv) {
     auto snapshot = reporter.milliseconds.find("captureSnapshot");
     auto ps = reporter.milliseconds.find("runPs");
     if (snapshot == reporter.milliseconds.end() || ps == reporter.milliseconds.end() || ps->second <= 0) {
-        std::printf("snapshot/ps ratio: not measured\n");
+        std::printf("in-process snapshot/ps ratio: not measured\n");
         return limit ? 1 : 0;
     }
     const double ratio = snapshot->second / ps->second;
-    std::printf("snapshot/ps ratio: %.3f (snapshot %.3f ms, ps %.3f ms)\n", ratio, snapshot->second, ps->second);
+    // The snapshot is timed inside this program, warm, while ps pays its own start-up: this flatters the
+    // snapshot. What a user waits for is the whole-process ratio that zorvCommandBench prints.
+    std::printf("in-process snapshot/ps ratio: %.3f (warm snapshot in this process %.3f ms, whole ps process %.3f ms; "
+                "not the whole-process ratio)\n",
+                ratio, snapshot->second, ps->second);
     return limit && !(ratio < *limit) ? 1 : 0;
 }

@@ -1,27 +1,62 @@
 #!/usr/bin/env bash
-# Measures the windowed app at rest: it starts build/ZorvKill on a private X server with a private
-# home (its studio window open, polling at the default 2 s), lets it settle, then reads its CPU time
-# and resident memory from /proc over a measuring window. It prints both against the budgets (2 % of
-# one core, 150 MB resident) and ends with status 1 when either is exceeded.
+# Measures the windowed app at rest beside htop: it starts build/ZorvKill on a private X server with a
+# private home (its studio window open, refreshing at the default 2 s) and, in the same minutes,
+# `htop -d 20` (the same 2 s) in a terminal of its own. After both have settled it reads the CPU time
+# (user + system, every thread, from /proc) of both whole processes over a row of short windows, and
+# their resident memory once a second. It prints each one's share of one core, the median of the
+# per-window ratios app/htop with the ratio over the whole run, and the peaks, and ends with status 1
+# when the app costs more than htop or exceeds its budgets (2 % of one core, 150 MB resident).
 #
-#   bash bench/app-idle.sh [seconds-to-measure] [seconds-to-settle]
+#   bash bench/app-idle.sh [--windows=N] [--window=SECONDS] [--settle=SECONDS] [--extra=N]
+#
+# --extra starts that many sleeping processes first (and ends them after), for a machine with more
+# processes than this one: `--extra=4800` for about 5,000. CPU time is counted in clock ticks
+# (10 ms), so a window should hold a few ticks of each program: the default is 15 windows of 6 s.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ZORV_BUILD_DIR:-$root/build}"
-measure="${1:-60}"
-settle="${2:-10}"
+windows=15
+window=6
+settle=10
+extra=0
+for argument in "$@"; do
+    case "$argument" in
+    --windows=*) windows="${argument#*=}" ;;
+    --window=*) window="${argument#*=}" ;;
+    --settle=*) settle="${argument#*=}" ;;
+    --extra=*) extra="${argument#*=}" ;;
+    *)
+        echo "usage: $0 [--windows=N] [--window=SECONDS] [--settle=SECONDS] [--extra=N]" >&2
+        exit 2
+        ;;
+    esac
+done
 app="$build_dir/ZorvKill"
 [ -x "$app" ] || { echo "build the app first: bash scripts/build.sh" >&2; exit 2; }
+htop_program="$(command -v htop || true)"
+[ -n "$htop_program" ] || echo "htop is not installed (bash scripts/install-deps.sh): the app is measured alone" >&2
 
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
+script_pid=""
+sleepers=()
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
+    [ -n "$script_pid" ] && kill "$script_pid" 2>/dev/null && wait "$script_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+    if [ "${#sleepers[@]}" -gt 0 ]; then
+        kill "${sleepers[@]}" 2>/dev/null || true
+        wait "${sleepers[@]}" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+for ((i = 0; i < extra; i++)); do
+    sleep 3600 &
+    sleepers+=("$!")
+done
 
 # A display number nobody uses; Xvfb says it is ready by writing its number to the pipe given with -displayfd.
 exec 3<> <(:)
@@ -38,28 +73,81 @@ export ZORV_RESOURCE_DIR="${ZORV_RESOURCE_DIR:-$root/Resources}"
 
 "$app" 2>"$work/app.err" &
 app_pid=$!
+
+# htop draws into a terminal of 160 × 50 that nobody reads (script(1) gives it one).
+htop_pid=""
+if [ -n "$htop_program" ]; then
+    TERM=xterm script -qfec "stty rows 50 cols 160; exec $htop_program -d 20" /dev/null >/dev/null 2>&1 </dev/null &
+    script_pid=$!
+fi
 sleep "$settle"
 kill -0 "$app_pid" 2>/dev/null || { echo "the app ended:"; cat "$work/app.err"; exit 2; }
+if [ -n "$script_pid" ]; then
+    htop_pid="$(pgrep -P "$script_pid" | head -n 1 || true)"
+    [ -n "$htop_pid" ] && [ "$(cat "/proc/$htop_pid/comm" 2>/dev/null)" = "htop" ] || htop_pid=""
+    [ -n "$htop_pid" ] || echo "htop did not start: the app is measured alone" >&2
+fi
 
-ticks="$(getconf CLK_TCK)"
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
+ticks_per_second="$(getconf CLK_TCK)"
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
-start_ticks="$(cpu_ticks)"
-start_ns="$(date +%s%N)"
-peak_kb="$(rss_kb)"
-for ((i = 0; i < measure; i++)); do
-    sleep 1
-    kb="$(rss_kb)"
-    (( kb > peak_kb )) && peak_kb="$kb"
+processes="$(find /proc -maxdepth 1 -name '[0-9]*' | wc -l)"
+app_peak="$(rss_kb "$app_pid")"
+htop_peak=0
+[ -n "$htop_pid" ] && htop_peak="$(rss_kb "$htop_pid")"
+rows=()
+for ((w = 0; w < windows; w++)); do
+    app_start="$(cpu_ticks "$app_pid")"
+    htop_start=0
+    [ -n "$htop_pid" ] && htop_start="$(cpu_ticks "$htop_pid")"
+    start_ns="$(date +%s%N)"
+    for ((s = 0; s < window; s++)); do
+        sleep 1
+        kb="$(rss_kb "$app_pid")"
+        ((kb > app_peak)) && app_peak="$kb"
+        if [ -n "$htop_pid" ]; then
+            kb="$(rss_kb "$htop_pid")"
+            ((kb > htop_peak)) && htop_peak="$kb"
+        fi
+    done
+    app_end="$(cpu_ticks "$app_pid")"
+    htop_end=0
+    [ -n "$htop_pid" ] && htop_end="$(cpu_ticks "$htop_pid")"
+    end_ns="$(date +%s%N)"
+    rows+=("$((app_end - app_start)) $((htop_end - htop_start)) $((end_ns - start_ns))")
 done
-end_ticks="$(cpu_ticks)"
-end_ns="$(date +%s%N)"
 
-awk -v used="$((end_ticks - start_ticks))" -v hz="$ticks" -v ns="$((end_ns - start_ns))" -v kb="$peak_kb" '
-BEGIN {
-    cpu = 100 * (used / hz) / (ns / 1e9)
-    mb = kb / 1024
-    printf "idle app at 2 s polling over %.0f s: CPU %.2f %% of one core (budget 2 %%), resident peak %.1f MB (budget 150 MB)\n", ns / 1e9, cpu, mb
-    exit (cpu < 2 && mb < 150) ? 0 : 1
+printf '%s\n' "${rows[@]}" | awk -v hz="$ticks_per_second" -v app_kb="$app_peak" -v htop_kb="$htop_peak" \
+    -v processes="$processes" -v with_htop="${htop_pid:+1}" '
+function median(values, count,    i, j, t) {
+    for (i = 2; i <= count; i++) {
+        t = values[i]
+        for (j = i - 1; j >= 1 && values[j] > t; j--) values[j + 1] = values[j]
+        values[j + 1] = t
+    }
+    return count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
+}
+{
+    n++
+    app[n] = 100 * ($1 / hz) / ($3 / 1e9)
+    htop[n] = 100 * ($2 / hz) / ($3 / 1e9)
+    app_total += $1; htop_total += $2; seconds += $3 / 1e9
+    if ($2 > 0) { ratios[++r] = $1 / $2 }
+}
+END {
+    app_mb = app_kb / 1024; htop_mb = htop_kb / 1024
+    app_cpu = 100 * (app_total / hz) / seconds
+    printf "processes: %d; %d windows of %.0f s\n", processes, n, seconds / n
+    printf "app at 2 s refresh:  CPU %.2f %% of one core (window median %.2f %%), resident peak %.1f MB\n", app_cpu, median(app, n), app_mb
+    status = (app_cpu < 2 && app_mb < 150) ? 0 : 1
+    if (with_htop) {
+        htop_cpu = 100 * (htop_total / hz) / seconds
+        printf "htop -d 20:          CPU %.2f %% of one core (window median %.2f %%), resident peak %.1f MB\n", htop_cpu, median(htop, n), htop_mb
+        whole = htop_total > 0 ? app_total / htop_total : 0
+        printf "app/htop CPU: %.2f median of %d windows, %.2f over the whole run (below 1.00: the app costs less)\n", r ? median(ratios, r) : 0, r, whole
+        if (!(htop_total > 0 && whole < 1)) status = 1
+    }
+    printf "budgets: 2 %% of one core, 150 MB resident\n"
+    exit status
 }'

@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need; skips what is already there.
+# Installs every Debian package the build and the tests need; skips what is already there. With
+# `--programs` only what building and running the two programs needs (scripts/run.sh).
 set -euo pipefail
 
+# What the programs are built with and use at run time.
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports
-    clang libclang-rt-14-dev llvm clang-format
-    libgtest-dev libgmock-dev libbenchmark-dev
     # The windowed app: Qt 6 Widgets, its SVG icon engine, an icon theme and fonts to draw with
     qt6-base-dev libgl-dev qt6-svg-dev libqt6svg6 adwaita-icon-theme fonts-dejavu-core
     libglib2.0-dev libicu-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev libplist-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-res0-dev
-    libcpp-httplib-dev libsecret-1-dev
-    # A Secret Service for the keychain test (started on a private session bus)
-    gnome-keyring
+    libsecret-1-dev
     libtesseract-dev tesseract-ocr-eng libopencv-core-dev libopencv-imgproc-dev
-    # A real browser engine for the page scripts' tests (run headless)
-    chromium
-    procps lsof psmisc pkexec xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales
-    # callgrind, which records what the tool's commands run for scripts/tool-hot-text.sh
-    valgrind
+    procps lsof psmisc pkexec
 )
+# What only the test suite, the sanitizer and fuzz builds and the benchmarks need.
+if [ "${1:-}" != "--programs" ]; then
+    packages+=(
+        # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports
+        clang libclang-rt-14-dev llvm clang-format
+        libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+        # A Secret Service for the keychain test (started on a private session bus)
+        gnome-keyring
+        # A real browser engine for the page scripts' tests (run headless)
+        chromium
+        xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales
+        # htop, which bench/app-idle.sh runs beside the app as the figure to beat
+        htop
+        # callgrind, which records what the tool's commands run for scripts/tool-hot-text.sh
+        valgrind
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,7 +49,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # A decimal-comma locale lets the tests prove that number formatting ignores the process locale.
-if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf8$'; then
+if [ "${1:-}" != "--programs" ] && ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf8$'; then
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
     if [ -f /etc/locale.gen ]; then

@@ -6,7 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ZORV_BUILD_DIR:-$root/build}"
 
-bash "$root/scripts/build.sh"
+# Only the two programs: the test suites and benchmarks are scripts/test.sh's to build.
+bash "$root/scripts/build.sh" --programs
 
 # The build was not installed: its resources (release log, language packs) are the repository's.
 export ZORV_RESOURCE_DIR="${ZORV_RESOURCE_DIR:-$root/Resources}"

@@ -1,12 +1,14 @@
 #include "ZorvKillCLI/FileDescriptorSink.hpp"
 
+#include "ZorvKillCLI/TerminalText.hpp"
+
 #include <cerrno>
 #include <unistd.h>
 
 namespace zorv::cli {
 
-FileDescriptorSink::FileDescriptorSink(int fd, Buffering buffering, FileDescriptorSink* writtenBefore)
-    : fd_(fd), buffering_(buffering), writtenBefore_(writtenBefore) {
+FileDescriptorSink::FileDescriptorSink(int fd, Buffering buffering, FileDescriptorSink* writtenBefore, Display display)
+    : fd_(fd), buffering_(buffering), display_(display), writtenBefore_(writtenBefore) {
     if (buffering_ == Buffering::buffered) {
         held_.reserve(capacity);
     }
@@ -20,6 +22,14 @@ void FileDescriptorSink::write(std::string_view text) {
     if (failed_) {
         return;
     }
+    if (display_ == Display::terminal) {
+        writeShown(terminalSafeKeepingLayout(std::string(text)));
+    } else {
+        writeShown(text);
+    }
+}
+
+void FileDescriptorSink::writeShown(std::string_view text) {
     if (writtenBefore_ != nullptr) {
         writtenBefore_->flush();
     }

@@ -13,10 +13,14 @@ namespace zorv::cli {
 class FileDescriptorSink final : public TextSink {
 public:
     enum class Buffering { buffered, unbuffered };
+    // terminal: the descriptor is a terminal, so every piece passes `terminalSafeKeepingLayout` on its
+    // way, whatever a command forgot to clean; raw: bytes go out as written (a file or a pipe).
+    enum class Display { raw, terminal };
 
     // `writtenBefore` is flushed before this sink writes, so that an error line appears after the
     // output printed ahead of it (standard output, for standard error).
-    FileDescriptorSink(int fd, Buffering buffering, FileDescriptorSink* writtenBefore = nullptr);
+    FileDescriptorSink(int fd, Buffering buffering, FileDescriptorSink* writtenBefore = nullptr,
+                       Display display = Display::raw);
     ~FileDescriptorSink() override;
     FileDescriptorSink(const FileDescriptorSink&) = delete;
     FileDescriptorSink& operator=(const FileDescriptorSink&) = delete;
@@ -31,12 +35,14 @@ public:
     int failureError() const { return failureError_; }
 
 private:
+    void writeShown(std::string_view text);
     void writeOut(std::string_view text);
 
     static constexpr std::size_t capacity = 4096;
 
     int fd_;
     Buffering buffering_;
+    Display display_;
     FileDescriptorSink* writtenBefore_;
     // On the heap rather than in the object: the program's sinks sit in main's frame, where a buffer
     // would push every deeper frame onto stack pages of their own.

@@ -45,6 +45,26 @@ std::string sparedLine(const SparedHolder& holder) {
     return "Left " + holder.processName + " (PID " + std::to_string(holder.pid) + ") running: " + why + ".";
 }
 
+// Why unlocking `path` was refused, as one line; the item it reached is named when it differs.
+std::string refusalLine(const std::string& path, const HolderKillResult& outcome) {
+    using platform::host::SharedItem;
+    std::string why;
+    switch (*outcome.refusedAs) {
+    case SharedItem::device:
+        why = "it is a device, which processes all over the system hold open";
+        break;
+    case SharedItem::kernelView:
+        why = "it is in /dev, /proc or /sys, the kernel's own views of devices and processes";
+        break;
+    case SharedItem::sharedFolder:
+        why = "it is a folder the whole system or session shares, and ending everything that uses it would take "
+              "them down";
+        break;
+    }
+    const auto reached = outcome.resolvedPath != path ? " (" + outcome.resolvedPath + ")" : std::string();
+    return "Refusing to unlock '" + path + "'" + reached + ": " + why + ". Nothing was signalled.";
+}
+
 } // namespace
 
 int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
@@ -59,7 +79,7 @@ int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
         for (const auto& port : ports) {
             entries.push_back({{"port", port.portNumber},
                                {"proto", port.protocolName},
-                               {"pid", port.pid},
+                               {"pid", port.ownerHidden ? json::Json(nullptr) : json::Json(port.pid)},
                                {"process", port.processName},
                                {"endpoint", port.endpoint},
                                {"path", port.executablePath}});
@@ -76,7 +96,8 @@ int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
     }
     console.out << "PORT\tPROTO\tPID\tPROCESS\tENDPOINT\tPATH\n";
     for (const auto& port : ports) {
-        console.out << ':' << port.portNumber << '\t' << port.protocolName << '\t' << port.pid << '\t'
+        console.out << ':' << port.portNumber << '\t' << port.protocolName << '\t'
+                    << (port.ownerHidden ? std::string("-") : std::to_string(port.pid)) << '\t'
                     << terminalSafe(port.processName) << '\t' << terminalSafe(port.endpoint) << '\t'
                     << terminalSafe(port.executablePath) << '\n';
     }
@@ -85,6 +106,13 @@ int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
 
 int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
     const auto outcome = announced(ProcessActionBatch().freePort(port, takeFreshSnapshot()));
+    const auto hiddenLine = "Port :" + std::to_string(port) +
+                            " is held by another user's process, which this user can neither see nor end. Run the "
+                            "command again with sudo to free it.";
+    if (outcome.holders.empty() && outcome.heldByHiddenOwner) {
+        emitError(console, hiddenLine, jsonMode);
+        return 1;
+    }
     if (outcome.holders.empty()) {
         const auto message = "No process is currently listening on port :" + std::to_string(port) + ".";
         if (jsonMode) {
@@ -94,7 +122,10 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
         }
         return 0;
     }
-    const auto messages = toolMessages(outcome.batch);
+    auto messages = toolMessages(outcome.batch);
+    if (outcome.heldByHiddenOwner) {
+        messages.push_back(hiddenLine);
+    }
     const auto successes = outcome.batch.successCount();
     const auto summary = messages.empty() ? "Freed port :" + std::to_string(port) + " (" + std::to_string(successes) +
                                                 " process(es) terminated)."
@@ -146,11 +177,8 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
 
 int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonMode) {
     const auto outcome = announced(ProcessActionBatch().unlockPath(path, takeFreshSnapshot()));
-    if (outcome.refusedSystemFolder) {
-        emitError(console,
-                  "Refusing to unlock '" + path +
-                      "': it is a system folder, and every running process uses the system's folders.",
-                  jsonMode);
+    if (outcome.refusedAs) {
+        emitError(console, refusalLine(path, outcome), jsonMode);
         return 1;
     }
     std::vector<std::string> sparedLines;

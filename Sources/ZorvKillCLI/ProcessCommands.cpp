@@ -63,6 +63,10 @@ int ZorvKillCLI::runProcessAction(Console& console, const std::string& target, K
 
 int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot) {
     const auto batch = ProcessActionBatch().killFrozen(snapshot);
+    if (batch.refusal) {
+        ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
+        return 1;
+    }
     if (batch.attempts.empty()) {
         const std::string summary = "No frozen or unresponsive apps detected.";
         if (jsonMode) {
@@ -102,6 +106,10 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
 int processActionIn(Console& console, const std::string& target, KillAction action, bool jsonMode,
                     const ProcessSnapshot& snapshot) {
     const auto batch = ProcessActionBatch().actOnTarget(target, action, snapshot);
+    if (batch.refusal) {
+        ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
+        return 1;
+    }
     if (batch.attempts.empty()) {
         ZorvKillCLI::emitError(console, "No running process matched '" + target + "'.", jsonMode);
         return 1;

@@ -1,6 +1,6 @@
-#include "ZorvKillCLI/ToolSnapshot.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
@@ -8,6 +8,7 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <ctime>
+#include <tuple>
 
 // The read-only report commands: top apps, recent crash reports and startup items.
 namespace zorv::cli {
@@ -46,11 +47,20 @@ std::string minuteStamp(Date date) {
 int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool jsonMode) {
     const auto focus = focusForWord(metricWord);
     const std::string metricName(rawValue(focus));
-    const auto report = ResourceUsageHistoryStore().buildTopReport(focus, takeFreshSnapshot().processes,
+    // Only the disk ranking needs every process's disk counters; otherwise the shown rows read theirs
+    // once they are known.
+    const bool diskOfEvery = focus == UsageMetricFocus::disk;
+    ProcessSnapshotService processes(std::make_shared<UnresponsiveDetectorService>());
+    const auto report = ResourceUsageHistoryStore().buildTopReport(focus, processes.usageListing(diskOfEvery),
                                                                    std::chrono::system_clock::now());
     auto apps = report.apps;
     if (apps.size() > topRowLimit) {
         apps.resize(topRowLimit);
+    }
+    if (!diskOfEvery && report.range == UsageTimeRange::kernelCumulative) {
+        for (auto& app : apps) {
+            std::tie(app.diskReadBytes, app.diskWriteBytes) = processes.diskBytesOf(app.livePIDs);
+        }
     }
     const std::string rangeName(rawValue(report.range));
     if (jsonMode) {

@@ -64,7 +64,7 @@ void ZorvKillCLI::emitError(Console& console, const std::string& message, bool j
     if (jsonMode) {
         printJSON(console, {{"ok", false}, {"error", message}, {"summary", message}});
     } else {
-        console.err << message << '\n';
+        console.err << terminalSafe(message) << '\n';
     }
 }
 
@@ -72,25 +72,6 @@ void ZorvKillCLI::printJSON(Console& console, const json::Json& value) {
     if (auto text = json::encode(value)) {
         console.out << *text << '\n';
     }
-}
-
-std::string terminalSafe(const std::string& raw) {
-    std::string text = zorv::text::repairUtf8(raw);
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            out += '?';
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            out += '?'; // C1 control characters, such as the single-byte escape introducer
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 std::string oneDecimal(double value) {

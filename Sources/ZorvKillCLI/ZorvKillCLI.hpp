@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillCLI/CommandLine.hpp"
+#include "ZorvKillCLI/TerminalText.hpp"
 #include "ZorvKillCLI/TextSink.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
@@ -24,8 +25,9 @@ struct ZorvKillCLI {
     // Reads the arguments after the program name, runs one command and returns the exit status.
     static int main(const std::vector<std::string>& arguments, Console& console);
 
-    // Reports an error: the message on standard error in text mode, the error object on standard
-    // output in JSON mode. The caller exits with a failure status right after.
+    // Reports an error: the message on standard error in text mode (through `terminalSafe`: it may
+    // quote the user's arguments), the error object on standard output in JSON mode. The caller exits with a failure
+    // status right after.
     static void emitError(Console& console, const std::string& message, bool jsonMode);
 
     // Prints one compact JSON object with sorted keys and a line feed; prints nothing when the
@@ -45,10 +47,6 @@ struct ZorvKillCLI {
     static int runSuiteStatus(Console& console, bool jsonMode);
     static int runSuiteCommand(Console& console, CommandKind kind, bool jsonMode);
 };
-
-// Text mode shows names and paths that come from other programs; control characters in them are
-// replaced so that a process name cannot drive the terminal.
-std::string terminalSafe(const std::string& text);
 
 // "%.1f" without the process locale.
 std::string oneDecimal(double value);

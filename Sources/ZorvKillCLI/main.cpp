@@ -12,8 +12,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Standard error is written at once, after what standard output holds, so the lines of both
     // arrive in the order they were printed.
-    FileDescriptorSink out(STDOUT_FILENO, FileDescriptorSink::Buffering::buffered);
-    FileDescriptorSink err(STDERR_FILENO, FileDescriptorSink::Buffering::unbuffered, &out);
+    // A terminal never gets a control character it would act on, whatever the text holds.
+    const auto display = [](int fd) {
+        return ::isatty(fd) == 1 ? FileDescriptorSink::Display::terminal : FileDescriptorSink::Display::raw;
+    };
+    FileDescriptorSink out(STDOUT_FILENO, FileDescriptorSink::Buffering::buffered, nullptr, display(STDOUT_FILENO));
+    FileDescriptorSink err(STDERR_FILENO, FileDescriptorSink::Buffering::unbuffered, &out, display(STDERR_FILENO));
     zorv::cli::Console console{out, err};
     int status = zorv::cli::ZorvKillCLI::main(arguments, console);
     zorv::cli::printStateFileNotices(console);

@@ -7,12 +7,17 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
 #include "ZorvKillApp/Views/KillHistoryView/KillHistoryView.hpp"
 #include "ZorvKillApp/Views/KillSettingsView/KillSettingsView.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -181,6 +186,8 @@ public:
 
     QWidget* screen() const { return screen_; }
     app::KillStudioViewModel& viewModel() { return *viewModel_; }
+    FakeKillStudioServices& fake() { return *fake_; }
+    ManualAppExecutor& executor() { return executor_; }
 
 private:
     TemporaryFolder folder_;
@@ -241,6 +248,43 @@ std::unique_ptr<QWidget> makeKillSettingsScreen(bool scrolledToEnd) {
     if (scrolledToEnd) {
         scrollToEnd(*host);
     }
+    return host;
+}
+
+std::unique_ptr<QWidget> makeThermalRadarMenuSheet() {
+    app::ThermalRadarCard* radar = nullptr;
+    QLabel* picture = nullptr;
+    auto host = std::make_unique<ScreenHost>([&](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
+        auto* sheet = new QWidget(parent);
+        auto* row = new QHBoxLayout(sheet);
+        row->setContentsMargins(24, 24, 24, 24);
+        row->setSpacing(16);
+        radar = new app::ThermalRadarCard(viewModel, sheet);
+        radar->setFixedWidth(460);
+        row->addWidget(radar, 0, Qt::AlignTop);
+        picture = new QLabel(sheet);
+        row->addWidget(picture, 0, Qt::AlignTop);
+        row->addStretch(1);
+        return sheet;
+    });
+    host->show();
+    QApplication::processEvents();
+    const QPointer<QMenu> menu = radar->makeConsumerMenu(0);
+    menu->popup(radar->consumerRows().front()->mapToGlobal(QPoint(30, 10)));
+    // A refresh under the open menu: new figures, the first two consumers change places.
+    auto& processes = host->fake().nextSnapshot.processes;
+    processes[0].cpuPercent = 31.0;
+    processes[1].cpuPercent = 64.2;
+    host->viewModel().refreshNow();
+    host->executor().runUntilIdle();
+    QApplication::processEvents();
+    if (!menu.isNull() && menu->isVisible()) {
+        picture->setPixmap(menu->grab());
+        menu->close();
+    } else {
+        picture->setText("the row menu closed on the refresh");
+    }
+    host->resize(1000, 560);
     return host;
 }
 

@@ -10,6 +10,9 @@ namespace zorv::testing {
 // `scrolledToEnd` shows the lower cards: the watchdog rules and the crash autopsy.
 std::unique_ptr<QWidget> makeAutopsyScreen(bool scrolledToEnd);
 std::unique_ptr<QWidget> makeAutopsyRawReportSheet();
+// The thermal radar with a consumer's row menu opened and then a refresh published under it: the
+// menu's picture beside the card is taken after the refresh, from the menu that stayed open.
+std::unique_ptr<QWidget> makeThermalRadarMenuSheet();
 std::unique_ptr<QWidget> makeKillHistoryScreen();
 std::unique_ptr<QWidget> makeKillSettingsScreen(bool scrolledToEnd);
 

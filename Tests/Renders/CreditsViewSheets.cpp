@@ -1,7 +1,5 @@
 #include "Renders/CreditsViewSheets.hpp"
 
-#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
@@ -11,6 +9,8 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsAuthBlock.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsHeaderPill.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsWalletPopover.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKitUI/UI/AISettings/ModelCatalogFixture.hpp"
 #include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
 

@@ -6,13 +6,18 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessStudioTabs.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -162,6 +167,66 @@ private:
     app::ProcessStudioTabs* screen_ = nullptr;
 };
 
+// The process list at 380 points over the fixture snapshot and one process that carries every badge:
+// not responding, leaking, auto-frozen in the background, guarded and critical.
+class NarrowProcessListSheet final : public ZorvGroundBackground {
+public:
+    explicit NarrowProcessListSheet(bool searchEmptiesIt)
+        : ZorvGroundBackground(ZorvProductPalette::deepCrimson),
+          store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
+        fake_->nextSnapshot.timestamp = fake_->clock;
+        fake_->nextSnapshot.processes = fixtureSnapshot();
+        ProcessEntry busy = fake_->nextSnapshot.processes.front();
+        busy.pid = 4500;
+        busy.startTime = 4500 * 7;
+        busy.name = "media-transcoder";
+        busy.executablePath = "/usr/lib/media/media-transcoder";
+        busy.bundlePath.reset();
+        busy.bundleIdentifier.reset();
+        busy.isCriticalSystemProcess = true;
+        fake_->nextSnapshot.processes.insert(fake_->nextSnapshot.processes.begin(), busy);
+        fake_->nextLeakAlerts = {
+            {4500, {4500, "media-transcoder", 700'000'000, 1'900'000'000, 1'200'000'000, 9.5, 600}}};
+        store_->addGuardRule({ZorvUUID::random(), "media-transcoder", std::nullopt, "media-transcoder"});
+        store_->saveAutoFreezeRules({{ZorvUUID::random(), "media-transcoder", std::nullopt, "media-transcoder", true}});
+        viewModel_ = std::make_unique<app::KillStudioViewModel>(store_, fake_, executor_);
+        executor_.runUntilIdle();
+        viewModel_->setLanguage(ZorvLanguage::current());
+        viewModel_->sortMode.set(app::ProcessSortMode::cpu);
+        if (searchEmptiesIt) {
+            viewModel_->selectedTab.set(app::KillSidebarTab::frozenAndIssues);
+            viewModel_->searchQuery.set("spreadsheet");
+        } else {
+            viewModel_->selectedTab.set(app::KillSidebarTab::allProcesses);
+            viewModel_->quickFilter.set(app::ProcessQuickFilter::systemOnly);
+            viewModel_->quickFilter.set(app::ProcessQuickFilter::all);
+            viewModel_->selectedPIDs.set({2210});
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        list_ = new app::ProcessListView(*viewModel_, this);
+        layout->addWidget(list_);
+        resize(380, 640);
+        if (!searchEmptiesIt) {
+            // Laid out at its size first, so the chips' scroll range is known.
+            show();
+            QApplication::processEvents();
+            QScrollBar* chips = static_cast<QScrollArea&>(list_->chipBar()).horizontalScrollBar();
+            chips->setValue(chips->maximum());
+        }
+    }
+
+    ~NarrowProcessListSheet() override { delete list_; }
+
+private:
+    TemporaryFolder folder_;
+    std::shared_ptr<KillHistoryAndGuardStore> store_;
+    std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
+    ManualAppExecutor executor_;
+    std::unique_ptr<app::KillStudioViewModel> viewModel_;
+    app::ProcessListView* list_ = nullptr;
+};
+
 // The inspector alone, tall enough for every card, with the detail loaded and both sibling apps
 // installed in the render's home so the grid shows its fifth row.
 class InspectorSheet final : public ZorvGroundBackground {
@@ -263,6 +328,10 @@ std::unique_ptr<QWidget> makeProcessActionMenuSheet() {
 
 std::unique_ptr<QWidget> makeProcessTabsScreen(app::KillSidebarTab tab, bool withInspectedProcess) {
     return std::make_unique<ProcessTabsScreen>(tab, withInspectedProcess);
+}
+
+std::unique_ptr<QWidget> makeNarrowProcessListSheet(bool searchEmptiesIt) {
+    return std::make_unique<NarrowProcessListSheet>(searchEmptiesIt);
 }
 
 } // namespace zorv::testing

@@ -18,6 +18,11 @@ std::unique_ptr<QWidget> makeProcessTabsScreen(app::KillSidebarTab tab, bool wit
 // The processes the process screens are drawn from: troubled, paused and healthy apps and daemons.
 std::vector<ProcessEntry> fixtureSnapshot();
 
+// The process list alone at its narrowest, 380 points: with `searchEmptiesIt` false, All Processes
+// with its chips scrolled to the end and a row carrying every badge; with it true, Frozen & Troubled
+// emptied by a search, so the empty state names the search and offers to clear it.
+std::unique_ptr<QWidget> makeNarrowProcessListSheet(bool searchEmptiesIt);
+
 // The inspector alone, tall enough to show every card of a loaded detail.
 std::unique_ptr<QWidget> makeProcessInspectorSheet();
 

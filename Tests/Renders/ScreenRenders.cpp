@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QWidget>
+#include <QtGlobal>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 // Draws every screen of the app offscreen, in English and Turkish, at its default size, into
 // <build>/renders/<screen>.<en|tr>.png, and checks that each picture holds a drawing.
@@ -118,6 +120,10 @@ const std::vector<Screen>& screens() {
             {"process-inspector",
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::allProcesses, true); }},
             {"process-inspector-cards", zorv::testing::makeProcessInspectorSheet},
+            // The list alone at its narrowest: chips scrolled, a row with every badge; an empty state a
+            // search caused.
+            {"process-list-narrow", [] { return zorv::testing::makeNarrowProcessListSheet(false); }},
+            {"process-list-search-empty", [] { return zorv::testing::makeNarrowProcessListSheet(true); }},
             {"process-menu", zorv::testing::makeProcessActionMenuSheet},
             // The ports and locks tab, and the startup manager with and without its file inspector.
             {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
@@ -135,6 +141,7 @@ const std::vector<Screen>& screens() {
             {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},
             {"autopsy-watchdog-crashes", [] { return zorv::testing::makeAutopsyScreen(true); }},
             {"autopsy-raw-report", zorv::testing::makeAutopsyRawReportSheet},
+            {"autopsy-radar-menu", zorv::testing::makeThermalRadarMenuSheet},
             {"kill-history", zorv::testing::makeKillHistoryScreen},
             {"kill-settings", [] { return zorv::testing::makeKillSettingsScreen(false); }},
             {"kill-settings-end", [] { return zorv::testing::makeKillSettingsScreen(true); }},
@@ -149,6 +156,10 @@ const std::vector<Screen>& screens() {
         list.push_back({"quick-kill-panel", [] { return zorv::testing::makeQuickKillPanelSheet(""); }});
         list.push_back({"quick-kill-panel-search", [] { return zorv::testing::makeQuickKillPanelSheet("er"); }});
         list.push_back({"menu-bar-popover", zorv::testing::makeMenuBarPopoverSheet});
+        // The studio at its minimum size, with every header chip, and its command menu open.
+        list.push_back({"studio-minimum-width", zorv::testing::makeStudioMinimumWidthScreen});
+        list.push_back({"studio-every-chip", zorv::testing::makeStudioEveryChipScreen});
+        list.push_back({"studio-command-menu", zorv::testing::makeStudioCommandMenuSheet});
         return list;
     }();
     return all;
@@ -186,6 +197,31 @@ std::size_t distinctColours(const QImage& image) {
     return colours.size();
 }
 
+// Qt's warnings about painting while a screen is made and drawn: a widget painted by two painters at
+// once (nested effects, paints inside paints) draws black or not at all on a real display.
+class PaintWarnings {
+public:
+    PaintWarnings() {
+        caught().clear();
+        previous_ = qInstallMessageHandler(&PaintWarnings::record);
+    }
+    ~PaintWarnings() { qInstallMessageHandler(previous_); }
+    std::vector<std::string> messages() const { return caught(); }
+
+private:
+    static std::vector<std::string>& caught() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (message.contains(QLatin1String("QPainter")) || message.contains(QLatin1String("paint device"))) {
+            caught().push_back(message.toStdString());
+        }
+    }
+
+    QtMessageHandler previous_ = nullptr;
+};
+
 class ScreenRenders : public testing::TestWithParam<RenderCase> {};
 
 } // namespace
@@ -196,6 +232,7 @@ TEST_P(ScreenRenders, WritesAPictureThatIsNotBlank) {
     const auto& screen = screens()[GetParam().screen];
     const auto language = GetParam().language;
     zorv::ZorvLanguage::setCurrent(language);
+    PaintWarnings warnings;
 
     auto widget = screen.make();
     widget->show();
@@ -215,6 +252,7 @@ TEST_P(ScreenRenders, WritesAPictureThatIsNotBlank) {
     ASSERT_FALSE(written.isNull()) << file;
     EXPECT_EQ(written.size(), widget->size());
     EXPECT_GT(distinctColours(written), 16u) << file << " looks blank";
+    EXPECT_EQ(warnings.messages(), std::vector<std::string>{}) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScreens, ScreenRenders, testing::ValuesIn(allCases()), caseName);

@@ -8,10 +8,15 @@
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/UI/ZorvAppMenuController.hpp"
 
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -69,20 +74,61 @@ private:
 
 // The window with everything it draws from. The view goes first, so nothing that reads the view
 // model outlives it.
-class StudioWindowScreen final : public app::StudioWindow {
+// Holds the fixture ahead of the window, so the window's command menu can be made from its view model.
+struct StudioFixtureHolder {
+    StudioFixture fixture_;
+};
+
+class StudioWindowScreen final : private StudioFixtureHolder, public app::StudioWindow {
 public:
-    explicit StudioWindowScreen(app::KillSidebarTab tab) {
+    explicit StudioWindowScreen(app::KillSidebarTab tab, QSize size = defaultSize, bool focusSession = false,
+                                bool commands = false)
+        : app::StudioWindow(commands ? std::vector<ZorvCustomMenu>{app::studioCommandMenu(fixture_.viewModel())}
+                                     : std::vector<ZorvCustomMenu>{}) {
         fixture_.viewModel().selectedTab.set(tab);
+        if (focusSession) {
+            ActiveFocusSession session;
+            session.profileName = "Deep Work";
+            session.frozenPIDs = {2210};
+            fixture_.viewModel().activeFocusSession.set(session);
+        }
         view_ = new app::MainKillStudioView(fixture_.viewModel(), headerBar(), app::StudioScreenFactory(), nullptr);
         setBody(view_);
-        resize(defaultSize);
+        resize(size);
     }
 
     ~StudioWindowScreen() override { delete view_; }
 
 private:
-    StudioFixture fixture_;
     app::MainKillStudioView* view_ = nullptr;
+};
+
+// The menu bar of a studio window with its first menu opened below it, as the user sees it.
+class CommandMenuSheet final : public ZorvGroundBackground {
+public:
+    CommandMenuSheet() : ZorvGroundBackground(ZorvProductPalette::deepCrimson) {
+        window_ = std::make_unique<StudioWindowScreen>(app::KillSidebarTab::apps, app::StudioWindow::defaultSize, false,
+                                                       true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        QMenuBar* bar = window_->menuBar();
+        QMenu* menu = bar->actions().at(0)->menu();
+        window_->menuController().menuNeedsUpdate(menu);
+        menu->adjustSize();
+        bar->resize(520, bar->sizeHint().height());
+        auto* barPicture = new QLabel(this);
+        barPicture->setPixmap(bar->grab());
+        auto* menuPicture = new QLabel(this);
+        menuPicture->setPixmap(menu->grab());
+        layout->addWidget(barPicture, 0, Qt::AlignLeft);
+        layout->addWidget(menuPicture, 0, Qt::AlignLeft);
+        layout->addStretch(1);
+        resize(560, bar->sizeHint().height() + menu->sizeHint().height() + 24);
+    }
+
+private:
+    std::unique_ptr<StudioWindowScreen> window_;
 };
 
 // One panel over the fixture, on the app's ground; the panel goes before the fixture.
@@ -110,6 +156,20 @@ private:
 
 std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab) {
     return std::make_unique<StudioWindowScreen>(tab);
+}
+
+std::unique_ptr<QWidget> makeStudioMinimumWidthScreen() {
+    return std::make_unique<StudioWindowScreen>(
+        app::KillSidebarTab::portsAndLocks,
+        QSize(app::StudioWindow::minimumContentSize.width(), app::StudioWindow::defaultSize.height()));
+}
+
+std::unique_ptr<QWidget> makeStudioEveryChipScreen() {
+    return std::make_unique<StudioWindowScreen>(app::KillSidebarTab::apps, app::StudioWindow::defaultSize, true);
+}
+
+std::unique_ptr<QWidget> makeStudioCommandMenuSheet() {
+    return std::make_unique<CommandMenuSheet>();
 }
 
 std::unique_ptr<QWidget> makeQuickKillPanelSheet(const std::string& query) {

@@ -12,6 +12,18 @@ namespace zorv::testing {
 // fixture state, in the current language, at the window's default size, on the given tab.
 std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab);
 
+// The studio window at its minimum width and default height (the narrow sidebar, the header's chips
+// shortened).
+std::unique_ptr<QWidget> makeStudioMinimumWidthScreen();
+
+// The studio window with every header chip at once: troubled processes, virtual memory, the sensor's
+// temperature, a focus session and high heat.
+std::unique_ptr<QWidget> makeStudioEveryChipScreen();
+
+// The studio window's menu bar with its first menu, which leads with the command menu's items, open
+// below it.
+std::unique_ptr<QWidget> makeStudioCommandMenuSheet();
+
 // The quick-kill panel's content over the same state, with the search field holding `query`.
 std::unique_ptr<QWidget> makeQuickKillPanelSheet(const std::string& query);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -135,6 +136,22 @@ std::vector<int> threadNiceValues(std::int32_t pid) {
         }
     }
     return values;
+}
+
+double cpuSecondsOf(std::int32_t pid) {
+    const auto fields = statFieldsAfterName("/proc/" + std::to_string(pid) + "/stat");
+    if (fields.size() <= 12) {
+        return 0;
+    }
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return static_cast<double>(std::stoull(fields[11]) + std::stoull(fields[12])) /
+           static_cast<double>(ticks > 0 ? ticks : 100);
+}
+
+int ownNiceValue() {
+    errno = 0;
+    const int value = ::getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? value : 0;
 }
 
 std::vector<std::int32_t> childPIDs(std::int32_t pid) {

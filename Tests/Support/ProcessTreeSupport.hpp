@@ -27,7 +27,7 @@ public:
     // `sh -c script`.
     std::int32_t startShell(const std::string& script);
 
-    // Waits (up to two seconds) until `pid` has `count` children and returns them in ascending order;
+    // Waits (as long as `waitUntil`) until `pid` has `count` children and returns them in ascending order;
     // fails the test when they do not appear.
     std::vector<std::int32_t> waitForChildren(std::int32_t pid, std::size_t count);
 
@@ -44,12 +44,20 @@ std::string taskName(std::int32_t pid);
 // The nice value of every thread of the process, from /proc/[pid]/task/*/stat; empty when gone.
 std::vector<int> threadNiceValues(std::int32_t pid);
 
+// The user and system CPU time the process has used, in seconds; 0 once it is gone.
+double cpuSecondsOf(std::int32_t pid);
+
+// This program's own nice value. The processes a test starts inherit it: a suite run under
+// `nice -n 19` starts them at 19, so a value they are set to is compared with this one.
+int ownNiceValue();
+
 // The ids of the process's children (a scan of /proc).
 std::vector<std::int32_t> childPIDs(std::int32_t pid);
 
-// Polls `condition` every 10 ms until it holds or `timeout` has passed; returns the last answer.
+// Polls `condition` every 10 ms until it holds or `timeout` has passed; returns the last answer. The
+// timeout only bounds a failing test: a loaded machine may take seconds to run a fresh child.
 bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 // Waits until a freshly started process has settled into its sleep (state 'S'), so that a later
 // look at its state shows only what was done to it.

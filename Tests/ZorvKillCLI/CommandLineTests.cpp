@@ -134,4 +134,7 @@ TEST(ZorvKillCLIOutput, TerminalSafeTextReplacesControlCharacters) {
                            "31m çay"),
               "ok ?31m çay");
     EXPECT_EQ(oneDecimal(12.345), "12.3");
+    // Whole output keeps its own lines and columns, and loses every other control character.
+    EXPECT_EQ(terminalSafeKeepingLayout("PID\tNAME\n1\tx\x1b]0;T\x07\x7f\xC2\x85\r\n"), "PID\tNAME\n1\tx?]0;T????\n");
+    EXPECT_EQ(terminalSafe("tab\there"), "tab?here");
 }

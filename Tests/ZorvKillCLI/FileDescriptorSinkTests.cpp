@@ -142,3 +142,16 @@ TEST(FileDescriptorSink, AFailedWriteIsKeptWithItsReasonAndLaterTextDropped) {
     EXPECT_EQ(out.failureError(), ENOSPC);
     ::close(full);
 }
+
+TEST(FileDescriptorSink, ATerminalGetsNoControlCharacterWhateverIsWritten) {
+    DrainedPipe pipe;
+    {
+        FileDescriptorSink out(pipe.writeEnd, FileDescriptorSink::Buffering::buffered, nullptr,
+                               FileDescriptorSink::Display::terminal);
+        out << "NAME\tPID\n"
+            << std::string("x\x1b]0;T\a\x1b[2J") << '\t' << 7 << '\n'
+            << "{\"name\":\"\xC2\x9B"
+               "1m\"}\n";
+    }
+    EXPECT_EQ(pipe.finish(), "NAME\tPID\nx?]0;T??[2J\t7\n{\"name\":\"?1m\"}\n");
+}

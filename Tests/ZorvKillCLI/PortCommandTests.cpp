@@ -285,11 +285,73 @@ TEST(ZorvKillPortCommands, MereUseIsNoHoldAndSystemFoldersAreNeverUnlocked) {
         auto refused = runTool({"unlock", path});
         EXPECT_EQ(refused.exitCode, 1) << path;
         EXPECT_EQ(refused.stdout, "") << path;
-        EXPECT_EQ(refused.stderr, "Refusing to unlock '" + path +
-                                      "': it is a system folder, and every running process uses the system's "
-                                      "folders.\n");
+        EXPECT_TRUE(refused.stderr.starts_with("Refusing to unlock '" + path + "'")) << refused.stderr;
+        EXPECT_TRUE(refused.stderr.ends_with(": it is a folder the whole system or session shares, and ending "
+                                             "everything that uses it would take them down. Nothing was "
+                                             "signalled.\n"))
+            << refused.stderr;
     }
     auto json = *json::parse(runTool({"unlock", "/", "--json"}).stdout);
     EXPECT_EQ(json["ok"], false);
+    EXPECT_TRUE(holder.isRunning());
+}
+
+// Inside a process namespace of its own (root only), where a fault could end only the test's processes:
+// holders in sessions of their own, of /dev/null and of /tmp, outlive both refusals.
+TEST(ZorvKillPortCommands, UnlockOfADeviceOrASharedFolderLeavesEveryHolderAlive) {
+    const std::string script = R"(unshare -p -f --mount-proc true 2>/dev/null || exit 77
+exec unshare -p -f --mount-proc sh -c '
+setsid sleep 300 </dev/null >/dev/null 2>&1 & device=$!
+(cd /tmp && exec setsid sleep 300 </dev/null >/dev/null 2>&1) & folder=$!
+sleep 0.3
+"$0" unlock /dev/null; first=$?
+"$0" unlock /tmp --json >/dev/null; second=$?
+"$0" unlock /var/../tmp/; third=$?
+alive=0
+kill -0 $device 2>/dev/null && alive=$((alive + 1))
+kill -0 $folder 2>/dev/null && alive=$((alive + 1))
+echo "statuses $first $second $third alive $alive"
+' "$0")";
+    auto result = runShell(script, {});
+    if (result.exitCode == 77) {
+        GTEST_SKIP() << "no process namespace of the test's own here";
+    }
+    EXPECT_NE(result.stdout.find("statuses 1 1 1 alive 2"), std::string::npos) << result.stdout << result.stderr;
+    EXPECT_NE(result.stderr.find("Refusing to unlock '/dev/null': it is a device"), std::string::npos) << result.stderr;
+}
+
+// As another account (root hands the tool to "nobody"), the test's listener is another user's socket:
+// listed without an owner, and free-port says who may free it.
+TEST(ZorvKillPortCommands, AnotherUsersListenerIsListedAndFreePortSaysToUseSudo) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only an administrator can run the tool as another account";
+    }
+    Holder holder;
+    ASSERT_GT(holder.port(), 0);
+    const std::string asNobody = "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\"";
+    auto ports = runShell(asNobody, {"ports", "--json"});
+    ASSERT_EQ(ports.exitCode, 0) << ports.stderr;
+    int found = 0;
+    const auto reply = json::parse(ports.stdout).value_or(json::Json::object());
+    for (const auto& entry : reply.value("ports", json::Json::array())) {
+        if (entry["port"] == holder.port()) {
+            ++found;
+            EXPECT_TRUE(entry["pid"].is_null()) << entry.dump();
+            EXPECT_EQ(entry["process"], "another user");
+        }
+    }
+    EXPECT_EQ(found, 2) << ports.stdout; // TCP and UDP
+    auto text = runShell(asNobody, {"ports"});
+    EXPECT_NE(text.stdout.find(":" + std::to_string(holder.port()) + "\tTCP\t-\tanother user\t"), std::string::npos)
+        << text.stdout;
+
+    auto freePort = runShell(asNobody, {"free-port", std::to_string(holder.port())});
+    EXPECT_EQ(freePort.exitCode, 1);
+    EXPECT_EQ(freePort.stdout, "");
+    // (A warning about the test's state folder, closed to that account, may follow.)
+    EXPECT_TRUE(freePort.stderr.starts_with("Port :" + std::to_string(holder.port()) +
+                                            " is held by another user's process, which this user can neither see "
+                                            "nor end. Run the command again with sudo to free it.\n"))
+        << freePort.stderr;
     EXPECT_TRUE(holder.isRunning());
 }

@@ -7,12 +7,18 @@
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvPlatform/Announcements.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorv;
@@ -89,7 +95,7 @@ TEST(ZorvKillProcessCommands, PauseResumeAndThrottleActOnEveryMatchAndLogEach) {
     ASSERT_EQ(runTool({"brake", sleepers.name()}).exitCode, 0);
     for (auto pid : sleepers.pids()) {
         for (int nice : zorv::testing::threadNiceValues(pid)) {
-            EXPECT_EQ(nice, 15);
+            EXPECT_EQ(nice, std::max(15, zorv::testing::ownNiceValue())); // a nicer runner's children keep theirs
         }
     }
     EXPECT_EQ(killLog().size(), 5u);
@@ -318,4 +324,141 @@ TEST(ZorvKillProcessCommandsOnSessionBus, ASuccessfulActionAnnouncesTheChange) {
         g_main_context_iteration(nullptr, FALSE);
     }
     EXPECT_EQ(announcements, 1);
+}
+
+TEST(ZorvKillProcessCommands, AProcessThatExitsBetweenListingAndActIsNotReportedAsDone) {
+    clearState();
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"300"});
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(pid));
+    const auto full = service.captureSnapshot(95);
+    ProcessSnapshot snapshot = full;
+    snapshot.processes.clear();
+    for (const auto& process : full.processes) {
+        if (process.pid == pid) {
+            snapshot.processes.push_back(process);
+        }
+    }
+    ASSERT_EQ(snapshot.processes.size(), 1u);
+    // It ends after the listing; its parent (this test) has not collected it yet.
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(pid); }));
+
+    const auto who = "sleep (PID " + std::to_string(pid) + ")";
+    for (const auto& [action, verb] : std::vector<std::pair<KillAction, std::string>>{
+             {KillAction::killTree, "killed"}, {KillAction::suspend, "paused"}}) {
+        zorv::cli::StringSink out, err;
+        cli::Console console{out, err};
+        EXPECT_EQ(cli::processActionIn(console, std::to_string(pid), action, false, snapshot), 1);
+        EXPECT_EQ(out.text(), who + " had already exited, so it was not " + verb + ".\n");
+    }
+    zorv::cli::StringSink out, err;
+    cli::Console console{out, err};
+    EXPECT_EQ(cli::processActionIn(console, std::to_string(pid), KillAction::killTree, true, snapshot), 1);
+    const auto reply = *json::parse(out.text());
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_EQ(reply["killedCount"], 0);
+    for (const auto& entry : killLog()) {
+        EXPECT_FALSE(entry.succeeded);
+        EXPECT_EQ(entry.affectedCount, 0);
+    }
+}
+
+TEST(ZorvKillProcessCommands, KernelThreadsAreRefusedByName) {
+    // A kernel thread the kernel's thread starter made; the kernel ignores what is sent to it, so even a
+    // fault here could not end it.
+    std::int32_t thread = 0;
+    std::string name;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const auto pid = std::atoi(entry.path().filename().c_str());
+        const auto stat = platform::files::read(entry.path() / "stat");
+        if (pid <= 2 || !stat) {
+            continue;
+        }
+        const auto close = stat->rfind(')');
+        std::istringstream fields(stat->substr(close + 2));
+        std::string state;
+        std::int64_t ppid = 0, group = 0, session = 0, terminal = 0, foreground = 0;
+        std::uint64_t flags = 0;
+        fields >> state >> ppid >> group >> session >> terminal >> foreground >> flags;
+        if (ppid == 2 && (flags & 0x00200000) != 0) {
+            thread = pid;
+            name = stat->substr(stat->find('(') + 1, close - stat->find('(') - 1);
+            break;
+        }
+    }
+    if (thread == 0) {
+        GTEST_SKIP() << "no kernel thread is visible here";
+    }
+    for (const std::string command : {"pause", "kill"}) {
+        auto result = runTool({command, std::to_string(thread)});
+        EXPECT_EQ(result.exitCode, 1) << command;
+        EXPECT_NE(result.stdout.find(name + " (PID " + std::to_string(thread) + ") is a kernel thread"),
+                  std::string::npos)
+            << result.stdout << result.stderr;
+    }
+}
+
+// In a process namespace of its own whose /proc is still the one above (root only), the tool reaches
+// the process the table names, and only when that process is in its namespace; its own id is the one
+// the table gives it.
+TEST(ZorvKillProcessCommands, InAProcessNamespaceUnderTheOuterProcTheToolsWordIsTrue) {
+    StartedProcesses processes;
+    const auto outsider = processes.start("/bin/sleep", {"300"});
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(outsider));
+    // The namespace's first process outlives the sleeper: when it ends, so does everything in there.
+    const auto unshare =
+        processes.start("/usr/bin/unshare", {"-p", "-f", "/bin/sh", "-c", "/bin/sleep 300 & exec /bin/sleep 301"});
+    std::int32_t inner = 0;
+    std::int32_t innerSleeper = 0;
+    zorv::testing::waitUntil([&] {
+        const auto shells = zorv::testing::childPIDs(unshare);
+        if (shells.size() != 1) {
+            return false;
+        }
+        inner = shells[0];
+        const auto sleepers = zorv::testing::childPIDs(inner);
+        innerSleeper = sleepers.size() == 1 ? sleepers[0] : 0;
+        return innerSleeper != 0 && zorv::testing::taskName(inner) == "sleep" &&
+               zorv::testing::processStateLetter(innerSleeper) == 'S';
+    });
+    if (innerSleeper == 0) {
+        GTEST_SKIP() << "no process namespace of the test's own here";
+    }
+    auto inNamespace = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"-t", std::to_string(inner), "-p", ZORVKILL_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return ZorvProcessRunner::run("/usr/bin/nsenter", all, std::nullopt, std::nullopt, true);
+    };
+
+    auto outside = inNamespace({"kill", std::to_string(outsider)});
+    EXPECT_EQ(outside.exitCode, 1) << outside.stdout << outside.stderr;
+    EXPECT_NE(outside.stdout.find("it runs outside this program's process namespace"), std::string::npos)
+        << outside.stdout;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(zorv::testing::hasEnded(outsider));
+
+    // The tool as the namespace's first process: the table's process 1 is the outer one, not the tool.
+    auto first = ZorvProcessRunner::run("/usr/bin/unshare", {"-p", "-f", ZORVKILL_BINARY, "pause", "1"}, std::nullopt,
+                                        std::nullopt, true);
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_EQ(first.stdout.find("cannot terminate itself"), std::string::npos) << first.stdout;
+
+    auto own = inNamespace({"kill", std::to_string(innerSleeper)});
+    EXPECT_EQ(own.exitCode, 0) << own.stdout << own.stderr;
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(innerSleeper); }));
+}
+
+TEST(ZorvKillProcessCommands, EscapeBytesInTheTargetNeverReachTheOutputRaw) {
+    const std::string target = "x\x1b]0;T\a\x1b[2J\xC2\x9B"
+                               "1m";
+    auto text = runTool({"kill", target});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.stderr, "No running process matched 'x?]0;T??[2J?1m'.\n");
+    auto unknown = runTool({target});
+    EXPECT_EQ(unknown.stderr, "Unknown command 'x?]0;t??[2j?1m'. Run 'zorvkill help'.\n");
+    auto json = runTool({"pause", target, "--json"});
+    EXPECT_EQ(json.stdout.find('\x1b'), std::string::npos) << json.stdout;
+    EXPECT_EQ((*json::parse(json.stdout))["error"], "No running process matched '" + target + "'.");
 }

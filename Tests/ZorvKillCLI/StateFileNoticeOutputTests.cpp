@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorv;
@@ -29,6 +30,7 @@ public:
     }
     const std::string& name() const { return name_; }
     std::int32_t pid() const { return pid_; }
+    bool isRunning() const { return !zorv::testing::hasEnded(pid_); }
 
 private:
     static inline int counter_ = 0;
@@ -92,7 +94,7 @@ TEST(ZorvKillStateFileNotices, AnUnknownActionInOneLogEntryKeepsTheGuardRulesInF
     EXPECT_FALSE(contains(again.stderr, "warning")) << again.stderr;
 }
 
-TEST(ZorvKillStateFileNotices, AFifoStateFileDoesNotHangTheTool) {
+TEST(ZorvKillStateFileNotices, AFifoStateFileDoesNotHangTheToolAndStaysInPlace) {
     fs::remove_all(stateFolder());
     fs::create_directories(stateFolder());
     ASSERT_EQ(::mkfifo((stateFolder() / "state.json").c_str(), 0600), 0);
@@ -100,21 +102,50 @@ TEST(ZorvKillStateFileNotices, AFifoStateFileDoesNotHangTheTool) {
     ASSERT_TRUE(zorv::testing::finishesInTime(
         [&] {
             auto pause = runTool({"pause", sleeper.name()});
-            const bool told = contains(pause.stderr, "is not a regular file") && contains(pause.stderr, "kept as");
-            ::_exit(pause.exitCode == 0 && told ? 0 : 1);
+            const bool told = contains(pause.stderr, "is not a regular file") && contains(pause.stderr, "Refused: ");
+            ::_exit(pause.exitCode == 1 && told ? 0 : 1);
         },
         std::chrono::seconds(30)));
-    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(sleeper.pid()) == 'T'; }));
-    auto aside = asideFile();
-    ASSERT_TRUE(aside.has_value());
-    EXPECT_EQ(fs::symlink_status(*aside).type(), fs::file_type::fifo);
-    EXPECT_EQ(KillHistoryAndGuardStore().snapshot().logs.size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(zorv::testing::processStateLetter(sleeper.pid()), 'S') << "the guard list could not be read";
+    EXPECT_FALSE(asideFile().has_value());
+    EXPECT_EQ(fs::symlink_status(stateFolder() / "state.json").type(), fs::file_type::fifo);
+}
 
-    struct stat info {};
-    ASSERT_EQ(::stat((stateFolder() / "state.json").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(stateFolder().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+TEST(ZorvKillStateFileNotices, ATruncatedStateFileKeepsTheGuardedProcessAliveRunAfterRun) {
+    fs::remove_all(stateFolder());
+    NamedSleeper sleeper;
+    const auto file = stateFolder() / "state.json";
+    const std::string text = R"({"guardedRules":[{"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8",)"
+                             R"("displayName":"Guarded","executableName":")" +
+                             sleeper.name() + R"(")";
+    zorv::testing::writeFile(file, text);
+    for (int run = 0; run < 2; ++run) {
+        auto kill = runTool({"kill", sleeper.name()});
+        EXPECT_EQ(kill.exitCode, 1) << run;
+        EXPECT_EQ(kill.stdout, "") << run;
+        EXPECT_TRUE(kill.stderr.starts_with("Refused: the guard list in " + file.string() + " cannot be read"))
+            << kill.stderr;
+        EXPECT_TRUE(contains(kill.stderr, "Fix the file, or remove it")) << kill.stderr;
+        EXPECT_TRUE(sleeper.isRunning()) << run;
+        EXPECT_EQ(platform::files::read(file), text) << "the file stays as the user left it";
+    }
+    auto json = runTool({"kill", sleeper.name(), "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ((*json::parse(json.stdout))["ok"], false);
+    EXPECT_FALSE(asideFile().has_value());
+
+    // Reading goes on as ever.
+    auto frozen = runTool({"frozen", "--json"});
+    EXPECT_EQ(frozen.exitCode, 0);
+    EXPECT_EQ((*json::parse(frozen.stdout))["ok"], true);
+    EXPECT_TRUE(sleeper.isRunning());
+
+    // Removed, as the error says: the kill goes ahead.
+    fs::remove(file);
+    auto mended = runTool({"kill", sleeper.name()});
+    EXPECT_EQ(mended.exitCode, 0) << mended.stderr;
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return !sleeper.isRunning(); }));
 }
 
 TEST(ZorvKillStateFileNotices, AnActionWhoseLogCannotBeSavedKeepsItsStatusAndSaysSo) {

@@ -16,6 +16,8 @@ TEST(ProcFiles, StatKeepsATaskNameWithSpacesAndParentheses) {
     EXPECT_EQ(stat->pgrp, 4242);
     EXPECT_EQ(stat->session, 4242);
     EXPECT_EQ(stat->tpgid, 4250);
+    EXPECT_EQ(stat->flags, 4194560u);
+    EXPECT_EQ(stat->flags & kernelThreadFlag, 0u);
     EXPECT_EQ(stat->utime, 250u);
     EXPECT_EQ(stat->stime, 130u);
     EXPECT_EQ(stat->numThreads, 7);
@@ -95,5 +97,25 @@ TEST(ProcFiles, StateLettersReadTheBsdWay) {
              Case{'I', 2, 0, 0, -1, "I"}, // kernel thread
          }) {
         EXPECT_EQ(bsdState(c.state, c.pid, c.pgrp, c.session, c.tpgid), c.letters) << c.state << c.pid;
+    }
+}
+
+TEST(ProcFiles, ACPUShareIsNeverAboveWhatTheThreadsAndCoresAllow) {
+    struct Case {
+        double percent;
+        int64_t threads;
+        double cores;
+        double bounded;
+    };
+    const Case cases[] = {
+        {122.0, 1, 8, 100.0},  // 5 ticks over a 41 ms life
+        {60.0, 1, 8, 60.0},    // within one core
+        {350.0, 4, 8, 350.0},  // four busy threads
+        {950.0, 16, 8, 800.0}, // more threads than cores
+        {180.0, 0, 8, 100.0},  // no thread count read: one thread
+        {250.0, 4, 0, 100.0},  // no core count read: one core
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(boundedCPUShare(c.percent, c.threads, c.cores), c.bounded) << c.percent << " " << c.threads;
     }
 }

@@ -3,6 +3,7 @@
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/ProcessControl.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <thread>
@@ -77,8 +78,10 @@ TEST(ProcessControl, SetsThePriorityOfEveryThread) {
     ASSERT_TRUE(waitUntil([&] { return threadNiceValues(pid).size() == 4; }));
     auto control = platform::makeProcessControl();
 
-    ASSERT_TRUE(control->setPriority(pid, 15, 0).succeeded());
-    EXPECT_EQ(threadNiceValues(pid), std::vector<int>(4, 15));
+    // The child starts at this program's nice value; raising it needs no privilege.
+    const int raised = std::max(15, ownNiceValue());
+    ASSERT_TRUE(control->setPriority(pid, raised, 0).succeeded());
+    EXPECT_EQ(threadNiceValues(pid), std::vector<int>(4, raised));
 
     // Lowering the nice value again takes root (or a nice limit that allows it).
     const auto restored = control->setPriority(pid, 0, 0);
@@ -101,13 +104,14 @@ TEST(ProcessControl, ActsOnlyOnTheProcessThatStartedAtTheExpectedTime) {
 
     // A snapshot taken before this id was handed out saw another process under it.
     EXPECT_EQ(control->sendSignal(pid, ProcessSignal::stop, *started + 7).errorNumber, ESRCH);
-    EXPECT_EQ(control->setPriority(pid, 12, *started + 7).errorNumber, ESRCH);
+    EXPECT_EQ(control->setPriority(pid, std::max(12, ownNiceValue()), *started + 7).errorNumber, ESRCH);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(processStateLetter(pid), 'S');
     EXPECT_EQ(threadNiceValues(pid), niceBefore);
 
-    EXPECT_TRUE(control->setPriority(pid, 12, *started).succeeded());
-    EXPECT_EQ(threadNiceValues(pid), std::vector<int>{12});
+    const int raised = std::max(12, ownNiceValue());
+    EXPECT_TRUE(control->setPriority(pid, raised, *started).succeeded());
+    EXPECT_EQ(threadNiceValues(pid), std::vector<int>{raised});
     EXPECT_TRUE(control->sendSignal(pid, ProcessSignal::stop, *started).succeeded());
     EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
 }
@@ -117,4 +121,31 @@ TEST(ProcessControl, KillProgramCommandIsTheProgramTheSignalAndTheIds) {
     EXPECT_EQ(platform::killProgramCommand({70, 71}, ProcessSignal::kill), (Command{"/bin/kill", "-9", "70", "71"}));
     EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::terminate), (Command{"/bin/kill", "-15", "77"}));
     EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::stop), (Command{"/bin/kill", "-19", "77"}));
+}
+
+TEST(ProcessControl, AnExitedProcessTakesNoSignalAndKernelThreadsAreToldApart) {
+    StartedProcesses processes;
+    // The shell starts a child and becomes a program that never collects it.
+    const auto parent = processes.startShell("/bin/true & exec /bin/sleep 30");
+    std::int32_t zombie = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto child : childPIDs(parent)) {
+            if (processStateLetter(child) == 'Z') {
+                zombie = child;
+                return true;
+            }
+        }
+        return false;
+    }));
+    auto control = platform::makeProcessControl();
+    EXPECT_TRUE(control->isAlive(zombie)) << "it exists until it is collected";
+    EXPECT_EQ(control->sendSignal(zombie, ProcessSignal::kill, 0).errorNumber, ESRCH);
+    EXPECT_EQ(control->sendSignal(zombie, ProcessSignal::stop, 0).errorNumber, ESRCH);
+
+    EXPECT_FALSE(control->isKernelThread(parent));
+    EXPECT_FALSE(control->isKernelThread(zombie));
+    EXPECT_FALSE(control->isKernelThread(::getpid()));
+    if (const auto name = processStateLetter(2) != '\0' ? taskName(2) : std::string(); name == "kthreadd") {
+        EXPECT_TRUE(control->isKernelThread(2));
+    }
 }

@@ -1,5 +1,6 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/PathResolution.hpp"
+#include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
@@ -25,4 +26,47 @@ TEST(SystemFolders, AreTheRootAndTheSystemsOwnFoldersAsNamedAndAsResolved) {
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
     // The helpers' working folder is one that is never unlocked.
     EXPECT_TRUE(host::isSystemFolder(host::neutralWorkingFolder().string()));
+}
+
+TEST(SystemFolders, DevicesKernelViewsAndSharedFoldersAreToldApartFromOrdinaryItems) {
+    using host::SharedItem;
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "work" / "inner");
+    zorv::testing::writeFile(folder / "work" / "notes.txt", "x");
+    std::filesystem::create_symlink("/dev/null", folder / "null-link");
+    std::filesystem::create_directory_symlink("/tmp", folder / "scratch");
+    std::filesystem::create_directory_symlink(folder / "work" / "inner", folder / "down");
+    const std::string home = paths::home().string();
+    std::filesystem::create_directories(home);
+
+    struct Case {
+        std::string path;
+        std::optional<SharedItem> kind;
+    };
+    const std::vector<Case> cases = {
+        {"/dev/null", SharedItem::device},
+        {(folder / "null-link").string(), SharedItem::device},
+        {"/dev/zero", SharedItem::device},
+        {"/proc/self/status", SharedItem::kernelView},
+        {"/sys/kernel", SharedItem::kernelView},
+        {"/proc", SharedItem::sharedFolder},
+        {"/", SharedItem::sharedFolder},
+        {"/tmp", SharedItem::sharedFolder},
+        {"/var/tmp", SharedItem::sharedFolder},
+        {"/dev/shm", SharedItem::sharedFolder},
+        {"/home", SharedItem::sharedFolder},
+        {"/usr/../etc", SharedItem::sharedFolder},
+        {(folder / "scratch").string(), SharedItem::sharedFolder},
+        {(folder / "scratch" / "..").string(), SharedItem::sharedFolder}, // the root: ".." after the link
+        {home, SharedItem::sharedFolder},
+        {(folder / "work").string(), std::nullopt},
+        {(folder / "work" / "notes.txt").string(), std::nullopt},
+        {(folder / "down" / ".." / "notes.txt").string(), std::nullopt},
+        {"/etc/hosts", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto resolved = files::resolvedPath(c.path);
+        ASSERT_TRUE(resolved.has_value()) << c.path;
+        EXPECT_EQ(host::sharedItemKind(*resolved), c.kind) << c.path << " -> " << *resolved;
+    }
 }

@@ -9,6 +9,7 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/Processes.hpp"
 
 #include <filesystem>
 #include <unistd.h>
@@ -111,6 +112,25 @@ ShellProcessRestart KillStudioSystemServices::restartShellProcess(const ProcessE
         return executeAction(action, target, allProcesses, protectCritical, guardedRules, false);
     });
     return ShellProcessRestarter::run(target.name, commandLine, steps, {});
+}
+
+std::optional<ProcessEntry> KillStudioSystemServices::readProcess(std::int32_t pid) {
+    if (pid < 1) {
+        return std::nullopt;
+    }
+    auto found = snapshotService_.namedProcesses({pid});
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return std::move(found.front());
+}
+
+std::optional<double> KillStudioSystemServices::processAgeSeconds(std::int32_t pid) {
+    return platform::processAgeSeconds(pid);
+}
+
+std::optional<std::uint64_t> KillStudioSystemServices::processStartTime(std::int32_t pid) {
+    return platform::processStartTime(pid);
 }
 
 ProcessInspectionDetail KillStudioSystemServices::inspectProcess(const ProcessEntry& process,

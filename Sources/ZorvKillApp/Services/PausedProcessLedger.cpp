@@ -75,6 +75,15 @@ void PausedProcessLedger::resume(std::int32_t pid) {
     }
 }
 
+void PausedProcessLedger::forget(std::int32_t pid, std::uint64_t startTime) {
+    std::lock_guard guard(mutex_);
+    const auto erased =
+        std::erase_if(entries_, [&](const Entry& e) { return e.pid == pid && e.startTime == startTime; });
+    if (erased != 0) {
+        persistLocked();
+    }
+}
+
 void PausedProcessLedger::resumeAll() {
     std::vector<Entry> all;
     {

@@ -15,7 +15,7 @@ class ProcessControl;
 
 namespace zorv::app {
 
-// The processes this app paused on its own (auto-freeze, focus profiles), so none is left stopped
+// The processes this app paused (auto-freeze, focus profiles, pauses by hand), so none is left stopped
 // behind it: the orderly quit continues them all, and because each one is also written to
 // "paused-processes.json" in the app's data folder before it is paused, the next start continues
 // those that a crash or a forced end of the app left stopped.
@@ -49,6 +49,9 @@ public:
     // Continues the process (SIGCONT) and forgets it. A recorded process gets the signal only while
     // its start time still matches; an id that was never recorded gets it as it is.
     void resume(std::int32_t pid);
+    // Takes the process off the record without signalling it (it was continued, or never stopped):
+    // only the entry with that id and start time.
+    void forget(std::int32_t pid, std::uint64_t startTime);
     // Continues every recorded process and forgets them all.
     void resumeAll();
     // For a new start: continues what the file holds from an earlier run (each entry only while its

@@ -85,6 +85,15 @@ public:
                                               const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
                                               const std::vector<GuardedAppRule>& guardedRules,
                                               bool bypassUserGuard) = 0;
+    // A fresh reading of one process (blocking pool): named and marked as the snapshot names and marks
+    // its processes (critical, own process, owner), with its start time; none when no process has the
+    // id. Every act checks its process against this just before it runs.
+    virtual std::optional<ProcessEntry> readProcess(std::int32_t pid) = 0;
+    // How many seconds ago the process with that id started (blocking pool); none when there is none.
+    virtual std::optional<double> processAgeSeconds(std::int32_t pid) = 0;
+    // When the process with that id started (clock ticks after boot); none when there is none. One
+    // small read: safe on the GUI thread.
+    virtual std::optional<std::uint64_t> processStartTime(std::int32_t pid) = 0;
 
     // Restarts a shell process of the desktop (blocking pool): asks it to quit, ends it after a grace period, waits
     // for the session to start it again and otherwise starts it from the command line it had. Every signal goes

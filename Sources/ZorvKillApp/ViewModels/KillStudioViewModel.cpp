@@ -25,6 +25,32 @@ std::chrono::milliseconds milliseconds(double seconds) {
     return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
 }
 
+// The outcome of an act whose process is no longer the one chosen: nothing was done.
+KillOperationResult exitedResult(KillAction action, const ProcessEntry& target, ZorvLanguage language) {
+    KillOperationResult result;
+    result.action = action;
+    result.targetName = target.name;
+    result.rootPID = target.pid;
+    result.message = zorvText(target.name + " has exited.", target.name + " artık çalışmıyor.", {}, language);
+    return result;
+}
+
+// The entry an act runs on once its process was read afresh as `live`: the snapshot's own entry when
+// it lists that very process, with the protection marks of either reading; otherwise the fresh one.
+ProcessEntry actingEntry(const ProcessEntry& chosen, const ProcessEntry& live,
+                         const std::vector<ProcessEntry>& allProcesses) {
+    const bool listed = std::any_of(allProcesses.begin(), allProcesses.end(), [&](const ProcessEntry& p) {
+        return p.pid == chosen.pid && p.startTime == chosen.startTime;
+    });
+    if (!listed) {
+        return live;
+    }
+    ProcessEntry entry = chosen;
+    entry.isCriticalSystemProcess = chosen.isCriticalSystemProcess || live.isCriticalSystemProcess;
+    entry.isOwnProcess = chosen.isOwnProcess || live.isOwnProcess;
+    return entry;
+}
+
 } // namespace
 
 KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStore> store,
@@ -219,6 +245,11 @@ KillStudioRefreshResult KillStudioViewModel::runRefresh(KillStudioServices& serv
             services.buildUsageReport(inputs.analyticsRange, inputs.analyticsFocus, processes, services.now());
     }
     result.leakAlerts = services.detectLeaks(processes, sampledAt, leakMinimumGrowthBytes, leakMinimumSpanSeconds);
+    for (auto& [pid, alert] : result.leakAlerts) {
+        const auto found = std::find_if(processes.begin(), processes.end(),
+                                        [pid = pid](const ProcessEntry& p) { return p.pid == pid; });
+        alert.startTime = found != processes.end() ? found->startTime : 0;
+    }
     result.watchdogEvents = services.evaluateWatchdog(inputs.watchdogRules, processes, inputs.guardedRules,
                                                       inputs.protectCritical, sampledAt);
     result.thermalBattery = services.sampleThermalBattery();
@@ -294,6 +325,7 @@ void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
     if (!result.watchdogEvents.empty()) {
         handleWatchdogEvents(result.watchdogEvents);
     }
+    pruneTicksLeftBehind();
     if (selectedPID()) {
         const std::int32_t pid = *selectedPID();
         const auto& processes = snapshot().processes;
@@ -302,6 +334,7 @@ void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
             selectedDetail.set(std::nullopt);
         }
     }
+    followPortsWithPolling();
 }
 
 void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTriggerEvent>& events) {
@@ -337,14 +370,25 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
 
 void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
                                         Completion done) {
+    PausedProcessLedger& ledger = services_->pausedProcesses();
+    if (action == KillAction::suspend && process.startTime != 0) {
+        // On record before the signal goes out, so a quit or a crash while it is paused continues it.
+        ledger.note(process.pid, process.startTime);
+    }
     auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 request = PendingProcessAction{process, action}, allProcesses = snapshot().processes,
                 protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard,
-                done = std::move(done)] {
+                language = language(), done = std::move(done)]() mutable {
         KillOperationResult result;
         try {
-            result = services->executeAction(request.action, request.process, allProcesses, protect, guards,
-                                             bypassUserGuard);
+            const auto live = services->readProcess(request.process.pid);
+            if (!live || live->startTime != request.process.startTime) {
+                result = exitedResult(request.action, request.process, language);
+            } else {
+                request.process = actingEntry(request.process, *live, allProcesses);
+                result = services->executeAction(request.action, request.process, allProcesses, protect, guards,
+                                                 bypassUserGuard);
+            }
         } catch (const std::exception& error) {
             result.action = request.action;
             result.targetName = request.process.name;
@@ -354,6 +398,7 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
         store->appendLog(ProcessActionBatch::logEntryFor(request.process, request.action, result));
         executor->onMain([self, request, result, done] {
             if (self) {
+                self->notePauseOutcome(request, result);
                 self->handleActionResult(request, result);
                 if (done) {
                     done();
@@ -362,6 +407,16 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
         });
     };
     executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::notePauseOutcome(const PendingProcessAction& request, const KillOperationResult& result) {
+    PausedProcessLedger& ledger = services_->pausedProcesses();
+    const bool pausedNow = request.action == KillAction::suspend && result.succeeded;
+    const bool runsAgain = request.action == KillAction::resume && result.succeeded;
+    if ((request.action == KillAction::suspend && !pausedNow) || runsAgain) {
+        // Nothing of it stays paused by this app: off the record (only while it is still this process).
+        ledger.forget(request.process.pid, request.process.startTime);
+    }
 }
 
 void KillStudioViewModel::handleActionResult(const PendingProcessAction& request, const KillOperationResult& result) {

@@ -7,6 +7,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioInstruments.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioServices.hpp"
+#include "ZorvKillApp/ViewModels/ProcessIdentity.hpp"
 #include "ZorvKillApp/ViewModels/Published.hpp"
 #include "ZorvKillCore/Models/AutoFreezeAppRule.hpp"
 #include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
@@ -104,6 +105,8 @@ public:
     Prop<KillSidebarTab> selectedTab{this, KillStudioProperty::selectedTab, KillSidebarTab::apps};
     Prop<ProcessSortMode> sortMode{this, KillStudioProperty::sortMode, ProcessSortMode::health};
     Prop<ProcessQuickFilter> quickFilter{this, KillStudioProperty::quickFilter, ProcessQuickFilter::all};
+    // The process search of the selected tab: each list tab keeps its own, so a text typed on one tab
+    // does not filter the next one (`selectedTab` changes swap it).
     Prop<std::string> searchQuery{this, KillStudioProperty::searchQuery};
     Prop<std::string> hudSearchQuery{this, KillStudioProperty::hudSearchQuery};
     Prop<std::optional<std::int32_t>> selectedPID{this, KillStudioProperty::selectedPID};
@@ -185,6 +188,11 @@ public:
     // A process action without confirmation: runs on the blocking pool, logs it in the kill log, then
     // reloads the persisted state, reports the outcome (or offers the administrator kill) and refreshes
     // 0.25 s later. `done` runs on the GUI thread after the outcome was handled.
+    // Just before it runs, the process is read afresh: when its id no longer names the process that
+    // started at the entry's start time, nothing is done and the outcome says it has exited. A process
+    // the snapshot does not list acts as read then, so the critical list, the own-process rule and the
+    // guard list judge it like a listed one. A pause is put on record (see `PausedProcessLedger`) before
+    // it is sent, a resume takes it off, so a pause by hand is undone on quit or after a crash.
     void performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard, Completion done = {});
 
     // The crash card's scan size and preview length; the wait before a port or lock list is rescanned
@@ -209,12 +217,22 @@ public:
     void requestAction(KillAction action, const ProcessEntry& process, bool skipConfirmation = false);
     void confirmPendingAction();
     void confirmAdminEscalation();
-    // Acts on the snapshot's entry for `pid`, or on a bare entry naming only the id when the snapshot
-    // has none. The action checks the process's start time again when it signals: the snapshot's, or
-    // `expectedStartTime` when the caller knows it (a notification, menu or command that names a
-    // process it saw earlier), so an id taken over by another process since then is left alone.
-    void killByPID(std::int32_t pid, KillAction action, std::uint64_t expectedStartTime = 0);
+    // Acts on the process a row, menu, notification or window showed: the snapshot's entry for it when
+    // the snapshot lists that very process, else an entry read afresh just before the act (see
+    // `performAction`). An id taken over by another process since is left alone.
+    void killByPID(const ProcessIdentity& process, KillAction action);
+    // A sibling app's request to act on a process by id (and name, when it gives one): the process
+    // is read afresh, and one started after the request was written, or by another name, is not its
+    // target and is left alone with a toast saying the named process has exited.
+    void killForSuiteRequest(std::int32_t pid, const std::optional<std::string>& name, Date writtenAt,
+                             KillAction action);
+    // Acts on the ticked rows that are still the processes ticked (the marks of rows that left the
+    // snapshot, or whose id another process took, are dropped at every refresh).
     void killSelectedProcesses(KillAction action);
+    // Whether the process still runs as the one shown (its id and start time), read afresh.
+    bool isStillRunning(const ProcessIdentity& process) const;
+    // Those of `processes` that still run as listed: what a menu or popover opened now may offer.
+    std::vector<ProcessEntry> stillRunning(std::vector<ProcessEntry> processes) const;
     void killAllProblematic();
     // Restarts the first process of the snapshot with this name (ignoring case), after the confirmation when
     // confirmations are on: politely, through the guarded action path, and back by the session or from its command
@@ -257,7 +275,9 @@ public:
     static constexpr std::chrono::milliseconds reloadStartupAfterKillDelay{300};
     void killStartupItemInstance(const StartupItem& item, KillAction action);
 
-    // Ports, file locks and the file-manager services.
+    // Ports, file locks and the file-manager services. While the ports tab is shown in the visible
+    // studio window, each refresh of the polling loop rescans the ports too, without the spinner, so
+    // a new listener shows up (and a closed one goes) without the rescan button.
     void refreshListeningPorts(Completion completion = {});
     std::vector<ListeningPortEntry> filteredListeningPorts() const;
     void chooseFileToUnlock();
@@ -335,6 +355,8 @@ public:
 
     // The process lists of the screens, computed afresh at every read.
     std::vector<ProcessEntry> filteredProcesses() const;
+    // The search text alone empties the selected tab's list: without it some process would show.
+    bool searchHidesEveryProcess() const;
     std::vector<ProcessEntry> hudFilteredProcesses() const;
     std::vector<ProcessEntry> problematicProcesses() const;
     std::vector<ProcessEntry> runningAppsForQuickAccess() const;
@@ -363,7 +385,19 @@ signals:
     void studioWindowReopenRequested();
 
 private:
-    void propertyDidChange(KillStudioProperty property) override { emit propertyChanged(property); }
+    void propertyDidChange(KillStudioProperty property) override {
+        if (property == KillStudioProperty::selectedTab) {
+            swapTabSearch();
+        }
+        if (property == KillStudioProperty::selectedPIDs) {
+            noteTickedStartTimes();
+        }
+        emit propertyChanged(property);
+    }
+    void swapTabSearch();
+    // Ticks: the start time of each ticked process as the snapshot showed it when it was ticked.
+    void noteTickedStartTimes();
+    void pruneTicksLeftBehind();
 
     void applyDefaults();
     void registerHotkeys();
@@ -371,10 +405,14 @@ private:
     void scheduleNextPass(std::uint64_t generation);
     KillStudioRefreshInputs refreshInputs() const;
     void publish(const KillStudioRefreshResult& result);
+    void scanListeningPorts(bool showsProgress, Completion completion);
+    void followPortsWithPolling();
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
     void runShellRestart(const ProcessEntry& process);
     // Opens the desktop's startup settings; the toast text saying what opened, and whether nothing did.
     std::pair<std::string, bool> openStartupSettingsReport();
+    // Keeps the record of paused processes in step with a pause or resume that has finished.
+    void notePauseOutcome(const PendingProcessAction& request, const KillOperationResult& result);
     // Writes a CSV through the save panel and reports it; nothing happens when the panel is cancelled.
     void exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
                    std::string_view doneTR);
@@ -391,6 +429,10 @@ private:
     Executor& executor_;
 
     bool quickKillPanelVisible_ = false;
+    // The search texts of the tabs not shown, and the tab whose text `searchQuery` holds.
+    std::map<KillSidebarTab, std::string> searchByTab_;
+    KillSidebarTab searchTab_ = KillSidebarTab::apps;
+    int portScansUnderWay_ = 0;        // the polling loop adds no port scan while one runs
     ScheduledWork pollTimer_;          // the loop's one pending wake
     std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself
     ScheduledWork toastDismissal_;     // the pending toast dismissal
@@ -408,6 +450,7 @@ private:
 
     // Loads the startup items, with the deep scan when asked; `completion` gets what the deep scan could not read.
     void loadStartupItems(bool includeBTM, std::function<void(const std::string& shortfall)> completion);
+    std::map<std::int32_t, std::uint64_t> tickedStartTimes_; // by pid, for every id in `selectedPIDs`
 
     // Automation.
     void startAutoFreeze();

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <unistd.h>
 
@@ -60,22 +61,104 @@ ProcessEntry KillStudioViewModel::placeholderEntry(std::int32_t pid, std::uint32
     return ProcessEntry::make(std::move(fields));
 }
 
-void KillStudioViewModel::killByPID(std::int32_t pid, KillAction action, std::uint64_t expectedStartTime) {
+void KillStudioViewModel::killByPID(const ProcessIdentity& process, KillAction action) {
     const auto& processes = snapshot().processes;
-    const auto found =
-        std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; });
-    ProcessEntry target =
-        found != processes.end() ? *found : placeholderEntry(pid, static_cast<std::uint32_t>(::getuid()));
-    if (expectedStartTime != 0) {
-        target.startTime = expectedStartTime;
+    const auto found = std::find_if(processes.begin(), processes.end(),
+                                    [&process](const ProcessEntry& p) { return process.names(p); });
+    if (found != processes.end()) {
+        performAction(action, *found, false);
+        return;
     }
+    // Not listed (newer than the snapshot, or gone): `performAction` reads it afresh before acting.
+    ProcessEntry target = placeholderEntry(process.pid, static_cast<std::uint32_t>(::getuid()));
+    target.startTime = process.startTime;
+    target.name = process.shownName();
     performAction(action, target, false);
+}
+
+void KillStudioViewModel::killForSuiteRequest(std::int32_t pid, const std::optional<std::string>& name, Date writtenAt,
+                                              KillAction action) {
+    // A request carries no start time: the process it means is the one that already ran when it was
+    // written and, when it names one, goes by that name. The time is in whole seconds and the start
+    // in clock ticks, hence the slack.
+    constexpr double slackSeconds = 2.0;
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), pid, name,
+                writtenAt, action] {
+        std::optional<ProcessEntry> live = services->readProcess(pid);
+        const auto age = services->processAgeSeconds(pid);
+        const double secondsSinceWritten = std::chrono::duration<double>(services->now() - writtenAt).count();
+        const bool startedBefore = age && *age + slackSeconds >= secondsSinceWritten;
+        const bool named = !name || (live && (text::equalsIgnoringCase(live->name, *name) ||
+                                              text::equalsIgnoringCase(live->taskName, *name) ||
+                                              text::equalsIgnoringCase(live->logicalAppName(), *name)));
+        if (!live || !startedBefore || !named) {
+            live.reset();
+        }
+        executor->onMain([self, pid, name, live, action] {
+            if (!self) {
+                return;
+            }
+            if (live) {
+                self->killByPID(ProcessIdentity::of(*live), action);
+                return;
+            }
+            const std::string shown = name.value_or("PID " + std::to_string(pid));
+            self->showToast(zorvText(shown + " has exited.", shown + " artık çalışmıyor.", {}, self->language()), true);
+            self->services_->log(ZorvLogLevel::warn, "Suite request for PID " + std::to_string(pid) + " (" + shown +
+                                                         ") left alone: no such process ran when it was written");
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+bool KillStudioViewModel::isStillRunning(const ProcessIdentity& process) const {
+    return process.pid > 0 && services_->processStartTime(process.pid) == std::optional(process.startTime);
+}
+
+std::vector<ProcessEntry> KillStudioViewModel::stillRunning(std::vector<ProcessEntry> processes) const {
+    std::erase_if(processes,
+                  [this](const ProcessEntry& process) { return !isStillRunning(ProcessIdentity::of(process)); });
+    return processes;
+}
+
+void KillStudioViewModel::noteTickedStartTimes() {
+    const auto& ticked = selectedPIDs();
+    std::erase_if(tickedStartTimes_, [&ticked](const auto& item) { return ticked.count(item.first) == 0; });
+    for (const std::int32_t pid : ticked) {
+        if (tickedStartTimes_.count(pid) != 0) {
+            continue;
+        }
+        const auto& processes = snapshot().processes;
+        const auto found =
+            std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; });
+        if (found != processes.end()) {
+            tickedStartTimes_[pid] = found->startTime;
+        }
+    }
+}
+
+void KillStudioViewModel::pruneTicksLeftBehind() {
+    if (selectedPIDs().empty()) {
+        return;
+    }
+    std::set<std::int32_t> kept;
+    for (const auto& process : snapshot().processes) {
+        const auto ticked = tickedStartTimes_.find(process.pid);
+        if (ticked != tickedStartTimes_.end() && ticked->second == process.startTime) {
+            kept.insert(process.pid);
+        }
+    }
+    if (kept != selectedPIDs()) {
+        selectedPIDs.set(std::move(kept));
+    }
 }
 
 void KillStudioViewModel::killSelectedProcesses(KillAction action) {
     std::vector<ProcessEntry> targets;
     for (const auto& process : snapshot().processes) {
-        if (selectedPIDs().count(process.pid) != 0) {
+        const auto ticked = tickedStartTimes_.find(process.pid);
+        if (selectedPIDs().count(process.pid) != 0 && ticked != tickedStartTimes_.end() &&
+            ticked->second == process.startTime) {
             targets.push_back(process);
         }
     }

@@ -46,7 +46,7 @@ void KillStudioViewModel::toggleCrosshairTargeting() {
         self->isCrosshairActive.set(false);
         self->crosshairController_.reset();
         // The start time read when the window was found: an id taken over since then is left alone.
-        self->killByPID(window.ownerPID, action, ownerStartTime);
+        self->killByPID({window.ownerPID, ownerStartTime, window.ownerName}, action);
     };
     auto cancelled = [self] {
         if (self) {

@@ -43,16 +43,39 @@ bool matchesSelection(const ProcessEntry& process, const SelectedItem& selected)
 } // namespace
 
 void KillStudioViewModel::refreshListeningPorts(Completion completion) {
-    isLoadingPorts.set(true);
+    scanListeningPorts(true, std::move(completion));
+}
+
+void KillStudioViewModel::followPortsWithPolling() {
+    if (selectedTab() == KillSidebarTab::portsAndLocks && isStudioWindowVisible() && portScansUnderWay_ == 0) {
+        scanListeningPorts(false, {});
+    }
+}
+
+void KillStudioViewModel::scanListeningPorts(bool showsProgress, Completion completion) {
+    if (showsProgress) {
+        isLoadingPorts.set(true);
+    }
+    ++portScansUnderWay_;
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
-                processes = snapshot().processes, completion = std::move(completion)]() mutable {
+                processes = snapshot().processes, showsProgress, completion = std::move(completion)]() mutable {
         auto ports = services->scanListeningPorts(processes);
-        executor->onMain([self, ports = std::move(ports), completion = std::move(completion)] {
+        // Read at once, so an act on a row reaches the process the scan found and no later one.
+        for (auto& port : ports) {
+            port.startTime = port.pid > 0 ? services->processStartTime(port.pid).value_or(0) : 0;
+        }
+        executor->onMain([self, ports = std::move(ports), showsProgress, completion = std::move(completion)] {
             if (!self) {
                 return;
             }
-            self->listeningPorts.set(ports);
-            self->isLoadingPorts.set(false);
+            --self->portScansUnderWay_;
+            // A quiet scan that found what is shown publishes nothing, so the list is left alone.
+            if (showsProgress || ports != self->listeningPorts()) {
+                self->listeningPorts.set(ports);
+            }
+            if (showsProgress) {
+                self->isLoadingPorts.set(false);
+            }
             if (completion) {
                 completion();
             }
@@ -96,6 +119,9 @@ void KillStudioViewModel::scanLocks(const std::string& path) {
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), trimmedPath,
                 processes = snapshot().processes] {
         auto owners = services->scanFileLocks(trimmedPath, processes);
+        for (auto& owner : owners) {
+            owner.startTime = services->processStartTime(owner.pid).value_or(0);
+        }
         executor->onMain([self, owners = std::move(owners)] {
             if (!self) {
                 return;
@@ -113,7 +139,7 @@ void KillStudioViewModel::scanLocks(const std::string& path) {
 }
 
 void KillStudioViewModel::killPortOwner(const ListeningPortEntry& entry, KillAction action) {
-    killByPID(entry.pid, action);
+    killByPID({entry.pid, entry.startTime, entry.processName}, action);
     QPointer<KillStudioViewModel> self(this);
     afterDelay(rescanAfterKillDelay, [self] {
         if (self) {
@@ -123,7 +149,7 @@ void KillStudioViewModel::killPortOwner(const ListeningPortEntry& entry, KillAct
 }
 
 void KillStudioViewModel::killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action) {
-    killByPID(entry.pid, action);
+    killByPID({entry.pid, entry.startTime, entry.processName}, action);
     // The inspected path, not the entry's own: for a folder scan they differ.
     QPointer<KillStudioViewModel> self(this);
     afterDelay(rescanAfterKillDelay, [self, path = inspectedLockPath()] {
@@ -174,10 +200,17 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
     }
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 given = std::move(given)] {
-        std::set<std::int32_t> holders;
+        std::set<std::int32_t> holderIDs;
         for (const auto& path : given) {
             const auto found = services->processesLockingPath(path);
-            holders.insert(found.begin(), found.end());
+            holderIDs.insert(found.begin(), found.end());
+        }
+        // Each holder as it is now, so the kill reaches that process and no later one under its id.
+        std::vector<ProcessIdentity> holders;
+        for (const std::int32_t pid : holderIDs) {
+            if (const auto live = pid > 1 ? services->readProcess(pid) : std::nullopt) {
+                holders.push_back(ProcessIdentity::of(*live));
+            }
         }
         executor->onMain([self, holders = std::move(holders)] {
             if (!self) {
@@ -185,9 +218,9 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
             }
             const std::int32_t own = self->services_->ownPID();
             bool actedOnAny = false;
-            for (const std::int32_t pid : holders) {
-                if (pid > 1 && pid != own) {
-                    self->killByPID(pid, KillAction::forceKill);
+            for (const ProcessIdentity& holder : holders) {
+                if (holder.pid != own) {
+                    self->killByPID(holder, KillAction::forceKill);
                     actedOnAny = true;
                 }
             }

@@ -1,6 +1,9 @@
 // The studio view model's selection and inspector detail.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
+#include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
+
 #include <QPointer>
 #include <algorithm>
 
@@ -42,6 +45,27 @@ void KillStudioViewModel::loadDetail(const ProcessEntry& process) {
         });
     };
     executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::swapTabSearch() {
+    if (selectedTab() == searchTab_) {
+        return;
+    }
+    searchByTab_[searchTab_] = searchQuery();
+    searchTab_ = selectedTab();
+    const auto kept = searchByTab_.find(searchTab_);
+    const std::string restored = kept == searchByTab_.end() ? std::string() : kept->second;
+    if (restored != searchQuery()) {
+        searchQuery.set(restored);
+    }
+}
+
+bool KillStudioViewModel::searchHidesEveryProcess() const {
+    if (text::trimmed(searchQuery()).empty() || !filteredProcesses().empty()) {
+        return false;
+    }
+    return !ProcessListRules::filteredProcesses(snapshot().processes, {selectedTab(), quickFilter(), {}, sortMode()})
+                .empty();
 }
 
 void KillStudioViewModel::jumpToProcess(std::int32_t pid) {

@@ -58,6 +58,12 @@ void KillStudioViewModel::loadStartupItems(bool includeBTM, std::function<void(c
                 completion = std::move(completion)]() mutable {
         std::string shortfall;
         auto items = includeBTM ? services->loadStartupItemsDeep(shortfall) : services->loadStartupItems(false);
+        // Read at once, so a kill from the item reaches the process the list showed and no later one.
+        for (auto& item : items) {
+            if (item.runningPID) {
+                item.runningStartTime = services->processStartTime(*item.runningPID).value_or(0);
+            }
+        }
         executor->onMain([self, includeBTM, items = std::move(items), shortfall = std::move(shortfall),
                           completion = std::move(completion)] {
             if (!self) {

@@ -9,7 +9,7 @@ void KillStudioViewModel::killStartupItemInstance(const StartupItem& item, KillA
     if (!item.runningPID) {
         return;
     }
-    killByPID(*item.runningPID, action);
+    killByPID({*item.runningPID, item.runningStartTime, item.displayName}, action);
     QPointer<KillStudioViewModel> self(this);
     afterDelay(reloadStartupAfterKillDelay, [self] {
         if (self) {

@@ -69,7 +69,7 @@ void KillStudioViewModel::wireNotificationDispatcher() {
     notificationDispatcher_->setOnNotificationAction(
         [self](std::int32_t pid, KillAction action, std::uint64_t startTime) {
             if (self) {
-                self->killByPID(pid, action, startTime);
+                self->killByPID({pid, startTime, {}}, action);
             }
         });
     // Start-up sets notifications up without asking the user anything.
@@ -98,7 +98,7 @@ void KillStudioViewModel::handleSuiteCommand(const ZorvSuiteCommandEnvelope& env
         if (!pid) {
             return;
         }
-        killByPID(*pid, KillAction::killTree);
+        killForSuiteRequest(*pid, envelope.targetName, envelope.timestamp, KillAction::killTree);
         const std::string name = envelope.targetName.value_or("PID " + std::to_string(*pid));
         const std::string app(rawValue(envelope.sourceApp));
         showToast(zorvText("Killing " + name + " tree (requested by " + app + ")",

@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/Design/ZorvScrollBars.hpp"
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
 #include "ZorvKit/UI/ZorvNotificationCenter.hpp"
@@ -36,6 +37,9 @@ StudioWindow::StudioWindow(std::vector<ZorvCustomMenu> commands, QWidget* parent
 
     auto* ground = new ZorvGroundBackground(ZorvProductPalette::deepCrimson, this);
     ground->setMinimumSize(minimumContentSize);
+    // Every screen sits on the dark ground: its scroll bars take the glass look. Dialogs of the window
+    // are not under the ground and keep the platform's.
+    zorvUseGlassScrollBars(*ground);
     auto* layout = new QVBoxLayout(ground);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -13,6 +13,9 @@ struct FileLockOwnerEntry {
     std::string executablePath;
     std::string fileDescriptor; // lsof's FD column as printed, such as "3u" or "cwd"
     std::string lockedPath;
+    // When the holder started (clock ticks after boot), read just after the scan so an act on the row
+    // reaches that process only; 0 when unknown. Never printed or stored.
+    std::uint64_t startTime = 0;
 
     FileLockOwnerEntry() = default;
     FileLockOwnerEntry(std::int32_t pid, std::string processName, std::string executablePath,

@@ -14,6 +14,9 @@ struct MemoryLeakAlert {
     std::int64_t growthBytes = 0;
     double growthMBPerMinute = 0;
     double observedSeconds = 0;
+    // When the process started (clock ticks after boot), from the snapshot the alert was judged on;
+    // 0 when unknown. Never printed or stored.
+    std::uint64_t startTime = 0;
 
     std::int32_t id() const { return pid; }
     bool operator==(const MemoryLeakAlert&) const = default;

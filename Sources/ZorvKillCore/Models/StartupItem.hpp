@@ -29,6 +29,9 @@ struct StartupItem {
     bool isEnabled = false;
     bool isRunning = false;
     std::optional<std::int32_t> runningPID;
+    // When that process started (clock ticks after boot), read as the items were loaded so an act on
+    // the item reaches that process only; 0 when unknown. Never printed or stored.
+    std::uint64_t runningStartTime = 0;
     bool runAtLoad = false;
     bool keepAlive = false;
     std::optional<std::string> plistPath;

@@ -6,7 +6,9 @@ std::string StateFileNotice::message() const {
     const std::string name = file.string();
     switch (kind) {
     case Kind::unreadable:
-        return "the state file " + name + " " + detail + "; its guard rules and settings are not in force";
+        return "the state file " + name + " " + detail +
+               "; until it is fixed or removed, nothing its guard list could forbid is done and nothing is saved to "
+               "it";
     case Kind::recordsDropped:
         return "records of the state file " + name + " could not be read and were left out: " + detail;
     case Kind::setAside:

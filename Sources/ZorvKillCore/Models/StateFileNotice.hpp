@@ -9,7 +9,7 @@ namespace zorv {
 // what it holds, so nothing else would tell.
 struct StateFileNotice {
     enum class Kind {
-        unreadable,     // the file (or its folder) cannot be read; the defaults stand in for it
+        unreadable,     // the file (or its folder) cannot be read; protection fails closed until it is mended
         recordsDropped, // some records could not be read and were left out; the rest is in force
         setAside,       // the file that could not be read whole was kept under another name
         notSaved,       // a change could not be written; it is held in memory only

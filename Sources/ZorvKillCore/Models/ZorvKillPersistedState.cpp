@@ -80,8 +80,10 @@ std::optional<PersistedStateReading> readPersistedState(std::string_view text) {
     auto& state = reading.state;
     auto& dropped = reading.droppedRecords;
     state.logs = readList<KillLogEntry>(*value, "logs", dropped).value_or(std::vector<KillLogEntry>{});
+    const auto droppedBeforeGuardRules = dropped.size();
     state.guardedRules =
         readList<GuardedAppRule>(*value, "guardedRules", dropped).value_or(std::vector<GuardedAppRule>{});
+    reading.protectionIncomplete = dropped.size() != droppedBeforeGuardRules;
     auto watchdogRules = readList<WatchdogRule>(*value, "watchdogRules", dropped);
     state.watchdogRules = watchdogRules ? std::move(*watchdogRules) : WatchdogRule::defaultPresets();
     state.autoFreezeRules =
@@ -89,7 +91,9 @@ std::optional<PersistedStateReading> readPersistedState(std::string_view text) {
     auto focusProfiles = readList<FocusProfile>(*value, "focusProfiles", dropped);
     state.focusProfiles = focusProfiles ? std::move(*focusProfiles) : FocusProfile::defaultPresets();
     if (auto found = value->find("settings"); found != value->end() && !found->is_null()) {
+        const auto droppedBeforeSettings = dropped.size();
         state.settings = readOrDrop<ZorvKillSettings>(*found, "settings", dropped).value_or(ZorvKillSettings{});
+        reading.protectionIncomplete = reading.protectionIncomplete || dropped.size() != droppedBeforeSettings;
     }
     return reading;
 }

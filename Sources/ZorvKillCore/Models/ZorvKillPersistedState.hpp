@@ -35,6 +35,9 @@ struct PersistedStateReading {
     ZorvKillPersistedState state;
     // One line per record or key left out, naming it and why ("logs[3]: \"action\": unknown raw value").
     std::vector<std::string> droppedRecords;
+    // Some of the dropped records are guard rules or the settings: the protection the file asks for
+    // is not all known.
+    bool protectionIncomplete = false;
 };
 
 // Reads a state file's text as leniently as its parts allow: a record of a list (a log entry, a rule,

@@ -102,6 +102,11 @@ ZorvKillPersistedState KillHistoryAndGuardStore::snapshot() const {
     return state_;
 }
 
+std::optional<std::string> KillHistoryAndGuardStore::protectionProblem() const {
+    std::lock_guard guard(mutex_);
+    return protectionProblem_;
+}
+
 std::vector<StateFileNotice> KillHistoryAndGuardStore::takeNotices() {
     std::lock_guard guard(mutex_);
     return std::exchange(notices_, {});
@@ -127,6 +132,10 @@ void KillHistoryAndGuardStore::noticeLocked(StateFileNotice::Kind kind, std::str
 
 void KillHistoryAndGuardStore::markUnreadableLocked(const std::string& problem) {
     lastSeenFileState_ = FileState::unreadable;
+    // A guard list this store read whole, or wrote, still stands; without one nothing may be assumed.
+    if (!heldProtectionIsTheFiles_) {
+        protectionProblem_ = problem;
+    }
     if (lastProblem_ != problem) {
         lastProblem_ = problem;
         noticeLocked(StateFileNotice::Kind::unreadable, problem);
@@ -143,6 +152,7 @@ void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDa
             if (opening.problem == PrivateDataFolder::Problem::missing) {
                 lastSeenFileState_ = FileState::missing;
                 lastProblem_.reset();
+                protectionProblem_.reset();
             } else {
                 markUnreadableLocked("is in a folder that " + platform::describe(opening.problem));
             }
@@ -157,6 +167,7 @@ void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDa
         lastSeenText_.reset();
         lastSeenFileState_ = FileState::missing;
         lastProblem_.reset();
+        protectionProblem_.reset();
         return;
     }
     if (reading.status != PrivateDataFolder::ReadStatus::ok) {
@@ -175,11 +186,16 @@ void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDa
     }
     state_ = std::move(decoded->state);
     lastProblem_.reset();
+    protectionProblem_.reset();
+    heldProtectionIsTheFiles_ = !decoded->protectionIncomplete;
     if (decoded->droppedRecords.empty()) {
         lastSeenFileState_ = FileState::readable;
         return;
     }
     lastSeenFileState_ = FileState::salvaged;
+    if (decoded->protectionIncomplete) {
+        protectionProblem_ = "holds guard rules or settings that cannot be read";
+    }
     noticeLocked(StateFileNotice::Kind::recordsDropped, summary(decoded->droppedRecords));
 }
 
@@ -221,6 +237,8 @@ void KillHistoryAndGuardStore::persistLocked(const platform::PrivateDataFolder& 
     }
     lastSeenText_ = std::move(text);
     lastSeenFileState_ = FileState::readable;
+    heldProtectionIsTheFiles_ = true;
+    protectionProblem_.reset();
 }
 
 template <class Apply> void KillHistoryAndGuardStore::change(Apply&& apply) noexcept {
@@ -244,9 +262,17 @@ template <class Apply> void KillHistoryAndGuardStore::change(Apply&& apply) noex
         const auto& folder = *opening.folder;
         const auto lockName = storageURL_.filename().string() + ".lock";
         std::string lockProblem;
-        auto fileLock = platform::FileLock::acquire(folder, lockName, lockProblem);
+        // Bounded: a command has already acted when it logs, and another program holding the lock
+        // must not keep it from reporting that (the change then stays in memory, and says so).
+        auto fileLock = platform::FileLock::acquire(folder, lockName, lockProblem, lockPatience);
         takeUpFileChangesLocked(&folder);
         if (!apply(state_)) {
+            return;
+        }
+        if (protectionProblem_) {
+            // Replacing the file would put an empty or partial guard list in place of the user's.
+            noticeLocked(StateFileNotice::Kind::notSaved, "its guard list or settings cannot be read (it " +
+                                                              *protectionProblem_ + "); fix the file or remove it");
             return;
         }
         if (!fileLock) {

@@ -3,6 +3,7 @@
 #include "ZorvKillCore/Models/StateFileNotice.hpp"
 #include "ZorvKillCore/Models/ZorvKillPersistedState.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
@@ -28,15 +29,23 @@ namespace zorv {
 // are regular files of the user (the file at most `maxFileBytes`), written 0600.
 //
 // The file is read record by record: a record that cannot be read is dropped on its own and the rest
-// stays in force. A file that could not be read whole (dropped records, damaged text, or a link, FIFO
-// or device in its place) is moved aside and kept at the next change, never overwritten. No operation
-// throws: what went wrong is told as notices (`takeNotices`, and the program's notice board), and a
-// change that could not be written is kept in memory.
+// stays in force. Protection fails closed: while the guard list or the settings cannot be read (damaged
+// text, a link, FIFO or device in the file's place, a guard rule or the settings unreadable) and this
+// store holds no complete copy of them from the file, it says so (`protectionProblem`) and writes
+// nothing, so the file stays as it is until the user fixes or removes it; its callers refuse what the
+// guard list could forbid. Any other file not read whole (it lost only other records, or turned
+// unreadable after this store had read or written it whole) is moved aside and kept at the next
+// change, never overwritten. No operation throws: what went wrong
+// is told as notices (`takeNotices`, and the program's notice board), and a change that could not be
+// written is kept in memory.
 class KillHistoryAndGuardStore {
 public:
     static constexpr std::size_t maxLogEntries = 500;
     static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
     static constexpr std::size_t maxHeldNotices = 32;
+    // How long a change waits for another program to let go of the file's lock before it gives up
+    // writing (the change stays in memory, and a notice says it was not saved).
+    static constexpr std::chrono::milliseconds lockPatience{3000};
 
     // <application support>/ZorvKill/state.json
     static std::filesystem::path defaultStorageURL();
@@ -50,6 +59,11 @@ public:
     const std::filesystem::path& storageURL() const { return storageURL_; }
 
     ZorvKillPersistedState snapshot() const;
+
+    // Why the guard list and settings held may not be what the file says (it, its folder, a guard rule
+    // or the settings could not be read), in a few English words; none when they are the file's, or
+    // there is no file. Meanwhile nothing is written.
+    std::optional<std::string> protectionProblem() const;
 
     // Takes up what another program wrote to the file since this store last read or wrote it. A file
     // that went missing or cannot be read leaves the state as it is.
@@ -108,7 +122,11 @@ private:
     ZorvKillPersistedState state_;
     std::optional<std::string> lastSeenText_; // the file's text when this store last read or wrote it
     FileState lastSeenFileState_ = FileState::missing;
-    std::optional<std::string> lastProblem_; // the reading problem last told, so it is told once
+    std::optional<std::string> lastProblem_;       // the reading problem last told, so it is told once
+    std::optional<std::string> protectionProblem_; // see `protectionProblem`
+    // The guard list and settings held were read whole from the file, or written to it, by this store:
+    // a file that turns unreadable later is then kept aside and replaced by them.
+    bool heldProtectionIsTheFiles_ = false;
     std::vector<StateFileNotice> notices_;
 };
 

@@ -193,13 +193,21 @@ std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKer
     auto sockets = platform::sockets::listeningSockets();
     std::vector<std::int32_t> owners;
     for (const auto& socket : sockets) {
-        owners.push_back(socket.pid);
+        if (!socket.ownerHidden) {
+            owners.push_back(socket.pid);
+        }
     }
     const ProcessIndex procByPID = indexByPID(nameOwners(uniqueIDs(std::move(owners))));
     for (auto& socket : sockets) {
         const std::string state = socket.protocol == "UDP" ? "BOUND" : socket.state;
         auto [host, port] = splitHostAndPort(socket.endpoint);
         if (port < 1) {
+            continue;
+        }
+        if (socket.ownerHidden) {
+            entries.emplace_back(0, ListeningPortEntry::hiddenOwnerName, "", socket.protocol, port, std::move(host),
+                                 std::move(socket.endpoint), state);
+            entries.back().ownerHidden = true;
             continue;
         }
         Owner owner = ownerOf(socket.pid, socket.command, procByPID);
@@ -417,11 +425,17 @@ std::set<std::int32_t> PortAndLockScannerService::portOwnerPIDs(const std::vecto
                                                                 std::int64_t port) {
     std::set<std::int32_t> owners;
     for (const auto& entry : ports) {
-        if (entry.portNumber == port) {
+        if (entry.portNumber == port && !entry.ownerHidden && entry.pid > 0) {
             owners.insert(entry.pid);
         }
     }
     return owners;
+}
+
+bool PortAndLockScannerService::portHasHiddenOwner(const std::vector<ListeningPortEntry>& ports, std::int64_t port) {
+    return std::any_of(ports.begin(), ports.end(), [port](const ListeningPortEntry& entry) {
+        return entry.portNumber == port && entry.ownerHidden;
+    });
 }
 
 UnlockPlan PortAndLockScannerService::planUnlock(const std::vector<FileLockOwnerEntry>& holders,

@@ -38,7 +38,9 @@ struct UnlockPlan {
 };
 
 // Finds the processes that listen on a TCP port or hold a bound UDP socket, and the processes that
-// hold a file or folder: from the kernel's socket and descriptor tables, or with a given lsof. Owners are named from
+// hold a file or folder: from the kernel's socket and descriptor tables, or with a given lsof. From the
+// kernel's tables, a listener of another user whose process is closed to this one is listed too,
+// without an owner (`ListeningPortEntry::ownerHidden`). Owners are named from
 // the snapshot the caller holds, so rows read like the rest of the program. Keeps no state beyond its settings; never
 // throws: every failure reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0)
 // would reach the caller's own process group).
@@ -88,8 +90,12 @@ public:
 
     const OwnProcessFamily& ownFamily() const { return own_; }
 
-    // The processes listening on `port`, each once.
+    // The processes listening on `port`, each once; owners this program cannot see are not among them.
     static std::set<std::int32_t> portOwnerPIDs(const std::vector<ListeningPortEntry>& ports, std::int64_t port);
+
+    // Whether another user's process this program cannot see listens on `port` (see
+    // `ListeningPortEntry::ownerHidden`).
+    static bool portHasHiddenOwner(const std::vector<ListeningPortEntry>& ports, std::int64_t port);
 
     // What unlocking may do with the holders of a path: never end the system's first processes (ids
     // below 2, left out without a word) or `own`'s process itself (left out too), and leave running,

@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 
 #include "ZorvKillCore/Services/ProcessTargeting.hpp"
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvPlatform/PathResolution.hpp"
 #include "ZorvPlatform/SystemFolders.hpp"
 
@@ -39,8 +40,14 @@ ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore>
 ProcessActionBatchResult ProcessActionBatch::run(KillAction action, const std::vector<ProcessEntry>& targets,
                                                  const std::vector<ProcessEntry>& allProcesses,
                                                  bool useGuardList) const {
-    const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
     ProcessActionBatchResult batch;
+    if (useGuardList && !targets.empty()) {
+        batch.refusal = guardListRefusal(*store_, action);
+        if (batch.refusal) {
+            return batch;
+        }
+    }
+    const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
     // Many matches cost one wait between the kill passes and one write of the state file in all.
     TreeKillFollowUp followUp;
     std::vector<KillLogEntry> entries;
@@ -80,7 +87,9 @@ ProcessActionBatchResult ProcessActionBatch::forceKillEach(const std::set<std::i
 HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSnapshot& snapshot,
                                               const PortAndLockScannerService& scanner) const {
     HolderKillResult result;
-    result.holders = PortAndLockScannerService::portOwnerPIDs(scanner.scanListeningPorts(snapshot.processes), port);
+    const auto ports = scanner.scanListeningPorts(snapshot.processes);
+    result.holders = PortAndLockScannerService::portOwnerPIDs(ports, port);
+    result.heldByHiddenOwner = PortAndLockScannerService::portHasHiddenOwner(ports, port);
     if (!result.holders.empty()) {
         result.batch = forceKillEach(result.holders, snapshot);
     }
@@ -95,9 +104,11 @@ HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const P
     if (!resolved) {
         return result;
     }
-    // Every process uses the root and the system's folders; ending their users would end the system.
-    if (platform::host::isSystemFolder(*resolved)) {
-        result.refusedSystemFolder = true;
+    result.resolvedPath = *resolved;
+    // Every process holds /dev/null and works in the system's folders; ending them would end the
+    // system.
+    if (auto shared = platform::host::sharedItemKind(*resolved)) {
+        result.refusedAs = shared;
         return result;
     }
     auto plan = PortAndLockScannerService::planUnlock(scanner.scanResolvedPath(*resolved, snapshot.processes),
@@ -108,6 +119,24 @@ HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const P
         result.batch = forceKillEach(result.holders, snapshot);
     }
     return result;
+}
+
+std::optional<std::string> ProcessActionBatch::guardListRefusal(const KillHistoryAndGuardStore& store,
+                                                                KillAction action) {
+    if (action == KillAction::resume) {
+        return std::nullopt;
+    }
+    const auto problem = store.protectionProblem();
+    if (!problem) {
+        return std::nullopt;
+    }
+    const std::string file = store.storageURL().string();
+    return zorvText("Refused: the guard list in " + file + " cannot be read (it " + *problem +
+                        "), so no process it might protect is acted on. Fix the file, or remove it to start again "
+                        "with an empty guard list.",
+                    file + " içindeki koruma listesi okunamıyor (" + *problem +
+                        "); koruyabileceği hiçbir sürece işlem yapılmadı. Dosyayı düzeltin ya da boş bir koruma "
+                        "listesiyle yeniden başlamak için silin.");
 }
 
 KillLogEntry ProcessActionBatch::logEntryFor(const ProcessEntry& process, KillAction action,

@@ -7,9 +7,11 @@
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessActionService.hpp"
+#include "ZorvPlatform/SystemFolders.hpp"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,9 +24,11 @@ struct ProcessActionAttempt {
     KillOperationResult result;
 };
 
-// What a bulk action did, one attempt per process in the order they were tried.
+// What a bulk action did, one attempt per process in the order they were tried. `refusal`: nothing
+// was tried, for the reason it gives (the guard list could not be read).
 struct ProcessActionBatchResult {
     std::vector<ProcessActionAttempt> attempts;
+    std::optional<std::string> refusal;
 
     std::int64_t successCount() const;
     // Every attempt's message.
@@ -36,13 +40,16 @@ struct ProcessActionBatchResult {
 // The owners of a port or the holders of a file, and what force-killing them did. `holders` are those
 // that may be ended: empty, nothing was tried; holders but no attempts: none of them was still in the
 // snapshot. `spared` are holders of a file left running on purpose (see
-// `PortAndLockScannerService::planUnlock`). `refusedSystemFolder`: the path is one of the system's own
-// folders, so nothing was looked up or tried.
+// `PortAndLockScannerService::planUnlock`). `refusedAs`: the path is a device, a kernel view or a
+// shared folder (`resolvedPath` says which item it reached), so nothing was looked up or tried.
 struct HolderKillResult {
     std::set<std::int32_t> holders;
     ProcessActionBatchResult batch;
     std::vector<SparedHolder> spared;
-    bool refusedSystemFolder = false;
+    std::optional<platform::host::SharedItem> refusedAs;
+    std::string resolvedPath;
+    // The port is (also) held by another user's process that this program cannot see or end.
+    bool heldByHiddenOwner = false;
 };
 
 // The actions that reach several processes at once (kill the frozen ones, act on everything a target
@@ -58,7 +65,8 @@ public:
     // Runs `action` on each of `targets` with critical processes protected; `useGuardList` applies
     // the store's guard list. `allProcesses` is the snapshot the targets came from. However many
     // targets there are, tree kills wait once between their two passes and the log entries go into
-    // the state file in one change.
+    // the state file in one change. While the guard list cannot be read, an action it could forbid is
+    // not tried at all (see `guardListRefusal`).
     ProcessActionBatchResult run(KillAction action, const std::vector<ProcessEntry>& targets,
                                  const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
 
@@ -80,10 +88,16 @@ public:
 
     // Force-kills every process holding `path` that may be ended from here: never the scanner's own
     // process (this program), what it started, what started it, or what shares its process group or
-    // session (see `PortAndLockScannerService::planUnlock`). Refuses the root and the system's own
-    // folders, as the path resolves, without looking for holders.
+    // session (see `PortAndLockScannerService::planUnlock`). Refuses devices, the kernel's views and
+    // the folders the system or session shares, as the path resolves, without looking for holders
+    // (see `platform::host::sharedItemKind`).
     HolderKillResult unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                 const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
+
+    // Why `action` may not be done while `store`'s guard list or settings cannot be read (it names the
+    // file and how to mend it); none when they can, or when the guard list never forbids `action`
+    // (resuming). Every caller that applies the guard list asks this first.
+    static std::optional<std::string> guardListRefusal(const KillHistoryAndGuardStore& store, KillAction action);
 
     // The kill-log line of one attempt, stamped now.
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result);

@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/CriticalProcesses.hpp"
 #include "ZorvPlatform/Host.hpp"
@@ -686,6 +687,85 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     }
     snapshot.accessibilityEnabled = probe.accessibilityEnabled;
     return snapshot;
+}
+
+std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCounters) {
+    std::vector<platform::ProcessTableRow> rows;
+    try {
+        if (auto table = processes_->readTableWithoutOwners()) {
+            rows = std::move(*table);
+        }
+    } catch (...) {
+        rows.clear();
+    }
+    std::unordered_map<std::int32_t, RunningAppMeta> apps;
+    try {
+        apps = runningApps(*workspace_);
+    } catch (...) {
+        apps.clear();
+    }
+    const std::int32_t ownPID = platform::host::ownProcessID();
+    std::vector<ProcessEntry> entries;
+    entries.reserve(rows.size());
+    for (auto& row : rows) {
+        ProcessEntry entry;
+        entry.pid = row.pid;
+        entry.ppid = row.ppid;
+        entry.pgid = row.pgid;
+        entry.uid = row.uid;
+        entry.bsdState = std::move(row.state);
+        entry.cpuPercent = row.cpuPercent;
+        entry.elapsedText = std::move(row.elapsedText);
+        entry.startTime = row.startTime;
+        std::optional<std::string> path;
+        std::optional<platform::ProcessTaskInfo> task;
+        std::optional<platform::ProcessResourceUsage> usage;
+        try {
+            path = processes_->executablePath(row.pid);
+            task = processes_->taskInfo(row.pid);
+            usage =
+                withDiskCounters ? processes_->resourceUsage(row.pid) : processes_->resourceUsageWithoutDisk(row.pid);
+        } catch (...) {
+        }
+        nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        if (usage && usage->footprintBytes != 0) {
+            entry.memoryBytes = usage->footprintBytes;
+        } else if (task) {
+            entry.memoryBytes = task->residentBytes;
+        } else {
+            entry.memoryBytes = row.residentBytes;
+        }
+        entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
+        if (usage) {
+            entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
+            entry.diskReadBytes = withDiskCounters ? heldToInt64(usage->diskReadBytes) : 0;
+            entry.diskWriteBytes = withDiskCounters ? heldToInt64(usage->diskWriteBytes) : 0;
+            entry.energyWakeups = usage->wakeups;
+        } else if (task) {
+            entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;
+        }
+        entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
+        entry.isOwnProcess = row.pid == ownPID;
+        entries.push_back(ProcessEntry::make(std::move(entry)));
+    }
+    return entries;
+}
+
+std::pair<std::int64_t, std::int64_t> ProcessSnapshotService::diskBytesOf(const std::vector<std::int32_t>& pids) {
+    std::int64_t read = 0;
+    std::int64_t written = 0;
+    for (std::int32_t pid : pids) {
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> bytes;
+        try {
+            bytes = processes_->diskBytes(pid);
+        } catch (...) {
+        }
+        if (bytes) {
+            read = saturatingAdd(read, heldToInt64(bytes->first));
+            written = saturatingAdd(written, heldToInt64(bytes->second));
+        }
+    }
+    return {read, written};
 }
 
 std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vector<std::int32_t>& pids,

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -63,6 +64,17 @@ public:
     // every other process keeps only what the table says of it (resident memory, its task name for a
     // name, no executable path, owner's name or wake-ups) and still counts in the total.
     ProcessSnapshot captureTroubledSnapshot(double runawayCPUThreshold);
+
+    // Every process as a usage listing (`zorvkill top`) needs it and no more, in the table's order:
+    // identity, names and app details, the CPU share and time, threads and the memory footprint as
+    // `captureSnapshot` gives them; the disk counters only `withDiskCounters` (else 0). Owners are not
+    // read (`uid` 0, no user name, not marked as the current user's), health stays healthy, the critical
+    // mark unset, and tree totals are each process's own.
+    std::vector<ProcessEntry> usageListing(bool withDiskCounters);
+
+    // The bytes these processes have read from and written to storage since they started, read now
+    // and summed (held at the int64 limit); a process that is gone or closed to this user adds 0.
+    std::pair<std::int64_t, std::int64_t> diskBytesOf(const std::vector<std::int32_t>& pids);
 
     // Whether `namedProcesses` looks up the owners' user names (the user database may be a file, a
     // cache daemon or the network); their ids are given either way.

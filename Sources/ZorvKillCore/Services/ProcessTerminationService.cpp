@@ -51,12 +51,6 @@ KillOperationResult failure(KillAction action, const ProcessEntry& target, std::
     return result;
 }
 
-// The kills count a process that is already gone as done; pausing or resuming one that is gone
-// did not happen.
-bool goneCountsAsDone(KillAction action) {
-    return action == KillAction::forceKill || action == KillAction::gracefulQuit;
-}
-
 std::map<std::int32_t, const ProcessEntry*> entriesByPID(const std::vector<ProcessEntry>& allProcesses) {
     std::map<std::int32_t, const ProcessEntry*> entries;
     for (const auto& entry : allProcesses) {
@@ -135,6 +129,46 @@ std::pair<std::string, std::string> undoneVerb(KillAction action) {
     }
 }
 
+// What an action did not do to a process, as a refusal or failure names it: "was not <verb>",
+// "<Turkish verb>".
+std::pair<std::string, std::string> notDoneVerb(KillAction action) {
+    switch (action) {
+    case KillAction::gracefulQuit:
+        return {"asked to quit", "kapatılması istenmedi"};
+    case KillAction::suspend:
+        return {"paused", "duraklatılmadı"};
+    case KillAction::resume:
+        return {"resumed", "devam ettirilmedi"};
+    case KillAction::throttleLowPriority:
+    case KillAction::restoreNormalPriority:
+        return {"reniced", "önceliği değiştirilmedi"};
+    default:
+        return {"killed", "öldürülmedi"};
+    }
+}
+
+// "<name> (PID <pid>)"
+std::string whoIs(const ProcessEntry& target) {
+    return target.name + " (PID " + pidString(target) + ")";
+}
+
+// The process had ended before the signal reached it: nothing was done to it.
+KillOperationResult exitedResult(KillAction action, const ProcessEntry& target) {
+    const auto [verb, turkishVerb] = notDoneVerb(action);
+    const auto who = whoIs(target);
+    return failure(action, target,
+                   zorvText(who + " had already exited, so it was not " + verb + ".",
+                            who + " zaten sonlanmıştı; " + turkishVerb + "."));
+}
+
+// The system refused the signal for a reason other than permission.
+KillOperationResult refusedSignalResult(KillAction action, const ProcessEntry& target, const std::string& errorText) {
+    const auto [verb, turkishVerb] = notDoneVerb(action);
+    const auto who = whoIs(target);
+    return failure(action, target,
+                   zorvText(who + " was not " + verb + ": " + errorText, who + " " + turkishVerb + ": " + errorText));
+}
+
 } // namespace
 
 bool isZombie(const ProcessEntry& process) {
@@ -171,6 +205,22 @@ std::optional<KillOperationResult> ProcessTerminationService::refusal(KillAction
         return protectionRefusal(action, target,
                                  zorvText("ZorvKill cannot terminate itself. Use Quit instead.",
                                           "ZorvKill kendi kendini öldüremez. Bunun yerine Çıkış'ı kullanın."));
+    }
+    // A kernel thread takes no signal and no priority from user space: the kernel ignores them, so
+    // any claim to have done it would be untrue.
+    if (target.pid > 0 && platform_.processControl->isKernelThread(target.pid)) {
+        const auto [verb, turkishVerb] = notDoneVerb(action);
+        const auto who = whoIs(target);
+        return protectionRefusal(
+            action, target,
+            zorvText(who +
+                         " is a kernel thread; the kernel ignores signals and priority changes sent to it, so it "
+                         "was not " +
+                         verb + ".",
+                     who +
+                         " bir çekirdek iş parçacığıdır; çekirdek ona gönderilen sinyalleri ve öncelik "
+                         "değişikliklerini yok sayar, bu yüzden " +
+                         turkishVerb + "."));
     }
     if (protectCritical && target.isCriticalSystemProcess) {
         return protectionRefusal(action, target,
@@ -250,7 +300,7 @@ KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal si
                                                                 const ProcessEntry& target) const {
     const auto outcome =
         process_actions::signalProcess(*platform_.processControl, target.pid, target.startTime, signal);
-    if (outcome.succeeded() || (outcome.errorNumber == ESRCH && goneCountsAsDone(action))) {
+    if (outcome.succeeded()) {
         auto result = makeResult(action, target);
         result.succeeded = true;
         result.affectedPIDs = {target.pid};
@@ -279,7 +329,10 @@ KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal si
     if (outcome.errorNumber == EPERM) {
         return adminRequiredResult(action, target);
     }
-    return failure(action, target, outcome.errorText);
+    if (outcome.errorNumber == ESRCH) {
+        return exitedResult(action, target);
+    }
+    return refusedSignalResult(action, target, outcome.errorText);
 }
 
 KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& target, bool protectCritical) const {
@@ -319,15 +372,20 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     }
     order.push_back(target.pid);
 
+    // Only a signal that reached a live process counts: one that had ended before is not "killed".
     std::vector<std::int32_t> killed;
     bool permissionDenied = false;
+    platform::ProcessCallResult rootOutcome;
     for (std::int32_t pid : order) {
         const auto outcome =
             process_actions::signalProcess(control, pid, startTimeOf(pid, target, entries), ProcessSignal::kill);
-        if (outcome.succeeded() || outcome.errorNumber == ESRCH) {
+        if (outcome.succeeded()) {
             killed.push_back(pid);
         } else if (outcome.errorNumber == EPERM) {
             permissionDenied = true;
+        }
+        if (pid == target.pid) {
+            rootOutcome = outcome;
         }
     }
 
@@ -351,6 +409,12 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     }
     if (permissionDenied) {
         return adminRequiredResult(KillAction::killTree, target);
+    }
+    if (rootOutcome.errorNumber == ESRCH) {
+        return exitedResult(KillAction::killTree, target);
+    }
+    if (!rootOutcome.succeeded() && target.pid >= 2) {
+        return refusedSignalResult(KillAction::killTree, target, rootOutcome.errorText);
     }
     return failure(KillAction::killTree, target,
                    zorvText("Could not terminate " + target.name + " process tree.",

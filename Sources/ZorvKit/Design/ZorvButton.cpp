@@ -7,6 +7,7 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -40,7 +41,8 @@ QEasingCurve easeOut() {
 ZorvButton::ZorvButton(const QString& text, ZorvButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(style) {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space presses it; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover, false);
     transition_.setEasingCurve(easeOut());
@@ -59,6 +61,9 @@ void ZorvButton::setButtonStyle(const ZorvButtonStyle& style) {
 }
 
 ZorvButtonAppearance ZorvButton::currentAppearance() const {
+    if (!isEnabled()) {
+        return makeDisabledBody(style_);
+    }
     const ZorvButtonAppearance released = makeBody(style_, false);
     const ZorvButtonAppearance pressed = makeBody(style_, true);
     const double progress = released.transitionMilliseconds > 0 ? pressProgress_ : (isDown() ? 1.0 : 0.0);
@@ -81,9 +86,31 @@ void ZorvButton::setSymbol(std::string symbolName) {
     update();
 }
 
-// The glyph's width and the gap after it; nothing without a symbol.
+void ZorvButton::setBusy(bool busy) {
+    if (busy == busy_) {
+        return;
+    }
+    busy_ = busy;
+    if (busy_ && busyTimer_ == nullptr) {
+        busyTimer_ = new QTimer(this);
+        busyTimer_->setInterval(50);
+        connect(busyTimer_, &QTimer::timeout, this, [this] {
+            busyAngle_ = (busyAngle_ + 30) % 360;
+            update();
+        });
+    }
+    if (busy_) {
+        busyTimer_->start();
+    } else if (busyTimer_ != nullptr) {
+        busyTimer_->stop();
+    }
+    updateGeometry();
+    update();
+}
+
+// The glyph's width and the gap after it; nothing without a symbol or the busy arc.
 qreal ZorvButton::symbolRoom(const QFontMetricsF& metrics) const {
-    return symbol_.empty() ? 0 : metrics.height() * 0.9 + (text().isEmpty() ? 0 : 5);
+    return symbol_.empty() && !busy_ ? 0 : metrics.height() * 0.9 + (text().isEmpty() ? 0 : 5);
 }
 
 QSize ZorvButton::sizeHint() const {
@@ -98,6 +125,10 @@ QSize ZorvButton::minimumSizeHint() const {
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(fontOf(look));
     const qreal ellipsis = metrics.horizontalAdvance(QStringLiteral("…"));
+    if (text().isEmpty()) {
+        // A symbol alone cannot be shortened.
+        return sizeHint();
+    }
     return QSize(
         static_cast<int>(std::ceil(std::min(metrics.horizontalAdvance(text()), ellipsis) + 2 * look.horizontalPadding)),
         sizeHint().height());
@@ -136,6 +167,9 @@ void ZorvButton::paintEvent(QPaintEvent*) {
     }
     ZorvGlassShape::fillAndStrokeBorder(painter, bounds, look.cornerRadius, toQColor(look.fill),
                                         look.border ? std::optional<QColor>(toQColor(*look.border)) : std::nullopt);
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, bounds, look.cornerRadius);
+    }
     const QFont font = fontOf(look);
     painter.setFont(font);
     painter.setPen(toQColor(look.textColour));
@@ -147,14 +181,44 @@ void ZorvButton::paintEvent(QPaintEvent*) {
         // Symbol and label are centred together.
         const qreal glyph = metrics.height() * 0.9;
         const qreal left = label.center().x() - (room + metrics.horizontalAdvance(text())) / 2;
-        paintSymbolGlyph(painter, QRectF(left, label.center().y() - glyph / 2, glyph, glyph), symbol_,
-                         toQColor(look.textColour));
+        const QRectF box(left, label.center().y() - glyph / 2, glyph, glyph);
+        if (busy_) {
+            const qreal line = std::max<qreal>(1.5, glyph * 0.14);
+            const QRectF ring = box.adjusted(line, line, -line, -line);
+            painter.save();
+            painter.setPen(QPen(toQColor(look.textColour.withOpacity(look.textColour.opacity * 0.25)), line));
+            painter.drawEllipse(ring);
+            painter.setPen(QPen(toQColor(look.textColour), line, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(ring, -busyAngle_ * 16, 100 * 16);
+            painter.restore();
+        } else {
+            paintSymbolGlyph(painter, box, symbol_, toQColor(look.textColour));
+        }
         label.setLeft(left + room);
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
         return;
     }
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, label.width());
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
+
+void ZorvButton::changeEvent(QEvent* event) {
+    // The disabled look is part of the picture: a change of the enabled state repaints at once.
+    if (event->type() == QEvent::EnabledChange) {
+        update();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void ZorvButton::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press a focused button too, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        isEnabled()) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool ZorvButton::hitButton(const QPoint& position) const {

@@ -3,6 +3,7 @@
 #include "ZorvKit/Design/ZorvButtonStyle.hpp"
 
 #include <QAbstractButton>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <string>
 
@@ -10,8 +11,9 @@ namespace zorv {
 
 // A push button drawn in one of the kit's button styles: a one-line label (cut short with an ellipsis
 // when the button is narrower than its text) on a rounded shape that is also its hit area. The look
-// follows only the pressed state, as the style gives it; the button takes no keyboard focus, has no
-// hover look, and a disabled button looks the same but does not react.
+// follows the pressed state as the style gives it, a disabled button fades, and a button with the
+// keyboard focus (reached by Tab, pressed by Space or Return) shows the focus ring; there is no hover
+// look.
 class ZorvButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -24,9 +26,13 @@ public:
     // narrow for both, the label keeps the room and the symbol is left out.
     void setSymbol(std::string symbolName);
     const std::string& symbol() const { return symbol_; }
+    // While busy a small turning arc takes the symbol's place inside the button (room is kept for it
+    // even without a symbol), in the label's colour.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
 
     // The look painted now: the pressed and released looks blended by the eased progress of the
-    // pressed-state change (0 released, 1 pressed).
+    // pressed-state change (0 released, 1 pressed); the faded look while the button is disabled.
     ZorvButtonAppearance currentAppearance() const;
 
     QSize sizeHint() const override;
@@ -34,6 +40,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
@@ -43,6 +51,9 @@ private:
 
     ZorvButtonStyle style_;
     std::string symbol_;
+    bool busy_ = false;
+    int busyAngle_ = 0;
+    QTimer* busyTimer_ = nullptr; // made when first busy
     QVariantAnimation transition_;
     bool towardsPressed_ = false;
     qreal pressProgress_ = 0;

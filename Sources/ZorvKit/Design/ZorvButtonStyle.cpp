@@ -36,4 +36,10 @@ ZorvButtonAppearance makeBody(const ZorvButtonStyle& style, bool isPressed) {
     return std::visit([isPressed](const auto& s) { return s.makeBody(isPressed); }, style);
 }
 
+ZorvButtonAppearance makeDisabledBody(const ZorvButtonStyle& style) {
+    ZorvButtonAppearance look = makeBody(style, false);
+    look.opacity *= zorvDisabledButtonOpacity;
+    return look;
+}
+
 } // namespace zorv

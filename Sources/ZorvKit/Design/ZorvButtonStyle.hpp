@@ -32,7 +32,7 @@ struct ZorvButtonAppearance {
 };
 
 // Ordinary and toggle buttons: a translucent glass fill, stronger when the button shows a selected or
-// switched-on state. Pressed, the whole button dims; there is no hover or disabled look.
+// switched-on state. Pressed, the whole button dims; disabled, it fades (`makeDisabledBody`); there is no hover look.
 struct ZorvGlassButtonStyle {
     bool isActive = false;
 
@@ -41,7 +41,7 @@ struct ZorvGlassButtonStyle {
 };
 
 // The primary action: dark text on a light button. Pressed, the fill dims and the button shrinks a
-// little, eased over 0.12 s; there is no hover or disabled look.
+// little, eased over 0.12 s; disabled, it fades like every kit button; there is no hover look.
 struct ZorvPrimaryButtonStyle {
     ZorvButtonAppearance makeBody(bool isPressed) const;
     bool operator==(const ZorvPrimaryButtonStyle&) const = default;
@@ -50,5 +50,10 @@ struct ZorvPrimaryButtonStyle {
 using ZorvButtonStyle = std::variant<ZorvGlassButtonStyle, ZorvPrimaryButtonStyle>;
 
 ZorvButtonAppearance makeBody(const ZorvButtonStyle& style, bool isPressed);
+
+// A disabled button of either style: its resting look faded to this share of its opacity, so it
+// reads as unavailable on every fill.
+inline constexpr double zorvDisabledButtonOpacity = 0.4;
+ZorvButtonAppearance makeDisabledBody(const ZorvButtonStyle& style);
 
 } // namespace zorv

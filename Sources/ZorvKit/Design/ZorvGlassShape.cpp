@@ -1,5 +1,8 @@
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -62,6 +65,23 @@ void ZorvGlassShape::fillAndStrokeBorder(QPainter& painter, const QRectF& rect, 
         pen.setJoinStyle(Qt::RoundJoin);
         painter.strokePath(roundedRect(rect.adjusted(inset, inset, -inset, -inset), cornerRadius - inset), pen);
     }
+    painter.restore();
+}
+
+QColor ZorvGlassShape::focusRingColour() {
+    // Cyan reads on the dark glass fills and on the light fill of the primary button alike.
+    return toQColor(ZorvGlassTokens::accentCyan);
+}
+
+void ZorvGlassShape::strokeFocusRing(QPainter& painter, const QRectF& rect, qreal cornerRadius) {
+    constexpr qreal lineWidth = 1.5;
+    painter.save();
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = lineWidth / 2;
+    painter.strokePath(
+        roundedRect(rect.adjusted(inset, inset, -inset, -inset), std::max<qreal>(0, cornerRadius - inset)),
+        QPen(focusRingColour(), lineWidth));
     painter.restore();
 }
 

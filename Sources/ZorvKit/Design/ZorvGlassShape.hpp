@@ -21,6 +21,11 @@ struct ZorvGlassShape {
     // inset by half the line width (radius reduced to match), so no part of it leaves the shape.
     static void fillAndStrokeBorder(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& fill,
                                     const std::optional<QColor>& border, qreal lineWidth = 1);
+
+    // The keyboard-focus ring of a control: a 1.5-point line in the focus colour just inside the
+    // control's own shape, so it shows on any fill and never leaves the control's bounds.
+    static void strokeFocusRing(QPainter& painter, const QRectF& rect, qreal cornerRadius);
+    static QColor focusRingColour();
 };
 
 } // namespace zorv

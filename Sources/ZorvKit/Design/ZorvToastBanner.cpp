@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,6 +89,15 @@ void ZorvToastBanner::setError(bool isError) {
     update();
 }
 
+void ZorvToastBanner::setFadeOpacity(qreal opacity) {
+    const qreal bounded = std::clamp<qreal>(opacity, 0, 1);
+    if (bounded == fadeOpacity_) {
+        return;
+    }
+    fadeOpacity_ = bounded;
+    update();
+}
+
 qreal ZorvToastBanner::iconSide() const {
     return std::round(QFontMetricsF(font()).height());
 }
@@ -136,6 +146,7 @@ int ZorvToastBanner::heightForWidth(int width) const {
 
 void ZorvToastBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setOpacity(fadeOpacity_);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds(rect());

@@ -11,6 +11,9 @@ namespace zorv {
 // sets no line limit: given less than its one-line width the message wraps.
 class ZorvToastBanner : public QWidget {
     Q_OBJECT
+    // How much of the banner shows, 0 to 1, shadow included: its owner fades it in and out with this
+    // rather than with an effect of its own around the banner, which would nest two effects.
+    Q_PROPERTY(qreal fadeOpacity READ fadeOpacity WRITE setFadeOpacity)
 public:
     static constexpr qreal horizontalPadding = 16;
     static constexpr qreal verticalPadding = 10;
@@ -22,6 +25,8 @@ public:
     void setMessage(const QString& message);
     bool isError() const { return isError_; }
     void setError(bool isError);
+    qreal fadeOpacity() const { return fadeOpacity_; }
+    void setFadeOpacity(qreal opacity);
 
     // The symbol square and the text area inside a banner of the given width (left to right; mirrored
     // for right-to-left layouts when painted).
@@ -42,6 +47,7 @@ private:
 
     QString message_;
     bool isError_;
+    qreal fadeOpacity_ = 1;
 };
 
 } // namespace zorv

@@ -131,6 +131,34 @@ ZorvHTTPResponse ZorvHTTPSession::sendStreaming(const ZorvHTTPRequest& request, 
 
 namespace {
 
+ZorvHTTPTransportError::Reason transportFailure(CURLcode code) {
+    using Reason = ZorvHTTPTransportError::Reason;
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+        return Reason::couldNotConnect;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Reason::hostNotFound;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Reason::timedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return Reason::secureConnection;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Reason::replyTooLarge;
+    default:
+        return Reason::other;
+    }
+}
+
 ZorvHTTPResponse perform(const ZorvHTTPRequest& request, const ZorvHTTPStreamSink* stream) {
     initialiseCurlOnce();
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
@@ -202,11 +230,12 @@ ZorvHTTPResponse perform(const ZorvHTTPRequest& request, const ZorvHTTPStreamSin
     }
     if (sink.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
         throw ZorvHTTPTransportError("The reply is larger than " + std::to_string(request.maximumResponseBytes) +
-                                     " bytes");
+                                         " bytes",
+                                     ZorvHTTPTransportError::Reason::replyTooLarge);
     }
     if (result != CURLE_OK) {
         std::string description = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-        throw ZorvHTTPTransportError(description);
+        throw ZorvHTTPTransportError(description, transportFailure(result));
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -52,16 +52,33 @@ struct ZorvHTTPStreamSink {
 };
 
 // The request never got a reply (no connection, time-out, TLS failure, …). `what()` is the
-// transport's own English description.
+// transport's own English description, whose wording differs between versions of it: callers that
+// tell failures apart read `reason()`.
 class ZorvHTTPTransportError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Reason {
+        other,
+        couldNotConnect,  // nothing accepted the connection (refused, unreachable)
+        hostNotFound,     // the host name did not resolve
+        timedOut,         // the connection or the transfer stood still too long
+        secureConnection, // TLS could not be set up or the peer's certificate was refused
+        replyTooLarge,
+        stopped,
+    };
+
+    explicit ZorvHTTPTransportError(const std::string& description, Reason reason = Reason::other)
+        : std::runtime_error(description), reason_(reason) {}
+
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
 };
 
 // A streamed request that its sink stopped before the reply was over.
 class ZorvHTTPStoppedError : public ZorvHTTPTransportError {
 public:
-    ZorvHTTPStoppedError() : ZorvHTTPTransportError("The request was stopped") {}
+    ZorvHTTPStoppedError() : ZorvHTTPTransportError("The request was stopped", Reason::stopped) {}
 };
 
 // Sends HTTP requests and waits for their replies. Only http and https are spoken; redirects are

@@ -2,6 +2,7 @@
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvFeedbackService.hpp"
+#include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 
@@ -29,7 +30,17 @@ ZorvAppMenuController::ZorvAppMenuController(std::string appName, std::function<
                                              QObject* parent)
     : QObject(parent), language_(std::move(language)), mainMenu_(new QMenuBar()) {
     windowsMenu_ = makeMenu(qtext(text("Window", "Pencere")));
-    buildAppMenu(appName, settingsTitle, onOpenSettings);
+    // A command menu titled like the app would be a second menu of the same name beside the app
+    // menu: its items lead the app menu instead, so each title names one menu.
+    std::vector<ZorvMenuElement> appCommands;
+    std::erase_if(customMenus, [&](const ZorvCustomMenu& custom) {
+        if (!custom.title || custom.title() != appName) {
+            return false;
+        }
+        appCommands.insert(appCommands.end(), custom.elements.begin(), custom.elements.end());
+        return true;
+    });
+    buildAppMenu(appName, settingsTitle, onOpenSettings, appCommands);
     if (!fileMenuItems.empty()) {
         QMenu* file = makeMenu(qtext(text("File", "Dosya")));
         menuTitleUpdaters_[file] = [this] { return text("File", "Dosya"); };
@@ -48,6 +59,7 @@ ZorvAppMenuController::ZorvAppMenuController(std::string appName, std::function<
     }
     buildWindowsMenu(closeWindowKeyEquivalent, closeWindowModifiers);
     mainMenu_->addMenu(windowsMenu_);
+    refreshMnemonics();
 }
 
 ZorvAppMenuController::~ZorvAppMenuController() {
@@ -73,8 +85,13 @@ QMenu* ZorvAppMenuController::makeMenu(const QString& title) {
 }
 
 void ZorvAppMenuController::buildAppMenu(const std::string& appName, const ZorvTextProvider& settingsTitle,
-                                         const ZorvMenuAction& onOpenSettings) {
+                                         const ZorvMenuAction& onOpenSettings,
+                                         const std::vector<ZorvMenuElement>& leadingItems) {
     QMenu* menu = makeMenu(qtext(appName));
+    if (!leadingItems.empty()) {
+        append(menu, leadingItems);
+        menu->addSeparator();
+    }
     if (onOpenSettings) {
         ZorvTextProvider title = settingsTitle;
         if (!title) {
@@ -277,7 +294,48 @@ void ZorvAppMenuController::refreshItem(QAction* item) {
     }
 }
 
+void ZorvAppMenuController::refreshMnemonics() {
+    if (mainMenu_ == nullptr) {
+        return;
+    }
+    QList<QMenu*> menus;
+    for (QAction* top : mainMenu_->actions()) {
+        if (top->menu() != nullptr) {
+            menus << top->menu();
+        }
+    }
+    markMnemonics(mainMenu_->actions());
+    for (QMenu* menu : menus) {
+        markMnemonics(menu->actions());
+    }
+}
+
+void ZorvAppMenuController::markMnemonics(const QList<QAction*>& items) {
+    QList<QAction*> titled;
+    QStringList plain;
+    for (QAction* item : items) {
+        if (item->isSeparator() || !item->isVisible()) {
+            continue;
+        }
+        titled << item;
+        plain << zorvPlainMenuTitle(item->text());
+    }
+    const QStringList marked = zorvMnemonicTitles(plain);
+    for (qsizetype i = 0; i < titled.size(); ++i) {
+        if (titled[i]->text() != marked[i]) {
+            titled[i]->setText(marked[i]);
+        }
+    }
+}
+
 void ZorvAppMenuController::menuNeedsUpdate(QMenu* menu) {
+    updateMenu(menu);
+    // Titles may have changed language: letters are chosen again for the bar and this menu.
+    markMnemonics(mainMenu_->actions());
+    markMnemonics(menu->actions());
+}
+
+void ZorvAppMenuController::updateMenu(QMenu* menu) {
     if (const auto title = menuTitleUpdaters_.find(menu); title != menuTitleUpdaters_.end() && title->second) {
         menu->setTitle(qtext(title->second()));
     }

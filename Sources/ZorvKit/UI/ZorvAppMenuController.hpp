@@ -17,7 +17,9 @@
 namespace zorv {
 
 // Builds an app's menu bar from a menu description and keeps it current: the app menu, File (when
-// given items), Edit, the custom menus and Window, in that order. Every title is made again in the
+// given items), Edit, the custom menus and Window, in that order; a custom menu titled like the app
+// has its items lead the app menu instead, so no two menus share a title. Every title of the bar and
+// of each menu carries a keyboard letter of its own (Alt+letter opens a menu). Every title is made again in the
 // language in force each time its menu opens; items are shown, hidden, enabled and disabled by their
 // conditions; submenus can be rebuilt on every opening. Items without a callback of their own carry a
 // standard command that the responder chain answers (`zorvResponderChain`). A shortcut is checked like
@@ -40,6 +42,8 @@ public:
     bool validateMenuItem(QAction* item);
     // Brings a menu up to date just before it opens.
     void menuNeedsUpdate(QMenu* menu);
+    // Gives every title of the bar and of each menu its keyboard letter again (after titles changed).
+    void refreshMnemonics();
 
     // True when the active window's keyboard focus is in a text field or text view.
     static bool isTextInputFocused();
@@ -60,7 +64,9 @@ private:
     std::string text(const char* en, const char* tr) const;
     QMenu* makeMenu(const QString& title);
     void buildAppMenu(const std::string& appName, const ZorvTextProvider& settingsTitle,
-                      const ZorvMenuAction& onOpenSettings);
+                      const ZorvMenuAction& onOpenSettings, const std::vector<ZorvMenuElement>& leadingItems);
+    void updateMenu(QMenu* menu);
+    static void markMnemonics(const QList<QAction*>& items);
     void fillEditMenu(QMenu* menu, const std::optional<ZorvEditMenuOverrides>& overrides);
     void buildWindowsMenu(const std::string& closeWindowKeyEquivalent, std::uint32_t closeWindowModifiers);
     QAction* addBoundItem(QMenu* menu, ItemBinding binding, const QKeySequence& shortcut);

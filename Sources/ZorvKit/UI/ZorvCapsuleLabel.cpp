@@ -1,10 +1,12 @@
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 
+#include "ZorvKit/Design/ZorvButtonStyle.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -32,6 +34,26 @@ void ZorvCapsuleLabel::setLook(ZorvCapsuleLook look) {
 void ZorvCapsuleLabel::setClickable(bool clickable) {
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A clickable label is a control: Tab reaches it, Space or Return presses it.
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void ZorvCapsuleLabel::setElidable(bool elidable) {
+    elidable_ = elidable;
+    setSizePolicy(elidable ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+QSize ZorvCapsuleLabel::minimumSizeHint() const {
+    const QSize natural = sizeHint();
+    if (!elidable_ || text_.isEmpty()) {
+        return natural;
+    }
+    // The text gives way down to its first letter and the ellipsis.
+    const QFontMetricsF metrics(look_.font);
+    const qreal textWidth = metrics.horizontalAdvance(text_);
+    const qreal shortest = std::min(textWidth, metrics.horizontalAdvance(text_.left(1) + QStringLiteral("…")));
+    return {natural.width() - static_cast<int>(std::floor(textWidth - shortest)), natural.height()};
 }
 
 QSize ZorvCapsuleLabel::sizeHint() const {
@@ -58,12 +80,18 @@ QSize ZorvCapsuleLabel::sizeHint() const {
 void ZorvCapsuleLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) {
+        painter.setOpacity(zorvDisabledButtonOpacity);
+    }
     const QRectF bounds = QRectF(rect());
     const qreal radius = look_.cornerRadius.value_or(bounds.height() / 2);
     if (look_.fill || look_.border) {
         ZorvGlassShape::fillAndStrokeBorder(
             painter, bounds, radius, look_.fill ? toQColor(*look_.fill) : QColor(Qt::transparent),
             look_.border ? std::optional<QColor>(toQColor(*look_.border)) : std::nullopt);
+    }
+    if (clickable_ && hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, bounds, radius);
     }
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     qreal x = look_.horizontalPadding;
@@ -95,8 +123,37 @@ void ZorvCapsuleLabel::paintEvent(QPaintEvent*) {
     }
 }
 
+void ZorvCapsuleLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (clickable_ && isEnabled() && event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ZorvCapsuleLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void ZorvCapsuleLabel::mousePressEvent(QMouseEvent* event) {
+    // A clickable label keeps the press, so its release (the click) comes back here and nothing
+    // behind it (a draggable header, a scrolling strip) takes the press as its own.
+    if (clickable_ && isEnabled() && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void ZorvCapsuleLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (clickable_ && isEnabled() && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
         emit clicked();
         return;
     }

@@ -28,7 +28,9 @@ struct ZorvCapsuleLook {
     qreal dotSize = 6;
 };
 
-// A capsule label that keeps its natural size; clickable ones report a press with `clicked`.
+// A capsule label that keeps its natural size; clickable ones report a press with `clicked` and are
+// controls: Tab reaches them (with the focus ring), Space or Return presses them, and disabled they
+// fade and take no press.
 class ZorvCapsuleLabel : public QWidget {
     Q_OBJECT
 public:
@@ -40,20 +42,29 @@ public:
     void setLook(ZorvCapsuleLook look);
     void setClickable(bool clickable);
 
+    // An elidable label may be laid out narrower than its text: it then ends its text with "…" and
+    // never goes below its dot, symbol and the ellipsis. By default a label keeps its natural size.
+    void setElidable(bool elidable);
+    bool isElidable() const { return elidable_; }
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 signals:
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString text_;
     ZorvCapsuleLook look_;
     bool clickable_ = false;
+    bool elidable_ = false;
 };
 
 } // namespace zorv

@@ -41,6 +41,7 @@ ZorvFeedbackButton::ZorvFeedbackButton(std::string appName, ZorvAppVersion versi
         control_ = icon;
     } else {
         auto* button = new ZorvButton(QString::fromStdString(pillTitle(language)), ZorvGlassButtonStyle{false});
+        button->setSymbol(std::string(feedbackSymbol));
         connect(button, &QAbstractButton::clicked, this, &ZorvFeedbackButton::press);
         control_ = button;
     }

@@ -306,10 +306,12 @@ QWidget* ZorvFeedbackSheet::makeScreenshotsCard() {
     top->addStretch(1);
     auto* paste = new ZorvButton(QString::fromStdString(zorvText("Paste Clipboard", "Panodan Yapıştır", {}, language_)),
                                  ZorvGlassButtonStyle{false});
+    paste->setSymbol("doc.on.clipboard");
     connect(paste, &QAbstractButton::clicked, this, &ZorvFeedbackSheet::pasteFromClipboard);
     top->addWidget(paste);
     auto* pick = new ZorvButton(QString::fromStdString(zorvText("Choose Image…", "Görsel Seç…", {}, language_)),
                                 ZorvGlassButtonStyle{false});
+    pick->setSymbol("plus.circle");
     connect(pick, &QAbstractButton::clicked, this, &ZorvFeedbackSheet::pickScreenshotsFromDisk);
     top->addWidget(pick);
     column->addLayout(top);
@@ -382,6 +384,7 @@ QWidget* ZorvFeedbackSheet::makeFooter() {
     row->setSpacing(10);
     auto* browser = new ZorvButton(QString::fromStdString(zorvText("Open in Browser", "Tarayıcıda Aç", {}, language_)),
                                    ZorvGlassButtonStyle{false});
+    browser->setSymbol("safari");
     connect(browser, &QAbstractButton::clicked, this, &ZorvFeedbackSheet::openInBrowser);
     row->addWidget(browser);
     row->addStretch(1);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ZorvKit/UI/ZorvWindowDragArea.hpp"
+
 #include <QWidget>
 #include <functional>
 
 namespace zorv {
 
-// A borderless panel that floats above ordinary windows (a frameless tool window kept on top), with a
-// see-through background, moved by dragging its background. Escape calls `onEscapePressed` and goes
-// no further, also when none is set; losing the keyboard to another window calls `onDeactivated`.
+// A borderless panel that floats above ordinary windows (a frameless tool window kept on top) on
+// every workspace, with a see-through background, moved by dragging its background. Escape calls `onEscapePressed` and
+// goes no further, also when none is set; losing the keyboard to another window calls `onDeactivated`.
 class ZorvFloatingPanel : public QWidget {
     Q_OBJECT
 public:
@@ -22,11 +24,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QWidget* content_ = nullptr;
+    ZorvWindowMoveGesture moveGesture_;
 };
 
 } // namespace zorv

@@ -19,13 +19,23 @@ namespace zorv {
 
 namespace {
 
-// The menu's check mark, drawn by us so it shows whatever the icon theme.
-QIcon checkIcon() {
+QPixmap checkPixmap(const QColor& colour) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintSymbolGlyph(painter, QRectF(4, 4, 24, 24), "checkmark", QColor(Qt::white));
-    return QIcon(pixmap);
+    paintSymbolGlyph(painter, QRectF(4, 4, 24, 24), "checkmark", colour);
+    return pixmap;
+}
+
+// The menu's check mark, drawn by us so it shows whatever the icon theme, in the colours the menu
+// draws its own text with: its text colour on a resting entry, the highlighted text colour on the
+// entry under the pointer.
+QIcon checkIcon(const QPalette& menuPalette) {
+    QIcon icon;
+    icon.addPixmap(checkPixmap(menuPalette.color(QPalette::Active, QPalette::Text)), QIcon::Normal);
+    icon.addPixmap(checkPixmap(menuPalette.color(QPalette::Active, QPalette::HighlightedText)), QIcon::Active);
+    icon.addPixmap(checkPixmap(menuPalette.color(QPalette::Active, QPalette::HighlightedText)), QIcon::Selected);
+    return icon;
 }
 
 std::string languageTitle(ZorvLanguage language) {
@@ -73,7 +83,7 @@ ZorvLanguageMenuButton::ZorvLanguageMenuButton(ZorvLanguage language, ZorvLangua
 
 void ZorvLanguageMenuButton::rebuildMenu() {
     menu_->clear();
-    const QIcon check = checkIcon();
+    const QIcon check = checkIcon(menu_->palette());
     bool first = true;
     for (const auto& entry : state_.entries(language_)) {
         QAction* action = menu_->addAction(QString::fromStdString(entry.label));

@@ -8,6 +8,7 @@
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/UI/ZorvAdaptiveGrid.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvProgressTrack.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
@@ -59,15 +60,9 @@ ZorvOffloadProgressBanner::ZorvOffloadProgressBanner(const ZorvRAMOffloadLivePro
         pick(compact, 5, 7), ZorvColor::white(0.10), model_.accentColour.withOpacity(0.75), model_.accentColour,
         [fraction](double width) { return ZorvOffloadProgressModel::fillWidth(fraction, width); }));
     if (!model_.detail.empty()) {
-        QLabel* detail =
-            makePlainLabel(model_.detail, zorvMonospacedFont(pick(compact, 9.5, 10.5)), ZorvGlassTokens::textSecondary);
-        detail->setWordWrap(compact);
-        if (compact) {
-            detail->setMaximumHeight(static_cast<int>(std::ceil(QFontMetricsF(detail->font()).lineSpacing() * 2)));
-        } else {
-            detail->setMinimumWidth(1);
-        }
-        column->addWidget(detail);
+        // Two lines in the compact layout, one in the full one, the rest ending with "…".
+        column->addWidget(makeElidedLabel(model_.detail, zorvMonospacedFont(pick(compact, 9.5, 10.5)),
+                                          ZorvGlassTokens::textSecondary, Qt::ElideRight, compact ? 2 : 1));
     }
     if (!compact) {
         column->addWidget(makePills());
@@ -97,9 +92,8 @@ QWidget* ZorvOffloadProgressBanner::makeHeader(bool compact, ZorvLanguage langua
     step.horizontalPadding = 6;
     step.verticalPadding = 2;
     row->addWidget(new ZorvCapsuleLabel(QString::fromStdString(model_.stepLabel), step));
-    QLabel* title = makePlainLabel(model_.phaseTitle, zorvSystemFont(pick(compact, 11, 12.5), QFont::DemiBold),
-                                   ZorvGlassTokens::textPrimary);
-    title->setMinimumWidth(1);
+    QLabel* title = makeElidedLabel(model_.phaseTitle, zorvSystemFont(pick(compact, 11, 12.5), QFont::DemiBold),
+                                    ZorvGlassTokens::textPrimary);
     row->addWidget(title, 0);
     row->addStretch(1);
     row->addSpacing(4);

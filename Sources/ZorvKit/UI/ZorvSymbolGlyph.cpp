@@ -48,6 +48,36 @@ QPainterPath checkLine(const QRectF& box) {
     return check;
 }
 
+QPainterPath plusLines(const QRectF& box, qreal margin) {
+    QPainterPath plus;
+    plus.moveTo(at(box, 0.5, margin));
+    plus.lineTo(at(box, 0.5, 1 - margin));
+    plus.moveTo(at(box, margin, 0.5));
+    plus.lineTo(at(box, 1 - margin, 0.5));
+    return plus;
+}
+
+QPainterPath pauseBars(const QRectF& box) {
+    QPainterPath bars;
+    bars.moveTo(at(box, 0.39, 0.32));
+    bars.lineTo(at(box, 0.39, 0.68));
+    bars.moveTo(at(box, 0.61, 0.32));
+    bars.lineTo(at(box, 0.61, 0.68));
+    return bars;
+}
+
+// A screen's outline with a bar of three app tiles along its bottom edge.
+QPainterPath dockRectangle(const QRectF& box, qreal line) {
+    QPainterPath frame;
+    frame.addRoundedRect(inset(box, 0.06, 0.14), line, line);
+    QPainterPath outline = stroked(frame, line * 0.9);
+    QPainterPath tiles;
+    for (const qreal x : {0.26, 0.44, 0.62}) {
+        tiles.addRoundedRect(QRectF(at(box, x, 0.6), at(box, x + 0.13, 0.74)), line * 0.3, line * 0.3);
+    }
+    return outline.united(tiles);
+}
+
 QPainterPath crossLines(const QRectF& box, qreal margin) {
     QPainterPath cross;
     cross.moveTo(at(box, margin, margin));
@@ -248,6 +278,15 @@ QPainterPath ownShape(const QRectF& box, std::string_view name) {
     if (has(name, "checkmark")) {
         return filledCircle ? disc(box, line).subtracted(stroked(checkLine(box), line * 1.1))
                             : stroked(checkLine(box), line * 1.3);
+    }
+    if (name == "plus.circle.fill") {
+        return disc(box, line).subtracted(stroked(plusLines(box, 0.27), line * 1.1));
+    }
+    if (name == "pause.circle.fill") {
+        return disc(box, line).subtracted(stroked(pauseBars(box), line * 1.2));
+    }
+    if (name == "dock.rectangle") {
+        return dockRectangle(box, line);
     }
     if (has(name, "xmark")) {
         return filledCircle ? disc(box, line).subtracted(stroked(crossLines(box, 0.33), line * 1.1))

@@ -44,6 +44,10 @@ ZorvUnifiedTitlebarMetrics ZorvUnifiedTitlebarMetrics::measure(const std::vector
     return calculate(maxX, center, bottom, false, fullscreenLeading, gap);
 }
 
+ZorvUnifiedTitlebarMetrics ZorvUnifiedTitlebarMetrics::buttonsOutsideWindow(bool isFullScreen, double leadingMargin) {
+    return {leadingMargin, fallbackCenterY, 0, leadingMargin, isFullScreen};
+}
+
 namespace zorvTitlebar {
 
 QToolBar* unifiedToolbar(const QMainWindow& window) {
@@ -96,7 +100,11 @@ void configure(QMainWindow& window, ZorvUnifiedTitlebarMode mode) {
 }
 
 ZorvUnifiedTitlebarMetrics measure(const QMainWindow& window, double fullscreenLeading, double gap) {
-    // The window buttons belong to the window manager's frame: none lies inside the window.
+    if (!window.windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // The window buttons belong to the window manager's frame, beside or above the window.
+        return ZorvUnifiedTitlebarMetrics::buttonsOutsideWindow(window.isFullScreen(), fullscreenLeading);
+    }
+    // No frame and no buttons drawn by us: the rule's fallbacks.
     return ZorvUnifiedTitlebarMetrics::measure({}, window.isFullScreen(), fullscreenLeading, gap);
 }
 

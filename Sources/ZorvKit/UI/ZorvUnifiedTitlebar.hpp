@@ -53,11 +53,16 @@ struct ZorvUnifiedTitlebarMetrics {
     // button is absent from the list); hidden buttons and buttons without area are skipped.
     static ZorvUnifiedTitlebarMetrics measure(const std::vector<ZorvTitlebarButtonFrame>& buttons, bool isFullScreen,
                                               double fullscreenLeading, double gap);
+
+    // A window whose buttons the window manager draws in its frame, outside the window: nothing inside
+    // needs clearing, so a header keeps only the margin it keeps in full screen, and a sidebar the same.
+    static ZorvUnifiedTitlebarMetrics buttonsOutsideWindow(bool isFullScreen, double leadingMargin);
 };
 
 // The unified title bar applied to a main window. The window manager owns the frame on X11: the
 // title text, its transparency and separator, and the window buttons stay as it draws them, outside
-// the window, so no button is ever measured inside it and the fallbacks apply. What the frame
+// the window, so a framed window keeps no room for them (`buttonsOutsideWindow`); a frameless one has
+// no buttons of its own either and measures with the fallbacks. What the frame
 // cannot take is drawn inside the window: the header row (`ZorvUnifiedHeaderBar`) at the top of
 // the content. The unified toolbar is kept as the marker of the mode; it carries no items and so
 // takes no room.

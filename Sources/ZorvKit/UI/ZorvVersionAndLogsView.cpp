@@ -241,9 +241,12 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
         column->setSpacing(12);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        top->addWidget(new ZorvCapsuleLabel(
+        auto* title = new ZorvCapsuleLabel(
             QString::fromStdString(zorvText("Rotating Runtime Logs", "Uygulama Çalışma Logları", {}, language_)),
-            titleLook("doc.text.magnifyingglass", std::nullopt)));
+            titleLook("doc.text.magnifyingglass", std::nullopt));
+        // In a narrow panel the title gives way ("…"), so the buttons keep their symbols and words.
+        title->setElidable(true);
+        top->addWidget(title);
         top->addStretch(1);
         auto* segments = new QWidget;
         segments->setFixedWidth(230);
@@ -266,8 +269,11 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
             segmentRow->addWidget(segment);
         }
         top->addWidget(segments);
-        auto addButton = [&](const QString& text, const QString& help, void (ZorvVersionAndLogsView::*action)()) {
+        auto addButton = [&](const char* symbol, const QString& text, const QString& help,
+                             void (ZorvVersionAndLogsView::*action)()) {
             auto* button = new ZorvButton(text, ZorvGlassButtonStyle{false});
+            button->setSymbol(symbol);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             if (!help.isEmpty()) {
                 button->setToolTip(help);
             }
@@ -275,14 +281,14 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
             top->addWidget(button);
             return button;
         };
-        addButton(QStringLiteral("↻"),
+        addButton("arrow.clockwise", QString(),
                   QString::fromStdString(zorvText("Refresh logs", "Logları yenile", {}, language_)),
                   &ZorvVersionAndLogsView::refresh);
-        copyButton_ = addButton(QString::fromStdString(zorvText("Copy", "Kopyala", {}, language_)), {},
+        copyButton_ = addButton("doc.on.doc", QString::fromStdString(zorvText("Copy", "Kopyala", {}, language_)), {},
                                 &ZorvVersionAndLogsView::copyLog);
-        addButton(QString::fromStdString(zorvText("Folder", "Klasör", {}, language_)), {},
+        addButton("folder", QString::fromStdString(zorvText("Folder", "Klasör", {}, language_)), {},
                   &ZorvVersionAndLogsView::revealLog);
-        addButton(QString::fromStdString(zorvText("Clear", "Temizle", {}, language_)), {},
+        addButton("trash", QString::fromStdString(zorvText("Clear", "Temizle", {}, language_)), {},
                   &ZorvVersionAndLogsView::clearLog);
         column->addLayout(top);
         entryList_ = new QVBoxLayout;

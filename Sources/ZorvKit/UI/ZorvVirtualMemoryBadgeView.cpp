@@ -8,6 +8,7 @@
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
 #include "ZorvKit/UI/ZorvAdaptiveGrid.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvProgressTrack.hpp"
 #include "ZorvKit/UI/ZorvSuiteCommandTask.hpp"
@@ -41,9 +42,9 @@ QWidget* gaugeBar(const ZorvGaugeModel& gauge) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     auto* row = new QHBoxLayout;
-    QLabel* title = makePlainLabel(gauge.title, zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold),
-                                   ZorvGlassTokens::textSecondary);
-    // The figures keep their room; a long title gives way.
+    QLabel* title = makeElidedLabel(gauge.title, zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold),
+                                    ZorvGlassTokens::textSecondary);
+    // The figures keep their room; a long title gives way, ending with "…".
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     row->addWidget(
@@ -63,13 +64,13 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(9, 7, 9, 7);
         column->setSpacing(2);
-        column->addWidget(makePlainLabel(pill.label, zorvSystemFont(9.5), ZorvGlassTokens::textMuted));
-        column->addWidget(makePlainLabel(pill.value, zorvMonospacedFont(10.5, QFont::Bold), pill.tint));
+        // A narrow pill shortens its texts with "…": label and value at the end, the detail (names,
+        // figures) in the middle.
+        column->addWidget(makeElidedLabel(pill.label, zorvSystemFont(9.5), ZorvGlassTokens::textMuted));
+        column->addWidget(makeElidedLabel(pill.value, zorvMonospacedFont(10.5, QFont::Bold), pill.tint));
         if (!pill.detail.empty()) {
-            QLabel* detail = makePlainLabel(pill.detail, zorvMonospacedFont(9), ZorvGlassTokens::textSecondary);
-            detail->setToolTip(QString::fromStdString(pill.detail));
-            detail->setMinimumWidth(1);
-            column->addWidget(detail);
+            column->addWidget(
+                makeElidedLabel(pill.detail, zorvMonospacedFont(9), ZorvGlassTokens::textSecondary, Qt::ElideMiddle));
         }
     }
 
@@ -114,6 +115,12 @@ private:
 };
 
 } // namespace
+
+void ZorvVirtualMemoryHeaderPill::setElidable(bool elidable) {
+    capsule_->setElidable(elidable);
+    setSizePolicy(elidable ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
 
 ZorvVirtualMemoryHeaderPill::ZorvVirtualMemoryHeaderPill(const ZorvVirtualMemorySummary& summary, ZorvLanguage language,
                                                          std::function<void()> onTap, QWidget* parent)
@@ -217,6 +224,7 @@ QWidget* ZorvVirtualMemoryGaugeCard::makeHeader(const ZorvVirtualMemoryCardModel
         row->setSpacing(6);
         for (const auto& action : model.actions) {
             auto* button = new ZorvButton(QString::fromStdString(action.title), ZorvGlassButtonStyle{action.isActive});
+            button->setSymbol(action.symbol);
             const auto kind = action.kind;
             connect(button, &QAbstractButton::clicked, this, [this, kind] {
                 if (kind == ZorvSuiteCommandKind::ramOpenDiskLab) {

@@ -23,6 +23,8 @@ public:
                                 std::function<void()> onTap = nullptr, QWidget* parent = nullptr);
 
     ZorvCapsuleLabel* capsule() const { return capsule_; }
+    // A crowded row may narrow the pill: its title then ends with "…" (off by default).
+    void setElidable(bool elidable);
 
 private:
     ZorvCapsuleLabel* capsule_;

@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/DesktopPreferences.hpp"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -18,17 +19,62 @@ ZorvTitlebarDoubleClick zorvTitlebarDoubleClickAction(const std::optional<std::s
     return ZorvTitlebarDoubleClick::zoom;
 }
 
+void ZorvWindowMoveGesture::press(const QPoint& globalPosition) {
+    pressedAt_ = globalPosition;
+}
+
+bool ZorvWindowMoveGesture::move(const QPoint& globalPosition, Qt::MouseButtons buttons) {
+    if (!pressedAt_) {
+        return false;
+    }
+    if (!buttons.testFlag(Qt::LeftButton)) {
+        // The release went elsewhere: this press is over.
+        pressedAt_.reset();
+        return false;
+    }
+    if ((globalPosition - *pressedAt_).manhattanLength() < dragDistance_) {
+        return false;
+    }
+    pressedAt_.reset();
+    return true;
+}
+
 ZorvWindowDragArea::ZorvWindowDragArea(QWidget* parent)
-    : QWidget(parent), doubleClickPreference(platform::desktopPreferences::titlebarDoubleClickAction) {}
+    : QWidget(parent), doubleClickPreference(platform::desktopPreferences::titlebarDoubleClickAction),
+      startWindowMove([](QWidget& window) {
+          if (QWindow* handle = window.windowHandle()) {
+              handle->startSystemMove();
+          }
+      }),
+      gesture_(QApplication::startDragDistance()) {}
 
 void ZorvWindowDragArea::mousePressEvent(QMouseEvent* event) {
-    QWindow* handle = window()->windowHandle();
-    if (event->button() != Qt::LeftButton || handle == nullptr) {
+    if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    handle->startSystemMove();
+    // The move waits for the pointer to travel: a quick click (as some devices and remote desktops
+    // send) would otherwise leave a move the window manager never sees end.
+    gesture_.press(event->globalPosition().toPoint());
     event->accept();
+}
+
+void ZorvWindowDragArea::mouseMoveEvent(QMouseEvent* event) {
+    if (gesture_.move(event->globalPosition().toPoint(), event->buttons())) {
+        if (startWindowMove) {
+            startWindowMove(*window());
+        }
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ZorvWindowDragArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        gesture_.release();
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void ZorvWindowDragArea::mouseDoubleClickEvent(QMouseEvent* event) {

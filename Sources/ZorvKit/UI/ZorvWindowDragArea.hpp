@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,9 +15,27 @@ enum class ZorvTitlebarDoubleClick { zoom, minimize, none };
 // anything else zooms. Compared exactly.
 ZorvTitlebarDoubleClick zorvTitlebarDoubleClickAction(const std::optional<std::string>& preference);
 
-// An empty area that moves its window: a press starts the window manager's move of the window, a
-// double click does what the user's title-bar preference says (a third click drags again). Controls
-// laid on top of it take their own clicks.
+// When a press on a window's background becomes a move of the window: once the pointer, with the
+// left button still down, has travelled the platform's drag distance from the press. A click (press
+// and release without that travel, however quick) never moves the window.
+class ZorvWindowMoveGesture {
+public:
+    explicit ZorvWindowMoveGesture(int dragDistance) : dragDistance_(dragDistance) {}
+
+    void press(const QPoint& globalPosition);
+    // True exactly once: at the first movement past the drag distance while the left button is down.
+    bool move(const QPoint& globalPosition, Qt::MouseButtons buttons);
+    void release() { pressedAt_.reset(); }
+    bool isArmed() const { return pressedAt_.has_value(); }
+
+private:
+    int dragDistance_;
+    std::optional<QPoint> pressedAt_;
+};
+
+// An empty area that moves its window: dragging it past the platform's drag distance starts the
+// window manager's move of the window, a double click does what the user's title-bar preference says
+// (a third click drags again). Controls laid on top of it take their own clicks.
 class ZorvWindowDragArea : public QWidget {
     Q_OBJECT
 public:
@@ -26,9 +45,17 @@ public:
     // replaced.
     std::function<std::optional<std::string>()> doubleClickPreference;
 
+    // Starts the window manager's move of the window; replaced in tests, which count the moves.
+    std::function<void(QWidget& window)> startWindowMove;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    ZorvWindowMoveGesture gesture_;
 };
 
 } // namespace zorv

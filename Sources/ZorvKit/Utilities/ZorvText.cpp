@@ -73,11 +73,10 @@ std::u16string asciiFolded(std::u16string text) {
 }
 
 // The text case-folded, as ICU's case-insensitive comparisons compare it.
-std::u16string folded(std::string_view text) {
+std::u16string folded(std::string_view text, uint32_t options = U_FOLD_CASE_DEFAULT) {
     const auto unicode = utf16(text);
     auto result = writtenUtf16(unicode.size() + 16, [&](UChar* buffer, int32_t capacity, UErrorCode* status) {
-        return u_strFoldCase(buffer, capacity, unicode.data(), static_cast<int32_t>(unicode.size()),
-                             U_FOLD_CASE_DEFAULT, status);
+        return u_strFoldCase(buffer, capacity, unicode.data(), static_cast<int32_t>(unicode.size()), options, status);
     });
     return result ? std::move(*result) : asciiFolded(unicode);
 }
@@ -201,6 +200,10 @@ std::string asciiUppercased(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string caseFolded(std::string_view text, CaseFolding rules) {
+    return toUtf8(folded(text, rules == CaseFolding::turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT));
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

@@ -23,6 +23,14 @@ std::string asciiLowercased(std::string_view text);
 // Upper-cases a to z only, the same way.
 std::string asciiUppercased(std::string_view text);
 
+// Case-folding rules: Unicode's default, or with the Turkic dotted and dotless i (I folds to ı and
+// İ to i, where the default folds I to i and İ to i with a combining dot).
+enum class CaseFolding { standard, turkic };
+
+// The text case-folded by Unicode rules, for matching words whatever their case ("SEND" and "Send"
+// give "send"; with the Turkic rules "SİL" gives "sil" and "YANITLA" gives "yanıtla").
+std::string caseFolded(std::string_view text, CaseFolding rules = CaseFolding::standard);
+
 // Equality ignoring case, by Unicode case folding.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 

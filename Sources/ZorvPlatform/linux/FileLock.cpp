@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace zorv::platform {
@@ -21,15 +22,46 @@ std::optional<FileLock> FileLock::acquire(const std::filesystem::path& lockFile)
         }
     }
     std::string ignored;
-    return acquireAt(AT_FDCWD, lockFile.c_str(), ignored);
+    return acquireAt(AT_FDCWD, lockFile.c_str(), ignored, std::nullopt);
 }
 
-std::optional<FileLock> FileLock::acquire(const PrivateDataFolder& folder, std::string_view name,
-                                          std::string& problem) {
-    return acquireAt(folder.descriptor_, std::string(name).c_str(), problem);
+std::optional<FileLock> FileLock::acquire(const PrivateDataFolder& folder, std::string_view name, std::string& problem,
+                                          std::optional<std::chrono::milliseconds> patience) {
+    return acquireAt(folder.descriptor_, std::string(name).c_str(), problem, patience);
 }
 
-std::optional<FileLock> FileLock::acquireAt(int folder, const char* name, std::string& problem) {
+namespace {
+
+// Takes the lock on the open lock file, waiting for it without end or, with a `patience`, for that
+// long at most (EWOULDBLOCK when it is still held then). 0 or the error number.
+int lockExclusively(int descriptor, std::optional<std::chrono::milliseconds> patience) {
+    if (!patience) {
+        int result = 0;
+        do {
+            result = ::flock(descriptor, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        return result == 0 ? 0 : errno;
+    }
+    // flock has no time-out of its own: ask without waiting, a little apart, until the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + *patience;
+    while (true) {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            return 0;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return errno;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return EWOULDBLOCK;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+std::optional<FileLock> FileLock::acquireAt(int folder, const char* name, std::string& problem,
+                                            std::optional<std::chrono::milliseconds> patience) {
     // Never through a link (a planted one would make us create or lock a file elsewhere), and never
     // waiting on a FIFO put in the lock file's place.
     int descriptor = -1;
@@ -46,12 +78,10 @@ std::optional<FileLock> FileLock::acquireAt(int folder, const char* name, std::s
         ::close(descriptor);
         return std::nullopt;
     }
-    int result = 0;
-    do {
-        result = ::flock(descriptor, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        problem = std::error_code(errno, std::generic_category()).message();
+    if (const int error = lockExclusively(descriptor, patience); error != 0) {
+        problem = error == EWOULDBLOCK && patience
+                      ? "is held by another program (waited " + std::to_string(patience->count()) + " ms)"
+                      : std::error_code(error, std::generic_category()).message();
         ::close(descriptor);
         return std::nullopt;
     }

@@ -30,6 +30,17 @@ MemoryFigures memory() {
 }
 
 int32_t ownProcessID() {
+    // Compared with the ids the process table lists: /proc/self names this program as that /proc
+    // numbers it, which differs from getpid() in a process namespace of its own under the /proc of
+    // the namespace above.
+    char target[32];
+    const ssize_t length = ::readlink("/proc/self", target, sizeof target);
+    if (length > 0 && static_cast<size_t>(length) < sizeof target) {
+        if (auto pid = procfs::number<int32_t>(std::string_view(target, static_cast<size_t>(length)));
+            pid && *pid > 0) {
+            return *pid;
+        }
+    }
     return static_cast<int32_t>(::getpid());
 }
 

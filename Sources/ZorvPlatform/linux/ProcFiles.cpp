@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/InputText.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -9,20 +10,6 @@ namespace zorv::platform::procfs {
 namespace {
 
 using inputtext::forEachLine;
-
-// Splits off the next space-separated field.
-std::string_view nextField(std::string_view& rest) {
-    size_t start = rest.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    rest.remove_prefix(start);
-    size_t end = rest.find(' ');
-    std::string_view field = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
-    return field;
-}
 
 // "Key:\t value [kB]" lines; returns the first number after the key.
 std::optional<std::string_view> firstValue(std::string_view line) {
@@ -68,14 +55,23 @@ std::optional<StatFields> parseStat(std::string_view text) {
     fields.pid = *pid;
     fields.comm = std::string(text.substr(open + 1, close - open - 1));
 
-    // Fields 3 to 24 follow the name.
+    // Fields 3 to 24 follow the name, one space apart.
     std::string_view rest = text.substr(close + 1);
     while (!rest.empty() && (rest.back() == '\n' || rest.back() == ' ')) {
         rest.remove_suffix(1);
     }
     std::array<std::string_view, 25> field{};
+    const char* at = rest.data();
+    const char* const end = rest.data() + rest.size();
     for (size_t index = 3; index <= 24; ++index) {
-        field[index] = nextField(rest);
+        while (at != end && *at == ' ') {
+            ++at;
+        }
+        const char* start = at;
+        while (at != end && *at != ' ') {
+            ++at;
+        }
+        field[index] = std::string_view(start, static_cast<size_t>(at - start));
         if (field[index].empty()) {
             return std::nullopt;
         }
@@ -88,18 +84,20 @@ std::optional<StatFields> parseStat(std::string_view text) {
     auto pgrp = number<int32_t>(field[5]);
     auto session = number<int32_t>(field[6]);
     auto tpgid = number<int32_t>(field[8]);
+    auto flags = number<uint32_t>(field[9]);
     auto utime = number<uint64_t>(field[14]);
     auto stime = number<uint64_t>(field[15]);
     auto threads = number<int64_t>(field[20]);
     auto start = number<uint64_t>(field[22]);
     auto rss = number<int64_t>(field[24]);
-    if (!ppid || !pgrp || !session || !tpgid || !utime || !stime || !threads || !start || !rss) {
+    if (!ppid || !pgrp || !session || !tpgid || !flags || !utime || !stime || !threads || !start || !rss) {
         return std::nullopt;
     }
     fields.ppid = *ppid;
     fields.pgrp = *pgrp;
     fields.session = *session;
     fields.tpgid = *tpgid;
+    fields.flags = *flags;
     fields.utime = *utime;
     fields.stime = *stime;
     fields.numThreads = *threads;
@@ -108,11 +106,20 @@ std::optional<StatFields> parseStat(std::string_view text) {
     return fields;
 }
 
+double boundedCPUShare(double percent, int64_t threads, double cores) {
+    const double usable = std::min(static_cast<double>(std::max<int64_t>(threads, 1)), std::max(cores, 1.0));
+    return std::min(percent, usable * 100.0);
+}
+
 StatusFields parseStatus(std::string_view text) {
     // About sixty "Key:\tvalue" lines, of which six matter: each line is told by its key alone, and
     // only those six have their value read.
     StatusFields fields;
     forEachLine(text, [&](std::string_view line) {
+        // The six keys begin with one of these letters; most lines are passed over by their first.
+        if (line.empty() || (line[0] != 'U' && line[0] != 'R' && line[0] != 'V' && line[0] != 'v' && line[0] != 'n')) {
+            return;
+        }
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos) {
             return;

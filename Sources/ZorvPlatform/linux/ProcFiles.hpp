@@ -30,6 +30,7 @@ struct StatFields {
     int32_t pgrp = 0;       // 5
     int32_t session = 0;    // 6
     int32_t tpgid = -1;     // 8
+    uint32_t flags = 0;     // 9, the kernel's PF_* flags of the task
     uint64_t utime = 0;     // 14, clock ticks
     uint64_t stime = 0;     // 15, clock ticks
     int64_t numThreads = 0; // 20
@@ -41,6 +42,15 @@ struct StatFields {
 
 // None when the text is not a whole stat line. The task name may hold spaces and ")".
 std::optional<StatFields> parseStat(std::string_view text);
+
+// The flag that marks a kernel thread (PF_KTHREAD): it has no user space, and the kernel ignores the
+// signals and priority changes sent to it.
+inline constexpr uint32_t kernelThreadFlag = 0x00200000;
+
+// Whether the stat line's flags mark a kernel thread: no program, memory or descriptors of its own.
+constexpr bool isKernelThread(const StatFields& stat) {
+    return (stat.flags & kernelThreadFlag) != 0;
+}
 
 // The lines of /proc/[pid]/status we use; each is none when the line is missing.
 struct StatusFields {
@@ -78,6 +88,11 @@ struct MemInfoFields {
 };
 
 MemInfoFields parseMemInfo(std::string_view text);
+
+// A CPU share (percent of one core) held to what the process could have used: one core per thread,
+// and no more than the machine's `cores`. The times and the start are counted in whole clock ticks,
+// so a process that ran a few ticks could otherwise read as more (5 ticks over a 41 ms life: 122 %).
+double boundedCPUShare(double percent, int64_t threads, double cores);
 
 // Elapsed seconds as ps prints etime: mm:ss, hh:mm:ss from one hour, d-hh:mm:ss from one day.
 std::string formatElapsed(uint64_t seconds);

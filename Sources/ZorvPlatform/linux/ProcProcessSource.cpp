@@ -3,6 +3,7 @@
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -36,6 +37,18 @@ double ticksPerSecond() {
         return ticks > 0 ? static_cast<double>(ticks) : 100.0;
     }();
     return value;
+}
+
+double onlineCores() {
+    static const double value = [] {
+        long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+        return cores > 0 ? static_cast<double>(cores) : 1.0;
+    }();
+    return value;
+}
+
+double cappedShare(double percent, int64_t threads) {
+    return procfs::boundedCPUShare(percent, threads, onlineCores());
 }
 
 int64_t pageSize() {
@@ -108,15 +121,18 @@ std::optional<procfs::StatFields> readStat(int procFolder, int32_t pid, std::str
     return procfs::parseStat(buffer);
 }
 
-std::optional<Figures> readFigures(int procFolder, int32_t pid, std::string& buffer) {
+// `name` is the process's folder name (its id as text). Without `withOwner` the owner stays 0.
+std::optional<Figures> readFigures(int procFolder, int32_t pid, const char* name, std::string& buffer,
+                                   bool withOwner = true) {
     auto stat = readStat(procFolder, pid, buffer);
     if (!stat) {
         return std::nullopt;
     }
+    if (!withOwner) {
+        return Figures{std::move(*stat), 0};
+    }
     // A process that ends between the two reads has no folder left: it is left out.
     struct stat folder {};
-    char name[16];
-    *std::to_chars(name, name + sizeof(name) - 1, pid).ptr = '\0';
     if (::fstatat(procFolder, name, &folder, 0) != 0) {
         return std::nullopt;
     }
@@ -164,62 +180,107 @@ std::optional<char> liveThreadState(int procFolder, int32_t pid, std::string& bu
     return state;
 }
 
+// What a pass remembers of one process until the next. A process whose stat line reads the same as at
+// the pass before has not run, changed its memory or replaced its program since (each moves a figure
+// of that line: its times, page faults, resident size or processor), so what was read of it then (its
+// executable, its status and I/O figures) still holds and is not read again.
+struct Remembered {
+    uint64_t startTime = 0;
+    uint64_t cpuTicks = 0;
+    int64_t numThreads = 0;
+    int64_t rssPages = 0;
+    uint64_t utime = 0;
+    uint64_t stime = 0;
+    size_t statHash = 0;                                  // of the whole stat line
+    uint64_t seenInPass = 0;                              // the latest pass that listed it
+    bool unchanged = false;                               // that pass read the same stat line as the pass before
+    bool kernelThread = false;                            // which has no executable
+    std::optional<std::optional<std::string>> executable; // once read: the path, or none when unreadable
+    std::optional<ProcessResourceUsage> usage;            // with the disk counters
+    std::optional<ProcessResourceUsage> usageWithoutDisk;
+};
+
 class ProcProcessSource final : public ProcessSource {
 public:
-    std::optional<std::vector<ProcessTableRow>> readTable() override {
-        if (proc_.fd() < 0) {
-            return std::nullopt;
+    ProcProcessSource() {
+        if (proc_.fd() >= 0) {
+            listingFd_ = ::openat(proc_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         }
-        int listingFd = ::openat(proc_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
-        if (listing == nullptr) {
-            if (listingFd >= 0) {
-                ::close(listingFd);
-            }
-            return std::nullopt;
+    }
+    ~ProcProcessSource() override {
+        if (listingFd_ >= 0) {
+            ::close(listingFd_);
         }
+    }
+    ProcProcessSource(const ProcProcessSource&) = delete;
+    ProcProcessSource& operator=(const ProcProcessSource&) = delete;
 
+    std::optional<std::vector<ProcessTableRow>> readTable() override { return readPass(true); }
+
+    std::optional<std::vector<ProcessTableRow>> readTableWithoutOwners() override { return readPass(false); }
+
+    std::optional<std::vector<ProcessTableRow>> readPass(bool withOwners) {
         std::lock_guard guard(mutex_);
+        // One listing of /proc, open for the source's lifetime, read from its start at every pass.
+        if (listingFd_ < 0 || ::lseek(listingFd_, 0, SEEK_SET) != 0) {
+            return std::nullopt;
+        }
         const double now = secondsSinceBoot();
         const double hz = ticksPerSecond();
         const auto passStarted = std::chrono::steady_clock::now();
-        std::unordered_map<int32_t, Reading> readings;
-        std::unordered_map<int32_t, StatFigures> figures;
+        const bool hadPass = previousTime_.has_value();
+        const uint64_t pass = ++passCount_;
+        // Room for as many processes as the last pass saw, or at a first pass as /proc counts (its link
+        // count is its fixed entries plus one for each process), with a few more that may have started.
+        size_t expected = known_.size();
+        if (struct stat folder{}; expected == 0 && ::fstat(listingFd_, &folder) == 0) {
+            expected = static_cast<size_t>(folder.st_nlink);
+        }
         std::vector<ProcessTableRow> rows;
-        std::string buffer;
-        buffer.reserve(8192);
+        rows.reserve(expected + expected / 8 + 16);
+        buffer_.reserve(8192);
 
-        while (dirent* entry = ::readdir(listing)) {
-            int32_t pid = 0;
-            const char* name = entry->d_name;
-            const char* nameEnd = name + std::char_traits<char>::length(name);
-            auto [end, error] = std::from_chars(name, nameEnd, pid);
-            if (error != std::errc{} || end != nameEnd || pid <= 0) {
-                continue;
+        const bool listed = listing_.forEach(listingFd_, [&](int32_t pid, const char* name) {
+            if (pid <= 0) {
+                return;
             }
-            auto read = readFigures(proc_.fd(), pid, buffer);
+            auto read = readFigures(proc_.fd(), pid, name, buffer_, withOwners);
             if (!read) {
-                continue;
+                return;
             }
             const auto& stat = read->stat;
             const uint64_t cpuTicks = stat.utime + stat.stime;
-            ProcessTableRow row = rowOf(pid, *read, now, buffer);
-            auto earlier = previous_.find(pid);
-            if (previousTime_ && earlier != previous_.end() && earlier->second.startTime == stat.startTime &&
-                now > *previousTime_ && cpuTicks >= earlier->second.cpuTicks) {
+            const size_t statHash = std::hash<std::string_view>{}(buffer_);
+            ProcessTableRow row = rowOf(pid, *read, now, buffer_);
+            auto [found, isNew] = known_.try_emplace(pid);
+            Remembered& earlier = found->second;
+            const bool sameProcess = !isNew && earlier.startTime == stat.startTime;
+            if (hadPass && sameProcess && now > *previousTime_ && cpuTicks >= earlier.cpuTicks) {
                 row.cpuPercent =
-                    static_cast<double>(cpuTicks - earlier->second.cpuTicks) / hz / (now - *previousTime_) * 100.0;
+                    cappedShare(static_cast<double>(cpuTicks - earlier.cpuTicks) / hz / (now - *previousTime_) * 100.0,
+                                stat.numThreads);
             }
-
-            readings[pid] = Reading{stat.startTime, cpuTicks};
-            figures.emplace(pid, StatFigures{stat.utime, stat.stime, stat.numThreads, stat.rssPages});
+            const bool unchanged = sameProcess && earlier.statHash == statHash;
+            if (!unchanged) {
+                earlier = Remembered{};
+            }
+            earlier.startTime = stat.startTime;
+            earlier.cpuTicks = cpuTicks;
+            earlier.utime = stat.utime;
+            earlier.stime = stat.stime;
+            earlier.numThreads = stat.numThreads;
+            earlier.rssPages = stat.rssPages;
+            earlier.statHash = statHash;
+            earlier.seenInPass = pass;
+            earlier.unchanged = unchanged;
+            earlier.kernelThread = procfs::isKernelThread(stat);
             rows.push_back(std::move(row));
+        });
+        if (!listed) {
+            return std::nullopt;
         }
-        ::closedir(listing);
-
-        previous_ = std::move(readings);
+        std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
         previousTime_ = now;
-        lastPass_ = std::move(figures);
         lastPassAt_ = passStarted;
         return rows;
     }
@@ -232,7 +293,9 @@ public:
         const double now = secondsSinceBoot();
         std::string buffer;
         for (int32_t pid : pids) {
-            auto read = pid > 0 ? readFigures(proc_.fd(), pid, buffer) : std::nullopt;
+            char name[16];
+            *std::to_chars(name, name + sizeof(name) - 1, pid).ptr = '\0';
+            auto read = pid > 0 ? readFigures(proc_.fd(), pid, name, buffer) : std::nullopt;
             if (read) {
                 rows.push_back(rowOf(pid, *read, now, buffer));
             }
@@ -240,7 +303,23 @@ public:
         return rows;
     }
 
-    std::optional<std::string> executablePath(int32_t pid) override { return executableIn(proc_.fd(), pid); }
+    std::optional<std::string> executablePath(int32_t pid) override {
+        {
+            std::lock_guard guard(mutex_);
+            if (const auto* known = listedThisPass(pid); known != nullptr && known->kernelThread) {
+                return std::nullopt;
+            }
+            if (const auto* known = unchangedThisPass(pid); known != nullptr && known->executable) {
+                return *known->executable;
+            }
+        }
+        auto path = executableIn(proc_.fd(), pid);
+        std::lock_guard guard(mutex_);
+        if (auto* known = listedThisPass(pid)) {
+            known->executable = path;
+        }
+        return path;
+    }
 
     std::optional<ProcessTaskInfo> taskInfo(int32_t pid) override {
         auto stat = statFor(pid);
@@ -259,6 +338,28 @@ public:
     std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) override { return usageOf(pid, true); }
 
     std::optional<ProcessResourceUsage> resourceUsageWithoutDisk(int32_t pid) override { return usageOf(pid, false); }
+
+    std::optional<std::pair<uint64_t, uint64_t>> diskBytes(int32_t pid) override {
+        {
+            std::lock_guard guard(mutex_);
+            if (const auto* known = unchangedThisPass(pid); known != nullptr && known->usage) {
+                return std::pair<uint64_t, uint64_t>{known->usage->diskReadBytes, known->usage->diskWriteBytes};
+            }
+        }
+        std::string buffer;
+        char path[48];
+        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
+            if (auto io = procfs::parseIo(buffer)) {
+                return std::pair<uint64_t, uint64_t>{io->readBytes, io->writeBytes};
+            }
+        }
+        // Another user's I/O counters are closed to us: nothing read or written, while it runs.
+        struct stat folder {};
+        if (::fstatat(proc_.fd(), entryPath(path, pid, ""), &folder, 0) != 0) {
+            return std::nullopt;
+        }
+        return std::pair<uint64_t, uint64_t>{0, 0};
+    }
 
     std::optional<ProcessProgress> progress(int32_t pid) override {
         std::string buffer;
@@ -286,7 +387,40 @@ public:
     }
 
 private:
+    // The process as the latest pass listed it, while that pass is fresh; else none. Callers hold the lock.
+    Remembered* listedThisPass(int32_t pid) {
+        auto found = known_.find(pid);
+        if (found == known_.end() || found->second.seenInPass != passCount_ ||
+            std::chrono::steady_clock::now() - lastPassAt_ >= std::chrono::seconds(1)) {
+            return nullptr;
+        }
+        return &found->second;
+    }
+    // The same, only when its stat line read the same as the pass before.
+    Remembered* unchangedThisPass(int32_t pid) {
+        auto* known = listedThisPass(pid);
+        return known != nullptr && known->unchanged ? known : nullptr;
+    }
+
     std::optional<ProcessResourceUsage> usageOf(int32_t pid, bool withDisk) {
+        {
+            std::lock_guard guard(mutex_);
+            if (const auto* known = unchangedThisPass(pid)) {
+                const auto& kept = withDisk ? known->usage : known->usageWithoutDisk;
+                if (kept) {
+                    return kept;
+                }
+            }
+        }
+        auto usage = readUsage(pid, withDisk);
+        std::lock_guard guard(mutex_);
+        if (auto* known = listedThisPass(pid); known != nullptr && usage) {
+            (withDisk ? known->usage : known->usageWithoutDisk) = usage;
+        }
+        return usage;
+    }
+
+    std::optional<ProcessResourceUsage> readUsage(int32_t pid, bool withDisk) {
         auto stat = statFor(pid);
         if (!stat) {
             return std::nullopt;
@@ -337,7 +471,8 @@ private:
         row.elapsedText = procfs::formatElapsed(bootSeconds > startSeconds ? bootSeconds - startSeconds : 0);
         const double age = now - static_cast<double>(stat.startTime) / hz;
         if (age > 0) {
-            row.cpuPercent = static_cast<double>(stat.utime + stat.stime) / hz / age * 100.0;
+            row.cpuPercent =
+                cappedShare(static_cast<double>(stat.utime + stat.stime) / hz / age * 100.0, stat.numThreads);
         }
         return row;
     }
@@ -351,11 +486,6 @@ private:
         return liveThreadState(proc_.fd(), stat.pid, buffer).value_or(stat.state);
     }
 
-    struct Reading {
-        uint64_t startTime = 0;
-        uint64_t cpuTicks = 0;
-    };
-
     // The times and counts of the stat line the latest pass read for this process, while that pass is
     // fresh; else a new read.
     struct StatFigures {
@@ -367,9 +497,8 @@ private:
     std::optional<StatFigures> statFor(int32_t pid) {
         {
             std::lock_guard guard(mutex_);
-            auto found = lastPass_.find(pid);
-            if (found != lastPass_.end() && std::chrono::steady_clock::now() - lastPassAt_ < std::chrono::seconds(1)) {
-                return found->second;
+            if (const auto* known = listedThisPass(pid)) {
+                return StatFigures{known->utime, known->stime, known->numThreads, known->rssPages};
             }
         }
         std::string buffer;
@@ -381,10 +510,13 @@ private:
     }
 
     const ProcFolder proc_; // /proc, open for the source's lifetime
-    std::mutex mutex_;      // guards the previous pass's CPU readings and figures
-    std::unordered_map<int32_t, Reading> previous_;
+    int listingFd_ = -1;    // /proc again, for listing it (a listing moves its folder's offset)
+    std::mutex mutex_;      // guards everything below
+    procfs::NumberedListing listing_;
+    std::string buffer_; // each pass reads every stat line through this one
+    std::unordered_map<int32_t, Remembered> known_;
+    uint64_t passCount_ = 0;
     std::optional<double> previousTime_;
-    std::unordered_map<int32_t, StatFigures> lastPass_;
     std::chrono::steady_clock::time_point lastPassAt_{};
 };
 
@@ -410,6 +542,14 @@ std::optional<uint64_t> processStartTime(int32_t pid) {
         return std::nullopt;
     }
     return stat->startTime;
+}
+
+std::optional<double> processAgeSeconds(int32_t pid) {
+    const auto started = processStartTime(pid);
+    if (!started) {
+        return std::nullopt;
+    }
+    return std::max(0.0, secondsSinceBoot() - static_cast<double>(*started) / ticksPerSecond());
 }
 
 } // namespace zorv::platform

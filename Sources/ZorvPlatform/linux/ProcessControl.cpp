@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -34,11 +35,8 @@ int signalNumber(ProcessSignal signal) {
     return SIGKILL;
 }
 
-// The C library of Debian 12 has no wrappers for the pidfd calls yet.
-int pidfdOpen(pid_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
+// The C library of Debian 12 has no wrapper for this pidfd call yet. Besides a pidfd it takes the
+// descriptor of a process's /proc folder.
 int pidfdSendSignal(int pidfd, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
 }
@@ -48,6 +46,68 @@ ProcessCallResult failure(int errorNumber) {
     // The GNU strerror_r returns a pointer to the text, which may or may not be the buffer.
     const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
     return ProcessCallResult{errorNumber, text != nullptr ? std::string(text) : std::string()};
+}
+
+// A process the table lists that this program cannot reach: it runs in a process namespace outside
+// this program's, whose ids this program's own calls do not name.
+ProcessCallResult outsideReach() {
+    return ProcessCallResult{EINVAL, "it runs outside this program's process namespace"};
+}
+
+// The stat line of the process whose /proc folder is open as `folder`; none when it cannot be read.
+std::optional<procfs::StatFields> statIn(int folder) {
+    const int descriptor = ::openat(folder, "stat", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    char buffer[1024];
+    std::string text;
+    ssize_t got = 0;
+    while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) {
+            text.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    ::close(descriptor);
+    return procfs::parseStat(text);
+}
+
+// Whether a thread of the process whose /proc folder is open as `folder` still runs (a process whose
+// main thread has ended may live on in its other threads).
+bool hasLiveThread(int folder) {
+    const int tasks = ::openat(folder, "task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = tasks >= 0 ? ::fdopendir(tasks) : nullptr;
+    if (listing == nullptr) {
+        if (tasks >= 0) {
+            ::close(tasks);
+        }
+        return false;
+    }
+    bool live = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') {
+            continue;
+        }
+        const int thread = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (thread < 0) {
+            continue;
+        }
+        const auto stat = statIn(thread);
+        ::close(thread);
+        if (stat && stat->state != 'Z' && stat->state != 'X') {
+            live = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return live;
+}
+
+// Whether the process table numbers processes as this program's own calls do. It does not when the
+// program runs in a process namespace of its own under a /proc of the namespace above: then a number
+// from the table names another process, or none, for kill(2) and setpriority(2).
+bool tableNumbersAsCallsDo() {
+    return host::ownProcessID() == static_cast<std::int32_t>(::getpid());
 }
 
 // The thread ids under /proc/[pid]/task; empty when the folder cannot be read.
@@ -102,25 +162,47 @@ public:
         if (pid <= 0) {
             return failure(EINVAL);
         }
-        if (expectedStartTime == 0) {
-            return ::kill(pid, signalNumber(signal)) == 0 ? ProcessCallResult{} : failure(errno);
-        }
-        // The descriptor holds on to the process that has this id now; when its start time is the
-        // expected one, the signal goes through the descriptor and so reaches that process even if
-        // it ends and the id is handed out again in between.
-        const int pidfd = pidfdOpen(pid);
-        if (pidfd < 0) {
-            return failure(errno);
+        // The process's /proc folder holds on to the process the table lists under this id, in
+        // whatever namespace the table numbers it. When its start time is the expected one, the
+        // signal goes through that folder and so reaches that process even if it ends and the id is
+        // handed out again in between; once it has ended the call fails with ESRCH.
+        const std::string path = "/proc/" + std::to_string(pid);
+        const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            return failure(errno == ENOENT ? ESRCH : errno);
         }
         ProcessCallResult result;
-        const auto started = processStartTime(pid);
-        if (!started || *started != expectedStartTime) {
+        const auto stat = statIn(folder);
+        // A process that has exited and waits to be collected takes the signal without effect: it
+        // counts as gone, like one whose id names another process now.
+        if (!stat || (expectedStartTime != 0 && stat->startTime != expectedStartTime) ||
+            (stat->state == 'Z' && !hasLiveThread(folder))) {
             result = failure(ESRCH);
-        } else if (pidfdSendSignal(pidfd, signalNumber(signal)) != 0) {
-            result = failure(errno);
+        } else if (pidfdSendSignal(folder, signalNumber(signal)) != 0) {
+            result = errno == EINVAL ? outsideReach() : failure(errno);
         }
-        ::close(pidfd);
+        ::close(folder);
         return result;
+    }
+
+    bool isKernelThread(std::int32_t pid) override {
+        if (pid <= 0) {
+            return false;
+        }
+        const auto stat = procfs::parseStat(files::read("/proc/" + std::to_string(pid) + "/stat").value_or(""));
+        if (!stat) {
+            return false;
+        }
+        if ((stat->flags & procfs::kernelThreadFlag) != 0) {
+            return true;
+        }
+        // The kernel's thread starter (2) and its children have no command line; a user process
+        // always has one until it exits.
+        if (pid != 2 && stat->ppid != 2) {
+            return false;
+        }
+        const auto commandLine = files::read("/proc/" + std::to_string(pid) + "/cmdline");
+        return commandLine && commandLine->empty() && stat->state != 'Z';
     }
 
     bool isAlive(std::int32_t pid) override { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
@@ -128,6 +210,9 @@ public:
     ProcessCallResult setPriority(std::int32_t pid, int niceValue, std::uint64_t expectedStartTime) override {
         if (pid <= 0) {
             return failure(EINVAL);
+        }
+        if (!tableNumbersAsCallsDo()) {
+            return outsideReach();
         }
         if (expectedStartTime != 0 && processStartTime(pid) != expectedStartTime) {
             return failure(ESRCH);

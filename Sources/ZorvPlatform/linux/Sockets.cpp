@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zorv::platform::sockets {
 namespace {
@@ -25,6 +26,7 @@ namespace {
 struct TableSocket {
     std::string protocol;
     std::string endpoint;
+    std::uint32_t uid = 0;
 };
 
 // One dump of the kernel's socket-diagnostics interface: the sockets of one protocol and address
@@ -124,7 +126,7 @@ std::unordered_map<std::uint64_t, TableSocket> socketTables() {
             entries = procfs::parseSocketTable(files::read(table.path).value_or(""), table.tcp, table.ipv6);
         }
         for (auto& entry : *entries) {
-            sockets.emplace(entry.inode, TableSocket{table.tcp ? "TCP" : "UDP", std::move(entry.endpoint)});
+            sockets.emplace(entry.inode, TableSocket{table.tcp ? "TCP" : "UDP", std::move(entry.endpoint), entry.uid});
         }
     }
     if (netlink >= 0) {
@@ -135,13 +137,14 @@ std::unordered_map<std::uint64_t, TableSocket> socketTables() {
 
 // The descriptors of one process that are listening sockets, in descriptor order.
 void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<std::uint64_t, TableSocket>& tables,
-                    procfs::NumberedListing& listing, std::vector<ListeningSocket>& found) {
+                    procfs::NumberedListing& listing, std::vector<ListeningSocket>& found,
+                    std::unordered_set<std::uint64_t>& held) {
     char path[32];
     const int folder = ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         return;
     }
-    std::vector<std::pair<int, const TableSocket*>> held;
+    std::vector<std::pair<int, const TableSocket*>> sockets;
     listing.forEach(folder, [&](std::int32_t descriptor, const char* name) {
         char target[64];
         const ssize_t length = ::readlinkat(folder, name, target, sizeof(target));
@@ -153,17 +156,18 @@ void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<s
         const auto inode = procfs::socketInode(std::string_view(target, static_cast<size_t>(length)));
         auto socket = inode != 0 ? tables.find(inode) : tables.end();
         if (socket != tables.end()) {
-            held.emplace_back(descriptor, &socket->second);
+            sockets.emplace_back(descriptor, &socket->second);
+            held.insert(inode);
         }
         return true;
     });
     ::close(folder);
-    if (held.empty()) {
+    if (sockets.empty()) {
         return;
     }
-    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(sockets.begin(), sockets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::string command = procfs::taskName(procFolder, pid);
-    for (const auto& [descriptor, socket] : held) {
+    for (const auto& [descriptor, socket] : sockets) {
         found.push_back({pid, command, socket->protocol, socket->endpoint, socket->protocol == "TCP" ? "LISTEN" : ""});
     }
 }
@@ -181,10 +185,28 @@ std::vector<ListeningSocket> listeningSockets() {
         return found;
     }
     procfs::NumberedListing listing;
+    std::unordered_set<std::uint64_t> held;
     for (std::int32_t pid : procfs::processIDs(procFolder, listing)) {
-        collectSockets(procFolder, pid, tables, listing, found);
+        collectSockets(procFolder, pid, tables, listing, found, held);
     }
     ::close(procFolder);
+    // Another user's descriptors are closed to a normal user, so their listeners would otherwise go
+    // unmentioned and their ports read as free. The administrator sees every process of its namespace;
+    // what no process holds there is the kernel's own or another namespace's, and is left out.
+    const uid_t self = ::geteuid();
+    if (self != 0) {
+        std::vector<std::pair<std::uint64_t, const TableSocket*>> hidden;
+        for (const auto& [inode, socket] : tables) {
+            if (socket.uid != self && !held.contains(inode)) {
+                hidden.emplace_back(inode, &socket);
+            }
+        }
+        std::sort(hidden.begin(), hidden.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [inode, socket] : hidden) {
+            found.push_back(
+                {0, "", socket->protocol, socket->endpoint, socket->protocol == "TCP" ? "LISTEN" : "", true});
+        }
+    }
     return found;
 }
 

@@ -1,12 +1,57 @@
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include "ZorvPlatform/PathResolution.hpp"
+#include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <pwd.h>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace zorv::platform::host {
+namespace {
+
+// The home folder the password database gives the user; none when it has no entry.
+std::optional<std::string> accountHome(uid_t user) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(found->pw_dir);
+}
+
+// The home folders of whoever runs this program: as the environment names it, and of the real and
+// effective users and, under sudo, of the user who called it.
+std::set<std::string> ownHomeFolders() {
+    std::set<std::string> homes = {paths::home().string()};
+    for (uid_t user : {::getuid(), ::geteuid()}) {
+        if (auto home = accountHome(user)) {
+            homes.insert(*home);
+        }
+    }
+    if (const char* invoking = std::getenv("SUDO_UID"); invoking != nullptr) {
+        if (auto user = procfs::number<uid_t>(invoking)) {
+            if (auto home = accountHome(*user)) {
+                homes.insert(*home);
+            }
+        }
+    }
+    return homes;
+}
+
+// Whether `path` is `folder` or lies inside it.
+bool isWithin(const std::string& path, const std::string& folder) {
+    return path == folder || (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
+}
+
+} // namespace
 
 std::vector<std::string> systemFolders() {
     std::set<std::string> named = {"/",       "/bin",  "/boot", "/dev",  "/etc", "/lib", "/lib32", "/lib64",
@@ -32,6 +77,45 @@ std::vector<std::string> systemFolders() {
 bool isSystemFolder(const std::string& resolvedPath) {
     const auto folders = systemFolders();
     return std::binary_search(folders.begin(), folders.end(), resolvedPath);
+}
+
+std::vector<std::string> sharedFolders() {
+    const auto system = systemFolders();
+    std::set<std::string> named(system.begin(), system.end());
+    for (const char* folder : {"/tmp", "/var/tmp", "/dev/shm", "/home"}) {
+        named.insert(folder);
+    }
+    for (const auto& home : ownHomeFolders()) {
+        named.insert(home);
+    }
+    std::set<std::string> folders;
+    for (const auto& folder : named) {
+        if (folder.empty()) {
+            continue;
+        }
+        folders.insert(folder);
+        if (auto resolved = files::resolvedPath(folder)) {
+            folders.insert(*resolved);
+        }
+    }
+    return {folders.begin(), folders.end()};
+}
+
+std::optional<SharedItem> sharedItemKind(const std::string& resolvedPath) {
+    struct stat info {};
+    if (::stat(resolvedPath.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+        return SharedItem::device;
+    }
+    const auto folders = sharedFolders();
+    if (std::binary_search(folders.begin(), folders.end(), resolvedPath)) {
+        return SharedItem::sharedFolder;
+    }
+    for (const char* view : {"/dev", "/proc", "/sys"}) {
+        if (isWithin(resolvedPath, view)) {
+            return SharedItem::kernelView;
+        }
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path neutralWorkingFolder() {

@@ -14,6 +14,7 @@
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+#include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -85,9 +86,10 @@ void checkTheStudioOverRealSamples() {
                   model.snapshot().problematicCount);
         QStringList menus;
         for (QAction* top : window.menuBar()->actions()) {
-            menus << top->text();
+            menus << zorv::zorvPlainMenuTitle(top->text());
         }
-        EXPECT_EQ(menus, (QStringList{"ZorvKill", "Edit", "ZorvKill", "Window"}));
+        // The command menu's items lead the app menu: one menu per title.
+        EXPECT_EQ(menus, (QStringList{"ZorvKill", "Edit", "Window"}));
 
         // The tray popover over the same samples lists the running apps the view model names.
         tray.showPopover();

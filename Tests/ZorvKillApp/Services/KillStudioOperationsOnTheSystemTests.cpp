@@ -7,6 +7,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/ProcessLineage.hpp"
+#include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/SystemTools.hpp"
 
 #include <algorithm>
@@ -72,19 +73,24 @@ TEST_F(KillStudioOnTheSystem, AKillByIdEndsTheChildAndRefusalsAreLoggedWithTheir
     auto& vm = make();
 
     // A caller that saw another process under this id (another start time) leaves the child alone:
-    // the process it meant is gone, which the action counts as done.
-    const auto& processes = vm.snapshot().processes;
-    const auto entry =
-        std::find_if(processes.begin(), processes.end(), [child](const ProcessEntry& p) { return p.pid == child; });
-    ASSERT_NE(entry, processes.end());
-    ASSERT_NE(entry->startTime, 0u);
-    vm.killByPID(child, KillAction::forceKill, entry->startTime + 1);
+    // the process it meant has exited, and nothing was done.
+    const auto identity = [&vm](std::int32_t pid) {
+        const auto& processes = vm.snapshot().processes;
+        const auto entry =
+            std::find_if(processes.begin(), processes.end(), [pid](const ProcessEntry& p) { return p.pid == pid; });
+        return entry == processes.end() ? app::ProcessIdentity{pid, 0, {}} : app::ProcessIdentity::of(*entry);
+    };
+    const app::ProcessIdentity seen = identity(child);
+    ASSERT_NE(seen.startTime, 0u);
+    vm.killByPID({child, seen.startTime + 1, "sleep"}, KillAction::forceKill);
     executor.runUntilIdle();
     ASSERT_EQ(vm.logs().size(), 1u);
+    EXPECT_FALSE(vm.logs()[0].succeeded);
+    EXPECT_EQ(vm.logs()[0].detail, "sleep has exited.");
     EXPECT_EQ(testing::processStateLetter(child), 'S');
     vm.clearLogs();
 
-    vm.killByPID(child, KillAction::forceKill, entry->startTime);
+    vm.killByPID(seen, KillAction::forceKill);
     executor.runUntilIdle();
     EXPECT_TRUE(testing::waitUntil([child] { return testing::hasEnded(child); }));
     ASSERT_EQ(vm.logs().size(), 1u);
@@ -96,7 +102,7 @@ TEST_F(KillStudioOnTheSystem, AKillByIdEndsTheChildAndRefusalsAreLoggedWithTheir
     // A guarded name and the app's own process are refused, and each refusal is logged.
     store->addGuardRule({ZorvUUID::random(), "sleep", std::nullopt, "sleep"});
     vm.reloadPersistedState();
-    vm.killByPID(guarded, KillAction::forceKill);
+    vm.killByPID(identity(guarded), KillAction::forceKill);
     executor.runUntilIdle();
     ASSERT_EQ(vm.logs().size(), 2u);
     EXPECT_FALSE(vm.logs()[0].succeeded);
@@ -105,11 +111,33 @@ TEST_F(KillStudioOnTheSystem, AKillByIdEndsTheChildAndRefusalsAreLoggedWithTheir
     EXPECT_TRUE(vm.toastIsError());
     EXPECT_EQ(testing::processStateLetter(guarded), 'S');
 
-    vm.killByPID(::getpid(), KillAction::forceKill);
+    vm.killByPID(identity(::getpid()), KillAction::forceKill);
     executor.runUntilIdle();
     ASSERT_EQ(vm.logs().size(), 3u);
     EXPECT_FALSE(vm.logs()[0].succeeded);
     EXPECT_EQ(vm.logs()[0].detail, "ZorvKill cannot terminate itself. Use Quit instead.");
+}
+
+TEST_F(KillStudioOnTheSystem, AProcessNewerThanTheSnapshotIsJudgedByTheGuardListLikeAListedOne) {
+    auto& vm = make();
+    // Started after the snapshot: a row knows its id, start time and command name only.
+    const std::int32_t child = started.start("/bin/sleep", {"32"});
+    ASSERT_TRUE(testing::waitUntilAsleep(child));
+    store->addGuardRule({ZorvUUID::random(), "sleep", std::nullopt, "sleep"});
+    vm.reloadPersistedState();
+    ListeningPortEntry port(child, "sleep", "", "TCP", 9, "*", "*:9", "LISTEN");
+    port.startTime = platform::processStartTime(child).value_or(0);
+    ASSERT_NE(port.startTime, 0u);
+    for (const KillAction action : {KillAction::forceKill, KillAction::adminForceKill}) {
+        SCOPED_TRACE(std::string(rawValue(action)));
+        vm.clearLogs();
+        vm.killPortOwner(port, action);
+        executor.runUntilIdle();
+        ASSERT_EQ(vm.logs().size(), 1u);
+        EXPECT_FALSE(vm.logs()[0].succeeded);
+        EXPECT_NE(vm.logs()[0].detail.find("is in your Guard List"), std::string::npos) << vm.logs()[0].detail;
+        EXPECT_EQ(testing::processStateLetter(child), 'S');
+    }
 }
 
 TEST_F(KillStudioOnTheSystem, KillingAPortOwnerFreesTheLoopbackPortItsChildListensOn) {

@@ -1,5 +1,7 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+
 #include <csignal>
 #include <stdexcept>
 #include <utility>
@@ -82,12 +84,48 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
     }
     bypassFlags.push_back(bypassUserGuard);
     actionStartTimes.push_back(target.startTime);
+    if (onAction) {
+        onAction(target);
+    }
     const auto scripted = actionResults.find(target.pid);
     KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
     result.action = action;
     result.targetName = target.name;
     result.rootPID = target.pid;
     return result;
+}
+
+std::optional<ProcessEntry> FakeKillStudioServices::readProcess(std::int32_t pid) {
+    freshReads.push_back(pid);
+    return liveEntry(pid);
+}
+
+std::optional<double> FakeKillStudioServices::processAgeSeconds(std::int32_t pid) {
+    if (!liveEntry(pid)) {
+        return std::nullopt;
+    }
+    const auto age = processAges.find(pid);
+    return age == processAges.end() ? 86'400.0 : age->second;
+}
+
+std::optional<std::uint64_t> FakeKillStudioServices::processStartTime(std::int32_t pid) {
+    const auto live = liveEntry(pid);
+    return live ? std::optional<std::uint64_t>(live->startTime) : std::nullopt;
+}
+
+std::optional<ProcessEntry> FakeKillStudioServices::liveEntry(std::int32_t pid) const {
+    if (goneProcesses.count(pid) != 0 || pid < 1) {
+        return std::nullopt;
+    }
+    if (const auto found = liveProcesses.find(pid); found != liveProcesses.end()) {
+        return found->second;
+    }
+    for (const auto& process : nextSnapshot.processes) {
+        if (process.pid == pid) {
+            return process;
+        }
+    }
+    return app::KillStudioViewModel::placeholderEntry(pid, 1000);
 }
 
 void FakeKillStudioServices::setCurrentLanguage(ZorvLanguage newLanguage) {

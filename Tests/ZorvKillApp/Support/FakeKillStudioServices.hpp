@@ -69,6 +69,14 @@ public:
     std::vector<std::pair<KillAction, std::int32_t>> actions;
     std::vector<bool> bypassFlags;               // the guard-list bypass of each action
     std::vector<std::uint64_t> actionStartTimes; // the start time each action was to check
+    // What a fresh reading of a process finds: these entries first, then `nextSnapshot`'s, else a bare
+    // entry under the id (start time 0, named "PID <pid>"); none for the ids in `goneProcesses`. Ages in
+    // seconds by pid; a process without one has run for a day.
+    std::map<std::int32_t, ProcessEntry> liveProcesses;
+    std::set<std::int32_t> goneProcesses;
+    std::map<std::int32_t, double> processAges;
+    std::vector<std::int32_t> freshReads;              // the ids read afresh, in order
+    std::function<void(const ProcessEntry&)> onAction; // sees each action's target as it runs
     std::vector<Handler> hotkeyActions;
     Handler dataChanged;
     std::vector<std::pair<ZorvLogLevel, std::string>> logLines;
@@ -93,6 +101,9 @@ public:
     KillOperationResult executeAction(KillAction action, const ProcessEntry& target,
                                       const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
                                       const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) override;
+    std::optional<ProcessEntry> readProcess(std::int32_t pid) override;
+    std::optional<double> processAgeSeconds(std::int32_t pid) override;
+    std::optional<std::uint64_t> processStartTime(std::int32_t pid) override;
 
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
@@ -150,6 +161,9 @@ public:
     app::PausedProcessLedger ledger{ledgerFolder.path()};
     std::shared_ptr<app::AutoFreezeDesktop> autoFreezeDesktop() override { return autoFreezeDesktopFake; }
     app::PausedProcessLedger& pausedProcesses() override { return ledger; }
+
+private:
+    std::optional<ProcessEntry> liveEntry(std::int32_t pid) const;
 };
 
 } // namespace zorv::testing

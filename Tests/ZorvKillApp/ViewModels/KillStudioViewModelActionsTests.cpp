@@ -102,8 +102,8 @@ TEST_F(KillStudioActionsTest, AnActionRefusedForWantOfRightsIsOfferedAsTheAdmini
 TEST_F(KillStudioActionsTest, EachActionLogsOnceAndRefreshesAQuarterSecondAfterItsResult) {
     auto& model = make();
     const auto before = refreshes();
-    model.killByPID(100, KillAction::forceKill);
-    model.killByPID(4321, KillAction::forceKill); // not in the snapshot: a bare entry
+    model.killByPID({100, 0, "Editor"}, KillAction::forceKill);
+    model.killByPID({4321, 0, {}}, KillAction::forceKill); // not in the snapshot: read afresh
     executor.runUntilIdle();
     ASSERT_EQ(model.logs().size(), 2u);
     EXPECT_EQ(model.logs()[0].processName, "PID 4321");

@@ -105,6 +105,10 @@ TEST_F(KillStudioInstrumentsTest, AChoiceEndsTheCrosshairThenKillsTheOwnerAsItWa
         }
     });
     ScreenWindowTarget window{9, 4120, "Editor", "Report", {}, {}};
+    // The window's owner took the id after the last refresh.
+    ProcessEntry owner = fake->nextSnapshot.processes[0];
+    owner.startTime = 7777;
+    fake->liveProcesses[4120] = owner;
     auto chosen = instruments->onChosen;
     chosen(window, KillAction::killTree, 7777);
     EXPECT_FALSE(model.isCrosshairActive());
@@ -113,19 +117,19 @@ TEST_F(KillStudioInstrumentsTest, AChoiceEndsTheCrosshairThenKillsTheOwnerAsItWa
     ASSERT_EQ(fake->actions.size(), 1u);
     EXPECT_EQ(fake->actions[0], std::make_pair(KillAction::killTree, 4120));
     EXPECT_FALSE(activeWhenKilled);
-    // The start time read when the window was found, not the snapshot's: a reused id is left alone.
+    // The process as it was when the window was found, not the snapshot's.
     EXPECT_EQ(fake->actionStartTimes[0], 7777u);
     // No confirmation, whatever the setting.
     EXPECT_FALSE(model.pendingConfirmation().has_value());
 
-    // Not known when found: the snapshot's start time is checked.
+    // Not known when found (the owner had gone by then): nothing is done.
     executor.advance(300ms);
     model.toggleCrosshairTargeting();
     chosen = instruments->onChosen;
     chosen(window, KillAction::forceKill, 0);
     executor.runUntilIdle();
-    ASSERT_EQ(fake->actionStartTimes.size(), 2u);
-    EXPECT_EQ(fake->actionStartTimes[1], 5000u);
+    EXPECT_EQ(fake->actionStartTimes.size(), 1u);
+    EXPECT_EQ(model.toastMessage(), "Editor artık çalışmıyor.");
 }
 
 TEST_F(KillStudioInstrumentsTest, ACancelledCrosshairLeavesNothingBehind) {

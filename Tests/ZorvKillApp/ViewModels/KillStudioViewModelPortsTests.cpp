@@ -1,8 +1,10 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using zorv::app::KillSidebarTab;
 
 namespace zorv {
 namespace {
@@ -164,6 +166,49 @@ TEST_F(KillStudioPortsTest, TheUnlockServiceKillsEachHolderOnceAndNeverTheSystem
     executor.runUntilIdle();
     EXPECT_TRUE(fake->actions.empty());
     EXPECT_EQ(model.toastMessage(), "No process is currently locking the selected file(s).");
+}
+
+// While the ports tab is shown the polling loop rescans the ports with every refresh, quietly (no
+// spinner) and without announcing a list that did not change; on another tab, or with the window
+// hidden, it leaves them alone.
+TEST_F(KillStudioPortsTest, ThePollingLoopRescansThePortsOnlyWhileTheirTabIsShown) {
+    auto& model = make();
+    fake->ports = {port(100, "Editor", 8080, "*:8080")};
+    model.refreshListeningPorts();
+    executor.runUntilIdle();
+    const auto scans = [this] { return std::count(fake->journal.begin(), fake->journal.end(), "scanListeningPorts"); };
+    const auto before = scans();
+
+    fake->ports.push_back(port(200, "notes", 3000, "127.0.0.1:3000"));
+    executor.advance(2500ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(scans(), before); // the apps tab is shown
+    EXPECT_EQ(model.listeningPorts().size(), 1u);
+
+    model.selectedTab.set(KillSidebarTab::portsAndLocks);
+    int announcements = 0;
+    int spinnerChanges = 0;
+    QObject::connect(&model, &app::KillStudioViewModel::propertyChanged, [&](app::KillStudioProperty property) {
+        announcements += property == app::KillStudioProperty::listeningPorts ? 1 : 0;
+        spinnerChanges += property == app::KillStudioProperty::isLoadingPorts ? 1 : 0;
+    });
+    executor.advance(2500ms);
+    executor.runUntilIdle();
+    EXPECT_GT(scans(), before);
+    ASSERT_EQ(model.listeningPorts().size(), 2u); // the new listener, without the rescan button
+    EXPECT_EQ(model.listeningPorts()[1].portNumber, 3000);
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(spinnerChanges, 0);
+
+    executor.advance(2500ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(announcements, 1); // nothing changed, nothing announced
+
+    const auto whileShown = scans();
+    model.isStudioWindowVisible.set(false);
+    executor.advance(30s);
+    executor.runUntilIdle();
+    EXPECT_EQ(scans(), whileShown);
 }
 
 } // namespace

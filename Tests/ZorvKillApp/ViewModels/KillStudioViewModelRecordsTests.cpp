@@ -79,7 +79,11 @@ TEST_F(KillStudioRecordsTest, TheKillLogExportsThroughTheSavePanelAsTheStoreWrit
     fake->actionResult.succeeded = true;
     fake->actionResult.message = "Killed";
     fake->actionResult.affectedPIDs = {4321};
-    model.killByPID(4321, KillAction::forceKill);
+    ProcessEntry helper;
+    helper.pid = 4321;
+    helper.name = "Helper";
+    fake->liveProcesses[4321] = helper; // newer than the snapshot: read afresh
+    model.killByPID({4321, 0, "Helper"}, KillAction::forceKill);
     executor.runUntilIdle();
     fake->desktopFake.saveAnswer = folder / "history.csv";
     model.exportLogsCSV();
@@ -88,8 +92,7 @@ TEST_F(KillStudioRecordsTest, TheKillLogExportsThroughTheSavePanelAsTheStoreWrit
     EXPECT_EQ(*written, store->exportLogsCSV());
     EXPECT_EQ(written->rfind(header, 0), 0u);
     EXPECT_NE(written->find("\n\"20"), std::string::npos) << *written; // a quoted timestamp starts the row
-    EXPECT_NE(written->find("\",\"PID 4321\",4321,\"\",\"forceKill\",1,true,\"Killed\""), std::string::npos)
-        << *written;
+    EXPECT_NE(written->find("\",\"Helper\",4321,\"\",\"forceKill\",1,true,\"Killed\""), std::string::npos) << *written;
 
     // A place that cannot be written reports the system's reason as an error.
     fake->desktopFake.saveAnswer = folder / "empty.csv" / "inside.csv";

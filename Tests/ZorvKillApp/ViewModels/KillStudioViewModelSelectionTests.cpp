@@ -75,7 +75,7 @@ TEST_F(KillStudioSelectionTest, AJumpChoosesTheTabThatListsTheProcessAndAnUnknow
     EXPECT_EQ(model.selectedPID(), 200);
 }
 
-TEST_F(KillStudioSelectionTest, TheSelectionEndsWithItsProcessWhileMarkedRowsStay) {
+TEST_F(KillStudioSelectionTest, TheSelectionAndTheMarksEndWithTheirProcess) {
     auto& model = make();
     model.selectProcess(process(200, "Player"));
     model.selectedPIDs.set({200, 100});
@@ -87,7 +87,38 @@ TEST_F(KillStudioSelectionTest, TheSelectionEndsWithItsProcessWhileMarkedRowsSta
 
     EXPECT_FALSE(model.selectedPID().has_value());
     EXPECT_FALSE(model.selectedDetail().has_value());
-    EXPECT_EQ(model.selectedPIDs(), (std::set<std::int32_t>{100, 200}));
+    // A mark never outlives its row: "Kill Selected" must not reach a later process under the id.
+    EXPECT_EQ(model.selectedPIDs(), (std::set<std::int32_t>{100}));
+}
+
+// Each list tab keeps its own search text: one typed on Running Apps does not filter All Processes,
+// and it is there again on the way back. A search that alone empties a tab is told apart from a tab
+// that has nothing to show.
+TEST_F(KillStudioSelectionTest, EachTabKeepsItsOwnSearchAndKnowsWhenTheSearchEmptiesIt) {
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::apps);
+    model.searchQuery.set("zzz");
+    EXPECT_TRUE(model.filteredProcesses().empty());
+    EXPECT_TRUE(model.searchHidesEveryProcess());
+
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    EXPECT_EQ(model.searchQuery(), "");
+    EXPECT_EQ(model.filteredProcesses().size(), 3u);
+    EXPECT_FALSE(model.searchHidesEveryProcess());
+    model.searchQuery.set("index");
+
+    model.selectedTab.set(KillSidebarTab::apps);
+    EXPECT_EQ(model.searchQuery(), "zzz");
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    EXPECT_EQ(model.searchQuery(), "index");
+
+    // Nothing troubled: the empty Frozen & Troubled tab is empty whatever its search says.
+    model.selectedTab.set(KillSidebarTab::frozenAndIssues);
+    model.searchQuery.set("Editor");
+    EXPECT_TRUE(model.filteredProcesses().empty());
+    EXPECT_FALSE(model.searchHidesEveryProcess());
+    model.searchQuery.set("   ");
+    EXPECT_FALSE(model.searchHidesEveryProcess());
 }
 
 } // namespace

@@ -38,6 +38,7 @@ protected:
                                              ZorvSuiteApp from = ZorvSuiteApp::zorvRAM) {
         ZorvSuiteCommandEnvelope result;
         result.id = ZorvUUID::random();
+        result.timestamp = Date(std::chrono::seconds(1'800'000'000)); // the fake's clock: written just now
         result.kind = kind;
         result.sourceApp = from;
         result.targetApp = ZorvSuiteApp::zorvKill;

@@ -59,13 +59,14 @@ TEST(StudioWindow, CarriesTheMenuBarAndTheHeaderRow) {
     for (QAction* top : window.menuBar()->actions()) {
         titles << top->text();
     }
-    EXPECT_EQ(titles, (QStringList{"ZorvKill", "Edit", "Window"}));
+    // Each title carries its own Alt+letter.
+    EXPECT_EQ(titles, (QStringList{"&ZorvKill", "&Edit", "&Window"}));
 
     // The menu titles follow the language at once.
     zorv::ZorvLanguage::setCurrent(zorv::ZorvLanguage::tr);
     QApplication::processEvents();
-    EXPECT_EQ(window.menuBar()->actions().at(1)->text(), QString::fromUtf8("Düzen"));
-    EXPECT_EQ(window.menuBar()->actions().at(0)->text(), "ZorvKill");
+    EXPECT_EQ(window.menuBar()->actions().at(1)->text(), QString::fromUtf8("&Düzen"));
+    EXPECT_EQ(window.menuBar()->actions().at(0)->text(), "&ZorvKill");
     zorv::ZorvLanguage::setCurrent(zorv::ZorvLanguage::en);
 
     EXPECT_NE(zorv::zorvTitlebar::unifiedToolbar(window), nullptr);

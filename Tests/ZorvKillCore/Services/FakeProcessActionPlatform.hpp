@@ -26,6 +26,7 @@ public:
         int priorityError = 0; // errno for priority changes, 0: accepted
         int nice = 0;
         bool stopped = false;
+        bool kernelThread = false;
     };
 
     explicit FakeProcessControl(std::shared_ptr<ActionLog> log = std::make_shared<ActionLog>()) : log(std::move(log)) {}
@@ -66,6 +67,11 @@ public:
         }
         found->second.stopped = signal == platform::ProcessSignal::stop;
         return {};
+    }
+
+    bool isKernelThread(std::int32_t pid) override {
+        const auto found = processes.find(pid);
+        return found != processes.end() && found->second.alive && found->second.kernelThread;
     }
 
     bool isAlive(std::int32_t pid) override {

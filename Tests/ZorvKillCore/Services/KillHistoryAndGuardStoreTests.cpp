@@ -116,7 +116,7 @@ TEST(KillHistoryAndGuardStore, ReadsMissingAndNullKeysAsDefaultsButKeepsEmptyLis
     }
 }
 
-TEST(KillHistoryAndGuardStore, UnreadableFileGivesDefaultsAndIsKeptAsideAtTheFirstChange) {
+TEST(KillHistoryAndGuardStore, AnUnreadableFileFailsClosedAndIsNeverReplaced) {
     for (const std::string text : {"not json", "[]", "\"text\"", "{ truncated"}) {
         TemporaryFolder folder;
         auto file = folder / "state.json";
@@ -125,17 +125,27 @@ TEST(KillHistoryAndGuardStore, UnreadableFileGivesDefaultsAndIsKeptAsideAtTheFir
         expectDefaultShape(store.snapshot());
         EXPECT_EQ(platform::files::read(file), text) << "loading leaves the file alone";
         EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable}) << text;
+        EXPECT_EQ(store.protectionProblem(), "is not a readable state file") << text;
 
+        // A change stays in memory: writing would put an empty guard list in place of the user's.
         store.appendLog(logEntry("Mail", 7));
-        auto aside = asideFile(folder.path());
-        ASSERT_TRUE(aside.has_value()) << text;
-        EXPECT_EQ(platform::files::read(*aside), text);
+        store.addGuardRule(guardRule(std::nullopt, "Finder"));
+        EXPECT_EQ(platform::files::read(file), text);
+        EXPECT_FALSE(asideFile(folder.path()).has_value());
         auto notices = store.takeNotices();
-        ASSERT_EQ(kindsOf(notices), std::vector{Kind::setAside}) << text;
-        EXPECT_EQ(notices[0].detail, aside->string());
+        ASSERT_EQ(kindsOf(notices), (std::vector{Kind::notSaved, Kind::notSaved})) << text;
+        EXPECT_NE(notices[0].message().find("its guard list or settings cannot be read"), std::string::npos)
+            << notices[0].message();
+        EXPECT_NE(notices[0].message().find("fix the file or remove it"), std::string::npos);
+        EXPECT_EQ(store.snapshot().logs.size(), 1u);
+
+        // Removed by the user: the next change writes what is held.
+        fs::remove(file);
+        store.appendLog(logEntry("Notes", 8));
+        EXPECT_FALSE(store.protectionProblem().has_value());
         auto reread = KillHistoryAndGuardStore(file).snapshot();
-        ASSERT_EQ(reread.logs.size(), 1u) << text;
-        EXPECT_EQ(reread.logs[0].processName, "Mail");
+        ASSERT_EQ(reread.logs.size(), 2u) << text;
+        EXPECT_EQ(reread.logs[0].processName, "Notes");
     }
 }
 
@@ -156,14 +166,15 @@ TEST(KillHistoryAndGuardStore, ABadRecordIsDroppedAloneAndTheRestStaysInForce) {
         std::string text;
         std::string dropped; // how the loss is named
         std::size_t logsKept;
+        bool protectionLost = false; // a guard rule or the settings were dropped
     };
     const Case cases[] = {
         {withLogs(goodLog + "," + changed(goodLog, "forceKill", "forcekill")), "logs[1]: \"action\"", 1},
         {withLogs(changed(goodLog, R"("pid":42,)", "") + "," + goodLog), "logs[0]: missing key \"pid\"", 1},
         {withLogs(changed(goodLog, "05Z", "05.250Z")), "logs[0]: \"timestamp\"", 0},
-        {R"({"guardedRules":[)" + goodGuard + R"(,{"id":"x"}],"logs":{}})", "guardedRules[1]", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(,{"id":"x"}],"logs":{}})", "guardedRules[1]", 0, true},
         {R"({"guardedRules":[)" + goodGuard + R"(],"logs":{}})", "logs: expected an array", 0},
-        {R"({"guardedRules":[)" + goodGuard + R"(],"settings":{"refreshIntervalSeconds":"2"}})", "settings: ", 0},
+        {R"({"guardedRules":[)" + goodGuard + R"(],"settings":{"refreshIntervalSeconds":"2"}})", "settings: ", 0, true},
         {R"({"guardedRules":[)" + goodGuard +
              R"(],"watchdogRules":[{"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF",)"
              R"("name":"x","isEnabled":true,"condition":"sustainedHighCPU",)"
@@ -184,9 +195,17 @@ TEST(KillHistoryAndGuardStore, ABadRecordIsDroppedAloneAndTheRestStaysInForce) {
         ASSERT_EQ(kindsOf(notices), std::vector{Kind::recordsDropped}) << c.text;
         EXPECT_NE(notices[0].detail.find(c.dropped), std::string::npos) << notices[0].detail;
         EXPECT_EQ(platform::files::read(file), c.text) << "loading leaves the file alone";
+        EXPECT_EQ(store.protectionProblem().has_value(), c.protectionLost) << c.text;
 
-        // The first change keeps the original aside and writes what could be read, plus the change.
         store.appendLog(logEntry("Mail", 7));
+        if (c.protectionLost) {
+            // Protection the file asks for is not all known: the file stays as the user left it.
+            EXPECT_EQ(platform::files::read(file), c.text);
+            EXPECT_FALSE(asideFile(folder.path()).has_value()) << c.text;
+            EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::notSaved});
+            continue;
+        }
+        // The first change keeps the original aside and writes what could be read, plus the change.
         auto aside = asideFile(folder.path());
         ASSERT_TRUE(aside.has_value()) << c.text;
         EXPECT_EQ(platform::files::read(*aside), c.text);
@@ -437,6 +456,7 @@ TEST(KillHistoryAndGuardStore, AFileThatTurnsUnreadableIsKeptAndTheHeldStateWrit
     zorv::testing::writeFile(file, "{ truncated");
     store.reload();
     EXPECT_EQ(store.snapshot().guardedRules.size(), 1u) << "a broken file does not wipe the held state";
+    EXPECT_FALSE(store.protectionProblem().has_value()) << "the guard list held is the one last written";
 
     store.appendLog(logEntry("Mail", 7));
     auto aside = asideFile(folder.path());
@@ -544,7 +564,7 @@ mode_t modeOf(const fs::path& path) {
 
 } // namespace
 
-TEST(KillHistoryAndGuardStore, LinksAndPipesInTheFilesPlaceAreKeptAsideNeverFollowedOrWaitedOn) {
+TEST(KillHistoryAndGuardStore, LinksAndPipesInTheFilesPlaceStayThereNeverFollowedOrWaitedOn) {
     const std::string outsideText = R"({"guardedRules":[{"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8",)"
                                     R"("displayName":"Planted","executableName":"Planted"}]})";
     struct Case {
@@ -572,13 +592,12 @@ TEST(KillHistoryAndGuardStore, LinksAndPipesInTheFilesPlaceAreKeptAsideNeverFoll
         })) << c.name;
         KillHistoryAndGuardStore store(file);
         EXPECT_TRUE(store.snapshot().guardedRules.empty()) << c.name << ": nothing is read through a link";
-        ASSERT_EQ(store.snapshot().logs.size(), 1u) << c.name;
+        EXPECT_TRUE(store.protectionProblem().has_value()) << c.name;
+        EXPECT_TRUE(store.snapshot().logs.empty()) << c.name << ": nothing was written";
         EXPECT_EQ(platform::files::read(outside), outsideText) << c.name;
         EXPECT_FALSE(fs::exists(outside.string() + ".new")) << c.name;
-        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular) << c.name;
-        auto aside = asideFile(file.parent_path());
-        ASSERT_TRUE(aside.has_value()) << c.name << ": the planted entry is kept";
-        EXPECT_NE(fs::symlink_status(*aside).type(), fs::file_type::regular) << c.name;
+        EXPECT_NE(fs::symlink_status(file).type(), fs::file_type::regular) << c.name << ": the planted entry stays";
+        EXPECT_FALSE(asideFile(file.parent_path()).has_value()) << c.name;
     }
 }
 
@@ -660,17 +679,20 @@ TEST(KillHistoryAndGuardStore, FilesAndFoldersOfAnotherUserAreRefused) {
     }
     constexpr uid_t nobody = 65534;
     {
-        // Another user's state file in our folder is not taken up, and is kept aside at the next change.
+        // Another user's state file in our folder is not taken up, and not replaced either.
         TemporaryFolder folder;
         auto file = folder / "state.json";
         KillHistoryAndGuardStore(file).addGuardRule(guardRule(std::nullopt, "Planted"));
+        const auto before = platform::files::read(file);
         ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
         KillHistoryAndGuardStore store(file);
         EXPECT_TRUE(store.snapshot().guardedRules.empty());
+        EXPECT_TRUE(store.protectionProblem().has_value());
         EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::unreadable});
         store.appendLog(logEntry("Mail", 7));
-        EXPECT_TRUE(asideFile(folder.path()).has_value());
-        EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.size(), 1u);
+        EXPECT_EQ(kindsOf(store.takeNotices()), std::vector{Kind::notSaved});
+        EXPECT_FALSE(asideFile(folder.path()).has_value());
+        EXPECT_EQ(platform::files::read(file), before);
     }
     {
         // A folder of another user is refused whole.
@@ -698,7 +720,7 @@ TEST(KillHistoryAndGuardStore, NoticesReachTheProgramsBoardOncePerProblem) {
     store.reload();
     store.appendLog(logEntry("Mail", 7));
     auto posted = stateFileNoticeBoard::take();
-    EXPECT_EQ(kindsOf(posted), (std::vector{Kind::unreadable, Kind::setAside}));
+    EXPECT_EQ(kindsOf(posted), (std::vector{Kind::unreadable, Kind::notSaved}));
     EXPECT_EQ(posted, store.takeNotices());
     EXPECT_TRUE(stateFileNoticeBoard::take().empty());
 }

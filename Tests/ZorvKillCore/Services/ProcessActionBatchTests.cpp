@@ -3,7 +3,9 @@
 #include "ZorvKillCore/Services/FakeLsof.hpp"
 #include "ZorvKillCore/Services/FakeProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
+#include "ZorvPlatform/Files.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -124,7 +126,7 @@ TEST(ProcessActionBatch, UnlockEndsOnlyHoldersOutsideItsOwnSessionAndNeverLooksA
     const PortAndLockScannerService scanner(lsof.executable(), lineage.familyOf(14));
 
     const auto result = setup.batch().unlockPath((listings / "held").string(), setup.snapshot, scanner);
-    EXPECT_FALSE(result.refusedSystemFolder);
+    EXPECT_FALSE(result.refusedAs.has_value());
     EXPECT_EQ(result.holders, std::set<std::int32_t>{10});
     EXPECT_EQ(result.spared, (std::vector<SparedHolder>{{11, "Guarded", SparedHolderReason::session},
                                                         {12, "Calm", SparedHolderReason::ancestor}}));
@@ -133,7 +135,7 @@ TEST(ProcessActionBatch, UnlockEndsOnlyHoldersOutsideItsOwnSessionAndNeverLooksA
 
     for (const std::string path : {"/", "/usr/", "/etc/../var"}) {
         const auto refused = setup.batch().unlockPath(path, setup.snapshot, scanner);
-        EXPECT_TRUE(refused.refusedSystemFolder) << path;
+        EXPECT_EQ(refused.refusedAs, platform::host::SharedItem::sharedFolder) << path;
         EXPECT_TRUE(refused.holders.empty() && refused.spared.empty() && refused.batch.attempts.empty()) << path;
     }
     EXPECT_EQ(lsof.arguments().size(), 4u); // the lister ran once, for the first path only
@@ -174,4 +176,84 @@ TEST(ProcessActionBatch, ManyTreeKillsWaitOnceAndAZombieIsNeverCountedAsKilled) 
     EXPECT_EQ(logs.front().processName, "defunct");
     EXPECT_FALSE(logs.front().succeeded);
     EXPECT_TRUE(logs.back().succeeded);
+}
+
+TEST(ProcessActionBatch, AnUnreadableGuardListRefusesWhatItCouldForbidAndLeavesTheFileAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", [](const auto& file) { writeFile(file, R"({"guardedRules":[{"executableName":"Gua)"); }},
+        {"wrongly typed", [](const auto& file) { writeFile(file, R"({"guardedRules":{"executableName":"x"}})"); }},
+        {"a link",
+         [](const auto& file) {
+             writeFile(file.parent_path() / "elsewhere.json", "{}");
+             std::filesystem::create_symlink("elsewhere.json", file);
+         }},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const auto file = folder / "state.json";
+        c.plant(file);
+        const auto before = platform::files::read(file);
+        auto store = std::make_shared<KillHistoryAndGuardStore>(file);
+        auto control = std::make_shared<FakeProcessControl>();
+        control->processes = {{10, {}}, {11, {}}};
+        ProcessActionPlatform platform;
+        platform.processControl = control;
+        platform.appLauncher = std::make_shared<FakeAppLauncher>();
+        platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
+        const ProcessActionBatch batch(store, platform);
+        ProcessSnapshot snapshot;
+        snapshot.processes = {entry(10, "Guarded", ProcessHealthState::notResponding), entry(11, "Calm")};
+
+        for (auto action : {KillAction::killTree, KillAction::suspend, KillAction::throttleLowPriority}) {
+            const auto refused = batch.actOnTarget("Guarded", action, snapshot);
+            ASSERT_TRUE(refused.refusal.has_value()) << c.what;
+            EXPECT_TRUE(refused.attempts.empty()) << c.what;
+            EXPECT_NE(refused.refusal->find(file.string()), std::string::npos) << *refused.refusal;
+            EXPECT_NE(refused.refusal->find("Fix the file, or remove it"), std::string::npos) << *refused.refusal;
+        }
+        EXPECT_TRUE(batch.killFrozen(snapshot).refusal.has_value()) << c.what;
+        EXPECT_TRUE(control->delivered.empty()) << c.what;
+
+        // Resuming is never forbidden by the guard list, and force-killing a port's or a file's holders
+        // never consults it: both go ahead, but nothing replaces the file.
+        EXPECT_EQ(batch.actOnTarget("Calm", KillAction::resume, snapshot).successCount(), 1) << c.what;
+        EXPECT_EQ(batch.forceKillEach({11}, snapshot).successCount(), 1) << c.what;
+        EXPECT_EQ(platform::files::read(file), before) << c.what;
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), c.what == std::string("a link")
+                                                                    ? std::filesystem::file_type::symlink
+                                                                    : std::filesystem::file_type::regular);
+        // Mended by removing it: acting works again.
+        std::filesystem::remove(file);
+        const ProcessActionBatch mended(std::make_shared<KillHistoryAndGuardStore>(file), platform);
+        EXPECT_FALSE(mended.actOnTarget("Guarded", KillAction::killTree, snapshot).refusal.has_value()) << c.what;
+    }
+}
+
+TEST(ProcessActionBatch, UnlockRefusesDevicesKernelViewsAndSharedFoldersWithoutLookingForHolders) {
+    BatchSetup setup;
+    TemporaryFolder listings;
+    FakeLsof lsof({{"", listings / "none.txt"}});
+    writeFile(listings / "none.txt", "");
+    FakeLineage lineage;
+    const PortAndLockScannerService scanner(lsof.executable(), lineage.familyOf(14));
+    using platform::host::SharedItem;
+    std::filesystem::create_symlink("/dev/null", listings / "quiet");
+    const std::vector<std::pair<std::string, SharedItem>> cases = {
+        {"/dev/null", SharedItem::device},
+        {(listings / "quiet").string(), SharedItem::device},
+        {"/proc/self/status", SharedItem::kernelView},
+        {"/tmp", SharedItem::sharedFolder},
+        {"/tmp/../var/tmp", SharedItem::sharedFolder},
+    };
+    for (const auto& [path, kind] : cases) {
+        const auto refused = setup.batch().unlockPath(path, setup.snapshot, scanner);
+        EXPECT_EQ(refused.refusedAs, kind) << path;
+        EXPECT_TRUE(refused.holders.empty() && refused.batch.attempts.empty()) << path;
+    }
+    EXPECT_TRUE(lsof.arguments().empty()); // the lister never ran
+    EXPECT_TRUE(setup.control->delivered.empty());
 }

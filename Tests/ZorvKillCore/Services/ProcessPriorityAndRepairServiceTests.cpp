@@ -6,6 +6,7 @@
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,14 +52,21 @@ TEST(ProcessPriorityAndRepairService, ThrottlesAndRestoresEveryThreadOfARealTree
     platform.appLauncher = std::make_shared<FakeAppLauncher>();
     const ProcessActionService service(platform);
 
+    // The tree starts at this program's nice value: a runner at nice 15 or more leaves it as it is.
+    const bool alreadyNice = ownNiceValue() >= 15;
     const auto throttled = service.execute(KillAction::throttleLowPriority, all[0], all, true, {}, false);
     EXPECT_TRUE(throttled.succeeded);
     EXPECT_EQ(throttled.action, KillAction::throttleLowPriority);
-    EXPECT_EQ(throttled.affectedPIDs, (std::vector<std::int32_t>{root, children[0], children[1]}));
-    EXPECT_EQ(throttled.message, "Throttled sh to low CPU priority (nice +15, 3 proc).");
+    if (alreadyNice) {
+        EXPECT_TRUE(throttled.affectedPIDs.empty());
+        EXPECT_EQ(throttled.message, "sh already runs at nice +15 or above; its priority is left as it is.");
+    } else {
+        EXPECT_EQ(throttled.affectedPIDs, (std::vector<std::int32_t>{root, children[0], children[1]}));
+        EXPECT_EQ(throttled.message, "Throttled sh to low CPU priority (nice +15, 3 proc).");
+    }
     for (auto pid : {root, children[0], children[1]}) {
         const auto values = threadNiceValues(pid);
-        EXPECT_EQ(values, std::vector<int>(values.size(), 15)) << pid;
+        EXPECT_EQ(values, std::vector<int>(values.size(), std::max(15, ownNiceValue()))) << pid;
     }
     EXPECT_EQ(threadNiceValues(children[0]).size(), 4u);
 

@@ -136,37 +136,55 @@ TEST(ProcessSnapshotLive, FindsItsOwnChildrenWithTheirStates) {
 }
 
 TEST(ProcessSnapshotLive, CPUShareIsTheRecentOneFromTheSecondPassOn) {
+    // A spinner that works, then is stopped, then works again. Each phase is waited for by the CPU
+    // time it used, so a loaded or low-priority runner only makes the test slower.
     Children children;
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
-    const auto started = std::chrono::system_clock::now();
     const pid_t spinner = children.spinnerAfter(go[0], go[1]);
     ASSERT_GT(spinner, 0);
     ::close(go[0]);
-    std::this_thread::sleep_for(500ms); // idle for a while first
-
-    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
-    auto first = service.captureSnapshot(95);
-    const auto* idle = find(first, spinner);
-    ASSERT_NE(idle, nullptr);
-    EXPECT_LT(idle->cpuPercent, 20);
-
     ASSERT_EQ(::write(go[1], "g", 1), 1);
-    std::this_thread::sleep_for(600ms);
-    auto second = service.captureSnapshot(95);
     ::close(go[1]);
-    const auto* busy = find(second, spinner);
-    ASSERT_NE(busy, nullptr);
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::cpuSecondsOf(spinner) >= 0.3; }, 60s));
+    ASSERT_EQ(::kill(spinner, SIGSTOP), 0);
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(spinner) == 'T'; }));
 
-    // The share is the CPU time used since the first pass over the time between the passes: all of
-    // one core on an idle machine, less when the machine is crowded; never the lifetime average.
+    using Clock = std::chrono::steady_clock;
     auto seconds = [](auto duration) { return std::chrono::duration<double>(duration).count(); };
-    const double sinceFirst =
-        100 * (busy->cumulativeCPUSeconds - idle->cumulativeCPUSeconds) / seconds(second.timestamp - first.timestamp);
-    const double lifetime = 100 * busy->cumulativeCPUSeconds / seconds(second.timestamp - started);
-    EXPECT_NEAR(busy->cpuPercent, sinceFirst, 15);
-    EXPECT_LE(busy->cpuPercent, 115);
-    EXPECT_GT(busy->cpuPercent, lifetime * 1.25) << "lifetime average " << lifetime;
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    // A first pass knows no earlier one: the share over the process's life, which its work made more than nothing.
+    const auto first = service.captureSnapshot(95);
+    const auto* worked = find(first, spinner);
+    ASSERT_NE(worked, nullptr);
+    EXPECT_GT(worked->cpuPercent, 0);
+
+    // Stopped between two passes: it used nothing since the first, whatever it used before.
+    std::this_thread::sleep_for(200ms);
+    const auto beforeSecond = Clock::now();
+    const auto second = service.captureSnapshot(95);
+    const auto afterSecond = Clock::now();
+    const auto* stopped = find(second, spinner);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(stopped->cpuPercent, 0);
+    EXPECT_GT(stopped->cumulativeCPUSeconds, 0.25);
+
+    // Working again: the CPU time used between the passes over the time between them. Each pass reads
+    // the table somewhere inside its call, which bounds the time between the two readings.
+    ASSERT_EQ(::kill(spinner, SIGCONT), 0);
+    const double resumedAt = zorv::testing::cpuSecondsOf(spinner);
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::cpuSecondsOf(spinner) >= resumedAt + 0.2; }, 60s));
+    const auto beforeThird = Clock::now();
+    const double usedBefore = zorv::testing::cpuSecondsOf(spinner) - stopped->cumulativeCPUSeconds;
+    const auto third = service.captureSnapshot(95);
+    const double usedAfter = zorv::testing::cpuSecondsOf(spinner) - stopped->cumulativeCPUSeconds;
+    const auto afterThird = Clock::now();
+    const auto* busy = find(third, spinner);
+    ASSERT_NE(busy, nullptr);
+    const double tick = 0.02; // the kernel counts CPU time in clock ticks
+    EXPECT_GE(busy->cpuPercent, 100 * (usedBefore - tick) / seconds(afterThird - beforeSecond));
+    EXPECT_LE(busy->cpuPercent, 100 * (usedAfter + tick) / seconds(beforeThird - afterSecond));
+    EXPECT_GT(busy->cpuPercent, 0);
 }
 
 TEST(ProcessSnapshotLive, OnlyAProcessThatStaysStuckOrHasNoThreadLeftIsTroubled) {

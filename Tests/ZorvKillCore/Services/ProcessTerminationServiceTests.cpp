@@ -135,14 +135,19 @@ TEST(ProcessTerminationService, LeavesARealProcessAloneWhenItsIdNamesALaterProce
     // The snapshot saw an earlier process under this id.
     const auto earlier = entry(pid, ::getpid(), "sleep", *started - 1);
 
+    // The chosen process had ended: nothing was done to it, and no result says otherwise.
     const auto service = realService();
+    const auto who = "sleep (PID " + std::to_string(pid) + ")";
     const auto killed = service.execute(KillAction::forceKill, earlier, {earlier}, true, {}, false);
-    EXPECT_TRUE(killed.succeeded); // the chosen process is gone, which is what a kill asks for
+    EXPECT_FALSE(killed.succeeded);
+    EXPECT_TRUE(killed.affectedPIDs.empty());
+    EXPECT_EQ(killed.message, who + " had already exited, so it was not killed.");
     const auto suspended = service.execute(KillAction::suspend, earlier, {earlier}, true, {}, false);
     EXPECT_FALSE(suspended.succeeded);
-    EXPECT_EQ(suspended.message, std::strerror(ESRCH));
+    EXPECT_EQ(suspended.message, who + " had already exited, so it was not paused.");
     const auto tree = service.execute(KillAction::killTree, earlier, {earlier}, true, {}, false);
-    EXPECT_TRUE(tree.succeeded);
+    EXPECT_FALSE(tree.succeeded);
+    EXPECT_TRUE(tree.affectedPIDs.empty());
 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(processStateLetter(pid), 'S'); // never signalled
@@ -162,7 +167,8 @@ TEST(ProcessTerminationService, ATreeWhoseRootIdNamesALaterProcessLeavesThatProc
                                         entry(children[0], root, "sleep", *childStarted)};
 
     const auto tree = realService().execute(KillAction::killTree, all[0], all, true, {}, false);
-    EXPECT_TRUE(tree.succeeded); // the tree the caller chose is gone
+    EXPECT_FALSE(tree.succeeded); // the tree the caller chose had already gone
+    EXPECT_EQ(tree.message, "sh (PID " + std::to_string(root) + ") had already exited, so it was not killed.");
 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(processStateLetter(children[0]), 'S');
@@ -216,14 +222,22 @@ TEST(ProcessTerminationService, SingleSignalErrorsGiveTheirResults) {
     const auto other = setup.run(KillAction::gracefulQuit, entry(11, 1, "Editor"));
     EXPECT_FALSE(other.succeeded);
     EXPECT_FALSE(other.requiresAdminPrivilege);
-    EXPECT_EQ(other.message, std::strerror(EINVAL));
+    EXPECT_EQ(other.message, std::string("Editor (PID 11) was not asked to quit: ") + std::strerror(EINVAL));
 
-    // Already gone: the kill counts as done, a pause does not.
-    const auto gone = setup.run(KillAction::forceKill, entry(12, 1, "Editor"));
-    EXPECT_TRUE(gone.succeeded);
-    EXPECT_EQ(gone.affectedPIDs, std::vector<std::int32_t>{12});
-    const auto goneSuspend = setup.run(KillAction::suspend, entry(12, 1, "Editor"));
-    EXPECT_FALSE(goneSuspend.succeeded);
+    // Already gone: no action counts as done, and each says which process and why.
+    const std::vector<std::pair<KillAction, std::string>> goneCases = {
+        {KillAction::forceKill, "killed"},
+        {KillAction::killTree, "killed"},
+        {KillAction::gracefulQuit, "asked to quit"},
+        {KillAction::suspend, "paused"},
+        {KillAction::resume, "resumed"},
+    };
+    for (const auto& [action, verb] : goneCases) {
+        const auto gone = setup.run(action, entry(12, 1, "Editor"), {entry(12, 1, "Editor")});
+        EXPECT_FALSE(gone.succeeded) << rawValue(action);
+        EXPECT_TRUE(gone.affectedPIDs.empty()) << rawValue(action);
+        EXPECT_EQ(gone.message, "Editor (PID 12) had already exited, so it was not " + verb + ".");
+    }
 
     // Ids below 2 are never signalled, even with protection off.
     for (std::int32_t pid : {1, 0, -1}) {
@@ -268,9 +282,9 @@ TEST(ProcessTerminationService, TreeKillSkipsProtectedAndInvalidDescendants) {
     const auto result = setup.run(KillAction::killTree, all[0], all, true);
     EXPECT_TRUE(result.succeeded);
     EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), (std::vector<std::int32_t>{32, 31, 30}));
-    // The reused id was left alone and counts as gone.
-    EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{32, 31, 34, 30}));
-    EXPECT_EQ(result.message, "Killed App process tree (4 processes).");
+    // The reused id was left alone and, like any process already gone, is not counted as killed.
+    EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{32, 31, 30}));
+    EXPECT_EQ(result.message, "Killed App process tree (3 processes).");
     EXPECT_TRUE(table[34].alive);
     EXPECT_TRUE(table[33].alive);
 
@@ -307,15 +321,41 @@ TEST(ProcessTerminationService, TreeKillPermissionOutcomes) {
     const auto failed = broken.run(KillAction::killTree, all[0], {all[0]});
     EXPECT_FALSE(failed.succeeded);
     EXPECT_FALSE(failed.requiresAdminPrivilege);
-    EXPECT_EQ(failed.message, "Could not terminate App process tree.");
+    EXPECT_EQ(failed.message, std::string("App (PID 40) was not killed: ") + std::strerror(EINVAL));
 }
 
-TEST(ProcessTerminationService, TreeKillOfAnExitedTargetCountsItOnce) {
+TEST(ProcessTerminationService, TreeKillCountsOnlyTheProcessesItReached) {
     FakeSetup setup; // no such process: SIGKILL fails with ESRCH
     const auto result = setup.run(KillAction::killTree, entry(50, 1, "Gone"));
-    EXPECT_TRUE(result.succeeded);
-    EXPECT_EQ(result.affectedPIDs, std::vector<std::int32_t>{50});
-    EXPECT_EQ(result.message, "Killed Gone process tree (1 process).");
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.affectedPIDs.empty());
+    EXPECT_EQ(result.message, "Gone (PID 50) had already exited, so it was not killed.");
+
+    // A helper that ended before the kill is left out of the count; the root that was reached is in it.
+    setup.control->processes = {{51, {}}};
+    const auto partly =
+        setup.run(KillAction::killTree, entry(51, 1, "App"), {entry(51, 1, "App"), entry(52, 51, "Helper")});
+    EXPECT_TRUE(partly.succeeded);
+    EXPECT_EQ(partly.affectedPIDs, std::vector<std::int32_t>{51});
+    EXPECT_EQ(partly.message, "Killed App process tree (1 process).");
+}
+
+TEST(ProcessTerminationService, KernelThreadsAreNeverSignalledOrReniced) {
+    FakeSetup setup;
+    setup.control->processes[90] = {.startTime = 7, .kernelThread = true};
+    const auto thread = entry(90, 2, "khungtaskd", 7);
+    for (auto action : {KillAction::forceKill, KillAction::killTree, KillAction::gracefulQuit, KillAction::suspend,
+                        KillAction::resume, KillAction::throttleLowPriority, KillAction::restoreNormalPriority,
+                        KillAction::adminForceKill}) {
+        const auto result = setup.run(action, thread, {thread}, false);
+        EXPECT_FALSE(result.succeeded) << rawValue(action);
+        EXPECT_TRUE(result.blockedByProtection) << rawValue(action);
+        EXPECT_TRUE(result.message.starts_with("khungtaskd (PID 90) is a kernel thread; the kernel ignores signals"))
+            << result.message;
+    }
+    EXPECT_TRUE(setup.control->delivered.empty());
+    EXPECT_EQ(setup.control->processes[90].nice, 0);
+    EXPECT_TRUE(setup.prompt->commands.empty());
 }
 
 // Relaunch.
@@ -546,11 +586,13 @@ TEST(ProcessTerminationService, MessagesFollowTheInterfaceLanguage) {
     auto& defaults = platform::Defaults::standard();
     defaults.set("com.vantorel.preferredLanguage", "tr");
     FakeSetup setup;
-    setup.control->processes = {{90, {.signalError = EPERM}}};
+    setup.control->processes = {{90, {.signalError = EPERM}}, {91, {}}};
     const auto denied = setup.run(KillAction::suspend, entry(90, 1, "Editör"));
     const auto tree = setup.run(KillAction::killTree, entry(91, 1, "Editör"));
+    const auto gone = setup.run(KillAction::suspend, entry(92, 1, "Editör"));
     defaults.remove("com.vantorel.preferredLanguage");
 
+    EXPECT_EQ(gone.message, "Editör (PID 92) zaten sonlanmıştı; duraklatılmadı.");
     EXPECT_EQ(denied.message, "Editör (PID 90) için yetki reddedildi. Sağ tık → Yönetici Yetkisiyle Öldür "
                               "seçeneğini kullanın.");
     EXPECT_EQ(tree.message, "Editör süreç ağacı öldürüldü (1 süreç).");

@@ -150,9 +150,30 @@ TEST(ZorvButton, PaintsTheStyleOfItsPressedState) {
     // The border runs inside the edge, over the fill: the top edge's first row carries both.
     EXPECT_NEAR(zorv::testing::alphaAt(active, 60, 0), 0.28 + 0.16 * (1 - 0.28), 0.03);
 
-    // A disabled button keeps its look.
+    // A disabled button fades, fill and label alike, and looks itself again once enabled.
     button.setEnabled(false);
+    const QImage disabled = zorv::testing::renderAlone(button);
+    EXPECT_NEAR(zorv::testing::alphaAt(disabled, fill.x(), fill.y()), 0.16 * zorv::zorvDisabledButtonOpacity, 0.01);
+    EXPECT_EQ(button.currentAppearance(), zorv::makeDisabledBody(ZorvGlassButtonStyle{true}));
+    button.setEnabled(true);
     EXPECT_EQ(zorv::testing::renderAlone(button), active);
+
+    // The keyboard reaches it by Tab only (a click leaves the focus where it was); focused, it draws the
+    // focus ring along its edge, where the resting button has only its faint border.
+    EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
+    QWidget window;
+    button.setParent(&window);
+    window.resize(160, 60);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    button.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(button.hasFocus());
+    const QColor edge = button.grab().toImage().pixelColor(60, 1);
+    EXPECT_GT(edge.blue(), 180);
+    EXPECT_GT(edge.alphaF(), 0.7);
+    button.setParent(nullptr);
 }
 
 TEST(ZorvButton, PrimaryEasesIntoItsPressedLook) {

@@ -1,6 +1,7 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKit/UI/ZorvAppKitLauncher.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
+#include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QSet>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -31,9 +33,9 @@ void settle() {
     }
 }
 
-// A title as the menu shows it (a doubled ampersand is one character).
+// A title as the menu shows it (a doubled ampersand is one character, the keyboard letter's mark none).
 QString shownText(const QAction* item) {
-    return QString(item->text()).replace("&&", "&");
+    return zorv::zorvPlainMenuTitle(item->text());
 }
 
 // The controller for a menu description, in a language the test sets.
@@ -385,3 +387,82 @@ TEST(ZorvAppKitLauncher, TheWindowMenuListsTheOpenWindows) {
 }
 
 #include "ZorvAppMenuControllerTests.moc"
+
+TEST(ZorvAppMenuController, ACommandMenuTitledLikeTheAppLeadsTheAppMenu) {
+    int refreshed = 0;
+    MenuFixture fixture(
+        {}, std::nullopt,
+        {ZorvCustomMenu("ZorvKill", {ZorvMenuElement::item([] { return "Refresh"; }, "r", modifiers::command, {}, {},
+                                                           false, [&] { ++refreshed; })}),
+         ZorvCustomMenu("Tools", {})});
+    EXPECT_EQ(fixture.topTitles(), (QStringList{"ZorvKill", "Edit", "Tools", "Window"}));
+    QMenu* app = fixture.menu(0);
+    fixture.open(app);
+    const QStringList items = fixture.items(app);
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0], "Refresh|Ctrl+R");
+    EXPECT_EQ(items[1], "-");
+    EXPECT_EQ(items[2], "Send Feedback & Ideas…|");
+    fixture.item(app, "Refresh")->trigger();
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST(ZorvAppMenuController, EveryTitleOfTheBarAndOfAMenuHasALetterOfItsOwn) {
+    MenuFixture fixture;
+    const auto letters = [](const QList<QAction*>& actions) {
+        QStringList found;
+        for (QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible()) {
+                continue;
+            }
+            const QString text = action->text();
+            qsizetype mark = -1;
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] == '&' && text[i + 1] != '&') {
+                    mark = i;
+                    break;
+                }
+                if (text[i] == '&') {
+                    ++i;
+                }
+            }
+            EXPECT_GE(mark, 0) << text.toStdString();
+            found << (mark >= 0 ? text.mid(mark + 1, 1).toCaseFolded() : QString());
+        }
+        return found;
+    };
+    const auto unique = [](const QStringList& list) { return QSet<QString>(list.begin(), list.end()).size(); };
+    const QStringList bar = letters(fixture.controller->mainMenu()->actions());
+    EXPECT_EQ(bar, (QStringList{"z", "e", "w"}));
+    for (int i = 0; i < fixture.controller->mainMenu()->actions().size(); ++i) {
+        fixture.open(fixture.menu(i));
+        const QStringList inMenu = letters(fixture.menu(i)->actions());
+        EXPECT_EQ(unique(inMenu), inMenu.size()) << inMenu.join(",").toStdString();
+    }
+    // A new language picks the letters anew.
+    fixture.language = ZorvLanguage::tr;
+    fixture.open(fixture.menu(1));
+    EXPECT_EQ(fixture.menu(1)->menuAction()->text(), QString::fromUtf8("&Düzen"));
+}
+
+TEST(ZorvMenuMnemonics, PrefersWordStartsAndKeepsAmpersandsAsText) {
+    const struct {
+        QStringList titles;
+        QStringList marked;
+    } cases[] = {
+        {{"File", "Edit", "Window"}, {"&File", "&Edit", "&Window"}},
+        // A taken first letter moves to the next word's start, then to any free letter.
+        {{"Copy", "Cut", "Clear"}, {"&Copy", "C&ut", "C&lear"}},
+        {{"Send Feedback & Ideas…", "Show All"}, {"&Send Feedback && Ideas…", "Show &All"}},
+        {{"Hide", "Hide Others"}, {"&Hide", "Hide &Others"}},
+        {{"a", "A", ""}, {"&a", "A", ""}},
+        {{QString::fromUtf8("Çık"), QString::fromUtf8("çalış")},
+         {QString::fromUtf8("&Çık"), QString::fromUtf8("ç&alış")}},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(zorv::zorvMnemonicTitles(row.titles), row.marked) << row.titles.join("|").toStdString();
+        for (qsizetype i = 0; i < row.titles.size(); ++i) {
+            EXPECT_EQ(zorv::zorvPlainMenuTitle(row.marked[i]), row.titles[i]);
+        }
+    }
+}

@@ -145,3 +145,20 @@ TEST(ZorvSymbolGlyph, NamesWithoutAnIconUseOurDrawingsAndUnknownOnesADot) {
     EXPECT_FALSE(zorvHasOwnSymbolDrawing("no.such.symbol"));
     EXPECT_FALSE(zorvIsSymbolDrawable("no.such.symbol"));
 }
+
+// The filled circle symbols are drawn as a disc with their sign cut out (the theme's pause and plus
+// have no circle), and the dock differs from the folder it used to look like.
+TEST(ZorvSymbolGlyph, CircleSymbolsAreDiscsAndTheDockIsNoFolder) {
+    zorv::testing::qtTestApplication();
+    zorvUseSymbolIconTheme();
+    // A disc covers about three quarters of its box, the bare sign far less; the sign is cut out of it.
+    for (const auto& [circled, cutAt] :
+         {std::pair{"pause.circle.fill", QPoint(19, 24)}, std::pair{"plus.circle.fill", QPoint(24, 24)}}) {
+        const QImage image = painted(circled, Qt::white, 48);
+        EXPECT_GT(coveredPixels(image), 48 * 48 * 2 / 5) << circled;
+        EXPECT_EQ(qAlpha(image.pixel(cutAt)), 0) << circled;
+        EXPECT_GT(qAlpha(image.pixel(24, 6)), 0) << circled;
+    }
+    EXPECT_NE(painted("dock.rectangle", Qt::white), painted("folder.badge.minus", Qt::white));
+    EXPECT_TRUE(zorvIsSymbolDrawable("dock.rectangle"));
+}

@@ -4,7 +4,9 @@
 #include "ZorvKit/UI/ZorvUnifiedHeaderBar.hpp"
 #include "ZorvKit/UI/ZorvUnifiedTitlebar.hpp"
 
+#include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolBar>
@@ -113,7 +115,8 @@ TEST(ZorvTitlebarObserver, ReportsTheFirstMeasurementAndThenOnlyChanges) {
 
     observer.attach(&first);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], (ZorvUnifiedTitlebarMetrics{93, 26, 23, 37, false}));
+    // The window manager's frame holds the buttons: the header keeps only the margin.
+    EXPECT_EQ(reports[0], (ZorvUnifiedTitlebarMetrics{16, 26, 0, 16, false}));
     EXPECT_NE(zorv::zorvTitlebar::unifiedToolbar(first), nullptr);
     QCoreApplication::processEvents();
     first.resize(900, 700);
@@ -156,8 +159,10 @@ TEST(ZorvUnifiedHeaderBar, StartsAfterTheClearanceAndFollowsFullScreen) {
     window.show();
     QCoreApplication::processEvents();
     EXPECT_GE(header->height(), 52);
-    EXPECT_EQ(header->contentLayout()->contentsMargins(), QMargins(93, 8, 16, 8));
-    EXPECT_GE(button->x(), 93);
+    // No button of the window lies inside it on X11, so no room is kept for one.
+    EXPECT_EQ(header->contentLayout()->contentsMargins(), QMargins(16, 8, 16, 8));
+    EXPECT_GE(button->x(), 16);
+    EXPECT_LT(button->x(), 93);
 
     window.showFullScreen();
     QCoreApplication::processEvents();
@@ -165,8 +170,13 @@ TEST(ZorvUnifiedHeaderBar, StartsAfterTheClearanceAndFollowsFullScreen) {
     EXPECT_EQ(header->contentLayout()->contentsMargins().left(), 16);
     window.showNormal();
     QCoreApplication::processEvents();
-    EXPECT_EQ(header->contentLayout()->contentsMargins().left(), 93);
+    EXPECT_FALSE(store->metrics().isFullScreen);
+    EXPECT_EQ(header->contentLayout()->contentsMargins().left(), 16);
     window.hide();
+
+    // A frameless window has no buttons of ours either: the measurement's fallbacks apply.
+    QMainWindow frameless(nullptr, Qt::FramelessWindowHint);
+    EXPECT_EQ(zorv::zorvTitlebar::measure(frameless, 16, 14), (ZorvUnifiedTitlebarMetrics{93, 26, 23, 37, false}));
 }
 
 TEST(ZorvSidebarTitlebarClearance, PadsTheSidebarBelowTheWindowButtons) {
@@ -177,6 +187,10 @@ TEST(ZorvSidebarTitlebarClearance, PadsTheSidebarBelowTheWindowButtons) {
     QWidget sidebar;
     new QVBoxLayout(&sidebar);
     zorv::applySidebarTitlebarClearance(sidebar, store, 6);
+    // The window manager's frame holds the buttons: only the margin and the extra are kept.
+    EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 22);
+    // Buttons inside the window push the sidebar below them, and it follows every change.
+    store->setMetrics({84, 26, 23, 37, false});
     EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 43);
     store->setMetrics({16, 26, 0, 16, true});
     EXPECT_EQ(sidebar.layout()->contentsMargins().top(), 22);
@@ -222,4 +236,42 @@ TEST(ZorvWindowDragArea, DoubleClickFollowsThePreference) {
     doubleClick();
     EXPECT_TRUE(window.isMinimized());
     window.hide();
+}
+
+TEST(ZorvWindowDragArea, MovesTheWindowOnlyOnceThePointerTravelsWithTheButtonDown) {
+    zorv::testing::qtTestApplication();
+    QMainWindow window;
+    auto* area = new zorv::ZorvWindowDragArea(&window);
+    window.setCentralWidget(area);
+    window.resize(600, 400);
+    int moves = 0;
+    area->startWindowMove = [&](QWidget& moved) {
+        EXPECT_EQ(&moved, &window);
+        ++moves;
+    };
+    const int distance = QApplication::startDragDistance();
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, area->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &event);
+    };
+    const QPointF start(40, 20);
+    // A quick click: press and release at once, the way some devices and remote desktops send it.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    // A jitter shorter than the drag distance, then a move after the release: still no move.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(distance - 1, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, start + QPointF(distance * 3, 0), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(moves, 0);
+    // Travel past the drag distance with the button down starts one move, however far it goes on.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(0, distance), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(0, distance * 4), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(moves, 1);
+    // A right-button drag never moves the window.
+    send(QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, start + QPointF(distance * 4, 0), Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(moves, 1);
 }

@@ -151,8 +151,10 @@ std::optional<ZorvKillDockMenuModel> ZorvKillAppDelegate::dockMenuModel() const 
     if (!viewModel_) {
         return std::nullopt;
     }
-    return makeDockMenuModel(viewModel_->problematicProcesses(), viewModel_->runningAppsForQuickAccess(),
-                             viewModel_->language());
+    // The snapshot may be a while old while the window is hidden: only processes still running as
+    // listed are offered.
+    return makeDockMenuModel(viewModel_->stillRunning(viewModel_->problematicProcesses()),
+                             viewModel_->stillRunning(viewModel_->runningAppsForQuickAccess()), viewModel_->language());
 }
 
 bool ZorvKillAppDelegate::fillDockMenu(QMenu& menu) {
@@ -223,7 +225,7 @@ void ZorvKillAppDelegate::handleDockKillProcess(std::int64_t tag, std::uint64_t 
         return;
     }
     // The tree, as the menu says; protection, the kill log and the toast are those of any kill by id.
-    viewModel_->killByPID(static_cast<std::int32_t>(tag), KillAction::killTree, startTime);
+    viewModel_->killByPID({static_cast<std::int32_t>(tag), startTime, {}}, KillAction::killTree);
 }
 
 // MARK: file-manager services

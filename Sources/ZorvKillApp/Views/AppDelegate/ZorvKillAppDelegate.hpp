@@ -83,7 +83,7 @@ public:
     void handleDockCrosshair();
     // Kills the tree of the process the item names; a tag below 2 does nothing. With the start time the
     // menu saw, a process that took over the id since the menu opened is left alone.
-    void handleDockKillProcess(std::int64_t tag, std::uint64_t startTime = 0);
+    void handleDockKillProcess(std::int64_t tag, std::uint64_t startTime);
 
     // The file-manager services: the selected items arrive as URIs; only file URIs count, and one of
     // another kind makes the whole request empty.

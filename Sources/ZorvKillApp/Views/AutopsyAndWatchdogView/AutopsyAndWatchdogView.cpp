@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/LeakFreezePresenter.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
@@ -98,16 +99,12 @@ void AutopsyAndWatchdogView::showEvent(QShowEvent* event) {
 void AutopsyAndWatchdogView::propertyChanged(KillStudioProperty property) {
     switch (property) {
     case KillStudioProperty::language:
-        for (RebuildingSection* section : {thermal_, focus_, leak_, autoFreeze_, watchdog_, crash_}) {
+        for (RebuildingSection* section : {focus_, leak_, autoFreeze_, watchdog_, crash_}) {
             if (section != nullptr) {
                 section->rebuild();
             }
         }
         followInspectedReport();
-        break;
-    case KillStudioProperty::snapshot:
-    case KillStudioProperty::thermalBattery:
-        rebuildThermalRadarIfChanged();
         break;
     case KillStudioProperty::focusProfiles:
     case KillStudioProperty::activeFocusSession:
@@ -141,7 +138,7 @@ QWidget* AutopsyAndWatchdogView::buildColumn() {
     QVBoxLayout* layout = nullptr;
     QWidget* content = column(14, layout);
     layout->setContentsMargins(16, 16, 16, 16);
-    thermal_ = new RebuildingSection([this] { return buildThermalRadar(); });
+    thermal_ = new ThermalRadarCard(viewModel_);
     focus_ = new RebuildingSection([this] { return buildFocusModes(); });
     layout->addWidget(new AdaptiveCardRow(thermal_, focus_));
     leak_ = new RebuildingSection([this] { return buildLeakCard(); });
@@ -154,20 +151,6 @@ QWidget* AutopsyAndWatchdogView::buildColumn() {
     layout->addWidget(crash_);
     layout->addStretch(1);
     return content;
-}
-
-void AutopsyAndWatchdogView::rebuildThermalRadarIfChanged() {
-    std::vector<std::pair<std::int32_t, double>> consumers;
-    std::string names;
-    for (const ProcessEntry& process : viewModel_.topPowerDrainApps()) {
-        consumers.emplace_back(process.pid, process.cpuPercent);
-        names += process.name + '\n';
-    }
-    auto shown = std::make_tuple(viewModel_.thermalBattery(), std::move(consumers), std::move(names));
-    if (shownThermal_ != shown) {
-        shownThermal_ = std::move(shown);
-        thermal_->rebuild();
-    }
 }
 
 // MARK: memory-leak radar
@@ -195,9 +178,9 @@ QWidget* AutopsyAndWatchdogView::buildLeakCard() {
             line->addWidget(label(leak.currentText, monospaced(10), ZorvGlassTokens::textSecondary));
             auto* restart = button(display->restartText, ZorvPrimaryButtonStyle{});
             restart->setObjectName("restartLeaking");
-            const std::int32_t pid = leak.pid;
+            const ProcessIdentity process{leak.pid, leak.startTime, leak.appName};
             connect(restart, &QAbstractButton::clicked, this,
-                    [this, pid] { viewModel_.killByPID(pid, KillAction::killAndRelaunch); });
+                    [this, process] { viewModel_.killByPID(process, KillAction::killAndRelaunch); });
             line->addWidget(restart);
             stack.addWidget(rowBox);
         }

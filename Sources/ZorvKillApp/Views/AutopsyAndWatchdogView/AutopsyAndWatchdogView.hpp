@@ -14,6 +14,7 @@
 namespace zorv::app {
 
 class CrashRawReportSheet;
+class ThermalRadarCard;
 class KillStudioViewModel;
 
 namespace screen {
@@ -40,7 +41,6 @@ protected:
 private:
     void propertyChanged(KillStudioProperty property);
     QWidget* buildColumn();
-    QWidget* buildThermalRadar();
     QWidget* buildFocusModes();
     QWidget* buildLeakCard();
     QWidget* buildAutoFreezeCard();
@@ -52,11 +52,10 @@ private:
     void closeInspectedReport();
     void addComposedRule();
     void addFocusApp(const ZorvUUID& profileID);
-    void rebuildThermalRadarIfChanged();
 
     KillStudioViewModel& viewModel_;
     WatchdogComposerState composer_;
-    screen::RebuildingSection* thermal_ = nullptr;
+    ThermalRadarCard* thermal_ = nullptr;
     screen::RebuildingSection* focus_ = nullptr;
     screen::RebuildingSection* leak_ = nullptr;
     screen::RebuildingSection* autoFreeze_ = nullptr;
@@ -64,9 +63,6 @@ private:
     screen::RebuildingSection* crash_ = nullptr;
     CrashRawReportSheet* sheet_ = nullptr;
     bool closingSheet_ = false;
-    // What the thermal radar last drew from, so a refresh that changes none of it leaves it alone.
-    std::optional<std::tuple<ThermalBatterySnapshot, std::vector<std::pair<std::int32_t, double>>, std::string>>
-        shownThermal_;
 };
 
 } // namespace zorv::app

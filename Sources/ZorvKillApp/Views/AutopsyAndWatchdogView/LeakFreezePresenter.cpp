@@ -14,9 +14,12 @@ MemoryLeakRow memoryLeakRow(const MemoryLeakAlert& alert) {
     // printf's "%+.1f": a sign always, "-" only for a value whose sign bit is set.
     const double growth = alert.growthMBPerMinute;
     const std::string rate = (std::signbit(growth) ? "" : "+") + text::fixedPoint(growth, 1) + " MB/dk";
-    return {alert.pid, alert.appName, "PID " + std::to_string(alert.pid),
+    return {alert.pid,
+            alert.appName,
+            "PID " + std::to_string(alert.pid),
             "+" + ZorvByteFormatter::format(alert.growthBytes) + " (" + rate + ")",
-            "\u2192 " + ZorvByteFormatter::format(alert.currentBytes)};
+            "\u2192 " + ZorvByteFormatter::format(alert.currentBytes),
+            alert.startTime};
 }
 
 std::optional<MemoryLeakCardDisplay> makeMemoryLeakCard(const std::map<std::int32_t, MemoryLeakAlert>& alerts,

@@ -23,6 +23,7 @@ struct MemoryLeakRow {
     std::string pidText;
     std::string growthText;
     std::string currentText;
+    std::uint64_t startTime = 0; // with the pid, the process the row shows
     bool operator==(const MemoryLeakRow&) const = default;
 };
 

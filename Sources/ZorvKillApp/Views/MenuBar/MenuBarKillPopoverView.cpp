@@ -19,6 +19,7 @@
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 
 #include <QHBoxLayout>
@@ -106,6 +107,9 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
                                     ZorvGlassTokens::danger, troubledBand);
     killAll_ = new StudioSymbolButton("", QString(), ZorvPrimaryButtonStyle{}, troubledBand);
     connect(killAll_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
+    labelRow->setSpacing(5);
+    labelRow->addWidget(
+        new ZorvSymbolIcon("exclamationmark.octagon.fill", 11, toQColor(ZorvGlassTokens::danger), troubledBand));
     labelRow->addWidget(troubledLabel_);
     labelRow->addStretch(1);
     labelRow->addWidget(killAll_);
@@ -165,7 +169,7 @@ QWidget* MenuBarKillPopoverView::makeChips() {
     auto* row = new QHBoxLayout(chips);
     row->setContentsMargins(14, 7, 14, 7);
     row->setSpacing(8);
-    vmIcon_ = makePlainLabel("⛁", zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, chips);
+    vmIcon_ = new ZorvSymbolIcon("externaldrive.badge.timemachine", 11, toQColor(ZorvGlassTokens::textMuted), chips);
     vmText_ = makePlainLabel("", zorvMonospacedFont(10, QFont::DemiBold), ZorvGlassTokens::textPrimary, chips);
     temperature_ = makePlainLabel("", zorvMonospacedFont(10, QFont::Bold), ZorvGlassTokens::accentCyan, chips);
     auto* ram = textChip("RAM", ZorvGlassTokens::accentViolet, chips);
@@ -250,9 +254,7 @@ void MenuBarKillPopoverView::rebuild() {
 void MenuBarKillPopoverView::refreshTexts() {
     target_->setTitle(qs(viewModel_.t("Target", "Hedefle")));
     target_->setButtonStyle(ZorvGlassButtonStyle{viewModel_.isCrosshairActive()});
-    QPalette iconPalette = vmIcon_->palette();
-    iconPalette.setColor(QPalette::WindowText, toQColor(model_.virtualMemoryIconColour));
-    vmIcon_->setPalette(iconPalette);
+    vmIcon_->setColour(toQColor(model_.virtualMemoryIconColour));
     vmText_->setText(qs(model_.virtualMemoryText));
     temperature_->setVisible(model_.temperatureText.has_value());
     temperature_->setText(qs(model_.temperatureText.value_or("")));
@@ -332,10 +334,10 @@ void MenuBarKillPopoverView::rebuildRows() {
 
 void MenuBarKillPopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (stale_) {
-        stale_ = false;
-        rebuild();
-    }
+    // Built afresh on every opening, whatever changed while it was hidden: a row never offers a
+    // process that has exited since.
+    stale_ = false;
+    rebuild();
     // Opening the popover brings its figures up to date at once.
     viewModel_.refreshNow();
 }

@@ -14,7 +14,8 @@ class QVBoxLayout;
 
 namespace zorv {
 class ZorvSuiteAppEnvironment;
-}
+class ZorvSymbolIcon;
+} // namespace zorv
 
 namespace zorv::app {
 
@@ -71,7 +72,7 @@ private:
 
     StudioSymbolButton* target_ = nullptr;
     StudioSymbolButton* refresh_ = nullptr;
-    QLabel* vmIcon_ = nullptr;
+    ZorvSymbolIcon* vmIcon_ = nullptr;
     QLabel* vmText_ = nullptr;
     QLabel* temperature_ = nullptr;
     QWidget* ramChip_ = nullptr;

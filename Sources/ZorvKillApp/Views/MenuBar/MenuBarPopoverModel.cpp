@@ -33,14 +33,15 @@ MenuBarPopoverModel MenuBarPopoverModel::make(const KillStudioViewModel& viewMod
             }
         }
     }
-    const auto troubled = viewModel.problematicProcesses();
+    // The snapshot may be a while old when the popover opens: only processes still running are offered.
+    const auto troubled = viewModel.stillRunning(viewModel.problematicProcesses());
     model.troubledCount = troubled.size();
     model.troubledLabel =
         viewModel.t("Frozen / Troubled (", "Donmuş / Sorunlu (") + std::to_string(troubled.size()) + ")";
     model.troubledRows = firstOf(troubled, troubledRowLimit);
     model.appsHeading =
         viewModel.t("Running Apps (Right-click for Kill Menu)", "Çalışan Uygulamalar (Öldür Menüsü için Sağ Tıkla)");
-    model.appRows = firstOf(viewModel.runningAppsForQuickAccess(), appRowLimit);
+    model.appRows = firstOf(viewModel.stillRunning(viewModel.runningAppsForQuickAccess()), appRowLimit);
     return model;
 }
 

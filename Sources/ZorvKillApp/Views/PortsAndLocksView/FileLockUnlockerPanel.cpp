@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/DropZoneState.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/LockOwnerRowDelegate.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksPresenter.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
@@ -77,7 +78,8 @@ public:
         choose_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QObject::connect(choose_, &ZorvButton::clicked, this, [this] { viewModel_.chooseFileToUnlock(); });
         buttons->addWidget(choose_);
-        rescan_ = new ZorvButton(QString::fromUtf8("↻"), ZorvGlassButtonStyle{false}, this);
+        rescan_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, this);
+        rescan_->setSymbol("arrow.clockwise");
         rescan_->setObjectName("rescanLocks");
         rescan_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QObject::connect(rescan_, &ZorvButton::clicked, this,
@@ -196,6 +198,10 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
         },
         this);
     list_ = screen::cardList("lockOwnerRows", model_, delegate_, this, this);
+    screen::CardListKeyActions keys;
+    keys.remove = [this](int row) { unlockRow(row); };
+    keys.menu = [this](int row) { return makeRowMenu(row); };
+    keys_ = new screen::CardListKeys(*list_, std::move(keys));
     column->addWidget(list_, 1);
     column->addStretch(0);
 
@@ -264,12 +270,29 @@ QMenu* FileLockUnlockerPanel::makeRowMenu(int row) {
 }
 
 bool FileLockUnlockerPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        rowPressed(mouse->position().toPoint(), mouse->button());
+    if (watched == list_->viewport() &&
+        buttonPress_.route(
+            *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+            [this](const QPoint& at, Qt::MouseButton button) { rowPressed(at, button); })) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<std::string> FileLockUnlockerPanel::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const FileLockOwnerEntry& owner = model_->rowAt(index.row());
+    const std::string row = owner.id + "/" + std::to_string(owner.startTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    if (button == Qt::LeftButton && unlockButtonRect(index.row()).contains(position)) {
+        return "unlock " + row;
+    }
+    return std::nullopt;
 }
 
 void FileLockUnlockerPanel::rowPressed(const QPoint& position, Qt::MouseButton button) {
@@ -277,13 +300,19 @@ void FileLockUnlockerPanel::rowPressed(const QPoint& position, Qt::MouseButton b
     if (!index.isValid()) {
         return;
     }
+    keys_->setCurrentRow(index.row());
+    list_->setFocus(Qt::MouseFocusReason);
     if (button == Qt::RightButton) {
         screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
         return;
     }
     if (button == Qt::LeftButton && unlockButtonRect(index.row()).contains(position)) {
-        viewModel_.killFileLockOwner(model_->rowAt(index.row()), KillAction::forceKill);
+        unlockRow(index.row());
     }
+}
+
+void FileLockUnlockerPanel::unlockRow(int row) {
+    viewModel_.killFileLockOwner(model_->rowAt(row), KillAction::forceKill);
 }
 
 } // namespace zorv::app

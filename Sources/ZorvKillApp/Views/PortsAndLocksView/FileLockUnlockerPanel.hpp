@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
 
 #include <QWidget>
@@ -21,6 +22,9 @@ class DropZoneState;
 class KillStudioViewModel;
 class LockOwnerRowDelegate;
 class UnlockerDropZone;
+namespace screen {
+class CardListKeys;
+}
 
 // The right pane of the ports and locks screen: a file or folder dropped on its zone, or chosen in
 // the open panel, is scanned for the processes holding it open; each can be killed to release it, and
@@ -37,6 +41,8 @@ public:
     QWidget& dropZone();
     QRect unlockButtonRect(int row) const;
     QMenu* makeRowMenu(int row);
+    // What a row's kill button does (and Delete on the row the keyboard is on).
+    void unlockRow(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,6 +50,9 @@ protected:
 private:
     void refresh();
     void rowPressed(const QPoint& position, Qt::MouseButton button);
+    // The Unlock button (or the row's menu) under a point, named by the row; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
 
     KillStudioViewModel& viewModel_;
     DropZoneState& dropState_;
@@ -56,6 +65,7 @@ private:
     RowsModel* model_ = nullptr;
     LockOwnerRowDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
+    screen::CardListKeys* keys_ = nullptr;
 };
 
 } // namespace zorv::app

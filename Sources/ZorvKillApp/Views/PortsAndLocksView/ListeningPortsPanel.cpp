@@ -1,7 +1,9 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortRowDelegate.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
@@ -73,6 +75,10 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
     list_ = screen::cardList("portRows", model_, delegate_, this, this);
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
+    screen::CardListKeyActions keys;
+    keys.remove = [this](int row) { freePort(row); };
+    keys.menu = [this](int row) { return makeRowMenu(row); };
+    keys_ = new screen::CardListKeys(*list_, std::move(keys));
 
     stack_ = new QStackedWidget(this);
     // The list's padding of 14 is 11 around the list and 3 around each card.
@@ -128,7 +134,10 @@ QWidget* ListeningPortsPanel::buildHeader() {
     plateRow->addWidget(filter_, 1);
     group->addWidget(plate);
 
-    refresh_ = new ZorvButton(QString::fromUtf8("↻"), ZorvGlassButtonStyle{false}, searchGroup_);
+    refresh_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, searchGroup_);
+    refresh_->setSymbol("arrow.clockwise");
+    // The spinner takes the symbol's place; the button keeps its size.
+    refresh_->setMinimumSize(refresh_->sizeHint());
     refresh_->setObjectName("refreshPorts");
     refresh_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(refresh_, &ZorvButton::clicked, this, [this] { viewModel_.refreshListeningPorts(); });
@@ -168,7 +177,7 @@ void ListeningPortsPanel::refresh() {
     if (filter_->text().toStdString() != viewModel_.portSearchQuery()) {
         filter_->setText(sp::qText(viewModel_.portSearchQuery()));
     }
-    refresh_->setText(display.showsSpinner ? QString() : QString::fromUtf8("↻"));
+    refresh_->setSymbol(display.showsSpinner ? std::string() : std::string("arrow.clockwise"));
     spinner_->setVisible(display.showsSpinner);
     spinner_->move((refresh_->width() - spinner_->width()) / 2, (refresh_->height() - spinner_->height()) / 2);
     emptyText_->setText(sp::qText(display.emptyText));
@@ -227,9 +236,9 @@ QMenu* ListeningPortsPanel::makeRowMenu(int row) {
 
 bool ListeningPortsPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            rowPressed(mouse->position().toPoint(), mouse->button());
+        if (buttonPress_.route(
+                *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+                [this](const QPoint& at, Qt::MouseButton button) { rowPressed(at, button); })) {
             return true;
         }
         if (event->type() == QEvent::ToolTip) {
@@ -242,18 +251,40 @@ bool ListeningPortsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+std::optional<std::string> ListeningPortsPanel::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const ListeningPortEntry& entry = model_->rowAt(index.row());
+    const std::string row = entry.id + "/" + std::to_string(entry.startTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    if (button == Qt::LeftButton && freePortButtonRect(index.row()).contains(position)) {
+        return "free " + row;
+    }
+    return std::nullopt;
+}
+
 void ListeningPortsPanel::rowPressed(const QPoint& position, Qt::MouseButton button) {
     const QModelIndex index = list_->indexAt(position);
     if (!index.isValid()) {
         return;
     }
+    keys_->setCurrentRow(index.row());
+    list_->setFocus(Qt::MouseFocusReason);
     if (button == Qt::RightButton) {
         screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
         return;
     }
     if (button == Qt::LeftButton && freePortButtonRect(index.row()).contains(position)) {
-        viewModel_.killPortOwner(model_->rowAt(index.row()), KillAction::forceKill);
+        freePort(index.row());
     }
+}
+
+void ListeningPortsPanel::freePort(int row) {
+    viewModel_.killPortOwner(model_->rowAt(row), KillAction::forceKill);
 }
 
 bool ListeningPortsPanel::showTooltip(const QPoint& position, const QPoint& global) {
@@ -265,9 +296,9 @@ bool ListeningPortsPanel::showTooltip(const QPoint& position, const QPoint& glob
     const PortRowDisplay row = delegate_->rowAt(index.row());
     const PortRowGeometry geometry = portRowGeometry(list_->visualRect(index), row);
     if (geometry.freeButton.contains(position)) {
-        QToolTip::showText(global, sp::qText(row.freeTooltip), list_->viewport());
+        QToolTip::showText(global, plainToolTip(sp::qText(row.freeTooltip)), list_->viewport());
     } else if (row.pathLine && position.y() > geometry.card.center().y() && position.x() > geometry.badge.right()) {
-        QToolTip::showText(global, sp::qText(row.pathTooltip), list_->viewport());
+        QToolTip::showText(global, plainToolTip(sp::qText(row.pathTooltip)), list_->viewport());
     } else {
         QToolTip::hideText();
     }

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillCore/Models/ListeningPortEntry.hpp"
 
 #include <QWidget>
@@ -22,6 +23,9 @@ namespace zorv::app {
 
 class KillStudioViewModel;
 class PortRowDelegate;
+namespace screen {
+class CardListKeys;
+}
 
 // The left pane of the ports and locks screen: every listening TCP port and bound UDP port with its
 // owner, a filter, a rescan button, and Free Port on each row (a force kill of the owner, then a
@@ -39,6 +43,8 @@ public:
     QRect freePortButtonRect(int row) const;
     // The context menu of a row, as a secondary click opens it; the caller owns it.
     QMenu* makeRowMenu(int row);
+    // What a row's Free Port button does (and Delete on the row the keyboard is on).
+    void freePort(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,12 +57,16 @@ private:
     void refresh();
     void layOutHeader();
     void rowPressed(const QPoint& position, Qt::MouseButton button);
+    // The Free Port button (or the row's menu) under a point, named by the row; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
     bool showTooltip(const QPoint& position, const QPoint& global);
 
     KillStudioViewModel& viewModel_;
     RowsModel* model_ = nullptr;
     PortRowDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
+    screen::CardListKeys* keys_ = nullptr;
     QBoxLayout* headerLayout_ = nullptr;
     QWidget* header_ = nullptr;
     QLabel* title_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/LockOwnerRowDelegate.hpp"
 
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -7,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 
 namespace zorv::app {
 
@@ -45,6 +47,9 @@ void LockOwnerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     sp::card(*painter, geometry.card, 9, ZorvGlassTokens::surface1, ZorvGlassTokens::borderSubtle);
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        screen::paintKeyboardFocus(*painter, geometry.card, 9);
+    }
     const qreal left = geometry.card.left() + 10;
     const qreal right = geometry.unlockButton.left() - 8;
     const qreal midY = geometry.card.center().y();

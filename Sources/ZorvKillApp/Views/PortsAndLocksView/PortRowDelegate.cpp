@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/PortRowDelegate.hpp"
 
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -9,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 
 namespace zorv::app {
 
@@ -47,6 +49,9 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     sp::card(*painter, geometry.card, 10, ZorvGlassTokens::surface1, ZorvGlassTokens::borderSubtle);
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        screen::paintKeyboardFocus(*painter, geometry.card, 10);
+    }
 
     // The port badge: the number over the protocol on a tinted plate.
     const ZorvColor accent = ZorvProductPalette::deepCrimson.accentColor();

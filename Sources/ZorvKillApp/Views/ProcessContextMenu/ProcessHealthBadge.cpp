@@ -61,9 +61,11 @@ QSize ProcessHealthBadge::sizeHint() const {
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
-void ProcessHealthBadge::paint(QPainter& painter, QPointF topLeft) const {
+void ProcessHealthBadge::paint(QPainter& painter, QPointF topLeft, qreal maxWidth) const {
     const ProcessHealthBadgeStyle style = badgeStyle();
-    const QRectF frame(topLeft, QSizeF(sizeHint()));
+    QSizeF size(sizeHint());
+    size.setWidth(std::min(size.width(), maxWidth));
+    const QRectF frame(topLeft, size);
     const QColor colour = toQColor(style.colour);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -77,7 +79,9 @@ void ProcessHealthBadge::paint(QPainter& painter, QPointF topLeft) const {
     painter.setPen(colour);
     painter.setFont(badgeFont());
     const QRectF textRect(dot.right() + spacing, frame.top(), frame.right() - dot.right() - spacing, frame.height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, titleText(style));
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     QFontMetricsF(badgeFont())
+                         .elidedText(titleText(style), Qt::ElideRight, textRect.width() - horizontalPadding + 0.5));
     painter.restore();
 }
 

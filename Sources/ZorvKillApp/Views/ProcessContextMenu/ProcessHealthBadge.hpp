@@ -29,8 +29,9 @@ public:
     ProcessHealthBadgeStyle badgeStyle() const;
     // The capsule's size: the dot, the title, their spacing and the padding around them.
     QSize sizeHint() const;
-    // Paints the capsule with its top-left corner at `topLeft`.
-    void paint(QPainter& painter, QPointF topLeft) const;
+    // Paints the capsule with its top-left corner at `topLeft`; narrower than its size when
+    // `maxWidth` says so, with the title cut short at its end.
+    void paint(QPainter& painter, QPointF topLeft, qreal maxWidth = 1e9) const;
 
 private:
     ProcessHealthState state_;

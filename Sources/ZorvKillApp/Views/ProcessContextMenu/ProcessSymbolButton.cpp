@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <cmath>
 
@@ -102,13 +101,9 @@ void ProcessSymbolButton::changeEvent(QEvent* event) {
 }
 
 void ProcessSymbolButton::followEnabledState() {
-    if (isEnabled()) {
-        setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* dim = new QGraphicsOpacityEffect(this);
-    dim->setOpacity(0.4);
-    setGraphicsEffect(dim);
+    // The kit button fades itself while disabled, symbol and title alike; an opacity effect here would
+    // fade it twice and paint it through a second painter.
+    update();
 }
 
 } // namespace zorv::app

@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
@@ -806,7 +807,7 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
             row->setSpacing(6);
             auto* path =
                 new ElidedLabel(file.shown, monospaced(11), ZorvGlassTokens::textMuted, Qt::ElideMiddle, rowWidget);
-            path->setToolTip(qText(file.path));
+            path->setToolTip(plainToolTip(qText(file.path)));
             row->addWidget(path, 1);
             auto* reveal = new SymbolButton("folder", ZorvGlassTokens::textMuted, 9.5, {}, rowWidget);
             reveal->setObjectName("revealOpenFile");

@@ -27,6 +27,8 @@ QVariant ProcessListModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(process.name);
     case pidRole:
         return process.pid;
+    case hasPathLineRole:
+        return !process.shortenedDisplayPath().empty();
     default:
         return {};
     }

@@ -14,7 +14,8 @@ namespace zorv::app {
 class ProcessListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { pidRole = Qt::UserRole + 1 };
+    // `hasPathLineRole`: whether the card shows a path line, which decides its height.
+    enum Role { pidRole = Qt::UserRole + 1, hasPathLineRole };
 
     explicit ProcessListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 

@@ -27,8 +27,18 @@ ProcessListDisplay makeProcessListDisplay(const ProcessListState& state) {
                      {ProcessQuickFilter::currentUser, text("My Processes", "Kendi Süreçlerim")},
                      {ProcessQuickFilter::systemOnly, text("System / Root", "Sistem / Root")}};
     display.showsEmptyState = state.listedCount == 0;
-    display.emptyStateIsAllClear = state.tab == KillSidebarTab::frozenAndIssues;
-    if (display.emptyStateIsAllClear) {
+    // A search that hides every process is named as the cause, also on Frozen & Troubled, where the
+    // all-clear would otherwise claim that nothing is troubled.
+    display.emptyStateIsSearch = state.searchHidesEverything;
+    display.emptyStateIsAllClear = state.tab == KillSidebarTab::frozenAndIssues && !display.emptyStateIsSearch;
+    display.emptySymbol = display.emptyStateIsAllClear ? "checkmark.shield.fill" : "magnifyingglass";
+    display.clearSearchTitle = text("Clear Search", "Aramayı Temizle");
+    if (display.emptyStateIsSearch) {
+        display.emptyTitle = text("No matching processes found", "Eşleşen süreç bulunamadı");
+        display.emptyDetail =
+            text("The search \u201c" + state.searchQuery + "\u201d hides every process on this tab.",
+                 "\u201c" + state.searchQuery + "\u201d araması bu sekmedeki tüm süreçleri gizliyor.");
+    } else if (display.emptyStateIsAllClear) {
         display.emptyTitle =
             text("No frozen or crashing apps detected", "Donmuş veya hata vermiş program tespit edilmedi");
         display.emptyDetail =

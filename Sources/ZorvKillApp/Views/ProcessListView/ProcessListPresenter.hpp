@@ -23,8 +23,12 @@ struct ProcessListDisplay {
     std::vector<std::pair<ProcessQuickFilter, std::string>> chips;
     bool showsEmptyState = false;
     bool emptyStateIsAllClear = false;
+    // The search text alone empties the list: the empty state says so and offers to clear it.
+    bool emptyStateIsSearch = false;
+    std::string emptySymbol;
     std::string emptyTitle;
     std::string emptyDetail;
+    std::string clearSearchTitle;
 };
 
 struct ProcessListState {
@@ -33,6 +37,7 @@ struct ProcessListState {
     std::string searchQuery;
     std::size_t tickedCount = 0;
     std::size_t listedCount = 0;
+    bool searchHidesEverything = false;
 };
 
 ProcessListDisplay makeProcessListDisplay(const ProcessListState& state);

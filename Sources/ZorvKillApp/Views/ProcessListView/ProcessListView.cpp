@@ -9,6 +9,8 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ChipBar.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
@@ -111,9 +113,10 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     auto* toolbar = new QWidget(this);
     buildToolbar(toolbar);
     layout->addWidget(toolbar);
-    auto* chips = new QWidget(this);
+    auto* chips = new QWidget;
     buildChips(chips);
-    layout->addWidget(chips);
+    chipBar_ = new screen::ChipBar(chips, "quickFilterBar", this);
+    layout->addWidget(chipBar_);
     layout->addWidget(screenpaint::makeDivider(this));
 
     model_ = new ProcessListModel(this);
@@ -124,9 +127,21 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
         },
         this);
     list_ = screen::cardList("processCards", model_, delegate_, this, this);
-    list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
     list_->setContentsMargins(0, 11, 0, 11);
+    // Cards are as wide as the list; their heights differ, so the list must not offer to scroll sideways.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    screen::CardListKeyActions keys;
+    keys.activate = [this](int row) { selectRow(row); };
+    keys.moved = [this](int row) { selectRow(row); };
+    keys.toggle = [this](int row) {
+        if (!model_->processAt(row).isOwnProcess) {
+            toggleTick(row);
+        }
+    };
+    keys.remove = [this](int row) { killRow(row); };
+    keys.menu = [this](int row) { return makeProcessContextMenu(viewModel_, model_->processAt(row), this); };
+    keys_ = new screen::CardListKeys(*list_, std::move(keys));
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
@@ -208,24 +223,36 @@ QWidget* ProcessListView::buildEmptyState() {
     auto* column = new QVBoxLayout(page);
     column->setSpacing(12);
     column->addStretch(1);
-    emptyIcon_ = new QLabel(page);
-    emptyIcon_->setAlignment(Qt::AlignCenter);
-    emptyIcon_->setFont(zorvSystemFont(40));
+    emptyIcon_ = screen::makeSymbolLabel("magnifyingglass", 40, ZorvGlassTokens::textMuted, page);
+    emptyIcon_->setObjectName("emptyStateSymbol");
     emptyTitle_ = new QLabel(page);
     emptyTitle_->setFont(zorvSystemFont(13, QFont::DemiBold));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyTitle_->setTextFormat(Qt::PlainText);
     setTextColour(emptyTitle_, ZorvGlassTokens::textPrimary);
+    emptyTitle_->setWordWrap(true);
+    emptyTitle_->setObjectName("emptyStateTitle");
     emptyDetail_ = new QLabel(page);
+    emptyDetail_->setObjectName("emptyStateDetail");
     emptyDetail_->setFont(zorvSystemFont(12));
     emptyDetail_->setAlignment(Qt::AlignCenter);
     emptyDetail_->setWordWrap(true);
     emptyDetail_->setMaximumWidth(420);
     emptyDetail_->setTextFormat(Qt::PlainText);
     setTextColour(emptyDetail_, ZorvGlassTokens::textSecondary);
-    column->addWidget(emptyIcon_);
+    column->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
     column->addWidget(emptyTitle_);
-    column->addWidget(emptyDetail_, 0, Qt::AlignHCenter);
+    // Centred at most 420 wide without an alignment of its own, so the layout gives the wrapped text
+    // the height its lines need.
+    auto* detailRow = new QHBoxLayout;
+    detailRow->addStretch(0);
+    detailRow->addWidget(emptyDetail_, 1);
+    detailRow->addStretch(0);
+    column->addLayout(detailRow);
+    emptyClearSearch_ = screen::button(std::string(), ZorvGlassButtonStyle{false}, "xmark.circle.fill", page);
+    emptyClearSearch_->setObjectName("emptyStateClearSearch");
+    connect(emptyClearSearch_, &QAbstractButton::clicked, this, [this] { viewModel_.searchQuery.set(std::string()); });
+    column->addWidget(emptyClearSearch_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }
@@ -237,6 +264,16 @@ void ProcessListView::propertyChanged(KillStudioProperty property) {
     } else if (affectsCards(property)) {
         list_->viewport()->update();
         refreshChrome();
+    }
+    if (property == KillStudioProperty::selectedPID) {
+        keepKeyboardOnSelection();
+    }
+}
+
+// The keyboard follows a selection made elsewhere (a tap, the inspector, a jump from another screen).
+void ProcessListView::keepKeyboardOnSelection() {
+    if (const auto pid = viewModel_.selectedPID()) {
+        keys_->setCurrentRow(model_->rowOfPID(*pid));
     }
 }
 
@@ -251,6 +288,7 @@ void ProcessListView::refreshChrome() {
     state.searchQuery = viewModel_.searchQuery();
     state.tickedCount = viewModel_.selectedPIDs().size();
     state.listedCount = static_cast<std::size_t>(model_->rowCount());
+    state.searchHidesEverything = state.listedCount == 0 && viewModel_.searchHidesEveryProcess();
     const ProcessListDisplay display = makeProcessListDisplay(state);
 
     search_->setPlaceholderText(qText(display.searchPlaceholder));
@@ -275,10 +313,12 @@ void ProcessListView::refreshChrome() {
         chips_[i]->setText(qText(display.chips[i].second));
         chips_[i]->setActive(viewModel_.quickFilter() == display.chips[i].first);
     }
-    emptyIcon_->setText(display.emptyStateIsAllClear ? QString::fromUtf8("✔") : QString::fromUtf8("⌕"));
-    setTextColour(emptyIcon_, display.emptyStateIsAllClear ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted);
+    screen::setSymbol(emptyIcon_, display.emptySymbol, 40,
+                      display.emptyStateIsAllClear ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted);
     emptyTitle_->setText(qText(display.emptyTitle));
     emptyDetail_->setText(qText(display.emptyDetail));
+    emptyClearSearch_->setText(qText(display.clearSearchTitle));
+    emptyClearSearch_->setVisible(display.emptyStateIsSearch);
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
 }
 
@@ -291,6 +331,13 @@ void ProcessListView::toggleTick(int row) {
     viewModel_.selectedPIDs.set(std::move(ticks));
 }
 
+void ProcessListView::killRow(int row) {
+    const ProcessEntry process = model_->processAt(row);
+    if (!process.isOwnProcess) {
+        viewModel_.requestAction(KillAction::forceKill, process, false);
+    }
+}
+
 void ProcessListView::selectRow(int row) {
     const ProcessEntry process = model_->processAt(row);
     viewModel_.selectedPID.set(process.pid);
@@ -298,12 +345,31 @@ void ProcessListView::selectRow(int row) {
 }
 
 bool ProcessListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        cardPressed(mouse->position().toPoint(), mouse->button());
+    if (watched == list_->viewport() &&
+        buttonPress_.route(
+            *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+            [this](const QPoint& at, Qt::MouseButton button) { cardPressed(at, button); })) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::optional<std::string> ProcessListView::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const ProcessEntry process = model_->processAt(index.row());
+    const std::string row = std::to_string(process.pid) + "/" + std::to_string(process.startTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    const ProcessRowCardModel card = delegate_->cardAt(index.row(), true);
+    const auto hit = processRowCardGeometry(list_->visualRect(index), card).hitAt(position, card);
+    if (button != Qt::LeftButton || hit == ProcessRowCardGeometry::Hit::none) {
+        return std::nullopt;
+    }
+    return std::to_string(static_cast<int>(hit)) + " " + row;
 }
 
 void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button) {
@@ -312,6 +378,8 @@ void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button
         return;
     }
     const ProcessEntry process = model_->processAt(index.row());
+    keys_->setCurrentRow(index.row());
+    list_->setFocus(Qt::MouseFocusReason);
     if (button == Qt::RightButton) {
         screen::popUpRowMenu(makeProcessContextMenu(viewModel_, process, this), *list_, position);
         return;
@@ -332,7 +400,7 @@ void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button
         viewModel_.revealInFinder(process);
         break;
     case ProcessRowCardGeometry::Hit::kill:
-        viewModel_.requestAction(KillAction::forceKill, process, false);
+        killRow(index.row());
         break;
     case ProcessRowCardGeometry::Hit::none:
         selectRow(index.row());

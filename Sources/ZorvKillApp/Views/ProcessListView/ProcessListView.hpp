@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
 #include <QWidget>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -19,6 +21,9 @@ class ProcessListModel;
 class ProcessQuickFilterChip;
 class ProcessSymbolButton;
 class ProcessRowCardDelegate;
+namespace screen {
+class CardListKeys;
+}
 
 // The process list of the first three studio tabs: toolbar, quick-filter chips and the process cards
 // (or the empty state). It keeps no state of its own: it draws the view model's published state and
@@ -30,11 +35,15 @@ public:
 
     ProcessListModel& listModel() { return *model_; }
     QListView& cardList() { return *list_; }
+    // The horizontally scrolling strip of quick-filter chips.
+    QWidget& chipBar() { return *chipBar_; }
 
     // Ticks or unticks the card in `row` for the bulk kill (what its check box does).
     void toggleTick(int row);
     // Selects the card in `row` for the inspector (what a tap on the card does).
     void selectRow(int row);
+    // What the card's Kill button does: a force kill, asked for as the confirmation setting says.
+    void killRow(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,12 +54,17 @@ private:
     QWidget* buildEmptyState();
     void propertyChanged(KillStudioProperty property);
     void reloadRows();
+    void keepKeyboardOnSelection();
     void refreshChrome();
     void cardPressed(const QPoint& position, Qt::MouseButton button);
+    // The drawn button (or the row's menu) under a point, named by the row's process; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
 
     KillStudioViewModel& viewModel_;
     ProcessListModel* model_ = nullptr;
     ProcessRowCardDelegate* delegate_ = nullptr;
+    screen::CardListKeys* keys_ = nullptr;
     QListView* list_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* clearSearch_ = nullptr;
@@ -60,9 +74,11 @@ private:
     ProcessSymbolButton* refresh_ = nullptr;
     std::vector<ProcessQuickFilterChip*> chips_;
     QStackedWidget* stack_ = nullptr;
+    QWidget* chipBar_ = nullptr;
     QLabel* emptyIcon_ = nullptr;
     QLabel* emptyTitle_ = nullptr;
     QLabel* emptyDetail_ = nullptr;
+    QAbstractButton* emptyClearSearch_ = nullptr;
 };
 
 } // namespace zorv::app

@@ -22,6 +22,7 @@ QFont chipFont(bool active) {
 ProcessQuickFilterChip::ProcessQuickFilterChip(ProcessQuickFilter filter, QWidget* parent)
     : QAbstractButton(parent), filter_(filter) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ProcessQuickFilterChip::setActive(bool active) {
@@ -43,7 +44,9 @@ void ProcessQuickFilterChip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ZorvColor accent = ZorvProductPalette::deepCrimson.accentColor();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(toQColor(active_ ? accent.withOpacity(0.75) : ZorvGlassTokens::borderSubtle), 1));
+    // The keyboard's chip gets the accent edge of an active one, in full.
+    const ZorvColor edge = hasFocus() ? accent : (active_ ? accent.withOpacity(0.75) : ZorvGlassTokens::borderSubtle);
+    painter.setPen(QPen(toQColor(edge), hasFocus() ? 1.5 : 1));
     painter.setBrush(toQColor(active_ ? accent.withOpacity(0.28) : ZorvGlassTokens::surface2));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.setFont(chipFont(active_));

@@ -1,7 +1,10 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -14,6 +17,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
+#include <vector>
 
 namespace zorv::app {
 
@@ -46,20 +51,6 @@ qreal capsuleWidth(const QString& text, const QFont& font, qreal padding) {
     return QFontMetricsF(font).horizontalAdvance(text) + padding * 2;
 }
 
-// A capsule holding a short text, `capsuleWidth` wide.
-void paintCapsule(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& fill,
-                  const ZorvColor& ink, qreal padding) {
-    const QFontMetricsF metrics(font);
-    const QRectF box(left.x(), left.y() - metrics.height() / 2 - 2, capsuleWidth(text, font, padding),
-                     metrics.height() + 4);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(fill));
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(toQColor(ink));
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, text);
-}
-
 qreal paintText(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& ink,
                 qreal maxWidth = 10000) {
     const QFontMetricsF metrics(font);
@@ -75,75 +66,151 @@ QFont nameFont() {
     return zorvSystemFont(13.5, QFont::DemiBold);
 }
 
-qreal nameRoom(QPointF left, qreal maxRight) {
-    return std::max<qreal>(40, maxRight - left.x() - 200);
+QFont frozenFont() {
+    return zorvSystemFont(9.5, QFont::Bold);
 }
 
-// Lays out the name line into `geometry`: after the name, the status badge, the leak badge, the
-// auto-freeze and guard marks, then the system badge. Painting and the hover texts both read it.
+QFont leakFont() {
+    return monospaced(9.5, QFont::Bold);
+}
+
+QFont systemFont() {
+    return monospaced(9, QFont::Bold);
+}
+
+// The name keeps at least this much room, so a few letters always show before the badges.
+constexpr qreal nameMinimum = 40;
+// A capsule cut shorter than this is left out rather than shown as a sliver.
+constexpr qreal badgeMinimum = 22;
+
+qreal statusBadgeWidth(const ProcessRowCardModel& card) {
+    switch (card.statusBadge) {
+    case ProcessRowCardModel::StatusBadge::frozenByZorvRAM:
+        return capsuleWidth(qText(card.frozenText), frozenFont(), 6);
+    case ProcessRowCardModel::StatusBadge::health:
+        return ProcessHealthBadge(card.healthState, card.language).sizeHint().width();
+    case ProcessRowCardModel::StatusBadge::none:
+        break;
+    }
+    return 0;
+}
+
+// Lays out the name line into `geometry` between `left` and `maxRight`: after the name, the status
+// badge, the leak badge, the auto-freeze and guard marks, then the system badge, 6 points apart.
+// Painting and the hover texts both read it.
 void placeNameLine(ProcessRowCardGeometry& geometry, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
-    const QFontMetricsF nameMetrics(nameFont());
-    qreal x = left.x() +
-              nameMetrics.horizontalAdvance(
-                  nameMetrics.elidedText(qText(card.name), Qt::ElideRight, nameRoom(left, maxRight))) +
-              6;
-    geometry.statusBadgeLeft = x;
-    if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
-        x += capsuleWidth(qText(card.frozenText), zorvSystemFont(9.5, QFont::Bold), 6) + 6;
-    } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
-        x += ProcessHealthBadge(card.healthState, card.language).sizeHint().width() + 6;
-    }
-    geometry.leakBadgeLeft = x;
-    if (card.leakText) {
-        x += capsuleWidth(qText(*card.leakText), monospaced(9.5, QFont::Bold), 6) + 6;
-    }
-    if (card.showsAutoFreezeMark) {
-        geometry.autoFreezeMark = QRectF(x, left.y() - 5.5, 11, 11);
-        x += 17;
-    }
-    if (card.showsGuardMark) {
-        geometry.guardMark = QRectF(x, left.y() - 5.5, 11, 11);
-        x += 17;
-    }
-    geometry.nameLineEnd = x;
-}
-
-void paintNameLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card,
-                   const ProcessRowCardGeometry& geometry) {
-    paintText(painter, left, qText(card.name), nameFont(), ZorvGlassTokens::textPrimary, nameRoom(left, maxRight));
-    if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
-        paintCapsule(painter, {geometry.statusBadgeLeft, left.y()}, qText(card.frozenText),
-                     zorvSystemFont(9.5, QFont::Bold), ramViolet.withOpacity(0.28), ramVioletText, 6);
-    } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
-        const ProcessHealthBadge badge(card.healthState, card.language);
-        badge.paint(painter, {geometry.statusBadgeLeft, left.y() - badge.sizeHint().height() / 2.0});
+    struct Item {
+        QRectF* box;
+        qreal width;
+        bool isMark;
+    };
+    std::vector<Item> items;
+    if (card.statusBadge != ProcessRowCardModel::StatusBadge::none) {
+        items.push_back({&geometry.statusBadge, statusBadgeWidth(card), false});
     }
     if (card.leakText) {
-        paintCapsule(painter, {geometry.leakBadgeLeft, left.y()}, qText(*card.leakText), monospaced(9.5, QFont::Bold),
-                     ramViolet.withOpacity(0.28), ramVioletText, 6);
+        items.push_back({&geometry.leakBadge, capsuleWidth(qText(*card.leakText), leakFont(), 6), false});
     }
     if (card.showsAutoFreezeMark) {
-        paintSymbolGlyph(painter, geometry.autoFreezeMark, "snowflake", toQColor(autoFreezeCyan));
+        items.push_back({&geometry.autoFreezeMark, 11, true});
     }
     if (card.showsGuardMark) {
-        paintSymbolGlyph(painter, geometry.guardMark, "shield.lefthalf.filled", toQColor(ZorvGlassTokens::success));
+        items.push_back({&geometry.guardMark, 11, true});
     }
     if (card.showsSystemBadge) {
-        paintCapsule(painter, {geometry.nameLineEnd, left.y()}, "SYS", monospaced(9, QFont::Bold),
-                     ZorvGlassTokens::warning.withOpacity(0.22), ZorvGlassTokens::warning, 5);
+        items.push_back({&geometry.systemBadge, capsuleWidth("SYS", systemFont(), 5), false});
+    }
+    qreal badges = 0;
+    for (const Item& item : items) {
+        badges += 6 + item.width;
+    }
+    const qreal room = std::max<qreal>(0, maxRight - left.x());
+    const qreal nameWidth =
+        std::min(QFontMetricsF(nameFont()).horizontalAdvance(qText(card.name)), std::max(nameMinimum, room - badges));
+    const qreal lineHeight = QFontMetricsF(nameFont()).height();
+    geometry.name = QRectF(left.x(), left.y() - lineHeight / 2, std::min(nameWidth, room), lineHeight);
+    qreal x = geometry.name.right();
+    for (const Item& item : items) {
+        const qreal start = x + 6;
+        const qreal width = std::min(item.width, maxRight - start);
+        // Marks are whole or absent; a capsule may be cut short while a readable part of it fits.
+        if (width < (item.isMark ? item.width : std::min(item.width, badgeMinimum))) {
+            break;
+        }
+        const qreal height = item.isMark ? 11 : 16;
+        *item.box = QRectF(start, left.y() - height / 2, width, height);
+        x = start + width;
     }
 }
 
+// A capsule filling `box` with a text cut short at its end when the box is narrower than the text.
+void paintCapsuleIn(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const ZorvColor& fill,
+                    const ZorvColor& ink, qreal padding) {
+    const QFontMetricsF metrics(font);
+    const QRectF capsule(box.left(), box.center().y() - metrics.height() / 2 - 2, box.width(), metrics.height() + 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(fill));
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.setPen(toQColor(ink));
+    painter.setFont(font);
+    painter.drawText(capsule.adjusted(padding, 0, -padding, 0), Qt::AlignCenter,
+                     metrics.elidedText(text, Qt::ElideRight, capsule.width() - 2 * padding + 0.5));
+}
+
+void paintNameLine(QPainter& painter, const ProcessRowCardModel& card, const ProcessRowCardGeometry& geometry) {
+    const QFontMetricsF nameMetrics(nameFont());
+    painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
+    painter.setFont(nameFont());
+    painter.drawText(geometry.name, Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(qText(card.name), Qt::ElideRight, geometry.name.width() + 0.5));
+    if (!geometry.statusBadge.isEmpty()) {
+        if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
+            paintCapsuleIn(painter, geometry.statusBadge, qText(card.frozenText), frozenFont(),
+                           ramViolet.withOpacity(0.28), ramVioletText, 6);
+        } else {
+            const ProcessHealthBadge badge(card.healthState, card.language);
+            badge.paint(
+                painter,
+                {geometry.statusBadge.left(), geometry.statusBadge.center().y() - badge.sizeHint().height() / 2.0},
+                geometry.statusBadge.width());
+        }
+    }
+    if (!geometry.leakBadge.isEmpty()) {
+        paintCapsuleIn(painter, geometry.leakBadge, qText(*card.leakText), leakFont(), ramViolet.withOpacity(0.28),
+                       ramVioletText, 6);
+    }
+    if (!geometry.autoFreezeMark.isEmpty()) {
+        paintSymbolGlyph(painter, geometry.autoFreezeMark, "snowflake", toQColor(autoFreezeCyan));
+    }
+    if (!geometry.guardMark.isEmpty()) {
+        paintSymbolGlyph(painter, geometry.guardMark, "shield.lefthalf.filled", toQColor(ZorvGlassTokens::success));
+    }
+    if (!geometry.systemBadge.isEmpty()) {
+        paintCapsuleIn(painter, geometry.systemBadge, "SYS", systemFont(), ZorvGlassTokens::warning.withOpacity(0.22),
+                       ZorvGlassTokens::warning, 5);
+    }
+}
+
+// PID, user and children at their full width while the line has room; on a card too narrow for them
+// they too are cut short (and the ones after a cut are left out), so nothing runs into the figures.
 void paintIdentityLine(QPainter& painter, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
     qreal x = left.x();
-    x += paintText(painter, {x, left.y()}, qText(card.pidText), monospaced(11, QFont::Medium),
-                   ZorvGlassTokens::textSecondary) +
-         6;
-    x += paintText(painter, {x, left.y()}, qText(card.userName), monospaced(11), card.userColour) + 6;
+    const auto item = [&](const std::string& text, const QFont& font, const ZorvColor& ink) {
+        const qreal room = maxRight - x;
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(qText(text)) + 1;
+        if (room < std::min<qreal>(natural, 24)) {
+            x = maxRight;
+            return;
+        }
+        paintText(painter, {x, left.y()}, qText(text), font, ink, std::min(natural, room));
+        x = natural > room ? maxRight : x + natural + 5;
+    };
+    item(card.pidText, monospaced(11, QFont::Medium), ZorvGlassTokens::textSecondary);
+    item(card.userName, monospaced(11), card.userColour);
     if (card.childText) {
-        x += paintText(painter, {x, left.y()}, qText(*card.childText), monospaced(11), ZorvGlassTokens::textMuted) + 6;
+        item(*card.childText, monospaced(11), ZorvGlassTokens::textMuted);
     }
-    if (card.detailText && maxRight > x) {
+    if (card.detailText && maxRight - x >= 12) {
         paintText(painter, {x, left.y()}, qText(*card.detailText), zorvSystemFont(11), card.detailColour, maxRight - x);
     }
 }
@@ -245,10 +312,10 @@ std::optional<std::string> ProcessRowCardGeometry::tooltipAt(QPointF point, cons
     case Hit::none:
         break;
     }
-    if (model.showsAutoFreezeMark && autoFreezeMark.adjusted(-2, -2, 2, 2).contains(point)) {
+    if (!autoFreezeMark.isEmpty() && autoFreezeMark.adjusted(-2, -2, 2, 2).contains(point)) {
         return model.autoFreezeTooltip;
     }
-    if (model.showsGuardMark && guardMark.adjusted(-2, -2, 2, 2).contains(point)) {
+    if (!guardMark.isEmpty() && guardMark.adjusted(-2, -2, 2, 2).contains(point)) {
         return model.guardTooltip;
     }
     if (!model.path.empty() && path.contains(point)) {
@@ -263,8 +330,9 @@ std::optional<std::string> ProcessRowCardGeometry::tooltipAt(QPointF point, cons
 ProcessRowCardDelegate::ProcessRowCardDelegate(CardProvider cardFor, QObject* parent)
     : QStyledItemDelegate(parent), cardFor_(std::move(cardFor)) {}
 
-QSize ProcessRowCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight};
+QSize ProcessRowCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return {option.rect.width(),
+            index.data(ProcessListModel::hasPathLineRole).toBool() ? rowHeight : rowHeightWithoutPath};
 }
 
 bool ProcessRowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -279,7 +347,7 @@ bool ProcessRowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
         event->ignore();
         return true;
     }
-    QToolTip::showText(event->globalPos(), qText(*tip), view);
+    QToolTip::showText(event->globalPos(), plainToolTip(qText(*tip)), view);
     return true;
 }
 
@@ -294,6 +362,9 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setPen(QPen(toQColor(card.border), card.borderWidth));
     painter->setBrush(toQColor(card.background));
     painter->drawRoundedRect(geometry.card.adjusted(inset, inset, -inset, -inset), 11, 11);
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        screen::paintKeyboardFocus(*painter, geometry.card, 11);
+    }
 
     const QColor checkInk =
         toQColor(card.isChecked ? ZorvProductPalette::deepCrimson.accentColor()
@@ -305,7 +376,7 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const qreal textLeft = geometry.icon.right() + 10;
     const qreal textRight = geometry.figures.left() - 8;
     const qreal top = geometry.card.top() + 9;
-    paintNameLine(*painter, {textLeft, top + 8.5}, textRight, card, geometry);
+    paintNameLine(*painter, card, geometry);
     paintIdentityLine(*painter, {textLeft, top + 17 + 3 + 7}, textRight, card);
     if (!card.path.empty()) {
         paintPathLine(*painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, card, geometry);

@@ -20,13 +20,16 @@ struct ProcessRowCardGeometry {
     QRectF revealButton;
     QRectF figures;
     QRectF path;
-    // The name line after the name: where the status and leak badges start, the marks, and where the
-    // marks end (the system badge follows).
-    qreal statusBadgeLeft = 0;
-    qreal leakBadgeLeft = 0;
+    // The name line: the name, then the status badge, the leak badge, the two marks and the system
+    // badge, each where it is drawn. The line ends before the figures column: the name gives way
+    // first (down to a few letters), then the badges are cut short from the last one back, and a
+    // badge with no room left is not drawn (its rectangle is empty).
+    QRectF name;
+    QRectF statusBadge;
+    QRectF leakBadge;
     QRectF autoFreezeMark;
     QRectF guardMark;
-    qreal nameLineEnd = 0;
+    QRectF systemBadge;
 
     enum class Hit { none, checkBox, copy, reveal, kill };
     Hit hitAt(QPointF point, const ProcessRowCardModel& card) const;
@@ -44,7 +47,9 @@ class ProcessRowCardDelegate final : public QStyledItemDelegate {
 public:
     using CardProvider = std::function<ProcessRowCardModel(int row, bool isHovering)>;
 
+    // A card with its path line, and one without (two lines of text); both with the list's spacing.
     static constexpr int rowHeight = 70;
+    static constexpr int rowHeightWithoutPath = 58;
     static constexpr int horizontalInset = 14;
 
     ProcessRowCardDelegate(CardProvider cardFor, QObject* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,6 +217,11 @@ void FloatingQuickKillHUDView::rebuildRows() {
 }
 
 void FloatingQuickKillHUDView::submit() {
+    // Enter acts on the row the typed search narrowed the list to: with nothing typed, the top row is
+    // only whatever happens to sort first, so nothing is done.
+    if (text::trimmed(viewModel_.hudSearchQuery()).empty()) {
+        return;
+    }
     const auto matches = viewModel_.hudFilteredProcesses();
     if (matches.empty()) {
         return;

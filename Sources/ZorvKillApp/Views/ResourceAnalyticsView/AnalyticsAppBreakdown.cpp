@@ -1,9 +1,11 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsControls.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
@@ -18,15 +20,19 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace zorv::app {
 
@@ -146,6 +152,7 @@ AnalyticsAppList::AnalyticsAppList(KillStudioViewModel& viewModel, QWidget* pare
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void AnalyticsAppList::setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus,
@@ -214,6 +221,10 @@ void AnalyticsAppList::paintEvent(QPaintEvent* event) {
         if (box.intersects(QRectF(event->rect()))) {
             paintRow(painter, i, box);
         }
+    }
+    const int current = currentRow();
+    if (hasFocus() && current >= 0) {
+        screen::paintKeyboardFocus(painter, rowRect(current), 10);
     }
 }
 
@@ -300,11 +311,147 @@ void AnalyticsAppList::paintRow(QPainter& painter, int index, const QRectF& box)
     }
 }
 
-void AnalyticsAppList::mouseReleaseEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position());
-    if (event->button() == Qt::LeftButton && row >= 0 && killButtonRect(row).contains(event->position())) {
-        viewModel_.killAllProcessesForAnalyticsApp(apps_[static_cast<std::size_t>(row)], KillAction::killTree);
+std::optional<std::string> AnalyticsAppList::killButtonAt(QPointF position) const {
+    const int row = rowAt(position);
+    if (row < 0 || !killButtonRect(row).contains(position)) {
+        return std::nullopt;
     }
+    return apps_[static_cast<std::size_t>(row)].appKey;
+}
+
+void AnalyticsAppList::mousePressEvent(QMouseEvent* event) {
+    killPress_.press(event->button() == Qt::LeftButton ? killButtonAt(event->position()) : std::nullopt);
+    const int row = rowAt(event->position());
+    if (row >= 0) {
+        setCurrentRow(row);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AnalyticsAppList::mouseReleaseEvent(QMouseEvent* event) {
+    // Only a release over the Kill button that was pressed kills, and only that app's processes.
+    const auto released =
+        killPress_.release(event->button() == Qt::LeftButton ? killButtonAt(event->position()) : std::nullopt);
+    const int row = rowAt(event->position());
+    if (released && row >= 0) {
+        killRow(row);
+    }
+}
+
+void AnalyticsAppList::killRow(int row) {
+    viewModel_.killAllProcessesForAnalyticsApp(apps_[static_cast<std::size_t>(row)], KillAction::killTree);
+}
+
+int AnalyticsAppList::currentRow() const {
+    for (std::size_t i = 0; i < apps_.size(); ++i) {
+        if (apps_[i].appKey == currentKey_) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void AnalyticsAppList::setCurrentRow(int row) {
+    if (row < 0 || row >= static_cast<int>(apps_.size())) {
+        return;
+    }
+    currentKey_ = apps_[static_cast<std::size_t>(row)].appKey;
+    showRow(row);
+    update();
+}
+
+// Scrolls the screen's column so the row is in view.
+void AnalyticsAppList::showRow(int row) {
+    for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (area == nullptr || area->widget() == nullptr) {
+            continue;
+        }
+        const QRectF box = rowRect(row);
+        const QPoint centre = mapTo(area->widget(), box.center().toPoint());
+        area->ensureVisible(centre.x(), centre.y(), 0, static_cast<int>(box.height() / 2) + 8);
+        return;
+    }
+}
+
+void AnalyticsAppList::openMenu(int row, QPoint global) {
+    QMenu* menu = makeContextMenu(row, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(global);
+}
+
+void AnalyticsAppList::keyPressEvent(QKeyEvent* event) {
+    const int count = static_cast<int>(apps_.size());
+    const int current = currentRow();
+    const int page = std::max(1, static_cast<int>(std::max(120, visibleRegion().boundingRect().height()) / 60));
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    std::optional<int> target;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target = current < 0 ? 0 : current - 1;
+        break;
+    case Qt::Key_Down:
+        target = current + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = current - page;
+        break;
+    case Qt::Key_PageDown:
+        target = current + page;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    default:
+        break;
+    }
+    if (target && plain) {
+        if (count > 0) {
+            setCurrentRow(std::clamp(*target, 0, count - 1));
+        }
+        return;
+    }
+    const bool menuKey =
+        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (current >= 0 && menuKey) {
+        const QRectF box = rowRect(current);
+        openMenu(current, mapToGlobal(QPoint(static_cast<int>(box.left()) + 40, static_cast<int>(box.center().y()))));
+        return;
+    }
+    if (current >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        const AppUsageSummary& app = apps_[static_cast<std::size_t>(current)];
+        if (app.isCurrentlyRunning && !app.livePIDs.empty()) {
+            viewModel_.jumpToProcess(app.livePIDs.front());
+        }
+        return;
+    }
+    if (current >= 0 && event->key() == Qt::Key_Delete) {
+        if (apps_[static_cast<std::size_t>(current)].isCurrentlyRunning) {
+            killRow(current);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AnalyticsAppList::focusInEvent(QFocusEvent* event) {
+    if (currentRow() < 0 && !apps_.empty() && event->reason() != Qt::MouseFocusReason) {
+        setCurrentRow(0);
+    }
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void AnalyticsAppList::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 QMenu* AnalyticsAppList::makeContextMenu(int row, QWidget* parent) {
@@ -353,13 +500,8 @@ void AnalyticsAppList::contextMenuEvent(QContextMenuEvent* event) {
     if (row < 0) {
         return;
     }
-    QMenu* menu = makeContextMenu(row, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (menu->isEmpty()) {
-        delete menu;
-        return;
-    }
-    menu->popup(event->globalPos());
+    setCurrentRow(row);
+    openMenu(row, event->globalPos());
 }
 
 bool AnalyticsAppList::event(QEvent* event) {
@@ -382,7 +524,7 @@ bool AnalyticsAppList::event(QEvent* event) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, this);
+        QToolTip::showText(help->globalPos(), plainToolTip(tip), this);
     }
     return true;
 }

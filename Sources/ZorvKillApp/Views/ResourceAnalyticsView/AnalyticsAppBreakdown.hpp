@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppRowModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
 #include <QPixmap>
 #include <QWidget>
@@ -20,7 +21,10 @@ QPixmap iconForAppPath(const std::string& path);
 
 // The ranked app rows, painted in one widget: each row a glass rounded rectangle with rank, icon,
 // name, state chip, path, share bar, the CPU, RAM and disk columns and, for a running app, the Kill
-// button. A right click opens the row's context menu.
+// button. A right click opens the row's context menu. From the keyboard: the arrows, Home, End and
+// the page keys move between rows (the row stays the same app through every refresh), Enter inspects
+// the app's running process, Delete does what the Kill button does, and the Menu key or Shift+F10
+// opens the row's menu.
 class AnalyticsAppList final : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +39,11 @@ public:
     QRectF killButtonRect(int row) const;
     // The context menu of a row, built as a right click builds it.
     QMenu* makeContextMenu(int row, QWidget* parent);
+    // The row the keyboard is on, or -1.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // What the row's Kill button does (and Delete on the row the keyboard is on).
+    void killRow(int row);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -42,18 +51,28 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // The Kill button under a point, named by its app; none elsewhere.
+    std::optional<std::string> killButtonAt(QPointF position) const;
+    PaintedButtonPress killPress_;
     qreal rowHeight(int row) const;
     void paintRow(QPainter& painter, int row, const QRectF& box) const;
+    void showRow(int row);
+    void openMenu(int row, QPoint global);
 
     KillStudioViewModel& viewModel_;
     std::vector<AppUsageSummary> apps_;
     std::vector<AnalyticsAppRow> rows_;
     std::vector<QPixmap> icons_;
+    std::string currentKey_; // the app the keyboard is on, by its key
 };
 
 // The breakdown card: the header counting every matching app, then the rows or the empty-state text.

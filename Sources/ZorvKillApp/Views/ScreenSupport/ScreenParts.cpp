@@ -26,7 +26,7 @@ ElidedLabel::ElidedLabel(const std::string& text, const QFont& font, const ZorvC
                          QWidget* parent)
     : QWidget(parent), text_(QString::fromStdString(text)), colour_(colour), mode_(mode) {
     setFont(font);
-    setToolTip(text_);
+    setToolTip(plainToolTip(text_));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

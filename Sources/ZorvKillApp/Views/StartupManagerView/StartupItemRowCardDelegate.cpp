@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
 
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKit/Design/ZorvButtonStyle.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 
 namespace zorv::app {
 
@@ -272,6 +274,9 @@ void StartupItemRowCardDelegate::paint(QPainter* painter, const QStyleOptionView
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(card.opacity);
     sp::card(*painter, geometry.card, 12, card.fill, card.border);
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        screen::paintKeyboardFocus(*painter, geometry.card, 12);
+    }
     paintIcon(*painter, geometry.icon, card.iconPath);
 
     paintTitleLine(*painter, card, geometry.textLeft, geometry.textRight, geometry.titleY);

@@ -1,6 +1,9 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ChipBar.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
@@ -84,24 +87,24 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
     auto* toolbar = new QWidget(this);
     buildToolbar(toolbar);
     column->addWidget(toolbar);
-    auto* chips = new QScrollArea(this);
-    chips->setObjectName("filterChipsBar");
-    chips->setFrameShape(QFrame::NoFrame);
-    chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chips->setWidgetResizable(true);
-    chips->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-    auto* chipRow = new QWidget(chips);
+    auto* chipRow = new QWidget;
     buildChips(chipRow);
-    chips->setWidget(chipRow);
-    chips->setFixedHeight(chipRow->sizeHint().height());
-    column->addWidget(chips);
+    column->addWidget(new screen::ChipBar(chipRow, "filterChipsBar", this));
     column->addWidget(sp::makeDivider(this));
 
     model_ = new RowsModel(this);
     delegate_ = new StartupItemRowCardDelegate([this](int row) { return cardAt(row); }, this);
     list_ = screen::cardList("startupRows", model_, delegate_, this, this);
     list_->setMouseTracking(true);
+    // Enter inspects the property list, Space switches the item, Delete kills its running instance;
+    // each does what the row's own button does.
+    using Hit = StartupItemRowCardGeometry::Hit;
+    screen::CardListKeyActions keys;
+    keys.activate = [this](int row) { runHit(row, Hit::inspect); };
+    keys.toggle = [this](int row) { runHit(row, Hit::toggle); };
+    keys.remove = [this](int row) { runHit(row, Hit::kill); };
+    keys.menu = [this](int row) { return makeRowMenu(row); };
+    keys_ = new screen::CardListKeys(*list_, std::move(keys));
     // The list's padding of 16 is 12 around the list and 4 around each card.
     auto* listPage = new QWidget(this);
     auto* listColumn = new QVBoxLayout(listPage);
@@ -150,17 +153,22 @@ void StartupManagerView::buildToolbar(QWidget* bar) {
     row->addWidget(plate, 1);
 
     add_ = toolbarButton(ZorvPrimaryButtonStyle{}, "addLoginApp", bar);
+    add_->setSymbol("plus.circle.fill");
     connect(add_, &ZorvButton::clicked, this, [this] { viewModel_.promptAddLoginApp(); });
     row->addWidget(add_);
     deepScan_ = toolbarButton(ZorvGlassButtonStyle{false}, "deepStartupScan", bar);
+    deepScan_->setSymbol("lock.shield");
     connect(deepScan_, &ZorvButton::clicked, this, [this] { viewModel_.runDeepBTMStartupScan(); });
     row->addWidget(deepScan_);
     settings_ = toolbarButton(ZorvGlassButtonStyle{false}, "startupSettings", bar);
+    settings_->setSymbol("gear");
     connect(settings_, &ZorvButton::clicked, this, [this] { viewModel_.openLoginItemsSystemSettings(); });
     row->addWidget(settings_);
     rescan_ = toolbarButton(ZorvGlassButtonStyle{false}, "rescanStartup", bar);
-    rescan_->setText(QString::fromUtf8("↻"));
     connect(rescan_, &ZorvButton::clicked, this, [this] { viewModel_.refreshStartupItems(false); });
+    rescan_->setSymbol("arrow.clockwise");
+    // The spinner takes the symbol's place; the button keeps its size.
+    rescan_->setMinimumSize(rescan_->sizeHint());
     rescanSpinner_ = new ZorvSpinner(12, ZorvGlassTokens::textPrimary, rescan_);
     rescanSpinner_->hide();
     row->addWidget(rescan_);
@@ -258,13 +266,13 @@ void StartupManagerView::refresh() {
         search_->setText(sp::qText(inputs.searchQuery));
     }
     clearSearch_->setVisible(display.showsClearButton);
-    add_->setText(sp::qText("+ " + display.addTitle));
+    add_->setText(sp::qText(display.addTitle));
     deepScan_->setText(sp::qText(display.deepScanTitle));
     deepScan_->setToolTip(sp::qText(display.deepScanTooltip));
     deepScan_->setButtonStyle(ZorvGlassButtonStyle{display.deepScanIsActive});
     settings_->setText(sp::qText(display.settingsTitle));
     rescan_->setToolTip(sp::qText(display.rescanTooltip));
-    rescan_->setText(display.rescanShowsSpinner ? QString() : QString::fromUtf8("↻"));
+    rescan_->setSymbol(display.rescanShowsSpinner ? std::string() : std::string("arrow.clockwise"));
     rescanSpinner_->setVisible(display.rescanShowsSpinner);
     rescanSpinner_->move((rescan_->width() - rescanSpinner_->width()) / 2,
                          (rescan_->height() - rescanSpinner_->height()) / 2);
@@ -326,9 +334,9 @@ QMenu* StartupManagerView::makeRowMenu(int row) {
 
 bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            cardPressed(mouse->position().toPoint(), mouse->button());
+        if (buttonPress_.route(
+                *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
+                [this](const QPoint& at, Qt::MouseButton button) { cardPressed(at, button); })) {
             return true;
         }
         if (event->type() == QEvent::ToolTip) {
@@ -339,7 +347,7 @@ bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
             if (tip.empty()) {
                 QToolTip::hideText();
             } else {
-                QToolTip::showText(help->globalPos(), sp::qText(tip), list_->viewport());
+                QToolTip::showText(help->globalPos(), plainToolTip(sp::qText(tip)), list_->viewport());
             }
             return true;
         }
@@ -347,11 +355,30 @@ bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+std::optional<std::string> StartupManagerView::buttonAt(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const StartupItem& item = model_->rowAt(index.row());
+    const std::string row = item.id + "/" + std::to_string(item.runningStartTime);
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    const auto hit = cardGeometry(index.row()).hitAt(position, cardAt(index.row()));
+    if (button != Qt::LeftButton || hit == StartupItemRowCardGeometry::Hit::none) {
+        return std::nullopt;
+    }
+    return std::to_string(static_cast<int>(hit)) + " " + row;
+}
+
 void StartupManagerView::cardPressed(const QPoint& position, Qt::MouseButton button) {
     const QModelIndex index = list_->indexAt(position);
     if (!index.isValid()) {
         return;
     }
+    keys_->setCurrentRow(index.row());
+    list_->setFocus(Qt::MouseFocusReason);
     if (button == Qt::RightButton) {
         screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
         return;

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
 #include "ZorvKillCore/Models/StartupItem.hpp"
 
@@ -27,6 +28,9 @@ namespace zorv::app {
 class KillStudioViewModel;
 class PlistInspectorSheet;
 class StartupCategoryChip;
+namespace screen {
+class CardListKeys;
+}
 
 // The startup tab: autostart entries and systemd units with a search, category chips, a rescan, the
 // opt-in deep scan, the desktop's startup settings and "add an app at login"; a card per item with
@@ -61,6 +65,9 @@ private:
     void refresh();
     void followInspector();
     void cardPressed(const QPoint& position, Qt::MouseButton button);
+    // The drawn button (or the row's menu) under a point, named by the item; none elsewhere.
+    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
+    PaintedButtonPress buttonPress_;
     void runHit(int row, StartupItemRowCardGeometry::Hit hit);
 
     KillStudioViewModel& viewModel_;
@@ -79,6 +86,7 @@ private:
     RowsModel* model_ = nullptr;
     StartupItemRowCardDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
+    screen::CardListKeys* keys_ = nullptr;
     // Cleared by Qt when the sheet goes, also while this view itself is being destroyed.
     QPointer<PlistInspectorSheet> inspector_;
     QTimer progressTicks_; // turns the progress rings of items being switched

@@ -171,8 +171,19 @@ void QuickProcessRow::paintEvent(QPaintEvent*) {
     painter.drawText(kill, Qt::AlignCenter, killTitle());
 }
 
+std::optional<std::string> QuickProcessRow::killButtonAt(QPointF position) const {
+    return killButtonRect().contains(position) ? std::optional<std::string>("kill") : std::nullopt;
+}
+
+void QuickProcessRow::mousePressEvent(QMouseEvent* event) {
+    killPress_.press(event->button() == Qt::LeftButton ? killButtonAt(event->position()) : std::nullopt);
+    QWidget::mousePressEvent(event);
+}
+
 void QuickProcessRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && killButtonRect().contains(event->position()) && onKill) {
+    // Like a push button: a release over the Kill button that was pressed.
+    if (killPress_.release(event->button() == Qt::LeftButton ? killButtonAt(event->position()) : std::nullopt) &&
+        onKill) {
         onKill();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
@@ -55,10 +56,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    std::optional<std::string> killButtonAt(QPointF position) const;
+    PaintedButtonPress killPress_;
     qreal textBlockHeight() const;
 
     ProcessEntry process_;

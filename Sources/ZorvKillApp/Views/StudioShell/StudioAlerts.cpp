@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,7 +67,6 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
         box = new QMessageBox(&window_);
         box->setObjectName(confirmation ? "confirmProcessAction" : "administratorPrivilegesRequired");
         box->setIcon(QMessageBox::Warning);
-        box->setTextFormat(Qt::PlainText); // the process name comes from outside
         box->setWindowModality(Qt::WindowModal);
         auto* cancel = box->addButton(QString(), QMessageBox::RejectRole);
         auto* act = box->addButton(QString(), QMessageBox::DestructiveRole);
@@ -84,9 +84,8 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
         });
         box->open();
     }
-    box->setWindowTitle(qs(texts.title));
-    box->setText(qs(texts.title));
-    box->setInformativeText(qs(texts.message));
+    // The message names the process and its user as they come from outside.
+    setPlainMessageTexts(*box, qs(texts.title), qs(texts.title), qs(texts.message));
     box->findChild<QPushButton*>("cancel")->setText(qs(texts.cancelTitle));
     box->findChild<QPushButton*>("act")->setText(qs(texts.confirmTitle));
     return box;

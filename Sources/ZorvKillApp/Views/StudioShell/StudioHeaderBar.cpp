@@ -10,6 +10,7 @@
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvFeedbackButton.hpp"
+#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
 #include "ZorvKit/UI/ZorvLanguagePicker.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
@@ -18,7 +19,6 @@
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 
 namespace zorv::app {
 
@@ -84,20 +84,13 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
     brand->addWidget(badge);
     layout->addLayout(brand);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    // The chips sit on the window's ground: neither the area nor its holder paints a background.
-    QPalette clear = scroll->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    scroll->setPalette(clear);
-    scroll->viewport()->setPalette(clear);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The chips take the width left between brand and actions; short of room they end their texts
+    // with "…" (and the actions' titles give way before a chip is cut), and when even that is too wide
+    // the row scrolls sideways by wheel and drag.
+    auto* scroll = new ZorvHorizontalScrollArea(this);
+    chipScroll_ = scroll;
+    scroll->setObjectName("studioHeaderChips");
     auto* chipHolder = new QWidget(scroll);
-    chipHolder->setPalette(clear);
     chipHolder->setAutoFillBackground(false);
     chipRow_ = new QHBoxLayout(chipHolder);
     chipRow_->setContentsMargins(0, 2, 0, 2);
@@ -105,6 +98,7 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
     chipRow_->addStretch(1);
     scroll->setWidget(chipHolder);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    scroll->setMinimumWidth(0);
     scroll->setFixedHeight(30);
     layout->addWidget(scroll, 1);
 
@@ -194,14 +188,19 @@ void StudioHeaderBar::rebuildChips() {
         widget->show();
         chipWidgets_.push_back(widget);
     }
+    // Every chip keeps at least its shortened width: the row asks for that much of the header.
+    chipRow_->invalidate();
+    chipScroll_->setMinimumWidth(chipRow_->parentWidget()->minimumSizeHint().width());
 }
 
 QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {
     QWidget* parent = chipRow_->parentWidget();
     if (chip.kind == studioShell::HeaderChipKind::virtualMemory) {
-        return new ZorvVirtualMemoryHeaderPill(
+        auto* pill = new ZorvVirtualMemoryHeaderPill(
             viewModel_.virtualMemorySummary(), viewModel_.language(),
             [] { sendToSibling(ZorvSuiteCommandKind::ramOpenDiskLab, ZorvSuiteApp::zorvRAM); }, parent);
+        pill->setElidable(true);
+        return pill;
     }
     ZorvCapsuleLook look;
     std::function<void()> click;
@@ -231,7 +230,10 @@ QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {
     }
     look.symbol = chip.symbol;
     auto* label = new ZorvCapsuleLabel(qs(chip.text), look, parent);
-    label->setToolTip(qs(chip.tooltip));
+    label->setElidable(true);
+    // A shortened chip still says all of itself when the pointer rests on it.
+    label->setToolTip(qs(chip.tooltip.empty() ? chip.text : chip.tooltip));
+    label->setAccessibleName(qs(chip.text));
     if (click) {
         label->setClickable(true);
         connect(label, &ZorvCapsuleLabel::clicked, this, click);

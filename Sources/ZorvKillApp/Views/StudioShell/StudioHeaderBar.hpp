@@ -41,6 +41,7 @@ private:
     std::vector<studioShell::HeaderChip> chips_;
     std::vector<QWidget*> chipWidgets_;
     QHBoxLayout* chipRow_ = nullptr;
+    QWidget* chipScroll_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     QWidget* version_ = nullptr;
     StudioSymbolButton* target_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
 
 #include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
@@ -23,8 +24,12 @@ constexpr qreal spacing = 10;
 constexpr qreal badgeHorizontalPadding = 6;
 constexpr qreal badgeVerticalPadding = 2;
 
-QFont titleFont(bool selected) {
-    return zorvSystemFont(13, selected ? QFont::DemiBold : QFont::Medium);
+constexpr qreal titleSize = 13;
+// The smallest size a long title (a long language, the narrow sidebar) is set in before it wraps.
+constexpr qreal smallestTitleSize = 10.5;
+
+QFont titleFont(bool selected, qreal size = titleSize) {
+    return zorvSystemFont(size, selected ? QFont::DemiBold : QFont::Medium);
 }
 
 QFont badgeFont() {
@@ -49,7 +54,8 @@ QSizeF badgeSize(const studioShell::SidebarTabItem& item) {
 
 StudioNavButton::StudioNavButton(studioShell::SidebarTabItem item, QWidget* parent)
     : QAbstractButton(parent), item_(std::move(item)) {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every tab and Space selects it; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(QString::fromStdString(item_.title));
 }
@@ -94,6 +100,9 @@ void StudioNavButton::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(bounds, 8, 8);
         painter.fillPath(shape, toQColor(ZorvGlassTokens::surface3));
     }
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, bounds, 8);
+    }
     const qreal middle = bounds.height() / 2;
     qreal x = rowHorizontalPadding;
     paintSymbolGlyph(painter,
@@ -114,13 +123,34 @@ void StudioNavButton::paintEvent(QPaintEvent*) {
         painter.drawText(capsule, Qt::AlignCenter, badgeText(item_));
         right = capsule.left() - spacing;
     }
-    const QFont font = titleFont(item_.selected);
-    painter.setFont(font);
     painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
     const QRectF titleRect(x, 0, std::max<qreal>(0, right - x), bounds.height());
-    const QString title =
-        QFontMetricsF(font).elidedText(QString::fromStdString(item_.title), Qt::ElideRight, titleRect.width());
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+    const FittedNavTitle fitted = fitTitle(item_.title, item_.selected, titleRect.width(), titleRect.height());
+    painter.setFont(titleFont(item_.selected, fitted.pointSize));
+    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | (fitted.lines > 1 ? Qt::TextWordWrap : 0),
+                     QString::fromStdString(fitted.text));
+}
+
+FittedNavTitle StudioNavButton::fitTitle(const std::string& title, bool selected, qreal width, qreal height) {
+    const QString text = QString::fromStdString(title);
+    // The full size when the title fits, else the largest smaller size down to the smallest that fits
+    // on one line; else two lines at the full size, so the title still shows whole.
+    for (qreal size = titleSize; size >= smallestTitleSize; size -= 0.5) {
+        if (QFontMetricsF(titleFont(selected, size)).horizontalAdvance(text) <= width) {
+            return {title, size, 1};
+        }
+    }
+    for (qreal size = titleSize; size >= smallestTitleSize; size -= 0.5) {
+        const QFontMetricsF metrics(titleFont(selected, size));
+        const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap, text);
+        if (wrapped.width() <= width && wrapped.height() <= 2 * metrics.lineSpacing() + 1 &&
+            wrapped.height() <= height) {
+            return {title, size, 2};
+        }
+    }
+    // Not even two lines hold it: the tail gives way to "…".
+    const QFontMetricsF metrics(titleFont(selected, smallestTitleSize));
+    return {metrics.elidedText(text, Qt::ElideRight, width).toStdString(), smallestTitleSize, 1};
 }
 
 } // namespace zorv::app

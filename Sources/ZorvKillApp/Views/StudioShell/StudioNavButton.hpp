@@ -6,6 +6,15 @@
 
 namespace zorv::app {
 
+// A sidebar title as it is set: its text (whole unless even two lines cannot hold it), point size
+// and lines.
+struct FittedNavTitle {
+    std::string text;
+    qreal pointSize = 13;
+    int lines = 1;
+    bool operator==(const FittedNavTitle&) const = default;
+};
+
 // One tab of the studio sidebar: symbol, title and count badge on a rounded row that is filled while
 // the tab is selected. Painted in one piece; a click selects the tab through the sidebar.
 class StudioNavButton final : public QAbstractButton {
@@ -18,6 +27,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // How a title is set in a box of `width` by `height` points: whole at 13 points when it fits, else
+    // in a smaller size down to 10.5, else on two lines when the row is tall enough; only a title too
+    // long for that ends with "…".
+    static FittedNavTitle fitTitle(const std::string& title, bool selected, qreal width, qreal height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,7 +4,6 @@
 #include "ZorvKit/Design/ZorvToastBanner.hpp"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
@@ -56,12 +55,14 @@ QRect StudioToastLayer::restingGeometry() const {
 
 void StudioToastLayer::animate(QWidget& holder, const QPoint& from, const QPoint& to, double fromOpacity,
                                double toOpacity, bool deleteWhenDone) {
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(holder.graphicsEffect());
+    // The banner fades itself: an opacity effect here around the banner's own shadow effect would
+    // nest two effects, and nested effects paint one widget with two painters at once.
+    auto* banner = holder.findChild<ZorvToastBanner*>();
     auto* group = new QParallelAnimationGroup(&holder);
     auto* move = new QPropertyAnimation(&holder, "pos", group);
     move->setStartValue(from);
     move->setEndValue(to);
-    auto* opacity = new QPropertyAnimation(fade, "opacity", group);
+    auto* opacity = new QPropertyAnimation(banner, "fadeOpacity", group);
     opacity->setStartValue(fromOpacity);
     opacity->setEndValue(toOpacity);
     for (auto* animation : {move, opacity}) {
@@ -96,8 +97,8 @@ void StudioToastLayer::sync() {
         return;
     }
     holder_ = new QWidget(this);
-    holder_->setGraphicsEffect(new QGraphicsOpacityEffect(holder_));
     banner_ = new ZorvToastBanner(QString::fromStdString(*message), viewModel_.toastIsError(), holder_);
+    banner_->setFadeOpacity(0);
     const QRect resting = restingGeometry();
     holder_->setGeometry(resting);
     banner_->resize(resting.size());

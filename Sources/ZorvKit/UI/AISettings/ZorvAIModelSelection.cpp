@@ -1,8 +1,8 @@
 #include "ZorvKit/UI/AISettings/ZorvAIModelSelection.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvKit/System/ZorvURL.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 namespace zorv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIModelCatalogDocument.hpp"
-#include "ZorvKit/Cloud/ZorvAIProvider.hpp"
 #include "ZorvKit/UI/AISettings/ZorvUnifiedModelRows.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogDocument.hpp"
+#include "ZorvKitCloud/ZorvAIProvider.hpp"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 #include "ZorvKit/UI/AISettings/ZorvAISettingsPresentation.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvURL.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsUIFormatter.hpp"
+#include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIProvider.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIModelSelection.hpp"
 #include "ZorvKit/UI/AISettings/ZorvUnifiedModelRows.hpp"
+#include "ZorvKitCloud/ZorvAIProvider.hpp"
 
 #include <optional>
 #include <string>

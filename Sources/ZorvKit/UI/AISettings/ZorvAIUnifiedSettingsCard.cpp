@@ -1,7 +1,5 @@
 #include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
 
-#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -21,6 +19,8 @@
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -92,15 +92,10 @@ ZorvAIUnifiedSettingsCard::ZorvAIUnifiedSettingsCard(ZorvAIConfigBinding config,
     section(12, advanced_, 12);
     stack->addStretch(1);
 
-    connect(&ZorvStoreChangeSignal::of(creditsStore_), &ZorvStoreChangeSignal::changed, this, [this] {
-        rebuildAccount();
-        rebuildOwnKey();
-    });
-    connect(&ZorvStoreChangeSignal::of(catalogStore_), &ZorvStoreChangeSignal::changed, this, [this] {
-        rebuildQuickPicks();
-        rebuildAllModels();
-        rebuildAdvanced();
-    });
+    connect(&ZorvStoreChangeSignal::of(creditsStore_), &ZorvStoreChangeSignal::changed, this,
+            &ZorvAIUnifiedSettingsCard::creditsChanged);
+    connect(&ZorvStoreChangeSignal::of(catalogStore_), &ZorvStoreChangeSignal::changed, this,
+            &ZorvAIUnifiedSettingsCard::catalogChanged);
     connect(&uiState_, &ZorvLanguageAwareUIState::changed, this, [this] {
         // Blocks take their language when made: a new language makes them again.
         budgetEditor_ = nullptr;
@@ -140,6 +135,35 @@ void ZorvAIUnifiedSettingsCard::showEvent(QShowEvent* event) {
             store->refresh(false, true);
         }
     });
+}
+
+std::string ZorvAIUnifiedSettingsCard::accountFingerprint() const {
+    return ZorvCreditsAccountInputs::of(*creditsStore_).fingerprint() + (uiState_.showBudgetEditor ? "+" : "-");
+}
+
+void ZorvAIUnifiedSettingsCard::creditsChanged() {
+    if (accountFingerprint() != accountShown_) {
+        rebuildAccount();
+    }
+    // Of the credits account the own-key section shows only whether it is signed in, and only for the
+    // credits provider.
+    if (config_.get().provider == ZorvAIProvider::vantorelCredits &&
+        creditsStore_->isSignedIn() != ownKeyShowsSignedIn_) {
+        rebuildOwnKey();
+    }
+}
+
+void ZorvAIUnifiedSettingsCard::catalogChanged() {
+    rebuildQuickPicks();
+    const auto rows = allRows();
+    if (ZorvAISettingsPresentation::allModelsTitle(rows.size(), language()) != rowsShown_) {
+        rebuildAllModels();
+    } else {
+        rebuildModelRows();
+    }
+    if (advancedFingerprint() != advancedShown_) {
+        rebuildAdvanced();
+    }
 }
 
 void ZorvAIUnifiedSettingsCard::rebuildAll() {
@@ -186,6 +210,7 @@ void ZorvAIUnifiedSettingsCard::applyModelSelection(const ZorvUnifiedModelRowIte
 
 void ZorvAIUnifiedSettingsCard::selectProvider(ZorvAIProvider provider) {
     uiState_.apiKeyFeedback.reset();
+    uiState_.apiKeyFeedbackIsError = false;
     uiState_.selectedCategory =
         ZorvAISettingsPresentation::categoryAfterChoosing(provider, catalogStore_->discoveredLocalModels().size());
     writeConfig({provider, defaultEndpoint(provider), defaultModel(provider)});
@@ -193,15 +218,16 @@ void ZorvAIUnifiedSettingsCard::selectProvider(ZorvAIProvider provider) {
 }
 
 void ZorvAIUnifiedSettingsCard::saveAPIKey() {
-    const auto key = uiState_.takeKeyToSave(language());
+    const auto key = uiState_.keyToSave();
     if (!key) {
         return;
     }
     const std::string host = ZorvAIModelSelection::endpointHost(config_.get().endpointURL);
-    if (keys_.onSaveAPIKey) {
-        keys_.onSaveAPIKey(*key, host);
+    const bool stored = !keys_.onSaveAPIKey || keys_.onSaveAPIKey(*key, host) == ZorvAPIKeySaveResult::saved;
+    uiState_.keySaveFinished(stored, language());
+    if (stored) {
+        keys_.savedAPIKeyHost = host;
     }
-    keys_.savedAPIKeyHost = host;
     rebuildOwnKey();
 }
 
@@ -218,18 +244,17 @@ void ZorvAIUnifiedSettingsCard::setAPIKeyInput(const QString& text) {
 }
 
 void ZorvAIUnifiedSettingsCard::setSearchQuery(const QString& text) {
-    const bool hadText = !uiState_.searchQuery.empty();
     uiState_.searchQuery = text.toStdString();
-    if (hadText != !uiState_.searchQuery.empty()) {
-        rebuildAllModels(); // the clear button comes or goes
-    } else {
-        rebuildModelRows();
+    if (searchClear_ != nullptr) {
+        searchClear_->setVisible(!uiState_.searchQuery.empty());
     }
+    filterModelRows();
 }
 
 void ZorvAIUnifiedSettingsCard::selectCategory(ZorvAIModelFilterCategory category) {
     uiState_.selectedCategory = category;
-    rebuildAllModels();
+    rebuildCategoryChips();
+    filterModelRows();
 }
 
 void ZorvAIUnifiedSettingsCard::toggleBudgetEditor() {
@@ -304,7 +329,9 @@ QWidget* ZorvAIUnifiedSettingsCard::disclosureCard(QVBoxLayout*& content, const 
 // ---- Section 1: the credits account.
 
 void ZorvAIUnifiedSettingsCard::rebuildAccount() {
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{account_->parentWidget()};
+    accountShown_ = accountFingerprint();
     const ZorvLanguage lang = language();
     const auto inputs = ZorvCreditsAccountInputs::of(*creditsStore_);
     const bool showsAccount = inputs.showsAccount();

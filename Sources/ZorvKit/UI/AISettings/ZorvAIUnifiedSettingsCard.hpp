@@ -1,18 +1,20 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIProvider.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsUIState.hpp"
 #include "ZorvKit/UI/AISettings/ZorvUnifiedModelRows.hpp"
+#include "ZorvKitCloud/ZorvAIProvider.hpp"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+class QLayout;
 class QVBoxLayout;
 
 namespace zorv {
@@ -26,13 +28,43 @@ struct ZorvAIConfigBinding {
     std::function<void(const ZorvAIConfig&)> set;
 };
 
+// What the host did with the key it was handed.
+enum class ZorvAPIKeySaveResult { saved, failed };
+
+// The host's save of the own key: any callable taking the key and the host it is for, returning
+// nothing or a ZorvAPIKeySaveResult. A save that returns nothing reports no failure, so the key counts
+// as saved; one that returns a result has "API key saved." shown only for `saved`.
+class ZorvAPIKeySaver {
+public:
+    ZorvAPIKeySaver() = default;
+    ZorvAPIKeySaver(std::nullptr_t) {}
+    template <class Save>
+    requires(!std::is_same_v<std::decay_t<Save>, ZorvAPIKeySaver> &&
+             std::is_invocable_v<Save&, const std::string&, const std::string&>) ZorvAPIKeySaver(Save save) {
+        if constexpr (std::is_void_v<std::invoke_result_t<Save&, const std::string&, const std::string&>>) {
+            save_ = [save = std::move(save)](const std::string& key, const std::string& host) mutable {
+                save(key, host);
+                return ZorvAPIKeySaveResult::saved;
+            };
+        } else {
+            save_ = std::move(save);
+        }
+    }
+
+    explicit operator bool() const { return static_cast<bool>(save_); }
+    ZorvAPIKeySaveResult operator()(const std::string& key, const std::string& host) const { return save_(key, host); }
+
+private:
+    std::function<ZorvAPIKeySaveResult(const std::string&, const std::string&)> save_;
+};
+
 // How the host keeps the user's own API key. The key is bound to the host it was saved for: Save hands
 // over the key together with the host of the configured endpoint, and the host sends it there only.
 struct ZorvAIKeyHandling {
     bool hasSavedAPIKey = false;
     // The host the saved key is bound to; none when the host does not say.
     std::optional<std::string> savedAPIKeyHost;
-    std::function<void(const std::string& key, const std::string& host)> onSaveAPIKey;
+    ZorvAPIKeySaver onSaveAPIKey;
     std::function<void()> onClearAPIKey;                         // none: no Clear button
     std::function<void(const std::string& host)> onRebindAPIKey; // the user agreed to use the key there
     // Asked before a chosen model would point the saved key at another host; true goes ahead.
@@ -83,7 +115,15 @@ private:
     void rebuildAccount();
     void rebuildQuickPicks();
     void rebuildAllModels();
+    void rebuildCategoryChips();
+    // Builds a row for every model; filtering then only shows and hides them.
     void rebuildModelRows();
+    void filterModelRows();
+    // On store changes: redraws only the sections whose content changed.
+    void creditsChanged();
+    void catalogChanged();
+    std::string accountFingerprint() const;
+    std::string advancedFingerprint() const;
     void rebuildOwnKey();
     void rebuildAdvanced();
     void configChanged();
@@ -109,6 +149,17 @@ private:
     QVBoxLayout* quickPicks_ = nullptr;
     QVBoxLayout* allModels_ = nullptr;
     QVBoxLayout* modelRows_ = nullptr;
+    QLayout* categoryChips_ = nullptr;
+    QWidget* searchClear_ = nullptr;
+    // Every row of the all-models list as built, with the model it shows; the filter hides the others.
+    std::vector<std::pair<ZorvUnifiedModelRowItem, QWidget*>> builtRows_;
+    QWidget* rowsScroll_ = nullptr;
+    QWidget* rowsEmpty_ = nullptr;
+    // What the store-fed sections showed when last drawn.
+    std::string accountShown_;
+    std::string advancedShown_;
+    std::string rowsShown_;
+    bool ownKeyShowsSignedIn_ = false;
     QVBoxLayout* ownKey_ = nullptr;
     QVBoxLayout* advanced_ = nullptr;
     // The warnings under the manual endpoint and model fields, redrawn as they are typed into.

@@ -1,6 +1,4 @@
 // The card's sections 2 to 5: quick picks, all models, own key and provider, advanced settings.
-#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -13,9 +11,10 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
-#include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -167,14 +166,21 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
 }
 
 void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{allModels_->parentWidget()};
     clearLayout(allModels_);
     modelRows_ = nullptr;
+    categoryChips_ = nullptr;
+    searchClear_ = nullptr;
+    builtRows_.clear();
+    rowsScroll_ = nullptr;
+    rowsEmpty_ = nullptr;
     const ZorvLanguage lang = language();
     const auto rows = allRows();
+    rowsShown_ = ZorvAISettingsPresentation::allModelsTitle(rows.size(), lang);
     QVBoxLayout* content = nullptr;
-    allModels_->addWidget(disclosureCard(content, ZorvAISettingsPresentation::allModelsTitle(rows.size(), lang),
-                                         uiState_.showAllModels, &ZorvAIUnifiedSettingsCard::toggleAllModels));
+    allModels_->addWidget(
+        disclosureCard(content, rowsShown_, uiState_.showAllModels, &ZorvAIUnifiedSettingsCard::toggleAllModels));
     if (content == nullptr) {
         return;
     }
@@ -184,6 +190,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     searchRow->setSpacing(6);
     searchRow->addWidget(new ZorvSymbolView("magnifyingglass", 12, ZorvGlassTokens::textMuted));
     auto* field = new QLineEdit(QString::fromStdString(uiState_.searchQuery));
+    field->setObjectName("modelSearch");
     field->setPlaceholderText(QString::fromStdString(
         t("Search models (ChatGPT, Claude, Gemini, free…)", "Model ara (ChatGPT, Claude, Gemini, ücretsiz…)")));
     field->setFrame(false);
@@ -194,23 +201,42 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     palette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
     palette.setColor(QPalette::PlaceholderText, toQColor(ZorvGlassTokens::textMuted));
     field->setPalette(palette);
-    connect(field, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-        setSearchQuery(text);
-        field->setFocus();
-    });
+    connect(field, &QLineEdit::textEdited, this, &ZorvAIUnifiedSettingsCard::setSearchQuery);
     searchRow->addWidget(field, 1);
-    if (!uiState_.searchQuery.empty()) {
-        auto* clear = new ZorvPlainRowButton;
-        auto* clearLayout = new QHBoxLayout(clear);
-        clearLayout->setContentsMargins(0, 0, 0, 0);
-        clearLayout->addWidget(new ZorvSymbolView("xmark.circle.fill", 12, ZorvGlassTokens::textMuted));
-        connect(clear, &QAbstractButton::clicked, this, [this] { setSearchQuery({}); });
-        searchRow->addWidget(clear);
-    }
+    auto* clear = new ZorvPlainRowButton;
+    auto* clearLayout = new QHBoxLayout(clear);
+    clearLayout->setContentsMargins(0, 0, 0, 0);
+    clearLayout->addWidget(new ZorvSymbolView("xmark.circle.fill", 12, ZorvGlassTokens::textMuted));
+    connect(clear, &QAbstractButton::clicked, this, [this, field] {
+        field->clear();
+        setSearchQuery({});
+    });
+    searchRow->addWidget(clear);
+    // Shown while there is a query (spaces count).
+    clear->setVisible(!uiState_.searchQuery.empty());
+    searchClear_ = clear;
     content->addWidget(search);
 
     auto* chips = new QWidget;
-    auto* flow = new ZorvFlowLayout(6, 6, chips);
+    categoryChips_ = new ZorvFlowLayout(6, 6, chips);
+    rebuildCategoryChips();
+    content->addWidget(chips);
+
+    auto* list = new QWidget;
+    modelRows_ = new QVBoxLayout(list);
+    modelRows_->setContentsMargins(0, 0, 0, 0);
+    modelRows_->setSpacing(6);
+    content->addWidget(list);
+    rebuildModelRows();
+}
+
+void ZorvAIUnifiedSettingsCard::rebuildCategoryChips() {
+    if (categoryChips_ == nullptr) {
+        return;
+    }
+    const ShowAddedOnExit showAdded{categoryChips_->parentWidget()};
+    clearLayout(categoryChips_);
+    const ZorvLanguage lang = language();
     for (auto category : ZorvAIModelFilterCategories::allCases) {
         const bool selected = category == uiState_.selectedCategory;
         ZorvCapsuleLook look;
@@ -225,19 +251,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
         auto* label = new ZorvCapsuleLabel(QString::fromStdString(title(category, lang)), look);
         label->setClickable(true);
         connect(label, &ZorvCapsuleLabel::clicked, this, [this, category] { selectCategory(category); });
-        flow->addWidget(label);
-    }
-    content->addWidget(chips);
-
-    auto* list = new QWidget;
-    modelRows_ = new QVBoxLayout(list);
-    modelRows_->setContentsMargins(0, 0, 0, 0);
-    modelRows_->setSpacing(6);
-    content->addWidget(list);
-    rebuildModelRows();
-    if (!uiState_.searchQuery.empty()) {
-        field->setFocus();
-        field->setCursorPosition(field->text().size());
+        categoryChips_->addWidget(label);
     }
 }
 
@@ -247,19 +261,12 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
         return;
     }
     clearLayout(modelRows_);
-    std::vector<ZorvUnifiedModelRowItem> filtered;
-    for (const auto& row : allRows()) {
-        if (row.matches(uiState_.selectedCategory, uiState_.searchQuery)) {
-            filtered.push_back(row);
-        }
-    }
-    if (filtered.empty()) {
-        QLabel* empty = makePlainLabel(t("No models match this filter.", "Bu filtreyle eşleşen model bulunamadı."),
-                                       zorvSystemFont(11.5), ZorvGlassTokens::textMuted);
-        empty->setContentsMargins(0, 12, 0, 12);
-        modelRows_->addWidget(empty);
-        return;
-    }
+    builtRows_.clear();
+    QLabel* empty = makePlainLabel(t("No models match this filter.", "Bu filtreyle eşleşen model bulunamadı."),
+                                   zorvSystemFont(11.5), ZorvGlassTokens::textMuted);
+    empty->setContentsMargins(0, 12, 0, 12);
+    modelRows_->addWidget(empty);
+    rowsEmpty_ = empty;
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -270,8 +277,10 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     auto* rowsLayout = new QVBoxLayout(inner);
     rowsLayout->setContentsMargins(0, 2, 0, 2);
     rowsLayout->setSpacing(6);
-    for (const auto& row : filtered) {
-        rowsLayout->addWidget(modelRow(row));
+    for (const auto& row : allRows()) {
+        QWidget* widget = modelRow(row);
+        rowsLayout->addWidget(widget);
+        builtRows_.emplace_back(row, widget);
     }
     rowsLayout->addStretch(1);
     scroll->setWidget(inner);
@@ -280,12 +289,30 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     scroll->setMinimumHeight(160);
     scroll->setMaximumHeight(260);
     modelRows_->addWidget(scroll);
+    rowsScroll_ = scroll;
+    filterModelRows();
+}
+
+void ZorvAIUnifiedSettingsCard::filterModelRows() {
+    if (rowsScroll_ == nullptr) {
+        return;
+    }
+    bool any = false;
+    for (const auto& [row, widget] : builtRows_) {
+        const bool shown = row.matches(uiState_.selectedCategory, uiState_.searchQuery);
+        widget->setVisible(shown);
+        any = any || shown;
+    }
+    rowsScroll_->setVisible(any);
+    rowsEmpty_->setVisible(!any);
 }
 
 // ---- Section 4: own key and provider.
 
 void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{ownKey_->parentWidget()};
+    ownKeyShowsSignedIn_ = creditsStore_->isSignedIn();
     clearLayout(ownKey_);
     const ZorvLanguage lang = language();
     const auto config = config_.get();
@@ -363,6 +390,7 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(8);
         auto* field = new QLineEdit(QString::fromStdString(uiState_.apiKeyInput));
+        field->setObjectName("apiKey");
         field->setEchoMode(QLineEdit::Password);
         field->setPlaceholderText(
             QString::fromStdString(ZorvAISettingsPresentation::keyPlaceholder(keys_.hasSavedAPIKey, lang)));
@@ -383,7 +411,9 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
         }
         content->addLayout(entry);
         if (uiState_.apiKeyFeedback) {
-            content->addWidget(makePlainLabel(*uiState_.apiKeyFeedback, zorvSystemFont(11), ZorvGlassTokens::success));
+            content->addWidget(
+                makePlainLabel(*uiState_.apiKeyFeedback, zorvSystemFont(11),
+                               uiState_.apiKeyFeedbackIsError ? ZorvGlassTokens::danger : ZorvGlassTokens::success));
         }
     } else if (config.provider == ZorvAIProvider::vantorelCredits) {
         const bool signedIn = creditsStore_->isSignedIn();
@@ -400,8 +430,16 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
 
 // ---- Section 5: advanced settings.
 
+std::string ZorvAIUnifiedSettingsCard::advancedFingerprint() const {
+    return catalogStore_->document().catalogVersion + "|" + std::to_string(allRows().size()) + "|" +
+           std::to_string(catalogStore_->discoveredLocalModels().size()) + "|" +
+           (catalogStore_->isSyncing() ? "syncing" : "idle");
+}
+
 void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{advanced_->parentWidget()};
+    advancedShown_ = advancedFingerprint();
     endpointNotes_ = nullptr;
     clearLayout(advanced_);
     const ZorvLanguage lang = language();
@@ -422,12 +460,11 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
                                                   catalogStore_->discoveredLocalModels().size(), lang),
         zorvSystemFont(11), ZorvGlassTokens::textSecondary));
     sync->addStretch(1);
-    if (catalogStore_->isSyncing()) {
-        sync->addWidget(new ZorvSpinner(10, ZorvGlassTokens::textSecondary));
-    }
     auto* update = new ZorvButton(QString::fromStdString(t("Update Model List", "Model Listesini Güncelle")),
                                   ZorvGlassButtonStyle{false});
-    if (!catalogStore_->isSyncing()) {
+    if (catalogStore_->isSyncing()) {
+        update->setBusy(true);
+    } else {
         update->setSymbol("arrow.triangle.2.circlepath");
     }
     update->setEnabled(!catalogStore_->isSyncing());
@@ -445,14 +482,15 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
     const int captionWidth =
         std::max({72, captionMetrics.horizontalAdvance(QString::fromStdString(t("Endpoint", "Uç Nokta"))) + 2,
                   captionMetrics.horizontalAdvance(QString::fromStdString(t("Model ID", "Model Kimliği"))) + 2});
-    auto fieldRow = [&](const std::string& label, const std::string& value, const std::string& placeholder,
-                        void (ZorvAIUnifiedSettingsCard::*set)(const QString&)) {
+    auto fieldRow = [&](const char* name, const std::string& label, const std::string& value,
+                        const std::string& placeholder, void (ZorvAIUnifiedSettingsCard::*set)(const QString&)) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         QLabel* caption = makePlainLabel(label, zorvSystemFont(11.5, QFont::Medium), ZorvGlassTokens::textSecondary);
         caption->setFixedWidth(captionWidth);
         row->addWidget(caption);
         auto* field = new QLineEdit(QString::fromStdString(value));
+        field->setObjectName(name);
         field->setPlaceholderText(QString::fromStdString(placeholder));
         zorvGlassInputField(*field, 8, 9, 6);
         field->setFont(zorvMonospacedFont(12));
@@ -460,9 +498,9 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
         row->addWidget(field, 1);
         manual->addLayout(row);
     };
-    fieldRow(t("Endpoint", "Uç Nokta"), config.endpointURL, defaultEndpoint(config.provider),
+    fieldRow("endpoint", t("Endpoint", "Uç Nokta"), config.endpointURL, defaultEndpoint(config.provider),
              &ZorvAIUnifiedSettingsCard::setEndpointText);
-    fieldRow(t("Model ID", "Model Kimliği"), config.model, defaultModel(config.provider),
+    fieldRow("modelId", t("Model ID", "Model Kimliği"), config.model, defaultModel(config.provider),
              &ZorvAIUnifiedSettingsCard::setModelText);
     endpointNotes_ = new QVBoxLayout;
     endpointNotes_->setContentsMargins(0, 0, 0, 0);

@@ -20,14 +20,18 @@ public:
     ZorvAIModelFilterCategory selectedCategory = ZorvAIModelFilterCategory::all;
     std::string apiKeyInput;
     std::optional<std::string> apiKeyFeedback;
+    // The feedback tells of a failure (shown in the danger colour rather than the success one).
+    bool apiKeyFeedbackIsError = false;
     bool showBudgetEditor = false;
     bool showAllModels = false;
     bool showOwnKeySection = false;
     bool showAdvancedSettings = false;
 
     // Save: the trimmed key to hand to the host, or none for a blank field (then nothing changes).
-    // A key handed on empties the field and sets the saved feedback.
-    std::optional<std::string> takeKeyToSave(ZorvLanguage language);
+    std::optional<std::string> keyToSave() const;
+    // After the host took the key: stored, the field empties and the saved feedback shows; not
+    // stored, the typed key stays for another try and the feedback says so.
+    void keySaveFinished(bool stored, ZorvLanguage language);
     // Clear: empties the field and sets the removed feedback.
     void keyCleared(ZorvLanguage language);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIDiscoveredLocalModel.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelCatalogDocument.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKitCloud/ZorvAIDiscoveredLocalModel.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogDocument.hpp"
 
 #include <array>
 #include <cstdint>

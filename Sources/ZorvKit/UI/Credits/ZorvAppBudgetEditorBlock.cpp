@@ -1,6 +1,5 @@
 #include "ZorvKit/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
@@ -9,7 +8,7 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
 #include "ZorvKit/UI/Credits/ZorvStoreChangeSignal.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
-#include "ZorvKit/UI/ZorvSpinner.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -35,8 +34,19 @@ ZorvAppBudgetEditorBlock::ZorvAppBudgetEditorBlock(std::shared_ptr<ZorvCreditsAc
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
     connect(&ZorvStoreChangeSignal::of(store_), &ZorvStoreChangeSignal::changed, this,
-            &ZorvAppBudgetEditorBlock::rebuild);
+            &ZorvAppBudgetEditorBlock::storeChanged);
     rebuild();
+}
+
+std::string ZorvAppBudgetEditorBlock::storeFingerprint() const {
+    return std::string(store_->isSavingBudget() ? "saving" : "idle") +
+           (ZorvBudgetEditorUIState::showsClear(store_->currentAppBudget()) ? "/clear" : "");
+}
+
+void ZorvAppBudgetEditorBlock::storeChanged() {
+    if (storeFingerprint() != shownFingerprint_) {
+        rebuild();
+    }
 }
 
 void ZorvAppBudgetEditorBlock::toggle() {
@@ -80,7 +90,9 @@ void ZorvAppBudgetEditorBlock::clearCaps() {
 }
 
 void ZorvAppBudgetEditorBlock::rebuild() {
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{this};
+    shownFingerprint_ = storeFingerprint();
     clearLayout(column_);
     auto t = [this](std::string_view en, std::string_view tr) {
         return ZorvCreditsViewCommon::text(en, tr, language_);
@@ -102,20 +114,22 @@ void ZorvAppBudgetEditorBlock::rebuild() {
     body->setSpacing(8);
     auto* fields = new QHBoxLayout;
     fields->setSpacing(8);
-    auto field = [&](const std::string& caption, const std::string& text,
+    auto field = [&](const char* name, const std::string& caption, const std::string& text,
                      void (ZorvAppBudgetEditorBlock::*set)(const QString&)) {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(3);
         stack->addWidget(makePlainLabel(caption, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textSecondary));
         auto* edit = new QLineEdit(QString::fromStdString(text));
+        edit->setObjectName(name);
         edit->setPlaceholderText(QString::fromStdString(t("Unlimited", "Limitsiz")));
         zorvGlassInputField(*edit, 8, 8, 5);
         connect(edit, &QLineEdit::textEdited, this, set);
         stack->addWidget(edit);
         fields->addLayout(stack, 1);
     };
-    field(t("Daily Cap (cr)", "Günlük Limit (kr)"), state_.dailyLimitText, &ZorvAppBudgetEditorBlock::setDailyText);
-    field(t("Monthly Cap (cr)", "Aylık Limit (kr)"), state_.monthlyLimitText,
+    field("dailyCap", t("Daily Cap (cr)", "Günlük Limit (kr)"), state_.dailyLimitText,
+          &ZorvAppBudgetEditorBlock::setDailyText);
+    field("monthlyCap", t("Monthly Cap (cr)", "Aylık Limit (kr)"), state_.monthlyLimitText,
           &ZorvAppBudgetEditorBlock::setMonthlyText);
     body->addLayout(fields);
     if (state_.validationError) {
@@ -126,10 +140,8 @@ void ZorvAppBudgetEditorBlock::rebuild() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const bool saving = store_->isSavingBudget();
-    if (saving) {
-        buttons->addWidget(new ZorvSpinner(10, ZorvGlassTokens::textPrimary));
-    }
     auto* save = new ZorvButton(QString::fromStdString(t("Save Caps", "Limitleri Kaydet")), ZorvPrimaryButtonStyle{});
+    save->setBusy(saving);
     save->setEnabled(!saving);
     connect(save, &QAbstractButton::clicked, this, &ZorvAppBudgetEditorBlock::saveCaps);
     buttons->addWidget(save);

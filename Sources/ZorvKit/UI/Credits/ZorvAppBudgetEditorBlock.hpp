@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 class QVBoxLayout;
 class QLineEdit;
@@ -32,11 +33,15 @@ public:
 
 private:
     void rebuild();
+    // On a store change: redraws only when what the block shows of the store changed.
+    void storeChanged();
+    std::string storeFingerprint() const;
 
     std::shared_ptr<ZorvCreditsAccountStore> store_;
     ZorvLanguage language_;
     ZorvBudgetEditorUIState state_;
     QVBoxLayout* column_ = nullptr;
+    std::string shownFingerprint_;
 };
 
 } // namespace zorv

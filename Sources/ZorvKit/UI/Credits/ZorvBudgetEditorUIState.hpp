@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvCreditsRecords.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKitCloud/ZorvCreditsRecords.hpp"
 
 #include <optional>
 #include <string>

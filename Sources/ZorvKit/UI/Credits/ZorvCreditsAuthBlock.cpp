@@ -1,6 +1,5 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsAuthBlock.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -11,6 +10,7 @@
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -40,8 +40,26 @@ ZorvCreditsAuthBlock::ZorvCreditsAuthBlock(std::shared_ptr<ZorvCreditsAccountSto
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
-    connect(&ZorvStoreChangeSignal::of(store_), &ZorvStoreChangeSignal::changed, this, &ZorvCreditsAuthBlock::rebuild);
+    connect(&ZorvStoreChangeSignal::of(store_), &ZorvStoreChangeSignal::changed, this,
+            &ZorvCreditsAuthBlock::storeChanged);
     rebuild();
+}
+
+std::string ZorvCreditsAuthBlock::storeFingerprint() const {
+    nlohmann::json shown = {{"signedIn", store_->isSignedIn()}, {"signingIn", store_->isSigningIn()}};
+    if (const auto& device = store_->pendingDeviceSignIn()) {
+        shown["device"] = *device;
+    }
+    if (const auto& connect = store_->pendingConnectURL()) {
+        shown["connect"] = connect->string();
+    }
+    return shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void ZorvCreditsAuthBlock::storeChanged() {
+    if (storeFingerprint() != shownFingerprint_) {
+        rebuild();
+    }
 }
 
 ZorvCreditsAuthModel ZorvCreditsAuthBlock::model() const {
@@ -96,7 +114,9 @@ void ZorvCreditsAuthBlock::copyDeviceCode() {
 }
 
 void ZorvCreditsAuthBlock::rebuild() {
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{this};
+    shownFingerprint_ = storeFingerprint();
     clearLayout(column_);
     saveButton_ = nullptr;
     const ZorvCreditsAuthModel m = model();
@@ -114,11 +134,10 @@ void ZorvCreditsAuthBlock::rebuild() {
     }
     auto* browserRow = new QHBoxLayout;
     browserRow->setSpacing(6);
-    if (m.browserShowsSpinner) {
-        browserRow->addWidget(new ZorvSpinner(10, ZorvGlassTokens::textSecondary));
-    }
     auto* browser = new ZorvButton(QString::fromStdString(m.browserTitle), ZorvPrimaryButtonStyle{});
-    if (!m.browserShowsSpinner) {
+    if (m.browserShowsSpinner) {
+        browser->setBusy(true);
+    } else {
         browser->setSymbol("safari");
     }
     browser->setEnabled(m.browserEnabled);
@@ -190,6 +209,7 @@ void ZorvCreditsAuthBlock::rebuild() {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         auto* field = new QLineEdit(QString::fromStdString(state_.manualTokenInput));
+        field->setObjectName("connectionCode");
         field->setEchoMode(QLineEdit::Password);
         field->setPlaceholderText(QString::fromStdString(m.manualTokenPlaceholder));
         zorvGlassInputField(*field, 8, 8, 6);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QVBoxLayout;
 
@@ -42,6 +43,9 @@ public:
 
 private:
     void rebuild();
+    // On a store change: redraws only when what the block shows of the store changed.
+    void storeChanged();
+    std::string storeFingerprint() const;
 
     std::shared_ptr<ZorvCreditsAccountStore> store_;
     ZorvColor accentColor_;
@@ -51,6 +55,7 @@ private:
     OpenURL openURL_;
     QVBoxLayout* column_ = nullptr;
     QWidget* saveButton_ = nullptr;
+    std::string shownFingerprint_;
 };
 
 } // namespace zorv

@@ -40,7 +40,9 @@ ZorvCreditsAuthModel ZorvCreditsAuthModel::make(const ZorvCreditsAuthInputs& sto
                             ? t("Waiting for device approval in browser…", "Tarayıcıda cihaz onayı bekleniyor…")
                             : t("Complete sign-in in your browser…", "Tarayıcıda oturum açmayı tamamlayın…");
     if (!devicePending) {
-        model.openBrowserURL = store.pendingConnectURL;
+        if (store.pendingConnectURL && store.pendingConnectURL->isPrivateTransport()) {
+            model.openBrowserURL = store.pendingConnectURL;
+        }
     }
     model.openBrowserTitle = t("Open Browser ↗", "Tarayıcıda Aç ↗");
     model.cancelTitle = t("Cancel", "İptal");
@@ -48,10 +50,7 @@ ZorvCreditsAuthModel ZorvCreditsAuthModel::make(const ZorvCreditsAuthInputs& sto
     if (devicePending) {
         const auto& device = *store.pendingDeviceSignIn;
         model.deviceUserCode = device.userCode;
-        model.deviceOpenURL = ZorvURL::parse(device.verificationURIComplete);
-        if (!model.deviceOpenURL) {
-            model.deviceOpenURL = ZorvURL::parse(device.verificationURI);
-        }
+        model.deviceOpenURL = device.verificationPage();
     }
     model.copyTitle = state.copiedCode ? t("Copied", "Kopyalandı") : t("Copy", "Kopyala");
     model.deviceOpenTitle = t("Open ↗", "Aç ↗");

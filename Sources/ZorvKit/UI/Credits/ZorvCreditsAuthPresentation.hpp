@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvCreditsRecords.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvURL.hpp"
+#include "ZorvKitCloud/ZorvCreditsRecords.hpp"
 
 #include <optional>
 #include <string>

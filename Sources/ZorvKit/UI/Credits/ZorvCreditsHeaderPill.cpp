@@ -1,6 +1,5 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsHeaderPill.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -9,6 +8,7 @@
 #include "ZorvKit/UI/Credits/ZorvStoreChangeSignal.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsPillPresentation.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsViewCommon.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 namespace zorv {
 
@@ -16,6 +16,19 @@ std::optional<std::string> ZorvCreditsAccountInputs::bannerText() const {
         return lastError;
     }
     return std::nullopt;
+}
+
+std::string ZorvCreditsAccountInputs::fingerprint() const {
+    nlohmann::json all = {{"signedIn", isSignedIn},          {"refreshing", isRefreshing},
+                          {"error", lastError.value_or("")}, {"health", static_cast<int>(health)},
+                          {"app", currentAppName},           {"warnings", budgetWarnings}};
+    if (profile) {
+        all["profile"] = *profile;
+    }
+    if (currentAppBudget) {
+        all["budget"] = *currentAppBudget;
+    }
+    return all.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string ZorvCreditsPillModel::invitation(ZorvLanguage language) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvCreditsRecords.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKitCloud/ZorvCreditsRecords.hpp"
 
 #include <optional>
 #include <string>
@@ -29,6 +29,9 @@ struct ZorvCreditsAccountInputs {
     bool showsAccount() const { return isSignedIn && profile.has_value(); }
     // Present and not empty.
     std::optional<std::string> bannerText() const;
+    // Everything above in one text: equal fingerprints show the same account, so a view redraws only
+    // when its fingerprint changed.
+    std::string fingerprint() const;
 };
 
 // The header pill: health dot, balance or "Credits", an attention triangle, and its help text.

@@ -1,9 +1,9 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsViewCommon.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAddresses.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsUIFormatter.hpp"
+#include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
 #include <algorithm>
 #include <cmath>

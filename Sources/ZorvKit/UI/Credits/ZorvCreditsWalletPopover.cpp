@@ -1,6 +1,5 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsWalletPopover.hpp"
 
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -16,6 +15,7 @@
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <QBoxLayout>
 #include <QLabel>

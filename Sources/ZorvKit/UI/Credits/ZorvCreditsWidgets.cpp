@@ -7,9 +7,11 @@
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -208,6 +210,52 @@ QWidget* makeErrorBanner(const std::string& text, qreal fontSize, qreal padding,
     row->addWidget(symbol, 0, Qt::AlignTop);
     row->addWidget(makeWrappingLabel(text, zorvSystemFont(fontSize), ZorvGlassTokens::textPrimary), 1);
     return banner;
+}
+
+ZorvFieldFocusKeeper::ZorvFieldFocusKeeper(QWidget* container) : container_(container) {
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (field == nullptr || field->objectName().isEmpty() || !container->isAncestorOf(field)) {
+        return;
+    }
+    focused_ = field;
+    name_ = field->objectName();
+    cursor_ = field->cursorPosition();
+    if (field->hasSelectedText()) {
+        selectionStart_ = field->selectionStart();
+        selectionLength_ = static_cast<int>(field->selectedText().size());
+    }
+}
+
+ZorvFieldFocusKeeper::~ZorvFieldFocusKeeper() {
+    if (name_.isEmpty()) {
+        return;
+    }
+    // A field the redraw made anew, else the same field when the redraw only moved it.
+    QLineEdit* target = nullptr;
+    for (auto* field : container_->findChildren<QLineEdit*>(name_)) {
+        if (field != focused_ && field->isVisibleTo(container_)) {
+            target = field;
+            break;
+        }
+    }
+    if (target == nullptr && focused_ && focused_->isVisibleTo(container_)) {
+        target = focused_;
+    }
+    if (target != nullptr) {
+        auto* field = target;
+        if (field != QApplication::focusWidget()) {
+            field->setFocus(Qt::OtherFocusReason);
+        }
+        if (selectionStart_ >= 0) {
+            // The cursor stays at the end the selection was made towards.
+            const bool cursorAtStart = cursor_ == selectionStart_;
+            field->setSelection(cursorAtStart ? selectionStart_ + selectionLength_ : selectionStart_,
+                                cursorAtStart ? -selectionLength_ : selectionLength_);
+        } else {
+            field->setCursorPosition(cursor_);
+        }
+        return;
+    }
 }
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 
 class QLayout;
 class QLabel;
+class QLineEdit;
 class QBoxLayout;
 
 namespace zorv {
@@ -111,6 +113,26 @@ void clearLayout(QLayout* layout);
 ZorvPlainRowButton* makeDisclosureRow(bool expanded, const std::string& title, qreal chevronSize,
                                       ZorvColor chevronColour, const QFont& titleFont, ZorvColor titleColour,
                                       int spacing, QWidget* parent = nullptr);
+// Keeps the text field being edited through a redraw of the block that holds it. Made before the
+// redraw, it notes which field inside `container` has the keyboard focus (fields are told apart by
+// their object names), with its cursor and selection; when it goes, the field of that name that the
+// redraw made gets them back. The field's text is the block's own state, so the redraw keeps it.
+class ZorvFieldFocusKeeper {
+public:
+    explicit ZorvFieldFocusKeeper(QWidget* container);
+    ~ZorvFieldFocusKeeper();
+    ZorvFieldFocusKeeper(const ZorvFieldFocusKeeper&) = delete;
+    ZorvFieldFocusKeeper& operator=(const ZorvFieldFocusKeeper&) = delete;
+
+private:
+    QWidget* container_;
+    QPointer<QLineEdit> focused_;
+    QString name_;
+    int cursor_ = 0;
+    int selectionStart_ = -1;
+    int selectionLength_ = 0;
+};
+
 // The error banner of the credits views: warning triangle and the text on a danger-tinted panel.
 QWidget* makeErrorBanner(const std::string& text, qreal fontSize, qreal padding, QWidget* parent = nullptr);
 

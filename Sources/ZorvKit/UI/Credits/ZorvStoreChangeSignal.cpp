@@ -1,7 +1,7 @@
 #include "ZorvKit/UI/Credits/ZorvStoreChangeSignal.hpp"
 
-#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>

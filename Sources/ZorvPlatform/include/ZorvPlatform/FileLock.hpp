@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,9 +21,11 @@ public:
     static std::optional<FileLock> acquire(const std::filesystem::path& lockFile);
 
     // The same for the lock file `name` in an opened private folder. On failure, none and `problem`
-    // says why in a few English words ("is a symbolic link", "Permission denied", ...).
-    static std::optional<FileLock> acquire(const PrivateDataFolder& folder, std::string_view name,
-                                           std::string& problem);
+    // says why in a few English words ("is a symbolic link", "Permission denied", ...). With a
+    // `patience`, it waits no longer than that for another holder to let go ("is held by another
+    // program").
+    static std::optional<FileLock> acquire(const PrivateDataFolder& folder, std::string_view name, std::string& problem,
+                                           std::optional<std::chrono::milliseconds> patience = std::nullopt);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
@@ -32,7 +35,8 @@ public:
 
 private:
     explicit FileLock(int descriptor) : descriptor_(descriptor) {}
-    static std::optional<FileLock> acquireAt(int folder, const char* name, std::string& problem);
+    static std::optional<FileLock> acquireAt(int folder, const char* name, std::string& problem,
+                                             std::optional<std::chrono::milliseconds> patience);
     void release();
 
     int descriptor_ = -1;

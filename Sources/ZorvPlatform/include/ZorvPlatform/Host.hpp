@@ -15,7 +15,8 @@ struct MemoryFigures {
 // From the kernel's memory figures: used = total - available, held between 0 and the total.
 MemoryFigures memory();
 
-// This program's own process id, and the id of the process that started it (often a shell).
+// This program's own process id as the process table (/proc) numbers it, and the id of the process
+// that started it (often a shell).
 int32_t ownProcessID();
 int32_t parentProcessID();
 

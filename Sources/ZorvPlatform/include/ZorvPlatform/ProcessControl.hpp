@@ -36,11 +36,18 @@ class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
 
-    // Sends the signal to one process. With an `expectedStartTime` other than 0 the signal reaches only
-    // the process that started then: when the id now names a later process, or none, nothing is sent
-    // and the result is ESRCH. A process id of 0 or below is refused with EINVAL: the system call
-    // would reach a whole process group, or every process, instead.
+    // Sends the signal to one process, the one the process table lists under `pid`. With an
+    // `expectedStartTime` other than 0 the signal reaches only the process that started then: when the
+    // id now names a later process, or none, nothing is sent and the result is ESRCH. ESRCH always
+    // means that no live process took the signal (none had the id, or it ended before the signal
+    // arrived). A process id of 0 or below is refused with EINVAL: the system call would reach a whole
+    // process group, or every process, instead; so is a process outside this program's reach (another
+    // process namespace's).
     virtual ProcessCallResult sendSignal(std::int32_t pid, ProcessSignal signal, std::uint64_t expectedStartTime) = 0;
+
+    // Whether the process is a thread of the kernel's own: it ignores signals and priority changes,
+    // so nothing should claim to have sent it one. False when there is no such process.
+    virtual bool isKernelThread(std::int32_t pid) = 0;
 
     // Whether the process exists: the id is above 0 and the process can be signalled or exists but
     // belongs to someone else. A zombie still exists until it is reaped.
@@ -59,7 +66,7 @@ public:
     // when there is no such process.
     virtual std::optional<std::uint64_t> startTime(std::int32_t pid) = 0;
 
-    // This program's own process id.
+    // This program's own process id, as the process table numbers it.
     virtual std::int32_t ownProcessID() = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The process table and the per-process figures the snapshot reads. The real source reads the
@@ -78,6 +79,10 @@ public:
     // ends while the table is read is left out. Each call is one "pass" for the CPU share.
     virtual std::optional<std::vector<ProcessTableRow>> readTable() = 0;
 
+    // The same for a listing that shows no owners: each row's `uid` may stay 0, which saves one look
+    // per process. This one reads the owners anyway.
+    virtual std::optional<std::vector<ProcessTableRow>> readTableWithoutOwners() { return readTable(); }
+
     // The executable's full path (raw bytes); none for kernel threads, ended or inaccessible processes.
     virtual std::optional<std::string> executablePath(int32_t pid) = 0;
 
@@ -87,6 +92,17 @@ public:
     // The same without the disk counters (left at 0), for a pass that shows none: one file fewer to
     // read per process. This one reads them anyway.
     virtual std::optional<ProcessResourceUsage> resourceUsageWithoutDisk(int32_t pid) { return resourceUsage(pid); }
+
+    // The bytes the process has read from and written to storage since it started, as `resourceUsage`
+    // gives them (0 when its I/O counters are closed to us); none when it is gone. This one reads the
+    // whole usage.
+    virtual std::optional<std::pair<uint64_t, uint64_t>> diskBytes(int32_t pid) {
+        auto usage = resourceUsage(pid);
+        if (!usage) {
+            return std::nullopt;
+        }
+        return std::pair<uint64_t, uint64_t>{usage->diskReadBytes, usage->diskWriteBytes};
+    }
 
     // A fresh reading of the process's progress (never a cached one); none when it is gone.
     virtual std::optional<ProcessProgress> progress(int32_t pid) = 0;
@@ -116,5 +132,9 @@ std::shared_ptr<ProcessSource> makeProcessSource();
 // The start time of a live process (clock ticks after boot); none when it does not exist. Compare it
 // with the table's `startTime` before acting on a process chosen earlier: process ids are reused.
 std::optional<uint64_t> processStartTime(int32_t pid);
+
+// How many seconds ago the live process started; none when it does not exist. For telling whether a
+// process was already running when an outside request naming it by id was written.
+std::optional<double> processAgeSeconds(int32_t pid);
 
 } // namespace zorv::platform

@@ -15,13 +15,17 @@ struct ListeningSocket {
     std::string protocol; // "TCP" or "UDP"
     std::string endpoint; // "127.0.0.1:8080", "*:53" (any address), "[::1]:631"
     std::string state;    // "LISTEN" for TCP, empty for UDP
+    // A socket of another user whose process this one may not look into: `pid` 0, `command` empty.
+    bool ownerHidden = false;
 
     bool operator==(const ListeningSocket&) const = default;
 };
 
 // The listening sockets of every process whose descriptors this one may read, among the sockets of
-// this process's network namespace (as `ss` and `lsof` see them), by process id and then descriptor.
-// Empty when the tables cannot be read.
+// this process's network namespace (as `ss` and `lsof` see them), by process id and then descriptor;
+// then, unless this program runs as the administrator, one entry (`ownerHidden`) for each listening
+// socket of another user that no process it could look into holds. Empty when the tables cannot be
+// read.
 std::vector<ListeningSocket> listeningSockets();
 
 // Whether a TCP connection to 127.0.0.1 on `port` in this network namespace would reach a listener

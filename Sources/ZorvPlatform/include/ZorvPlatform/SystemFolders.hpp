@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,25 @@ std::vector<std::string> systemFolders();
 // Whether `resolvedPath` (absolute, without links; see `files::resolvedPath`) is one of them. What
 // lies inside a system folder is not a system folder itself.
 bool isSystemFolder(const std::string& resolvedPath);
+
+// Why the holders of an item may not be ended wholesale: so many processes hold it, or the system so
+// needs them, that ending them all would take the machine or the session down.
+enum class SharedItem {
+    device,       // a character or block device (/dev/null, a disk, a terminal)
+    kernelView,   // an entry of /dev, /proc or /sys, the kernel's views of devices and processes
+    sharedFolder, // a folder the system or the session shares: a system folder, /tmp, /var/tmp,
+                  // /dev/shm, /home, or the user's own home folder
+};
+
+// The folders of `SharedItem::sharedFolder`: the system folders, the shared scratch and home folders,
+// and the home folder of this user (as the environment names it, and of the real, effective and
+// invoking administrator user), each as named and as resolved. Sorted, each once.
+std::vector<std::string> sharedFolders();
+
+// What `resolvedPath` (absolute, without links; see `files::resolvedPath`) is of the above; none for
+// an ordinary file or folder, such as anything inside a shared folder that is neither a device nor a
+// kernel view.
+std::optional<SharedItem> sharedItemKind(const std::string& resolvedPath);
 
 // The working folder the programs give the helper tools they run, so that a helper never holds the
 // folder its caller works in: the root, which is never unlocked.

@@ -207,6 +207,19 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     killEditor->trigger();
     killBrowser->trigger();
     executor.runUntilIdle();
+    // The processes the menu named are gone: nothing is done, and the log says so.
+    EXPECT_TRUE(fake->actions.empty());
+    ASSERT_EQ(viewModel->logs().size(), 2u);
+    EXPECT_FALSE(viewModel->logs()[0].succeeded || viewModel->logs()[1].succeeded);
+    EXPECT_EQ(viewModel->toastMessage(), "PID 2210 has exited.");
+
+    fake->nextSnapshot.processes[0].startTime = 111;
+    fake->nextSnapshot.processes[1].startTime = 222;
+    viewModel->refreshNow();
+    executor.runUntilIdle();
+    killEditor->trigger();
+    killBrowser->trigger();
+    executor.runUntilIdle();
     // The whole tree each time, never asked for confirmation.
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 4120},
                                                                                {KillAction::killTree, 2210}}));
@@ -218,10 +231,40 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     EXPECT_EQ(viewModel->hudSearchQuery(), ""); // the panel toggle ran
 
     for (std::int64_t tag : {0, 1, -5}) {
-        d.handleDockKillProcess(tag);
+        d.handleDockKillProcess(tag, 111);
     }
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions.size(), 2u);
+}
+
+TEST_F(AppDelegateTest, TheTrayMenuOffersOnlyProcessesStillRunningWhenItOpens) {
+    fake->nextSnapshot.processes = {process(4120, "Editor", ProcessKind::regularApp, ProcessHealthState::notResponding),
+                                    process(4121, "Viewer", ProcessKind::regularApp, ProcessHealthState::notResponding),
+                                    process(2210, "Browser"), process(2211, "Mail")};
+    for (auto& entry : fake->nextSnapshot.processes) {
+        entry.startTime = static_cast<std::uint64_t>(entry.pid);
+    }
+    auto& d = delegateWithModel();
+    // Before the next refresh, Editor and Mail exit, and a later process takes Editor's id.
+    ProcessEntry later = fake->nextSnapshot.processes[0];
+    later.startTime = 9'999;
+    fake->liveProcesses[4120] = later;
+    fake->goneProcesses.insert(2211);
+    QMenu menu;
+    ASSERT_TRUE(d.fillDockMenu(menu));
+    QStringList titles;
+    for (QAction* action : menu.actions()) {
+        titles << action->text();
+        if (action->menu() != nullptr) {
+            for (QAction* inner : action->menu()->actions()) {
+                titles << inner->text();
+            }
+        }
+    }
+    EXPECT_TRUE(titles.contains("Kill Viewer (PID 4121)")) << titles.join("|").toStdString();
+    EXPECT_TRUE(titles.contains("Browser (PID 2210)")) << titles.join("|").toStdString();
+    EXPECT_FALSE(titles.join("|").contains("Editor"));
+    EXPECT_FALSE(titles.join("|").contains("Mail"));
 }
 
 TEST_F(AppDelegateTest, WithoutAViewModelThereIsNoMenuAndNothingActs) {
@@ -230,7 +273,7 @@ TEST_F(AppDelegateTest, WithoutAViewModelThereIsNoMenuAndNothingActs) {
     EXPECT_FALSE(delegate.fillDockMenu(menu));
     EXPECT_TRUE(menu.actions().isEmpty());
     EXPECT_FALSE(delegate.dockMenuModel().has_value());
-    delegate.handleDockKillProcess(4120);
+    delegate.handleDockKillProcess(4120, 111);
     delegate.handleDockCrosshair();
     delegate.forceKillSelectedApps({"file:///usr/share/applications/editor.desktop"});
     EXPECT_TRUE(host.journal.empty());

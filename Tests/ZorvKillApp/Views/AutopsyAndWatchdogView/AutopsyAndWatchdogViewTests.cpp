@@ -2,10 +2,13 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,58 @@ TEST_F(AutopsyAndWatchdogViewTest, TheLeakCardComesWithTheFirstAlertAndRestartsB
     executor.runUntilIdle();
     ASSERT_FALSE(fake->actions.empty());
     EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::killAndRelaunch, 77));
+}
+
+// A refresh updates the thermal radar's rows in place: a consumer keeps its row widget (moved, with
+// its new figure) while it stays among the top consumers, so a row menu opened before the refresh is
+// still open after it; even when its process leaves the list the menu stays until it is closed.
+TEST_F(AutopsyAndWatchdogViewTest, ARowMenuOfTheThermalRadarSurvivesPublishes) {
+    const auto heavy = [](std::int32_t pid, std::string name, double cpu) {
+        ProcessEntry entry = process(pid, std::move(name));
+        entry.startTime = static_cast<std::uint64_t>(pid) * 7;
+        entry.cpuPercent = cpu;
+        return entry;
+    };
+    fake->nextSnapshot.processes = {heavy(2001, "encoder", 60), heavy(2002, "indexer", 20)};
+    auto& model = make();
+    AutopsyAndWatchdogView view(model);
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    auto* radar = view.findChild<app::ThermalRadarCard*>();
+    ASSERT_NE(radar, nullptr);
+    ASSERT_EQ(radar->consumerRows().size(), 2u);
+    const QPointer<QWidget> encoderRow = radar->consumerRows()[0];
+    const QPointer<QMenu> menu = radar->makeConsumerMenu(0);
+    menu->popup(view.mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(menu->isVisible());
+
+    const auto hasLabel = [](QWidget* row, const char* text) {
+        const auto labels = row->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [text](QLabel* label) { return label->text() == text; });
+    };
+    fake->nextSnapshot.processes[0].cpuPercent = 70;
+    fake->nextSnapshot.processes[1].cpuPercent = 85;
+    model.refreshNow();
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_FALSE(encoderRow.isNull());
+    ASSERT_EQ(radar->consumerRows().size(), 2u);
+    EXPECT_EQ(radar->consumerRows()[1], encoderRow.data()); // moved below the indexer, not rebuilt
+    EXPECT_TRUE(hasLabel(encoderRow, "70.0%"));
+
+    // The encoder exits: its row goes, the menu opened from it stays.
+    fake->nextSnapshot.processes.erase(fake->nextSnapshot.processes.begin());
+    model.refreshNow();
+    executor.runUntilIdle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(encoderRow.isNull());
+    ASSERT_EQ(radar->consumerRows().size(), 1u);
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/CountingInstruments.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
@@ -134,6 +135,34 @@ TEST_F(MenuBarPopoverTest, ControlsReachTheViewModelAndTheCallbacks) {
     for (const auto& action : fake->actions) {
         EXPECT_EQ(action.first, KillAction::killTree);
     }
+}
+
+TEST_F(MenuBarPopoverTest, OpeningOffersOnlyProcessesStillRunningAndKillActsOnReleaseOverIt) {
+    populate(2, 2);
+    auto& model = make();
+    MenuBarKillPopoverView popover(model, {}, {});
+    // The first troubled app exits and its id goes to a later process before the next refresh.
+    ProcessEntry later = fake->nextSnapshot.processes.front();
+    later.startTime += 50;
+    fake->liveProcesses[later.pid] = later;
+    popover.show();
+    QApplication::processEvents();
+    ASSERT_EQ(popover.troubledRows().size(), 1u);
+    EXPECT_EQ(popover.troubledRows().front()->process().name, "frozen-1");
+
+    // Like a push button: a press that leaves the Kill button, or a release that never had its
+    // press there, does nothing.
+    app::QuickProcessRow& row = *popover.troubledRows().front();
+    const QPointF kill = row.killButtonRect().center();
+    testing::mousePress(&row, kill);
+    testing::mouseRelease(&row, QPointF(4, kill.y()));
+    testing::mousePress(&row, QPointF(4, kill.y()));
+    testing::mouseRelease(&row, kill);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    testing::mouseClick(&row, kill);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 101}}));
 }
 
 } // namespace

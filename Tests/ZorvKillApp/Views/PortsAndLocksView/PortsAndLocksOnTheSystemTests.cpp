@@ -5,6 +5,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/FileLockUnlockerPanel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
@@ -46,9 +47,7 @@ private:
 };
 
 void click(QWidget* target, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
+    testing::mouseClick(target, QPointF(at));
 }
 
 template <class Model, class Match> int rowOf(Model& model, Match match) {

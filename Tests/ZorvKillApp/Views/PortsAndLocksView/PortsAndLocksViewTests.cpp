@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/DropZoneState.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/FileLockUnlockerPanel.hpp"
@@ -11,6 +12,7 @@
 #include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,9 +32,7 @@ namespace {
 using app::PortsAndLocksView;
 
 void click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)), button, button,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
+    testing::mouseClick(target, QPointF(at), button);
 }
 
 void trigger(QMenu* menu, const QString& title) {
@@ -103,6 +103,73 @@ TEST_F(PortsAndLocksViewTest, TheFirstShowingScansOnceAndFreePortKillsThenRescan
     executor.runUntilIdle();
     EXPECT_EQ(count(fake->journal, "scanListeningPorts"), 2u);
     EXPECT_EQ(view->portsPanel().rowsModel().rowCount(), 1);
+}
+
+// With the ports tab shown, the list follows the app's polling: a new listener appears without the
+// rescan button, in place, and the row the keyboard is on stays on its entry; Delete on that row
+// frees its port as the row's button does, and the Menu key opens its menu.
+TEST_F(PortsAndLocksViewTest, TheListPicksUpANewListenerWithoutRescanAndKeepsTheKeyboardRow) {
+    auto& model = make();
+    model.selectedTab.set(app::KillSidebarTab::portsAndLocks);
+    auto view = show(model);
+    executor.runUntilIdle();
+    auto& panel = view->portsPanel();
+    ASSERT_EQ(panel.rowsModel().rowCount(), 2);
+    QListView& list = panel.portList();
+    const auto press = [&list](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &event);
+    };
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(list.currentIndex().row(), 1);
+    const std::string nginx = panel.rowsModel().rowAt(1).id;
+
+    fake->ports.insert(fake->ports.begin(),
+                       ListeningPortEntry{300, "vite", "/usr/bin/vite", "TCP", 5173, "::1", "[::1]:5173", "LISTEN"});
+    executor.advance(2500ms);
+    executor.runUntilIdle();
+    ASSERT_EQ(panel.rowsModel().rowCount(), 3);
+    EXPECT_EQ(panel.rowsModel().rowAt(0).portNumber, 5173);
+    EXPECT_EQ(panel.findChild<QLabel*>("portsHeaderTitle")->text(), "Listening Ports (3)");
+    ASSERT_EQ(list.currentIndex().row(), 2);
+    EXPECT_EQ(panel.rowsModel().rowAt(list.currentIndex().row()).id, nginx);
+
+    press(Qt::Key_Delete);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
+    press(Qt::Key_Menu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 5);
+    menu->close();
+}
+
+TEST_F(PortsAndLocksViewTest, FreePortActsOnlyOnAReleaseOverTheButtonItWasPressedOn) {
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    auto& panel = view->portsPanel();
+    QWidget* viewport = panel.portList().viewport();
+    const QPointF first = panel.freePortButtonRect(0).center();
+    const QPointF second = panel.freePortButtonRect(1).center();
+    testing::mousePress(viewport, first);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());      // never on the press
+    testing::mouseRelease(viewport, second); // over another row's button
+    testing::mousePress(viewport, second);
+    testing::mouseRelease(viewport, QPointF(4, second.y())); // off the button
+    testing::mouseRelease(viewport, second);                 // no press of its own
+    testing::mousePress(viewport, second, Qt::RightButton);
+    testing::mouseRelease(viewport, first, Qt::RightButton); // the menu waits for a release on its row too
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(viewport->findChildren<QMenu*>().size() + view->findChildren<QMenu*>().size(), 0);
+
+    testing::mouseClick(viewport, second);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
 }
 
 TEST_F(PortsAndLocksViewTest, TheFilterNarrowsTheRowsAndTheRowMenuActs) {

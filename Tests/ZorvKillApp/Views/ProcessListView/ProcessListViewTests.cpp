@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
@@ -7,8 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -110,11 +113,7 @@ TEST_F(ProcessListViewTest, PressesAndHoverTextsFollowWhereTheCardsControlsAreDr
     ASSERT_NE(delegate, nullptr);
     const app::ProcessRowCardModel card = delegate->cardAt(0, true);
     const app::ProcessRowCardGeometry geometry = app::processRowCardGeometry(cards.visualRect(first), card);
-    const auto press = [&cards](QPointF at) {
-        QMouseEvent event(QEvent::MouseButtonPress, at, cards.viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cards.viewport(), &event);
-    };
+    const auto press = [&cards](QPointF at) { testing::mouseClick(cards.viewport(), at); };
 
     EXPECT_EQ(geometry.tooltipAt(geometry.killButton.center(), card),
               "Force kill (SIGKILL). Right-click row for more kill options.");
@@ -168,6 +167,132 @@ TEST(ProcessRowCardTooltips, MarksAndTreeFiguresAnswerWhereTheyAreDrawn) {
         EXPECT_LT(geometry.autoFreezeMark.right(), geometry.guardMark.left());
         EXPECT_EQ(geometry.tooltipAt(geometry.figures.center(), card), card.figuresTooltip);
         EXPECT_NE(card.figuresTooltip.value_or("").find("12.5"), std::string::npos);
+    }
+}
+
+void pressKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&target, &event);
+}
+
+// From the keyboard alone: the arrows walk the cards and select what they reach for the inspector,
+// the selection stays on its process when a refresh reorders the list, Space ticks, Delete asks for
+// the Kill button's force kill (with its confirmation), and the Menu key and Shift+F10 open the
+// row's action menu.
+TEST_F(ProcessListViewTest, TheKeyboardWalksTheCardsAndKeepsTheSelectedProcessThroughPublishes) {
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::cpu);
+    ProcessListView list(model);
+    list.resize(700, 600);
+    list.show();
+    QApplication::processEvents();
+    QListView& cards = list.cardList();
+    EXPECT_EQ(cards.focusPolicy(), Qt::StrongFocus);
+
+    pressKey(cards, Qt::Key_Down);
+    pressKey(cards, Qt::Key_Down);
+    ASSERT_TRUE(model.selectedPID().has_value());
+    const std::int32_t chosen = *model.selectedPID();
+    EXPECT_EQ(list.listModel().processAt(1).pid, chosen);
+    EXPECT_EQ(cards.currentIndex().row(), 1);
+
+    // A refresh puts two other processes above it.
+    for (auto& entry : fake->nextSnapshot.processes) {
+        if (entry.pid == 1100 || entry.pid == 1101) {
+            entry.cpuPercent = 95;
+        }
+    }
+    model.refreshNow();
+    executor.runUntilIdle();
+    EXPECT_EQ(model.selectedPID(), chosen);
+    EXPECT_EQ(cards.currentIndex().row(), list.listModel().rowOfPID(chosen));
+    EXPECT_EQ(cards.currentIndex().row(), 3);
+    pressKey(cards, Qt::Key_Down);
+    EXPECT_EQ(model.selectedPID(), list.listModel().processAt(4).pid);
+    pressKey(cards, Qt::Key_End);
+    EXPECT_EQ(model.selectedPID(), list.listModel().processAt(299).pid);
+    pressKey(cards, Qt::Key_PageUp);
+    EXPECT_LT(cards.currentIndex().row(), 299);
+    EXPECT_GT(cards.currentIndex().row(), 280);
+    pressKey(cards, Qt::Key_Home);
+    const std::int32_t top = list.listModel().processAt(0).pid;
+    EXPECT_EQ(model.selectedPID(), top);
+
+    pressKey(cards, Qt::Key_Space);
+    EXPECT_EQ(model.selectedPIDs(), std::set<std::int32_t>{top});
+
+    setConfirmBeforeKill(true);
+    pressKey(cards, Qt::Key_Delete);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty()); // waiting for the confirmation, as the Kill button does
+    ASSERT_TRUE(model.pendingConfirmation().has_value());
+    EXPECT_EQ(model.pendingConfirmation()->process.pid, top);
+    EXPECT_EQ(model.pendingConfirmation()->action, KillAction::forceKill);
+
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        pressKey(cards, key, modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_FALSE(menu->actions().isEmpty());
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A card is as tall as its lines: with a path line 70 points with the list's spacing, without it
+// shorter; several badges on a narrow card are cut short before the figures column and never
+// overlap one another.
+TEST(ProcessRowCardLayout, HeightFollowsThePathLineAndBadgesStopBeforeTheFigures) {
+    zorv::testing::qtTestApplication();
+    app::ProcessListModel rows;
+    ProcessEntry plain;
+    plain.pid = 10;
+    plain.name = "kworker";
+    ProcessEntry withPath = plain;
+    withPath.pid = 11;
+    withPath.executablePath = "/usr/bin/editor";
+    rows.update({plain, withPath});
+    app::ProcessRowCardDelegate delegate([](int, bool) { return app::ProcessRowCardModel{}; });
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 380, 70);
+    EXPECT_EQ(delegate.sizeHint(option, rows.index(1)).height(), app::ProcessRowCardDelegate::rowHeight);
+    EXPECT_LT(delegate.sizeHint(option, rows.index(0)).height(), app::ProcessRowCardDelegate::rowHeight);
+
+    ProcessEntry busy;
+    busy.pid = 812;
+    busy.name = "a-process-with-a-rather-long-name";
+    busy.healthState = ProcessHealthState::notResponding;
+    busy.isCriticalSystemProcess = true;
+    app::ProcessRowCardInputs inputs;
+    inputs.isGuarded = true;
+    inputs.isAutoFreezeEnabled = true;
+    inputs.leakGrowthBytes = 512LL * 1024 * 1024;
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        inputs.language = language;
+        const app::ProcessRowCardModel card = app::makeProcessRowCardModel(busy, inputs);
+        for (const int width : {380, 460, 560, 900}) {
+            SCOPED_TRACE(width);
+            const auto geometry = app::processRowCardGeometry(QRectF(0, 0, width, 70), card);
+            const qreal limit = geometry.figures.left() - 8;
+            qreal right = geometry.name.right();
+            EXPECT_GT(geometry.name.width(), 20);
+            for (const QRectF& box : {geometry.statusBadge, geometry.leakBadge, geometry.autoFreezeMark,
+                                      geometry.guardMark, geometry.systemBadge}) {
+                if (box.isEmpty()) {
+                    continue;
+                }
+                EXPECT_GE(box.left(), right);
+                EXPECT_LE(box.right(), limit + 0.01);
+                right = box.right();
+            }
+            if (width >= 900) { // room for everything
+                EXPECT_FALSE(geometry.systemBadge.isEmpty());
+                EXPECT_FALSE(geometry.guardMark.isEmpty());
+            }
+            EXPECT_FALSE(geometry.statusBadge.isEmpty()); // the health badge always shows, cut if need be
+        }
     }
 }
 

@@ -82,6 +82,13 @@ TEST_F(QuickKillHUDTest, TypingFiltersByNameOrIdAndEnterForceKillsTheTopMatch) {
     view.searchField().clear();
     typeInto(view.searchField(), "   ");
     EXPECT_EQ(view.rows().size(), 4u); // spaces only count as empty
+    // With nothing typed the top row is only what sorts first: Enter does nothing.
+    pressEnter(view.searchField());
+    view.searchField().clear();
+    pressEnter(view.searchField());
+    executor.runUntilIdle();
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_TRUE(fake->actions.empty());
 
     view.searchField().clear();
     typeInto(view.searchField(), "mail");

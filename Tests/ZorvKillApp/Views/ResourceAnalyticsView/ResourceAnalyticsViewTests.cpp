@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Support/UsageHistoryFixture.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
@@ -213,6 +214,14 @@ TEST_F(ResourceAnalyticsViewTest, RowsActThroughTheViewModel) {
     EXPECT_TRUE(list->killButtonRect(compiler).isEmpty()); // exited: no Kill button
     const QRectF kill = list->killButtonRect(editor);
     ASSERT_FALSE(kill.isEmpty());
+    // Like a push button: pressing the Kill button and leaving it, or releasing over it after a
+    // press elsewhere (another row), does nothing.
+    testing::mousePress(list, kill.center());
+    testing::mouseRelease(list, list->rowRect(compiler).center());
+    testing::mousePress(list, list->rowRect(compiler).center());
+    testing::mouseRelease(list, kill.center());
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
     release(list, kill.center());
     executor.runUntilIdle();
     ASSERT_EQ(fake->actions.size(), 1u);

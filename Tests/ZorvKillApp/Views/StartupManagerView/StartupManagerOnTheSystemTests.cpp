@@ -3,6 +3,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
@@ -65,9 +66,7 @@ protected:
         view->itemList().scrollTo(view->rowsModel().index(row));
         QApplication::processEvents();
         const QPointF at = view->cardGeometry(row).stateSlot.center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, view->itemList().viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->itemList().viewport(), &press);
+        testing::mouseClick(view->itemList().viewport(), at);
     }
 
     void chooseInMenu(const fs::path& entry, const QString& title) {

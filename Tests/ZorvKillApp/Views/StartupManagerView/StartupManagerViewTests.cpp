@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupCategoryChip.hpp"
@@ -70,9 +71,7 @@ protected:
                                           {Hit::plistCopy, geometry.plistCopy}, {Hit::appReveal, geometry.appReveal}};
         const QPointF at = parts.at(hit).center();
         ASSERT_EQ(geometry.hitAt(at, view.cardAt(row)), hit);
-        QMouseEvent event(QEvent::MouseButtonPress, at, view.itemList().viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view.itemList().viewport(), &event);
+        testing::mouseClick(view.itemList().viewport(), at);
     }
 
     std::vector<std::string> rowIDs(StartupManagerView& view) {

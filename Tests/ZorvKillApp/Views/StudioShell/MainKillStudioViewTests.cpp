@@ -21,13 +21,17 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvLanguagePicker.hpp"
+#include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <chrono>
@@ -221,6 +225,43 @@ TEST_F(MainKillStudioViewTest, AdministratorAlertOffersTheAdministratorKill) {
     EXPECT_EQ(studio.alerts().administrator(), nullptr);
 }
 
+TEST_F(MainKillStudioViewTest, BothAlertsShowAMarkedUpProcessNameAndUserAsWritten) {
+    auto& studio = open();
+    setConfirmBeforeKill(true);
+    ProcessEntry target = viewModel->snapshot().processes.front();
+    target.name = "<a href='x'>x</a>";
+    target.userName = "<b>root</b>";
+    viewModel->requestAction(KillAction::forceKill, target);
+    viewModel->pendingAdminEscalation.set(app::PendingProcessAction{target, KillAction::killTree});
+    settle();
+    const std::vector<std::pair<QMessageBox*, QString>> alerts{
+        {studio.alerts().confirmation(),
+         "Terminate <a href='x'>x</a> (PID 500)? Unsaved changes in that app may be lost."},
+        {studio.alerts().administrator(),
+         "<a href='x'>x</a> (PID 500) is owned by '<b>root</b>'. Retry with administrator authorization?"},
+    };
+    for (const auto& [box, message] : alerts) {
+        ASSERT_NE(box, nullptr);
+        SCOPED_TRACE(box->objectName().toStdString());
+        // Every label of the box shows its text as written: no link, no formatting.
+        const auto labels = box->findChildren<QLabel*>();
+        const auto informative =
+            std::find_if(labels.begin(), labels.end(), [&message](QLabel* label) { return label->text() == message; });
+        ASSERT_NE(informative, labels.end());
+        for (QLabel* label : labels) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            EXPECT_FALSE(label->openExternalLinks());
+        }
+    }
+    // Tooltips of outside text read back as the very characters.
+    for (const QString& text : {QStringLiteral("<a href='x'>x</a>"), QStringLiteral("a & b\n<i>c</i>")}) {
+        QTextDocument shown;
+        shown.setHtml(plainToolTip(text));
+        EXPECT_TRUE(Qt::mightBeRichText(plainToolTip(text)));
+        EXPECT_EQ(shown.toPlainText(), text);
+    }
+}
+
 TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
     auto& studio = open();
     auto* header = studio.headerContent();
@@ -266,7 +307,7 @@ TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfThe
     EXPECT_EQ(viewModel->language(), ZorvLanguage::tr);
     EXPECT_EQ(studio.sidebar()->tabButtons().front()->item().title, "Donmuş & Hatalılar");
     EXPECT_EQ(studio.headerContent()->quickKillButton().title(), "Hızlı HUD");
-    EXPECT_EQ(window->menuBar()->actions().at(1)->text(), QString::fromUtf8("Düzen"));
+    EXPECT_EQ(zorvPlainMenuTitle(window->menuBar()->actions().at(1)->text()), QString::fromUtf8("Düzen"));
     viewModel->setLanguage(ZorvLanguage::en);
     ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
 }

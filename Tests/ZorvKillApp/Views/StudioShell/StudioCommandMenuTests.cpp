@@ -3,10 +3,12 @@
 #include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
+#include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -23,13 +25,15 @@ protected:
         fake->nextSnapshot.processes = {entry};
     }
 
-    // The command menu: the second "ZorvKill" of the menu bar, after the app menu and Edit.
+    // The command menu's items lead the app menu, the first of the menu bar.
     static QMenu* commandMenu(app::StudioWindow& window) {
         const auto tops = window.menuBar()->actions();
-        QMenu* menu = tops.at(2)->menu();
+        QMenu* menu = tops.at(0)->menu();
         window.menuController().menuNeedsUpdate(menu);
         return menu;
     }
+
+    static QString shown(const QAction* item) { return zorvPlainMenuTitle(item->text()); }
 
     static std::size_t count(const std::vector<std::string>& journal, const std::string& name) {
         return static_cast<std::size_t>(std::count(journal.begin(), journal.end(), name));
@@ -41,18 +45,33 @@ TEST_F(StudioCommandMenuTest, ItemsTheirShortcutsAndEnabledStateFollowTheSelecti
     app::StudioWindow window({app::studioCommandMenu(model)});
     QStringList tops;
     for (QAction* top : window.menuBar()->actions()) {
-        tops << top->text();
+        tops << shown(top);
     }
-    EXPECT_EQ(tops, (QStringList{"ZorvKill", "Edit", "ZorvKill", "Window"}));
+    // One menu per title: no second "ZorvKill" beside the app menu.
+    EXPECT_EQ(tops, (QStringList{"ZorvKill", "Edit", "Window"}));
     QMenu* menu = commandMenu(window);
     const auto items = menu->actions();
-    ASSERT_EQ(items.size(), 6);
-    EXPECT_EQ(items[0]->text(), "Force Kill Selected Process");
+    ASSERT_GT(items.size(), 7);
+    EXPECT_EQ(shown(items[0]), "Force Kill Selected Process");
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
     EXPECT_TRUE(items[2]->isSeparator());
     EXPECT_EQ(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    EXPECT_EQ(items[5]->text(), "Quick Kill Floating HUD (Alt+Super+K)");
+    EXPECT_EQ(shown(items[5]), "Quick Kill Floating HUD (Alt+Super+K)");
+    // The app's own items follow after a divider.
+    EXPECT_TRUE(items[6]->isSeparator());
+    // Every item of the menu has a letter of its own.
+    QStringList letters;
+    for (QAction* item : items) {
+        if (item->isSeparator()) {
+            continue;
+        }
+        const auto mark = item->text().indexOf(QRegularExpression("&[^&]"));
+        ASSERT_GE(mark, 0) << item->text().toStdString();
+        const QString letter = item->text().mid(mark + 1, 1).toCaseFolded();
+        EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+        letters << letter;
+    }
     EXPECT_FALSE(window.menuController().validateMenuItem(items[0]));
     EXPECT_FALSE(window.menuController().validateMenuItem(items[1]));
 
@@ -72,7 +91,7 @@ TEST_F(StudioCommandMenuTest, ItemsTheirShortcutsAndEnabledStateFollowTheSelecti
 
     model.setLanguage(ZorvLanguage::tr);
     menu = commandMenu(window);
-    EXPECT_EQ(menu->actions()[3]->text(), QString::fromUtf8("Süreçleri ve Başlangıcı Yenile"));
+    EXPECT_EQ(shown(menu->actions()[3]), QString::fromUtf8("Süreçleri ve Başlangıcı Yenile"));
 }
 
 TEST_F(StudioCommandMenuTest, RefreshReloadsWhatTheOpenTabShowsAfterTheProcesses) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZorvKit/Cloud/ZorvAIDiscoveredLocalModel.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelCatalogDocument.hpp"
+#include "ZorvKitCloud/ZorvAIDiscoveredLocalModel.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogDocument.hpp"
 
 #include <optional>
 #include <string>

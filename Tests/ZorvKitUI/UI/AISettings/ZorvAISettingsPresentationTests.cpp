@@ -154,13 +154,19 @@ TEST(ZorvAISettingsPresentation, EndpointNotesWarnAboutPlainHttpAndAForeignKeyHo
 TEST(ZorvAIUnifiedSettingsUIState, SavingAndClearingTheKey) {
     ZorvAIUnifiedSettingsUIState state;
     state.apiKeyInput = "   ";
-    EXPECT_FALSE(state.takeKeyToSave(ZorvLanguage::en));
+    EXPECT_FALSE(state.keyToSave());
     EXPECT_FALSE(state.apiKeyFeedback);
     EXPECT_EQ(state.apiKeyInput, "   ");
     state.apiKeyInput = "  sk-abc \n";
-    EXPECT_EQ(state.takeKeyToSave(ZorvLanguage::en), "sk-abc");
+    EXPECT_EQ(state.keyToSave(), "sk-abc");
+    state.keySaveFinished(false, ZorvLanguage::en);
+    EXPECT_EQ(state.apiKeyInput, "  sk-abc \n") << "a key the host did not store stays for another try";
+    EXPECT_EQ(state.apiKeyFeedback, "The API key could not be saved.");
+    EXPECT_TRUE(state.apiKeyFeedbackIsError);
+    state.keySaveFinished(true, ZorvLanguage::en);
     EXPECT_EQ(state.apiKeyInput, "");
     EXPECT_EQ(state.apiKeyFeedback, "API key saved.");
+    EXPECT_FALSE(state.apiKeyFeedbackIsError);
     state.keyCleared(ZorvLanguage::tr);
     EXPECT_EQ(state.apiKeyFeedback, "API anahtarı silindi.");
 }

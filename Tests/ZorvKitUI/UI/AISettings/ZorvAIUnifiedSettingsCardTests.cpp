@@ -1,14 +1,18 @@
 #include "Support/QtTestApplication.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelCatalogStore.hpp"
-#include "ZorvKit/Cloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
+#include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKitUI/UI/AISettings/ModelCatalogFixture.hpp"
 #include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -73,6 +77,24 @@ struct ZorvAIUnifiedSettingsCardTest : ::testing::Test {
         return std::find(all.begin(), all.end(), text) != all.end();
     }
 };
+
+void settle() {
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void type(QLineEdit* field, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+QLineEdit* focusedField() {
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
 
 const ZorvUnifiedModelRowItem& rowOf(const std::vector<ZorvUnifiedModelRowItem>& rows, const std::string& id) {
     for (const auto& r : rows) {
@@ -218,4 +240,91 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, AsksBeforeSendingTheOwnKeyToAnotherHost) {
     // Bound there now: choosing it again asks nothing.
     view->applyModelSelection(target);
     EXPECT_EQ(questions.size(), 2u);
+}
+
+// The card on screen in an active window, so its fields can hold the keyboard focus.
+TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto owned = card();
+    auto* view = owned.release();
+    layout->addWidget(view);
+    window.resize(700, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    view->toggleOwnKeySection();
+    view->toggleAllModels();
+    settle();
+
+    auto* key = view->findChild<QLineEdit*>("apiKey");
+    ASSERT_NE(key, nullptr);
+    key->setFocus();
+    type(key, "sk-typed");
+    key->setCursorPosition(3);
+    // The account refreshes and signs in meanwhile: the key field is not touched.
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    settle();
+    EXPECT_EQ(focusedField(), key);
+    EXPECT_EQ(key->cursorPosition(), 3);
+    EXPECT_EQ(view->uiState().apiKeyInput, "sk-typed");
+
+    // Typing a search filters the rows already built instead of building them again.
+    auto* search = view->findChild<QLineEdit*>("modelSearch");
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    const auto rowsBefore = view->findChildren<ZorvTileButton*>();
+    type(search, "gpt");
+    settle();
+    EXPECT_EQ(focusedField(), search);
+    EXPECT_EQ(search->text(), "gpt");
+    const auto rowsAfter = view->findChildren<ZorvTileButton*>();
+    EXPECT_EQ(rowsAfter, rowsBefore) << "no row was made anew";
+    std::size_t shown = 0;
+    for (const auto& row : view->allRows()) {
+        shown += row.matches(view->uiState().selectedCategory, "gpt") ? 1 : 0;
+    }
+    auto* list = view->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    std::size_t visible = 0;
+    for (auto* row : list->widget()->findChildren<ZorvTileButton*>(Qt::FindDirectChildrenOnly)) {
+        visible += row->isVisibleTo(list->widget()) ? 1 : 0;
+    }
+    EXPECT_EQ(visible, shown);
+    EXPECT_GT(shown, 0u);
+
+    // The catalog changes while the search is typed: the field keeps its text, cursor and focus.
+    search->setCursorPosition(1);
+    catalog->setDiscoveredLocalModels({discovered("ollama", "tiny")});
+    settle();
+    auto* field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "modelSearch");
+    EXPECT_EQ(field->text(), "gpt");
+    EXPECT_EQ(field->cursorPosition(), 1);
+    delete view;
+}
+
+// "API key saved." only when the host says it stored the key; a host that says it did not keeps the
+// typed key and shows why.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheSavedFeedbackFollowsWhatTheHostReports) {
+    auto view = card();
+    ZorvAIKeyHandling keys;
+    ZorvAPIKeySaveResult answer = ZorvAPIKeySaveResult::failed;
+    keys.onSaveAPIKey = [&](const std::string& key, const std::string&) {
+        saved.push_back(key);
+        return answer;
+    };
+    view->setKeyHandling(keys);
+    view->setAPIKeyInput("sk-one");
+    view->saveAPIKey();
+    EXPECT_EQ(saved, std::vector<std::string>{"sk-one"});
+    EXPECT_EQ(view->uiState().apiKeyFeedback, "The API key could not be saved.");
+    EXPECT_TRUE(view->uiState().apiKeyFeedbackIsError);
+    EXPECT_EQ(view->uiState().apiKeyInput, "sk-one");
+    answer = ZorvAPIKeySaveResult::saved;
+    view->saveAPIKey();
+    EXPECT_EQ(view->uiState().apiKeyFeedback, "API key saved.");
+    EXPECT_FALSE(view->uiState().apiKeyFeedbackIsError);
+    EXPECT_EQ(view->uiState().apiKeyInput, "");
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Support/TestEnvironment.hpp"
-#include "ZorvKit/Cloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
+#include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 #include "ZorvPlatform/Defaults.hpp"
 
 #include <deque>

@@ -3,12 +3,23 @@
 #include "ZorvKit/UI/Credits/ZorvCreditsAuthBlock.hpp"
 #include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace zorv;
 using zorv::testing::CreditsStoreFixture;
 
 namespace {
+
+void settle() {
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 std::string lastBody(CreditsStoreFixture& fixture, const std::string& route) {
     const auto sent = fixture.gateway.sent();
@@ -21,7 +32,115 @@ std::string lastBody(CreditsStoreFixture& fixture, const std::string& route) {
     return "";
 }
 
+// A window on screen with the block in it, active so its fields can hold the keyboard focus.
+struct ShownBlock {
+    QWidget window;
+    explicit ShownBlock(QWidget* block) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(block);
+        window.resize(520, 400);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        settle();
+    }
+};
+
+void type(QLineEdit* field, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+QLineEdit* focusedField() {
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
 } // namespace
+
+// Store changes reach the block while a cap is typed: one that changes nothing the block shows leaves
+// the very same field alone, and one that does redraw it gives the new field the text, cursor and
+// focus back.
+TEST(ZorvAppBudgetEditorBlock, AStoreChangeKeepsTheCapBeingTyped) {
+    zorv::testing::qtTestApplication();
+    CreditsStoreFixture fixture;
+    auto profile = CreditsStoreFixture::profile(5'000'000);
+    ZorvAppBudgetStatus budget;
+    budget.app = "ZorvKill";
+    budget.dailyLimitCredits = 25;
+    profile.currentAppBudget = budget;
+    fixture.signIn(profile);
+    fixture.gateway.reply("PUT /v1/app-budgets", 200, R"({"app": "ZorvKill"})");
+
+    auto* editor = new ZorvAppBudgetEditorBlock(fixture.store, ZorvLanguage::en);
+    ShownBlock shown(editor);
+    editor->toggle();
+    settle();
+    auto* daily = editor->findChild<QLineEdit*>("dailyCap");
+    ASSERT_NE(daily, nullptr);
+    daily->setFocus();
+    daily->setCursorPosition(1);
+    type(daily, "0");
+    ASSERT_EQ(focusedField(), daily);
+    EXPECT_EQ(daily->text(), "205");
+
+    fixture.store->refresh();
+    settle();
+    fixture.executor->runUntilIdle();
+    settle();
+    EXPECT_EQ(focusedField(), daily) << "a refresh that changes no cap leaves the field as it is";
+    EXPECT_EQ(daily->cursorPosition(), 2);
+
+    // Another view saves: the block shows the save running, with the field still being typed into.
+    fixture.store->saveAppBudget(std::nullopt, 1, std::nullopt, std::nullopt, [](bool) {});
+    settle();
+    auto* field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "dailyCap");
+    EXPECT_EQ(field->text(), "205");
+    EXPECT_EQ(field->cursorPosition(), 2);
+    type(field, "9");
+    EXPECT_EQ(editor->state().dailyLimitText, "2095");
+    fixture.executor->runUntilIdle();
+}
+
+TEST(ZorvCreditsAuthBlock, AStoreChangeKeepsTheConnectionCodeBeingTyped) {
+    zorv::testing::qtTestApplication();
+    CreditsStoreFixture fixture;
+    auto* block = new ZorvCreditsAuthBlock(fixture.store, ZorvColor::fromHex(0x38E8FF), ZorvLanguage::en, false);
+    ShownBlock shown(block);
+    block->toggleOtherOptions();
+    block->toggleManualToken();
+    settle();
+    auto* code = block->findChild<QLineEdit*>("connectionCode");
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    type(code, "vtk_abc");
+    code->setSelection(4, 3);
+
+    fixture.store->refresh(); // signed out: publishes the signed-out state again
+    fixture.executor->runUntilIdle();
+    settle();
+    EXPECT_EQ(focusedField(), code);
+
+    // A device sign-in starting elsewhere redraws the block around the field.
+    fixture.gateway.reply(
+        "POST /v1/device/code", 200,
+        R"({"device_code": "d", "user_code": "ABCD-EFGH", "verification_uri": "https://vantorel.com/d",
+                              "verification_uri_complete": "https://vantorel.com/d?c=1", "expires_in": 600,
+                              "interval": 5})");
+    fixture.store->startDeviceSignIn();
+    fixture.executor->runUntilIdle();
+    settle();
+    ASSERT_TRUE(fixture.store->pendingDeviceSignIn());
+    auto* field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "connectionCode");
+    EXPECT_EQ(field->text(), "vtk_abc");
+    EXPECT_EQ(field->selectedText(), "abc");
+    fixture.store->cancelPendingSignIn();
+}
 
 TEST(ZorvAppBudgetEditorBlock, SavesThroughTheStoreAndSaysSo) {
     zorv::testing::qtTestApplication();

@@ -1,0 +1,223 @@
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
+
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zorv::app {
+
+using namespace screen;
+
+namespace {
+
+ZorvColor withOpacity(ZorvColor colour, double opacity) {
+    colour.opacity *= opacity;
+    return colour;
+}
+
+bool sameHead(const ThermalRadarDisplay& a, const ThermalRadarDisplay& b) {
+    return a.title == b.title && a.pill == b.pill && a.power == b.power && a.cpuText == b.cpuText &&
+           a.consumersCaption == b.consumersCaption && a.idleText == b.idleText;
+}
+
+bool sameProcess(const ProcessEntry& a, const ProcessEntry& b) {
+    return a.pid == b.pid && a.startTime == b.startTime;
+}
+
+} // namespace
+
+// One consumer: icon, name, CPU share, Brake and the freeze button. Its buttons act on the process
+// the row shows at the moment of the press.
+class ThermalRadarCard::ConsumerRow final : public QWidget {
+public:
+    ConsumerRow(ThermalRadarCard& card, const ProcessEntry& process) : card_(card), process_(process) {
+        setObjectName("powerConsumer");
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        icon_ = new ProcessIconWidget(process, 20, this);
+        line->addWidget(icon_);
+        name_ = label(std::string(), subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary, this);
+        line->addWidget(name_);
+        line->addStretch(1);
+        cpu_ = label(std::string(), monospaced(10, QFont::Bold), ZorvGlassTokens::textSecondary, this);
+        line->addWidget(cpu_);
+        brake_ = button(std::string(), ZorvGlassButtonStyle{false}, {}, this);
+        brake_->setObjectName("brakeConsumer");
+        connect(brake_, &QAbstractButton::clicked, this,
+                [this] { card_.viewModel_.performAction(KillAction::throttleLowPriority, process_, false); });
+        line->addWidget(brake_);
+        freeze_ = iconButton("pause.circle.fill", freezeButtonBlue, 18, this);
+        freeze_->setObjectName("freezeConsumer");
+        connect(freeze_, &QAbstractButton::clicked, this,
+                [this] { card_.viewModel_.performAction(KillAction::suspend, process_, false); });
+        line->addWidget(freeze_);
+    }
+
+    const ProcessEntry& process() const { return process_; }
+
+    void follow(const ProcessEntry& process, const PowerConsumerRow& consumer, const ThermalRadarDisplay& display) {
+        process_ = process;
+        if (name_->text().toStdString() != consumer.name) {
+            name_->setText(screenpaint::qText(consumer.name));
+        }
+        cpu_->setText(screenpaint::qText(consumer.cpuText));
+        screenpaint::setInk(cpu_, consumer.cpuColour);
+        if (brake_->text().toStdString() != display.brakeText) {
+            brake_->setText(screenpaint::qText(display.brakeText));
+        }
+        brake_->setToolTip(screenpaint::qText(display.brakeHelp));
+        freeze_->setToolTip(screenpaint::qText(display.freezeHelp));
+    }
+
+private:
+    ThermalRadarCard& card_;
+    ProcessEntry process_;
+    ProcessIconWidget* icon_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* cpu_ = nullptr;
+    QAbstractButton* brake_ = nullptr;
+    QAbstractButton* freeze_ = nullptr;
+};
+
+ThermalRadarCard::ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget* card = glassCard(14, 13, 10, [this](QVBoxLayout& stack) {
+        head_ = new RebuildingSection([this] { return buildHead(); });
+        stack.addWidget(head_);
+        QVBoxLayout* rows = nullptr;
+        rowsBox_ = column(10, rows);
+        stack.addWidget(rowsBox_);
+        rowsLayout_ = rows;
+    });
+    card->setObjectName("thermalRadarCard");
+    outer->addWidget(card);
+    follow();
+    connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
+        if (property == KillStudioProperty::snapshot || property == KillStudioProperty::thermalBattery ||
+            property == KillStudioProperty::language) {
+            follow();
+        }
+    });
+}
+
+QWidget* ThermalRadarCard::buildHead() {
+    const ThermalRadarDisplay& display = shownHead_;
+    QVBoxLayout* stack = nullptr;
+    QWidget* head = column(10, stack);
+    QHBoxLayout* header = nullptr;
+    QWidget* headerWidget = row(8, header);
+    header->addWidget(
+        titledSymbol("thermometer.medium", display.title, callout(QFont::Bold), ZorvGlassTokens::textPrimary));
+    header->addStretch(1);
+    QWidget* thermal = pill(display.pill.text, caption2(QFont::Bold), display.pill.colour,
+                            withOpacity(display.pill.colour, 0.22), 8, 3);
+    thermal->setObjectName("thermalPill");
+    header->addWidget(thermal);
+    stack->addWidget(headerWidget);
+
+    QHBoxLayout* status = nullptr;
+    QWidget* statusWidget = row(12, status);
+    QHBoxLayout* power = nullptr;
+    QWidget* powerWidget = row(5, power);
+    power->addWidget(new SymbolIcon(display.power.symbol, display.power.colour, 14));
+    QLabel* powerText = label(display.power.text, monospaced(11), ZorvGlassTokens::textPrimary);
+    powerText->setObjectName("powerText");
+    power->addWidget(powerText);
+    status->addWidget(powerWidget);
+    status->addStretch(1);
+    QLabel* cpu = label(display.cpuText, monospaced(11, QFont::Bold), ZorvProductPalette::deepCrimson.accentColor());
+    cpu->setObjectName("totalCPU");
+    status->addWidget(cpu);
+    stack->addWidget(statusWidget);
+    stack->addWidget(divider(ZorvGlassTokens::borderSubtle));
+    stack->addWidget(label(display.consumersCaption, caption2(QFont::Bold), ZorvGlassTokens::textMuted));
+    if (display.idleText) {
+        stack->addWidget(label(*display.idleText, subheadline(), ZorvGlassTokens::success));
+    }
+    return head;
+}
+
+void ThermalRadarCard::follow() {
+    const std::vector<ProcessEntry> consumers = viewModel_.topPowerDrainApps();
+    const ThermalRadarDisplay display = makeThermalRadar(viewModel_.thermalBattery(), consumers, viewModel_.language());
+    if (!headShown_ || !sameHead(shownHead_, display)) {
+        shownHead_ = display;
+        headShown_ = true;
+        head_->rebuild();
+    }
+    followConsumers(display, consumers);
+}
+
+void ThermalRadarCard::followConsumers(const ThermalRadarDisplay& display, const std::vector<ProcessEntry>& consumers) {
+    // Rows whose process left the top consumers go; the others are reused in the new order.
+    std::vector<ConsumerRow*> kept;
+    for (ConsumerRow* row : rows_) {
+        const bool stays = std::any_of(consumers.begin(), consumers.end(), [row](const ProcessEntry& process) {
+            return sameProcess(process, row->process());
+        });
+        if (stays) {
+            kept.push_back(row);
+        } else {
+            rowsLayout_->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    std::vector<ConsumerRow*> ordered;
+    for (std::size_t i = 0; i < consumers.size() && i < display.consumers.size(); ++i) {
+        const ProcessEntry& process = consumers[i];
+        auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&process](ConsumerRow* row) { return sameProcess(process, row->process()); });
+        ConsumerRow* row = nullptr;
+        if (found != kept.end()) {
+            row = *found;
+        } else {
+            row = new ConsumerRow(*this, process);
+            connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint& at) {
+                const auto position = std::find(rows_.begin(), rows_.end(), row);
+                if (position == rows_.end()) {
+                    return;
+                }
+                QMenu* menu = makeConsumerMenu(static_cast<int>(position - rows_.begin()));
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(row->mapToGlobal(at));
+            });
+        }
+        row->follow(process, display.consumers[i], display);
+        ordered.push_back(row);
+    }
+    // Re-seat the rows in order; a row already in its place is not moved.
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (rowsLayout_->indexOf(ordered[i]) != static_cast<int>(i)) {
+            rowsLayout_->removeWidget(ordered[i]);
+            rowsLayout_->insertWidget(static_cast<int>(i), ordered[i]);
+        }
+        ordered[i]->setVisible(true);
+    }
+    rows_ = std::move(ordered);
+    rowsBox_->setVisible(!rows_.empty());
+}
+
+std::vector<QWidget*> ThermalRadarCard::consumerRows() const {
+    return {rows_.begin(), rows_.end()};
+}
+
+QMenu* ThermalRadarCard::makeConsumerMenu(int row) {
+    return makeProcessContextMenu(viewModel_, rows_[static_cast<std::size_t>(row)]->process(), this);
+}
+
+} // namespace zorv::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalFocusPresenter.hpp"
+
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+
+namespace zorv::app {
+
+class KillStudioViewModel;
+
+namespace screen {
+class RebuildingSection;
+}
+
+// The thermal and battery radar. It is built once and follows each refresh in place: the header and
+// status line are drawn again only when their texts change, and each consumer row stays the same
+// widget for as long as its process stays among the top consumers, so a row's menu, its buttons'
+// hover and the keyboard focus live through a refresh.
+class ThermalRadarCard final : public QWidget {
+    Q_OBJECT
+public:
+    ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+
+    // Reads the view model's thermal reading and top consumers again; the card does so by itself on
+    // every new snapshot, reading and language.
+    void follow();
+
+    // The consumer row widgets, top first.
+    std::vector<QWidget*> consumerRows() const;
+    // The row menu of a consumer, as a secondary click opens it; it belongs to the card, so it outlives
+    // the row should the process leave the top consumers while the menu is open.
+    QMenu* makeConsumerMenu(int row);
+
+private:
+    class ConsumerRow;
+
+    QWidget* buildHead();
+    void followConsumers(const ThermalRadarDisplay& display, const std::vector<ProcessEntry>& consumers);
+
+    KillStudioViewModel& viewModel_;
+    screen::RebuildingSection* head_ = nullptr;
+    QWidget* rowsBox_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    std::vector<ConsumerRow*> rows_;
+    // What the head last drew, so a refresh that changes none of it leaves it alone.
+    ThermalRadarDisplay shownHead_;
+    bool headShown_ = false;
+};
+
+} // namespace zorv::app

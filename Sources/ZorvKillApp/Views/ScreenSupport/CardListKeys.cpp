@@ -1,0 +1,176 @@
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
+
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <algorithm>
+
+namespace zorv::app::screen {
+
+namespace {
+
+bool movesCursor(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CardListKeys::CardListKeys(QListView& list, CardListKeyActions actions)
+    : QObject(&list), list_(list), actions_(std::move(actions)) {
+    list_.setFocusPolicy(Qt::StrongFocus);
+    // The list scrolls only where the keys move it: a click, a refresh or a selection made elsewhere
+    // never scrolls it.
+    list_.setAutoScroll(false);
+    list_.installEventFilter(this);
+}
+
+int CardListKeys::currentRow() const {
+    const QModelIndex current = list_.currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void CardListKeys::setCurrentRow(int row) {
+    if (list_.model() != nullptr && row >= 0 && row < list_.model()->rowCount() && currentRow() != row) {
+        list_.setCurrentIndex(list_.model()->index(row, 0));
+    }
+}
+
+bool CardListKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &list_) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn && currentRow() < 0 &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        setCurrentRow(0);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        return handleKey(*static_cast<QKeyEvent*>(event));
+    }
+    return false;
+}
+
+bool CardListKeys::handleKey(QKeyEvent& key) {
+    const int row = currentRow();
+    if (movesCursor(key.key()) && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int target = targetRow(key.key(), row);
+        if (target >= 0 && target != row) {
+            setCurrentRow(target);
+            list_.scrollTo(list_.model()->index(target, 0));
+            if (actions_.moved) {
+                actions_.moved(target);
+            }
+        }
+        return true;
+    }
+    const bool menuKey =
+        key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+    if (row < 0) {
+        return menuKey;
+    }
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (actions_.activate) {
+            actions_.activate(row);
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (actions_.remove) {
+            actions_.remove(row);
+        }
+        return true;
+    case Qt::Key_Space:
+        if (actions_.toggle) {
+            actions_.toggle(row);
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+    if (menuKey) {
+        openMenu(row);
+        return true;
+    }
+    return false;
+}
+
+// Where a navigation key takes the keyboard from `row` (-1 when it is on no row yet); -1 for an empty
+// list. A page is as many rows as the list shows at once.
+int CardListKeys::targetRow(int key, int row) const {
+    const int count = list_.model() != nullptr ? list_.model()->rowCount() : 0;
+    if (count == 0) {
+        return -1;
+    }
+    const int rowHeight = std::max(1, list_.sizeHintForRow(std::max(row, 0)));
+    const int page = std::max(1, list_.viewport()->height() / rowHeight);
+    int target = row;
+    switch (key) {
+    case Qt::Key_Up:
+        target = row < 0 ? 0 : row - 1;
+        break;
+    case Qt::Key_Down:
+        target = row + 1;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    case Qt::Key_PageUp:
+        target = row - page;
+        break;
+    case Qt::Key_PageDown:
+        target = row < 0 ? page - 1 : row + page;
+        break;
+    default:
+        break;
+    }
+    return std::clamp(target, 0, count - 1);
+}
+
+void CardListKeys::openMenu(int row) {
+    if (!actions_.menu) {
+        return;
+    }
+    QMenu* menu = actions_.menu(row);
+    if (menu == nullptr) {
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    list_.scrollTo(list_.model()->index(row, 0));
+    const QRect card = list_.visualRect(list_.model()->index(row, 0));
+    menu->popup(list_.viewport()->mapToGlobal(QPoint(card.left() + 40, card.center().y())));
+}
+
+void paintKeyboardFocus(QPainter& painter, const QRectF& card, qreal radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(toQColor(ZorvProductPalette::deepCrimson.accentColor()), 2));
+    painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
+} // namespace zorv::app::screen

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ZorvKit/DesignData/ZorvColor.hpp"
+
+#include <QFont>
+#include <QLabel>
+#include <string>
+
+namespace zorv {
+
+// A label of plain text that, given less room than its text needs, ends it with "…" where its mode
+// says (at the end, or in the middle for paths and names lists) instead of cutting it off. It can
+// hold several lines: words wrap, and the last line that fits ends with "…". Its natural size is its
+// whole text on one line; it gives way down to a few letters. The whole text stays its tooltip
+// while it is shortened.
+class ZorvElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    ZorvElidedLabel(const QString& text, Qt::TextElideMode mode, int maxLines = 1, QWidget* parent = nullptr);
+
+    Qt::TextElideMode elideMode() const { return mode_; }
+    int maxLines() const { return maxLines_; }
+
+    // The lines shown in `width` points: the text wrapped at words into at most `maxLines` lines, the
+    // last of them shortened with "…" when the text goes on.
+    QStringList shownLines(qreal width) const;
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateTooltip();
+
+    Qt::TextElideMode mode_;
+    int maxLines_;
+    bool ownTooltip_ = false;
+};
+
+// The same as `makePlainLabel`, shortened with "…" in `mode` when it has less room than its text.
+ZorvElidedLabel* makeElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour,
+                                 Qt::TextElideMode mode = Qt::ElideRight, int maxLines = 1, QWidget* parent = nullptr);
+
+} // namespace zorv

@@ -1,0 +1,88 @@
+#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace zorv {
+
+ZorvHorizontalScrollArea::ZorvHorizontalScrollArea(QWidget* parent)
+    : QScrollArea(parent), drag_(QApplication::startDragDistance()) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    viewport()->setPalette(clear);
+    viewport()->setAutoFillBackground(false);
+    // Style rules set further up (the glass scroll bars) would otherwise give the viewport and the
+    // content the platform's light base.
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+}
+
+bool ZorvHorizontalScrollArea::overflows() const {
+    return horizontalScrollBar()->maximum() > 0;
+}
+
+bool ZorvHorizontalScrollArea::viewportEvent(QEvent* event) {
+    QScrollBar* bar = horizontalScrollBar();
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        if (!overflows()) {
+            event->ignore();
+            return false;
+        }
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint pixels = wheel->pixelDelta();
+        const QPoint angle = wheel->angleDelta();
+        // A touchpad gives pixels; a wheel gives eighths of a degree, one notch (120) a step of 40.
+        int delta = 0;
+        if (!pixels.isNull()) {
+            delta = pixels.x() != 0 ? pixels.x() : pixels.y();
+        } else {
+            delta = (angle.x() != 0 ? angle.x() : angle.y()) / 3;
+        }
+        bar->setValue(bar->value() - delta);
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton || !overflows()) {
+            event->ignore();
+            return false;
+        }
+        drag_.press(press->globalPosition().toPoint());
+        dragStartValue_ = bar->value();
+        dragStartX_ = press->globalPosition().toPoint().x();
+        dragging_ = false;
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        const int x = move->globalPosition().toPoint().x();
+        if (!dragging_ && drag_.move(move->globalPosition().toPoint(), move->buttons())) {
+            dragging_ = true;
+        }
+        if (dragging_ && move->buttons().testFlag(Qt::LeftButton)) {
+            bar->setValue(dragStartValue_ - (x - dragStartX_));
+            event->accept();
+            return true;
+        }
+        return QScrollArea::viewportEvent(event);
+    }
+    case QEvent::MouseButtonRelease:
+        drag_.release();
+        dragging_ = false;
+        return QScrollArea::viewportEvent(event);
+    default:
+        return QScrollArea::viewportEvent(event);
+    }
+}
+
+} // namespace zorv

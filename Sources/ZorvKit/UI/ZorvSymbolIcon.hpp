@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <string>
+
+namespace zorv {
+
+// One symbol image on its own, a square of `side` points in one colour: the stand-alone icon of a
+// label row (a chip's leading icon, a section title's mark). It keeps its size and takes no clicks.
+class ZorvSymbolIcon : public QWidget {
+    Q_OBJECT
+public:
+    ZorvSymbolIcon(std::string symbolName, qreal side, const QColor& colour, QWidget* parent = nullptr);
+
+    const std::string& symbol() const { return symbol_; }
+    void setSymbol(std::string symbolName);
+    QColor colour() const { return colour_; }
+    void setColour(const QColor& colour);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string symbol_;
+    qreal side_;
+    QColor colour_;
+};
+
+} // namespace zorv
