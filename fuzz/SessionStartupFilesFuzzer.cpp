@@ -1,5 +1,5 @@
 // The session's startup files and systemctl's answers: desktop entries, unit files, the unit-file
-// list and `systemctl show` blocks.
+// list, `systemctl show` blocks and crontabs.
 #include "FuzzInput.hpp"
 #include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/linux/SessionStartupFiles.hpp"
@@ -14,5 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)files::parseUnitFile(input);
     (void)files::parseSystemctlUnitFiles(input);
     (void)files::parseSystemctlShow(input);
+    (void)files::parseRebootJobs(input, false);
+    (void)files::parseRebootJobs(input, true);
     return 0;
 }

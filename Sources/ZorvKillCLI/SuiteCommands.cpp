@@ -118,7 +118,7 @@ int suiteStatusFrom(Console& console, bool jsonMode, const SuiteStatusSources& s
             << bytes(memory.diskPoolVirtualBytes) << " [" << joined(memory.diskPoolNames) << "]\n";
     }
     if (memory.mountedSparseDiskCount > 0) {
-        out << "  • Virtual APFS Disk: " << bytes(memory.sparseDiskActualBytes) << " / "
+        out << "  • Sparse Disk Image: " << bytes(memory.sparseDiskActualBytes) << " / "
             << bytes(memory.sparseDiskVirtualBytes) << " [" << joined(memory.sparseDiskNames) << "]\n";
     }
     if (memory.mountedRAMDiskCount > 0) {

@@ -130,7 +130,7 @@ std::string ZorvCreditsAccountManager::currentAppHeader() {
     const ZorvBundleInfo bundle = ZorvBundleInfo::main();
     const std::string name = ZorvFeedbackService::resolvedCurrentAppName(bundle, std::string(fallbackAppName));
     const ZorvAppVersion version = ZorvAppVersion::current(bundle, std::string(fallbackAppVersion), "100");
-    return name + "/" + version.shortVersion + " macOS";
+    return name + "/" + version.shortVersion + " Linux";
 }
 
 std::optional<ZorvURL> ZorvCreditsAccountManager::topUpURL(std::string_view portalBase, ZorvLanguage language) {

@@ -26,6 +26,7 @@ struct QuietHost final : app::ZorvKillAppDelegate::Host {
     void restoreActiveFocusSession(app::KillStudioViewModel&) override {}
     void flushUsageHistory(app::KillStudioViewModel&) override {}
     void clearLiveStatus() override {}
+    bool confirmForceKill(const std::vector<std::filesystem::path>&, ZorvLanguage) override { return false; }
 };
 
 ProcessEntry app(std::int32_t pid, std::string name, ProcessHealthState health) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gio/gio.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ public:
         std::uint32_t replacesID = 0;
         std::string title;
         std::string body;
-        std::vector<std::string> actions; // key, label, key, label …
+        std::vector<std::string> actions;     // key, label, key, label …
+        std::optional<std::string> soundName; // the "sound-name" hint
     };
 
     // Connects and asks for the server's name; `ready()` tells whether it got it.
@@ -112,6 +114,14 @@ private:
             call.actions.emplace_back(action);
         }
         g_variant_iter_free(actions);
+        const gchar* hintName = nullptr;
+        GVariant* hintValue = nullptr;
+        while (g_variant_iter_next(hints, "{&sv}", &hintName, &hintValue)) {
+            if (g_strcmp0(hintName, "sound-name") == 0 && g_variant_is_of_type(hintValue, G_VARIANT_TYPE_STRING)) {
+                call.soundName = g_variant_get_string(hintValue, nullptr);
+            }
+            g_variant_unref(hintValue);
+        }
         g_variant_iter_free(hints);
         // A replaced notification keeps its id, as real servers do.
         const std::uint32_t id = call.replacesID != 0 ? call.replacesID : ++self->lastID_;

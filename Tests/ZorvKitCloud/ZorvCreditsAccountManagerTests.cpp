@@ -210,7 +210,7 @@ TEST(ZorvCreditsAccountManager, PortalPages) {
               "https://p.example/en/usage");
     EXPECT_FALSE(ZorvCreditsAccountManager::topUpURL("not an address", ZorvLanguage::en));
     // The process name as the system keeps it: at most 15 characters of the program's name.
-    EXPECT_EQ(ZorvCreditsAccountManager::currentAppHeader(), "ZorvKitCloudTes/" ZORV_SHORT_VERSION " macOS");
+    EXPECT_EQ(ZorvCreditsAccountManager::currentAppHeader(), "ZorvKitCloudTes/" ZORV_SHORT_VERSION " Linux");
 }
 
 TEST(ZorvCreditsAccountManager, DisplayableServerText) {

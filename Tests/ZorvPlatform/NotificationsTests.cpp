@@ -69,12 +69,16 @@ TEST(NotificationsOnSessionBus, TheServerShowsReplacesAndReportsButtonsAndClosin
     EXPECT_EQ(call.body, "Editor uses 99% CPU");
     EXPECT_EQ(call.actions, (std::vector<std::string>{"KILL", "Force Kill", "PAUSE", "Pause"}));
     EXPECT_EQ(call.replacesID, 0u);
+    EXPECT_EQ(call.soundName, std::nullopt);
 
+    // A replacement that asks for the desktop's sound of a new message.
     Notifications::Message replacement = message;
     replacement.replacesID = *ids[0];
+    replacement.playsDefaultSound = true;
     Notifications::system().notify(replacement, [&](std::optional<std::uint32_t> id) { ids.push_back(id); });
     ASSERT_TRUE(spinUntil([&] { return ids.size() == 2; }));
     EXPECT_EQ(server.calls().back().replacesID, *ids[0]);
+    EXPECT_EQ(server.calls().back().soundName, "message-new-instant");
     EXPECT_EQ(ids[1], ids[0]);
 
     // Another program that does not own the server's name cannot pose as it.

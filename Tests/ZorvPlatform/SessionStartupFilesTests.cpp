@@ -42,3 +42,13 @@ TEST(SessionStartupFiles, SystemctlOutput) {
               (std::map<std::string, std::int32_t>{{"a.service", 5}}));
     EXPECT_TRUE(parseSystemctlUnitFiles("\n0 unit files listed.\n").empty());
 }
+
+TEST(SessionStartupFiles, RebootLinesOfCrontabs) {
+    const std::string user = "# @reboot /opt/commented\n@reboot /opt/sync --now\n@rebooted /opt/not-a-schedule\n"
+                             "*/5 * * * * /opt/often\n  @reboot\t/opt/indented\n@reboot\n\n@reboot   \n";
+    EXPECT_EQ(parseRebootJobs(user, false),
+              (std::vector<RebootJob>{{"", {"/opt/sync", "--now"}, 2}, {"", {"/opt/indented"}, 5}}));
+    const std::string system = "SHELL=/bin/sh\n@reboot root /usr/sbin/warm -q\r\n@reboot nobody\n";
+    EXPECT_EQ(parseRebootJobs(system, true), (std::vector<RebootJob>{{"root", {"/usr/sbin/warm", "-q"}, 2}}));
+    EXPECT_TRUE(parseRebootJobs("", true).empty());
+}

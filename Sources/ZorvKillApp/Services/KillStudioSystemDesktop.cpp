@@ -2,11 +2,14 @@
 
 #include "ZorvPlatform/AppLauncher.hpp"
 #include "ZorvPlatform/FileManager.hpp"
+#include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <system_error>
+#include <vector>
 
 namespace zorv::app {
 
@@ -68,9 +71,43 @@ void KillStudioSystemDesktop::openApplication(const std::filesystem::path& appli
     platform::makeAppLauncher()->openApplication(application, [](std::optional<std::string>) {});
 }
 
-void KillStudioSystemDesktop::openStartupSettings() {
-    // No desktop-wide way exists; the GNOME tool is the common one, and where it is missing nothing opens.
-    QProcess::startDetached(QStringLiteral("gnome-session-properties"), {});
+KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSettings() {
+    using Kind = OpenedStartupSettings::Kind;
+    struct Candidate {
+        Kind kind;
+        const char* program;
+        QStringList arguments;
+    };
+    // No desktop-wide way exists: each desktop has its own tool, found by name.
+    const std::vector<Candidate> candidates{
+        {Kind::startupTool, "gnome-session-properties", {}},
+        {Kind::startupTool, "xfce4-session-settings", {}},
+        {Kind::startupTool, "mate-session-properties", {}},
+        {Kind::startupTool, "lxqt-config-session", {}},
+        {Kind::startupTool, "systemsettings", {QStringLiteral("kcm_autostart")}},
+        {Kind::settingsApplication, "gnome-control-center", {}},
+        {Kind::settingsApplication, "cinnamon-settings", {}},
+        {Kind::settingsApplication, "xfce4-settings-manager", {}},
+        {Kind::settingsApplication, "mate-control-center", {}},
+        {Kind::settingsApplication, "lxqt-config", {}},
+        {Kind::settingsApplication, "budgie-control-center", {}},
+    };
+    for (const auto& candidate : candidates) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
+        if (!found.isEmpty() && QProcess::startDetached(found, candidate.arguments)) {
+            return {candidate.kind, candidate.program};
+        }
+    }
+    // Last, the folder the entries live in, made first so there is something to open.
+    const auto folder = platform::sessionStartupLocations().userAutostart;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if ((!opener.isEmpty() && QProcess::startDetached(opener, {qtPath(folder)})) ||
+        platform::FileManager::system()->showItems({folder})) {
+        return {Kind::autostartFolder, folder.string()};
+    }
+    return {};
 }
 
 std::optional<std::string> KillStudioSystemDesktop::bundleIdentifierAt(const std::filesystem::path& path) {

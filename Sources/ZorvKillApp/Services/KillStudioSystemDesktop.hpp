@@ -9,9 +9,11 @@ namespace zorv::app {
 
 // The desktop on this machine. The file manager is asked over D-Bus (FileManager1.ShowItems), else
 // `xdg-open` opens the item's folder; terminals start as `x-terminal-emulator` in the folder;
-// applications start from their desktop entries. File panels and the clipboard belong to the widget
-// toolkit, which this library does not link: the app installs them with `setPanels`; until it does,
-// every panel answers as if cancelled and a copy changes nothing.
+// applications start from their desktop entries. The startup settings are the first program found on
+// $PATH of the desktops' startup-applications tools, then of their settings applications, then the
+// user's autostart folder (made when missing) through `xdg-open` or the file manager. File panels and the clipboard
+// belong to the widget toolkit, which this library does not link: the app installs them with `setPanels`; until it
+// does, every panel answers as if cancelled and a copy changes nothing.
 class KillStudioSystemDesktop final : public KillStudioDesktop {
 public:
     struct Panels {
@@ -28,7 +30,7 @@ public:
     bool revealInFileManager(const std::filesystem::path& path) override;
     void openTerminal(const std::filesystem::path& folder) override;
     void openApplication(const std::filesystem::path& application) override;
-    void openStartupSettings() override;
+    OpenedStartupSettings openStartupSettings() override;
     std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Services/KillStudioSystemServices.hpp"
 
+#include "ZorvKillApp/Services/SystemShellRestart.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -101,6 +102,18 @@ KillOperationResult KillStudioSystemServices::executeAction(KillAction action, c
     return actionService_.execute(action, target, allProcesses, protectCritical, guardedRules, bypassUserGuard);
 }
 
+ShellProcessRestart KillStudioSystemServices::restartShellProcess(const ProcessEntry& target,
+                                                                  const std::vector<ProcessEntry>& allProcesses,
+                                                                  bool protectCritical,
+                                                                  const std::vector<GuardedAppRule>& guardedRules) {
+    // The command line is read before the process is asked to end: afterwards it is gone.
+    const auto commandLine = commandLineOf(target);
+    const auto steps = systemShellRestartSteps(target, [&](KillAction action) {
+        return executeAction(action, target, allProcesses, protectCritical, guardedRules, false);
+    });
+    return ShellProcessRestarter::run(target.name, commandLine, steps, {});
+}
+
 std::optional<ProcessEntry> KillStudioSystemServices::readProcess(std::int32_t pid) {
     if (pid < 1) {
         return std::nullopt;
@@ -158,6 +171,10 @@ std::vector<StartupItem> KillStudioSystemServices::loadStartupItems(bool include
     return startupService_.loadAllStartupItems(includeBTM);
 }
 
+std::vector<StartupItem> KillStudioSystemServices::loadStartupItemsDeep(std::string& shortfall) {
+    return startupService_.loadAllStartupItems(true, &shortfall);
+}
+
 std::string KillStudioSystemServices::readStartupFilePreview(const std::string& path) {
     // Autostart entries and unit files are text already and are shown as they are; only a property
     // list is read as one (and converted to XML when it is binary).
@@ -167,7 +184,7 @@ std::string KillStudioSystemServices::readStartupFilePreview(const std::string& 
     if (const auto bytes = platform::files::read(path)) {
         return text::repairUtf8(*bytes);
     }
-    return zorvText("Unable to read plist file.", "Plist dosyası okunamadı.");
+    return zorvText("Unable to read this startup file.", "Bu başlangıç dosyası okunamadı.");
 }
 
 StartupToggleResult KillStudioSystemServices::setStartupItemEnabled(bool enabled, const StartupItem& item) {
@@ -180,6 +197,10 @@ StartupToggleResult KillStudioSystemServices::addLoginApp(const std::filesystem:
 
 StartupToggleResult KillStudioSystemServices::moveStartupItemToTrash(const StartupItem& item) {
     return startupService_.moveUserAgentToTrash(item);
+}
+
+StartupToggleResult KillStudioSystemServices::launchStartupItem(const StartupItem& item) {
+    return startupService_.launchNow(item);
 }
 
 void KillStudioSystemServices::clearUsageHistory() {

@@ -56,6 +56,9 @@ public:
     std::optional<double> processAgeSeconds(std::int32_t pid) override;
     std::optional<std::uint64_t> processStartTime(std::int32_t pid) override;
 
+    ShellProcessRestart restartShellProcess(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                            bool protectCritical,
+                                            const std::vector<GuardedAppRule>& guardedRules) override;
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
     std::vector<std::int32_t> processesLockingPath(const std::string& path) override;
@@ -66,10 +69,12 @@ public:
     std::string readCrashReportPreview(const std::string& path, std::int64_t maxBytes) override;
     bool trashCrashReport(const std::string& path) override;
     std::vector<StartupItem> loadStartupItems(bool includeBTM) override;
+    std::vector<StartupItem> loadStartupItemsDeep(std::string& shortfall) override;
     std::string readStartupFilePreview(const std::string& path) override;
     StartupToggleResult setStartupItemEnabled(bool enabled, const StartupItem& item) override;
     StartupToggleResult addLoginApp(const std::filesystem::path& application) override;
     StartupToggleResult moveStartupItemToTrash(const StartupItem& item) override;
+    StartupToggleResult launchStartupItem(const StartupItem& item) override;
     void clearUsageHistory() override;
 
     KillStudioDesktop& desktop() override { return desktop_; }

@@ -146,6 +146,7 @@ void NotificationDispatcher::postProcessAlert(const std::string& title, const st
     message.title = title;
     message.body = body;
     message.actions = state_->buttons; // none until configured: nobody would hear the answer
+    message.playsDefaultSound = true;
     state_->post(requestIdentifier(pid, state_->clock()), std::move(message), {pid, startTime});
 }
 

@@ -23,6 +23,15 @@ public:
         bool operator==(const FileRequest&) const = default;
     };
 
+    // What `openStartupSettings` opened: the desktop's own startup-applications tool, its settings application, the
+    // user's autostart folder in the file manager, or nothing; `name` is the program or the folder.
+    struct OpenedStartupSettings {
+        enum class Kind { startupTool, settingsApplication, autostartFolder, none };
+        Kind kind = Kind::none;
+        std::string name;
+        bool operator==(const OpenedStartupSettings&) const = default;
+    };
+
     virtual ~KillStudioDesktop() = default;
 
     // A modal save panel; none when the user cancels.
@@ -37,8 +46,9 @@ public:
     virtual void openTerminal(const std::filesystem::path& folder) = 0;
     // Starts an application (a desktop entry) without waiting for it.
     virtual void openApplication(const std::filesystem::path& application) = 0;
-    // Opens the desktop's own startup-applications settings, when it has any.
-    virtual void openStartupSettings() = 0;
+    // Opens the first that this desktop has: its startup-applications tool, its settings application, the user's
+    // autostart folder in the file manager; says which.
+    virtual OpenedStartupSettings openStartupSettings() = 0;
     // The desktop-entry id an application file stands for (the bundle identifier of this build);
     // none for any other path.
     virtual std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) = 0;

@@ -16,6 +16,7 @@
 #include "ZorvKillCore/Models/ThermalBatterySnapshot.hpp"
 #include "ZorvKillCore/Models/UsageReportRecords.hpp"
 #include "ZorvKillCore/Models/WatchdogRecords.hpp"
+#include "ZorvKillCore/Services/ShellProcessRestarter.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvHotkeyDescriptor.hpp"
 #include "ZorvKit/System/ZorvKillLiveStatus.hpp"
@@ -94,6 +95,13 @@ public:
     // small read: safe on the GUI thread.
     virtual std::optional<std::uint64_t> processStartTime(std::int32_t pid) = 0;
 
+    // Restarts a shell process of the desktop (blocking pool): asks it to quit, ends it after a grace period, waits
+    // for the session to start it again and otherwise starts it from the command line it had. Every signal goes
+    // through `executeAction` with the guard list honoured and the start time checked.
+    virtual ShellProcessRestart restartShellProcess(const ProcessEntry& target,
+                                                    const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
+                                                    const std::vector<GuardedAppRule>& guardedRules) = 0;
+
     // The screens' scans and changes (blocking pool unless said otherwise): the core services the
     // command-line tool uses too.
     // The inspector's slow part, with the diagnostic reports of the last 15 minutes read afresh.
@@ -110,11 +118,17 @@ public:
     // GUI thread: true when the report was the user's own and went to the Trash.
     virtual bool trashCrashReport(const std::string& path) = 0;
     virtual std::vector<StartupItem> loadStartupItems(bool includeBTM) = 0;
+    // The load with the deep scan; `shortfall` is what the scan could not read (root's crontab when the
+    // administrator prompt was dismissed or failed), empty when it read everything.
+    virtual std::vector<StartupItem> loadStartupItemsDeep(std::string& shortfall) = 0;
     // GUI thread: the item's file as text, or the service's unreadable-file message.
     virtual std::string readStartupFilePreview(const std::string& path) = 0;
     virtual StartupToggleResult setStartupItemEnabled(bool enabled, const StartupItem& item) = 0;
     virtual StartupToggleResult addLoginApp(const std::filesystem::path& application) = 0;
     virtual StartupToggleResult moveStartupItemToTrash(const StartupItem& item) = 0;
+    // Starts the item now as its session or the machine would (an entry's Exec line, a unit through the service
+    // manager, a machine's unit through the administrator prompt); the message says what happened.
+    virtual StartupToggleResult launchStartupItem(const StartupItem& item) = 0;
     // GUI thread: erases the recorded usage history (the store takes its own lock).
     virtual void clearUsageHistory() = 0;
 

@@ -77,6 +77,13 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
         self->refreshNow();
     });
     startPolling();
+    // The crash reports are scanned once at start-up, after the first refresh was queued, so the
+    // sidebar's badge counts them from the first publish on, not only once their tab is opened.
+    executor_.onMain([self] {
+        if (self) {
+            self->refreshCrashReports();
+        }
+    });
     services_->log(ZorvLogLevel::info, "ZorvKill initialized (zero-prompt startup, adaptive polling active)");
 }
 
@@ -466,7 +473,8 @@ void KillStudioViewModel::toggleLanguage() {
 void KillStudioViewModel::toggleLaunchAtLogin() {
     const bool wanted = !launchAtLogin();
     if (!services_->setLaunchAtLogin(wanted)) {
-        showToast(t("Could not update Login Item setting", "Oturum açılış ayarı güncellenemedi"), true);
+        showToast(t("Could not update the launch-at-login autostart entry", "Oturum açılış ayarı güncellenemedi"),
+                  true);
         return;
     }
     launchAtLogin.set(wanted);
@@ -477,12 +485,19 @@ void KillStudioViewModel::toggleLaunchAtLogin() {
 
 void KillStudioViewModel::requestAccessibilityPermission() {
     // On X11 reaching the display is the permission: nothing prompts and no settings page opens, but
-    // the steps stay the same so another desktop can fill them in.
-    services_->isAccessibilityGranted(true);
+    // the steps stay the same so another desktop can fill them in. The toast says what holds, not what
+    // was asked for.
+    const bool granted = services_->isAccessibilityGranted(true);
     services_->openAccessibilitySettings();
-    showToast(t("Grant Accessibility for real-time 'Not Responding' detection",
-                "Anlık 'Yanıt Vermiyor' tespiti için Erişilebilirlik izni verin"),
-              false);
+    if (granted) {
+        showToast(t("'Not Responding' detection is active: the X display answers the hung-window check.",
+                    "'Yanıt Vermiyor' tespiti aktif: X ekranı donmuş pencere denetimine yanıt veriyor."),
+                  false);
+        return;
+    }
+    showToast(t("'Not Responding' detection needs an X display (X11 or XWayland); this session has none.",
+                "'Yanıt Vermiyor' tespiti bir X ekranı (X11 veya XWayland) gerektirir; bu oturumda yok."),
+              true);
 }
 
 void KillStudioViewModel::setStudioWindowVisible(bool visible) {

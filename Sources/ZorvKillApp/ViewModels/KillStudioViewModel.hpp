@@ -38,6 +38,8 @@ namespace zorv::app {
 struct PendingProcessAction {
     ProcessEntry process;
     KillAction action = KillAction::forceKill;
+    // The sidebar's restart of a shell process (the file manager, the panel) rather than the action alone.
+    bool restartsShellProcess = false;
     bool operator==(const PendingProcessAction&) const = default;
 };
 
@@ -232,6 +234,9 @@ public:
     // Those of `processes` that still run as listed: what a menu or popover opened now may offer.
     std::vector<ProcessEntry> stillRunning(std::vector<ProcessEntry> processes) const;
     void killAllProblematic();
+    // Restarts the first process of the snapshot with this name (ignoring case), after the confirmation when
+    // confirmations are on: politely, through the guarded action path, and back by the session or from its command
+    // line; the toast says which.
     void restartSystemShellProcess(const std::string& name);
     static ProcessEntry placeholderEntry(std::int32_t pid, std::uint32_t uid);
 
@@ -403,6 +408,9 @@ private:
     void scanListeningPorts(bool showsProgress, Completion completion);
     void followPortsWithPolling();
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
+    void runShellRestart(const ProcessEntry& process);
+    // Opens the desktop's startup settings; the toast text saying what opened, and whether nothing did.
+    std::pair<std::string, bool> openStartupSettingsReport();
     // Keeps the record of paused processes in step with a pause or resume that has finished.
     void notePauseOutcome(const PendingProcessAction& request, const KillOperationResult& result);
     // Writes a CSV through the save panel and reports it; nothing happens when the panel is cancelled.
@@ -440,6 +448,8 @@ private:
     std::optional<Executor::Clock::time_point> lastHUDToggleAt_;
     std::optional<Executor::Clock::time_point> lastCrosshairToggleAt_;
 
+    // Loads the startup items, with the deep scan when asked; `completion` gets what the deep scan could not read.
+    void loadStartupItems(bool includeBTM, std::function<void(const std::string& shortfall)> completion);
     std::map<std::int32_t, std::uint64_t> tickedStartTimes_; // by pid, for every id in `selectedPIDs`
 
     // Automation.

@@ -2,12 +2,14 @@
 // and in bulk. Each one ends in `performAction`, which runs the shared action service.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <unistd.h>
 
 namespace zorv::app {
@@ -27,6 +29,10 @@ void KillStudioViewModel::confirmPendingAction() {
     }
     const PendingProcessAction pending = *pendingConfirmation();
     pendingConfirmation.set(std::nullopt);
+    if (pending.restartsShellProcess) {
+        runShellRestart(pending.process);
+        return;
+    }
     performAction(pending.action, pending.process, false);
 }
 
@@ -194,11 +200,44 @@ void KillStudioViewModel::restartSystemShellProcess(const std::string& name) {
         showToast(zorvText(name + " process not found.", name + " süreci bulunamadı.", {}, language()), true);
         return;
     }
-    performAction(KillAction::forceKill, *found, true);
-    // The session restarts its shell processes (the panel, the desktop) on its own.
-    showToast(zorvText("Restarted " + name + " — the session automatically relaunches it.",
-                       name + " yeniden başlatıldı — oturum otomatik olarak tekrar açar.", {}, language()),
-              false);
+    // Ending a file manager can lose a copy in progress: the confirmation setting holds here too.
+    if (settings().confirmBeforeKill) {
+        pendingConfirmation.set(PendingProcessAction{*found, KillAction::gracefulQuit, true});
+        return;
+    }
+    runShellRestart(*found);
+}
+
+void KillStudioViewModel::runShellRestart(const ProcessEntry& process) {
+    auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
+                process, allProcesses = snapshot().processes, protect = settings().protectCriticalSystemProcesses,
+                guards = guardedRules()] {
+        ShellProcessRestart restart;
+        try {
+            restart = services->restartShellProcess(process, allProcesses, protect, guards);
+        } catch (const std::exception& error) {
+            restart.message = error.what();
+        }
+        for (const auto& act : restart.acts) {
+            store->appendLog(ProcessActionBatch::logEntryFor(process, act.action, act));
+        }
+        executor->onMain([self, process, restart] {
+            if (!self) {
+                return;
+            }
+            self->reloadPersistedState();
+            self->showToast(restart.message, !restart.succeeded);
+            self->services_->log(restart.succeeded ? ZorvLogLevel::info : ZorvLogLevel::warn,
+                                 "Restart of " + process.name + " (PID " + std::to_string(process.pid) +
+                                     "): " + restart.message);
+            self->executor_.after(refreshAfterActionDelay, [self] {
+                if (self) {
+                    self->refreshNow();
+                }
+            });
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
 }
 
 } // namespace zorv::app

@@ -2,6 +2,7 @@
 // entries and systemd units, as the service lists them.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
+#include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
@@ -44,17 +45,27 @@ bool matchesQuery(const StartupItem& item, const std::string& query) {
 } // namespace
 
 void KillStudioViewModel::refreshStartupItems(bool includeBTM, Completion completion) {
+    loadStartupItems(includeBTM, [completion = std::move(completion)](const std::string&) {
+        if (completion) {
+            completion();
+        }
+    });
+}
+
+void KillStudioViewModel::loadStartupItems(bool includeBTM, std::function<void(const std::string&)> completion) {
     isLoadingStartupItems.set(true);
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), includeBTM,
                 completion = std::move(completion)]() mutable {
-        auto items = services->loadStartupItems(includeBTM);
+        std::string shortfall;
+        auto items = includeBTM ? services->loadStartupItemsDeep(shortfall) : services->loadStartupItems(false);
         // Read at once, so a kill from the item reaches the process the list showed and no later one.
         for (auto& item : items) {
             if (item.runningPID) {
                 item.runningStartTime = services->processStartTime(*item.runningPID).value_or(0);
             }
         }
-        executor->onMain([self, includeBTM, items = std::move(items), completion = std::move(completion)] {
+        executor->onMain([self, includeBTM, items = std::move(items), shortfall = std::move(shortfall),
+                          completion = std::move(completion)] {
             if (!self) {
                 return;
             }
@@ -64,7 +75,7 @@ void KillStudioViewModel::refreshStartupItems(bool includeBTM, Completion comple
             }
             self->isLoadingStartupItems.set(false);
             if (completion) {
-                completion();
+                completion(shortfall);
             }
         });
     };
@@ -72,17 +83,23 @@ void KillStudioViewModel::refreshStartupItems(bool includeBTM, Completion comple
 }
 
 void KillStudioViewModel::runDeepBTMStartupScan() {
-    services_->log(ZorvLogLevel::info, "User initiated opt-in deep startup scan (background items)");
+    services_->log(
+        ZorvLogLevel::info,
+        "User initiated opt-in deep startup scan (boot units, default autostart folder, @reboot crontab lines)");
     QPointer<KillStudioViewModel> self(this);
-    refreshStartupItems(true, [self] {
+    loadStartupItems(true, [self](const std::string& shortfall) {
         if (!self) {
             return;
         }
         const std::string count = std::to_string(self->startupItems().size());
-        self->showToast(zorvText("Completed the deep startup scan (" + count + " startup items).",
-                                 "Derin başlangıç taraması tamamlandı (" + count + " başlangıç öğesi).", {},
-                                 self->language()),
-                        false);
+        std::string message =
+            zorvText("Completed the deep startup scan (" + count + " startup items).",
+                     "Derin başlangıç taraması tamamlandı (" + count + " başlangıç öğesi).", {}, self->language());
+        // What the scan could not read is said with its count, so the count never claims more than was read.
+        if (!shortfall.empty()) {
+            message += " " + shortfall;
+        }
+        self->showToast(message, false);
     });
 }
 
@@ -103,9 +120,12 @@ void KillStudioViewModel::toggleStartupItem(const StartupItem& item, bool enable
             std::set<std::string> remaining = self->togglingStartupItemIDs();
             remaining.erase(id);
             self->togglingStartupItemIDs.set(std::move(remaining));
-            self->showToast(result.message, !result.succeeded);
             if (result.openSystemSettingsHint) {
-                self->openLoginItemsSystemSettings();
+                // The service's reason first, then what really opened (or that nothing could).
+                const auto [opened, failed] = self->openStartupSettingsReport();
+                self->showToast(result.message + " " + opened, !result.succeeded || failed);
+            } else {
+                self->showToast(result.message, !result.succeeded);
             }
             self->afterDelay(refreshAfterActionDelay, [self] {
                 if (self) {
@@ -118,7 +138,35 @@ void KillStudioViewModel::toggleStartupItem(const StartupItem& item, bool enable
 }
 
 void KillStudioViewModel::openLoginItemsSystemSettings() {
-    services_->desktop().openStartupSettings();
+    const auto [message, failed] = openStartupSettingsReport();
+    showToast(message, failed);
+}
+
+std::pair<std::string, bool> KillStudioViewModel::openStartupSettingsReport() {
+    using Kind = KillStudioDesktop::OpenedStartupSettings::Kind;
+    const auto opened = services_->desktop().openStartupSettings();
+    const std::string& name = opened.name;
+    switch (opened.kind) {
+    case Kind::startupTool:
+        return {zorvText("Opened the desktop's startup settings (" + name + ").",
+                         "Masaüstünün başlangıç ayarları açıldı (" + name + ").", {}, language()),
+                false};
+    case Kind::settingsApplication:
+        return {zorvText("Opened the desktop's settings (" + name + "); its startup page lists these items.",
+                         "Masaüstünün ayarları açıldı (" + name + "); bu öğeler başlangıç sayfasında listelenir.", {},
+                         language()),
+                false};
+    case Kind::autostartFolder:
+        return {zorvText("Asked the file manager to open your autostart folder (" + name + ").",
+                         "Dosya yöneticisinden otomatik başlatma klasörünüzü açması istendi (" + name + ").", {},
+                         language()),
+                false};
+    case Kind::none:
+        break;
+    }
+    return {t("This desktop has no startup settings, settings application or file manager to open.",
+              "Bu masaüstünde açılacak bir başlangıç ayarları aracı, ayarlar uygulaması veya dosya yöneticisi yok."),
+            true};
 }
 
 void KillStudioViewModel::promptAddLoginApp() {
@@ -170,14 +218,28 @@ void KillStudioViewModel::launchStartupAppNow(const StartupItem& item) {
         showToast(t("Executable file not found on disk.", "Çalıştırılabilir dosya diskte bulunamadı."), true);
         return;
     }
-    const std::filesystem::path path(*item.executablePath);
-    // An application here is a desktop entry; a plain program is shown in the file manager instead.
-    if (text::asciiLowercased(path.extension().string()) == ".desktop") {
-        services_->desktop().openApplication(path);
-        showToast(zorvText("Launched " + item.displayName, item.displayName + " başlatıldı", {}, language()), false);
+    // An autostart entry or a service unit is started the way its session or the machine starts it, and the
+    // outcome is reported once known; anything else (a plain program) is shown in the file manager instead.
+    if (!StartupItemsService::canLaunchNow(item)) {
+        revealPathInFinder(*item.executablePath);
         return;
     }
-    revealPathInFinder(*item.executablePath);
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), item] {
+        const StartupToggleResult result = services->launchStartupItem(item);
+        executor->onMain([self, result] {
+            if (!self) {
+                return;
+            }
+            self->showToast(result.message, !result.succeeded);
+            // The item's running state changes with a launch.
+            self->afterDelay(refreshAfterActionDelay, [self] {
+                if (self) {
+                    self->refreshStartupItems(false);
+                }
+            });
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
 }
 
 std::vector<StartupItem> KillStudioViewModel::filteredStartupItems() const {

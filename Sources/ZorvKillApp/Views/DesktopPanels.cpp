@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QWidget>
@@ -34,6 +35,27 @@ void applyRequest(QFileDialog& dialog, const FileRequest& request) {
     }
 }
 
+// An open panel that chooses one file or one folder. Qt's own modes take either files (a folder
+// confirmed there is opened, not chosen) or folders (a file confirmed there is refused), so this one
+// lists both and takes a folder when it is confirmed with the accept button or typed in; activating a
+// folder in the list still opens it.
+class FileOrFolderDialog final : public QFileDialog {
+public:
+    explicit FileOrFolderDialog(QWidget* parent) : QFileDialog(parent) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFile);
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 std::optional<std::filesystem::path> chosenPath(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
@@ -55,10 +77,15 @@ KillStudioSystemDesktop::Panels qtDesktopPanels(QWidget* parent) {
         return chosenPath(dialog);
     };
     panels.chooseOpenLocation = [owner](const FileRequest& request) {
+        if (request.allowsFolders) {
+            FileOrFolderDialog dialog(owner.data());
+            applyRequest(dialog, request);
+            return chosenPath(dialog);
+        }
         QFileDialog dialog(owner.data());
         applyRequest(dialog, request);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.allowsFolders ? QFileDialog::Directory : QFileDialog::ExistingFile);
+        dialog.setFileMode(QFileDialog::ExistingFile);
         return chosenPath(dialog);
     };
     panels.copyText = [](const std::string& text) {

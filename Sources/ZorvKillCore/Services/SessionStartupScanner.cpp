@@ -20,7 +20,11 @@ StartupItemKind kindOf(Source source) {
     case Source::everyonesUserUnit:
         return StartupItemKind::globalAgent;
     case Source::systemUnit:
+    case Source::bootUnit:
+    case Source::systemRebootJob:
         return StartupItemKind::systemDaemon;
+    case Source::userRebootJob:
+        return StartupItemKind::userAgent;
     }
     return StartupItemKind::loginApp;
 }
@@ -41,8 +45,17 @@ StartupItem makeItem(const platform::SessionStartupRecord& record,
     StartupItem item;
     item.label = record.name;
     item.kind = kind;
-    item.plistPath = record.file.string();
-    item.id = std::string(rawValue(kind)) + ":" + *item.plistPath;
+    const bool isRebootJob = record.source == Source::userRebootJob || record.source == Source::systemRebootJob;
+    if (!record.file.empty()) {
+        item.plistPath = record.file.string();
+    }
+    if (record.source == Source::bootUnit) {
+        item.id = std::string(StartupItemsService::bootUnitIDPrefix) + item.label;
+    } else if (isRebootJob) {
+        item.id = std::string(StartupItemsService::rebootJobIDPrefix) + item.label.substr(item.label.find(':') + 1);
+    } else {
+        item.id = std::string(rawValue(kind)) + ":" + item.plistPath.value_or("");
+    }
     item.isEnabled = record.isEnabled;
     item.runAtLoad = true;
     item.keepAlive = record.restarts;
@@ -54,7 +67,7 @@ StartupItem makeItem(const platform::SessionStartupRecord& record,
         item.executablePath = text::repairUtf8(*record.executablePath);
     }
     item.isExecutableMissing = record.isExecutableMissing;
-    auto stem = stemOf(item.label);
+    auto stem = isRebootJob ? std::string() : stemOf(item.label);
     item.displayName = record.title ? text::repairUtf8(*record.title)
                                     : StartupItemsService::deriveDisplayName(stem, item.executablePath);
     item.developerName = StartupItemsService::deriveVendorHint(stem);
@@ -75,6 +88,16 @@ StartupItem makeItem(const platform::SessionStartupRecord& record,
 }
 
 } // namespace
+
+std::vector<StartupItem> SessionStartupScanner::scanDeep(const std::map<std::string, std::int32_t>& runningByBundle,
+                                                         const std::vector<platform::ReadCrontab>& readCrontabs) const {
+    std::vector<StartupItem> items;
+    for (const auto& record :
+         platform::scanDeepSessionStartup(locations_, platformToolRunner(runTool_), readCrontabs)) {
+        items.push_back(makeItem(record, runningByBundle));
+    }
+    return items;
+}
 
 SessionStartupScanner::SessionStartupScanner(Locations locations, SystemToolRunner runTool)
     : locations_(std::move(locations)), runTool_(std::move(runTool)) {}

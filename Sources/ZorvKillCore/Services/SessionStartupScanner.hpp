@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Models/StartupItem.hpp"
 #include "ZorvKillCore/Services/SystemToolRunner.hpp"
+#include "ZorvPlatform/SessionStartup.hpp"
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include <cstdint>
@@ -23,6 +24,12 @@ public:
     // Every item, in collection order: user entries, user units, everyone's entries, everyone's user units, system
     // units. `runningByBundle` maps lower-cased desktop-file ids of running apps to their process identifiers.
     std::vector<StartupItem> scan(const std::map<std::string, std::int32_t>& runningByBundle) const;
+
+    // What only the deep scan adds, in collection order: everyone's entries of the default folder, the machine's
+    // units pulled in at boot (ids "boot:<unit>") and "@reboot" crontab lines (ids "cron:<where>:<line>"), the
+    // ones in `readCrontabs` too. Items the plain scan lists come again; the caller drops repeated labels.
+    std::vector<StartupItem> scanDeep(const std::map<std::string, std::int32_t>& runningByBundle,
+                                      const std::vector<platform::ReadCrontab>& readCrontabs) const;
 
 private:
     Locations locations_;

@@ -1,4 +1,5 @@
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvPlatform/AppLauncher.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <set>
 
 namespace zorv {
@@ -123,7 +125,7 @@ std::optional<std::string> nonEmptyText(const plist::Value& dictionary, std::str
 // The administrator prompt starts its helper through the one child-process runner.
 platform::AdminHelperExit runAdminHelper(const fs::path& program, const std::vector<std::string>& arguments) {
     const auto result = ZorvProcessRunner::run(program, arguments, std::nullopt, std::nullopt, true);
-    return {result.exitCode, result.stderrString()};
+    return {result.exitCode, result.stderrString(), result.stdoutString()};
 }
 
 std::vector<std::pair<std::string, std::int32_t>> workspaceApplications() {
@@ -152,14 +154,28 @@ StartupItemsService::Settings StartupItemsService::Settings::standard() {
     settings.runChangeTool = makeChangeToolRunner();
     settings.adminPrompt = platform::makeAdminPrompt(runAdminHelper);
     settings.trash = platform::makeTrash();
+    settings.launchDesktopEntry = launchDesktopEntryFile;
     return settings;
+}
+
+std::optional<std::string> StartupItemsService::launchDesktopEntryFile(const fs::path& entry) {
+    auto error = std::make_shared<std::optional<std::string>>();
+    auto finished = std::make_shared<std::promise<void>>();
+    auto done = finished->get_future();
+    platform::makeAppLauncher()->openApplication(entry, [error, finished](std::optional<std::string> launchError) {
+        *error = std::move(launchError);
+        finished->set_value();
+    });
+    done.wait();
+    return *error;
 }
 
 StartupItemsService::StartupItemsService() : StartupItemsService(Settings::standard()) {}
 
 StartupItemsService::StartupItemsService(Settings settings) : settings_(std::move(settings)) {}
 
-std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBTM) const {
+std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBTM,
+                                                                  std::string* deepScanShortfall) const {
     const std::string userDomain = "gui/" + std::to_string(settings_.userID);
     const auto userDisabled = fetchLaunchctlDisabledMap(userDomain);
     const auto systemDisabled = fetchLaunchctlDisabledMap("system");
@@ -197,22 +213,14 @@ std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBT
         addUnseen(std::move(helper));
     }
     if (includeBTM) {
-        for (auto& record : fetchBTMStartupItems(settings_.userID)) {
-            std::optional<std::int32_t> pid;
-            if (record.bundleIdentifier) {
-                if (auto found = runningByBundle.find(text::lowercased(*record.bundleIdentifier));
-                    found != runningByBundle.end()) {
-                    pid = found->second;
-                }
-            }
-            if (!pid) {
-                if (auto found = runningLabels.find(record.label); found != runningLabels.end()) {
-                    pid = found->second;
-                }
-            }
-            record.isRunning = pid.has_value();
-            record.runningPID = pid;
+        std::string shortfall;
+        const auto rootCrontab = readRootCrontab(&shortfall);
+        for (auto& record :
+             SessionStartupScanner(settings_.session, settings_.runTool).scanDeep(runningByBundle, rootCrontab)) {
             addUnseen(std::move(record));
+        }
+        if (deepScanShortfall != nullptr) {
+            *deepScanShortfall = std::move(shortfall);
         }
     }
 
@@ -233,7 +241,7 @@ void StartupItemsService::sortItems(std::vector<StartupItem>& items) {
 }
 
 StartupItemsService::DisabledMap StartupItemsService::fetchLaunchctlDisabledMap(const std::string& domain) const {
-    if (!settings_.runTool) {
+    if (!settings_.runTool || settings_.launchctl.empty()) {
         return {};
     }
     auto output = settings_.runTool(settings_.launchctl, {"print-disabled", domain});
@@ -244,7 +252,7 @@ StartupItemsService::DisabledMap StartupItemsService::fetchLaunchctlDisabledMap(
 }
 
 StartupItemsService::RunningMap StartupItemsService::fetchLaunchctlRunningPIDs() const {
-    if (!settings_.runTool) {
+    if (!settings_.runTool || settings_.launchctl.empty()) {
         return {};
     }
     auto output = settings_.runTool(settings_.launchctl, {"list"});
@@ -254,15 +262,39 @@ StartupItemsService::RunningMap StartupItemsService::fetchLaunchctlRunningPIDs()
     return parseLaunchctlListOutput(output->standardOutput);
 }
 
-std::vector<StartupItem> StartupItemsService::fetchBTMStartupItems(std::uint32_t currentUID) const {
-    if (!settings_.runTool || !platform::hasExecutePermission(settings_.sfltool)) {
+std::vector<platform::ReadCrontab> StartupItemsService::readRootCrontab(std::string* shortfall) const {
+    const auto& crontab = settings_.session.crontab;
+    // Root's own crontab is the user's crontab, which the scan reads anyway; without the tool there is nothing.
+    if (settings_.userID == 0 || crontab.empty() || !platform::hasExecutePermission(crontab)) {
         return {};
     }
-    auto output = settings_.runTool(settings_.sfltool, {"dumpbtm"});
-    if (!output || output->exitStatus != 0) {
-        return {};
+    const auto skipped = [shortfall](const std::string& reason) {
+        *shortfall = zorvText("Root's crontab was not read: " + reason, "Root'un crontab'ı okunamadı: " + reason);
+        return std::vector<platform::ReadCrontab>{};
+    };
+    if (!settings_.adminPrompt) {
+        return skipped(ZorvProcessError::binaryNotFound("pkexec").what());
     }
-    return parseSfltoolDumpBTM(output->standardOutput, currentUID);
+    const auto result = settings_.adminPrompt->run({crontab.string(), "-l", "-u", "root"});
+    switch (result.outcome) {
+    case platform::AdminCommandResult::Outcome::dismissed:
+        return skipped(zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi."));
+    case platform::AdminCommandResult::Outcome::unavailable:
+        return skipped(ZorvProcessError::binaryNotFound(result.description).what());
+    case platform::AdminCommandResult::Outcome::failedToStart:
+        return skipped(result.description);
+    case platform::AdminCommandResult::Outcome::finished:
+        break;
+    }
+    if (result.exitCode != 0) {
+        // crontab says "no crontab for root" and fails when root has none: nothing to list, nothing missed.
+        const auto error = text::trimmed(result.standardError);
+        if (text::containsIgnoringCase(error, "no crontab")) {
+            return {};
+        }
+        return skipped(error.empty() ? "crontab -l -u root failed (" + std::to_string(result.exitCode) + ")" : error);
+    }
+    return {platform::ReadCrontab{"root", result.standardOutput}};
 }
 
 StartupItemsService::DisabledMap StartupItemsService::parseLaunchctlDisabledOutput(std::string_view text) {

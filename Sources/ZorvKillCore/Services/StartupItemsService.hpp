@@ -29,6 +29,10 @@ class StartupItemsService {
 public:
     // The label prefix of the launch agents written to open an app at login.
     static constexpr std::string_view zorvKillManagedPrefix = "com.vantorel.zorvkill.startup.";
+    // The id prefixes of what only the deep scan finds: the machine's units a target pulls in at boot, and
+    // "@reboot" lines of crontabs. Neither can be switched from here.
+    static constexpr std::string_view bootUnitIDPrefix = "boot:";
+    static constexpr std::string_view rebootJobIDPrefix = "cron:";
 
     // Label or lower-cased bundle identifier → process identifier.
     using RunningMap = std::map<std::string, std::int32_t>;
@@ -41,8 +45,9 @@ public:
         std::filesystem::path globalLaunchAgents;              // /Library/LaunchAgents
         std::filesystem::path launchDaemons;                   // /Library/LaunchDaemons
         std::vector<std::filesystem::path> applicationFolders; // searched for embedded login helpers
-        std::filesystem::path launchctl = platform::tools::launchctlExecutable();
-        std::filesystem::path sfltool = platform::tools::sfltoolExecutable();
+        // The launchd control tool the property lists are written for. This system has none, so it is left empty
+        // unless a test gives a stand-in: nothing is run then, and changes of launchd items fail as "not found".
+        std::filesystem::path launchctl;
         SessionStartupScanner::Locations session;
         SystemToolRunner runTool;
         // The running applications as (bundle identifier, process identifier), in the workspace's order.
@@ -54,6 +59,9 @@ public:
         std::shared_ptr<platform::Trash> trash;
         // Starts an app's desktop entry at login ("<launcher> launch <entry>").
         std::filesystem::path desktopEntryLauncher = platform::tools::desktopEntryLauncherExecutable();
+        // Starts a desktop entry now, the way its Exec line says; gives the launch error's description, or none once
+        // it started. Left empty, no entry can be started.
+        std::function<std::optional<std::string>(const std::filesystem::path&)> launchDesktopEntry;
 
         // The real folders and tools of this user and machine.
         static Settings standard();
@@ -63,8 +71,11 @@ public:
     explicit StartupItemsService(Settings settings);
 
     // Every startup item, sorted: enabled first, then by kind, then by name. Never fails; what cannot be read is left
-    // out.
-    std::vector<StartupItem> loadAllStartupItems(bool includeBTM) const;
+    // out. `includeBTM` adds the deep scan: everyone's entries of the default folder, the machine's units pulled in
+    // at boot, and the "@reboot" lines of the user's and the machine's crontabs, root's read through the
+    // administrator prompt. What that prompt could not read is described in `deepScanShortfall` (in the interface
+    // language), which stays empty otherwise.
+    std::vector<StartupItem> loadAllStartupItems(bool includeBTM, std::string* deepScanShortfall = nullptr) const;
 
     // The property list as XML text, or a message when it cannot be read.
     std::string readPlistPreview(const std::string& path) const;
@@ -80,6 +91,19 @@ public:
 
     // Stops and switches off one of the user's own agents or autostart entries and moves its file to the Trash.
     StartupToggleResult moveUserAgentToTrash(const StartupItem& item) const;
+
+    // Starts a desktop entry the way its Exec line says, through the desktop's app launcher, and waits until it was
+    // started; the launch error's description, or none.
+    static std::optional<std::string> launchDesktopEntryFile(const std::filesystem::path& entry);
+
+    // Whether `launchNow` knows how to start the item: it is defined by an autostart entry or a service unit.
+    static bool canLaunchNow(const StartupItem& item);
+
+    // Starts the item now, without waiting for it to end: an autostart entry the way its Exec line says, a user unit
+    // (the user's own or everyone's) through the service manager of the session, a unit of the machine through the
+    // administrator prompt. Anything else is refused. A failure carries the reason the launcher, the tool or the
+    // prompt gave.
+    StartupToggleResult launchNow(const StartupItem& item) const;
 
     // The shell command an administrator would run to switch a launchd job, or none when the domain, the label or the
     // property-list path fails the checks: "system" or "gui/<number>"; a label of letters, digits and "._@-"; a
@@ -133,7 +157,7 @@ private:
                                                  const DisabledMap& disabledMap, const RunningMap& runningLabels) const;
     DisabledMap fetchLaunchctlDisabledMap(const std::string& domain) const;
     RunningMap fetchLaunchctlRunningPIDs() const;
-    std::vector<StartupItem> fetchBTMStartupItems(std::uint32_t currentUID) const;
+    std::vector<platform::ReadCrontab> readRootCrontab(std::string* shortfall) const;
 
     enum class UnitScope { user, globalUser, system };
 
@@ -151,6 +175,8 @@ private:
     StartupToggleResult toggleUnitWithAdminPrivileges(bool enabled, const StartupItem& item, UnitScope scope) const;
     StartupToggleResult runAsAdministrator(const std::vector<std::string>& command, bool enabled,
                                            const std::string& displayName) const;
+    StartupToggleResult runAsAdministrator(const std::vector<std::string>& command, std::string successMessage,
+                                           std::string failureMessage) const;
 
     Settings settings_;
 };

@@ -56,12 +56,20 @@ bool isBelow(const std::string& file, const fs::path& folder) {
 
 // The messages, made in the interface language of the moment.
 std::string loginItemsOnlyMessage(const std::string& name) {
-    return zorvText(name + " is managed by the desktop's own startup settings. Opening them.",
-                    name + " masaüstünün kendi başlangıç ayarlarından yönetiliyor. Bu ayarlar açılıyor.");
+    return zorvText(name + " is managed by the desktop's own startup settings.",
+                    name + " masaüstünün kendi başlangıç ayarlarından yönetiliyor.");
 }
 std::string noPlistMessage(const std::string& name) {
     return zorvText("No startup file is associated with " + name + ". Manage it in the desktop's startup settings.",
                     name + " için başlangıç dosyası bulunamadı. Masaüstünün başlangıç ayarlarından yönetebilirsiniz.");
+}
+std::string bootUnitMessage(const std::string& name) {
+    return zorvText(name + " is started at boot by another unit and cannot be switched on or off on its own.",
+                    name + " açılışta başka bir birim tarafından başlatılıyor; tek başına açılıp kapatılamaz.");
+}
+std::string rebootJobMessage(const std::string& name) {
+    return zorvText(name + " starts from an @reboot line of a crontab. Change it with crontab -e.",
+                    name + " bir crontab'ın @reboot satırından başlıyor. crontab -e ile değiştirebilirsiniz.");
 }
 std::string managedBySettingsMessage() {
     return zorvText("Managed by the desktop's startup settings.",
@@ -167,7 +175,9 @@ std::optional<std::string> StartupItemsService::buildSafeAdminLaunchctlCommand(b
         return std::nullopt;
     }
     const std::string target = std::string(domain) + "/" + std::string(label);
-    const std::string launchctl = platform::tools::launchctlExecutable().string();
+    // The command is written for the launchd control tool at its usual place; it is built to be checked, and this
+    // system never runs it (it has no such tool).
+    const std::string launchctl = "/bin/launchctl";
     if (enabled) {
         return launchctl + " enable '" + target + "' && (" + launchctl + " bootstrap '" + std::string(domain) + "' '" +
                path + "' || true)";
@@ -201,6 +211,10 @@ std::optional<SystemToolOutput> StartupItemsService::runChange(const fs::path& t
                                                                const std::vector<std::string>& arguments,
                                                                std::string* launchError) const {
     try {
+        // An empty tool is the launchd control tool of a system that has none.
+        if (tool.empty()) {
+            throw ZorvProcessError::binaryNotFound("launchctl");
+        }
         if (!settings_.runChangeTool) {
             throw ZorvProcessError::binaryNotFound(tool.string());
         }
@@ -214,6 +228,12 @@ std::optional<SystemToolOutput> StartupItemsService::runChange(const fs::path& t
 }
 
 StartupToggleResult StartupItemsService::setEnabled(bool enabled, const StartupItem& item) const {
+    if (item.id.starts_with(bootUnitIDPrefix)) {
+        return failure(bootUnitMessage(item.displayName));
+    }
+    if (item.id.starts_with(rebootJobIDPrefix)) {
+        return failure(rebootJobMessage(item.displayName));
+    }
     if (item.managedInSystemSettingsOnly) {
         return failure(loginItemsOnlyMessage(item.displayName), true);
     }
@@ -279,9 +299,11 @@ StartupToggleResult StartupItemsService::toggleWithAdminPrivileges(bool enabled,
     if (!buildSafeAdminLaunchctlCommand(enabled, domain, label, plistPath)) {
         return failure(invalidDescriptorMessage());
     }
-    if (!platform::hasExecutePermission(settings_.launchctl)) {
+    if (settings_.launchctl.empty() || !platform::hasExecutePermission(settings_.launchctl)) {
         // Asking for a password would be pointless: the command cannot run.
-        return failure(ZorvProcessError::binaryNotFound(settings_.launchctl.string()).what());
+        return failure(
+            ZorvProcessError::binaryNotFound(settings_.launchctl.empty() ? "launchctl" : settings_.launchctl.string())
+                .what());
     }
     return runAsAdministrator({platform::tools::shellExecutable().string(), "-c", launchctlScript, "sh",
                                settings_.launchctl.string(), enabled ? "enable" : "disable", domain + "/" + label,
@@ -291,6 +313,12 @@ StartupToggleResult StartupItemsService::toggleWithAdminPrivileges(bool enabled,
 
 StartupToggleResult StartupItemsService::runAsAdministrator(const std::vector<std::string>& command, bool enabled,
                                                             const std::string& displayName) const {
+    return runAsAdministrator(command, adminToggleMessage(enabled, displayName), adminFailedMessage());
+}
+
+StartupToggleResult StartupItemsService::runAsAdministrator(const std::vector<std::string>& command,
+                                                            std::string successMessage,
+                                                            std::string failureMessage) const {
     if (!settings_.adminPrompt) {
         return failure(ZorvProcessError::binaryNotFound("pkexec").what());
     }
@@ -306,13 +334,13 @@ StartupToggleResult StartupItemsService::runAsAdministrator(const std::vector<st
         break;
     }
     if (result.exitCode == 0) {
-        return success(adminToggleMessage(enabled, displayName));
+        return success(std::move(successMessage));
     }
     const auto error = text::trimmed(result.standardError);
     if (error.find("-128") != std::string::npos || text::containsIgnoringCase(error, "cancel")) {
         return failure(cancelledMessage());
     }
-    return failure(error.empty() ? adminFailedMessage() : error);
+    return failure(error.empty() ? std::move(failureMessage) : error);
 }
 
 StartupToggleResult StartupItemsService::toggleAutostartEntry(bool enabled, const StartupItem& item) const {

@@ -98,7 +98,7 @@ std::vector<ZorvStatPillModel> statPills(const ZorvVirtualMemorySummary& s, Zorv
     pills.push_back(pools);
 
     ZorvStatPillModel sparse;
-    sparse.label = text("Virtual APFS Disk", "Sanal APFS Disk", language);
+    sparse.label = text("Sparse Disk Image", "Seyrek Disk İmajı", language);
     sparse.value =
         s.mountedSparseDiskCount < 1 ? off : fmt(s.sparseDiskActualBytes) + " / " + fmt(s.sparseDiskVirtualBytes);
     sparse.detail = joined(s.sparseDiskNames);

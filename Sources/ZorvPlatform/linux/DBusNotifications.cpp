@@ -21,6 +21,9 @@ GVariant* notifyParameters(const Notifications::Message& message) {
     }
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    if (message.playsDefaultSound) {
+        g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
+    }
     // -1: the server's own display time.
     return g_variant_new("(susssasa{sv}i)", message.appName.c_str(), message.replacesID, "", message.title.c_str(),
                          message.body.c_str(), &actions, &hints, -1);

@@ -40,6 +40,7 @@ public:
         }
         result.exitCode = exit.exitCode;
         result.standardError = std::move(exit.standardError);
+        result.standardOutput = std::move(exit.standardOutput);
         result.outcome = exit.exitCode == pkexecDismissed ? AdminCommandResult::Outcome::dismissed
                                                           : AdminCommandResult::Outcome::finished;
         return result;

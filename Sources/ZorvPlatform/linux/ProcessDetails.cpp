@@ -49,6 +49,34 @@ std::optional<std::string> commandLine(std::int32_t pid) {
     return joinArguments(*bytes);
 }
 
+std::optional<std::vector<std::string>> arguments(std::int32_t pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const auto bytes = files::read(procEntry(pid, "cmdline"));
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return splitArguments(*bytes);
+}
+
+std::vector<std::string> splitArguments(std::string_view nulSeparated) {
+    // Each argument ends with a NUL; a process that shortened its arguments leaves more at the end.
+    while (!nulSeparated.empty() && nulSeparated.back() == '\0') {
+        nulSeparated.remove_suffix(1);
+    }
+    std::vector<std::string> arguments;
+    while (!nulSeparated.empty()) {
+        const auto end = nulSeparated.find('\0');
+        arguments.emplace_back(nulSeparated.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        nulSeparated.remove_prefix(end + 1);
+    }
+    return arguments;
+}
+
 std::optional<std::string> workingDirectory(std::int32_t pid) {
     if (pid <= 0) {
         return std::nullopt;

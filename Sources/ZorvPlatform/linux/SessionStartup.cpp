@@ -109,6 +109,7 @@ public:
         : locations_(locations), runTool_(runTool) {}
 
     std::vector<SessionStartupRecord> run() const;
+    std::vector<SessionStartupRecord> runDeep(const std::vector<ReadCrontab>& readCrontabs) const;
 
 private:
     enum class Scope { system, user };
@@ -122,6 +123,9 @@ private:
                                                   const std::vector<fs::path>& configFolders) const;
     std::map<std::string, std::string> unitFileStates(Scope scope) const;
     std::map<std::string, std::int32_t> mainProcesses(Scope scope, const std::vector<std::string>& units) const;
+    std::vector<SessionStartupRecord> bootUnits() const;
+    void addRebootJobs(std::vector<SessionStartupRecord>& out, std::string_view text, bool withUserColumn,
+                       const std::string& where, const std::optional<fs::path>& file) const;
 
     const SessionStartupLocations& locations_;
     const ToolRunner& runTool_;
@@ -332,7 +336,144 @@ std::vector<SessionStartupRecord> Scan::run() const {
     return records;
 }
 
+// The units that a target of the folders pulls in: links in its *.target.wants and *.target.requires
+// folders, by name, with the file each link leads to.
+std::map<std::string, fs::path> unitsPulledByTargets(const std::vector<fs::path>& folders) {
+    std::map<std::string, fs::path> pulled;
+    for (const auto& folder : folders) {
+        std::error_code error;
+        fs::directory_iterator iterator(folder, error);
+        if (error) {
+            continue;
+        }
+        std::vector<fs::path> dependencies;
+        for (auto end = fs::directory_iterator(); iterator != end; iterator.increment(error)) {
+            if (error) {
+                break;
+            }
+            auto name = iterator->path().filename().string();
+            if (std::string_view(name).ends_with(".target.wants") ||
+                std::string_view(name).ends_with(".target.requires")) {
+                dependencies.push_back(iterator->path());
+            }
+        }
+        std::sort(dependencies.begin(), dependencies.end());
+        for (const auto& dependency : dependencies) {
+            for (const auto& link : listFolder(dependency, ".service")) {
+                std::error_code linkError;
+                auto target = fs::canonical(link, linkError);
+                if (!linkError) {
+                    pulled.emplace(link.filename().string(), target);
+                }
+            }
+        }
+    }
+    return pulled;
+}
+
+std::vector<SessionStartupRecord> Scan::bootUnits() const {
+    std::vector<fs::path> folders = locations_.systemUnits;
+    folders.insert(folders.end(), locations_.generatedSystemUnits.begin(), locations_.generatedSystemUnits.end());
+    std::vector<SessionStartupRecord> found;
+    for (const auto& [name, file] : unitsPulledByTargets(folders)) {
+        std::error_code error;
+        if (fs::read_symlink(file, error) == "/dev/null" || file == "/dev/null") {
+            continue; // masked
+        }
+        auto contents = files::read(file);
+        if (!contents) {
+            continue;
+        }
+        auto unit = sessionstartup::parseUnitFile(*contents);
+        SessionStartupRecord record;
+        record.source = SessionStartupSource::bootUnit;
+        record.name = name;
+        record.file = files::standardizedPath(file);
+        record.title = nonEmpty(unit.description);
+        record.isEnabled = true; // a target pulls it in at every boot
+        record.restarts = unit.restarts;
+        setCommand(record, std::move(unit.command));
+        found.push_back(std::move(record));
+    }
+    std::vector<std::string> names;
+    for (const auto& record : found) {
+        names.push_back(record.name);
+    }
+    const auto running = mainProcesses(Scope::system, names);
+    for (auto& record : found) {
+        if (auto pid = running.find(record.name); pid != running.end()) {
+            record.runningPID = pid->second;
+        }
+    }
+    return found;
+}
+
+void Scan::addRebootJobs(std::vector<SessionStartupRecord>& out, std::string_view text, bool withUserColumn,
+                         const std::string& where, const std::optional<fs::path>& file) const {
+    for (auto& job : sessionstartup::parseRebootJobs(text, withUserColumn)) {
+        SessionStartupRecord record;
+        record.source =
+            withUserColumn || file ? SessionStartupSource::systemRebootJob : SessionStartupSource::userRebootJob;
+        record.name = "@reboot:" + where + ":" + std::to_string(job.line);
+        if (file) {
+            record.file = files::standardizedPath(*file);
+        }
+        record.isEnabled = true;
+        setCommand(record, std::move(job.command));
+        out.push_back(std::move(record));
+    }
+}
+
+std::vector<SessionStartupRecord> Scan::runDeep(const std::vector<ReadCrontab>& readCrontabs) const {
+    std::vector<SessionStartupRecord> records;
+    if (!locations_.defaultGlobalAutostart.empty()) {
+        for (const auto& file : listFolder(locations_.defaultGlobalAutostart, ".desktop")) {
+            if (auto record = entryRecord(file, SessionStartupSource::everyonesEntry)) {
+                records.push_back(std::move(*record));
+            }
+        }
+    }
+    auto units = bootUnits();
+    records.insert(records.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
+
+    // The user's own crontab: "crontab -l" fails when there is none, which lists nothing.
+    if (runTool_ && hasExecutePermission(locations_.crontab)) {
+        if (auto output = runTool_(locations_.crontab, {"-l"}); output && output->exitStatus == 0) {
+            addRebootJobs(records, output->standardOutput, false, "user", std::nullopt);
+        }
+    }
+    for (const auto& place : locations_.systemCrontabs) {
+        std::error_code error;
+        std::vector<fs::path> crontabs;
+        if (fs::is_directory(place, error)) {
+            crontabs = listFolder(place, "");
+        } else {
+            crontabs = {place};
+        }
+        for (const auto& crontab : crontabs) {
+            if (auto contents = files::read(crontab)) {
+                addRebootJobs(records, *contents, true, files::standardizedPath(crontab).string(), crontab);
+            }
+        }
+    }
+    for (const auto& read : readCrontabs) {
+        std::vector<SessionStartupRecord> jobs;
+        addRebootJobs(jobs, read.text, false, read.owner, std::nullopt);
+        for (auto& job : jobs) {
+            job.source = SessionStartupSource::systemRebootJob;
+            records.push_back(std::move(job));
+        }
+    }
+    return records;
+}
+
 } // namespace
+
+std::vector<SessionStartupRecord> scanDeepSessionStartup(const SessionStartupLocations& locations,
+                                                         const ToolRunner& runTool,
+                                                         const std::vector<ReadCrontab>& readCrontabs) {
+    return Scan(locations, runTool).runDeep(readCrontabs);
+}
 
 std::vector<SessionStartupRecord> scanSessionStartup(const SessionStartupLocations& locations,
                                                      const ToolRunner& runTool) {

@@ -40,4 +40,8 @@ std::vector<std::string> systemAdminCommand(const std::filesystem::path& control
             enabled ? "start" : "stop"};
 }
 
+std::vector<std::string> systemStartCommand(const std::filesystem::path& controlTool, const std::string& unit) {
+    return {controlTool.string(), "start", "--", unit};
+}
+
 } // namespace zorv::platform::units

@@ -122,4 +122,44 @@ std::map<std::string, std::int32_t> parseSystemctlShow(std::string_view text) {
     return running;
 }
 
+std::vector<RebootJob> parseRebootJobs(std::string_view text, bool withUserColumn) {
+    static constexpr std::string_view schedule = "@reboot";
+    std::vector<RebootJob> jobs;
+    int number = 0;
+    inputtext::forEachLine(text, [&](std::string_view raw) {
+        ++number;
+        auto line = inputtext::trimBlanks(raw);
+        if (!line.starts_with(schedule) || line.size() == schedule.size() ||
+            (line[schedule.size()] != ' ' && line[schedule.size()] != '\t')) {
+            return;
+        }
+        std::vector<std::string> words;
+        std::string_view rest = line.substr(schedule.size());
+        while (true) {
+            rest = inputtext::trimBlanks(rest);
+            if (rest.empty()) {
+                break;
+            }
+            auto end = rest.find_first_of(" \t");
+            words.emplace_back(rest.substr(0, end));
+            if (end == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(end);
+        }
+        RebootJob job;
+        job.line = number;
+        if (withUserColumn && !words.empty()) {
+            job.user = words.front();
+            words.erase(words.begin());
+        }
+        if (words.empty()) {
+            return;
+        }
+        job.command = std::move(words);
+        jobs.push_back(std::move(job));
+    });
+    return jobs;
+}
+
 } // namespace zorv::platform::sessionstartup

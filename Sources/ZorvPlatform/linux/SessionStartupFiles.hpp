@@ -29,4 +29,18 @@ std::map<std::string, std::string> parseSystemctlUnitFiles(std::string_view text
 // `systemctl show --property=Id,MainPID` blocks: unit → main process, for units that run.
 std::map<std::string, std::int32_t> parseSystemctlShow(std::string_view text);
 
+// One "@reboot" line of a crontab: the user it runs as (empty in a user's own crontab, which has no
+// user column), its command split at blanks, and its line number counted from 1.
+struct RebootJob {
+    std::string user;
+    std::vector<std::string> command;
+    int line = 0;
+
+    bool operator==(const RebootJob&) const = default;
+};
+
+// The "@reboot" lines of a crontab; `withUserColumn` for the machine's crontabs, whose lines name the
+// user before the command. Comments, other schedules and lines without a command are skipped.
+std::vector<RebootJob> parseRebootJobs(std::string_view text, bool withUserColumn);
+
 } // namespace zorv::platform::sessionstartup

@@ -44,6 +44,11 @@ SessionStartupLocations sessionStartupLocations() {
                              "/lib/systemd/system"};
     locations.systemctl = tools::serviceManagerExecutable();
     locations.executableSearchPath = folderList("PATH", "/usr/local/bin:/usr/bin:/bin");
+    locations.defaultGlobalAutostart = "/etc/xdg/autostart";
+    locations.generatedSystemUnits = {"/run/systemd/generator.early", "/run/systemd/generator",
+                                      "/run/systemd/generator.late"};
+    locations.systemCrontabs = {"/etc/crontab", "/etc/cron.d"};
+    locations.crontab = tools::crontabExecutable();
     return locations;
 }
 

@@ -26,12 +26,8 @@ std::filesystem::path desktopEntryLauncherExecutable() {
     return "/usr/bin/gio";
 }
 
-std::filesystem::path launchctlExecutable() {
-    return "/bin/launchctl";
-}
-
-std::filesystem::path sfltoolExecutable() {
-    return "/usr/bin/sfltool";
+std::filesystem::path crontabExecutable() {
+    return "/usr/bin/crontab";
 }
 
 std::filesystem::path launchJobOpenerExecutable() {

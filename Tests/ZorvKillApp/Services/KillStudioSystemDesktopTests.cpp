@@ -1,5 +1,8 @@
+#include "Support/ProcessTreeSupport.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
+#include "ZorvPlatform/Files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,78 @@ TEST(KillStudioSystemDesktop, OnlyAnExistingDesktopEntryNamesAnApplication) {
     EXPECT_EQ(desktop.bundleIdentifierAt(folder / "org.example.Editor.desktop"), "org.example.Editor.desktop");
     EXPECT_FALSE(desktop.bundleIdentifierAt(folder / "editor").has_value());
     EXPECT_FALSE(desktop.bundleIdentifierAt(folder / "missing.desktop").has_value());
+}
+
+} // namespace
+} // namespace zorv
+
+namespace zorv {
+namespace {
+
+// Programs that leave a mark when they run, on a PATH of the test's own.
+struct FakePrograms {
+    TemporaryFolder folder;
+    std::filesystem::path marks = folder / "marks";
+
+    void add(const std::string& name) {
+        const auto program = folder / "bin" / name;
+        testing::writeFile(program, "#!/bin/sh\necho \"" + name + " $*\" >> '" + marks.string() + "'\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    std::string ran() const {
+        std::string text;
+        testing::waitUntil([this] {
+            const auto contents = platform::files::read(marks);
+            return contents && !contents->empty() && contents->back() == '\n';
+        });
+        if (auto contents = platform::files::read(marks)) {
+            text = *contents;
+        }
+        return text;
+    }
+};
+
+TEST(KillStudioSystemDesktop, StartupSettingsOpenTheFirstToolTheDesktopHasInOrder) {
+    using Kind = app::KillStudioDesktop::OpenedStartupSettings::Kind;
+    KillStudioSystemDesktop desktop;
+    {
+        FakePrograms programs;
+        programs.add("gnome-control-center");
+        programs.add("xfce4-session-settings");
+        testing::ScopedEnvironment path;
+        path.set("PATH", (programs.folder / "bin").string());
+        // A startup tool comes before any settings application.
+        EXPECT_EQ(desktop.openStartupSettings(),
+                  (app::KillStudioDesktop::OpenedStartupSettings{Kind::startupTool, "xfce4-session-settings"}));
+        EXPECT_EQ(programs.ran(), "xfce4-session-settings \n");
+    }
+    {
+        FakePrograms programs;
+        programs.add("systemsettings");
+        testing::ScopedEnvironment path;
+        path.set("PATH", (programs.folder / "bin").string());
+        EXPECT_EQ(desktop.openStartupSettings().kind, Kind::startupTool);
+        EXPECT_EQ(programs.ran(), "systemsettings kcm_autostart\n"); // straight to its autostart page
+    }
+    {
+        FakePrograms programs;
+        programs.add("gnome-control-center");
+        testing::ScopedEnvironment path;
+        path.set("PATH", (programs.folder / "bin").string());
+        EXPECT_EQ(desktop.openStartupSettings(),
+                  (app::KillStudioDesktop::OpenedStartupSettings{Kind::settingsApplication, "gnome-control-center"}));
+    }
+    {
+        // Only xdg-open: the autostart folder, made first.
+        FakePrograms programs;
+        programs.add("xdg-open");
+        testing::ScopedEnvironment path;
+        path.set("PATH", (programs.folder / "bin").string());
+        const auto opened = desktop.openStartupSettings();
+        EXPECT_EQ(opened.kind, Kind::autostartFolder);
+        EXPECT_TRUE(std::filesystem::is_directory(opened.name));
+        EXPECT_EQ(programs.ran(), "xdg-open " + opened.name + "\n");
+    }
 }
 
 } // namespace

@@ -70,7 +70,13 @@ TEST(KillStudioSystemServices, OneRefreshPublishesTheTestsChildAndALiveStatusThe
     executor.runUntilIdle();
 
     ASSERT_FALSE(announced.empty());
-    EXPECT_EQ(announced.front(), zorv::app::KillStudioProperty::snapshot);
+    // The start-up crash scan announces its loading first; the refresh publishes the snapshot first.
+    const auto firstOfRefresh = std::find_if(announced.begin(), announced.end(), [](auto property) {
+        return property != zorv::app::KillStudioProperty::isLoadingCrashReports &&
+               property != zorv::app::KillStudioProperty::crashReports;
+    });
+    ASSERT_NE(firstOfRefresh, announced.end());
+    EXPECT_EQ(*firstOfRefresh, zorv::app::KillStudioProperty::snapshot);
     const auto& processes = model.snapshot().processes;
     const auto found =
         std::find_if(processes.begin(), processes.end(), [child](const ProcessEntry& p) { return p.pid == child; });

@@ -47,6 +47,7 @@ TEST_F(NotificationDispatcherTest, TheFirstConfigurationFixesTheButtonsAndListen
     EXPECT_EQ(message.appName, "ZorvKill");
     EXPECT_EQ(message.title, "ZorvKill \u2022 CPU");
     EXPECT_EQ(message.body, "Editor uses 99%");
+    EXPECT_TRUE(message.playsDefaultSound); // the desktop's sound of a new message
     EXPECT_EQ(message.actions,
               (std::vector<platform::Notifications::Action>{{"ZORVKILL_ACTION_KILL", "Zorla Öldür (SIGKILL)"},
                                                             {"ZORVKILL_ACTION_PAUSE", "Duraklat (SIGSTOP)"}}));

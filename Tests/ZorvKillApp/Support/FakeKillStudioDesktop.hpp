@@ -40,7 +40,11 @@ public:
     }
     void openTerminal(const std::filesystem::path& folder) override { terminals.push_back(folder); }
     void openApplication(const std::filesystem::path& application) override { launched.push_back(application); }
-    void openStartupSettings() override { ++startupSettingsOpened; }
+    OpenedStartupSettings startupSettingsAnswer{OpenedStartupSettings::Kind::startupTool, "startup-tool"};
+    OpenedStartupSettings openStartupSettings() override {
+        ++startupSettingsOpened;
+        return startupSettingsAnswer;
+    }
     std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) override {
         return path.extension() == ".desktop" ? std::optional<std::string>(path.filename().string()) : std::nullopt;
     }

@@ -219,6 +219,19 @@ std::vector<StartupItem> FakeKillStudioServices::loadStartupItems(bool includeBT
     return startupItems;
 }
 
+ShellProcessRestart FakeKillStudioServices::restartShellProcess(const ProcessEntry& target,
+                                                                const std::vector<ProcessEntry>&, bool,
+                                                                const std::vector<GuardedAppRule>& guardedRules) {
+    journal.push_back("restartShellProcess " + std::to_string(target.pid));
+    shellRestartGuards.push_back(guardedRules);
+    return shellRestart;
+}
+
+std::vector<StartupItem> FakeKillStudioServices::loadStartupItemsDeep(std::string& shortfall) {
+    shortfall = deepScanShortfall;
+    return loadStartupItems(true);
+}
+
 std::string FakeKillStudioServices::readStartupFilePreview(const std::string& path) {
     return "contents of " + path;
 }
@@ -232,6 +245,12 @@ StartupToggleResult FakeKillStudioServices::setStartupItemEnabled(bool enabled, 
 StartupToggleResult FakeKillStudioServices::addLoginApp(const std::filesystem::path& application) {
     addedLoginApps.push_back(application);
     return startupResult;
+}
+
+StartupToggleResult FakeKillStudioServices::launchStartupItem(const StartupItem& item) {
+    journal.push_back("launchStartupItem " + item.id);
+    launchedStartupItems.push_back(item.id);
+    return launchResult;
 }
 
 StartupToggleResult FakeKillStudioServices::moveStartupItemToTrash(const StartupItem& item) {

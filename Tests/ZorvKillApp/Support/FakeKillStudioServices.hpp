@@ -49,10 +49,15 @@ public:
     std::vector<std::string> trashedReports;
     std::vector<StartupItem> startupItems;
     std::vector<bool> startupScans; // the includeBTM flag of each load
+    std::string deepScanShortfall;  // what the next deep scans report they could not read
     StartupToggleResult startupResult;
     std::vector<std::pair<bool, std::string>> startupToggles; // wanted state and item id
     std::vector<std::filesystem::path> addedLoginApps;
     std::vector<std::string> trashedStartupItems;
+    std::vector<std::string> launchedStartupItems;               // item ids
+    ShellProcessRestart shellRestart;                            // what the next restarts answer
+    std::vector<std::vector<GuardedAppRule>> shellRestartGuards; // the guard list each restart was given
+    StartupToggleResult launchResult{true, false, "Launched"};
     int usageHistoryClears = 0;
     std::vector<AppUsageSummary> usageApps; // the rows of every report built
     // When set, every report built is this one, for the range asked (its rows replace `usageApps`).
@@ -110,10 +115,15 @@ public:
     std::string readCrashReportPreview(const std::string& path, std::int64_t maxBytes) override;
     bool trashCrashReport(const std::string& path) override;
     std::vector<StartupItem> loadStartupItems(bool includeBTM) override;
+    ShellProcessRestart restartShellProcess(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                            bool protectCritical,
+                                            const std::vector<GuardedAppRule>& guardedRules) override;
+    std::vector<StartupItem> loadStartupItemsDeep(std::string& shortfall) override;
     std::string readStartupFilePreview(const std::string& path) override;
     StartupToggleResult setStartupItemEnabled(bool enabled, const StartupItem& item) override;
     StartupToggleResult addLoginApp(const std::filesystem::path& application) override;
     StartupToggleResult moveStartupItemToTrash(const StartupItem& item) override;
+    StartupToggleResult launchStartupItem(const StartupItem& item) override;
     void clearUsageHistory() override;
 
     app::KillStudioDesktop& desktop() override { return desktopFake; }

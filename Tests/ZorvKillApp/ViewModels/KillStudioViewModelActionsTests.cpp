@@ -169,20 +169,52 @@ TEST_F(KillStudioActionsTest, KillingAllTroubledAppsSparesCriticalAndGuardedOnes
     EXPECT_FALSE(model.toastIsError());
 }
 
-TEST_F(KillStudioActionsTest, RestartingAShellProcessFindsItByNameInAnyCase) {
+TEST_F(KillStudioActionsTest, RestartingAShellProcessAsksFirstWhenConfirmationsAreOnAndSaysHowItCameBack) {
     auto& model = make();
+    store->addGuardRule({ZorvUUID::random(), "Editor", std::nullopt, "Editor"});
+    model.reloadPersistedState();
+    KillOperationResult quit;
+    quit.action = KillAction::gracefulQuit;
+    quit.succeeded = true;
+    quit.affectedPIDs = {300};
+    quit.message = "Sent graceful quit (SIGTERM) to Finder (PID 300).";
+    fake->shellRestart = {{quit}, true, "Restarted Finder — the session started it again (PID 301)."};
+
+    // Found by name in any case; nothing is claimed before the restart has answered.
     model.restartSystemShellProcess("finder");
-    EXPECT_EQ(model.toastMessage(), "Restarted finder — the session automatically relaunches it.");
+    EXPECT_FALSE(model.toastMessage().has_value());
     executor.runUntilIdle();
-    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 300}}));
-    EXPECT_EQ(fake->bypassFlags, std::vector<bool>{true});
-    EXPECT_EQ(model.toastMessage(), "done"); // the result replaced it
+    ASSERT_EQ(fake->shellRestartGuards.size(), 1u);
+    EXPECT_EQ(fake->shellRestartGuards[0].size(), 1u); // the guard list goes along
+    EXPECT_TRUE(fake->actions.empty());                // no bare kill past the guard list
+    EXPECT_EQ(model.toastMessage(), "Restarted Finder — the session started it again (PID 301).");
+    EXPECT_FALSE(model.toastIsError());
+    ASSERT_EQ(model.logs().size(), 1u); // every signal sent is in the kill log
+    EXPECT_EQ(model.logs()[0].action, KillAction::gracefulQuit);
+
+    // With confirmations on it waits for the answer; a refusal is shown as an error.
+    ZorvKillSettings settings = model.settings();
+    settings.confirmBeforeKill = true;
+    model.saveSettings(settings);
+    fake->shellRestart = {{}, false, "Finder is in your Guard List. Remove it from Guard List to quit."};
+    model.restartSystemShellProcess("Finder");
+    ASSERT_TRUE(model.pendingConfirmation().has_value());
+    EXPECT_TRUE(model.pendingConfirmation()->restartsShellProcess);
+    EXPECT_EQ(model.pendingConfirmation()->process.pid, 300);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->shellRestartGuards.size(), 1u);
+    model.confirmPendingAction();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->shellRestartGuards.size(), 2u);
+    EXPECT_EQ(model.toastMessage(), "Finder is in your Guard List. Remove it from Guard List to quit.");
+    EXPECT_TRUE(model.toastIsError());
 
     model.restartSystemShellProcess("Dock");
     EXPECT_EQ(model.toastMessage(), "Dock process not found.");
     EXPECT_TRUE(model.toastIsError());
+    EXPECT_FALSE(model.pendingConfirmation().has_value());
     executor.runUntilIdle();
-    EXPECT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->shellRestartGuards.size(), 2u);
 }
 
 } // namespace

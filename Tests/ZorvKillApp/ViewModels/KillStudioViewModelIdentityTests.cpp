@@ -28,6 +28,7 @@ struct QuietHost final : ZorvKillAppDelegate::Host {
     void restoreActiveFocusSession(KillStudioViewModel&) override {}
     void flushUsageHistory(KillStudioViewModel&) override {}
     void clearLiveStatus() override {}
+    bool confirmForceKill(const std::vector<std::filesystem::path>&, ZorvLanguage) override { return false; }
 };
 
 class KillStudioIdentityTest : public testing::StudioViewModelFixture {

@@ -108,6 +108,8 @@ TEST_F(KillStudioRecordsTest, TheKillLogExportsThroughTheSavePanelAsTheStoreWrit
 TEST_F(KillStudioRecordsTest, CrashReportsAreScannedPreviewedAndTrashedOnlyWhenTheUserOwnsThem) {
     fake->crashReports = {report("/home/u/reports/a.crash", "Editor"), report("/var/crash/b.crash", "Player")};
     auto& model = make();
+    executor.runUntilIdle(); // the start-up scan
+    fake->journal.clear();
     bool done = false;
     model.refreshCrashReports([&done] { done = true; });
     EXPECT_TRUE(model.isLoadingCrashReports());

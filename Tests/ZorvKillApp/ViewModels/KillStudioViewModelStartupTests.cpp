@@ -53,7 +53,8 @@ TEST_F(KillStudioStartupTest, AToggleRunsOnceAtATimeReportsItsResultAndReloadsAQ
     executor.runUntilIdle();
     EXPECT_EQ(fake->startupToggles, (std::vector<std::pair<bool, std::string>>{{false, "helper"}}));
     EXPECT_TRUE(model.togglingStartupItemIDs().empty());
-    EXPECT_EQ(model.toastMessage(), "Managed by the desktop's startup settings.");
+    EXPECT_EQ(model.toastMessage(), "Managed by the desktop's startup settings. Opened the desktop's startup settings "
+                                    "(startup-tool).");
     EXPECT_TRUE(model.toastIsError());
     EXPECT_EQ(fake->desktopFake.startupSettingsOpened, 1);
     EXPECT_TRUE(fake->startupScans.empty());
@@ -74,6 +75,13 @@ TEST_F(KillStudioStartupTest, TheDeepScanCountsEveryItemAndIsRememberedAfterAPla
     executor.runUntilIdle();
     EXPECT_TRUE(model.didIncludeBTMScan());
     EXPECT_EQ(fake->startupScans, (std::vector<bool>{true, false}));
+
+    // What the deep scan could not read follows its count.
+    fake->deepScanShortfall = "Root's crontab was not read: Administrator authorization cancelled.";
+    model.runDeepBTMStartupScan();
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "Completed the deep startup scan (4 startup items). Root's crontab was not read: "
+                                    "Administrator authorization cancelled.");
 }
 
 TEST_F(KillStudioStartupTest, CategoryAndSearchNarrowTheListWithoutChangingTheEnabledCount) {
@@ -122,13 +130,31 @@ TEST_F(KillStudioStartupTest, InspectingLaunchingAddingAndRemovingGoThroughTheSe
     launchable.executablePath = (folder / "missing").string();
     model.launchStartupAppNow(launchable);
     EXPECT_EQ(model.toastMessage(), "Executable file not found on disk.");
-    launchable.executablePath = program.string();
-    model.launchStartupAppNow(launchable); // a plain program is shown, not started
-    launchable.executablePath = entry.string();
-    model.launchStartupAppNow(launchable);
-    EXPECT_EQ(model.toastMessage(), "Launched Item sync");
+    StartupItem plainProgram = item("plain", StartupItemKind::userAgent, true, "/x/com.example.plain.plist");
+    plainProgram.executablePath = program.string();
+    model.launchStartupAppNow(plainProgram); // no entry or unit to start it from: shown, not started
     EXPECT_EQ(fake->desktopFake.revealed, std::vector<std::filesystem::path>{program});
-    EXPECT_EQ(fake->desktopFake.launched, std::vector<std::filesystem::path>{entry});
+
+    // An entry and a unit go to the service; the toast waits for its answer and says what it was.
+    fake->launchResult = {false, false, "Could not launch Item sync: Failed to execute child process"};
+    launchable.executablePath = program.string();
+    model.launchStartupAppNow(launchable);
+    EXPECT_EQ(model.toastMessage(), "Executable file not found on disk."); // nothing claimed before the answer
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "Could not launch Item sync: Failed to execute child process");
+    EXPECT_TRUE(model.toastIsError());
+    fake->launchResult = {true, false, "Launched Item daemon"};
+    StartupItem daemon = fake->startupItems[3];
+    daemon.executablePath = program.string();
+    model.launchStartupAppNow(daemon);
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "Launched Item daemon");
+    EXPECT_FALSE(model.toastIsError());
+    EXPECT_EQ(fake->launchedStartupItems, (std::vector<std::string>{"sync", "daemon"}));
+    EXPECT_TRUE(fake->desktopFake.launched.empty());
+    const auto reloads = fake->startupScans.size();
+    executor.advance(250ms); // the launched item's running state is read again
+    EXPECT_EQ(fake->startupScans.size(), reloads + 2);
 
     model.promptAddLoginApp(); // cancelled
     EXPECT_TRUE(fake->addedLoginApps.empty());
@@ -148,7 +174,43 @@ TEST_F(KillStudioStartupTest, InspectingLaunchingAddingAndRemovingGoThroughTheSe
     executor.runUntilIdle();
     EXPECT_EQ(fake->trashedStartupItems, std::vector<std::string>{"helper"});
     EXPECT_TRUE(model.toastIsError());
-    EXPECT_EQ(fake->startupScans, (std::vector<bool>{false, false})); // each reloaded at once
+    EXPECT_EQ(std::vector<bool>(fake->startupScans.end() - 2, fake->startupScans.end()),
+              (std::vector<bool>{false, false})); // each reloaded at once
+}
+
+} // namespace
+} // namespace zorv
+
+namespace zorv {
+namespace {
+
+TEST_F(KillStudioStartupTest, TheStartupSettingsOpenerSaysWhatOpenedOrThatNothingCould) {
+    using Kind = app::KillStudioDesktop::OpenedStartupSettings::Kind;
+    struct Case {
+        app::KillStudioDesktop::OpenedStartupSettings answer;
+        std::string toast;
+        bool isError;
+    };
+    const std::vector<Case> cases{
+        {{Kind::startupTool, "xfce4-session-settings"},
+         "Opened the desktop's startup settings (xfce4-session-settings).",
+         false},
+        {{Kind::settingsApplication, "gnome-control-center"},
+         "Opened the desktop's settings (gnome-control-center); its startup page lists these items.",
+         false},
+        {{Kind::autostartFolder, "/home/u/.config/autostart"},
+         "Asked the file manager to open your autostart folder (/home/u/.config/autostart).",
+         false},
+        {{Kind::none, ""}, "This desktop has no startup settings, settings application or file manager to open.", true},
+    };
+    auto& model = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast);
+        fake->desktopFake.startupSettingsAnswer = c.answer;
+        model.openLoginItemsSystemSettings();
+        EXPECT_EQ(model.toastMessage(), c.toast);
+        EXPECT_EQ(model.toastIsError(), c.isError);
+    }
 }
 
 } // namespace

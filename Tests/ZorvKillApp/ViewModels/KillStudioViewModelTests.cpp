@@ -110,7 +110,7 @@ protected:
     std::unique_ptr<KillStudioViewModel> viewModel;
 };
 
-TEST_F(KillStudioViewModelTest, ConstructionLoadsTheStateWiresTheSystemAndLeavesTheFirstRefreshForLater) {
+TEST_F(KillStudioViewModelTest, ConstructionLoadsTheStateWiresTheSystemAndLeavesRefreshAndCrashScanForLater) {
     KillHistoryAndGuardStore tool(folder / "state.json");
     ZorvKillSettings settings;
     settings.refreshIntervalSeconds = 3;
@@ -142,9 +142,27 @@ TEST_F(KillStudioViewModelTest, ConstructionLoadsTheStateWiresTheSystemAndLeaves
     EXPECT_TRUE(model.launchAtLogin());
     EXPECT_EQ(model.selectedTab(), KillSidebarTab::apps);
 
+    // Once the GUI thread is free: the first refresh starts, then the crash-report scan, and both publish.
+    fake->crashReports.resize(2);
+    EXPECT_FALSE(model.isLoadingCrashReports());
     executor.runUntilIdle();
     EXPECT_EQ(count("captureSnapshot"), 1u);
     EXPECT_EQ(model.snapshot().processes.size(), 2u);
+    const auto capture = std::find(fake->journal.begin(), fake->journal.end(), "captureSnapshot");
+    const auto scan = std::find(fake->journal.begin(), fake->journal.end(), "scanCrashReports 50");
+    ASSERT_NE(scan, fake->journal.end());
+    EXPECT_LT(capture, scan);
+    EXPECT_EQ(count("scanCrashReports 50"), 1u);
+    EXPECT_EQ(model.crashReports().size(), 2u);
+    EXPECT_FALSE(model.isLoadingCrashReports());
+}
+
+TEST_F(KillStudioViewModelTest, TheStartUpCrashScanIsDroppedWhenTheViewModelIsGoneFirst) {
+    fake->crashReports.resize(1);
+    make();
+    viewModel.reset();
+    executor.runUntilIdle();
+    EXPECT_EQ(count("scanCrashReports 50"), 0u);
 }
 
 TEST_F(KillStudioViewModelTest, HotKeysThatAreRefusedAreQuietlyAbsentAndThoseGrantedAskForTheirPanels) {
@@ -480,15 +498,17 @@ TEST_F(KillStudioViewModelTest, LanguageLaunchAtLoginAndAccessibility) {
     model.toggleLaunchAtLogin();
     EXPECT_TRUE(model.launchAtLogin());
     EXPECT_EQ(count("setLaunchAtLogin off"), 2u); // asked again for the same change
-    EXPECT_EQ(model.toastMessage(), std::optional<std::string>("Could not update Login Item setting"));
+    EXPECT_EQ(model.toastMessage(), std::optional<std::string>("Could not update the launch-at-login autostart entry"));
     EXPECT_TRUE(model.toastIsError());
 
     fake->journal.clear();
     model.requestAccessibilityPermission();
     EXPECT_EQ(fake->journal, (std::vector<std::string>{"isAccessibilityGranted prompt", "openAccessibilitySettings",
                                                        "set toastMessage", "set toastIsError"}));
-    EXPECT_EQ(model.toastMessage(),
-              std::optional<std::string>("Grant Accessibility for real-time 'Not Responding' detection"));
+    // The toast says what holds; it never claims a page was opened.
+    EXPECT_EQ(model.toastMessage(), std::optional<std::string>("'Not Responding' detection is active: the X display "
+                                                               "answers the hung-window check."));
+    EXPECT_FALSE(model.toastIsError());
 }
 
 TEST_F(KillStudioViewModelTest, TheWindowAppearingRefreshesOnceAndLeavesTheLoopsWaitAlone) {

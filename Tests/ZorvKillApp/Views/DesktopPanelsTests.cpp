@@ -55,6 +55,45 @@ TEST(DesktopPanels, TheSavePanelOffersTheRequestAndGivesTheChosenPathOrNone) {
     EXPECT_FALSE(panels.chooseSaveLocation(request));
 }
 
+TEST(DesktopPanels, AnOpenPanelForFilesOrFoldersListsFilesAndChoosesEitherKind) {
+    zorv::testing::qtTestApplication();
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "locked-folder");
+    zorv::testing::writeFile(folder / "locked.db", "data");
+    const auto panels = qtDesktopPanels(nullptr);
+    KillStudioDesktop::FileRequest request;
+    request.title = "Select Locked File or Folder";
+    request.initialFolder = folder.path();
+    request.allowsFolders = true;
+
+    for (const std::string name : {"locked.db", "locked-folder"}) {
+        SCOPED_TRACE(name);
+        QFileDialog::FileMode mode = QFileDialog::Directory;
+        whenTheDialogOpens([&](QFileDialog& dialog) {
+            mode = dialog.fileMode();
+            dialog.selectFile(QString::fromStdString((folder / name).string()));
+            static_cast<QDialog&>(dialog).accept(); // the confirm button
+        });
+        const auto chosen = panels.chooseOpenLocation(request);
+        // Files are listed and can be chosen; a confirmed folder is chosen too, not entered.
+        EXPECT_EQ(mode, QFileDialog::ExistingFile);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->filename(), name);
+    }
+
+    // A panel for files only still opens a confirmed folder instead of choosing it.
+    request.allowsFolders = false;
+    bool stillOpen = false;
+    whenTheDialogOpens([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString((folder / "locked-folder").string()));
+        static_cast<QDialog&>(dialog).accept();
+        stillOpen = dialog.isVisible();
+        dialog.reject();
+    });
+    EXPECT_FALSE(panels.chooseOpenLocation(request));
+    EXPECT_TRUE(stillOpen);
+}
+
 TEST(DesktopPanels, CopyPutsTheTextOnTheClipboard) {
     zorv::testing::qtTestApplication();
     qtDesktopPanels(nullptr).copyText("pid\tname\n42\tsleep");

@@ -6,9 +6,11 @@
 #include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/Files.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace zorv;
 using zorv::testing::FakeAdminPrompt;
@@ -124,7 +126,7 @@ TEST_F(StartupChanges, ItemsOnlyTheSystemSettingsChangeAreLeftAloneWithTheHint) 
     auto helper = makeItem(StartupItemKind::loginApp, "com.example.helper", std::nullopt);
     helper.managedInSystemSettingsOnly = true;
     EXPECT_EQ(service().setEnabled(true, helper),
-              failed("Thing is managed by the desktop's own startup settings. Opening them.", true));
+              failed("Thing is managed by the desktop's own startup settings.", true));
     auto noFile = makeItem(StartupItemKind::userAgent, "com.example.none", "");
     EXPECT_EQ(service().setEnabled(false, noFile),
               failed("No startup file is associated with Thing. Manage it in the desktop's startup settings.", true));
@@ -133,7 +135,7 @@ TEST_F(StartupChanges, ItemsOnlyTheSystemSettingsChangeAreLeftAloneWithTheHint) 
     {
         ScopedLanguage turkish("tr");
         EXPECT_EQ(service().setEnabled(true, helper).message,
-                  "Thing masaüstünün kendi başlangıç ayarlarından yönetiliyor. Bu ayarlar açılıyor.");
+                  "Thing masaüstünün kendi başlangıç ayarlarından yönetiliyor.");
     }
     EXPECT_TRUE(tools.calls.empty());
     EXPECT_TRUE(prompt->commands.empty());
@@ -504,4 +506,64 @@ TEST_F(StartupChanges, OnlyTheUsersOwnAgentsGoToTheTrash) {
     EXPECT_TRUE(trash->moved.empty());
     ScopedLanguage turkish("tr");
     EXPECT_EQ(service().moveUserAgentToTrash(agent), ok("Thing başlangıç dosyası Çöp Kutusuna taşındı."));
+}
+
+TEST_F(StartupChanges, LaunchNowStartsEachKindTheWayItsSessionWouldAndGivesTheReasonOfAFailure) {
+    // An autostart entry runs its Exec line: the fake program leaves a mark where it was told.
+    const auto marker = root / "launched";
+    makeExecutable(root / "bin/fake-app", "#!/bin/sh\necho \"$@\" > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n");
+    writeFile(root / "config/autostart/fake.desktop",
+              "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + (root / "bin/fake-app").string() + " " +
+                  marker.string() + "\n");
+    writeFile(root / "config/autostart/gone.desktop",
+              "[Desktop Entry]\nType=Application\nName=Gone\nExec=" + (root / "bin/not-installed").string() + "\n");
+    settings.launchDesktopEntry = StartupItemsService::launchDesktopEntryFile;
+
+    auto entry = makeItem(StartupItemKind::loginApp, "fake.desktop", (root / "config/autostart/fake.desktop").string());
+    ASSERT_TRUE(StartupItemsService::canLaunchNow(entry));
+    EXPECT_EQ(service().launchNow(entry), ok("Launched Thing"));
+    for (int i = 0; i < 500 && !fs::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(fs::exists(marker));
+
+    auto gone = makeItem(StartupItemKind::loginApp, "gone.desktop", (root / "config/autostart/gone.desktop").string());
+    const auto notStarted = service().launchNow(gone);
+    EXPECT_FALSE(notStarted.succeeded);
+    EXPECT_TRUE(notStarted.message.starts_with("Could not launch Thing: ")) << notStarted.message;
+
+    // A user unit, the user's own or everyone's: started by the session's service manager.
+    writeFile(root / "config/systemd/user/sync.service", "[Service]\nExecStart=/bin/true\n");
+    writeFile(root / "usr/lib/systemd/user/shared.service", "[Service]\nExecStart=/bin/true\n");
+    auto userUnit =
+        makeItem(StartupItemKind::userAgent, "sync.service", (root / "config/systemd/user/sync.service").string());
+    auto everyonesUnit = makeItem(StartupItemKind::globalAgent, "shared.service",
+                                  (root / "usr/lib/systemd/user/shared.service").string());
+    tools.outputs[{systemctl.string(), "--user", "start", "--", "shared.service"}] =
+        SystemToolOutput{5, "", "Failed to start shared.service: Unit shared.service is masked.\n"};
+    EXPECT_EQ(service().launchNow(userUnit), ok("Launched Thing"));
+    EXPECT_EQ(service().launchNow(everyonesUnit),
+              failed("Could not launch Thing: Failed to start shared.service: Unit shared.service is masked."));
+    EXPECT_EQ(tools.calls, (std::vector<Argv>{{systemctl.string(), "--user", "start", "--", "sync.service"},
+                                              {systemctl.string(), "--user", "start", "--", "shared.service"}}));
+
+    // A unit of the machine: through the administrator prompt, its refusal shown as it is.
+    writeFile(root / "usr/lib/systemd/system/backup.service", "[Service]\nExecStart=/bin/true\n");
+    auto daemon = makeItem(StartupItemKind::systemDaemon, "backup.service",
+                           (root / "usr/lib/systemd/system/backup.service").string());
+    prompt->answer = {Outcome::finished, 0, "", ""};
+    EXPECT_EQ(service().launchNow(daemon), ok("Launched Thing"));
+    prompt->answer = {Outcome::dismissed, 126, "", ""};
+    EXPECT_EQ(service().launchNow(daemon), failed("Administrator authorization cancelled."));
+    ASSERT_EQ(prompt->commands.size(), 2u);
+    EXPECT_EQ(prompt->commands[0], (Argv{systemctl.string(), "start", "--", "backup.service"}));
+
+    // Nothing else is started, and a unit outside its folders never reaches a tool.
+    auto plist = makeItem(StartupItemKind::userAgent, "com.example.agent", "/x/com.example.agent.plist");
+    EXPECT_FALSE(StartupItemsService::canLaunchNow(plist));
+    EXPECT_EQ(service().launchNow(plist), failed("Thing has no autostart entry or service unit to start it from."));
+    auto stray = makeItem(StartupItemKind::systemDaemon, "stray.service", (root / "tmp/stray.service").string());
+    EXPECT_EQ(service().launchNow(stray), failed("Could not launch Thing: Invalid system service descriptor."));
+    EXPECT_EQ(prompt->commands.size(), 2u);
+    EXPECT_EQ(tools.calls.size(), 2u);
 }

@@ -1,3 +1,4 @@
+#include "FakeProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 
 #include "Support/TestEnvironment.hpp"
@@ -319,13 +320,19 @@ TEST(StartupItemsLoad, CollectsSortsAndDropsRepeatedLabels) {
     tools.outputs["/fake/launchctl print-disabled gui/501"] = {0, "\"com.example.user\" => disabled\n", ""};
     tools.outputs["/fake/launchctl print-disabled system"] = {0, "\"com.example.daemon\" => disabled\n", ""};
     tools.outputs["/fake/launchctl list"] = {0, "PID Status Label\n88 0 com.example.global\n", ""};
-    auto sfltool = makeExecutable(root / "bin/sfltool");
-    tools.outputs[sfltool.string() + " dumpbtm"] = {
-        0,
-        "Records for UID 501\n#1:\nName: Mail\nType: app\nDisposition: [enabled]\nIdentifier: com.example.mail\n"
-        "Bundle Identifier: com.example.Mail\n#2:\nName: Dup\nType: app\nDisposition: [enabled]\n"
-        "Identifier: COM.EXAMPLE.USER\n",
-        ""};
+    // The deep scan's sources: the user's crontab through the tool, the machine's crontab as a file, root's through
+    // the administrator prompt, and a unit that a target pulls in at boot although it cannot be switched.
+    auto crontab = makeExecutable(root / "bin/crontab");
+    tools.outputs[crontab.string() + " -l"] = {0, "# m h dom mon dow command\n@reboot /opt/Mail --quiet\n", ""};
+    writeFile(root / "etc/crontab", "SHELL=/bin/sh\n17 * * * * root cd / && run-parts /etc/cron.hourly\n"
+                                    "@reboot root /opt/Warm\n");
+    auto prompt = std::make_shared<zorv::testing::FakeAdminPrompt>();
+    prompt->answer.standardOutput = "@reboot /opt/RootJob\n";
+    writeFile(root / "lib/systemd/system/early.service", "[Unit]\nDescription=Early setup\n[Service]\n"
+                                                         "ExecStart=/opt/Early\n");
+    fs::create_directories(root / "lib/systemd/system/multi-user.target.wants");
+    fs::create_symlink(root / "lib/systemd/system/early.service",
+                       root / "lib/systemd/system/multi-user.target.wants/early.service");
 
     StartupItemsService::Settings settings;
     settings.userID = 501;
@@ -334,8 +341,11 @@ TEST(StartupItemsLoad, CollectsSortsAndDropsRepeatedLabels) {
     settings.launchDaemons = root / "Library/LaunchDaemons";
     settings.applicationFolders = {root / "Applications"};
     settings.launchctl = "/fake/launchctl";
-    settings.sfltool = sfltool;
     settings.session.systemctl = root / "no-systemctl";
+    settings.session.crontab = crontab;
+    settings.session.systemCrontabs = {root / "etc/crontab", root / "etc/cron.d"};
+    settings.session.systemUnits = {root / "etc/systemd/system", root / "lib/systemd/system"};
+    settings.adminPrompt = prompt;
     settings.runTool = tools.runner();
     settings.runningApplications = [] {
         return std::vector<std::pair<std::string, std::int32_t>>{
@@ -373,18 +383,56 @@ TEST(StartupItemsLoad, CollectsSortsAndDropsRepeatedLabels) {
                               "systemDaemon:" + standardized(daemons / "com.example.daemon.plist"),
                           }));
     EXPECT_EQ(items[1].runningPID, 88);
-    EXPECT_EQ(std::count(tools.calls.begin(), tools.calls.end(), sfltool.string() + " dumpbtm"), 0);
+    // The plain scan neither reads crontabs nor asks for administrator rights.
+    EXPECT_EQ(std::count(tools.calls.begin(), tools.calls.end(), crontab.string() + " -l"), 0);
+    EXPECT_TRUE(prompt->commands.empty());
 
-    auto withRecords = service.loadAllStartupItems(true);
-    ASSERT_EQ(withRecords.size(), items.size() + 1);
-    EXPECT_EQ(withRecords[0].id, "btm:com.example.mail");
-    EXPECT_EQ(withRecords[0].runningPID, 70); // the first running app with the identifier
-    EXPECT_TRUE(withRecords[0].isRunning);
+    std::string shortfall = "stale";
+    auto deep = service.loadAllStartupItems(true, &shortfall);
+    EXPECT_EQ(shortfall, "");
+    EXPECT_EQ(prompt->commands, (std::vector<std::vector<std::string>>{{crontab.string(), "-l", "-u", "root"}}));
+    std::vector<std::string> added;
+    for (const auto& item : deep) {
+        if (std::none_of(items.begin(), items.end(), [&](const StartupItem& i) { return i.id == item.id; })) {
+            added.push_back(item.id + " " + item.displayName + " " + std::string(rawValue(item.kind)));
+        }
+    }
+    EXPECT_EQ(added,
+              (std::vector<std::string>{"cron:user:2 Mail userAgent", "boot:early.service Early setup systemDaemon",
+                                        "cron:root:1 RootJob systemDaemon",
+                                        "cron:" + standardized(root / "etc/crontab") + ":3 Warm systemDaemon"}));
+    const auto early =
+        std::find_if(deep.begin(), deep.end(), [](const StartupItem& i) { return i.id == "boot:early.service"; });
+    ASSERT_NE(early, deep.end());
+    EXPECT_TRUE(early->isEnabled);
+    EXPECT_EQ(early->plistPath, standardized(root / "lib/systemd/system/early.service"));
 
-    // Without launchctl every item counts as enabled and not running; nothing fails.
+    // Neither kind is switched from here: each says why, and nothing is run.
+    const auto calls = tools.calls.size();
+    EXPECT_EQ(service.setEnabled(false, *early).message,
+              "Early setup is started at boot by another unit and cannot be switched on or off on its own.");
+    const auto mail =
+        std::find_if(deep.begin(), deep.end(), [](const StartupItem& i) { return i.id == "cron:user:2"; });
+    ASSERT_NE(mail, deep.end());
+    EXPECT_FALSE(service.setEnabled(false, *mail).succeeded);
+    EXPECT_EQ(tools.calls.size(), calls);
+    EXPECT_EQ(prompt->commands.size(), 1u);
+
+    // A dismissed prompt leaves root's lines out and says so; the rest of the deep scan stands.
+    prompt->answer = {platform::AdminCommandResult::Outcome::dismissed, 126, "", "", ""};
+    auto withoutRoot = service.loadAllStartupItems(true, &shortfall);
+    EXPECT_EQ(withoutRoot.size(), deep.size() - 1);
+    EXPECT_EQ(shortfall, "Root's crontab was not read: Administrator authorization cancelled.");
+    // Root has no crontab: nothing is missed.
+    prompt->answer = {platform::AdminCommandResult::Outcome::finished, 1, "no crontab for root\n", "", ""};
+    service.loadAllStartupItems(true, &shortfall);
+    EXPECT_EQ(shortfall, "");
+
+    // Without any tool every item counts as enabled and not running; nothing fails.
     settings.runTool = [](const fs::path&, const std::vector<std::string>&) { return std::nullopt; };
+    settings.adminPrompt = nullptr;
     auto bare = StartupItemsService(settings).loadAllStartupItems(true);
-    EXPECT_EQ(bare.size(), 6u);
+    EXPECT_EQ(bare.size(), 8u);
     EXPECT_TRUE(std::all_of(bare.begin(), bare.end(), [](const auto& i) { return i.isEnabled && !i.isRunning; }));
 }
 

@@ -258,9 +258,39 @@ void ZorvKillAppDelegate::killProcessesLockingFiles(const std::vector<std::strin
     viewModel_->handleFinderUnlockFileService(paths);
 }
 
+bool ZorvKillAppDelegate::namesAnApp(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) {
+        return false;
+    }
+    if (path.extension() == ".desktop") {
+        return true;
+    }
+    using std::filesystem::perms;
+    return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
 void ZorvKillAppDelegate::openFilesInUnlockPanel(const std::vector<std::string>& uris) {
-    const auto paths = extractFileURLs(uris);
+    auto paths = extractFileURLs(uris);
     if (paths.empty() || !viewModel_) {
+        return;
+    }
+    // "Open With" on an app's desktop entry or a program is the force-kill service for that app; any
+    // other file or folder goes to the lock scanner.
+    std::vector<std::filesystem::path> apps;
+    std::erase_if(paths, [&apps](const std::filesystem::path& path) {
+        if (!namesAnApp(path)) {
+            return false;
+        }
+        apps.push_back(path);
+        return true;
+    });
+    // Offered, not done at once: opening a file should never end an app without the user saying so.
+    if (!apps.empty() && host_.confirmForceKill(apps, viewModel_->language())) {
+        viewModel_->handleFinderForceKillService(apps);
+    }
+    if (paths.empty()) {
         return;
     }
     viewModel_->selectedTab.set(KillSidebarTab::portsAndLocks);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillDockMenuModel.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandEnvelope.hpp"
 
 #include <QObject>
@@ -50,6 +51,9 @@ public:
         virtual void restoreActiveFocusSession(KillStudioViewModel& viewModel) = 0;
         virtual void flushUsageHistory(KillStudioViewModel& viewModel) = 0;
         virtual void clearLiveStatus() = 0;
+        // Asks the user (a modal question) whether to force-kill the running processes of the apps named
+        // by these files; true when the user agreed.
+        virtual bool confirmForceKill(const std::vector<std::filesystem::path>& apps, ZorvLanguage language) = 0;
     };
 
     explicit ZorvKillAppDelegate(Host& host, QObject* parent = nullptr);
@@ -86,9 +90,13 @@ public:
     void forceKillSelectedApps(const std::vector<std::string>& uris);
     void killProcessesLockingFiles(const std::vector<std::string>& uris);
     static std::vector<std::filesystem::path> extractFileURLs(const std::vector<std::string>& uris);
-    // Files opened with the app (its desktop entry takes them): the first goes to the unlock panel,
-    // which lists what holds it open; the studio window comes forward on the ports and locks tab.
+    // Files opened with the app (its desktop entry takes them): desktop entries and programs go to the
+    // force-kill service; of the others the first goes to the unlock panel, which lists what holds it
+    // open, and the studio window comes forward on the ports and locks tab.
     void openFilesInUnlockPanel(const std::vector<std::string>& uris);
+    // Whether a file opened with the app names an app to force-kill: a desktop entry, or a regular file
+    // anyone may run.
+    static bool namesAnApp(const std::filesystem::path& path);
     // A request that reached the app's bus name (or its command line): "ForceKillApps",
     // "KillProcessesLockingFiles" or "OpenFiles" with file URIs; any other method does nothing.
     void handleFileRequest(const std::string& method, const std::vector<std::string>& uris);

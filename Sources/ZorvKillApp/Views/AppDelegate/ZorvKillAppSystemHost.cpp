@@ -6,7 +6,11 @@
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvNotificationCenter.hpp"
 
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +37,28 @@ void ZorvKillAppSystemHost::activateApplication() {
 
 QWidget* ZorvKillAppSystemHost::studioWindow() {
     return ZorvAppActivationDelegate::studioWindow();
+}
+
+bool ZorvKillAppSystemHost::confirmForceKill(const std::vector<std::filesystem::path>& apps, ZorvLanguage language) {
+    std::string names;
+    for (const auto& app : apps) {
+        names += (names.empty() ? "" : ", ") + app.filename().string();
+    }
+    QMessageBox box(QMessageBox::Warning,
+                    QString::fromStdString(zorvText("Force Kill App", "Uygulamayı Öldür", {}, language)),
+                    QString::fromStdString(zorvText("Force kill every running process of " + names +
+                                                        "? Unsaved changes in that app may be lost.",
+                                                    names + " uygulamasının çalışan tüm süreçleri öldürülsün mü? "
+                                                            "Kaydedilmemiş veriler kaybolabilir.",
+                                                    {}, language)));
+    box.setTextFormat(Qt::PlainText);
+    auto* cancel =
+        box.addButton(QString::fromStdString(zorvText("Cancel", "İptal", {}, language)), QMessageBox::RejectRole);
+    auto* kill = box.addButton(QString::fromStdString(zorvText("Kill Now", "Şimdi Öldür", {}, language)),
+                               QMessageBox::DestructiveRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == kill;
 }
 
 void ZorvKillAppSystemHost::bringStudioWindowToFront() {

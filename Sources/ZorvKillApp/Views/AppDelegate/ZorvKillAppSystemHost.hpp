@@ -23,6 +23,7 @@ public:
     void restoreActiveFocusSession(KillStudioViewModel& viewModel) override;
     void flushUsageHistory(KillStudioViewModel& viewModel) override;
     void clearLiveStatus() override;
+    bool confirmForceKill(const std::vector<std::filesystem::path>& apps, ZorvLanguage language) override;
 
 private:
     std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;

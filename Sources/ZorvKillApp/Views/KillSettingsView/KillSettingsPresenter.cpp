@@ -82,15 +82,47 @@ int runawaySliderPosition(double threshold) {
     return runawaySliderMinimum + static_cast<int>(steps) * runawaySliderStep;
 }
 
+std::string toolProgramText(bool foundOnPath, const std::optional<std::string>& besideApp) {
+    if (foundOnPath || !besideApp || besideApp->empty()) {
+        return "zorvkill";
+    }
+    const bool plain = std::all_of(besideApp->begin(), besideApp->end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+               c == '_' || c == '-' || c == '+';
+    });
+    if (plain) {
+        return *besideApp;
+    }
+    std::string quoted = "'";
+    for (char c : *besideApp) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string commandLineCopyText(std::string_view program) {
+    return std::string(program) + " status --json";
+}
+
+std::string commandLineList(std::string_view program) {
+    return std::string(program) +
+           "  (status \u2022 frozen \u2022 kill-frozen \u2022 kill \u2022 kill-tree \u2022 pause \u2022 resume \u2022 "
+           "throttle \u2022 top \u2022 ports \u2022 free-port \u2022 locks \u2022 unlock \u2022 crashes \u2022 startup "
+           "[--json])";
+}
+
 AccessibilityStatus accessibilityStatus(bool granted, ZorvLanguage language) {
     if (granted) {
         return {zorvText("Granted \u2014 Real-time UI freeze detection is active.",
                          "Verildi \u2014 Gerçek zamanlı arayüz donma tespiti aktif.", {}, language),
                 ZorvGlassTokens::success, false};
     }
-    return {zorvText("Not granted yet \u2014 BSD Zombie/I-O/CPU/Crash detection works, enable this for exact UI "
-                     "freeze alerts.",
-                     "Henüz verilmedi \u2014 Zombi/I-O/CPU/Çökme tespiti aktif; kesin arayüz donma tespiti için açın.",
+    // Nothing can be granted on Linux: hung windows are found with the X display's ping, and without a
+    // display there is nothing to ping.
+    return {zorvText("No X display reachable \u2014 apps cannot be checked for 'Not Responding' (that needs X11 or "
+                     "XWayland); zombie, I/O, CPU and crash detection still work.",
+                     "X ekranına ulaşılamıyor \u2014 uygulamalar 'Yanıt Vermiyor' için denetlenemiyor (X11 veya "
+                     "XWayland gerekir); zombi, G/Ç, CPU ve çökme tespiti çalışmaya devam ediyor.",
                      {}, language),
             ZorvGlassTokens::warning, true};
 }

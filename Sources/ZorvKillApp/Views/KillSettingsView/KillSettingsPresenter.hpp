@@ -57,12 +57,12 @@ struct AccessibilityStatus {
 };
 AccessibilityStatus accessibilityStatus(bool granted, ZorvLanguage language);
 
+// How a shell runs the command-line tool: "zorvkill" when $PATH finds it, else the program installed
+// beside the app (quoted when the shell needs it), else "zorvkill".
+std::string toolProgramText(bool foundOnPath, const std::optional<std::string>& besideApp);
 // The command the command-line card copies, and the list it shows; both the same in every language.
-inline constexpr std::string_view commandLineCopyText = "~/.local/bin/zorvkill status --json";
-inline constexpr std::string_view commandLineList =
-    "~/.local/bin/zorvkill  (status \u2022 frozen \u2022 kill-frozen \u2022 kill \u2022 kill-tree \u2022 pause "
-    "\u2022 resume \u2022 throttle \u2022 top \u2022 ports \u2022 free-port \u2022 locks \u2022 unlock \u2022 crashes "
-    "\u2022 startup [--json])";
+std::string commandLineCopyText(std::string_view program);
+std::string commandLineList(std::string_view program);
 
 // One tip of the right-click card.
 struct RightClickTip {

@@ -9,7 +9,10 @@
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -47,6 +50,7 @@ void KillSettingsView::propertyChanged(KillStudioProperty property) {
     case KillStudioProperty::snapshot:
         if (viewModel_.snapshot().accessibilityEnabled != shownAccessibility_) {
             accessibility_->rebuild();
+            accessibility_->setVisible(!shownAccessibility_);
         }
         break;
     default:
@@ -61,6 +65,9 @@ QWidget* KillSettingsView::buildColumn() {
     layout->addWidget(buildTipsCard());
     layout->addWidget(buildSafetyCard());
     accessibility_ = new RebuildingSection([this] { return buildAccessibilityCard(); });
+    // Where the display answers the hung-window check there is nothing to grant: the card shows only
+    // when the check cannot work.
+    accessibility_->setVisible(!shownAccessibility_);
     layout->addWidget(accessibility_);
     layout->addWidget(buildCommandLineCard());
     layout->addStretch(1);
@@ -202,22 +209,31 @@ QWidget* KillSettingsView::buildAccessibilityCard() {
         QWidget* lineWidget = row(8, line);
         QVBoxLayout* texts = nullptr;
         QWidget* textColumn = column(4, texts, lineWidget);
-        texts->addWidget(label(zorvText("Accessibility Permission (Not Responding Detection)",
-                                        "Erişilebilirlik İzni ('Yanıt Vermiyor' Tespiti)", {}, language),
-                               callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+        texts->addWidget(
+            label(zorvText("Not Responding Detection (X Display)", "'Yanıt Vermiyor' Tespiti (X Ekranı)", {}, language),
+                  callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
         QLabel* statusLabel = label(status.text, subheadline(), status.colour);
         statusLabel->setObjectName("accessibilityStatus");
         statusLabel->setWordWrap(true);
         texts->addWidget(statusLabel);
         line->addWidget(textColumn, 1);
-        auto* open = button(zorvText("Open Settings", "Ayarları Aç", {}, language),
-                            ZorvGlassButtonStyle{status.buttonHighlighted});
-        open->setObjectName("openAccessibilitySettings");
-        connect(open, &QAbstractButton::clicked, this, [this] { viewModel_.requestAccessibilityPermission(); });
-        line->addWidget(open);
+        // No settings page grants this on Linux, so no button offers to open one.
         card.addWidget(lineWidget);
     });
 }
+
+namespace {
+
+// The tool is installed beside the app (the same folder in a build tree and after installing).
+std::string installedToolProgram() {
+    const bool onPath = !QStandardPaths::findExecutable(QStringLiteral("zorvkill")).isEmpty();
+    const QFileInfo beside(QCoreApplication::applicationDirPath() + QStringLiteral("/zorvkill"));
+    return toolProgramText(onPath, beside.isFile() && beside.isExecutable()
+                                       ? std::optional<std::string>(beside.absoluteFilePath().toStdString())
+                                       : std::nullopt);
+}
+
+} // namespace
 
 QWidget* KillSettingsView::buildCommandLineCard() {
     const ZorvLanguage language = viewModel_.language();
@@ -232,11 +248,12 @@ QWidget* KillSettingsView::buildCommandLineCard() {
         auto* copy =
             button(zorvText("Copy Command", "Komutu Kopyala", {}, language), ZorvGlassButtonStyle{false}, "doc.on.doc");
         copy->setObjectName("copyCommand");
+        const std::string program = installedToolProgram();
         connect(copy, &QAbstractButton::clicked, this,
-                [this] { viewModel_.copyPath(std::string(commandLineCopyText)); });
+                [this, program] { viewModel_.copyPath(commandLineCopyText(program)); });
         header->addWidget(copy);
         card.addWidget(headerWidget);
-        QLabel* commands = label(std::string(commandLineList), monospaced(10), ZorvGlassTokens::textSecondary);
+        QLabel* commands = label(commandLineList(program), monospaced(10), ZorvGlassTokens::textSecondary);
         commands->setTextInteractionFlags(Qt::TextSelectableByMouse);
         commands->setWordWrap(true);
         card.addWidget(commands);

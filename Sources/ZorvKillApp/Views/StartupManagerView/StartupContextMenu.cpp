@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupFileTexts.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 
 namespace zorv::app {
@@ -34,11 +35,10 @@ std::vector<StartupMenuEntry> startupContextMenu(const StartupItem& item, ZorvLa
         menu.push_back(std::move(entry));
     };
     if (item.plistPath) {
-        add({Command::inspect, tx("Inspect Plist XML", "Plist İçeriğini İncele"), "doc.text.magnifyingglass", false,
-             false});
-        add({Command::revealFile, tx("Show Plist in File Manager", "Plist Dosyasını Dosya Yöneticisinde Göster"),
-             "folder", false, false});
-        add({Command::copyFilePath, tx("Copy Plist Path", "Plist Yolunu Kopyala"), "doc.on.doc", false, false});
+        const auto file = startupFileTexts(item, language);
+        add({Command::inspect, file.inspect, "doc.text.magnifyingglass", false, false});
+        add({Command::revealFile, file.reveal, "folder", false, false});
+        add({Command::copyFilePath, file.copyPath, "doc.on.doc", false, false});
     }
     if (item.executablePath && !item.executablePath->empty()) {
         add({Command::revealExecutable,

@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardModel.hpp"
 
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/StartupManagerView/StartupFileTexts.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -89,11 +90,12 @@ StartupItemRowCardModel makeStartupItemRowCard(const StartupItem& item, bool isI
         card.developerText = "• " + *item.developerName;
     }
     card.appLine = pathLine(item.executablePath, "app.dashed", tx("App:", "Program:"), home);
-    card.plistLine = pathLine(item.plistPath, "doc.plaintext", "Plist:", home);
+    const auto file = startupFileTexts(item, language);
+    card.plistLine = pathLine(item.plistPath, "doc.plaintext", file.lineLabel, home);
     card.copyTooltip = tx("Copy full path", "Tam dosya yolunu kopyala");
     card.revealTooltip = tx("Show in File Manager", "Dosya Yöneticisinde Göster");
     card.showsInspect = item.plistPath.has_value();
-    card.inspectTooltip = tx("Inspect plist XML", "Plist içeriğini incele");
+    card.inspectTooltip = file.inspectTooltip;
     if (isInFlight) {
         card.stateSlot = StartupStateSlot::progress;
     } else if (item.managedInSystemSettingsOnly) {

@@ -44,14 +44,13 @@ StartupManagerDisplay makeStartupManagerDisplay(const StartupManagerInputs& inpu
         tx("Search startup apps, labels, paths...", "Başlangıç uygulaması, etiket veya dosya yolu ara...");
     display.showsClearButton = !inputs.searchQuery.empty();
     display.addTitle = tx("Add Login App", "Uygulama Ekle");
-    // This system keeps no background-task database of its own to dump; the button keeps its opt-in deep
-    // scan, which finds such records where a system has them.
     display.deepScanTitle = tx("Deep Scan (Admin)", "Derin Tarama (Yönetici)");
     display.deepScanTooltip =
-        tx("Optional deep scan of the system's background-task records, where it keeps them. It may ask for your "
-           "administrator password.",
-           "İsteğe bağlı sistem arka plan görev kayıtları derin taraması (sistem bunları tutuyorsa). Yönetici şifresi "
-           "isteyebilir; normal yenilemede asla şifre sorulmaz.");
+        tx("Optional deep scan: units the system starts at boot, everyone's autostart folder and the @reboot lines of "
+           "crontabs. Reading root's crontab asks for your administrator password.",
+           "İsteğe bağlı derin tarama: sistemin açılışta başlattığı birimler, herkesin otomatik başlatma klasörü ve "
+           "crontab'ların @reboot satırları. Root'un crontab'ını okumak için yönetici şifresi sorulur; normal "
+           "yenilemede asla şifre sorulmaz.");
     display.deepScanIsActive = inputs.didIncludeDeepScan;
     display.settingsTitle = tx("Startup Settings", "Başlangıç Ayarları");
     display.rescanTooltip =

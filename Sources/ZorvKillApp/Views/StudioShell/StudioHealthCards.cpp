@@ -64,20 +64,19 @@ StudioFreezeRadarCard::StudioFreezeRadarCard(KillStudioViewModel& viewModel, QWi
     title_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption, QFont::Bold), ZorvGlassTokens::warning, content);
     explanation_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textSecondary, content);
     explanation_->setWordWrap(true);
-    button_ = glassButton("", "", true, content);
-    connect(button_, &QAbstractButton::clicked, this, [this] { viewModel_.requestAccessibilityPermission(); });
+    // Shown only where hung windows cannot be found; nothing can be granted there, so no button asks.
     column->addWidget(title_);
     column->addWidget(explanation_);
-    column->addWidget(button_);
     wrapInCard(*this, 10, content);
     refresh();
 }
 
 void StudioFreezeRadarCard::refresh() {
     title_->setText(qs(viewModel_.t("Live Freeze Radar", "Canlı Donma Radarı")));
-    explanation_->setText(qs(viewModel_.t("Allow Accessibility to detect unresponsive desktop UI loops instantly.",
-                                          "Anlık 'Yanıt Vermiyor' tespiti için Erişilebilirlik iznini açın.")));
-    button_->setTitle(qs(viewModel_.t("Enable Permission", "İzni Aç")));
+    explanation_->setText(qs(viewModel_.t("'Not Responding' detection needs an X display (X11 or XWayland); this "
+                                          "session has none, so hung windows are not found.",
+                                          "'Yanıt Vermiyor' tespiti bir X ekranı (X11 veya XWayland) gerektirir; bu "
+                                          "oturumda yok, bu yüzden donmuş pencereler bulunamıyor.")));
 }
 
 StudioSystemHealthCard::StudioSystemHealthCard(KillStudioViewModel& viewModel,

@@ -27,7 +27,6 @@ private:
     KillStudioViewModel& viewModel_;
     QLabel* title_ = nullptr;
     QLabel* explanation_ = nullptr;
-    StudioSymbolButton* button_ = nullptr;
 };
 
 // The always-present card at the foot of the sidebar: polling pause, host figures, the sibling apps'

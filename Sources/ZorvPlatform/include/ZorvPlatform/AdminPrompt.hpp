@@ -22,6 +22,7 @@ struct AdminCommandResult {
     std::int32_t exitCode = 0;
     std::string standardError;
     std::string description;
+    std::string standardOutput{}; // what the command printed, when it ran
 
     bool operator==(const AdminCommandResult&) const = default;
 };
@@ -35,12 +36,13 @@ public:
     virtual AdminCommandResult run(const std::vector<std::string>& command) = 0;
 };
 
-// How the prompt starts its helper: program, arguments; returns the exit status and standard error,
+// How the prompt starts its helper: program, arguments; returns the exit status, standard error and output,
 // or throws with the reason when the program cannot be started. The programs pass their own child
 // runner here so every external command goes the same way.
 struct AdminHelperExit {
     std::int32_t exitCode = 0;
     std::string standardError;
+    std::string standardOutput{}; // left out by helpers whose output nobody reads
 };
 using AdminHelperRunner =
     std::function<AdminHelperExit(const std::filesystem::path& program, const std::vector<std::string>& arguments)>;

@@ -12,8 +12,8 @@ namespace zorv::platform {
 // Desktop notifications with action buttons. On Linux they go to the desktop's notification server on
 // the session bus (org.freedesktop.Notifications): `Notify` shows one, and the server's
 // `ActionInvoked` and `NotificationClosed` signals tell what became of it. Without a session bus or a
-// server nothing is shown, and nothing is reported as shown. The server's own display time and
-// default sound apply.
+// server nothing is shown, and nothing is reported as shown. The server's own display time applies, and
+// its sound for a new message when the message asks for one.
 class Notifications {
 public:
     struct Action {
@@ -28,6 +28,9 @@ public:
         std::string body;
         std::vector<Action> actions;  // in button order
         std::uint32_t replacesID = 0; // a notification of this program that this one takes the place of
+        // Asks the server for the desktop's sound of an arriving message (the sound-name hint
+        // "message-new-instant" of the freedesktop sound theme); a server without sounds ignores it.
+        bool playsDefaultSound = false;
         bool operator==(const Message&) const = default;
     };
 

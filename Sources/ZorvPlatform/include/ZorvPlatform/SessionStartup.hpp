@@ -14,8 +14,19 @@
 namespace zorv::platform {
 
 // Where an entry was found. The user's entries and units, everyone's entries and user units, and the
-// machine's own units.
-enum class SessionStartupSource { userEntry, userUnit, everyonesEntry, everyonesUserUnit, systemUnit };
+// machine's own units; found by the deep scan only, the machine's units that other units pull in at
+// boot (which cannot be switched on their own) and the "@reboot" lines of the user's crontab and of
+// the machine's.
+enum class SessionStartupSource {
+    userEntry,
+    userUnit,
+    everyonesEntry,
+    everyonesUserUnit,
+    systemUnit,
+    bootUnit,
+    userRebootJob,
+    systemRebootJob
+};
 
 // One thing that starts with the session or the machine. Texts are raw bytes, not necessarily UTF-8.
 struct SessionStartupRecord {
@@ -44,5 +55,22 @@ struct SessionStartupRecord {
 // that are switched off. A machine without the folders has nothing to list.
 std::vector<SessionStartupRecord> scanSessionStartup(const SessionStartupLocations& locations,
                                                      const ToolRunner& runTool);
+
+// A crontab read some other way (root's, through the administrator prompt): its text and whose it is.
+struct ReadCrontab {
+    std::string owner;
+    std::string text;
+};
+
+// What only the deep scan lists, in this order: everyone's entries of the default folder, the
+// machine's units that a target pulls in at boot (enabled or static, from the unit folders and the
+// generated ones), the "@reboot" lines of the user's crontab (printed by the crontab tool through
+// `runTool`), of the machine's crontabs and of `readCrontabs`. A reboot line is named
+// "@reboot:<owner>:<line number>" (the machine's files: "@reboot:<file>:<line number>"); its record
+// has no file when the crontab was not read from one. Records the plain scan lists come again too, so
+// callers keep the first of each name.
+std::vector<SessionStartupRecord> scanDeepSessionStartup(const SessionStartupLocations& locations,
+                                                         const ToolRunner& runTool,
+                                                         const std::vector<ReadCrontab>& readCrontabs);
 
 } // namespace zorv::platform

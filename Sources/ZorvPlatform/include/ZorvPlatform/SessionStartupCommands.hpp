@@ -29,4 +29,7 @@ std::vector<std::string> everyonesAdminCommand(const std::filesystem::path& cont
 std::vector<std::string> systemAdminCommand(const std::filesystem::path& controlTool, bool enabled,
                                             const std::string& unit);
 
+// What an administrator runs to start one of the machine's units now, without switching it.
+std::vector<std::string> systemStartCommand(const std::filesystem::path& controlTool, const std::string& unit);
+
 } // namespace zorv::platform::units

@@ -19,6 +19,15 @@ struct SessionStartupLocations {
     std::filesystem::path systemctl;                         // the service manager's control tool
     std::vector<std::filesystem::path> executableSearchPath; // $PATH
 
+    // Read by the deep scan only: everyone's startup-entry folder that the freedesktop rules name when
+    // nothing else is set (read even when $XDG_CONFIG_DIRS leaves it out), the folders units are
+    // generated into at boot, the machine's crontabs (files, or folders of files, with a user column)
+    // and the tool that prints a user's own crontab.
+    std::filesystem::path defaultGlobalAutostart;
+    std::vector<std::filesystem::path> generatedSystemUnits;
+    std::vector<std::filesystem::path> systemCrontabs;
+    std::filesystem::path crontab;
+
     bool operator==(const SessionStartupLocations&) const = default;
 };
 

@@ -25,10 +25,8 @@ std::filesystem::path coredumpListerExecutable();
 // Starts an installed app from its desktop entry ("<tool> launch <entry>").
 std::filesystem::path desktopEntryLauncherExecutable();
 
-// The launch-job control tool and the background-task database tool that launchd property lists
-// and their tools are written for; where they are missing, the operations that need them fail.
-std::filesystem::path launchctlExecutable();
-std::filesystem::path sfltoolExecutable();
+// The tool that prints a user's crontab ("<tool> -l", "<tool> -l -u <user>").
+std::filesystem::path crontabExecutable();
 
 // The opener a launch job's arguments name to open an app ("<opener> -a <app>").
 std::filesystem::path launchJobOpenerExecutable();

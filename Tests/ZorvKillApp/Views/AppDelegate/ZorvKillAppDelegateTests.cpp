@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,11 @@ struct FakeHost final : ZorvKillAppDelegate::Host {
     void restoreActiveFocusSession(KillStudioViewModel&) override { journal.push_back("restore focus"); }
     void flushUsageHistory(KillStudioViewModel&) override { journal.push_back("flush usage"); }
     void clearLiveStatus() override { journal.push_back("clear live status"); }
+    bool acceptForceKill = true;
+    bool confirmForceKill(const std::vector<std::filesystem::path>& apps, ZorvLanguage) override {
+        journal.push_back("confirm force kill of " + std::to_string(apps.size()));
+        return acceptForceKill;
+    }
 };
 
 class AppDelegateTest : public StudioViewModelFixture {
@@ -319,6 +325,49 @@ TEST_F(AppDelegateTest, FilesOpenedWithTheAppGoToTheUnlockPanel) {
     d.handleFileRequest("OpenFiles", {"https://example.com/x"});
     EXPECT_EQ(viewModel->inspectedLockPath(), "/tmp/other");
     EXPECT_TRUE(host.journal.empty());
+}
+
+TEST_F(AppDelegateTest, AnAppsDesktopEntryOrProgramOpenedWithTheAppIsForceKilledAndOtherFilesScanned) {
+    TemporaryFolder folder;
+    writeFile(folder / "editor.desktop", "[Desktop Entry]\nType=Application\nExec=editor\n");
+    writeFile(folder / "player", "#!/bin/sh\n");
+    std::filesystem::permissions(folder / "player", std::filesystem::perms::owner_all);
+    writeFile(folder / "notes.txt", "text");
+    std::filesystem::create_directory(folder / "photos");
+    EXPECT_TRUE(ZorvKillAppDelegate::namesAnApp(folder / "editor.desktop"));
+    EXPECT_TRUE(ZorvKillAppDelegate::namesAnApp(folder / "player"));
+    EXPECT_FALSE(ZorvKillAppDelegate::namesAnApp(folder / "notes.txt"));
+    EXPECT_FALSE(ZorvKillAppDelegate::namesAnApp(folder / "photos"));
+    EXPECT_FALSE(ZorvKillAppDelegate::namesAnApp(folder / "missing"));
+
+    ProcessEntry player = process(4120, "player");
+    player.executablePath = (folder / "player").string();
+    fake->nextSnapshot.processes = {player};
+    auto& d = delegateWithModel();
+    const auto uri = [&](const std::string& name) {
+        return QUrl::fromLocalFile(QString::fromStdString((folder / name).string())).toString().toStdString();
+    };
+    // Declined: nothing is killed, the folder is still scanned.
+    host.acceptForceKill = false;
+    d.handleFileRequest("OpenFiles", {uri("player"), uri("photos")});
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(viewModel->inspectedLockPath(), (folder / "photos").string());
+    EXPECT_EQ(host.journal.front(), "confirm force kill of 1");
+
+    host.acceptForceKill = true;
+    d.handleFileRequest("OpenFiles", {uri("player"), uri("notes.txt")});
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 4120}}));
+    EXPECT_EQ(viewModel->inspectedLockPath(), (folder / "notes.txt").string());
+
+    // Only an app: no lock scan, and the studio window stays where it was.
+    host.journal.clear();
+    d.handleFileRequest("OpenFiles", {uri("editor.desktop")});
+    executor.runUntilIdle();
+    EXPECT_EQ(viewModel->inspectedLockPath(), (folder / "notes.txt").string());
+    EXPECT_EQ(host.journal, std::vector<std::string>{"confirm force kill of 1"});
+    EXPECT_EQ(viewModel->toastMessage(), "Selected app is not currently running.");
 }
 
 } // namespace zorv::testing

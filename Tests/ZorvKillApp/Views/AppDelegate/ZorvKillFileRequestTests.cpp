@@ -40,10 +40,16 @@ TEST(ZorvKillFileRequest, TheDesktopEntryAsksForWhatTheCommandLineReads) {
     const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     const auto entry = zorv::platform::desktop::parseEntry(text);
     EXPECT_EQ(entry.command, std::vector<std::string>{"ZorvKill"});
-    EXPECT_NE(text.find("Name=ZorvKill: Force Kill App\nExec=ZorvKill --force-kill-apps %F"), std::string::npos);
-    EXPECT_NE(text.find("Name=ZorvKill: Kill Processes Locking File\nExec=ZorvKill --kill-locking-files %F"),
+    EXPECT_NE(text.find("Exec=ZorvKill %F\n"), std::string::npos);
+    // It is offered for what it opens: apps' desktop entries and programs (whose force-kill it offers). It
+    // claims no catch-all type, so it never becomes the handler of every folder or binary file, and has no
+    // actions: desktop actions are started without the selected files.
+    EXPECT_NE(text.find("\nMimeType=application/x-desktop;application/x-executable;application/x-pie-executable;\n"),
               std::string::npos);
-    // The options the entry passes are the ones the app reads.
+    for (const char* absent : {"application/octet-stream", "inode/directory", "Actions="}) {
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    }
+    // The options a file manager's own custom actions or a shell may pass are still the ones the app reads.
     EXPECT_EQ(fileRequestFromArguments({"--force-kill-apps", "/a"}, "/")->method, "ForceKillApps");
     EXPECT_EQ(fileRequestFromArguments({"--kill-locking-files", "/a"}, "/")->method, "KillProcessesLockingFiles");
 }

@@ -40,7 +40,9 @@ protected:
 
 TEST_F(AutopsyAndWatchdogViewTest, ComingIntoViewScansOnlyWhileThereAreNoReports) {
     auto& model = make();
+    executor.runUntilIdle(); // the start-up scan found nothing
     const int atStart = scans();
+    EXPECT_EQ(atStart, 1);
     {
         AutopsyAndWatchdogView view(model);
         view.show();

@@ -7,6 +7,7 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QSlider>
 #include <cmath>
@@ -106,7 +107,7 @@ TEST_F(KillSettingsViewTest, LaunchAtLoginLeavesTheStateFileAloneAndSpringsBackW
     toggle->click();
     EXPECT_TRUE(toggle->isChecked()) << "a refused change shows the state that stayed";
     EXPECT_TRUE(model.toastIsError());
-    EXPECT_EQ(model.toastMessage(), "Could not update Login Item setting");
+    EXPECT_EQ(model.toastMessage(), "Could not update the launch-at-login autostart entry");
     EXPECT_EQ(stateFile(), before);
 }
 
@@ -137,12 +138,17 @@ TEST_F(KillSettingsViewTest, AccessibilityStatusChangesOnlyWithTheNextSnapshot) 
     auto& model = make();
     KillSettingsView view(model);
     auto status = [&] { return view.findChild<QLabel*>("accessibilityStatus")->text().toStdString(); };
-    EXPECT_EQ(status().rfind("Not granted yet", 0), 0u);
+    auto card = [&] { return view.findChild<QLabel*>("accessibilityStatus")->isVisibleTo(&view); };
+    // Without a display the card says why detection is limited, and offers no button that could not act.
+    EXPECT_EQ(status().rfind("No X display reachable", 0), 0u);
+    EXPECT_TRUE(card());
+    EXPECT_EQ(view.findChild<QAbstractButton*>("openAccessibilitySettings"), nullptr);
     fake->nextSnapshot.accessibilityEnabled = true;
-    EXPECT_EQ(status().rfind("Not granted yet", 0), 0u);
+    EXPECT_EQ(status().rfind("No X display reachable", 0), 0u);
     model.refreshNow();
     executor.runUntilIdle();
-    EXPECT_EQ(status(), "Granted \u2014 Real-time UI freeze detection is active.");
+    // With one there is nothing to grant: the card is gone.
+    EXPECT_FALSE(card());
 }
 
 TEST(KillSettingsPresenter, PickerSelectionAndSliderText) {
@@ -165,11 +171,27 @@ TEST(KillSettingsPresenter, PickerSelectionAndSliderText) {
     }
 }
 
+TEST(KillSettingsPresenter, TheCopiedCommandNamesTheToolWhereItReallyIs) {
+    const std::vector<std::tuple<bool, std::optional<std::string>, std::string>> cases{
+        {true, "/opt/zorv/bin/zorvkill", "zorvkill"}, // $PATH finds it: the bare name
+        {false, "/opt/zorv/bin/zorvkill", "/opt/zorv/bin/zorvkill"},
+        {false, "/home/ada/My Builds/zorvkill", "'/home/ada/My Builds/zorvkill'"},
+        {false, "/tmp/it's/zorvkill", "'/tmp/it'\\''s/zorvkill'"},
+        {false, std::nullopt, "zorvkill"},
+    };
+    for (const auto& [onPath, beside, program] : cases) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(app::toolProgramText(onPath, beside), program);
+        EXPECT_EQ(app::commandLineCopyText(program), program + " status --json");
+        EXPECT_EQ(app::commandLineList(program).rfind(program + "  (status", 0), 0u);
+    }
+}
+
 TEST(KillSettingsPresenter, AccessibilityStatusColoursAndHighlight) {
     const auto missing = app::accessibilityStatus(false, ZorvLanguage::tr);
     EXPECT_EQ(missing.colour, ZorvGlassTokens::warning);
     EXPECT_TRUE(missing.buttonHighlighted);
-    EXPECT_EQ(missing.text.rfind("Henüz verilmedi", 0), 0u);
+    EXPECT_EQ(missing.text.rfind("X ekranına ulaşılamıyor", 0), 0u);
     const auto granted = app::accessibilityStatus(true, ZorvLanguage::en);
     EXPECT_EQ(granted.colour, ZorvGlassTokens::success);
     EXPECT_FALSE(granted.buttonHighlighted);

@@ -137,7 +137,7 @@ TEST_F(StartupManagerOnTheSystem, EntriesAreListedInTheServicesOrderSwitchedOffA
     }
 
     // The inspector shows the entry's own text.
-    chooseInMenu(alpha, "Inspect Plist XML");
+    chooseInMenu(alpha, "Inspect Desktop Entry");
     ASSERT_NE(view->inspector(), nullptr);
     EXPECT_EQ(view->inspector()->textArea().toPlainText().toStdString(),
               platform::files::read(alpha).value_or("unreadable"));

@@ -105,9 +105,9 @@ TEST(StartupContextMenu, EntriesFollowTheItem) {
     const std::vector<Case> cases{
         {running,
          ZorvLanguage::en,
-         {"Disable at Login & Stop", "Force Kill Running Instance (PID 812) !", "Launch Now", "| Inspect Plist XML",
-          "Show Plist in File Manager", "Copy Plist Path", "Show Executable in File Manager", "Copy Executable Path",
-          "| Move Startup Entry to Trash !"}},
+         {"Disable at Login & Stop", "Force Kill Running Instance (PID 812) !", "Launch Now", "| Inspect Unit File",
+          "Show Unit File in File Manager", "Copy Unit File Path", "Show Executable in File Manager",
+          "Copy Executable Path", "| Move Startup Entry to Trash !"}},
         // A missing executable offers no launch but still its path entries; a login app without a file
         // offers no Trash.
         {missing,
@@ -147,6 +147,8 @@ TEST(StartupItemRowCard, ShowsBadgesControlsAndPathsForTheItem) {
     EXPECT_EQ(card.appLine->shownPath, "~/bin/notes");
     EXPECT_EQ(card.appLine->fullPath, "/home/ada/bin/notes");
     EXPECT_EQ(card.plistLine->shownPath, "~/.config/autostart/notes.desktop");
+    EXPECT_EQ(card.plistLine->label, "Desktop entry:"); // named by its kind
+    EXPECT_EQ(card.inspectTooltip, "Inspect desktop entry");
     EXPECT_EQ(card.iconPath, notes.plistPath); // the executable is not on disk
     EXPECT_TRUE(card.showsKill);
     EXPECT_EQ(card.killTooltip, "Force kill running instance (PID 4120)");

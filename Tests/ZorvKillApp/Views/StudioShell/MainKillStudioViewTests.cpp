@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -320,16 +321,17 @@ TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) 
     static_cast<QAbstractButton*>(card.pauseButton())->click();
     EXPECT_FALSE(viewModel->isPollingPaused());
 
+    fake->shellRestart = {{}, true, "Restarted nautilus — the session started it again (PID 503)."};
     static_cast<QAbstractButton*>(card.fileManagerRescueButton())->click();
-    EXPECT_EQ(viewModel->toastMessage(), "Restarted nautilus — the session automatically relaunches it.");
     executor.runUntilIdle();
-    ASSERT_EQ(fake->actions.size(), 1u);
-    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::forceKill, 502));
+    EXPECT_EQ(std::count(fake->journal.begin(), fake->journal.end(), "restartShellProcess 502"), 1);
+    EXPECT_EQ(viewModel->toastMessage(), "Restarted nautilus — the session started it again (PID 503).");
 
     static_cast<QAbstractButton*>(card.panelRescueButton())->click();
     EXPECT_EQ(viewModel->toastMessage(), "plasmashell process not found.");
     EXPECT_TRUE(viewModel->toastIsError());
-    EXPECT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(std::count(fake->journal.begin(), fake->journal.end(), "restartShellProcess 502"), 1);
+    EXPECT_TRUE(fake->actions.empty()); // no bare kill: the restart acts through the guarded path
 }
 
 TEST_F(MainKillStudioViewTest, ToastShowsTheMessageAndGoesWithIt) {
