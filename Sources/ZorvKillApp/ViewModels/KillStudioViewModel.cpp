@@ -383,7 +383,16 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
         KillOperationResult result;
         try {
             const auto live = services->readProcess(request.process.pid);
-            if (!live || live->startTime != request.process.startTime) {
+            // While the guard list cannot be read, nothing it might protect is acted on.
+            const auto guardProblem =
+                bypassUserGuard ? std::nullopt : ProcessActionBatch::guardListRefusal(*store, request.action);
+            if (guardProblem) {
+                result.action = request.action;
+                result.targetName = request.process.name;
+                result.rootPID = request.process.pid;
+                result.blockedByProtection = true;
+                result.message = *guardProblem;
+            } else if (!live || live->startTime != request.process.startTime) {
                 result = exitedResult(request.action, request.process, language);
             } else {
                 request.process = actingEntry(request.process, *live, allProcesses);

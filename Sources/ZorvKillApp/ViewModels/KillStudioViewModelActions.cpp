@@ -214,7 +214,12 @@ void KillStudioViewModel::runShellRestart(const ProcessEntry& process) {
                 guards = guardedRules()] {
         ShellProcessRestart restart;
         try {
-            restart = services->restartShellProcess(process, allProcesses, protect, guards);
+            // While the guard list cannot be read, nothing it might protect is acted on.
+            if (auto refusal = ProcessActionBatch::guardListRefusal(*store, KillAction::gracefulQuit)) {
+                restart.message = *refusal;
+            } else {
+                restart = services->restartShellProcess(process, allProcesses, protect, guards);
+            }
         } catch (const std::exception& error) {
             restart.message = error.what();
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -451,6 +452,32 @@ TEST_F(KillStudioViewModelTest, AnActionNeedingAdministratorRightsIsOfferedAndRe
     EXPECT_EQ(count("captureSnapshot"), captures);
     executor.advance(1ms);
     EXPECT_EQ(count("captureSnapshot"), captures + 1);
+}
+
+// A state file that cannot be read leaves the guard list unknown: every act it might forbid is refused
+// and said so, the file stays as it was, and a resume (which the guard list never forbids) still acts.
+TEST_F(KillStudioViewModelTest, WhileTheGuardListCannotBeReadNoActItMightForbidRuns) {
+    const std::string truncated = R"({"guardedRules":[{"id":)";
+    {
+        std::ofstream file(folder / "state.json");
+        file << truncated;
+    }
+    store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
+    auto& model = make();
+    executor.runUntilIdle();
+    for (KillAction action : {KillAction::forceKill, KillAction::killTree, KillAction::suspend}) {
+        model.performAction(action, process(200, "Player"), false);
+        executor.runUntilIdle();
+        EXPECT_TRUE(fake->actions.empty()) << rawValue(action);
+        ASSERT_TRUE(model.toastMessage().has_value());
+        EXPECT_TRUE(model.toastIsError());
+        EXPECT_NE(model.toastMessage()->find("cannot be read"), std::string::npos) << *model.toastMessage();
+    }
+    model.performAction(KillAction::resume, process(200, "Player"), false);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::resume, 200}}));
+    std::ifstream file(folder / "state.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), truncated);
 }
 
 TEST_F(KillStudioViewModelTest, AToastStaysItsFullTimeAndASecondOneRestartsIt) {
