@@ -389,33 +389,9 @@ void AnalyticsAppList::keyPressEvent(QKeyEvent* event) {
     const int current = currentRow();
     const int page = std::max(1, static_cast<int>(std::max(120, visibleRegion().boundingRect().height()) / 60));
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    std::optional<int> target;
-    switch (event->key()) {
-    case Qt::Key_Up:
-        target = current < 0 ? 0 : current - 1;
-        break;
-    case Qt::Key_Down:
-        target = current + 1;
-        break;
-    case Qt::Key_PageUp:
-        target = current - page;
-        break;
-    case Qt::Key_PageDown:
-        target = current + page;
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = count - 1;
-        break;
-    default:
-        break;
-    }
+    const std::optional<int> target = screen::navigationTarget(event->key(), current, count, page);
     if (target && plain) {
-        if (count > 0) {
-            setCurrentRow(std::clamp(*target, 0, count - 1));
-        }
+        setCurrentRow(*target);
         return;
     }
     const bool menuKey =

@@ -111,15 +111,10 @@ bool CardListKeys::handleKey(QKeyEvent& key) {
     return false;
 }
 
-// Where a navigation key takes the keyboard from `row` (-1 when it is on no row yet); -1 for an empty
-// list. A page is as many rows as the list shows at once.
-int CardListKeys::targetRow(int key, int row) const {
-    const int count = list_.model() != nullptr ? list_.model()->rowCount() : 0;
+std::optional<int> navigationTarget(int key, int row, int count, int page) {
     if (count == 0) {
-        return -1;
+        return std::nullopt;
     }
-    const int rowHeight = std::max(1, list_.sizeHintForRow(std::max(row, 0)));
-    const int page = std::max(1, list_.viewport()->height() / rowHeight);
     int target = row;
     switch (key) {
     case Qt::Key_Up:
@@ -141,9 +136,18 @@ int CardListKeys::targetRow(int key, int row) const {
         target = row < 0 ? page - 1 : row + page;
         break;
     default:
-        break;
+        return std::nullopt;
     }
     return std::clamp(target, 0, count - 1);
+}
+
+// Where a navigation key takes the keyboard from `row`; -1 for an empty list. A page is as many rows
+// as the list shows at once.
+int CardListKeys::targetRow(int key, int row) const {
+    const int count = list_.model() != nullptr ? list_.model()->rowCount() : 0;
+    const int rowHeight = std::max(1, list_.sizeHintForRow(std::max(row, 0)));
+    const int page = std::max(1, list_.viewport()->height() / rowHeight);
+    return navigationTarget(key, row, count, page).value_or(count == 0 ? -1 : std::clamp(row, 0, count - 1));
 }
 
 void CardListKeys::openMenu(int row) {

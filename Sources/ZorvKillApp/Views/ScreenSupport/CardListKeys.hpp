@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+#include <optional>
+
 class QKeyEvent;
 class QListView;
 class QMenu;
@@ -25,6 +27,11 @@ struct CardListKeyActions {
 // the page keys move the row the keyboard is on (the list's current index, which the keyed models
 // keep on its entry through every refresh), and Enter, Delete, Space and the menu keys act on that
 // row. The object belongs to the list.
+// Where a navigation key (arrows, Home/End, PageUp/PageDown) takes the keyboard from `row` (-1 when it
+// is on no row yet) in a list of `count` rows showing `page` at once; none for any other key or an
+// empty list.
+std::optional<int> navigationTarget(int key, int row, int count, int page);
+
 class CardListKeys final : public QObject {
 public:
     CardListKeys(QListView& list, CardListKeyActions actions);
