@@ -92,11 +92,17 @@ void checkTheStudioOverRealSamples() {
         EXPECT_EQ(menus, (QStringList{"ZorvKill", "Edit", "Window"}));
 
         // The tray popover over the same samples lists the running apps the view model names.
+        // Troubled processes are counted only while they still run; other tests' children come and go
+        // meanwhile, so the count lies between what ran just before and what runs just after.
+        const auto troubledBefore = model.stillRunning(model.problematicProcesses()).size();
         tray.showPopover();
         auto* popover = tray.popover();
         ASSERT_NE(popover, nullptr);
+        const auto troubledAfter = model.stillRunning(model.problematicProcesses()).size();
         EXPECT_EQ(popover->model().appRows.size(), std::min<std::size_t>(16, model.runningAppsForQuickAccess().size()));
-        EXPECT_EQ(popover->model().troubledCount, model.problematicProcesses().size());
+        EXPECT_LE(popover->model().troubledCount, troubledBefore);
+        EXPECT_GE(popover->model().troubledCount, troubledAfter);
+        EXPECT_LE(troubledBefore, model.problematicProcesses().size());
         popover->quitButton().click();
         EXPECT_EQ(quits, 1);
         executor.drain(std::chrono::seconds(5));
