@@ -1,7 +1,8 @@
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
 
-#include <openssl/rand.h>
+#include <cerrno>
 #include <stdexcept>
+#include <sys/random.h>
 
 namespace zorv {
 namespace {
@@ -26,10 +27,20 @@ bool isDashPosition(size_t index) {
 } // namespace
 
 ZorvUUID ZorvUUID::random() {
+    // Straight from the kernel's random source: a new identifier needs no cryptography library loaded
+    // (the app makes some at start, the tool whenever it logs an act).
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        // The system's random source failing is not something a caller can recover from.
-        throw std::runtime_error("no random bytes available for a new identifier");
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            // The system's random source failing is not something a caller can recover from.
+            throw std::runtime_error("no random bytes available for a new identifier");
+        }
+        filled += static_cast<size_t>(got);
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);

@@ -1,5 +1,6 @@
 #include "LazyLibrary.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -11,7 +12,8 @@ void* LazyLibrary::symbol(const char* name) {
         handle_ = ::dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) {
             const char* reason = ::dlerror();
-            std::fprintf(stderr, "zorvkill: could not load %s: %s\n", soname_, reason != nullptr ? reason : "");
+            std::fprintf(stderr, "%s: could not load %s: %s\n", program_invocation_short_name, soname_,
+                         reason != nullptr ? reason : "");
         }
     });
     return handle_ != nullptr ? ::dlsym(handle_, name) : nullptr;

@@ -1,0 +1,15 @@
+# Reads the shared libraries the app loads (ldd) and fails when libcurl or libcrypto, which it opens
+# only at their first call, or a library that only they bring in, is among them.
+execute_process(COMMAND ldd "${PROGRAM}" OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "ldd could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "lib(curl|crypto|ssl|gnutls|krb5|ldap|ssh2|nghttp2)[-0-9.]*\\.so[^ ]*" loaded "${libraries}")
+if(loaded)
+    message(FATAL_ERROR "${PROGRAM} loads at start: ${loaded}")
+endif()
+string(REGEX MATCH "libQt6Widgets\\.so" widgets "${libraries}")
+if(NOT widgets)
+    message(FATAL_ERROR "ldd lists no Qt Widgets for ${PROGRAM}; the check cannot read its output")
+endif()
+message(STATUS "${PROGRAM} starts without libcurl and libcrypto")
