@@ -33,6 +33,11 @@ ZorvQuickActionChip chip(Kind kind, ZorvSuiteApp target, std::string title, std:
             in(success, language)};
 }
 
+// The one figure of a summary the chips show: the apps the RAM app keeps frozen (0 shows no chip).
+std::int64_t frozenAppsShown(const std::optional<ZorvVirtualMemorySummary>& vm) {
+    return vm && vm->frozenAppCount >= 1 ? vm->frozenAppCount : 0;
+}
+
 void addRAMGroup(std::vector<ZorvQuickActionChip>& chips, const std::optional<ZorvVirtualMemorySummary>& vm,
                  ZorvLanguage language, bool compact) {
     const auto ram = ZorvSuiteApp::zorvRAM;
@@ -42,8 +47,8 @@ void addRAMGroup(std::vector<ZorvQuickActionChip>& chips, const std::optional<Zo
                           "Arka planda ZorvRAM akıllı bellek rahatlatmayı çalıştır"},
                          Delivery::awaited, {"Sent Smart RAM Offload to ZorvRAM", "ZorvRAM Akıllı RAM Açma tetiklendi"},
                          language));
-    if (vm && vm->frozenAppCount >= 1) {
-        const std::string count = std::to_string(vm->frozenAppCount);
+    if (const std::int64_t frozen = frozenAppsShown(vm); frozen >= 1) {
+        const std::string count = std::to_string(frozen);
         chips.push_back(
             chip(Kind::ramThawAll, ram,
                  zorvText("Thaw Apps (" + count + ")", "Donukları Uyandır (" + count + ")", {}, language),
@@ -117,6 +122,11 @@ void addPulseGroup(std::vector<ZorvQuickActionChip>& chips, ZorvLanguage languag
 }
 
 } // namespace
+
+bool ZorvSuiteQuickActionsModel::sameChipsFor(const std::optional<ZorvVirtualMemorySummary>& a,
+                                              const std::optional<ZorvVirtualMemorySummary>& b) {
+    return frozenAppsShown(a) == frozenAppsShown(b);
+}
 
 ZorvSuiteQuickActionsModel ZorvSuiteQuickActionsModel::make(ZorvSuiteApp currentApp,
                                                             const std::optional<ZorvVirtualMemorySummary>& vmSummary,

@@ -43,6 +43,10 @@ struct ZorvSuiteQuickActionsModel {
                                            const std::optional<ZorvVirtualMemorySummary>& vmSummary,
                                            const std::optional<ZorvKillLiveStatus>& killStatus, ZorvLanguage language,
                                            bool compact, const Presence& present);
+    // Whether two memory summaries give the same chips: the RAM group reads only how many apps the
+    // RAM app keeps frozen, so a strip need not be made anew for every other change of the summary.
+    static bool sameChipsFor(const std::optional<ZorvVirtualMemorySummary>& a,
+                             const std::optional<ZorvVirtualMemorySummary>& b);
     // The outcome text of an awaited chip: the bus's summary when not empty, else the chip's success
     // text, or on failure the target's "<app> CLI is unavailable".
     static std::string awaitedFeedback(const ZorvQuickActionChip& chip, const ZorvSuiteCommandResult& result,

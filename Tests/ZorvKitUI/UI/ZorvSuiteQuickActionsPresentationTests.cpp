@@ -100,3 +100,40 @@ TEST(ZorvSuiteQuickActionsStrip, FeedbackTexts) {
     EXPECT_EQ(Model::immediateFeedback(hud, true, ZorvLanguage::en), "Toggled ZorvPulse Floating HUD");
     EXPECT_EQ(Model::immediateFeedback(hud, false, ZorvLanguage::tr), "ZorvPulse kurulu değil");
 }
+
+TEST(ZorvSuiteQuickActionsStrip, SummariesThatGiveTheSameChipsAreToldApart) {
+    ZorvVirtualMemorySummary idle;
+    idle.physicalUsedBytes = 4'000'000'000;
+    ZorvVirtualMemorySummary busier = idle;
+    busier.physicalUsedBytes = 5'000'000'000;
+    busier.swapUsedBytes = 1'000'000;
+    ZorvVirtualMemorySummary twoFrozen = idle;
+    twoFrozen.frozenAppCount = 2;
+    ZorvVirtualMemorySummary threeFrozen = idle;
+    threeFrozen.frozenAppCount = 3;
+    ZorvVirtualMemorySummary negative = idle;
+    negative.frozenAppCount = -1;
+    const auto all = presentOnly({ZorvSuiteApp::zorvRAM, ZorvSuiteApp::zorvPulse});
+    const struct {
+        std::optional<ZorvVirtualMemorySummary> a;
+        std::optional<ZorvVirtualMemorySummary> b;
+        bool same;
+    } cases[] = {
+        {idle, busier, true},
+        {std::nullopt, idle, true},
+        {negative, idle, true},
+        {twoFrozen, threeFrozen, false},
+        {std::nullopt, twoFrozen, false},
+        {twoFrozen, twoFrozen, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Model::sameChipsFor(c.a, c.b), c.same);
+        EXPECT_EQ(Model::sameChipsFor(c.b, c.a), c.same);
+        // The answer holds for the chips themselves, in either layout.
+        for (const bool compact : {false, true}) {
+            const auto left = Model::make(ZorvSuiteApp::zorvKill, c.a, std::nullopt, ZorvLanguage::en, compact, all);
+            const auto right = Model::make(ZorvSuiteApp::zorvKill, c.b, std::nullopt, ZorvLanguage::en, compact, all);
+            EXPECT_EQ(left.chips == right.chips, c.same);
+        }
+    }
+}

@@ -173,7 +173,9 @@ void MainKillStudioView::resizeEvent(QResizeEvent* event) {
 
 void MainKillStudioView::rebuildStrip() {
     const ZorvVirtualMemorySummary& summary = viewModel_.virtualMemorySummary();
-    if (strip_ != nullptr && stripSummary_ == summary) {
+    // The memory figures change at every refresh, the chips seldom: the strip is made anew only when
+    // they would differ.
+    if (strip_ != nullptr && stripSummary_ && ZorvSuiteQuickActionsModel::sameChipsFor(*stripSummary_, summary)) {
         return;
     }
     stripSummary_ = summary;
