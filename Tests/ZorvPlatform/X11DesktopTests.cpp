@@ -156,6 +156,46 @@ TEST(X11Desktop, RunningApplicationsComeFromClientWindowsMatchedToDesktopEntries
     EXPECT_EQ(workspace->frontmostApplicationPID(), agent.pid());
 }
 
+TEST(X11Desktop, TheRefreshReadersFollowTheirServerThroughARestart) {
+    // Both keep one connection open between calls; it must never answer for a server that is gone.
+    auto workspace = makeWorkspace();
+    auto probe = makeAppResponsivenessProbe();
+    std::string firstDisplay;
+    {
+        XvfbServer first;
+        if (!first.running()) {
+            GTEST_SKIP() << "Xvfb is not available";
+        }
+        firstDisplay = first.display();
+        WindowClient app("zorvprobe", "ZorvProbe", true, false);
+        ASSERT_NE(app.window(), 0u);
+        const auto applications = workspace->runningApplications("en");
+        ASSERT_EQ(applications.size(), 1u);
+        EXPECT_EQ(applications[0].pid, app.pid());
+        EXPECT_TRUE(probe->isAvailable());
+    }
+    // The server the connections were open on has ended.
+    const char* saved = std::getenv("DISPLAY");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("DISPLAY", firstDisplay.c_str(), 1);
+    EXPECT_TRUE(workspace->runningApplications("en").empty());
+    EXPECT_FALSE(probe->isAvailable());
+    if (saved != nullptr) {
+        ::setenv("DISPLAY", previous.c_str(), 1);
+    } else {
+        ::unsetenv("DISPLAY");
+    }
+    // Another server, with other windows.
+    XvfbServer second;
+    ASSERT_TRUE(second.running());
+    WindowClient other("trayer", "Trayer", true, true);
+    ASSERT_NE(other.window(), 0u);
+    const auto applications = workspace->runningApplications("en");
+    ASSERT_EQ(applications.size(), 1u);
+    EXPECT_EQ(applications[0].pid, other.pid());
+    EXPECT_TRUE(probe->isAvailable());
+}
+
 TEST(X11Desktop, PingTellsAHungApplicationFromALiveOne) {
     XvfbServer server;
     if (!server.running()) {

@@ -12,7 +12,10 @@ namespace {
 
 class X11AppResponsivenessProbe final : public AppResponsivenessProbe {
 public:
-    bool isAvailable() override { return x11::Session::open() != nullptr; }
+    // Asked at every refresh: the answer comes from a connection kept open for it.
+    bool isAvailable() override {
+        return availability_.with([](x11::Session* session) { return session != nullptr; });
+    }
 
     ProbeResult probe(int32_t pid, float timeoutSeconds) override {
         // Each probe has its own connection, so probes of several apps run side by side.
@@ -79,6 +82,9 @@ public:
             ::poll(&descriptor, 1, static_cast<int>(std::max<long long>(waitMs, 1)));
         }
     }
+
+private:
+    x11::KeptSession availability_;
 };
 
 } // namespace

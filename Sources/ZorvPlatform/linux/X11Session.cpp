@@ -7,6 +7,26 @@
 
 namespace zorv::platform::x11 {
 
+Session* KeptSession::current() {
+    const char* display = std::getenv("DISPLAY");
+    const std::string wanted = display != nullptr ? display : "";
+    if (session_) {
+        // Reading what is waiting (this session selects no events; anything there is dropped) finds a
+        // server that closed the connection, without a round trip.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(session_->connection())) {
+            std::free(event);
+        }
+    }
+    if (session_ && (wanted != display_ || xcb_connection_has_error(session_->connection()) != 0)) {
+        session_.reset();
+    }
+    if (!session_) {
+        session_ = Session::open();
+        display_ = wanted;
+    }
+    return session_.get();
+}
+
 std::unique_ptr<Session> Session::open() {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {

@@ -3,7 +3,9 @@
 #include "ZorvPlatform/linux/DesktopEntryMatching.hpp"
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -53,6 +55,26 @@ private:
     bool resourcesReady_ = false; // the server speaks X-Resource 1.2 or later
     int screen_ = 0;
     xcb_window_t root_ = 0;
+};
+
+// One session kept open from call to call, for a reader that asks the server something at every
+// refresh: a new connection costs a handshake and the EWMH atoms each time. It is opened again when
+// its connection has failed (the server went away) or DISPLAY names another server.
+class KeptSession {
+public:
+    // Runs `use` with the open session, or with none when the server cannot be reached; one caller
+    // at a time.
+    template <typename Use> auto with(Use&& use) {
+        std::lock_guard guard(mutex_);
+        return use(current());
+    }
+
+private:
+    Session* current(); // the caller holds mutex_
+
+    std::mutex mutex_; // guards the two below
+    std::unique_ptr<Session> session_;
+    std::string display_; // DISPLAY when session_ was opened
 };
 
 } // namespace zorv::platform::x11

@@ -67,11 +67,11 @@ public:
     using Workspace::runningApplications;
 
     std::vector<RunningApplication> runningApplications(const LanguageCode& languageCode) override {
-        auto session = x11::Session::open();
-        if (!session) {
-            return {};
-        }
-        auto owners = desktop::groupByProcess(session->clientWindows());
+        // Asked at every refresh, through one connection kept open for it.
+        auto owners = clientList_.with([](x11::Session* session) {
+            return session != nullptr ? desktop::groupByProcess(session->clientWindows())
+                                      : std::vector<desktop::WindowOwner>{};
+        });
         if (owners.empty()) {
             return {};
         }
@@ -132,6 +132,7 @@ private:
         return entries_;
     }
 
+    x11::KeptSession clientList_;
     std::mutex mutex_; // guards the cached desktop entries
     std::vector<desktop::DesktopEntry> entries_;
     std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
