@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <gio/gdesktopappinfo.h>
+#include <map>
 #include <mutex>
+#include <utility>
 
 namespace zorv::platform {
 namespace {
@@ -91,7 +93,7 @@ public:
                 const auto& entry = entries[*index];
                 application.bundleIdentifier = entry.id;
                 application.bundlePath = entry.path;
-                application.localizedName = entryName(entry.path, locale);
+                application.localizedName = nameOf(entry.path, locale);
             }
             if (!application.localizedName) {
                 application.localizedName = desktop::fallbackName(owner);
@@ -128,14 +130,27 @@ private:
         if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::seconds(10)) {
             entries_ = readDesktopEntries();
             entriesReadAt_ = now;
+            names_.clear();
         }
         return entries_;
     }
 
+    // An entry's name in a locale, read from its file once for as long as the entries are reused.
+    std::optional<std::string> nameOf(const std::string& path, const std::string& locale) {
+        std::lock_guard guard(mutex_);
+        auto key = std::make_pair(path, locale);
+        auto found = names_.find(key);
+        if (found == names_.end()) {
+            found = names_.emplace(std::move(key), entryName(path, locale)).first;
+        }
+        return found->second;
+    }
+
     x11::KeptSession clientList_;
-    std::mutex mutex_; // guards the cached desktop entries
+    std::mutex mutex_; // guards the cached desktop entries and names
     std::vector<desktop::DesktopEntry> entries_;
     std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
+    std::map<std::pair<std::string, std::string>, std::optional<std::string>> names_; // by file and locale
 };
 
 } // namespace
