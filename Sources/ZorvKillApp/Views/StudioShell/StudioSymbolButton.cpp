@@ -39,7 +39,12 @@ StudioSymbolButton::StudioSymbolButton(std::string symbol, const QString& title,
     setAccessibleName(title);
 }
 
+// Each setter leaves an unchanged button alone: screens set them again at every refresh, and a
+// repaint of the glass costs more than the comparison.
 void StudioSymbolButton::setSymbol(std::string symbol) {
+    if (symbol == symbol_) {
+        return;
+    }
     symbol_ = std::move(symbol);
     relabel();
 }
@@ -51,17 +56,26 @@ void StudioSymbolButton::relabel() {
 }
 
 void StudioSymbolButton::setTitle(const QString& title) {
+    if (title == title_) {
+        return;
+    }
     title_ = title;
     setAccessibleName(title);
     relabel();
 }
 
 void StudioSymbolButton::setSymbolColour(std::optional<QColor> colour) {
+    if (colour == symbolColour_) {
+        return;
+    }
     symbolColour_ = colour;
     update();
 }
 
 void StudioSymbolButton::setSymbolSide(std::optional<qreal> side) {
+    if (side == symbolSide_) {
+        return;
+    }
     symbolSide_ = side;
     relabel();
 }
