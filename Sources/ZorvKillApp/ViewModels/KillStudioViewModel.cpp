@@ -223,7 +223,11 @@ KillStudioRefreshInputs KillStudioViewModel::refreshInputs() const {
     inputs.watchdogRules = watchdogRules();
     inputs.guardedRules = guardedRules();
     inputs.protectCritical = settings().protectCriticalSystemProcesses;
-    inputs.rebuildUsageReport = selectedTab() == KillSidebarTab::analytics24h || analyticsReport().apps.empty();
+    // The report is for the window alone (its analytics screen and the sidebar's count of tracked
+    // apps): while only the tray shows, the passes leave it be, and the pass that the window's
+    // showing starts builds it afresh.
+    inputs.rebuildUsageReport =
+        isStudioWindowVisible() && (selectedTab() == KillSidebarTab::analytics24h || analyticsReport().apps.empty());
     inputs.analyticsRange = analyticsRange();
     inputs.analyticsFocus = analyticsFocus();
     inputs.autoFrozenPIDs.assign(autoFrozenPIDs().begin(), autoFrozenPIDs().end());

@@ -330,6 +330,28 @@ TEST_F(KillStudioViewModelTest, TheReportIsRebuiltOnlyOnTheAnalyticsTabOrWhileIt
     EXPECT_EQ(count("buildUsageReport"), 2u);
 }
 
+TEST_F(KillStudioViewModelTest, AHiddenWindowsPassesLeaveTheReportAloneUntilTheWindowShows) {
+    auto& model = make();
+    executor.runUntilIdle();
+    model.watchdogRules.set({});
+    model.selectedTab.set(KillSidebarTab::analytics24h);
+    model.setStudioWindowVisible(false);
+    executor.runUntilIdle();
+    const auto builds = count("buildUsageReport");
+    const auto captures = count("captureSnapshot");
+    // The tray's passes go on (every 20 s while hidden), without the window's report.
+    executor.advance(60000ms);
+    EXPECT_GE(count("captureSnapshot"), captures + 2);
+    EXPECT_EQ(count("buildUsageReport"), builds);
+    // The first pass of the shown window brings it up to date, before any timer fires.
+    fake->journal.clear();
+    model.setStudioWindowVisible(true);
+    executor.runUntilIdle();
+    EXPECT_EQ(count("captureSnapshot"), 1u);
+    EXPECT_EQ(count("buildUsageReport"), 1u);
+    EXPECT_NE(std::find(fake->journal.begin(), fake->journal.end(), "set analyticsReport"), fake->journal.end());
+}
+
 TEST_F(KillStudioViewModelTest, TheLiveStatusCarriesTheSnapshotsFiguresAndTheInputsOfTheRefresh) {
     auto& model = make();
     executor.runUntilIdle();
