@@ -20,11 +20,6 @@ using namespace screen;
 
 namespace {
 
-ZorvColor withOpacity(ZorvColor colour, double opacity) {
-    colour.opacity *= opacity;
-    return colour;
-}
-
 bool sameHead(const ThermalRadarDisplay& a, const ThermalRadarDisplay& b) {
     return a.title == b.title && a.pill == b.pill && a.power == b.power && a.cpuText == b.cpuText &&
            a.consumersCaption == b.consumersCaption && a.idleText == b.idleText;
@@ -123,8 +118,8 @@ QWidget* ThermalRadarCard::buildHead() {
     header->addWidget(
         titledSymbol("thermometer.medium", display.title, callout(QFont::Bold), ZorvGlassTokens::textPrimary));
     header->addStretch(1);
-    QWidget* thermal = pill(display.pill.text, caption2(QFont::Bold), display.pill.colour,
-                            withOpacity(display.pill.colour, 0.22), 8, 3);
+    QWidget* thermal =
+        pill(display.pill.text, caption2(QFont::Bold), display.pill.colour, faded(display.pill.colour, 0.22), 8, 3);
     thermal->setObjectName("thermalPill");
     header->addWidget(thermal);
     stack->addWidget(headerWidget);

@@ -73,6 +73,11 @@ QWidget* pill(const std::string& text, const QFont& font, const ZorvColor& ink, 
     return box;
 }
 
+ZorvColor faded(ZorvColor colour, double factor) {
+    colour.opacity *= factor;
+    return colour;
+}
+
 QWidget* divider(const ZorvColor& colour, QWidget* parent) {
     auto* line = new FilledBox(colour, 0, std::nullopt, parent);
     line->setFixedHeight(1);

@@ -69,6 +69,9 @@ QWidget* pill(const std::string& text, const QFont& font, const ZorvColor& ink, 
               qreal horizontalPadding, qreal verticalPadding, std::optional<qreal> cornerRadius = std::nullopt,
               QWidget* parent = nullptr);
 
+// `colour` with its own opacity scaled by `factor`: the tint of a fill behind a text in that colour.
+ZorvColor faded(ZorvColor colour, double factor);
+
 // A thin line in a colour.
 QWidget* divider(const ZorvColor& colour, QWidget* parent = nullptr);
 
