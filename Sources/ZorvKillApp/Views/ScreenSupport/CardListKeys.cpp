@@ -78,8 +78,7 @@ bool CardListKeys::handleKey(QKeyEvent& key) {
         }
         return true;
     }
-    const bool menuKey =
-        key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+    const bool menuKey = isRowMenuKey(key);
     if (row < 0) {
         return menuKey;
     }
@@ -109,6 +108,10 @@ bool CardListKeys::handleKey(QKeyEvent& key) {
         return true;
     }
     return false;
+}
+
+bool isRowMenuKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
 }
 
 std::optional<int> navigationTarget(int key, int row, int count, int page) {

@@ -23,6 +23,9 @@ struct CardListKeyActions {
     std::function<void(int row)> moved;    // the arrows, Home, End or the page keys moved to `row`
 };
 
+// The keys that open the menu of the row the keyboard is on: the Menu key, or Shift+F10.
+bool isRowMenuKey(const QKeyEvent& key);
+
 // Makes a list of painted cards usable from the keyboard: it takes focus, the arrows, Home, End and
 // the page keys move the row the keyboard is on (the list's current index, which the keyed models
 // keep on its entry through every refresh), and Enter, Delete, Space and the menu keys act on that
