@@ -294,7 +294,9 @@ QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDe
     list->setAttribute(Qt::WA_TranslucentBackground);
     list->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    list->viewport()->installEventFilter(rowEvents);
+    if (rowEvents != nullptr) {
+        list->viewport()->installEventFilter(rowEvents);
+    }
     return list;
 }
 

@@ -131,7 +131,8 @@ private:
 };
 
 // A list of painted cards: no frame, no selection, scrolled by the pixel, and transparent so the
-// ground shows through. Its viewport's events (presses, tooltips) go to `rowEvents`' event filter.
+// ground shows through. Its viewport's events (presses, tooltips) go to `rowEvents`' event filter, where
+// one is given (a `PaintedCardList` installs its own).
 QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,
                     QWidget* parent);
 

@@ -30,6 +30,27 @@ protected:
         }));
     }
 
+    // The view model with two heavy processes, the encoder (60 % CPU) above the indexer (20 %).
+    app::KillStudioViewModel& makeWithTwoConsumers() {
+        const auto heavy = [](std::int32_t pid, std::string name, double cpu) {
+            ProcessEntry entry = process(pid, std::move(name));
+            entry.startTime = static_cast<std::uint64_t>(pid) * 7;
+            entry.cpuPercent = cpu;
+            return entry;
+        };
+        fake->nextSnapshot.processes = {heavy(2001, "encoder", 60), heavy(2002, "indexer", 20)};
+        return make();
+    }
+
+    // Shows the screen in an active window; its thermal radar.
+    static app::ThermalRadarCard* showRadar(AutopsyAndWatchdogView& view) {
+        view.resize(900, 700);
+        view.show();
+        view.activateWindow();
+        QApplication::processEvents();
+        return view.findChild<app::ThermalRadarCard*>();
+    }
+
     static CrashAutopsyReport report(std::string name, bool userOwned) {
         CrashAutopsyReport result;
         result.appName = name;
@@ -152,19 +173,9 @@ TEST_F(AutopsyAndWatchdogViewTest, TheLeakCardComesWithTheFirstAlertAndRestartsB
 // its new figure) while it stays among the top consumers, so a row menu opened before the refresh is
 // still open after it; even when its process leaves the list the menu stays until it is closed.
 TEST_F(AutopsyAndWatchdogViewTest, ARowMenuOfTheThermalRadarSurvivesPublishes) {
-    const auto heavy = [](std::int32_t pid, std::string name, double cpu) {
-        ProcessEntry entry = process(pid, std::move(name));
-        entry.startTime = static_cast<std::uint64_t>(pid) * 7;
-        entry.cpuPercent = cpu;
-        return entry;
-    };
-    fake->nextSnapshot.processes = {heavy(2001, "encoder", 60), heavy(2002, "indexer", 20)};
-    auto& model = make();
+    auto& model = makeWithTwoConsumers();
     AutopsyAndWatchdogView view(model);
-    view.resize(900, 700);
-    view.show();
-    QApplication::processEvents();
-    auto* radar = view.findChild<app::ThermalRadarCard*>();
+    app::ThermalRadarCard* radar = showRadar(view);
     ASSERT_NE(radar, nullptr);
     ASSERT_EQ(radar->consumerRows().size(), 2u);
     const QPointer<QWidget> encoderRow = radar->consumerRows()[0];
@@ -203,22 +214,10 @@ TEST_F(AutopsyAndWatchdogViewTest, ARowMenuOfTheThermalRadarSurvivesPublishes) {
 // A radar row takes the keyboard; the Menu key and Shift+F10 open the menu of the row the keyboard is
 // on, for its own process, and the keyboard stays on that row while a refresh moves it.
 TEST_F(AutopsyAndWatchdogViewTest, TheMenuKeysOpenTheRadarRowMenuOfTheFocusedRowAcrossPublishes) {
-    const auto heavy = [](std::int32_t pid, std::string name, double cpu) {
-        ProcessEntry entry = process(pid, std::move(name));
-        entry.startTime = static_cast<std::uint64_t>(pid) * 7;
-        entry.cpuPercent = cpu;
-        return entry;
-    };
-    fake->nextSnapshot.processes = {heavy(2001, "encoder", 60), heavy(2002, "indexer", 20)};
-    auto& model = make();
+    auto& model = makeWithTwoConsumers();
     AutopsyAndWatchdogView view(model);
-    view.resize(900, 700);
-    view.show();
-    view.activateWindow();
-    QApplication::processEvents();
-    auto* radar = view.findChild<app::ThermalRadarCard*>();
-    ASSERT_NE(radar, nullptr);
-    ASSERT_EQ(radar->consumerRows().size(), 2u);
+    app::ThermalRadarCard* radar = showRadar(view);
+    ASSERT_TRUE(radar != nullptr && radar->consumerRows().size() == 2u);
     QWidget* encoderRow = radar->consumerRows()[0];
     encoderRow->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
