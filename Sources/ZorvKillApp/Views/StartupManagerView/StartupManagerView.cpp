@@ -81,6 +81,7 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
     list_->setMouseTracking(true);
     // A row's drawn buttons are numbered by their hit; none (0) is the card's plain area.
     using Hit = StartupItemRowCardGeometry::Hit;
+    static_assert(static_cast<int>(Hit::none) == 0);
     screen::PaintedCardActions rows;
     rows.key = [this](int row) {
         const StartupItem& item = model_->rowAt(row);
