@@ -449,10 +449,8 @@ public:
         procfs::BatchedProcReader files;
         std::string lines; // the status and I/O files; `buffer_` holds the stat line
         const bool complete = listing_.forEach(listingFd_, [&](int32_t pid, const char* name) {
-            if (pid > 0) {
-                if (auto process = listedProcess(pid, name, reads, now, files, lines)) {
-                    listed.push_back(std::move(*process));
-                }
+            if (pid > 0 && !readListed(listed.emplace_back(), pid, name, reads, now, files, lines)) {
+                listed.pop_back();
             }
         });
         if (!complete) {
@@ -487,28 +485,28 @@ public:
     }
 
 private:
-    // One process of `readListing`, read through `files`; none when it has gone. The caller holds the lock.
-    std::optional<ListedProcess> listedProcess(int32_t pid, const char* name, ListingReads reads, double now,
-                                               procfs::BatchedProcReader& files, std::string& lines) {
+    // Reads one process of `readListing` into `process` through `files`; false when it has gone. The
+    // caller holds the lock.
+    bool readListed(ListedProcess& process, int32_t pid, const char* name, ListingReads reads, double now,
+                    procfs::BatchedProcReader& files, std::string& lines) {
         char path[48];
         if (!files.read(proc_.fd(), entryPath(path, pid, "stat"), buffer_)) {
-            return std::nullopt;
+            return false;
         }
         auto stat = procfs::parseStat(buffer_);
         if (!stat) {
-            return std::nullopt;
+            return false;
         }
         Figures figures{std::move(*stat), 0};
         // A process that ends between the two reads has no folder left: it is left out.
         if (struct stat folder{}; reads.owners) {
             if (::fstatat(proc_.fd(), name, &folder, 0) != 0) {
-                return std::nullopt;
+                return false;
             }
             figures.effectiveUid = static_cast<uint32_t>(folder.st_uid);
         }
         const auto& fields = figures.stat;
         const double hz = ticksPerSecond();
-        ListedProcess process;
         process.row = rowOf(pid, figures, now, buffer_);
         process.task = ProcessTaskInfo{fields.rssPages > 0 ? fields.rssPages * pageSize() : 0,
                                        static_cast<double>(fields.utime) / hz, static_cast<double>(fields.stime) / hz,
@@ -525,7 +523,7 @@ private:
             }
             process.usage = usageFrom(fields, status, reads.disk, io);
         }
-        return process;
+        return true;
     }
 
     // The process as the latest pass listed it, while that pass is fresh; else none. Callers hold the lock.
