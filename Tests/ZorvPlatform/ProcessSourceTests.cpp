@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -176,9 +177,15 @@ TEST(ProcessSource, ProgressReadingsShowWorkAndItsAbsence) {
 
     const auto before = source->progress(::getpid());
     ASSERT_TRUE(before);
+    // Work counted on the CPU, not on the wall clock: a loaded machine may give this thread little of it.
+    const auto cpuNow = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
     volatile unsigned long spin = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
-    while (std::chrono::steady_clock::now() < until) {
+    const auto until = cpuNow() + std::chrono::milliseconds(60);
+    while (cpuNow() < until) {
         spin = spin + 1;
     }
     const auto after = source->progress(::getpid());
