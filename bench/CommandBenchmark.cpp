@@ -6,7 +6,8 @@
 // The many-target pair (`kill NAME` against `pkill -KILL -x NAME`) gets a fresh set of --targets processes of one
 // name before each run, started and reaped by this program, outside the measured time.
 //
-// Usage: zorvCommandBench [--tool=PATH] [--runs=N] [--extra=N] [--targets=N] [--fail-above=F]
+// Usage: zorvCommandBench [--tool=PATH] [--runs=N] [--extra=N] [--targets=N] [--fail-above=F] [--only=TEXT]
+// --only keeps the pairs whose label holds TEXT (for example --only=kill); it may be given more than once.
 // A loaded machine slows the two sides unevenly, so the ratios are figures to read against their goals,
 // not to pass or fail. It exits with 1 when a pair could not be measured at all, and, with
 // --fail-above, when a CPU ratio is more than F times its goal: a guard against a large regression only.
@@ -448,12 +449,22 @@ std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder, co
     };
 }
 
+bool wanted(const Pair& pair, const std::vector<std::string>& only) {
+    return only.empty() || std::any_of(only.begin(), only.end(), [&](const std::string& text) {
+               return pair.label.find(text) != std::string::npos;
+           });
+}
+
 bool measureAll(const std::string& tool, int runs, ToolHome& home, const LockFolder& folder, NamedTargets& targets,
-                double failAbove) {
+                double failAbove, const std::vector<std::string>& only) {
     std::printf("processes: %zu\n", processCount());
     bool measured = true;
     for (const auto& pair : pairsFor(tool, folder, home, targets)) {
+        if (!wanted(pair, only)) {
+            continue;
+        }
         measured = measurePair(pair, runs, home.environment(), failAbove) && measured;
+        std::fflush(stdout);
     }
     return measured;
 }
@@ -479,10 +490,13 @@ int main(int argc, char** argv) {
     int extra = 2000;
     int targetCount = 300;
     double failAbove = 0;
+    std::vector<std::string> only;
     for (int index = 1; index < argc; ++index) {
         char* end = nullptr;
         if (std::strncmp(argv[index], "--tool=", 7) == 0) {
             tool = argv[index] + 7;
+        } else if (std::strncmp(argv[index], "--only=", 7) == 0 && argv[index][7] != '\0') {
+            only.emplace_back(argv[index] + 7);
         } else if (std::strncmp(argv[index], "--fail-above=", 13) == 0 &&
                    (failAbove = std::strtod(argv[index] + 13, &end)) > 0 && *end == '\0') {
             continue;
@@ -493,7 +507,9 @@ int main(int argc, char** argv) {
         } else if (auto value = numberAfter(argv[index], "--targets=")) {
             targetCount = std::max(1, *value);
         } else {
-            std::fprintf(stderr, "usage: %s [--tool=PATH] [--runs=N] [--extra=N] [--targets=N] [--fail-above=F]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--tool=PATH] [--runs=N] [--extra=N] [--targets=N] [--fail-above=F] "
+                         "[--only=TEXT]\n",
                          argv[0]);
             return 2;
         }
@@ -503,11 +519,11 @@ int main(int argc, char** argv) {
     LockFolder folder;
     NamedTargets targets(targetCount);
     std::printf("many-target acts: %d processes of one name\n", targetCount);
-    bool measured = measureAll(tool, runs, home, folder, targets, failAbove);
+    bool measured = measureAll(tool, runs, home, folder, targets, failAbove, only);
     if (extra > 0) {
         SleepingChildren children(extra);
         std::printf("with %zu extra sleeping children:\n", children.size());
-        measured = measureAll(tool, runs, home, folder, targets, failAbove) && measured;
+        measured = measureAll(tool, runs, home, folder, targets, failAbove, only) && measured;
     }
     std::fflush(stdout);
     return measured ? 0 : 1;

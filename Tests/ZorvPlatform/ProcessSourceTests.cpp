@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -175,9 +177,15 @@ TEST(ProcessSource, ProgressReadingsShowWorkAndItsAbsence) {
 
     const auto before = source->progress(::getpid());
     ASSERT_TRUE(before);
+    // Work counted on the CPU, not on the wall clock: a loaded machine may give this thread little of it.
+    const auto cpuNow = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
     volatile unsigned long spin = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
-    while (std::chrono::steady_clock::now() < until) {
+    const auto until = cpuNow() + std::chrono::milliseconds(60);
+    while (cpuNow() < until) {
         spin = spin + 1;
     }
     const auto after = source->progress(::getpid());
@@ -219,4 +227,116 @@ TEST(ProcessSource, WhatIsKeptOfAnUnchangedProcessIsReadAgainOnceItChanges) {
             break;
         }
     }
+}
+
+namespace {
+
+size_t openDescriptorCount() {
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+TEST(ProcessSource, AListingReadsOfEachProcessWhatTheCallsOneByOneRead) {
+    // More sleepers than one batch of descriptors holds, and one that wrote a file before its sleep.
+    zorv::testing::StartedProcesses processes;
+    std::vector<int32_t> quiet;
+    for (int index = 0; index < 40; ++index) {
+        quiet.push_back(processes.start("/bin/sleep", {"60"}));
+    }
+    const zorv::testing::TemporaryFolder folder;
+    quiet.push_back(
+        processes.startShell("printf '%065536d' 0 > '" + (folder / "written").string() + "' && exec /bin/sleep 60"));
+    for (int32_t pid : quiet) {
+        ASSERT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::taskName(pid) == "sleep"; }));
+        ASSERT_TRUE(zorv::testing::waitUntilAsleep(pid));
+    }
+    auto source = makeProcessSource();
+    const ListingReads everything{.owners = true, .usage = true, .disk = true};
+    const auto descriptors = openDescriptorCount();
+    const auto listed = source->readListing(everything);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(openDescriptorCount(), descriptors); // every descriptor it opened is closed again
+    const auto oneByOne = source->ProcessSource::readListing(everything);
+    ASSERT_TRUE(oneByOne);
+    auto find = [](const std::vector<ListedProcess>& list, int32_t pid) -> const ListedProcess* {
+        auto found = std::find_if(list.begin(), list.end(), [pid](const auto& item) { return item.row.pid == pid; });
+        return found == list.end() ? nullptr : &*found;
+    };
+    for (int32_t pid : quiet) {
+        const auto* batched = find(*listed, pid);
+        const auto* single = find(*oneByOne, pid);
+        ASSERT_NE(batched, nullptr) << pid;
+        ASSERT_NE(single, nullptr) << pid;
+        EXPECT_EQ(batched->row.ppid, single->row.ppid);
+        EXPECT_EQ(batched->row.uid, ::geteuid());
+        EXPECT_EQ(batched->row.uid, single->row.uid);
+        EXPECT_EQ(batched->row.state, single->row.state);
+        EXPECT_EQ(batched->row.command, single->row.command);
+        EXPECT_EQ(batched->row.startTime, single->row.startTime);
+        EXPECT_EQ(batched->row.residentBytes, single->row.residentBytes);
+        EXPECT_GE(batched->row.cpuPercent, 0.0); // over a life a moment longer than the other's: not equal
+        EXPECT_EQ(batched->executable, single->executable);
+        EXPECT_EQ(batched->task, single->task);
+        ASSERT_TRUE(batched->usage);
+        EXPECT_EQ(batched->usage, single->usage);
+    }
+    // Without usage figures none are read; without owners every owner is 0.
+    const auto light = source->readListing({});
+    ASSERT_TRUE(light);
+    const auto* sleeper = find(*light, quiet.front());
+    ASSERT_NE(sleeper, nullptr);
+    EXPECT_FALSE(sleeper->usage);
+    EXPECT_EQ(sleeper->row.uid, 0u);
+    EXPECT_EQ(sleeper->executable, find(*listed, quiet.front())->executable);
+
+    // The disk counters of many processes at once are each one's, and a gone process has none.
+    std::vector<int32_t> asked = quiet;
+    pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    asked.push_back(gone);
+    const auto bytes = source->diskBytesOfEach(asked);
+    ASSERT_EQ(bytes.size(), asked.size());
+    for (size_t index = 0; index < asked.size(); ++index) {
+        EXPECT_EQ(bytes[index], source->diskBytes(asked[index])) << asked[index];
+    }
+    EXPECT_FALSE(bytes.back());
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+TEST(ProcessSource, AListingShortOfDescriptorsGivesBackItsOwnAndGoesOn) {
+    zorv::testing::StartedProcesses processes;
+    std::vector<int32_t> sleepers;
+    for (int index = 0; index < 8; ++index) {
+        sleepers.push_back(processes.start("/bin/sleep", {"60"}));
+    }
+    for (int32_t pid : sleepers) {
+        ASSERT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::taskName(pid) == "sleep"; }));
+    }
+    auto source = makeProcessSource();
+    const auto whole = source->readListing({.usage = true});
+    ASSERT_TRUE(whole);
+    // Room for a few descriptors beyond those open now: far fewer than a batch holds.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = openDescriptorCount() + 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const auto squeezed = source->readListing({.usage = true});
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(squeezed);
+    for (int32_t pid : sleepers) {
+        const auto found =
+            std::find_if(squeezed->begin(), squeezed->end(), [pid](const auto& item) { return item.row.pid == pid; });
+        ASSERT_NE(found, squeezed->end()) << pid;
+        EXPECT_TRUE(found->usage) << pid;
+        EXPECT_TRUE(found->executable) << pid;
+    }
+    // Processes of others may come and go meanwhile; the test's own are all there, read in full.
+    EXPECT_GE(squeezed->size(), sleepers.size());
 }

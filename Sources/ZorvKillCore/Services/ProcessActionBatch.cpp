@@ -52,6 +52,7 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, const std::v
     TreeKillFollowUp followUp;
     std::vector<KillLogEntry> entries;
     entries.reserve(targets.size());
+    batch.attempts.reserve(targets.size());
     for (const auto& process : targets) {
         auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false, &followUp);
         entries.push_back(logEntryFor(process, action, result));

@@ -31,7 +31,8 @@ KillOperationResult ProcessActionService::execute(KillAction action, const Proce
     case KillAction::forceKill:
         return termination_.forceKill(target, protect);
     case KillAction::killTree:
-        return termination_.killTree(target, allProcesses, protect, followUp);
+        // The protection rules were asked above, so the kill does not ask the system again.
+        return termination_.killTreeOfUnrefused(target, allProcesses, protect, followUp);
     case KillAction::gracefulQuit:
         return termination_.gracefulQuit(target, protect);
     case KillAction::killAndRelaunch:

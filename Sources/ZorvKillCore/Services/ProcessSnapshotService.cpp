@@ -1,4 +1,5 @@
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/ProcessTreeIndex.hpp"
 
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
@@ -439,28 +440,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::attachSubtreeTotals(std::vecto
 
 std::vector<std::int32_t> ProcessSnapshotService::descendantPIDsLeafFirst(std::int32_t pid,
                                                                           const std::vector<ProcessEntry>& processes) {
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> children;
-    for (const auto& entry : processes) {
-        if (entry.ppid > 0 && entry.ppid != entry.pid) {
-            children[entry.ppid].push_back(entry.pid);
-        }
-    }
-    std::unordered_set<std::int32_t> visited{pid};
-    std::vector<std::int32_t> result;
-    auto visit = [&](auto& self, std::int32_t parent) -> void {
-        auto found = children.find(parent);
-        if (found == children.end()) {
-            return;
-        }
-        for (std::int32_t child : found->second) {
-            if (visited.insert(child).second) {
-                self(self, child);
-                result.push_back(child);
-            }
-        }
-    };
-    visit(visit, pid);
-    return result;
+    return ProcessTreeIndex(processes).descendantsLeafFirst(pid);
 }
 
 ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold, bool withDiskCounters) {
@@ -706,14 +686,14 @@ ProcessSnapshot ProcessSnapshotService::actSnapshot() {
     return snapshot;
 }
 
-std::vector<ProcessEntry> ProcessSnapshotService::listEntries(ListingReads reads) {
-    std::vector<platform::ProcessTableRow> rows;
+std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingReads reads) {
+    std::vector<platform::ListedProcess> listed;
     try {
-        if (auto table = reads.owners ? processes_->readTable() : processes_->readTableWithoutOwners()) {
-            rows = std::move(*table);
+        if (auto all = processes_->readListing(reads)) {
+            listed = std::move(*all);
         }
     } catch (...) {
-        rows.clear();
+        listed.clear();
     }
     std::unordered_map<std::int32_t, RunningAppMeta> apps;
     try {
@@ -724,8 +704,8 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(ListingReads reads
     const std::int32_t ownPID = platform::host::ownProcessID();
     const std::uint32_t ownUID = platform::host::ownUserID();
     std::vector<ProcessEntry> entries;
-    entries.reserve(rows.size());
-    for (auto& row : rows) {
+    entries.reserve(listed.size());
+    for (auto& [row, path, task, usage] : listed) {
         ProcessEntry entry;
         entry.pid = row.pid;
         entry.ppid = row.ppid;
@@ -735,17 +715,6 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(ListingReads reads
         entry.cpuPercent = row.cpuPercent;
         entry.elapsedText = std::move(row.elapsedText);
         entry.startTime = row.startTime;
-        std::optional<std::string> path;
-        std::optional<platform::ProcessTaskInfo> task;
-        std::optional<platform::ProcessResourceUsage> usage;
-        try {
-            path = processes_->executablePath(row.pid);
-            task = processes_->taskInfo(row.pid);
-            if (reads.usage) {
-                usage = reads.disk ? processes_->resourceUsage(row.pid) : processes_->resourceUsageWithoutDisk(row.pid);
-            }
-        } catch (...) {
-        }
         const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
         if (usage && usage->footprintBytes != 0) {
             entry.memoryBytes = usage->footprintBytes;
@@ -779,12 +748,12 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(ListingReads reads
 std::pair<std::int64_t, std::int64_t> ProcessSnapshotService::diskBytesOf(const std::vector<std::int32_t>& pids) {
     std::int64_t read = 0;
     std::int64_t written = 0;
-    for (std::int32_t pid : pids) {
-        std::optional<std::pair<std::uint64_t, std::uint64_t>> bytes;
-        try {
-            bytes = processes_->diskBytes(pid);
-        } catch (...) {
-        }
+    std::vector<std::optional<std::pair<std::uint64_t, std::uint64_t>>> each;
+    try {
+        each = processes_->diskBytesOfEach(pids);
+    } catch (...) {
+    }
+    for (const auto& bytes : each) {
         if (bytes) {
             read = saturatingAdd(read, heldToInt64(bytes->first));
             written = saturatingAdd(written, heldToInt64(bytes->second));

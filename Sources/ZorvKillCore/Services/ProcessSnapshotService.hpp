@@ -117,14 +117,9 @@ public:
 private:
     ProcessSnapshot capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly);
 
-    // What a listing reads beyond the table and the executables: owners (with the critical mark), the
-    // usage figures, and with them the disk counters.
-    struct ListingReads {
-        bool owners = false;
-        bool usage = false;
-        bool disk = false;
-    };
-    std::vector<ProcessEntry> listEntries(ListingReads reads);
+    // A listing that reads beyond the table and the executables what `reads` asks: owners (with the
+    // critical mark), the usage figures, and with them the disk counters.
+    std::vector<ProcessEntry> listEntries(platform::ListingReads reads);
 
     // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
     // over at least `progressGap_`.

@@ -39,12 +39,18 @@ std::vector<ProcessEntry> ProcessTargeting::matchesForTarget(const std::string& 
         return matches;
     }
     const auto wanted = text::lowercased(target);
+    // The matches are found first and copied after, so a name that many processes share copies each once.
+    std::vector<const ProcessEntry*> found;
     for (const auto& process : snapshot.processes) {
         if (!process.isOwnProcess &&
             (text::lowercased(process.name) == wanted || text::lowercased(process.logicalAppName()) == wanted ||
              (!process.taskName.empty() && text::lowercased(process.taskName) == wanted))) {
-            matches.push_back(process);
+            found.push_back(&process);
         }
+    }
+    matches.reserve(found.size());
+    for (const auto* process : found) {
+        matches.push_back(*process);
     }
     return matches;
 }

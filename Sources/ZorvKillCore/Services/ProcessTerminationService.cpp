@@ -1,6 +1,5 @@
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 
-#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Host.hpp"
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <thread>
 #include <utility>
 
@@ -51,21 +49,20 @@ KillOperationResult failure(KillAction action, const ProcessEntry& target, std::
     return result;
 }
 
-std::map<std::int32_t, const ProcessEntry*> entriesByPID(const std::vector<ProcessEntry>& allProcesses) {
-    std::map<std::int32_t, const ProcessEntry*> entries;
-    for (const auto& entry : allProcesses) {
-        entries.emplace(entry.pid, &entry);
-    }
-    return entries;
-}
-
-std::uint64_t startTimeOf(std::int32_t pid, const ProcessEntry& target,
-                          const std::map<std::int32_t, const ProcessEntry*>& entries) {
+std::uint64_t startTimeOf(std::int32_t pid, const ProcessEntry& target, const ProcessTreeIndex& tree) {
     if (pid == target.pid) {
         return target.startTime;
     }
-    const auto found = entries.find(pid);
-    return found == entries.end() ? 0 : found->second->startTime;
+    const auto* entry = tree.entry(pid);
+    return entry == nullptr ? 0 : entry->startTime;
+}
+
+// Whether a signal that did not reach its process may reach it a moment later: not when the process is
+// gone or is another one now (ESRCH), may not be signalled by this program (EPERM, EACCES) or never by
+// anyone (EINVAL); a shortage of descriptors or memory, say, may pass.
+bool mayReachLater(int errorNumber) {
+    return errorNumber != 0 && errorNumber != ESRCH && errorNumber != EPERM && errorNumber != EACCES &&
+           errorNumber != EINVAL;
 }
 
 // The ids an administrator kill may name: at least 2, not this program, each once, ascending.
@@ -153,20 +150,23 @@ std::string whoIs(const ProcessEntry& target) {
 }
 
 // The process had ended before the signal reached it: nothing was done to it.
-KillOperationResult exitedResult(KillAction action, const ProcessEntry& target) {
+KillOperationResult exitedResult(KillAction action, const ProcessEntry& target,
+                                 ZorvLanguage language = ZorvLanguage::current()) {
     const auto [verb, turkishVerb] = notDoneVerb(action);
     const auto who = whoIs(target);
     return failure(action, target,
                    zorvText(who + " had already exited, so it was not " + verb + ".",
-                            who + " zaten sonlanmıştı; " + turkishVerb + "."));
+                            who + " zaten sonlanmıştı; " + turkishVerb + ".", {}, language));
 }
 
 // The system refused the signal for a reason other than permission.
-KillOperationResult refusedSignalResult(KillAction action, const ProcessEntry& target, const std::string& errorText) {
+KillOperationResult refusedSignalResult(KillAction action, const ProcessEntry& target, const std::string& errorText,
+                                        ZorvLanguage language = ZorvLanguage::current()) {
     const auto [verb, turkishVerb] = notDoneVerb(action);
     const auto who = whoIs(target);
     return failure(action, target,
-                   zorvText(who + " was not " + verb + ": " + errorText, who + " " + turkishVerb + ": " + errorText));
+                   zorvText(who + " was not " + verb + ": " + errorText, who + " " + turkishVerb + ": " + errorText, {},
+                            language));
 }
 
 } // namespace
@@ -276,6 +276,13 @@ KillOperationResult ProcessTerminationService::killTree(const ProcessEntry& targ
     if (auto refused = ownOrCriticalRefusal(KillAction::killTree, target, protectCritical)) {
         return *refused;
     }
+    return killTreeOfUnrefused(target, allProcesses, protectCritical, followUp);
+}
+
+KillOperationResult ProcessTerminationService::killTreeOfUnrefused(const ProcessEntry& target,
+                                                                   const std::vector<ProcessEntry>& allProcesses,
+                                                                   bool protectCritical,
+                                                                   TreeKillFollowUp* followUp) const {
     if (auto zombie = zombieResult(KillAction::killTree, target, allProcesses)) {
         return *zombie;
     }
@@ -352,20 +359,29 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
                                                              bool protectCriticalProcesses,
                                                              TreeKillFollowUp* followUp) const {
     auto& control = *platform_.processControl;
-    const auto ownPID = control.ownProcessID();
-    const auto entries = entriesByPID(allProcesses);
+    TreeKillFollowUp ownFollowUp;
+    auto& shared = followUp != nullptr ? *followUp : ownFollowUp;
+    if (!shared.tree || !shared.tree->isFor(allProcesses)) {
+        shared.tree = std::make_shared<const ProcessTreeIndex>(allProcesses);
+    }
+    const ProcessTreeIndex& tree = *shared.tree;
+    if (!shared.language) {
+        shared.language = ZorvLanguage::current();
+    }
+    const ZorvLanguage language = *shared.language;
 
     std::vector<std::int32_t> order;
+    const auto descendants = tree.descendantsLeafFirst(target.pid);
     // A root whose id now names a newer process takes no descendants with it: they are the newer
-    // process's, not the tree the caller saw.
-    const bool sameRoot = process_actions::isSameProcess(control, target.pid, target.startTime);
-    for (std::int32_t pid : ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses)) {
+    // process's, not the tree the caller saw. (The root's own signal checks its identity anyway.)
+    const bool sameRoot = descendants.empty() || process_actions::isSameProcess(control, target.pid, target.startTime);
+    const auto ownPID = descendants.empty() ? 0 : control.ownProcessID();
+    for (std::int32_t pid : descendants) {
         if (!sameRoot || pid < 2 || pid == ownPID) {
             continue;
         }
-        const auto entry = entries.find(pid);
-        if (entry != entries.end() &&
-            ((protectCriticalProcesses && entry->second->isCriticalSystemProcess) || isZombie(*entry->second))) {
+        const auto* entry = tree.entry(pid);
+        if (entry != nullptr && ((protectCriticalProcesses && entry->isCriticalSystemProcess) || isZombie(*entry))) {
             continue;
         }
         order.push_back(pid);
@@ -377,8 +393,8 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     bool permissionDenied = false;
     platform::ProcessCallResult rootOutcome;
     for (std::int32_t pid : order) {
-        const auto outcome =
-            process_actions::signalProcess(control, pid, startTimeOf(pid, target, entries), ProcessSignal::kill);
+        const std::uint64_t startTime = startTimeOf(pid, target, tree);
+        const auto outcome = process_actions::signalProcess(control, pid, startTime, ProcessSignal::kill);
         if (outcome.succeeded()) {
             killed.push_back(pid);
         } else if (outcome.errorNumber == EPERM) {
@@ -387,12 +403,12 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
         if (pid == target.pid) {
             rootOutcome = outcome;
         }
-    }
-
-    TreeKillFollowUp ownFollowUp;
-    auto& secondPass = followUp != nullptr ? *followUp : ownFollowUp;
-    for (std::int32_t pid : order) {
-        secondPass.processes.emplace_back(pid, startTimeOf(pid, target, entries));
+        // The second pass is for the processes this one could not reach yet: one that took the SIGKILL
+        // ends whatever it was doing, and one that is gone, another process now or not ours to signal
+        // stays so.
+        if (mayReachLater(outcome.errorNumber)) {
+            shared.processes.emplace_back(pid, startTime);
+        }
     }
     finishTreeKills(ownFollowUp);
 
@@ -403,22 +419,22 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
         const std::string count = std::to_string(killed.size());
         result.message =
             zorvText("Killed " + target.name + " process tree (" + count + " " + processesWord(killed.size()) + ").",
-                     target.name + " süreç ağacı öldürüldü (" + count + " süreç).");
+                     target.name + " süreç ağacı öldürüldü (" + count + " süreç).", {}, language);
         result.affectedPIDs = std::move(killed);
         return result;
     }
     if (permissionDenied) {
-        return adminRequiredResult(KillAction::killTree, target);
+        return adminRequiredResult(KillAction::killTree, target, language);
     }
     if (rootOutcome.errorNumber == ESRCH) {
-        return exitedResult(KillAction::killTree, target);
+        return exitedResult(KillAction::killTree, target, language);
     }
     if (!rootOutcome.succeeded() && target.pid >= 2) {
-        return refusedSignalResult(KillAction::killTree, target, rootOutcome.errorText);
+        return refusedSignalResult(KillAction::killTree, target, rootOutcome.errorText, language);
     }
     return failure(KillAction::killTree, target,
                    zorvText("Could not terminate " + target.name + " process tree.",
-                            target.name + " süreç ağacı sonlandırılamadı."));
+                            target.name + " süreç ağacı sonlandırılamadı.", {}, language));
 }
 
 TreeRelaunchOutcome ProcessTerminationService::killTreeAndRelaunch(const ProcessEntry& target,
@@ -475,12 +491,12 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         return *refused;
     }
     auto& control = *platform_.processControl;
-    const auto entries = entriesByPID(allProcesses);
+    const ProcessTreeIndex tree(allProcesses);
 
     std::vector<std::int32_t> order;
-    for (std::int32_t pid : ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses)) {
-        const auto entry = entries.find(pid);
-        if (protectCriticalProcesses && entry != entries.end() && entry->second->isCriticalSystemProcess) {
+    for (std::int32_t pid : tree.descendantsLeafFirst(target.pid)) {
+        const auto* entry = tree.entry(pid);
+        if (protectCriticalProcesses && entry != nullptr && entry->isCriticalSystemProcess) {
             continue;
         }
         order.push_back(pid);
@@ -491,7 +507,7 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
     // command neither fails over one that has just exited nor reaches one that took a freed id.
     std::vector<std::int32_t> live;
     for (std::int32_t pid : order) {
-        if (control.isAlive(pid) && process_actions::isSameProcess(control, pid, startTimeOf(pid, target, entries))) {
+        if (control.isAlive(pid) && process_actions::isSameProcess(control, pid, startTimeOf(pid, target, tree))) {
             live.push_back(pid);
         }
     }
@@ -570,14 +586,16 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
     return result;
 }
 
-KillOperationResult ProcessTerminationService::adminRequiredResult(KillAction action, const ProcessEntry& target) {
+KillOperationResult ProcessTerminationService::adminRequiredResult(KillAction action, const ProcessEntry& target,
+                                                                   ZorvLanguage language) {
     auto result = makeResult(action, target);
     result.requiresAdminPrivilege = true;
     const std::string pid = pidString(target);
     result.message =
         zorvText("Permission denied for " + target.name + " (PID " + pid + "). Right-click → Kill as Admin.",
                  target.name + " (PID " + pid +
-                     ") için yetki reddedildi. Sağ tık → Yönetici Yetkisiyle Öldür seçeneğini kullanın.");
+                     ") için yetki reddedildi. Sağ tık → Yönetici Yetkisiyle Öldür seçeneğini kullanın.",
+                 {}, language);
     return result;
 }
 

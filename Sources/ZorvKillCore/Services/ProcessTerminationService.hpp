@@ -4,9 +4,12 @@
 #include "ZorvKillCore/Models/KillAction.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/ProcessTreeIndex.hpp"
 #include "ZorvKillCore/Services/ProcessTreeRelauncher.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,10 +17,14 @@
 
 namespace zorv {
 
-// The second SIGKILL pass of tree kills, gathered so that many kills wait once between their passes
-// instead of once each. Holds the processes the first passes signalled, with their start times.
+// What the tree kills of one batch share: the second SIGKILL pass, gathered so that many kills wait
+// once between their passes instead of once each; the index of the process list they choose from and
+// the language of their messages, each taken at the first kill instead of at each. `processes` holds
+// the processes a first pass could not reach for a reason that may pass, with their start times.
 struct TreeKillFollowUp {
     std::vector<std::pair<std::int32_t, std::uint64_t>> processes;
+    std::shared_ptr<const ProcessTreeIndex> tree;
+    std::optional<ZorvLanguage> language;
 };
 
 // Whether the process has exited and waits for its parent to collect it: no thread of it is left, so
@@ -57,8 +64,15 @@ public:
     KillOperationResult killTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                  bool protectCritical, TreeKillFollowUp* followUp = nullptr) const;
 
+    // `killTree` for a caller that has just asked `refusal` about this target and met none: the
+    // protection rules are not asked of the system a second time.
+    KillOperationResult killTreeOfUnrefused(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
+                                            bool protectCritical, TreeKillFollowUp* followUp = nullptr) const;
+
     // Waits once for the processes of the gathered tree kills to go, signals again each that is still
-    // there and still the one chosen, and empties `followUp`. Does nothing when it is empty.
+    // there and still the one chosen, and empties the gathered processes. Does nothing when there are
+    // none: a process the first pass reached took a SIGKILL, which nothing can block, so it needs no
+    // second one.
     void finishTreeKills(TreeKillFollowUp& followUp) const;
     KillOperationResult killAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                         bool protectCritical) const;
@@ -90,7 +104,8 @@ private:
                                       bool protectCriticalProcesses, TreeKillFollowUp* followUp) const;
     KillOperationResult sendSimpleSignal(platform::ProcessSignal signal, KillAction action,
                                          const ProcessEntry& target) const;
-    static KillOperationResult adminRequiredResult(KillAction action, const ProcessEntry& target);
+    static KillOperationResult adminRequiredResult(KillAction action, const ProcessEntry& target,
+                                                   ZorvLanguage language = ZorvLanguage::current());
 
     ProcessActionPlatform platform_;
 };

@@ -30,13 +30,8 @@ template <std::size_t Size> const char* entryPath(char (&path)[Size], std::int32
     return path;
 }
 
-// Reads a small /proc file relative to `folder` into `buffer`; false when it cannot be opened or read.
-// `buffer` is reused between calls so a pass allocates little.
-inline bool readProcFile(int folder, const char* relativePath, std::string& buffer) {
-    const int fd = ::openat(folder, relativePath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
+// Reads the small /proc file open as `fd` into `buffer`, without closing it; false when it cannot be read.
+inline bool readOpenProcFile(int fd, std::string& buffer) {
     buffer.resize(4096);
     std::size_t used = 0;
     while (true) {
@@ -45,7 +40,6 @@ inline bool readProcFile(int folder, const char* relativePath, std::string& buff
             if (errno == EINTR) {
                 continue;
             }
-            ::close(fd);
             return false;
         }
         used += static_cast<std::size_t>(count);
@@ -56,10 +50,74 @@ inline bool readProcFile(int folder, const char* relativePath, std::string& buff
         }
         buffer.resize(buffer.size() * 2);
     }
-    ::close(fd);
     buffer.resize(used);
     return true;
 }
+
+// Reads a small /proc file relative to `folder` into `buffer`; false when it cannot be opened or read.
+// `buffer` is reused between calls so a pass allocates little.
+inline bool readProcFile(int folder, const char* relativePath, std::string& buffer) {
+    const int fd = ::openat(folder, relativePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool read = readOpenProcFile(fd, buffer);
+    ::close(fd);
+    return read;
+}
+
+// Reads small /proc files as `readProcFile` does, but closes their descriptors a run at a time rather
+// than one by one: a pass that reads thousands of such files saves a system call for nearly each. The
+// descriptors stay open until `closeAll`, the batch fills up, or the reader ends; only descriptors this
+// reader opened are ever closed. Not for use by several threads at once.
+class BatchedProcReader {
+public:
+    BatchedProcReader() { open_.reserve(batchSize); }
+    ~BatchedProcReader() { closeAll(); }
+    BatchedProcReader(const BatchedProcReader&) = delete;
+    BatchedProcReader& operator=(const BatchedProcReader&) = delete;
+
+    bool read(int folder, const char* relativePath, std::string& buffer) {
+        int fd = ::openat(folder, relativePath, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !open_.empty()) {
+            closeAll(); // out of descriptors: give back the ones held, then try once more
+            fd = ::openat(folder, relativePath, O_RDONLY | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            return false;
+        }
+        open_.push_back(fd);
+        const bool read = readOpenProcFile(fd, buffer);
+        if (open_.size() >= batchSize) {
+            closeAll();
+        }
+        return read;
+    }
+
+    void closeAll() {
+        std::sort(open_.begin(), open_.end());
+        std::size_t first = 0;
+        for (std::size_t index = 1; index <= open_.size(); ++index) {
+            if (index < open_.size() && open_[index] == open_[index - 1] + 1) {
+                continue;
+            }
+            const auto low = static_cast<unsigned>(open_[first]);
+            const auto high = static_cast<unsigned>(open_[index - 1]);
+            if (::close_range(low, high, 0) != 0) {
+                for (std::size_t each = first; each < index; ++each) {
+                    ::close(open_[each]);
+                }
+            }
+            first = index;
+        }
+        open_.clear();
+    }
+
+private:
+    // Few enough that a program's first descriptor table (64 entries) holds them beside its own.
+    static constexpr std::size_t batchSize = 32;
+    std::vector<int> open_;
+};
 
 // The short command name the kernel keeps for a process (its comm file without the line feed); empty
 // when the process is gone.

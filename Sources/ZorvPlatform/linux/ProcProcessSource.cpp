@@ -115,6 +115,41 @@ std::optional<std::string> executableIn(int procFolder, int32_t pid) {
     return target;
 }
 
+// `executableIn` for a pass over many processes: the link is read into a buffer on the stack, so only
+// the path itself is allocated.
+std::optional<std::string> listedExecutable(int procFolder, int32_t pid) {
+    char path[48];
+    char target[4096];
+    const ssize_t length = ::readlinkat(procFolder, entryPath(path, pid, "exe"), target, sizeof target);
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    std::string_view link(target, static_cast<size_t>(length));
+    // A replaced or removed executable still names its old path, with this mark behind it.
+    constexpr std::string_view deleted = " (deleted)";
+    if (link.ends_with(deleted)) {
+        link.remove_suffix(deleted.size());
+    }
+    return std::string(link);
+}
+
+// The usage figures of a process from its stat line and status lines, with the disk counters of `io`
+// when it is given (0 when they could not be read).
+ProcessResourceUsage usageFrom(const procfs::StatFields& stat, const procfs::StatusFields& status, bool withDisk,
+                               const std::optional<procfs::IoFields>& io) {
+    const double hz = ticksPerSecond();
+    ProcessResourceUsage usage;
+    usage.footprintBytes = footprintBytes(status);
+    usage.userSeconds = static_cast<double>(stat.utime) / hz;
+    usage.systemSeconds = static_cast<double>(stat.stime) / hz;
+    usage.wakeups = status.voluntarySwitches.value_or(0);
+    if (withDisk && io) {
+        usage.diskReadBytes = io->readBytes;
+        usage.diskWriteBytes = io->writeBytes;
+    }
+    return usage;
+}
+
 // What a pass reads of every process: its stat line and its owner. The owner of a process's /proc folder is
 // its effective user (the kernel keeps that folder's owner even for a process that may not be dumped),
 // so one fstatat stands in for the much dearer status file.
@@ -399,7 +434,98 @@ public:
         return progress;
     }
 
+    std::optional<std::vector<ListedProcess>> readListing(ListingReads reads) override {
+        std::lock_guard guard(mutex_);
+        if (listingFd_ < 0 || ::lseek(listingFd_, 0, SEEK_SET) != 0) {
+            return std::nullopt;
+        }
+        const double now = secondsSinceBoot();
+        size_t expected = known_.size();
+        if (struct stat folder{}; expected == 0 && ::fstat(listingFd_, &folder) == 0) {
+            expected = static_cast<size_t>(folder.st_nlink);
+        }
+        std::vector<ListedProcess> listed;
+        listed.reserve(expected + expected / 8 + 16);
+        procfs::BatchedProcReader files;
+        std::string lines; // the status and I/O files; `buffer_` holds the stat line
+        const bool complete = listing_.forEach(listingFd_, [&](int32_t pid, const char* name) {
+            if (pid > 0 && !readListed(listed.emplace_back(), pid, name, reads, now, files, lines)) {
+                listed.pop_back();
+            }
+        });
+        if (!complete) {
+            return std::nullopt;
+        }
+        return listed;
+    }
+
+    std::vector<std::optional<std::pair<uint64_t, uint64_t>>>
+    diskBytesOfEach(const std::vector<int32_t>& pids) override {
+        std::vector<std::optional<std::pair<uint64_t, uint64_t>>> bytes;
+        bytes.reserve(pids.size());
+        procfs::BatchedProcReader files;
+        std::string buffer;
+        for (int32_t pid : pids) {
+            char path[48];
+            std::optional<procfs::IoFields> io;
+            if (pid > 0 && files.read(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
+                io = procfs::parseIo(buffer);
+            }
+            if (io) {
+                bytes.emplace_back(std::pair<uint64_t, uint64_t>{io->readBytes, io->writeBytes});
+                continue;
+            }
+            // Another user's I/O counters are closed to us: nothing read or written, while it runs.
+            struct stat folder {};
+            const bool runs = pid > 0 && ::fstatat(proc_.fd(), entryPath(path, pid, ""), &folder, 0) == 0;
+            bytes.push_back(runs ? std::optional<std::pair<uint64_t, uint64_t>>(std::pair<uint64_t, uint64_t>{0, 0})
+                                 : std::nullopt);
+        }
+        return bytes;
+    }
+
 private:
+    // Reads one process of `readListing` into `process` through `files`; false when it has gone. The
+    // caller holds the lock.
+    bool readListed(ListedProcess& process, int32_t pid, const char* name, ListingReads reads, double now,
+                    procfs::BatchedProcReader& files, std::string& lines) {
+        char path[48];
+        if (!files.read(proc_.fd(), entryPath(path, pid, "stat"), buffer_)) {
+            return false;
+        }
+        auto stat = procfs::parseStat(buffer_);
+        if (!stat) {
+            return false;
+        }
+        Figures figures{std::move(*stat), 0};
+        // A process that ends between the two reads has no folder left: it is left out.
+        if (struct stat folder{}; reads.owners) {
+            if (::fstatat(proc_.fd(), name, &folder, 0) != 0) {
+                return false;
+            }
+            figures.effectiveUid = static_cast<uint32_t>(folder.st_uid);
+        }
+        const auto& fields = figures.stat;
+        const double hz = ticksPerSecond();
+        process.row = rowOf(pid, figures, now, buffer_);
+        process.task = ProcessTaskInfo{fields.rssPages > 0 ? fields.rssPages * pageSize() : 0,
+                                       static_cast<double>(fields.utime) / hz, static_cast<double>(fields.stime) / hz,
+                                       fields.numThreads};
+        // A kernel thread has no executable.
+        if (!procfs::isKernelThread(fields)) {
+            process.executable = listedExecutable(proc_.fd(), pid);
+        }
+        if (reads.usage && files.read(proc_.fd(), entryPath(path, pid, "status"), lines)) {
+            const auto status = procfs::parseStatus(lines);
+            std::optional<procfs::IoFields> io;
+            if (reads.disk && files.read(proc_.fd(), entryPath(path, pid, "io"), lines)) {
+                io = procfs::parseIo(lines);
+            }
+            process.usage = usageFrom(fields, status, reads.disk, io);
+        }
+        return true;
+    }
+
     // The process as the latest pass listed it, while that pass is fresh; else none. Callers hold the lock.
     Remembered* listedThisPass(int32_t pid) {
         auto found = known_.find(pid);

@@ -4,6 +4,7 @@
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/SystemTools.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
+#include "ZorvPlatform/linux/ProcListing.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -56,19 +57,10 @@ ProcessCallResult outsideReach() {
 
 // The stat line of the process whose /proc folder is open as `folder`; none when it cannot be read.
 std::optional<procfs::StatFields> statIn(int folder) {
-    const int descriptor = ::openat(folder, "stat", O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    std::string text;
+    if (!procfs::readProcFile(folder, "stat", text)) {
         return std::nullopt;
     }
-    char buffer[1024];
-    std::string text;
-    ssize_t got = 0;
-    while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-        if (got > 0) {
-            text.append(buffer, static_cast<size_t>(got));
-        }
-    }
-    ::close(descriptor);
     return procfs::parseStat(text);
 }
 
@@ -189,7 +181,10 @@ public:
         if (pid <= 0) {
             return false;
         }
-        const auto stat = procfs::parseStat(files::read("/proc/" + std::to_string(pid) + "/stat").value_or(""));
+        const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+        std::string text;
+        procfs::readProcFile(AT_FDCWD, path.c_str(), text);
+        const auto stat = procfs::parseStat(text);
         if (!stat) {
             return false;
         }

@@ -46,9 +46,14 @@ public:
         return result;
     }
     std::vector<std::pair<std::int32_t, platform::ProcessSignal>> delivered;
+    // How often a signal was tried on each process, and how often each was asked whether it is a
+    // kernel thread, whatever the outcome.
+    std::map<std::int32_t, int> signalAttempts;
+    std::map<std::int32_t, int> kernelThreadQuestions;
 
     platform::ProcessCallResult sendSignal(std::int32_t pid, platform::ProcessSignal signal,
                                            std::uint64_t expectedStartTime) override {
+        ++signalAttempts[pid];
         if (pid <= 0) {
             return error(EINVAL);
         }
@@ -70,6 +75,7 @@ public:
     }
 
     bool isKernelThread(std::int32_t pid) override {
+        ++kernelThreadQuestions[pid];
         const auto found = processes.find(pid);
         return found != processes.end() && found->second.alive && found->second.kernelThread;
     }

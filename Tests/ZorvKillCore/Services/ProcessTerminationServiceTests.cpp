@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/sched.h>
+#include <map>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -338,6 +339,39 @@ TEST(ProcessTerminationService, TreeKillCountsOnlyTheProcessesItReached) {
     EXPECT_TRUE(partly.succeeded);
     EXPECT_EQ(partly.affectedPIDs, std::vector<std::int32_t>{51});
     EXPECT_EQ(partly.message, "Killed App process tree (1 process).");
+}
+
+TEST(ProcessTerminationService, TreeKillSignalsOnceAndAgainOnlyWhatItCouldNotReachYet) {
+    FakeSetup setup;
+    setup.control->processes = {{60, {.startTime = 5}},
+                                {61, {.startTime = 5, .signalError = EAGAIN}},
+                                {62, {.startTime = 5, .signalError = EPERM}}};
+    // 63 is gone: its signal fails with ESRCH.
+    const std::vector<ProcessEntry> all{entry(60, 1, "App", 5), entry(61, 60, "Busy", 5), entry(62, 60, "Other", 5),
+                                        entry(63, 60, "Gone", 5)};
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = setup.run(KillAction::killTree, all[0], all);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_TRUE(result.requiresAdminPrivilege);
+    EXPECT_EQ(result.affectedPIDs, std::vector<std::int32_t>{60});
+    EXPECT_EQ(result.message, "Killed App process tree (1 process).");
+    // The one that took the SIGKILL, the one not ours to signal and the gone one are tried once; only
+    // the one the signal could not reach for a passing reason is tried again after the wait.
+    EXPECT_EQ(setup.control->signalAttempts, (std::map<std::int32_t, int>{{60, 1}, {61, 2}, {62, 1}, {63, 1}}));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(60)); // the wait between the passes
+    // The protection rules ask the system about the target once.
+    EXPECT_EQ(setup.control->kernelThreadQuestions[60], 1);
+
+    // Every process took its signal: none is tried again.
+    FakeSetup plain;
+    plain.control->processes = {{70, {.startTime = 5}}, {71, {.startTime = 5}}};
+    const auto killed =
+        plain.run(KillAction::killTree, entry(70, 1, "App", 5), {entry(70, 1, "App", 5), entry(71, 70, "Helper", 5)});
+    EXPECT_EQ(killed.affectedPIDs, (std::vector<std::int32_t>{71, 70}));
+    EXPECT_EQ(plain.control->signalAttempts, (std::map<std::int32_t, int>{{70, 1}, {71, 1}}));
 }
 
 TEST(ProcessTerminationService, KernelThreadsAreNeverSignalledOrReniced) {

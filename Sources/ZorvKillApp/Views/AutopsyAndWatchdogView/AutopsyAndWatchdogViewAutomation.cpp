@@ -28,11 +28,6 @@ using namespace screen;
 
 namespace {
 
-ZorvColor withOpacity(ZorvColor colour, double opacity) {
-    colour.opacity *= opacity;
-    return colour;
-}
-
 QLineEdit* glassField(const std::string& text, const std::string& placeholder, const QFont& font, double radius,
                       double horizontal, double vertical, QWidget* parent = nullptr) {
     auto* field = new QLineEdit(QString::fromStdString(text), parent);
@@ -64,7 +59,7 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
         stack.addWidget(headerWidget);
 
         if (display.sessionTitle) {
-            auto* box = new FilledBox(withOpacity(ZorvGlassTokens::success, 0.14), 9);
+            auto* box = new FilledBox(faded(ZorvGlassTokens::success, 0.14), 9);
             box->setObjectName("focusSession");
             auto* line = new QHBoxLayout(box);
             line->setContentsMargins(9, 9, 9, 9);

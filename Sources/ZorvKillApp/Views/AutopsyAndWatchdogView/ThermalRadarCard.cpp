@@ -3,14 +3,17 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -19,11 +22,6 @@ namespace zorv::app {
 using namespace screen;
 
 namespace {
-
-ZorvColor withOpacity(ZorvColor colour, double opacity) {
-    colour.opacity *= opacity;
-    return colour;
-}
 
 bool sameHead(const ThermalRadarDisplay& a, const ThermalRadarDisplay& b) {
     return a.title == b.title && a.pill == b.pill && a.power == b.power && a.cpuText == b.cpuText &&
@@ -37,12 +35,16 @@ bool sameProcess(const ProcessEntry& a, const ProcessEntry& b) {
 } // namespace
 
 // One consumer: icon, name, CPU share, Brake and the freeze button. Its buttons act on the process
-// the row shows at the moment of the press.
+// the row shows at the moment of the press. The row takes the keyboard (a ring shows it), and the
+// Menu key or Shift+F10 opens its menu as a secondary click does.
 class ThermalRadarCard::ConsumerRow final : public QWidget {
 public:
     ConsumerRow(ThermalRadarCard& card, const ProcessEntry& process) : card_(card), process_(process) {
         setObjectName("powerConsumer");
         setContextMenuPolicy(Qt::CustomContextMenu);
+        setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { card_.popUpConsumerMenu(*this, at); });
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
@@ -79,6 +81,22 @@ public:
         }
         brake_->setToolTip(screenpaint::qText(display.brakeHelp));
         freeze_->setToolTip(screenpaint::qText(display.freezeHelp));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (isRowMenuKey(*event)) {
+            card_.popUpConsumerMenu(*this, QPoint(40, height() / 2));
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (hasFocus()) {
+            QPainter painter(this);
+            paintKeyboardFocus(painter, QRectF(rect()), 6);
+        }
     }
 
 private:
@@ -123,8 +141,8 @@ QWidget* ThermalRadarCard::buildHead() {
     header->addWidget(
         titledSymbol("thermometer.medium", display.title, callout(QFont::Bold), ZorvGlassTokens::textPrimary));
     header->addStretch(1);
-    QWidget* thermal = pill(display.pill.text, caption2(QFont::Bold), display.pill.colour,
-                            withOpacity(display.pill.colour, 0.22), 8, 3);
+    QWidget* thermal =
+        pill(display.pill.text, caption2(QFont::Bold), display.pill.colour, faded(display.pill.colour, 0.22), 8, 3);
     thermal->setObjectName("thermalPill");
     header->addWidget(thermal);
     stack->addWidget(headerWidget);
@@ -187,26 +205,21 @@ void ThermalRadarCard::followConsumers(const ThermalRadarDisplay& display, const
             row = *found;
         } else {
             row = new ConsumerRow(*this, process);
-            connect(row, &QWidget::customContextMenuRequested, this, [this, row](const QPoint& at) {
-                const auto position = std::find(rows_.begin(), rows_.end(), row);
-                if (position == rows_.end()) {
-                    return;
-                }
-                QMenu* menu = makeConsumerMenu(static_cast<int>(position - rows_.begin()));
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(row->mapToGlobal(at));
-            });
         }
         row->follow(process, display.consumers[i], display);
         ordered.push_back(row);
     }
-    // Re-seat the rows in order; a row already in its place is not moved.
+    // Re-seat the rows in order; a row already in its place is not moved, and the one the keyboard is
+    // on keeps it. Tab goes through them top to bottom.
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (rowsLayout_->indexOf(ordered[i]) != static_cast<int>(i)) {
             rowsLayout_->removeWidget(ordered[i]);
             rowsLayout_->insertWidget(static_cast<int>(i), ordered[i]);
         }
         ordered[i]->setVisible(true);
+        if (i > 0) {
+            QWidget::setTabOrder(ordered[i - 1], ordered[i]);
+        }
     }
     rows_ = std::move(ordered);
     rowsBox_->setVisible(!rows_.empty());
@@ -218,6 +231,16 @@ std::vector<QWidget*> ThermalRadarCard::consumerRows() const {
 
 QMenu* ThermalRadarCard::makeConsumerMenu(int row) {
     return makeProcessContextMenu(viewModel_, rows_[static_cast<std::size_t>(row)]->process(), this);
+}
+
+void ThermalRadarCard::popUpConsumerMenu(ConsumerRow& row, const QPoint& at) {
+    const auto position = std::find(rows_.begin(), rows_.end(), &row);
+    if (position == rows_.end()) {
+        return;
+    }
+    QMenu* menu = makeConsumerMenu(static_cast<int>(position - rows_.begin()));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(row.mapToGlobal(at));
 }
 
 } // namespace zorv::app

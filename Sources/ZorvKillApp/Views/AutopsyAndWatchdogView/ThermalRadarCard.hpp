@@ -33,14 +33,16 @@ public:
 
     // The consumer row widgets, top first.
     std::vector<QWidget*> consumerRows() const;
-    // The row menu of a consumer, as a secondary click opens it; it belongs to the card, so it outlives
-    // the row should the process leave the top consumers while the menu is open.
+    // The row menu of a consumer, as a secondary click, the Menu key or Shift+F10 on the row opens it; it belongs to
+    // the card, so it outlives the row should the process leave the top consumers while the menu is open.
     QMenu* makeConsumerMenu(int row);
 
 private:
     class ConsumerRow;
 
     QWidget* buildHead();
+    // Opens a row's menu at a point of the row (where it was clicked, or near its start for the keys).
+    void popUpConsumerMenu(ConsumerRow& row, const QPoint& at);
     void followConsumers(const ThermalRadarDisplay& display, const std::vector<ProcessEntry>& consumers);
 
     KillStudioViewModel& viewModel_;

@@ -2,9 +2,9 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKit/Design/ZorvBrandMark.hpp"
@@ -25,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -46,14 +45,6 @@ QWidget* band(const ZorvColor& fill, QWidget* parent) {
     palette.setColor(QPalette::Window, toQColor(fill));
     widget->setPalette(palette);
     return widget;
-}
-
-void clearBackground(QWidget& widget) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, Qt::transparent);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(false);
 }
 
 ZorvCapsuleLabel* textChip(const QString& text, const ZorvColor& colour, QWidget* parent) {
@@ -118,22 +109,12 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     troubledColumn->addWidget(screenpaint::makeDivider(troubled_));
     column->addWidget(troubled_);
 
-    appsScroll_ = new QScrollArea(ground);
-    appsScroll_->setFrameShape(QFrame::NoFrame);
-    appsScroll_->setWidgetResizable(true);
-    appsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    appsScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    useGlassScrollBars(*appsScroll_);
-    auto* apps = new QWidget(appsScroll_);
-    clearBackground(*apps);
-    appRowsColumn_ = new QVBoxLayout(apps);
-    appRowsColumn_->setContentsMargins(12, 12, 12, 12);
-    appRowsColumn_->setSpacing(6);
-    appsHeading_ =
-        makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold), ZorvGlassTokens::textMuted, apps);
+    appsScroll_ = new screen::FloatingRowList(6, ground);
+    appRowsColumn_ = &appsScroll_->column();
+    appsHeading_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold), ZorvGlassTokens::textMuted,
+                                  appRowsColumn_->parentWidget());
     appsHeading_->setContentsMargins(4, 0, 4, 0);
     appRowsColumn_->addWidget(appsHeading_);
-    appsScroll_->setWidget(apps);
     column->addWidget(appsScroll_);
     column->addWidget(screenpaint::makeDivider(ground));
     column->addWidget(makeFooter());

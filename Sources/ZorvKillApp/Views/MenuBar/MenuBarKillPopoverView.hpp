@@ -9,7 +9,6 @@
 #include <vector>
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace zorv {
@@ -22,6 +21,9 @@ namespace zorv::app {
 class KillStudioViewModel;
 class QuickProcessRow;
 class StudioSymbolButton;
+namespace screen {
+class FloatingRowList;
+}
 
 // The tray popover: a compact control panel that works without the studio window. Header (crosshair,
 // refresh), chips (virtual memory, temperature, the sibling apps), the suite quick actions and offload
@@ -85,7 +87,7 @@ private:
     StudioSymbolButton* killAll_ = nullptr;
     QVBoxLayout* troubledRowsColumn_ = nullptr;
     std::vector<QuickProcessRow*> troubledRows_;
-    QScrollArea* appsScroll_ = nullptr;
+    screen::FloatingRowList* appsScroll_ = nullptr;
     QLabel* appsHeading_ = nullptr;
     QVBoxLayout* appRowsColumn_ = nullptr;
     std::vector<QuickProcessRow*> appRows_;

@@ -4,8 +4,8 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/DropZoneState.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/LockOwnerRowDelegate.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksPresenter.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
@@ -23,7 +23,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -197,11 +196,13 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
             return makeUnlockerDisplay(inputs).rows.front();
         },
         this);
-    list_ = screen::cardList("lockOwnerRows", model_, delegate_, this, this);
+    list_ = screen::cardList("lockOwnerRows", model_, delegate_, nullptr, this);
+    auto rows = screen::oneButtonCards(
+        *model_, [this](int row) { return unlockButtonRect(row); }, [this](int row) { unlockRow(row); },
+        [this](int row) { return makeRowMenu(row); });
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { unlockRow(row); };
-    keys.menu = [this](int row) { return makeRowMenu(row); };
-    keys_ = new screen::CardListKeys(*list_, std::move(keys));
+    new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));
     column->addWidget(list_, 1);
     column->addStretch(0);
 
@@ -267,48 +268,6 @@ QMenu* FileLockUnlockerPanel::makeRowMenu(int row) {
         }
     };
     return makeScreenMenu<LockMenuCommand>(lockRowMenu(owner, viewModel_.language()), run, this);
-}
-
-bool FileLockUnlockerPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() &&
-        buttonPress_.route(
-            *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
-            [this](const QPoint& at, Qt::MouseButton button) { rowPressed(at, button); })) {
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-std::optional<std::string> FileLockUnlockerPanel::buttonAt(const QPoint& position, Qt::MouseButton button) const {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return std::nullopt;
-    }
-    const FileLockOwnerEntry& owner = model_->rowAt(index.row());
-    const std::string row = owner.id + "/" + std::to_string(owner.startTime);
-    if (button == Qt::RightButton) {
-        return "menu " + row;
-    }
-    if (button == Qt::LeftButton && unlockButtonRect(index.row()).contains(position)) {
-        return "unlock " + row;
-    }
-    return std::nullopt;
-}
-
-void FileLockUnlockerPanel::rowPressed(const QPoint& position, Qt::MouseButton button) {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return;
-    }
-    keys_->setCurrentRow(index.row());
-    list_->setFocus(Qt::MouseFocusReason);
-    if (button == Qt::RightButton) {
-        screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
-        return;
-    }
-    if (button == Qt::LeftButton && unlockButtonRect(index.row()).contains(position)) {
-        unlockRow(index.row());
-    }
 }
 
 void FileLockUnlockerPanel::unlockRow(int row) {

@@ -2,7 +2,6 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
 
 #include <QWidget>
@@ -22,9 +21,6 @@ class DropZoneState;
 class KillStudioViewModel;
 class LockOwnerRowDelegate;
 class UnlockerDropZone;
-namespace screen {
-class CardListKeys;
-}
 
 // The right pane of the ports and locks screen: a file or folder dropped on its zone, or chosen in
 // the open panel, is scanned for the processes holding it open; each can be killed to release it, and
@@ -44,15 +40,8 @@ public:
     // What a row's kill button does (and Delete on the row the keyboard is on).
     void unlockRow(int row);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refresh();
-    void rowPressed(const QPoint& position, Qt::MouseButton button);
-    // The Unlock button (or the row's menu) under a point, named by the row; none elsewhere.
-    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
-    PaintedButtonPress buttonPress_;
 
     KillStudioViewModel& viewModel_;
     DropZoneState& dropState_;
@@ -65,7 +54,6 @@ private:
     RowsModel* model_ = nullptr;
     LockOwnerRowDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
-    screen::CardListKeys* keys_ = nullptr;
 };
 
 } // namespace zorv::app

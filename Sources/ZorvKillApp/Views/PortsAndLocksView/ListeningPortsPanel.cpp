@@ -1,48 +1,28 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
-#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortRowDelegate.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListPanelParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
-#include "ZorvKit/Design/ZorvFont.hpp"
-#include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
-#include "ZorvKit/UI/ZorvSpinner.hpp"
 
 #include <QBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QStackedWidget>
-#include <QToolTip>
 
 namespace zorv::app {
 
 namespace sp = screenpaint;
 
 namespace {
-
-// The filter field's rounded plate.
-class FilterPlate final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        sp::card(painter, QRectF(rect()), 8, ZorvGlassTokens::surface2, ZorvGlassTokens::borderSubtle);
-    }
-};
 
 bool affectsPanel(KillStudioProperty property) {
     switch (property) {
@@ -72,22 +52,23 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
     delegate_ = new PortRowDelegate(
         [this](int row) { return makePortRowDisplay(model_->rowAt(row), viewModel_.language(), currentHomePath()); },
         this);
-    list_ = screen::cardList("portRows", model_, delegate_, this, this);
+    list_ = screen::cardList("portRows", model_, delegate_, nullptr, this);
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
+    auto rows = screen::oneButtonCards(
+        *model_, [this](int row) { return freePortButtonRect(row); }, [this](int row) { freePort(row); },
+        [this](int row) { return makeRowMenu(row); });
+    rows.tooltip = [this](int row, const QPoint& at) { return tooltipAt(row, at); };
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { freePort(row); };
-    keys.menu = [this](int row) { return makeRowMenu(row); };
-    keys_ = new screen::CardListKeys(*list_, std::move(keys));
+    new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));
 
     stack_ = new QStackedWidget(this);
     // The list's padding of 14 is 11 around the list and 3 around each card.
-    auto* listPage = new QWidget(this);
-    auto* listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 11, 0, 11);
-    listColumn->addWidget(list_);
-    stack_->addWidget(listPage);
-    stack_->addWidget(buildEmptyState());
+    stack_->addWidget(screen::paddedListPage(list_, 11, this));
+    emptyState_ = new screen::EmptyStatePage("network.slash", 34, false, this);
+    emptyState_->title().setObjectName("portsEmptyText");
+    stack_->addWidget(emptyState_);
     column->addWidget(stack_, 1);
 
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
@@ -115,55 +96,18 @@ QWidget* ListeningPortsPanel::buildHeader() {
     auto* group = new QHBoxLayout(searchGroup_);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(8);
-    auto* plate = new FilterPlate(searchGroup_);
-    auto* plateRow = new QHBoxLayout(plate);
-    plateRow->setContentsMargins(9, 6, 9, 6);
-    plateRow->setSpacing(6);
-    plateRow->addWidget(screen::makeSymbolLabel("magnifyingglass", 12, ZorvGlassTokens::textMuted, plate));
-    filter_ = new QLineEdit(plate);
-    filter_->setObjectName("portFilter");
-    filter_->setFrame(false);
-    filter_->setAttribute(Qt::WA_TranslucentBackground);
-    filter_->setStyleSheet("background: transparent;");
-    filter_->setFont(zorvSystemFont(13));
-    filter_->setMinimumWidth(120);
-    filter_->setMaximumWidth(210);
-    sp::setInk(filter_, ZorvGlassTokens::textPrimary);
-    connect(filter_, &QLineEdit::textEdited, this,
+    filter_ = new screen::FilterField(screen::FilterFieldLook{8, 9, 6, 6}, "portFilter", searchGroup_);
+    filter_->edit().setMinimumWidth(120);
+    filter_->edit().setMaximumWidth(210);
+    connect(&filter_->edit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.portSearchQuery.set(text.toStdString()); });
-    plateRow->addWidget(filter_, 1);
-    group->addWidget(plate);
+    group->addWidget(filter_);
 
-    refresh_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, searchGroup_);
-    refresh_->setSymbol("arrow.clockwise");
-    // The spinner takes the symbol's place; the button keeps its size.
-    refresh_->setMinimumSize(refresh_->sizeHint());
-    refresh_->setObjectName("refreshPorts");
-    refresh_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    refresh_ = new screen::RescanButton("refreshPorts", searchGroup_);
     connect(refresh_, &ZorvButton::clicked, this, [this] { viewModel_.refreshListeningPorts(); });
-    spinner_ = new ZorvSpinner(12, ZorvGlassTokens::textPrimary, refresh_);
-    spinner_->hide();
     group->addWidget(refresh_);
     headerLayout_->addWidget(searchGroup_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return header_;
-}
-
-QWidget* ListeningPortsPanel::buildEmptyState() {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setSpacing(10);
-    column->addStretch(1);
-    column->addWidget(screen::makeSymbolLabel("network.slash", 34, ZorvGlassTokens::textMuted, page), 0,
-                      Qt::AlignHCenter);
-    emptyText_ = new QLabel(page);
-    emptyText_->setObjectName("portsEmptyText");
-    emptyText_->setTextFormat(Qt::PlainText);
-    emptyText_->setFont(screen::headline(QFont::DemiBold));
-    emptyText_->setAlignment(Qt::AlignCenter);
-    sp::setInk(emptyText_, ZorvGlassTokens::textPrimary);
-    column->addWidget(emptyText_);
-    column->addStretch(1);
-    return page;
 }
 
 void ListeningPortsPanel::refresh() {
@@ -173,14 +117,9 @@ void ListeningPortsPanel::refresh() {
     model_->update(filtered);
     list_->viewport()->update();
     title_->setText(sp::qText(display.title));
-    filter_->setPlaceholderText(sp::qText(display.filterPlaceholder));
-    if (filter_->text().toStdString() != viewModel_.portSearchQuery()) {
-        filter_->setText(sp::qText(viewModel_.portSearchQuery()));
-    }
-    refresh_->setSymbol(display.showsSpinner ? std::string() : std::string("arrow.clockwise"));
-    spinner_->setVisible(display.showsSpinner);
-    spinner_->move((refresh_->width() - spinner_->width()) / 2, (refresh_->height() - spinner_->height()) / 2);
-    emptyText_->setText(sp::qText(display.emptyText));
+    filter_->follow(viewModel_.portSearchQuery(), display.filterPlaceholder);
+    refresh_->setSpinning(display.showsSpinner);
+    emptyState_->title().setText(sp::qText(display.emptyText));
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
     layOutHeader();
 }
@@ -188,7 +127,6 @@ void ListeningPortsPanel::refresh() {
 void ListeningPortsPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layOutHeader();
-    spinner_->move((refresh_->width() - spinner_->width()) / 2, (refresh_->height() - spinner_->height()) / 2);
 }
 
 // One row when the title, a 4-point gap and the search group fit; otherwise the title above the group.
@@ -234,75 +172,20 @@ QMenu* ListeningPortsPanel::makeRowMenu(int row) {
     return makeScreenMenu<PortMenuCommand>(portRowMenu(entry, viewModel_.language()), run, this);
 }
 
-bool ListeningPortsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport()) {
-        if (buttonPress_.route(
-                *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
-                [this](const QPoint& at, Qt::MouseButton button) { rowPressed(at, button); })) {
-            return true;
-        }
-        if (event->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(event);
-            if (showTooltip(help->pos(), help->globalPos())) {
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-std::optional<std::string> ListeningPortsPanel::buttonAt(const QPoint& position, Qt::MouseButton button) const {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return std::nullopt;
-    }
-    const ListeningPortEntry& entry = model_->rowAt(index.row());
-    const std::string row = entry.id + "/" + std::to_string(entry.startTime);
-    if (button == Qt::RightButton) {
-        return "menu " + row;
-    }
-    if (button == Qt::LeftButton && freePortButtonRect(index.row()).contains(position)) {
-        return "free " + row;
-    }
-    return std::nullopt;
-}
-
-void ListeningPortsPanel::rowPressed(const QPoint& position, Qt::MouseButton button) {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return;
-    }
-    keys_->setCurrentRow(index.row());
-    list_->setFocus(Qt::MouseFocusReason);
-    if (button == Qt::RightButton) {
-        screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
-        return;
-    }
-    if (button == Qt::LeftButton && freePortButtonRect(index.row()).contains(position)) {
-        freePort(index.row());
-    }
-}
-
 void ListeningPortsPanel::freePort(int row) {
     viewModel_.killPortOwner(model_->rowAt(row), KillAction::forceKill);
 }
 
-bool ListeningPortsPanel::showTooltip(const QPoint& position, const QPoint& global) {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        QToolTip::hideText();
-        return false;
-    }
-    const PortRowDisplay row = delegate_->rowAt(index.row());
-    const PortRowGeometry geometry = portRowGeometry(list_->visualRect(index), row);
+std::string ListeningPortsPanel::tooltipAt(int row, const QPoint& position) const {
+    const PortRowDisplay display = delegate_->rowAt(row);
+    const PortRowGeometry geometry = portRowGeometry(list_->visualRect(model_->index(row)), display);
     if (geometry.freeButton.contains(position)) {
-        QToolTip::showText(global, plainToolTip(sp::qText(row.freeTooltip)), list_->viewport());
-    } else if (row.pathLine && position.y() > geometry.card.center().y() && position.x() > geometry.badge.right()) {
-        QToolTip::showText(global, plainToolTip(sp::qText(row.pathTooltip)), list_->viewport());
-    } else {
-        QToolTip::hideText();
+        return display.freeTooltip;
     }
-    return true;
+    if (display.pathLine && position.y() > geometry.card.center().y() && position.x() > geometry.badge.right()) {
+        return display.pathTooltip;
+    }
+    return {};
 }
 
 } // namespace zorv::app

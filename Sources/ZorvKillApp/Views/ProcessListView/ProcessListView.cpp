@@ -9,8 +9,8 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ChipBar.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
@@ -126,7 +126,7 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
             return makeProcessRowCardModel(process, cardInputs(viewModel_, process, hovering));
         },
         this);
-    list_ = screen::cardList("processCards", model_, delegate_, this, this);
+    list_ = screen::cardList("processCards", model_, delegate_, nullptr, this);
     list_->setMouseTracking(true);
     list_->setContentsMargins(0, 11, 0, 11);
     // Cards are as wide as the list; their heights differ, so the list must not offer to scroll sideways.
@@ -140,8 +140,7 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
         }
     };
     keys.remove = [this](int row) { killRow(row); };
-    keys.menu = [this](int row) { return makeProcessContextMenu(viewModel_, model_->processAt(row), this); };
-    keys_ = new screen::CardListKeys(*list_, std::move(keys));
+    cards_ = new screen::PaintedCardList(*list_, cardActions(), std::move(keys));
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
@@ -273,7 +272,7 @@ void ProcessListView::propertyChanged(KillStudioProperty property) {
 // The keyboard follows a selection made elsewhere (a tap, the inspector, a jump from another screen).
 void ProcessListView::keepKeyboardOnSelection() {
     if (const auto pid = viewModel_.selectedPID()) {
-        keys_->setCurrentRow(model_->rowOfPID(*pid));
+        cards_->keys().setCurrentRow(model_->rowOfPID(*pid));
     }
 }
 
@@ -344,66 +343,41 @@ void ProcessListView::selectRow(int row) {
     viewModel_.loadDetail(process);
 }
 
-bool ProcessListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() &&
-        buttonPress_.route(
-            *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
-            [this](const QPoint& at, Qt::MouseButton button) { cardPressed(at, button); })) {
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+// The card's drawn buttons are numbered by their hit; none (0) is the card's plain area.
+screen::PaintedCardActions ProcessListView::cardActions() {
+    using Hit = ProcessRowCardGeometry::Hit;
+    static_assert(static_cast<int>(Hit::none) == 0);
+    screen::PaintedCardActions actions;
+    actions.key = [this](int row) {
+        const ProcessEntry& process = model_->processAt(row);
+        return std::to_string(process.pid) + "/" + std::to_string(process.startTime);
+    };
+    actions.buttonAt = [this](int row, const QPoint& at) {
+        const ProcessRowCardModel card = delegate_->cardAt(row, true);
+        return static_cast<int>(processRowCardGeometry(list_->visualRect(model_->index(row)), card).hitAt(at, card));
+    };
+    actions.click = [this](int row, int button) { cardClicked(row, static_cast<Hit>(button)); };
+    actions.menu = [this](int row) { return makeProcessContextMenu(viewModel_, model_->processAt(row), this); };
+    return actions;
 }
 
-std::optional<std::string> ProcessListView::buttonAt(const QPoint& position, Qt::MouseButton button) const {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return std::nullopt;
-    }
-    const ProcessEntry process = model_->processAt(index.row());
-    const std::string row = std::to_string(process.pid) + "/" + std::to_string(process.startTime);
-    if (button == Qt::RightButton) {
-        return "menu " + row;
-    }
-    const ProcessRowCardModel card = delegate_->cardAt(index.row(), true);
-    const auto hit = processRowCardGeometry(list_->visualRect(index), card).hitAt(position, card);
-    if (button != Qt::LeftButton || hit == ProcessRowCardGeometry::Hit::none) {
-        return std::nullopt;
-    }
-    return std::to_string(static_cast<int>(hit)) + " " + row;
-}
-
-void ProcessListView::cardPressed(const QPoint& position, Qt::MouseButton button) {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return;
-    }
-    const ProcessEntry process = model_->processAt(index.row());
-    keys_->setCurrentRow(index.row());
-    list_->setFocus(Qt::MouseFocusReason);
-    if (button == Qt::RightButton) {
-        screen::popUpRowMenu(makeProcessContextMenu(viewModel_, process, this), *list_, position);
-        return;
-    }
-    if (button != Qt::LeftButton) {
-        return;
-    }
-    const ProcessRowCardModel card = delegate_->cardAt(index.row(), true);
-    const ProcessRowCardGeometry geometry = processRowCardGeometry(list_->visualRect(index), card);
-    switch (geometry.hitAt(position, card)) {
+void ProcessListView::cardClicked(int row, ProcessRowCardGeometry::Hit hit) {
+    const ProcessEntry process = model_->processAt(row);
+    switch (hit) {
     case ProcessRowCardGeometry::Hit::checkBox:
-        toggleTick(index.row());
+        toggleTick(row);
         break;
     case ProcessRowCardGeometry::Hit::copy:
-        viewModel_.copyPath(card.fullPath);
+        viewModel_.copyPath(delegate_->cardAt(row, true).fullPath);
         break;
     case ProcessRowCardGeometry::Hit::reveal:
         viewModel_.revealInFinder(process);
         break;
     case ProcessRowCardGeometry::Hit::kill:
-        killRow(index.row());
+        killRow(row);
         break;
     case ProcessRowCardGeometry::Hit::none:
-        selectRow(index.row());
+        selectRow(row);
         break;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 
 #include <QWidget>
 #include <vector>
@@ -20,10 +21,6 @@ class KillStudioViewModel;
 class ProcessListModel;
 class ProcessQuickFilterChip;
 class ProcessSymbolButton;
-class ProcessRowCardDelegate;
-namespace screen {
-class CardListKeys;
-}
 
 // The process list of the first three studio tabs: toolbar, quick-filter chips and the process cards
 // (or the empty state). It keeps no state of its own: it draws the view model's published state and
@@ -45,9 +42,6 @@ public:
     // What the card's Kill button does: a force kill, asked for as the confirmation setting says.
     void killRow(int row);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildToolbar(QWidget* bar);
     void buildChips(QWidget* bar);
@@ -56,15 +50,14 @@ private:
     void reloadRows();
     void keepKeyboardOnSelection();
     void refreshChrome();
-    void cardPressed(const QPoint& position, Qt::MouseButton button);
-    // The drawn button (or the row's menu) under a point, named by the row's process; none elsewhere.
-    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
-    PaintedButtonPress buttonPress_;
+    screen::PaintedCardActions cardActions();
+    // What a click on a card's drawn button, or on its plain area, does.
+    void cardClicked(int row, ProcessRowCardGeometry::Hit hit);
 
     KillStudioViewModel& viewModel_;
     ProcessListModel* model_ = nullptr;
     ProcessRowCardDelegate* delegate_ = nullptr;
-    screen::CardListKeys* keys_ = nullptr;
+    screen::PaintedCardList* cards_ = nullptr;
     QListView* list_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* clearSearch_ = nullptr;

@@ -2,9 +2,9 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QTimer>
 
 namespace zorv::app {
@@ -36,14 +35,6 @@ constexpr int maximumRows = 30;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void clearBackground(QWidget& widget) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, Qt::transparent);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(false);
 }
 
 } // namespace
@@ -68,7 +59,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     search_->setObjectName("hudSearch");
     search_->setFrame(false);
     search_->setFont(zorvSystemFont(14, QFont::Medium));
-    clearBackground(*search_);
+    screen::clearBackground(*search_);
     QPalette fieldPalette = search_->palette();
     fieldPalette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
     fieldPalette.setColor(QPalette::PlaceholderText, toQColor(ZorvGlassTokens::textMuted));
@@ -86,18 +77,9 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     column->addLayout(header);
     column->addWidget(screenpaint::makeDivider(this));
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(scroll_);
-    clearBackground(*list);
-    rowColumn_ = new QVBoxLayout(list);
-    rowColumn_->setContentsMargins(12, 12, 12, 12);
-    rowColumn_->setSpacing(5);
+    scroll_ = new screen::FloatingRowList(5, this);
+    rowColumn_ = &scroll_->column();
     rowColumn_->addStretch(1);
-    scroll_->setWidget(list);
-    useGlassScrollBars(*scroll_);
     column->addWidget(scroll_, 1);
     empty_ = makePlainLabel("", zorvSystemFont(13), ZorvGlassTokens::textSecondary, this);
     empty_->setAlignment(Qt::AlignCenter);

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace zorv {
@@ -21,6 +20,9 @@ namespace zorv::app {
 class KillStudioViewModel;
 class QuickProcessRow;
 class StudioSymbolButton;
+namespace screen {
+class FloatingRowList;
+}
 
 // The content of the floating quick-kill panel: a search field over the processes (its text is the
 // view model's `hudSearchQuery`), the matches with a Kill button and the process menu on each, a
@@ -61,7 +63,7 @@ private:
     std::shared_ptr<ZorvSuiteAppEnvironment> suite_;
     QLineEdit* search_ = nullptr;
     StudioSymbolButton* target_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    screen::FloatingRowList* scroll_ = nullptr;
     QVBoxLayout* rowColumn_ = nullptr;
     std::vector<QuickProcessRow*> rows_;
     QLabel* empty_ = nullptr;

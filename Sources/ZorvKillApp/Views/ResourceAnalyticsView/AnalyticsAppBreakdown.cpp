@@ -384,37 +384,31 @@ void AnalyticsAppList::openMenu(int row, QPoint global) {
     menu->popup(global);
 }
 
+// Enter shows the app's first running process in the process list; Delete kills a running app's
+// processes as its Kill button does.
 void AnalyticsAppList::keyPressEvent(QKeyEvent* event) {
     const int count = static_cast<int>(apps_.size());
-    const int current = currentRow();
     const int page = std::max(1, static_cast<int>(std::max(120, visibleRegion().boundingRect().height()) / 60));
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const std::optional<int> target = screen::navigationTarget(event->key(), current, count, page);
-    if (target && plain) {
-        setCurrentRow(*target);
-        return;
-    }
-    const bool menuKey =
-        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
-    if (current >= 0 && menuKey) {
-        const QRectF box = rowRect(current);
-        openMenu(current, mapToGlobal(QPoint(static_cast<int>(box.left()) + 40, static_cast<int>(box.center().y()))));
-        return;
-    }
-    if (current >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        const AppUsageSummary& app = apps_[static_cast<std::size_t>(current)];
+    screen::CardListKeyActions actions;
+    actions.activate = [this](int row) {
+        const AppUsageSummary& app = apps_[static_cast<std::size_t>(row)];
         if (app.isCurrentlyRunning && !app.livePIDs.empty()) {
             viewModel_.jumpToProcess(app.livePIDs.front());
         }
-        return;
-    }
-    if (current >= 0 && event->key() == Qt::Key_Delete) {
-        if (apps_[static_cast<std::size_t>(current)].isCurrentlyRunning) {
-            killRow(current);
+    };
+    actions.remove = [this](int row) {
+        if (apps_[static_cast<std::size_t>(row)].isCurrentlyRunning) {
+            killRow(row);
         }
-        return;
+    };
+    const auto openRowMenu = [this](int row) {
+        const QRectF box = rowRect(row);
+        openMenu(row, mapToGlobal(QPoint(static_cast<int>(box.left()) + 40, static_cast<int>(box.center().y()))));
+    };
+    if (!screen::handleCardListKey(
+            *event, currentRow(), count, page, actions, [this](int row) { setCurrentRow(row); }, openRowMenu)) {
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
 }
 
 void AnalyticsAppList::focusInEvent(QFocusEvent* event) {

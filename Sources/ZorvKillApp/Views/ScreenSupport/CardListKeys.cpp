@@ -67,37 +67,48 @@ bool CardListKeys::eventFilter(QObject* watched, QEvent* event) {
 
 bool CardListKeys::handleKey(QKeyEvent& key) {
     const int row = currentRow();
+    const int count = list_.model() != nullptr ? list_.model()->rowCount() : 0;
+    // A page is as many rows as the list shows at once.
+    const int rowHeight = std::max(1, list_.sizeHintForRow(std::max(row, 0)));
+    const int page = std::max(1, list_.viewport()->height() / rowHeight);
+    const auto moveTo = [this](int target) {
+        setCurrentRow(target);
+        list_.scrollTo(list_.model()->index(target, 0));
+        if (actions_.moved) {
+            actions_.moved(target);
+        }
+    };
+    return handleCardListKey(key, row, count, page, actions_, moveTo, [this](int target) { openMenu(target); });
+}
+
+bool handleCardListKey(const QKeyEvent& key, int row, int count, int page, const CardListKeyActions& actions,
+                       const std::function<void(int row)>& moveTo, const std::function<void(int row)>& openMenu) {
     if (movesCursor(key.key()) && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        const int target = targetRow(key.key(), row);
-        if (target >= 0 && target != row) {
-            setCurrentRow(target);
-            list_.scrollTo(list_.model()->index(target, 0));
-            if (actions_.moved) {
-                actions_.moved(target);
-            }
+        const std::optional<int> target = navigationTarget(key.key(), row, count, page);
+        if (target && *target != row) {
+            moveTo(*target);
         }
         return true;
     }
-    const bool menuKey =
-        key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+    const bool menuKey = isRowMenuKey(key);
     if (row < 0) {
         return menuKey;
     }
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (actions_.activate) {
-            actions_.activate(row);
+        if (actions.activate) {
+            actions.activate(row);
         }
         return true;
     case Qt::Key_Delete:
-        if (actions_.remove) {
-            actions_.remove(row);
+        if (actions.remove) {
+            actions.remove(row);
         }
         return true;
     case Qt::Key_Space:
-        if (actions_.toggle) {
-            actions_.toggle(row);
+        if (actions.toggle) {
+            actions.toggle(row);
             return true;
         }
         return false;
@@ -109,6 +120,10 @@ bool CardListKeys::handleKey(QKeyEvent& key) {
         return true;
     }
     return false;
+}
+
+bool isRowMenuKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
 }
 
 std::optional<int> navigationTarget(int key, int row, int count, int page) {
@@ -139,15 +154,6 @@ std::optional<int> navigationTarget(int key, int row, int count, int page) {
         return std::nullopt;
     }
     return std::clamp(target, 0, count - 1);
-}
-
-// Where a navigation key takes the keyboard from `row`; -1 for an empty list. A page is as many rows
-// as the list shows at once.
-int CardListKeys::targetRow(int key, int row) const {
-    const int count = list_.model() != nullptr ? list_.model()->rowCount() : 0;
-    const int rowHeight = std::max(1, list_.sizeHintForRow(std::max(row, 0)));
-    const int page = std::max(1, list_.viewport()->height() / rowHeight);
-    return navigationTarget(key, row, count, page).value_or(count == 0 ? -1 : std::clamp(row, 0, count - 1));
 }
 
 void CardListKeys::openMenu(int row) {

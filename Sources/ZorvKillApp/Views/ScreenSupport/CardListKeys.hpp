@@ -23,15 +23,25 @@ struct CardListKeyActions {
     std::function<void(int row)> moved;    // the arrows, Home, End or the page keys moved to `row`
 };
 
-// Makes a list of painted cards usable from the keyboard: it takes focus, the arrows, Home, End and
-// the page keys move the row the keyboard is on (the list's current index, which the keyed models
-// keep on its entry through every refresh), and Enter, Delete, Space and the menu keys act on that
-// row. The object belongs to the list.
+// The keys that open the menu of the row the keyboard is on: the Menu key, or Shift+F10.
+bool isRowMenuKey(const QKeyEvent& key);
+
+// What a key does on a list of `count` painted rows showing `page` at once, with the keyboard on `row`
+// (-1: on none yet): a navigation key takes the keyboard to another row through `moveTo`, the menu keys
+// open the row's menu through `openMenu`, and Enter, Delete and Space do what `actions` say. True when
+// the key is the list's, a navigation key with nowhere to go included.
+bool handleCardListKey(const QKeyEvent& key, int row, int count, int page, const CardListKeyActions& actions,
+                       const std::function<void(int row)>& moveTo, const std::function<void(int row)>& openMenu);
+
 // Where a navigation key (arrows, Home/End, PageUp/PageDown) takes the keyboard from `row` (-1 when it
 // is on no row yet) in a list of `count` rows showing `page` at once; none for any other key or an
 // empty list.
 std::optional<int> navigationTarget(int key, int row, int count, int page);
 
+// Makes a list of painted cards usable from the keyboard: it takes focus, the arrows, Home, End and
+// the page keys move the row the keyboard is on (the list's current index, which the keyed models
+// keep on its entry through every refresh), and Enter, Delete, Space and the menu keys act on that
+// row. The object belongs to the list.
 class CardListKeys final : public QObject {
 public:
     CardListKeys(QListView& list, CardListKeyActions actions);
@@ -46,7 +56,6 @@ protected:
 
 private:
     bool handleKey(QKeyEvent& key);
-    int targetRow(int key, int row) const;
     void openMenu(int row);
 
     QListView& list_;

@@ -73,6 +73,11 @@ QWidget* pill(const std::string& text, const QFont& font, const ZorvColor& ink, 
     return box;
 }
 
+ZorvColor faded(ZorvColor colour, double factor) {
+    colour.opacity *= factor;
+    return colour;
+}
+
 QWidget* divider(const ZorvColor& colour, QWidget* parent) {
     auto* line = new FilledBox(colour, 0, std::nullopt, parent);
     line->setFixedHeight(1);
@@ -289,7 +294,9 @@ QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDe
     list->setAttribute(Qt::WA_TranslucentBackground);
     list->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    list->viewport()->installEventFilter(rowEvents);
+    if (rowEvents != nullptr) {
+        list->viewport()->installEventFilter(rowEvents);
+    }
     return list;
 }
 

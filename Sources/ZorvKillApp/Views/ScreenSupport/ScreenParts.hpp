@@ -69,6 +69,9 @@ QWidget* pill(const std::string& text, const QFont& font, const ZorvColor& ink, 
               qreal horizontalPadding, qreal verticalPadding, std::optional<qreal> cornerRadius = std::nullopt,
               QWidget* parent = nullptr);
 
+// `colour` with its own opacity scaled by `factor`: the tint of a fill behind a text in that colour.
+ZorvColor faded(ZorvColor colour, double factor);
+
 // A thin line in a colour.
 QWidget* divider(const ZorvColor& colour, QWidget* parent = nullptr);
 
@@ -128,7 +131,8 @@ private:
 };
 
 // A list of painted cards: no frame, no selection, scrolled by the pixel, and transparent so the
-// ground shows through. Its viewport's events (presses, tooltips) go to `rowEvents`' event filter.
+// ground shows through. Its viewport's events (presses, tooltips) go to `rowEvents`' event filter, where
+// one is given (a `PaintedCardList` installs its own).
 QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,
                     QWidget* parent);
 

@@ -1,10 +1,10 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
-#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ChipBar.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListPanelParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
@@ -12,22 +12,17 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupContextMenu.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
-#include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -36,18 +31,6 @@ namespace zorv::app {
 namespace sp = screenpaint;
 
 namespace {
-
-class SearchPlate final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        sp::card(painter, QRectF(rect()), 9, ZorvGlassTokens::surface2, ZorvGlassTokens::borderSubtle);
-    }
-};
 
 bool fileExists(const std::string& path) {
     std::error_code error;
@@ -94,27 +77,38 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
 
     model_ = new RowsModel(this);
     delegate_ = new StartupItemRowCardDelegate([this](int row) { return cardAt(row); }, this);
-    list_ = screen::cardList("startupRows", model_, delegate_, this, this);
+    list_ = screen::cardList("startupRows", model_, delegate_, nullptr, this);
     list_->setMouseTracking(true);
+    // A row's drawn buttons are numbered by their hit; none (0) is the card's plain area.
+    using Hit = StartupItemRowCardGeometry::Hit;
+    static_assert(static_cast<int>(Hit::none) == 0);
+    screen::PaintedCardActions rows;
+    rows.key = [this](int row) {
+        const StartupItem& item = model_->rowAt(row);
+        return item.id + "/" + std::to_string(item.runningStartTime);
+    };
+    rows.buttonAt = [this](int row, const QPoint& at) {
+        return static_cast<int>(cardGeometry(row).hitAt(at, cardAt(row)));
+    };
+    rows.click = [this](int row, int button) { runHit(row, static_cast<Hit>(button)); };
+    rows.menu = [this](int row) { return makeRowMenu(row); };
+    rows.tooltip = [this](int row, const QPoint& at) { return cardGeometry(row).tooltipAt(at, cardAt(row)); };
     // Enter inspects the property list, Space switches the item, Delete kills its running instance;
     // each does what the row's own button does.
-    using Hit = StartupItemRowCardGeometry::Hit;
     screen::CardListKeyActions keys;
     keys.activate = [this](int row) { runHit(row, Hit::inspect); };
     keys.toggle = [this](int row) { runHit(row, Hit::toggle); };
     keys.remove = [this](int row) { runHit(row, Hit::kill); };
-    keys.menu = [this](int row) { return makeRowMenu(row); };
-    keys_ = new screen::CardListKeys(*list_, std::move(keys));
-    // The list's padding of 16 is 12 around the list and 4 around each card.
-    auto* listPage = new QWidget(this);
-    auto* listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 12, 0, 12);
-    listColumn->addWidget(list_);
+    new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));
 
+    emptyState_ = new screen::EmptyStatePage("power.circle", 38, true, this);
+    emptyState_->layout()->setContentsMargins(20, 20, 20, 20);
+    emptyState_->title().setObjectName("startupEmptyTitle");
     stack_ = new QStackedWidget(this);
     stack_->addWidget(buildLoading());
-    stack_->addWidget(buildEmpty());
-    stack_->addWidget(listPage);
+    stack_->addWidget(emptyState_);
+    // The list's padding of 16 is 12 around the list and 4 around each card.
+    stack_->addWidget(screen::paddedListPage(list_, 12, this));
     column->addWidget(stack_, 1);
 
     progressTicks_.setInterval(60);
@@ -129,28 +123,17 @@ void StartupManagerView::buildToolbar(QWidget* bar) {
     row->setObjectName("topToolbar");
     row->setContentsMargins(16, 12, 16, 8);
     row->setSpacing(10);
-    auto* plate = new SearchPlate(bar);
-    auto* plateRow = new QHBoxLayout(plate);
-    plateRow->setContentsMargins(10, 7, 10, 7);
-    plateRow->setSpacing(7);
-    plateRow->addWidget(screen::makeSymbolLabel("magnifyingglass", 12, ZorvGlassTokens::textMuted, plate));
-    search_ = new QLineEdit(plate);
-    search_->setObjectName("startupSearch");
-    search_->setFrame(false);
-    search_->setStyleSheet("background: transparent;");
-    search_->setFont(zorvSystemFont(13));
-    sp::setInk(search_, ZorvGlassTokens::textPrimary);
-    connect(search_, &QLineEdit::textEdited, this,
+    search_ = new screen::FilterField(screen::FilterFieldLook{9, 10, 7, 7}, "startupSearch", bar);
+    connect(&search_->edit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.startupSearchQuery.set(text.toStdString()); });
-    plateRow->addWidget(search_, 1);
-    clearSearch_ = new QToolButton(plate);
+    clearSearch_ = new QToolButton(search_);
     clearSearch_->setObjectName("clearStartupSearch");
     clearSearch_->setAutoRaise(true);
     clearSearch_->setIcon(screen::symbolIcon("xmark.circle.fill", ZorvGlassTokens::textMuted));
     clearSearch_->setIconSize(QSize(14, 14));
     connect(clearSearch_, &QToolButton::clicked, this, [this] { viewModel_.startupSearchQuery.set(std::string()); });
-    plateRow->addWidget(clearSearch_);
-    row->addWidget(plate, 1);
+    search_->row().addWidget(clearSearch_);
+    row->addWidget(search_, 1);
 
     add_ = toolbarButton(ZorvPrimaryButtonStyle{}, "addLoginApp", bar);
     add_->setSymbol("plus.circle.fill");
@@ -164,13 +147,8 @@ void StartupManagerView::buildToolbar(QWidget* bar) {
     settings_->setSymbol("gear");
     connect(settings_, &ZorvButton::clicked, this, [this] { viewModel_.openLoginItemsSystemSettings(); });
     row->addWidget(settings_);
-    rescan_ = toolbarButton(ZorvGlassButtonStyle{false}, "rescanStartup", bar);
+    rescan_ = new screen::RescanButton("rescanStartup", bar);
     connect(rescan_, &ZorvButton::clicked, this, [this] { viewModel_.refreshStartupItems(false); });
-    rescan_->setSymbol("arrow.clockwise");
-    // The spinner takes the symbol's place; the button keeps its size.
-    rescan_->setMinimumSize(rescan_->sizeHint());
-    rescanSpinner_ = new ZorvSpinner(12, ZorvGlassTokens::textPrimary, rescan_);
-    rescanSpinner_->hide();
     row->addWidget(rescan_);
 }
 
@@ -206,32 +184,6 @@ QWidget* StartupManagerView::buildLoading() {
     return page;
 }
 
-QWidget* StartupManagerView::buildEmpty() {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
-    column->addStretch(1);
-    column->addWidget(screen::makeSymbolLabel("power.circle", 38, ZorvGlassTokens::textMuted, page), 0,
-                      Qt::AlignHCenter);
-    emptyTitle_ = new QLabel(page);
-    emptyTitle_->setObjectName("startupEmptyTitle");
-    emptyTitle_->setTextFormat(Qt::PlainText);
-    emptyTitle_->setFont(screen::headline(QFont::DemiBold));
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    sp::setInk(emptyTitle_, ZorvGlassTokens::textPrimary);
-    column->addWidget(emptyTitle_);
-    emptyDetail_ = new QLabel(page);
-    emptyDetail_->setTextFormat(Qt::PlainText);
-    emptyDetail_->setFont(screen::caption());
-    emptyDetail_->setAlignment(Qt::AlignCenter);
-    emptyDetail_->setWordWrap(true);
-    sp::setInk(emptyDetail_, ZorvGlassTokens::textSecondary);
-    column->addWidget(emptyDetail_);
-    column->addStretch(1);
-    return page;
-}
-
 void StartupManagerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (viewModel_.startupItems().empty()) {
@@ -261,10 +213,7 @@ void StartupManagerView::refresh() {
     inputs.language = viewModel_.language();
     const StartupManagerDisplay display = makeStartupManagerDisplay(inputs);
 
-    search_->setPlaceholderText(sp::qText(display.searchPlaceholder));
-    if (search_->text().toStdString() != inputs.searchQuery) {
-        search_->setText(sp::qText(inputs.searchQuery));
-    }
+    search_->follow(inputs.searchQuery, display.searchPlaceholder);
     clearSearch_->setVisible(display.showsClearButton);
     add_->setText(sp::qText(display.addTitle));
     deepScan_->setText(sp::qText(display.deepScanTitle));
@@ -272,10 +221,7 @@ void StartupManagerView::refresh() {
     deepScan_->setButtonStyle(ZorvGlassButtonStyle{display.deepScanIsActive});
     settings_->setText(sp::qText(display.settingsTitle));
     rescan_->setToolTip(sp::qText(display.rescanTooltip));
-    rescan_->setSymbol(display.rescanShowsSpinner ? std::string() : std::string("arrow.clockwise"));
-    rescanSpinner_->setVisible(display.rescanShowsSpinner);
-    rescanSpinner_->move((rescan_->width() - rescanSpinner_->width()) / 2,
-                         (rescan_->height() - rescanSpinner_->height()) / 2);
+    rescan_->setSpinning(display.rescanShowsSpinner);
     for (auto* chip : chips_) {
         const auto shown = std::find_if(display.chips.begin(), display.chips.end(),
                                         [chip](const StartupChipDisplay& c) { return c.filter == chip->filter(); });
@@ -286,8 +232,8 @@ void StartupManagerView::refresh() {
         }
     }
     loadingText_->setText(sp::qText(display.loadingText));
-    emptyTitle_->setText(sp::qText(display.emptyTitle));
-    emptyDetail_->setText(sp::qText(display.emptyDetail));
+    emptyState_->title().setText(sp::qText(display.emptyTitle));
+    emptyState_->detail()->setText(sp::qText(display.emptyDetail));
     stack_->setCurrentIndex(static_cast<int>(display.content));
 
     model_->update(filtered);
@@ -330,62 +276,6 @@ StartupItemRowCardGeometry StartupManagerView::cardGeometry(int row) const {
 
 QMenu* StartupManagerView::makeRowMenu(int row) {
     return makeStartupContextMenu(viewModel_, model_->rowAt(row), this);
-}
-
-bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport()) {
-        if (buttonPress_.route(
-                *event, [this](const QPoint& at, Qt::MouseButton button) { return buttonAt(at, button); },
-                [this](const QPoint& at, Qt::MouseButton button) { cardPressed(at, button); })) {
-            return true;
-        }
-        if (event->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(event);
-            const QModelIndex index = list_->indexAt(help->pos());
-            const std::string tip =
-                index.isValid() ? cardGeometry(index.row()).tooltipAt(help->pos(), cardAt(index.row())) : std::string();
-            if (tip.empty()) {
-                QToolTip::hideText();
-            } else {
-                QToolTip::showText(help->globalPos(), plainToolTip(sp::qText(tip)), list_->viewport());
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-std::optional<std::string> StartupManagerView::buttonAt(const QPoint& position, Qt::MouseButton button) const {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return std::nullopt;
-    }
-    const StartupItem& item = model_->rowAt(index.row());
-    const std::string row = item.id + "/" + std::to_string(item.runningStartTime);
-    if (button == Qt::RightButton) {
-        return "menu " + row;
-    }
-    const auto hit = cardGeometry(index.row()).hitAt(position, cardAt(index.row()));
-    if (button != Qt::LeftButton || hit == StartupItemRowCardGeometry::Hit::none) {
-        return std::nullopt;
-    }
-    return std::to_string(static_cast<int>(hit)) + " " + row;
-}
-
-void StartupManagerView::cardPressed(const QPoint& position, Qt::MouseButton button) {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid()) {
-        return;
-    }
-    keys_->setCurrentRow(index.row());
-    list_->setFocus(Qt::MouseFocusReason);
-    if (button == Qt::RightButton) {
-        screen::popUpRowMenu(makeRowMenu(index.row()), *list_, position);
-        return;
-    }
-    if (button == Qt::LeftButton) {
-        runHit(index.row(), cardGeometry(index.row()).hitAt(position, cardAt(index.row())));
-    }
 }
 
 void StartupManagerView::runHit(int row, StartupItemRowCardGeometry::Hit hit) {

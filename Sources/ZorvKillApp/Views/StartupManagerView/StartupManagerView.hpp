@@ -2,7 +2,6 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
 #include "ZorvKillCore/Models/StartupItem.hpp"
 
@@ -12,7 +11,6 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QListView;
 class QMenu;
 class QStackedWidget;
@@ -20,8 +18,7 @@ class QToolButton;
 
 namespace zorv {
 class ZorvButton;
-class ZorvSpinner;
-} // namespace zorv
+}
 
 namespace zorv::app {
 
@@ -29,8 +26,10 @@ class KillStudioViewModel;
 class PlistInspectorSheet;
 class StartupCategoryChip;
 namespace screen {
-class CardListKeys;
-}
+class EmptyStatePage;
+class FilterField;
+class RescanButton;
+} // namespace screen
 
 // The startup tab: autostart entries and systemd units with a search, category chips, a rescan, the
 // opt-in deep scan, the desktop's startup settings and "add an app at login"; a card per item with
@@ -53,40 +52,31 @@ public:
     PlistInspectorSheet* inspector() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildToolbar(QWidget* bar);
     void buildChips(QWidget* bar);
     QWidget* buildLoading();
-    QWidget* buildEmpty();
     void propertyChanged(KillStudioProperty property);
     void refresh();
     void followInspector();
-    void cardPressed(const QPoint& position, Qt::MouseButton button);
-    // The drawn button (or the row's menu) under a point, named by the item; none elsewhere.
-    std::optional<std::string> buttonAt(const QPoint& position, Qt::MouseButton button) const;
-    PaintedButtonPress buttonPress_;
     void runHit(int row, StartupItemRowCardGeometry::Hit hit);
 
     KillStudioViewModel& viewModel_;
-    QLineEdit* search_ = nullptr;
+    screen::FilterField* search_ = nullptr;
     QToolButton* clearSearch_ = nullptr;
     ZorvButton* add_ = nullptr;
     ZorvButton* deepScan_ = nullptr;
     ZorvButton* settings_ = nullptr;
-    ZorvButton* rescan_ = nullptr;
-    ZorvSpinner* rescanSpinner_ = nullptr;
+    screen::RescanButton* rescan_ = nullptr;
     std::vector<StartupCategoryChip*> chips_;
     QStackedWidget* stack_ = nullptr;
     QLabel* loadingText_ = nullptr;
-    QLabel* emptyTitle_ = nullptr;
-    QLabel* emptyDetail_ = nullptr;
+    screen::EmptyStatePage* emptyState_ = nullptr;
     RowsModel* model_ = nullptr;
     StartupItemRowCardDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
-    screen::CardListKeys* keys_ = nullptr;
     // Cleared by Qt when the sheet goes, also while this view itself is being destroyed.
     QPointer<PlistInspectorSheet> inspector_;
     QTimer progressTicks_; // turns the progress rings of items being switched

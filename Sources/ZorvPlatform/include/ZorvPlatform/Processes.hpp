@@ -71,6 +71,24 @@ struct ProcessProgress {
     bool operator==(const ProcessProgress&) const = default;
 };
 
+// What `ProcessSource::readListing` reads of each process besides its stat line and executable: its
+// owner, and its usage figures with or without the disk counters.
+struct ListingReads {
+    bool owners = false;
+    bool usage = false;
+    bool disk = false;
+};
+
+// One process of a listing: its row (`uid` 0 unless the owners were read), its executable's path as
+// `executablePath` gives it, its task figures, and its usage figures when they were asked for, as
+// `resourceUsage` or `resourceUsageWithoutDisk` give them.
+struct ListedProcess {
+    ProcessTableRow row;
+    std::optional<std::string> executable;
+    std::optional<ProcessTaskInfo> task;
+    std::optional<ProcessResourceUsage> usage;
+};
+
 class ProcessSource {
 public:
     virtual ~ProcessSource() = default;
@@ -102,6 +120,49 @@ public:
             return std::nullopt;
         }
         return std::pair<uint64_t, uint64_t>{usage->diskReadBytes, usage->diskWriteBytes};
+    }
+
+    // Every process in the table's order with what `reads` asks of it, for a command that lists them
+    // once: read in one go, with the CPU share over each process's life and without counting as a pass.
+    // None when the table cannot be read at all; a process that ends meanwhile is left out. This one
+    // reads the table and then asks for each process's figures one by one.
+    virtual std::optional<std::vector<ListedProcess>> readListing(ListingReads reads) {
+        auto table = reads.owners ? readTable() : readTableWithoutOwners();
+        if (!table) {
+            return std::nullopt;
+        }
+        std::vector<ListedProcess> listed;
+        listed.reserve(table->size());
+        for (auto& row : *table) {
+            ListedProcess process{std::move(row), std::nullopt, std::nullopt, std::nullopt};
+            try {
+                process.executable = executablePath(process.row.pid);
+                process.task = taskInfo(process.row.pid);
+                if (reads.usage) {
+                    process.usage =
+                        reads.disk ? resourceUsage(process.row.pid) : resourceUsageWithoutDisk(process.row.pid);
+                }
+            } catch (...) {
+            }
+            listed.push_back(std::move(process));
+        }
+        return listed;
+    }
+
+    // `diskBytes` of each of these processes, in the order asked. This one asks for each in turn.
+    virtual std::vector<std::optional<std::pair<uint64_t, uint64_t>>>
+    diskBytesOfEach(const std::vector<int32_t>& pids) {
+        std::vector<std::optional<std::pair<uint64_t, uint64_t>>> bytes;
+        bytes.reserve(pids.size());
+        for (int32_t pid : pids) {
+            std::optional<std::pair<uint64_t, uint64_t>> each;
+            try {
+                each = diskBytes(pid);
+            } catch (...) {
+            }
+            bytes.push_back(each);
+        }
+        return bytes;
     }
 
     // A fresh reading of the process's progress (never a cached one); none when it is gone.

@@ -5,7 +5,9 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -26,6 +28,27 @@ protected:
         return static_cast<int>(std::count_if(fake->journal.begin(), fake->journal.end(), [](const std::string& line) {
             return line.rfind("scanCrashReports", 0) == 0;
         }));
+    }
+
+    // The view model with two heavy processes, the encoder (60 % CPU) above the indexer (20 %).
+    app::KillStudioViewModel& makeWithTwoConsumers() {
+        const auto heavy = [](std::int32_t pid, std::string name, double cpu) {
+            ProcessEntry entry = process(pid, std::move(name));
+            entry.startTime = static_cast<std::uint64_t>(pid) * 7;
+            entry.cpuPercent = cpu;
+            return entry;
+        };
+        fake->nextSnapshot.processes = {heavy(2001, "encoder", 60), heavy(2002, "indexer", 20)};
+        return make();
+    }
+
+    // Shows the screen in an active window; its thermal radar.
+    static app::ThermalRadarCard* showRadar(AutopsyAndWatchdogView& view) {
+        view.resize(900, 700);
+        view.show();
+        view.activateWindow();
+        QApplication::processEvents();
+        return view.findChild<app::ThermalRadarCard*>();
     }
 
     static CrashAutopsyReport report(std::string name, bool userOwned) {
@@ -150,19 +173,9 @@ TEST_F(AutopsyAndWatchdogViewTest, TheLeakCardComesWithTheFirstAlertAndRestartsB
 // its new figure) while it stays among the top consumers, so a row menu opened before the refresh is
 // still open after it; even when its process leaves the list the menu stays until it is closed.
 TEST_F(AutopsyAndWatchdogViewTest, ARowMenuOfTheThermalRadarSurvivesPublishes) {
-    const auto heavy = [](std::int32_t pid, std::string name, double cpu) {
-        ProcessEntry entry = process(pid, std::move(name));
-        entry.startTime = static_cast<std::uint64_t>(pid) * 7;
-        entry.cpuPercent = cpu;
-        return entry;
-    };
-    fake->nextSnapshot.processes = {heavy(2001, "encoder", 60), heavy(2002, "indexer", 20)};
-    auto& model = make();
+    auto& model = makeWithTwoConsumers();
     AutopsyAndWatchdogView view(model);
-    view.resize(900, 700);
-    view.show();
-    QApplication::processEvents();
-    auto* radar = view.findChild<app::ThermalRadarCard*>();
+    app::ThermalRadarCard* radar = showRadar(view);
     ASSERT_NE(radar, nullptr);
     ASSERT_EQ(radar->consumerRows().size(), 2u);
     const QPointer<QWidget> encoderRow = radar->consumerRows()[0];
@@ -196,6 +209,49 @@ TEST_F(AutopsyAndWatchdogViewTest, ARowMenuOfTheThermalRadarSurvivesPublishes) {
     ASSERT_FALSE(menu.isNull());
     EXPECT_TRUE(menu->isVisible());
     menu->close();
+}
+
+// A radar row takes the keyboard; the Menu key and Shift+F10 open the menu of the row the keyboard is
+// on, for its own process, and the keyboard stays on that row while a refresh moves it.
+TEST_F(AutopsyAndWatchdogViewTest, TheMenuKeysOpenTheRadarRowMenuOfTheFocusedRowAcrossPublishes) {
+    auto& model = makeWithTwoConsumers();
+    AutopsyAndWatchdogView view(model);
+    app::ThermalRadarCard* radar = showRadar(view);
+    ASSERT_TRUE(radar != nullptr && radar->consumerRows().size() == 2u);
+    QWidget* encoderRow = radar->consumerRows()[0];
+    encoderRow->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), encoderRow);
+
+    fake->nextSnapshot.processes[0].cpuPercent = 30;
+    fake->nextSnapshot.processes[1].cpuPercent = 85;
+    model.refreshNow();
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    ASSERT_EQ(radar->consumerRows().size(), 2u);
+    ASSERT_EQ(radar->consumerRows()[1], encoderRow); // moved below the indexer
+    EXPECT_EQ(QApplication::focusWidget(), encoderRow);
+
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                          {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        auto* freeze = menu->findChild<QAction*>("pause.circle.fill");
+        ASSERT_NE(freeze, nullptr);
+        fake->actions.clear();
+        freeze->trigger();
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::suspend, 2001}}));
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Any other key is the row's to ignore: no menu.
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(encoderRow, &f10);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 } // namespace

@@ -160,7 +160,9 @@ TEST_F(MenuBarPopoverTest, OpeningOffersOnlyProcessesStillRunningAndKillActsOnRe
     testing::mouseRelease(&row, kill);
     executor.runUntilIdle();
     EXPECT_TRUE(fake->actions.empty());
-    testing::mouseClick(&row, kill);
+    // A refresh may have built the rows anew meanwhile.
+    ASSERT_EQ(popover.troubledRows().size(), 1u);
+    testing::mouseClick(popover.troubledRows().front(), popover.troubledRows().front()->killButtonRect().center());
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 101}}));
 }

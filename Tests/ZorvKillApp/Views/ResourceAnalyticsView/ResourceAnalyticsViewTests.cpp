@@ -262,6 +262,55 @@ TEST_F(ResourceAnalyticsViewTest, RowsActThroughTheViewModel) {
     EXPECT_EQ(viewModel->toastMessage(), "cc1plus is not currently running.");
 }
 
+// The keys walk the rows and act on the row the keyboard is on as its buttons and menu do: Enter shows
+// a running app's process, Delete kills it (an exited app has nothing to kill), the Menu key and
+// Shift+F10 open its menu; Space is not the list's.
+TEST_F(ResourceAnalyticsViewTest, TheKeysWalkTheRowsAndActOnTheRowTheKeyboardIsOn) {
+    make();
+    auto screen = makeScreen();
+    auto* list = screen->breakdown()->list();
+    const auto& rows = list->rows();
+    ASSERT_GT(rows.size(), 2u);
+    const auto press = [list](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(list, &event);
+        return event.isAccepted();
+    };
+    press(Qt::Key_End);
+    EXPECT_EQ(list->currentRow(), static_cast<int>(rows.size()) - 1);
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+
+    const auto rowOf = [&rows](const std::string& name) {
+        return static_cast<int>(
+            std::find_if(rows.begin(), rows.end(), [&name](const auto& r) { return r.name == name; }) - rows.begin());
+    };
+    list->setCurrentRow(rowOf("cc1plus"));
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_NE(viewModel->selectedPID(), 4120);
+
+    list->setCurrentRow(rowOf("editor"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(viewModel->selectedPID(), 4120);
+    press(Qt::Key_Delete);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 4120}}));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        press(key, modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().front()->text(), "Force Kill All editor Processes (1)");
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(press(Qt::Key_Space));
+}
+
 TEST_F(ResourceAnalyticsViewTest, AtMostEightyRowsWhileTheHeaderCountsEveryApp) {
     ResourceUsageReport many;
     for (int i = 0; i < 120; ++i) {

@@ -240,7 +240,9 @@ TEST_F(MainKillStudioViewTest, BothAlertsShowAMarkedUpProcessNameAndUserAsWritte
         {studio.alerts().administrator(),
          "<a href='x'>x</a> (PID 500) is owned by '<b>root</b>'. Retry with administrator authorization?"},
     };
-    for (const auto& [box, message] : alerts) {
+    for (const auto& alert : alerts) {
+        QMessageBox* box = alert.first;
+        const QString& message = alert.second;
         ASSERT_NE(box, nullptr);
         SCOPED_TRACE(box->objectName().toStdString());
         // Every label of the box shows its text as written: no link, no formatting.

@@ -1,0 +1,83 @@
+#include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
+
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
+
+#include <QHelpEvent>
+#include <QListView>
+#include <QMenu>
+#include <QToolTip>
+
+namespace zorv::app::screen {
+
+PaintedCardList::PaintedCardList(QListView& list, PaintedCardActions actions, CardListKeyActions keys)
+    : QObject(&list), list_(list), actions_(std::move(actions)) {
+    keys.menu = actions_.menu;
+    keys_ = new CardListKeys(list_, std::move(keys));
+    list_.viewport()->installEventFilter(this);
+}
+
+bool PaintedCardList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list_.viewport()) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (buttonPress_.route(
+            *event, [this](const QPoint& at, Qt::MouseButton button) { return pressedButton(at, button); },
+            [this](const QPoint& at, Qt::MouseButton button) { pressed(at, button); })) {
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip && actions_.tooltip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        showTooltip(help->pos(), help->globalPos());
+        return true;
+    }
+    return false;
+}
+
+// The menu (for a secondary press) or the drawn button under a point, named by the row; none over the
+// row's plain area or outside the rows.
+std::optional<std::string> PaintedCardList::pressedButton(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = list_.indexAt(position);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    const std::string row = actions_.key(index.row());
+    if (button == Qt::RightButton) {
+        return "menu " + row;
+    }
+    const int drawn = actions_.buttonAt(index.row(), position);
+    if (button != Qt::LeftButton || drawn == 0) {
+        return std::nullopt;
+    }
+    return std::to_string(drawn) + " " + row;
+}
+
+void PaintedCardList::pressed(const QPoint& position, Qt::MouseButton button) {
+    const QModelIndex index = list_.indexAt(position);
+    if (!index.isValid()) {
+        return;
+    }
+    keys_->setCurrentRow(index.row());
+    list_.setFocus(Qt::MouseFocusReason);
+    if (button == Qt::RightButton) {
+        if (actions_.menu) {
+            popUpRowMenu(actions_.menu(index.row()), list_, position);
+        }
+        return;
+    }
+    if (button == Qt::LeftButton) {
+        actions_.click(index.row(), actions_.buttonAt(index.row(), position));
+    }
+}
+
+void PaintedCardList::showTooltip(const QPoint& position, const QPoint& global) {
+    const QModelIndex index = list_.indexAt(position);
+    const std::string tip = index.isValid() ? actions_.tooltip(index.row(), position) : std::string();
+    if (tip.empty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(global, plainToolTip(QString::fromStdString(tip)), list_.viewport());
+    }
+}
+
+} // namespace zorv::app::screen
