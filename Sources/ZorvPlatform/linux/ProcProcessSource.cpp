@@ -275,7 +275,6 @@ public:
         }
         const double now = secondsSinceBoot();
         const double hz = ticksPerSecond();
-        const auto passStarted = std::chrono::steady_clock::now();
         const bool hadPass = previousTime_.has_value();
         const uint64_t pass = ++passCount_;
         // Room for as many processes as the last pass saw, or at a first pass as /proc counts (its link
@@ -329,7 +328,9 @@ public:
         }
         std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
         previousTime_ = now;
-        lastPassAt_ = passStarted;
+        // Fresh from the end of the listing: with thousands of processes on a busy machine the listing
+        // alone may take a second, and the reads that follow it must still find what it kept.
+        lastPassAt_ = std::chrono::steady_clock::now();
         return rows;
     }
 
@@ -526,11 +527,13 @@ private:
         return true;
     }
 
-    // The process as the latest pass listed it, while that pass is fresh; else none. Callers hold the lock.
+    // The process as the latest pass listed it, while that pass is fresh (a few seconds, so a pass whose
+    // reads a loaded machine slows down does not fall back to reading every process afresh, which would
+    // slow it further); else none. Callers hold the lock.
     Remembered* listedThisPass(int32_t pid) {
         auto found = known_.find(pid);
         if (found == known_.end() || found->second.seenInPass != passCount_ ||
-            std::chrono::steady_clock::now() - lastPassAt_ >= std::chrono::seconds(1)) {
+            std::chrono::steady_clock::now() - lastPassAt_ >= freshFor) {
             return nullptr;
         }
         return &found->second;
@@ -656,7 +659,8 @@ private:
     std::unordered_map<int32_t, Remembered> known_;
     uint64_t passCount_ = 0;
     std::optional<double> previousTime_;
-    std::chrono::steady_clock::time_point lastPassAt_{};
+    std::chrono::steady_clock::time_point lastPassAt_{}; // when the latest pass's listing ended
+    static constexpr std::chrono::seconds freshFor{3};
 };
 
 } // namespace
