@@ -6,8 +6,9 @@ namespace zorv::platform::lazy {
 
 // A shared object the tool opens at the first call into it instead of at start-up. The tool runs for
 // one short command at a time, and most commands never reach the code that needs these libraries;
-// loading them before `main` cost more than `help` itself. The calls are plain C functions of the same
-// names, defined beside this class, each resolving its real counterpart once.
+// loading them before `main` cost more than `help` itself. The app opens libcrypto and libcurl this way
+// too, so it does not hold them and their own libraries in memory from its start. The calls are plain C
+// functions of the same names, defined beside this class, each resolving its real counterpart once.
 class LazyLibrary {
 public:
     // `soname` is the name the library's package installs it under (the one the linker would record).
