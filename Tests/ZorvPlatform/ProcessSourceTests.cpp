@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -169,8 +170,15 @@ TEST(ProcessSource, ProgressReadingsShowWorkAndItsAbsence) {
     const auto waiting = processes.start(ZORV_STATE_HELPER, {"vfork-wait"});
     ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(waiting) == 'D'; }));
     auto source = makeProcessSource();
-    const auto first = source->progress(waiting);
-    ASSERT_TRUE(first);
+    // The parent shows its waiting state a moment before its last tick and switch are counted: the
+    // first reading is the one that two readings in a row agree on.
+    std::optional<ProcessProgress> first;
+    ASSERT_TRUE(zorv::testing::waitUntil([&] {
+        const auto earlier = source->progress(waiting);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        first = source->progress(waiting);
+        return earlier && earlier == first;
+    }));
     EXPECT_EQ(first->state.substr(0, 1), "U");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(source->progress(waiting), first);

@@ -46,7 +46,6 @@ protected:
 
 private:
     QWidget* buildHeader();
-    void propertyChanged(KillStudioProperty property);
     void refresh();
     void layOutHeader();
     // The Free Port button's help over it, the full path over the path line; none elsewhere.

@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
@@ -53,8 +54,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     header->setContentsMargins(16, 13, 16, 13);
     header->setSpacing(10);
     header->addWidget(new ZorvBrandMark(18, ZorvBrandMarkStyle::currentApp(), this));
-    auto* magnifier = makePlainLabel("⌕", zorvSystemFont(16), ZorvGlassTokens::textMuted, this);
-    header->addWidget(magnifier);
+    header->addWidget(screen::makeSymbolLabel("magnifyingglass", 16, ZorvGlassTokens::textMuted, this));
     search_ = new QLineEdit(this);
     search_->setObjectName("hudSearch");
     search_->setFrame(false);
