@@ -11,14 +11,14 @@
 namespace zorv::app::screen {
 
 PaintedCardList::PaintedCardList(QListView& list, PaintedCardActions actions, CardListKeyActions keys)
-    : QObject(&list), list_(list), actions_(std::move(actions)) {
+    : QObject(&list), list_(list), viewport_(list.viewport()), actions_(std::move(actions)) {
     keys.menu = actions_.menu;
     keys_ = new CardListKeys(list_, std::move(keys));
-    list_.viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool PaintedCardList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != list_.viewport()) {
+    if (viewport_ == nullptr || watched != viewport_.data()) {
         return QObject::eventFilter(watched, event);
     }
     if (buttonPress_.route(

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 #include <string>
@@ -73,6 +74,9 @@ private:
     void showTooltip(const QPoint& position, const QPoint& global);
 
     QListView& list_;
+    // Compared with what the filter sees: while the list is torn down, its viewport still sends events
+    // after the list itself can no longer be asked for it.
+    QPointer<QWidget> viewport_;
     PaintedCardActions actions_;
     CardListKeys* keys_ = nullptr;
     PaintedButtonPress buttonPress_;
