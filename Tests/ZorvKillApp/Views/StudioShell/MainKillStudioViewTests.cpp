@@ -26,7 +26,9 @@
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -376,6 +378,20 @@ TEST_F(MainKillStudioViewTest, AtTheDefaultSizeTheSidebarCardsKeepTheirHeight) {
     window->resize(880, 620);
     settle();
     EXPECT_EQ(studio.sidebar()->width(), 196);
+}
+
+// The window's style sheet (its glass scroll bars) must not give the search fields an opaque panel.
+TEST_F(MainKillStudioViewTest, TheSearchFieldShowsTheGlassAndItsPlaceholderInsideTheWindow) {
+    open();
+    window->resize(app::StudioWindow::defaultSize);
+    settle();
+    auto* search = window->findChild<QLineEdit*>("processSearch");
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->isVisible());
+    EXPECT_FALSE(search->placeholderText().isEmpty());
+    const QImage picture = window->grab().toImage();
+    const QPoint middle = search->mapTo(window.get(), QPoint(search->width() * 3 / 4, search->height() / 2));
+    EXPECT_LT(picture.pixelColor(middle).lightness(), 128) << "the field is filled with a light panel";
 }
 
 } // namespace
