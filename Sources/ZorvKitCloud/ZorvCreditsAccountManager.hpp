@@ -74,7 +74,7 @@ public:
     // without any "/" at its ends; else `defaultGatewayURL`. Read afresh at every call.
     static std::string resolvedGatewayURL(const std::optional<std::string>& override,
                                           platform::Defaults& defaults = platform::Defaults::standard());
-    // "<app name>/<short version> macOS", the value of the app header.
+    // "<app name>/<short version> Linux", the value of the app header.
     static std::string currentAppHeader();
     static std::optional<ZorvURL> topUpURL(std::string_view portalBase, ZorvLanguage language);
     static std::optional<ZorvURL> budgetsURL(std::string_view portalBase, ZorvLanguage language);

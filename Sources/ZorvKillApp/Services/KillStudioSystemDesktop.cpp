@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
 
 #include "ZorvPlatform/AppLauncher.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/FileManager.hpp"
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
@@ -8,7 +9,10 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <future>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace zorv::app {
@@ -17,6 +21,35 @@ namespace {
 
 QString qtPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// Opens `item` with xdg-open and waits a moment for its verdict. It ends at once with status 0 when
+// the desktop's opener took the item, and with another status when nothing on this machine opens it
+// (xdg-open says "no method available" and exits 3). One still running after the wait runs the
+// item's program itself, in the foreground, so the item was opened; it is left to run, and reaped
+// when it ends.
+bool openedWithDesktopOpener(const std::filesystem::path& item, std::chrono::milliseconds verdictWait) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return false;
+    }
+    std::shared_ptr<platform::ChildProcess> child;
+    try {
+        child = platform::ChildProcess::spawn({opener.toStdString(), {item.string()}, {}, {}, false});
+    } catch (const std::exception&) {
+        return false;
+    }
+    auto verdict = std::make_shared<std::promise<bool>>();
+    auto answer = verdict->get_future();
+    std::thread([child, verdict] {
+        child->communicate([](platform::ChildOutputStream, std::string_view, bool) {});
+        const auto status = child->wait();
+        verdict->set_value(!status.signal && status.exitCode == 0);
+    }).detach();
+    if (answer.wait_for(verdictWait) == std::future_status::ready) {
+        return answer.get();
+    }
+    return true;
 }
 
 } // namespace
@@ -102,9 +135,7 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
     const auto folder = platform::sessionStartupLocations().userAutostart;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if ((!opener.isEmpty() && QProcess::startDetached(opener, {qtPath(folder)})) ||
-        platform::FileManager::system()->showItems({folder})) {
+    if (openedWithDesktopOpener(folder, openerVerdictWait_) || platform::FileManager::system()->showItems({folder})) {
         return {Kind::autostartFolder, folder.string()};
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -11,11 +12,18 @@ namespace zorv::app {
 // `xdg-open` opens the item's folder; terminals start as `x-terminal-emulator` in the folder;
 // applications start from their desktop entries. The startup settings are the first program found on
 // $PATH of the desktops' startup-applications tools, then of their settings applications, then the
-// user's autostart folder (made when missing) through `xdg-open` or the file manager. File panels and the clipboard
-// belong to the widget toolkit, which this library does not link: the app installs them with `setPanels`; until it
-// does, every panel answers as if cancelled and a copy changes nothing.
+// user's autostart folder (made when missing) through `xdg-open`, when it finds a program for folders, or the file
+// manager on the session bus. It waits for xdg-open's verdict, so call it off the GUI thread. File panels and the
+// clipboard belong to the widget toolkit, which this library does not link: the app installs them with `setPanels`;
+// until it does, every panel answers as if cancelled and a copy changes nothing.
 class KillStudioSystemDesktop final : public KillStudioDesktop {
 public:
+    KillStudioSystemDesktop() = default;
+    // `openerVerdictWait`: how long xdg-open may take to say whether anything opens a folder; one still running
+    // then counts as having opened it.
+    explicit KillStudioSystemDesktop(std::chrono::milliseconds openerVerdictWait)
+        : openerVerdictWait_(openerVerdictWait) {}
+
     struct Panels {
         std::function<std::optional<std::filesystem::path>(const FileRequest&)> chooseSaveLocation;
         std::function<std::optional<std::filesystem::path>(const FileRequest&)> chooseOpenLocation;
@@ -34,6 +42,7 @@ public:
     std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) override;
 
 private:
+    const std::chrono::milliseconds openerVerdictWait_{2000};
     std::mutex mutex_; // guards panels_
     Panels panels_;
 };

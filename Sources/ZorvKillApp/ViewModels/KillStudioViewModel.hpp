@@ -409,8 +409,8 @@ private:
     void followPortsWithPolling();
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
     void runShellRestart(const ProcessEntry& process);
-    // Opens the desktop's startup settings; the toast text saying what opened, and whether nothing did.
-    std::pair<std::string, bool> openStartupSettingsReport();
+    // The toast text saying what of the desktop's startup settings opened, and whether nothing did.
+    std::pair<std::string, bool> startupSettingsReport(const KillStudioDesktop::OpenedStartupSettings& opened) const;
     // Keeps the record of paused processes in step with a pause or resume that has finished.
     void notePauseOutcome(const PendingProcessAction& request, const KillOperationResult& result);
     // Writes a CSV through the save panel and reports it; nothing happens when the panel is cancelled.

@@ -113,17 +113,22 @@ void KillStudioViewModel::toggleStartupItem(const StartupItem& item, bool enable
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), item,
                 enabled] {
         const StartupToggleResult result = services->setStartupItemEnabled(enabled, item);
-        executor->onMain([self, id = item.id, result] {
+        // An item only the desktop's settings change sends the user there, and the toast says what opened.
+        std::optional<KillStudioDesktop::OpenedStartupSettings> opened;
+        if (result.openSystemSettingsHint) {
+            opened = services->desktop().openStartupSettings();
+        }
+        executor->onMain([self, id = item.id, result, opened] {
             if (!self) {
                 return;
             }
             std::set<std::string> remaining = self->togglingStartupItemIDs();
             remaining.erase(id);
             self->togglingStartupItemIDs.set(std::move(remaining));
-            if (result.openSystemSettingsHint) {
+            if (opened) {
                 // The service's reason first, then what really opened (or that nothing could).
-                const auto [opened, failed] = self->openStartupSettingsReport();
-                self->showToast(result.message + " " + opened, !result.succeeded || failed);
+                const auto [report, failed] = self->startupSettingsReport(*opened);
+                self->showToast(result.message + " " + report, !result.succeeded || failed);
             } else {
                 self->showToast(result.message, !result.succeeded);
             }
@@ -138,13 +143,23 @@ void KillStudioViewModel::toggleStartupItem(const StartupItem& item, bool enable
 }
 
 void KillStudioViewModel::openLoginItemsSystemSettings() {
-    const auto [message, failed] = openStartupSettingsReport();
-    showToast(message, failed);
+    // Learning whether the folder opener found a program for the folder takes a moment: off the GUI thread.
+    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this)] {
+        const auto opened = services->desktop().openStartupSettings();
+        executor->onMain([self, opened] {
+            if (!self) {
+                return;
+            }
+            const auto [message, failed] = self->startupSettingsReport(opened);
+            self->showToast(message, failed);
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
 }
 
-std::pair<std::string, bool> KillStudioViewModel::openStartupSettingsReport() {
+std::pair<std::string, bool>
+KillStudioViewModel::startupSettingsReport(const KillStudioDesktop::OpenedStartupSettings& opened) const {
     using Kind = KillStudioDesktop::OpenedStartupSettings::Kind;
-    const auto opened = services_->desktop().openStartupSettings();
     const std::string& name = opened.name;
     switch (opened.kind) {
     case Kind::startupTool:

@@ -37,6 +37,19 @@ StartupToggleResult failure(std::string message) {
     return {false, false, std::move(message)};
 }
 
+// systemctl's own words when no service manager of the user runs speak of buses and processes; this
+// says what is missing.
+std::string noUserManagerReason() {
+    return zorvText(
+        "no systemd user instance runs in this session, so systemctl --user cannot start it.",
+        "bu oturumda çalışan bir systemd kullanıcı örneği yok, bu yüzden systemctl --user onu başlatamıyor.");
+}
+
+bool userManagerRuns(const fs::path& socket) {
+    std::error_code error;
+    return socket.empty() || fs::exists(socket, error);
+}
+
 } // namespace
 
 bool StartupItemsService::canLaunchNow(const StartupItem& item) {
@@ -80,6 +93,10 @@ StartupToggleResult StartupItemsService::launchNow(const StartupItem& item) cons
     }
     std::string launchError;
     auto output = runChange(systemctl, platform::units::userRunArguments(true, *unit), &launchError);
+    const bool started = output && output->exitStatus == 0;
+    if (!started && !userManagerRuns(settings_.session.userManagerSocket)) {
+        return failure(launchFailedMessage(name, noUserManagerReason()));
+    }
     if (!output) {
         return failure(launchFailedMessage(name, launchError));
     }

@@ -43,6 +43,7 @@ SessionStartupLocations sessionStartupLocations() {
     locations.systemUnits = {"/etc/systemd/system", "/usr/local/lib/systemd/system", "/usr/lib/systemd/system",
                              "/lib/systemd/system"};
     locations.systemctl = tools::serviceManagerExecutable();
+    locations.userManagerSocket = paths::runtime() / "systemd/private";
     locations.executableSearchPath = folderList("PATH", "/usr/local/bin:/usr/bin:/bin");
     locations.defaultGlobalAutostart = "/etc/xdg/autostart";
     locations.generatedSystemUnits = {"/run/systemd/generator.early", "/run/systemd/generator",

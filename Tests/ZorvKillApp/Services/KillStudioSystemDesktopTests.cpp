@@ -59,9 +59,10 @@ struct FakePrograms {
     TemporaryFolder folder;
     std::filesystem::path marks = folder / "marks";
 
-    void add(const std::string& name) {
+    // `then`: what the program does after leaving its mark (by default it ends with status 0).
+    void add(const std::string& name, const std::string& then = "") {
         const auto program = folder / "bin" / name;
-        testing::writeFile(program, "#!/bin/sh\necho \"" + name + " $*\" >> '" + marks.string() + "'\n");
+        testing::writeFile(program, "#!/bin/sh\necho \"" + name + " $*\" >> '" + marks.string() + "'\n" + then);
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
     std::string ran() const {
@@ -117,6 +118,29 @@ TEST(KillStudioSystemDesktop, StartupSettingsOpenTheFirstToolTheDesktopHasInOrde
         EXPECT_EQ(opened.kind, Kind::autostartFolder);
         EXPECT_TRUE(std::filesystem::is_directory(opened.name));
         EXPECT_EQ(programs.ran(), "xdg-open " + opened.name + "\n");
+    }
+}
+
+TEST(KillStudioSystemDesktop, AFolderOpenerThatFindsNothingToOpenTheFolderWithOpensNothing) {
+    using Kind = app::KillStudioDesktop::OpenedStartupSettings::Kind;
+    KillStudioSystemDesktop desktop(std::chrono::milliseconds(3000));
+    // Tests reach no bus or a private one, where no file manager answers either.
+    testing::ScopedEnvironment environment;
+    {
+        // xdg-open on a machine without a file manager: "no method available", status 3.
+        FakePrograms programs;
+        programs.add("xdg-open", "echo \"xdg-open: no method available\" >&2\nexit 3\n");
+        environment.set("PATH", (programs.folder / "bin").string());
+        EXPECT_EQ(desktop.openStartupSettings(), app::KillStudioDesktop::OpenedStartupSettings{});
+        EXPECT_NE(programs.ran().find("xdg-open "), std::string::npos); // it was asked, and said no
+    }
+    {
+        // An opener that runs the folder's program in the foreground is still running after the wait.
+        FakePrograms programs;
+        programs.add("xdg-open", "exec sleep 30\n");
+        environment.set("PATH", (programs.folder / "bin").string() + ":/usr/bin:/bin");
+        KillStudioSystemDesktop briefDesktop(std::chrono::milliseconds(300));
+        EXPECT_EQ(briefDesktop.openStartupSettings().kind, Kind::autostartFolder);
     }
 }
 

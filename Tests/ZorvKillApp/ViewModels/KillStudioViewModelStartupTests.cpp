@@ -208,6 +208,10 @@ TEST_F(KillStudioStartupTest, TheStartupSettingsOpenerSaysWhatOpenedOrThatNothin
         SCOPED_TRACE(c.toast);
         fake->desktopFake.startupSettingsAnswer = c.answer;
         model.openLoginItemsSystemSettings();
+        EXPECT_EQ(fake->desktopFake.startupSettingsOpened, 0); // off the GUI thread
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->desktopFake.startupSettingsOpened, 1);
+        fake->desktopFake.startupSettingsOpened = 0;
         EXPECT_EQ(model.toastMessage(), c.toast);
         EXPECT_EQ(model.toastIsError(), c.isError);
     }

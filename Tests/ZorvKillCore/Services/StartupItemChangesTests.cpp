@@ -546,6 +546,24 @@ TEST_F(StartupChanges, LaunchNowStartsEachKindTheWayItsSessionWouldAndGivesTheRe
               failed("Could not launch Thing: Failed to start shared.service: Unit shared.service is masked."));
     EXPECT_EQ(tools.calls, (std::vector<Argv>{{systemctl.string(), "--user", "start", "--", "sync.service"},
                                               {systemctl.string(), "--user", "start", "--", "shared.service"}}));
+    // Without a service manager of the user (its socket is missing) the failure says so, not what systemctl
+    // said about buses; a start that worked is still reported as it was.
+    settings.session.userManagerSocket = root / "runtime/systemd/private";
+    tools.outputs[{systemctl.string(), "--user", "start", "--", "sync.service"}] = SystemToolOutput{
+        1, "", "Failed to start sync.service: Process org.freedesktop.systemd1 exited with status 1\n"};
+    EXPECT_EQ(service().launchNow(userUnit), failed("Could not launch Thing: no systemd user instance runs in this "
+                                                    "session, so systemctl --user cannot start it."));
+    {
+        ScopedLanguage turkish("tr");
+        EXPECT_EQ(service().launchNow(userUnit),
+                  failed("Thing başlatılamadı: bu oturumda çalışan bir systemd kullanıcı örneği yok, bu yüzden "
+                         "systemctl --user onu başlatamıyor."));
+    }
+    writeFile(root / "runtime/systemd/private", "");
+    EXPECT_EQ(service().launchNow(userUnit), failed("Could not launch Thing: Failed to start sync.service: Process "
+                                                    "org.freedesktop.systemd1 exited with status 1"));
+    tools.outputs.erase({systemctl.string(), "--user", "start", "--", "sync.service"});
+    EXPECT_EQ(service().launchNow(userUnit), ok("Launched Thing"));
 
     // A unit of the machine: through the administrator prompt, its refusal shown as it is.
     writeFile(root / "usr/lib/systemd/system/backup.service", "[Service]\nExecStart=/bin/true\n");
@@ -559,11 +577,12 @@ TEST_F(StartupChanges, LaunchNowStartsEachKindTheWayItsSessionWouldAndGivesTheRe
     EXPECT_EQ(prompt->commands[0], (Argv{systemctl.string(), "start", "--", "backup.service"}));
 
     // Nothing else is started, and a unit outside its folders never reaches a tool.
+    const auto toolCalls = tools.calls.size();
     auto plist = makeItem(StartupItemKind::userAgent, "com.example.agent", "/x/com.example.agent.plist");
     EXPECT_FALSE(StartupItemsService::canLaunchNow(plist));
     EXPECT_EQ(service().launchNow(plist), failed("Thing has no autostart entry or service unit to start it from."));
     auto stray = makeItem(StartupItemKind::systemDaemon, "stray.service", (root / "tmp/stray.service").string());
     EXPECT_EQ(service().launchNow(stray), failed("Could not launch Thing: Invalid system service descriptor."));
     EXPECT_EQ(prompt->commands.size(), 2u);
-    EXPECT_EQ(tools.calls.size(), 2u);
+    EXPECT_EQ(tools.calls.size(), toolCalls);
 }

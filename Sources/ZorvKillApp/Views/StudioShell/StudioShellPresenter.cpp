@@ -281,6 +281,17 @@ std::string rescueProcessName(RescueTarget target, const ProcessSnapshot& snapsh
 AlertTexts confirmationAlert(const PendingProcessAction& pending, ZorvLanguage language) {
     const std::string name = pending.process.name;
     const std::string pid = decimal(pending.process.pid);
+    if (pending.restartsShellProcess) {
+        // A restart ends the process first: what it was doing (a file copy in a file manager) is lost.
+        return {tr("Confirm Process Action", "Öldürme İşlemini Onayla", language),
+                zorvText("Restart " + name + " (PID " + pid +
+                             ")? It is asked to quit first; work in progress in it, such as a file copy, may be lost.",
+                         name + " (PID " + pid +
+                             ") yeniden başlatılsın mı? Önce kapanması istenir; içinde süren işler, örneğin bir dosya "
+                             "kopyalama, kaybolabilir.",
+                         {}, language),
+                tr("Cancel", "İptal", language), tr("Restart Now", "Şimdi Yeniden Başlat", language)};
+    }
     return {tr("Confirm Process Action", "Öldürme İşlemini Onayla", language),
             zorvText("Terminate " + name + " (PID " + pid + ")? Unsaved changes in that app may be lost.",
                      name + " (PID " + pid + ") sonlandırılsın mı? Kaydedilmemiş veriler kaybolabilir.", {}, language),

@@ -16,7 +16,10 @@ struct SessionStartupLocations {
     // *.wants and *.requires links mean "enabled".
     std::vector<std::filesystem::path> globalUserUnits;
     std::vector<std::filesystem::path> systemUnits;
-    std::filesystem::path systemctl;                         // the service manager's control tool
+    std::filesystem::path systemctl; // the service manager's control tool
+    // The private socket of the user's own service manager, there while one runs for this session; empty when
+    // unknown (then it is taken to run).
+    std::filesystem::path userManagerSocket;
     std::vector<std::filesystem::path> executableSearchPath; // $PATH
 
     // Read by the deep scan only: everyone's startup-entry folder that the freedesktop rules name when

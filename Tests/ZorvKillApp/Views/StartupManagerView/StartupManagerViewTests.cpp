@@ -227,6 +227,7 @@ TEST_F(StartupManagerViewTest, DeepScanLogsLoadsWithTheBackgroundRecordsAndStays
     EXPECT_EQ(std::get<ZorvGlassButtonStyle>(deepScan->buttonStyle()).isActive, true);
 
     view->findChild<ZorvButton*>("startupSettings")->click();
+    executor.runUntilIdle();
     EXPECT_EQ(fake->desktopFake.startupSettingsOpened, 1);
     press(*view, 0, Hit::plistCopy);
     EXPECT_EQ(fake->desktopFake.copied.back(), "/home/ada/.config/autostart/notes.desktop");

@@ -182,6 +182,20 @@ TEST(StudioShellPresenter, AlertTextsNameTheProcessAndTheCancelTitlesDiffer) {
     EXPECT_EQ(adminTR.confirmTitle, "Yönetici Yetkisiyle Öldür");
     EXPECT_EQ(shell::administratorAlert(pending, ZorvLanguage::en).message,
               "editor (PID 4120) is owned by 'root'. Retry with administrator authorization?");
+
+    // The sidebar's restart of the file manager or the panel asks about the restart, not a kill.
+    pending.process.name = "pcmanfm";
+    pending.action = KillAction::gracefulQuit;
+    pending.restartsShellProcess = true;
+    const auto restart = shell::confirmationAlert(pending, ZorvLanguage::en);
+    EXPECT_EQ(restart.message, "Restart pcmanfm (PID 4120)? It is asked to quit first; work in progress in it, such "
+                               "as a file copy, may be lost.");
+    EXPECT_EQ(restart.confirmTitle, "Restart Now");
+    const auto restartTR = shell::confirmationAlert(pending, ZorvLanguage::tr);
+    EXPECT_EQ(restartTR.message, "pcmanfm (PID 4120) yeniden başlatılsın mı? Önce kapanması istenir; içinde süren "
+                                 "işler, örneğin bir dosya kopyalama, kaybolabilir.");
+    EXPECT_EQ(restartTR.confirmTitle, "Şimdi Yeniden Başlat");
+    EXPECT_EQ(restartTR.cancelTitle, "İptal");
 }
 
 TEST(StudioShellPresenter, FiguresLineIsLocaleFreeWithTheAskedDecimals) {
