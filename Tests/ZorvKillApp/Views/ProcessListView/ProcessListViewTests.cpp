@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/KeyTaps.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
@@ -171,8 +172,7 @@ TEST(ProcessRowCardTooltips, MarksAndTreeFiguresAnswerWhereTheyAreDrawn) {
 }
 
 void pressKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(&target, &event);
+    testing::keyTap(&target, key, modifiers);
 }
 
 // From the keyboard alone: the arrows walk the cards and select what they reach for the inspector,
