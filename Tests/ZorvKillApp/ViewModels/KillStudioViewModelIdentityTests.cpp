@@ -113,7 +113,7 @@ const std::vector<EntryPoint>& entryPoints() {
          }},
         {"tray menu", KillAction::killTree, true,
          [](Test& test, KillStudioViewModel&, const ProcessEntry& p) {
-             test.trayDelegate().handleDockKillProcess(p.pid, p.startTime);
+             test.trayDelegate().handleDockKillProcess(p.pid, p.startTime, p.name);
          }},
         {"notification Kill", KillAction::killTree, true,
          [](Test& test, KillStudioViewModel& model, const ProcessEntry& p) {
