@@ -8,6 +8,7 @@
 #include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,6 +307,40 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     EXPECT_EQ(field->text(), query);
     EXPECT_EQ(field->cursorPosition(), 1);
     delete view;
+}
+
+// The two warnings under the manual fields are one line each at the card's width, and sit one spacing
+// apart: a wrapping label that kept the lines it guessed for a narrower width left a gap between them.
+TEST_F(ZorvAIUnifiedSettingsCardTest, OneLineEndpointNotesTakeOneLineEach) {
+    config = ZorvAIConfig{ZorvAIProvider::openAI, "http://models.example/v1/chat/completions", "gpt-5-mini"};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setAlignment(Qt::AlignTop);
+    auto* view = card().release();
+    view->setFixedWidth(720);
+    layout->addWidget(view);
+    view->toggleAdvancedSettings();
+    window.resize(768, 1600);
+    window.show();
+    settle();
+
+    std::vector<QLabel*> notes;
+    for (auto* label : view->findChildren<QLabel*>()) {
+        if (label->isVisible() && (label->text().startsWith("Plain http only reaches this computer") ||
+                                   label->text().startsWith("Your saved API key belongs to"))) {
+            notes.push_back(label);
+        }
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    std::sort(notes.begin(), notes.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+    for (QLabel* note : notes) {
+        SCOPED_TRACE(note->text().toStdString());
+        EXPECT_GT(note->width(), QFontMetrics(note->font()).horizontalAdvance(note->text()));
+        EXPECT_EQ(note->height(), note->heightForWidth(note->width())) << "one line, no room for more";
+        EXPECT_LT(note->height(), 2 * QFontMetrics(note->font()).lineSpacing());
+    }
+    const int gap = notes[1]->mapTo(view, QPoint(0, 0)).y() - notes[0]->mapTo(view, QPoint(0, notes[0]->height())).y();
+    EXPECT_EQ(gap, 8);
 }
 
 // "API key saved." only when the host says it stored the key; a host that says it did not keeps the
