@@ -1,7 +1,9 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 #include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKitUI/UI/AISettings/ModelCatalogFixture.hpp"
@@ -307,6 +309,60 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     EXPECT_EQ(field->text(), query);
     EXPECT_EQ(field->cursorPosition(), 1);
     delete view;
+}
+
+// While the account refreshes, its refresh button stays in place, disabled, with the turning arc drawn
+// inside it as its only label; while the catalog syncs, the update button turns the same way beside its
+// words. No spinner stands beside or outside either.
+TEST_F(ZorvAIUnifiedSettingsCardTest, BusyButtonsTurnInPlace) {
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    auto view = card();
+    settle();
+    const auto refreshButton = [&view] { return view->findChild<ZorvButton*>("accountRefresh"); };
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_TRUE(refreshButton()->isEnabled());
+    EXPECT_FALSE(refreshButton()->isBusy());
+    EXPECT_EQ(refreshButton()->text(), "Refresh");
+
+    credits.store->refresh();
+    settle();
+    ASSERT_TRUE(credits.store->isRefreshing());
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_FALSE(refreshButton()->isEnabled());
+    EXPECT_TRUE(refreshButton()->isBusy());
+    EXPECT_EQ(refreshButton()->text(), "");
+    EXPECT_TRUE(view->findChildren<ZorvSpinner*>().empty());
+
+    credits.executor->runUntilIdle();
+    settle();
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_TRUE(refreshButton()->isEnabled());
+    EXPECT_FALSE(refreshButton()->isBusy());
+
+    // The catalog sync's button does the same, keeping its words.
+    view->toggleAdvancedSettings();
+    const auto updateButton = [&view]() -> ZorvButton* {
+        for (auto* button : view->findChildren<ZorvButton*>()) {
+            if (button->text() == "Update Model List") {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_TRUE(updateButton()->isEnabled());
+    view->updateModelList();
+    settle();
+    ASSERT_TRUE(catalog->isSyncing());
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_FALSE(updateButton()->isEnabled());
+    EXPECT_TRUE(updateButton()->isBusy());
+    EXPECT_TRUE(view->findChildren<ZorvSpinner*>().empty());
+    credits.executor->runUntilIdle();
+    settle();
+    EXPECT_FALSE(catalog->isSyncing());
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_FALSE(updateButton()->isBusy());
 }
 
 // The two warnings under the manual fields are one line each at the card's width, and sit one spacing
