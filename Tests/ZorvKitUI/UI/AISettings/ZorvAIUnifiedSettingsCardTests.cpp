@@ -308,6 +308,23 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     EXPECT_EQ(field->objectName(), "modelSearch");
     EXPECT_EQ(field->text(), query);
     EXPECT_EQ(field->cursorPosition(), 1);
+
+    // The same for the manual model field, whose section shows the catalog's counts.
+    view->toggleAdvancedSettings();
+    settle();
+    auto* model = view->findChild<QLineEdit*>("modelId");
+    ASSERT_NE(model, nullptr);
+    model->setFocus();
+    model->setCursorPosition(0);
+    type(model, "x");
+    catalog->setDiscoveredLocalModels({discovered("ollama", "tiny"), discovered("ollama", "small")});
+    settle();
+    field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "modelId");
+    EXPECT_EQ(field->text(), "xgpt-4o-mini");
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_EQ(config.model, "xgpt-4o-mini");
     delete view;
 }
 
