@@ -1,6 +1,7 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
+#include "ZorvKit/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
@@ -325,6 +326,42 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     EXPECT_EQ(field->text(), "xgpt-4o-mini");
     EXPECT_EQ(field->cursorPosition(), 1);
     EXPECT_EQ(config.model, "xgpt-4o-mini");
+    delete view;
+}
+
+// The account section draws itself anew when the account refreshes; the budget editor in it keeps the
+// cap being typed, with its cursor and the focus.
+TEST_F(ZorvAIUnifiedSettingsCardTest, AnAccountRefreshKeepsTheCapBeingTyped) {
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    window.resize(700, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    view->toggleBudgetEditor();
+    settle();
+    auto* editor = view->findChild<ZorvAppBudgetEditorBlock*>();
+    ASSERT_NE(editor, nullptr);
+    editor->toggle();
+    settle();
+    auto* daily = editor->findChild<QLineEdit*>("dailyCap");
+    ASSERT_NE(daily, nullptr);
+    daily->setFocus();
+    type(daily, "40");
+    daily->setCursorPosition(1);
+
+    credits.store->refresh();
+    settle();
+    credits.executor->runUntilIdle();
+    settle();
+    auto* field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "dailyCap");
+    EXPECT_EQ(field->text(), "40");
+    EXPECT_EQ(field->cursorPosition(), 1);
     delete view;
 }
 
