@@ -17,15 +17,18 @@
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvToastBanner.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvLanguagePicker.hpp"
 #include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,10 +323,17 @@ TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) 
     auto& studio = open();
     auto& card = studio.sidebar()->healthCard();
     EXPECT_FALSE(studio.sidebar()->radarCard().isVisibleTo(studio.sidebar()));
-    static_cast<QAbstractButton*>(card.pauseButton())->click();
+    auto* pause = qobject_cast<ZorvButton*>(card.pauseButton());
+    ASSERT_NE(pause, nullptr);
+    // Drawn symbols, never text standing in for them.
+    EXPECT_EQ(pause->symbol(), "pause.fill");
+    EXPECT_TRUE(pause->text().isEmpty());
+    pause->click();
     EXPECT_TRUE(viewModel->isPollingPaused());
-    static_cast<QAbstractButton*>(card.pauseButton())->click();
+    EXPECT_EQ(pause->symbol(), "play.fill");
+    pause->click();
     EXPECT_FALSE(viewModel->isPollingPaused());
+    EXPECT_EQ(pause->symbol(), "pause.fill");
 
     fake->shellRestart = {{}, true, "Restarted nautilus — the session started it again (PID 503)."};
     static_cast<QAbstractButton*>(card.fileManagerRescueButton())->click();
@@ -378,6 +388,37 @@ TEST_F(MainKillStudioViewTest, AtTheDefaultSizeTheSidebarCardsKeepTheirHeight) {
     window->resize(880, 620);
     settle();
     EXPECT_EQ(studio.sidebar()->width(), 196);
+}
+
+// The radar card's explanation shows whole while the sidebar has room for it, in both languages at the
+// narrow sidebar too, and in a window too short for everything ends its last line with "…" rather than
+// being cut off.
+TEST_F(MainKillStudioViewTest, TheRadarExplanationShowsWholeOrEndsWithAnEllipsis) {
+    fake->nextSnapshot.accessibilityEnabled = false;
+    auto& studio = open();
+    auto* explanation = studio.sidebar()->radarCard().findChild<ZorvElidedLabel*>();
+    ASSERT_NE(explanation, nullptr);
+    const qreal lineHeight = QFontMetricsF(explanation->font()).lineSpacing();
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        for (const QSize size : {app::StudioWindow::defaultSize, QSize(880, 790)}) {
+            window->resize(size);
+            settle();
+            SCOPED_TRACE(std::string(language.code()) + " " + std::to_string(size.width()));
+            EXPECT_FALSE(explanation->isElided());
+            EXPECT_GE(explanation->height() + 0.5, explanation->visibleLines().size() * lineHeight);
+            EXPECT_GE(explanation->visibleLines().size(), 3);
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+    window->resize(880, 620);
+    settle();
+    const QStringList lines = explanation->visibleLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_GE(explanation->height() + 0.5, lines.size() * lineHeight);
+    EXPECT_TRUE(explanation->isElided());
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    EXPECT_EQ(explanation->toolTip(), explanation->text());
 }
 
 // The window's style sheet (its glass scroll bars) must not give the search fields an opaque panel.
