@@ -57,6 +57,5 @@ TEST(ZorvElidedLabel, KeepsItsLineLimitWhateverItsHeight) {
     const QStringList lines = label.visibleLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
-    EXPECT_EQ(label.heightForWidth(160),
-              static_cast<int>(std::ceil(2 * QFontMetricsF(label.font()).lineSpacing())));
+    EXPECT_EQ(label.heightForWidth(160), static_cast<int>(std::ceil(2 * QFontMetricsF(label.font()).lineSpacing())));
 }

@@ -319,6 +319,58 @@ TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfThe
     ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
 }
 
+// Tab walks the header from the version badge through every chip and action in the order they are
+// read, each a stop of its own (the chips' strip is none), also after a new language made the chips,
+// the feedback button and the language menu anew.
+TEST_F(MainKillStudioViewTest, TabVisitsEveryHeaderControlInOrder) {
+    auto& studio = open();
+    ActiveFocusSession session;
+    session.profileName = "Deep Work";
+    viewModel->activeFocusSession.set(session);
+    ThermalBatterySnapshot hot;
+    hot.thermalLevel = ThermalLevel::critical;
+    viewModel->thermalBattery.set(hot);
+    window->resize(880, 620);
+    settle();
+    auto* header = studio.headerContent();
+    const auto within = [](QWidget* widget, const char* kind) {
+        for (; widget != nullptr; widget = widget->parentWidget()) {
+            if (widget->inherits(kind)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        settle();
+        SCOPED_TRACE(std::string(language.code()));
+        ASSERT_EQ(header->chips().size(), 3u);
+        std::vector<QWidget*> expected{header->versionBadge()};
+        for (std::size_t i = 0; i < header->chips().size(); ++i) {
+            expected.push_back(header->chipWidget(i));
+        }
+        for (QWidget* action : std::initializer_list<QWidget*>{&header->targetButton(), &header->quickKillButton(),
+                                                               &header->killFrozenButton()}) {
+            expected.push_back(action);
+        }
+        std::vector<QWidget*> visited;
+        for (QWidget* next = header->versionBadge(); next != nullptr && visited.size() < expected.size() + 2;
+             next = next->nextInFocusChain()) {
+            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
+                header->isAncestorOf(next)) {
+                visited.push_back(next);
+            }
+        }
+        ASSERT_EQ(visited.size(), expected.size() + 2); // the feedback and language buttons close the row
+        EXPECT_EQ(std::vector<QWidget*>(visited.begin(), visited.begin() + static_cast<long>(expected.size())),
+                  expected);
+        EXPECT_TRUE(within(visited[expected.size()], "zorv::ZorvFeedbackButton"));
+        EXPECT_TRUE(within(visited[expected.size() + 1], "zorv::ZorvLanguageMenuButton"));
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
 TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) {
     auto& studio = open();
     auto& card = studio.sidebar()->healthCard();
