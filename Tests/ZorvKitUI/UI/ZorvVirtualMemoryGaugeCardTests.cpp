@@ -36,9 +36,9 @@ TEST(ZorvVirtualMemoryGaugeCard, PutsItsButtonsWithTheirSymbolsRightAfterTheTitl
         QWidget host;
         auto* column = new QVBoxLayout(&host);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* cardWidget =
-            new ZorvVirtualMemoryGaugeCard(summary, ZorvLanguage::en, ZorvProductPalette(ZorvProductPalette::deepCrimson).accentColor(),
-                                           ZorvSuiteApp::zorvKill, nullptr);
+        auto* cardWidget = new ZorvVirtualMemoryGaugeCard(
+            summary, ZorvLanguage::en, ZorvProductPalette(ZorvProductPalette::deepCrimson).accentColor(),
+            ZorvSuiteApp::zorvKill, nullptr);
         cardWidget->setFixedWidth(width);
         column->addWidget(cardWidget);
         column->addStretch(1);

@@ -85,7 +85,7 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
     layout->addLayout(brand);
 
     // The chips take the width left between brand and actions; short of room they end their texts
-    // with "…" (and the actions' titles give way before a chip is cut), and when even that is too wide
+    // with "…" (each keeps its symbol, and its tooltip says all of it), and when even that is too wide
     // the row scrolls sideways by wheel and drag.
     auto* scroll = new ZorvHorizontalScrollArea(this);
     chipScroll_ = scroll;
