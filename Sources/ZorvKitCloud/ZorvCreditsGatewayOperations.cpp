@@ -116,7 +116,7 @@ void ZorvCreditsAccountManager::checkStatus(const ZorvHTTPResponse& response, bo
 
 ZorvDeviceSignInStart ZorvCreditsAccountManager::startDeviceSignIn(std::string_view clientName) {
     auto response = send(
-        {"POST", "/v1/device/code", 15s, std::nullopt, nlohmann::json{{"client", std::string(clientName) + " macOS"}}});
+        {"POST", "/v1/device/code", 15s, std::nullopt, nlohmann::json{{"client", std::string(clientName) + " Linux"}}});
     checkStatus(response, false);
     return json::read<ZorvDeviceSignInStart>(json::parse(response.body).value_or(nlohmann::json()));
 }

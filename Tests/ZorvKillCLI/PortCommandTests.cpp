@@ -5,6 +5,7 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -259,7 +260,7 @@ TEST(ZorvKillPortCommands, UnlockInsideAPipeEndsNeitherSideOfIt) {
     }
 }
 
-TEST(ZorvKillPortCommands, MereUseIsNoHoldAndSystemFoldersAreNeverUnlocked) {
+TEST(ZorvKillPortCommands, MereUseIsNoHold) {
     if (!lsofAvailable()) {
         GTEST_SKIP() << "lsof is not installed";
     }
@@ -278,46 +279,93 @@ TEST(ZorvKillPortCommands, MereUseIsNoHoldAndSystemFoldersAreNeverUnlocked) {
     EXPECT_FALSE(ownerPIDs(runTool({"locks", library, "--json"})).contains(holder.pid()));
     EXPECT_EQ(ownerPIDs(runTool({"locks", holder.held().string(), "--json"})), std::set<std::int64_t>{holder.pid()});
 
-    zorv::testing::TemporaryFolder folder;
-    std::filesystem::create_directory_symlink("/", folder / "root");
-    for (const std::string& path :
-         std::vector<std::string>{"/", "/usr", "/etc/", "/lib", (folder / "root").string(), "/usr/../var"}) {
-        auto refused = runTool({"unlock", path});
-        EXPECT_EQ(refused.exitCode, 1) << path;
-        EXPECT_EQ(refused.stdout, "") << path;
-        EXPECT_TRUE(refused.stderr.starts_with("Refusing to unlock '" + path + "'")) << refused.stderr;
-        EXPECT_TRUE(refused.stderr.ends_with(": it is a folder the whole system or session shares, and ending "
-                                             "everything that uses it would take them down. Nothing was "
-                                             "signalled.\n"))
-            << refused.stderr;
-    }
-    auto json = *json::parse(runTool({"unlock", "/", "--json"}).stdout);
-    EXPECT_EQ(json["ok"], false);
     EXPECT_TRUE(holder.isRunning());
 }
 
 // Inside a process namespace of its own (root only), where a fault could end only the test's processes:
-// holders in sessions of their own, of /dev/null and of /tmp, outlive both refusals.
+// holders in sessions of their own, of /dev/null and working in /tmp and in the root folder, outlive every
+// refusal, whichever way the path is spelt; an ordinary folder's holder there is ended, so the tool could
+// have reached the others.
 TEST(ZorvKillPortCommands, UnlockOfADeviceOrASharedFolderLeavesEveryHolderAlive) {
-    const std::string script = R"(unshare -p -f --mount-proc true 2>/dev/null || exit 77
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::create_directory_symlink("/", folder / "root");
+    std::filesystem::create_directory_symlink("/tmp", folder / "scratch");
+    std::filesystem::create_symlink("/dev/null", folder / "quiet");
+    std::filesystem::create_directory(folder / "work");
+    const std::string device = "it is a device, which processes all over the system hold open.";
+    const std::string kernelView = "it is in /dev, /proc or /sys, the kernel's own views of devices and processes.";
+    const std::string shared = "it is a folder the whole system or session shares, and ending everything that uses "
+                               "it would take them down.";
+    const std::vector<std::pair<std::string, std::string>> refusals = {
+        {"/dev/null", device},
+        {(folder / "quiet").string(), device},
+        {"/dev/zero", device},
+        {"/proc/self/status", kernelView},
+        {"/sys/kernel", kernelView},
+        {"/", shared},
+        {"/usr", shared},
+        {"/etc/", shared},
+        {"/lib", shared},
+        {"/usr/../var", shared},
+        {"/tmp", shared},
+        {"/var/../tmp/", shared},
+        {"/var/tmp", shared},
+        {"/dev/shm", shared},
+        {"/home", shared},
+        {platform::paths::home().string(), shared},
+        {(folder / "root").string(), shared},
+        {(folder / "scratch").string(), shared},
+        {(folder / "scratch" / "..").string(), shared}, // the root: ".." after the link
+    };
+    std::vector<std::string> arguments = {(folder / "work").string()};
+    for (const auto& refusal : refusals) {
+        arguments.push_back(refusal.first);
+    }
+    // $1 is the ordinary folder, unlocked last; each attempt prints "== <path>", what the tool wrote
+    // to either stream, and "status <exit status>".
+    const std::string script = R"script(unshare -p -f --mount-proc true 2>/dev/null || exit 77
 exec unshare -p -f --mount-proc sh -c '
+tool=$0 work=$1
+shift
 setsid sleep 300 </dev/null >/dev/null 2>&1 & device=$!
-(cd /tmp && exec setsid sleep 300 </dev/null >/dev/null 2>&1) & folder=$!
-sleep 0.3
-"$0" unlock /dev/null; first=$?
-"$0" unlock /tmp --json >/dev/null; second=$?
-"$0" unlock /var/../tmp/; third=$?
+(cd /tmp && exec setsid sleep 300 </dev/null >/dev/null 2>&1) & scratch=$!
+(cd / && exec setsid sleep 300 </dev/null >/dev/null 2>&1) & root=$!
+(cd "$work" && exec setsid sleep 300 </dev/null >/dev/null 2>&1) & ordinary=$!
+sleep 0.5
+for path in "$@"; do
+    echo "== $path"
+    "$tool" unlock "$path" 2>&1
+    echo "status $?"
+done
+echo "json $("$tool" unlock / --json)"
 alive=0
-kill -0 $device 2>/dev/null && alive=$((alive + 1))
-kill -0 $folder 2>/dev/null && alive=$((alive + 1))
-echo "statuses $first $second $third alive $alive"
-' "$0")";
-    auto result = runShell(script, {});
+for pid in $device $scratch $root; do kill -0 $pid 2>/dev/null && alive=$((alive + 1)); done
+echo "alive $alive"
+"$tool" unlock "$work" >/dev/null 2>&1; echo "ordinary status $?"
+i=0; while kill -0 $ordinary 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+kill -0 $ordinary 2>/dev/null || echo "ordinary ended"
+' "$0" "$@")script";
+    auto result = runShell(script, arguments);
     if (result.exitCode == 77) {
         GTEST_SKIP() << "no process namespace of the test's own here";
     }
-    EXPECT_NE(result.stdout.find("statuses 1 1 1 alive 2"), std::string::npos) << result.stdout << result.stderr;
-    EXPECT_NE(result.stderr.find("Refusing to unlock '/dev/null': it is a device"), std::string::npos) << result.stderr;
+    for (const auto& [path, reason] : refusals) {
+        const std::string heading = "== " + path + "\n";
+        const auto at = result.stdout.find(heading);
+        ASSERT_NE(at, std::string::npos) << path << "\n" << result.stdout << result.stderr;
+        const auto from = at + heading.size();
+        const auto statusAt = result.stdout.find("status ", from);
+        ASSERT_NE(statusAt, std::string::npos) << result.stdout;
+        const std::string said = result.stdout.substr(from, statusAt - from);
+        EXPECT_TRUE(said.starts_with("Refusing to unlock '" + path + "'")) << said;
+        EXPECT_TRUE(said.ends_with(": " + reason + " Nothing was signalled.\n")) << said;
+        EXPECT_EQ(result.stdout.substr(statusAt, 9), "status 1\n") << path;
+    }
+    EXPECT_NE(result.stdout.find("json {\"error\":\"Refusing to unlock '\\/'"), std::string::npos) << result.stdout;
+    EXPECT_NE(result.stdout.find("\"ok\":false"), std::string::npos) << result.stdout;
+    EXPECT_NE(result.stdout.find("alive 3\n"), std::string::npos) << result.stdout << result.stderr;
+    EXPECT_NE(result.stdout.find("ordinary status 0\nordinary ended\n"), std::string::npos)
+        << result.stdout << result.stderr;
 }
 
 // As another account (root hands the tool to "nobody"), the test's listener is another user's socket:

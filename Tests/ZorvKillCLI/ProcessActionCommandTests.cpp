@@ -462,3 +462,51 @@ TEST(ZorvKillProcessCommands, EscapeBytesInTheTargetNeverReachTheOutputRaw) {
     EXPECT_EQ(json.stdout.find('\x1b'), std::string::npos) << json.stdout;
     EXPECT_EQ((*json::parse(json.stdout))["error"], "No running process matched '" + target + "'.");
 }
+
+// A program whose name and folder hold escape sequences: whatever the tool says of them, on either
+// stream and through a pipe as well as to a terminal, carries no control character but its own line
+// feeds and tabs.
+TEST(ZorvKillProcessCommands, AProcessNamedWithEscapeBytesReachesTheOutputOnlyCleaned) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string name = "zv\x1b]0;T\a\x1b[2J"; // within the kernel's 15 bytes of task name
+    const std::string shown = "zv?]0;T??[2J";
+    const auto program = folder / name;
+    const auto workplace = folder / "w\x1b[31m\xC2\x9B";
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::create_directory(workplace);
+    StartedProcesses processes;
+    const auto pid =
+        processes.start("/bin/sh", {"-c", "cd \"$1\" && exec \"$0\" 300", program.string(), workplace.string()});
+    ASSERT_TRUE(zorv::testing::waitUntil(
+        [&] { return zorv::testing::taskName(pid) == name && zorv::testing::processStateLetter(pid) == 'S'; }));
+
+    auto hasControlBytes = [](const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F ||
+                (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Each run shows the cleaned name, or the cleaned folder once nothing holds it open.
+    auto check = [&](const std::vector<std::string>& arguments, const std::string& expected) {
+        const auto result = runTool(arguments);
+        const std::string said = result.stdout + result.stderr;
+        EXPECT_FALSE(hasControlBytes(said)) << arguments[0] << ": " << said;
+        EXPECT_NE(said.find(expected), std::string::npos) << arguments[0] << ": " << said;
+    };
+    check({"locks", workplace.string()}, "\t" + shown + "\t");
+    check({"pause", name}, "Suspended " + shown);
+    check({"resume", name}, "Resumed " + shown);
+    check({"throttle", name}, "Throttled " + shown);
+    // It shares the test's process group, so unlock leaves it running and says why.
+    check({"unlock", workplace.string()}, "Left " + shown);
+    check({"kill", name}, "Killed " + shown);
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(pid); }));
+    check({"locks", workplace.string()}, "w?[31m?'");
+    check({"kill", name}, shown + " (PID"); // a zombie until the test collects it
+}

@@ -157,7 +157,7 @@ TEST_F(GatewayFixture, DeviceSignInStartAndPolls) {
     EXPECT_EQ(manager.startDeviceSignIn("ZorvKill").userCode, "UC");
     auto start = only();
     EXPECT_EQ(start.path, "/v1/device/code");
-    EXPECT_EQ(Json::parse(start.body), Json({{"client", "ZorvKill macOS"}}));
+    EXPECT_EQ(Json::parse(start.body), Json({{"client", "ZorvKill Linux"}}));
     EXPECT_EQ(start.headers["Content-Type"], "application/json");
     EXPECT_FALSE(start.hasAuthorization);
     EXPECT_EQ(start.headers.count("X-Quorl-App"), 0u);

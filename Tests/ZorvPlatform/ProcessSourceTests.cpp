@@ -1,6 +1,7 @@
 #include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/ProcessControl.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
 #include <algorithm>
@@ -289,6 +290,15 @@ TEST(ProcessSource, AListingReadsOfEachProcessWhatTheCallsOneByOneRead) {
         EXPECT_EQ(batched->task, single->task);
         ASSERT_TRUE(batched->usage);
         EXPECT_EQ(batched->usage, single->usage);
+        EXPECT_EQ(batched->kernelThread, std::optional<bool>(false));
+    }
+    // Where the listing tells a kernel thread from a user process (acts take its word), it answers as
+    // the system's own check does for that same process.
+    const auto control = makeProcessControl();
+    for (const auto& process : *listed) {
+        if (process.kernelThread && control->startTime(process.row.pid) == process.row.startTime) {
+            EXPECT_EQ(*process.kernelThread, control->isKernelThread(process.row.pid)) << process.row.pid;
+        }
     }
     // Without usage figures none are read; without owners every owner is 0.
     const auto light = source->readListing({});

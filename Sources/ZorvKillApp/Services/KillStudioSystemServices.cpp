@@ -9,6 +9,7 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/PathResolution.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
 #include <filesystem>
@@ -143,6 +144,11 @@ ProcessInspectionDetail KillStudioSystemServices::inspectProcess(const ProcessEn
 
 std::vector<std::int32_t> KillStudioSystemServices::processesLockingPath(const std::string& path) {
     return inspectorService_.processesLockingPath(path);
+}
+
+std::optional<platform::host::SharedItem> KillStudioSystemServices::sharedItemAt(const std::string& path) {
+    const auto resolved = platform::files::resolvedPath(path);
+    return resolved ? platform::host::sharedItemKind(*resolved) : std::nullopt;
 }
 
 std::vector<ListeningPortEntry>

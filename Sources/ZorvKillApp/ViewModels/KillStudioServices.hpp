@@ -30,6 +30,7 @@
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvLogEntry.hpp"
 #include "ZorvPlatform/Notifications.hpp"
+#include "ZorvPlatform/SystemFolders.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -109,6 +110,10 @@ public:
                                                    const std::vector<ProcessEntry>& allProcesses) = 0;
     // Every process holding the path open, this program's own family left out.
     virtual std::vector<std::int32_t> processesLockingPath(const std::string& path) = 0;
+    // What the path leads to, as the kernel resolves it, when ending everything that holds it would take
+    // the system or the session down (a device, a kernel view, a shared folder); none for an ordinary
+    // file or folder, or a path that leads nowhere.
+    virtual std::optional<platform::host::SharedItem> sharedItemAt(const std::string& path) = 0;
     virtual std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
     virtual std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                           const std::vector<ProcessEntry>& knownProcesses) = 0;

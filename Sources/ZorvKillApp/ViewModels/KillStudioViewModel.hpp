@@ -407,6 +407,8 @@ private:
     void publish(const KillStudioRefreshResult& result);
     void scanListeningPorts(bool showsProgress, Completion completion);
     void followPortsWithPolling();
+    // Why the processes holding `path` are not ended all at once, in the interface language.
+    std::string sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const;
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
     void runShellRestart(const ProcessEntry& process);
     // Opens the desktop's startup settings; the toast text saying what opened, and whether nothing did.

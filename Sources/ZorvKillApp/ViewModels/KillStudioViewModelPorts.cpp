@@ -201,7 +201,14 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 given = std::move(given)] {
         std::set<std::int32_t> holderIDs;
+        // Every process holds /dev/null and works in the system's folders: ending them all would end the
+        // system or the session, so such a path is refused and nothing that holds it is looked for.
+        std::optional<std::pair<std::string, platform::host::SharedItem>> refused;
         for (const auto& path : given) {
+            if (const auto shared = services->sharedItemAt(path)) {
+                refused = refused.value_or(std::pair(path, *shared));
+                continue;
+            }
             const auto found = services->processesLockingPath(path);
             holderIDs.insert(found.begin(), found.end());
         }
@@ -212,7 +219,7 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
                 holders.push_back(ProcessIdentity::of(*live));
             }
         }
-        executor->onMain([self, holders = std::move(holders)] {
+        executor->onMain([self, holders = std::move(holders), refused = std::move(refused)] {
             if (!self) {
                 return;
             }
@@ -224,7 +231,9 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
                     actedOnAny = true;
                 }
             }
-            if (!actedOnAny) {
+            if (refused) {
+                self->showToast(self->sharedItemRefusal(refused->first, refused->second), true);
+            } else if (!actedOnAny) {
                 self->showToast(self->t("No process is currently locking the selected file(s).",
                                         "Seçili dosyaları şu anda kilitleyen bir süreç bulunamadı."),
                                 false);
@@ -232,6 +241,29 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
         });
     };
     executor_.background(WorkPool::blocking, std::move(job));
+}
+
+std::string KillStudioViewModel::sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const {
+    using platform::host::SharedItem;
+    std::string why;
+    switch (kind) {
+    case SharedItem::device:
+        why = t("it is a device, which processes all over the system hold open",
+                "bir aygıttır ve sistemin her yerindeki süreçler onu açık tutar");
+        break;
+    case SharedItem::kernelView:
+        why = t("it is in /dev, /proc or /sys, the kernel's own views of devices and processes",
+                "çekirdeğin aygıt ve süreç görünümleri olan /dev, /proc veya /sys içindedir");
+        break;
+    case SharedItem::sharedFolder:
+        why = t("it is a folder the whole system or session shares, and ending everything that uses it would take "
+                "them down",
+                "tüm sistemin veya oturumun paylaştığı bir klasördür; onu kullanan her şeyi sonlandırmak onları da "
+                "çökertir");
+        break;
+    }
+    return t("Refusing to unlock '" + path + "': " + why + ". Nothing was signalled.",
+             "'" + path + "' kilidi açılmadı: " + why + ". Hiçbir sürece sinyal gönderilmedi.");
 }
 
 } // namespace zorv::app

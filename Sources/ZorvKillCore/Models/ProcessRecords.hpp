@@ -79,6 +79,10 @@ struct ProcessEntry {
     // Empty when unknown.
     std::string taskName;
 
+    // Whether it is a kernel thread, when the listing that read it could tell; none when unknown, and
+    // then an act asks the system. Like the start time it takes no part in equality.
+    std::optional<bool> kernelThread;
+
     // Applies the building rules: an empty user name becomes "uid:<uid>", and absent tree totals take
     // the process's own CPU share and memory.
     static ProcessEntry make(ProcessEntry fields, std::optional<double> treeCPUPercent = std::nullopt,

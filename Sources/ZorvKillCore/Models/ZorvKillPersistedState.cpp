@@ -2,6 +2,8 @@
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <charconv>
+
 namespace zorv {
 namespace {
 
@@ -41,7 +43,95 @@ std::optional<std::vector<T>> readList(const json::Json& object, const char* key
     return items;
 }
 
+// The state's members other than its log, as `to_json` writes them.
+json::Json withoutLogs(const ZorvKillPersistedState& state) {
+    return {{"guardedRules", state.guardedRules},
+            {"watchdogRules", state.watchdogRules},
+            {"autoFreezeRules", state.autoFreezeRules},
+            {"focusProfiles", state.focusProfiles},
+            {"settings", state.settings}};
+}
+
+void newline(std::string& out, int depth) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+void appendMember(std::string& out, int depth, bool first, std::string_view key) {
+    if (!first) {
+        out += ',';
+    }
+    newline(out, depth);
+    json::appendString(out, key);
+    out += " : ";
+}
+
+template <class N> void appendNumber(std::string& out, N number) {
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, written.ptr);
+}
+
+// One log entry as the pretty encoding writes the object `to_json` makes of it (members sorted by
+// key), its members at `depth`.
+void appendLogEntry(std::string& out, const KillLogEntry& entry, int depth) {
+    out += '{';
+    appendMember(out, depth, true, "action");
+    json::appendString(out, rawValue(entry.action));
+    appendMember(out, depth, false, "affectedCount");
+    appendNumber(out, entry.affectedCount);
+    if (entry.bundleIdentifier) {
+        appendMember(out, depth, false, "bundleIdentifier");
+        json::appendString(out, *entry.bundleIdentifier);
+    }
+    appendMember(out, depth, false, "detail");
+    json::appendString(out, entry.detail);
+    appendMember(out, depth, false, "id");
+    json::appendString(out, entry.id.string());
+    appendMember(out, depth, false, "pid");
+    appendNumber(out, entry.pid);
+    appendMember(out, depth, false, "processName");
+    json::appendString(out, entry.processName);
+    appendMember(out, depth, false, "succeeded");
+    out += entry.succeeded ? "true" : "false";
+    appendMember(out, depth, false, "timestamp");
+    json::appendString(out, iso8601::format(entry.timestamp));
+    newline(out, depth - 1);
+    out += '}';
+}
+
 } // namespace
+
+std::optional<std::string> encodePersistedState(const ZorvKillPersistedState& state) {
+    // The log is most of the file and an act adds many entries at once: its entries are written
+    // straight into the text instead of being built as a tree first. The rest goes through the tree
+    // with an empty log, whose line is then filled. No string value holds a raw line break, so that
+    // line is found only where the log stands.
+    auto rest = withoutLogs(state);
+    rest["logs"] = json::Json::array();
+    auto text = json::encode(rest, json::JsonStyle::pretty);
+    if (!text || state.logs.empty()) {
+        return text;
+    }
+    static constexpr std::string_view emptyLog = "\n  \"logs\" : []";
+    const auto at = text->find(emptyLog);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string logs = "\n  \"logs\" : [";
+    logs.reserve(state.logs.size() * 320 + 32);
+    for (std::size_t index = 0; index < state.logs.size(); ++index) {
+        if (index > 0) {
+            logs += ',';
+        }
+        newline(logs, 2);
+        appendLogEntry(logs, state.logs[index], 3);
+    }
+    newline(logs, 1);
+    logs += ']';
+    text->replace(at, emptyLog.size(), logs);
+    return text;
+}
 
 ZorvKillPersistedState ZorvKillPersistedState::defaultState() {
     ZorvKillPersistedState state;
@@ -51,12 +141,8 @@ ZorvKillPersistedState ZorvKillPersistedState::defaultState() {
 }
 
 void to_json(json::Json& out, const ZorvKillPersistedState& state) {
-    out = {{"logs", state.logs},
-           {"guardedRules", state.guardedRules},
-           {"watchdogRules", state.watchdogRules},
-           {"autoFreezeRules", state.autoFreezeRules},
-           {"focusProfiles", state.focusProfiles},
-           {"settings", state.settings}};
+    out = withoutLogs(state);
+    out["logs"] = state.logs;
 }
 
 void from_json(const json::Json& in, ZorvKillPersistedState& state) {

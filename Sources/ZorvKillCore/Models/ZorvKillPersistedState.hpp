@@ -49,6 +49,10 @@ std::optional<PersistedStateReading> readPersistedState(std::string_view text);
 
 // Writes all six keys.
 void to_json(json::Json& out, const ZorvKillPersistedState& state);
+
+// The state file's text: `json::encode` of the state in the pretty style, byte for byte; none when it
+// cannot be encoded.
+std::optional<std::string> encodePersistedState(const ZorvKillPersistedState& state);
 // A missing or null key takes its default (the presets for watchdog rules and focus profiles); an
 // empty list stays empty. Any value of the wrong type or any unreadable record throws json::JsonReadError.
 void from_json(const json::Json& in, ZorvKillPersistedState& state);

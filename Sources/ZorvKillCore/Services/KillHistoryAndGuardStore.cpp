@@ -94,7 +94,7 @@ std::optional<ZorvKillPersistedState> KillHistoryAndGuardStore::decodeState(std:
 }
 
 std::optional<std::string> KillHistoryAndGuardStore::encodeState(const ZorvKillPersistedState& state) {
-    return json::encode(json::Json(state), json::JsonStyle::pretty);
+    return encodePersistedState(state);
 }
 
 ZorvKillPersistedState KillHistoryAndGuardStore::snapshot() const {

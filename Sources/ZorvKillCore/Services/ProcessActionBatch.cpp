@@ -37,7 +37,7 @@ std::vector<std::string> ProcessActionBatchResult::succeededNames() const {
 ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, ProcessActionPlatform platform)
     : store_(store ? std::move(store) : std::make_shared<KillHistoryAndGuardStore>()), actions_(std::move(platform)) {}
 
-ProcessActionBatchResult ProcessActionBatch::run(KillAction action, const std::vector<ProcessEntry>& targets,
+ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<ProcessEntry> targets,
                                                  const std::vector<ProcessEntry>& allProcesses,
                                                  bool useGuardList) const {
     ProcessActionBatchResult batch;
@@ -53,10 +53,10 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, const std::v
     std::vector<KillLogEntry> entries;
     entries.reserve(targets.size());
     batch.attempts.reserve(targets.size());
-    for (const auto& process : targets) {
+    for (auto& process : targets) {
         auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false, &followUp);
         entries.push_back(logEntryFor(process, action, result));
-        batch.attempts.push_back({process, std::move(result)});
+        batch.attempts.push_back({std::move(process), std::move(result)});
     }
     actions_.finishTreeKills(followUp);
     store_->appendLogs(entries);
@@ -82,7 +82,7 @@ ProcessActionBatchResult ProcessActionBatch::forceKillEach(const std::set<std::i
             targets.push_back(*found);
         }
     }
-    return run(KillAction::forceKill, targets, snapshot.processes, false);
+    return run(KillAction::forceKill, std::move(targets), snapshot.processes, false);
 }
 
 HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSnapshot& snapshot,

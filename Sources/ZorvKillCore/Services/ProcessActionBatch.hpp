@@ -67,7 +67,7 @@ public:
     // targets there are, tree kills wait once between their two passes and the log entries go into
     // the state file in one change. While the guard list cannot be read, an action it could forbid is
     // not tried at all (see `guardListRefusal`).
-    ProcessActionBatchResult run(KillAction action, const std::vector<ProcessEntry>& targets,
+    ProcessActionBatchResult run(KillAction action, std::vector<ProcessEntry> targets,
                                  const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
 
     // Kills the tree of every frozen-kill candidate (see `ProcessTargeting`), guard list applied.

@@ -705,7 +705,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
     const std::uint32_t ownUID = platform::host::ownUserID();
     std::vector<ProcessEntry> entries;
     entries.reserve(listed.size());
-    for (auto& [row, path, task, usage] : listed) {
+    for (auto& [row, path, task, usage, kernelThread] : listed) {
         ProcessEntry entry;
         entry.pid = row.pid;
         entry.ppid = row.ppid;
@@ -715,6 +715,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         entry.cpuPercent = row.cpuPercent;
         entry.elapsedText = std::move(row.elapsedText);
         entry.startTime = row.startTime;
+        entry.kernelThread = kernelThread;
         const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
         if (usage && usage->footprintBytes != 0) {
             entry.memoryBytes = usage->footprintBytes;

@@ -207,8 +207,10 @@ std::optional<KillOperationResult> ProcessTerminationService::refusal(KillAction
                                           "ZorvKill kendi kendini öldüremez. Bunun yerine Çıkış'ı kullanın."));
     }
     // A kernel thread takes no signal and no priority from user space: the kernel ignores them, so
-    // any claim to have done it would be untrue.
-    if (target.pid > 0 && platform_.processControl->isKernelThread(target.pid)) {
+    // any claim to have done it would be untrue. A listing's answer holds for the process it read, and
+    // the act reaches only that process: its start time is checked when the signal or priority is sent.
+    if (target.pid > 0 &&
+        (target.kernelThread ? *target.kernelThread : platform_.processControl->isKernelThread(target.pid))) {
         const auto [verb, turkishVerb] = notDoneVerb(action);
         const auto who = whoIs(target);
         return protectionRefusal(

@@ -71,48 +71,7 @@ private:
         return true;
     }
 
-    void writeString(const std::string& raw) {
-        const std::string text = zorv::text::repairUtf8(raw);
-        out_ += '"';
-        for (unsigned char c : text) {
-            switch (c) {
-            case '"':
-                out_ += "\\\"";
-                break;
-            case '\\':
-                out_ += "\\\\";
-                break;
-            case '/':
-                out_ += "\\/";
-                break;
-            case '\n':
-                out_ += "\\n";
-                break;
-            case '\r':
-                out_ += "\\r";
-                break;
-            case '\t':
-                out_ += "\\t";
-                break;
-            case '\b':
-                out_ += "\\b";
-                break;
-            case '\f':
-                out_ += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    static constexpr char hex[] = "0123456789abcdef";
-                    out_ += "\\u00";
-                    out_ += hex[c >> 4];
-                    out_ += hex[c & 0x0F];
-                } else {
-                    out_ += static_cast<char>(c);
-                }
-            }
-        }
-        out_ += '"';
-    }
+    void writeString(const std::string& raw) { appendString(out_, raw); }
 
     void newline(int depth) {
         if (pretty_) {
@@ -173,6 +132,49 @@ private:
 };
 
 } // namespace
+
+void appendString(std::string& out, std::string_view raw) {
+    const std::string text = zorv::text::repairUtf8(raw);
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (c < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0x0F];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
 
 std::optional<std::string> encode(const Json& value, JsonStyle style) {
     Writer writer(style);

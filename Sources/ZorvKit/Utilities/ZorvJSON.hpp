@@ -27,6 +27,9 @@ enum class JsonStyle { compact, pretty };
 
 std::optional<std::string> encode(const Json& value, JsonStyle style = JsonStyle::compact);
 
+// Appends `raw` as `encode` writes a string: quoted and escaped, ill-formed UTF-8 repaired.
+void appendString(std::string& out, std::string_view raw);
+
 // ---------------------------------------------------------------------------------------------
 // Reading. `parse` never throws. The typed readers are strict: no number where a flag is expected,
 // no 2.5 read as an integer, integers checked against the target's range, enumerations only by

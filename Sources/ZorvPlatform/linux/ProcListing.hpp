@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <type_traits>
 #include <unistd.h>
@@ -77,7 +78,9 @@ public:
     BatchedProcReader(const BatchedProcReader&) = delete;
     BatchedProcReader& operator=(const BatchedProcReader&) = delete;
 
-    bool read(int folder, const char* relativePath, std::string& buffer) {
+    // With `owner`, also the file's owner, which for a file in a process's /proc folder is the folder's
+    // own (the process's user, or root when it may not be inspected): one look-up of that folder fewer.
+    bool read(int folder, const char* relativePath, std::string& buffer, uid_t* owner = nullptr) {
         int fd = ::openat(folder, relativePath, O_RDONLY | O_CLOEXEC);
         if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !open_.empty()) {
             closeAll(); // out of descriptors: give back the ones held, then try once more
@@ -87,6 +90,13 @@ public:
             return false;
         }
         open_.push_back(fd);
+        struct stat file {};
+        if (owner != nullptr) {
+            if (::fstat(fd, &file) != 0) {
+                return false;
+            }
+            *owner = file.st_uid;
+        }
         const bool read = readOpenProcFile(fd, buffer);
         if (open_.size() >= batchSize) {
             closeAll();

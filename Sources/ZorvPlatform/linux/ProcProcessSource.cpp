@@ -449,8 +449,8 @@ public:
         listed.reserve(expected + expected / 8 + 16);
         procfs::BatchedProcReader files;
         std::string lines; // the status and I/O files; `buffer_` holds the stat line
-        const bool complete = listing_.forEach(listingFd_, [&](int32_t pid, const char* name) {
-            if (pid > 0 && !readListed(listed.emplace_back(), pid, name, reads, now, files, lines)) {
+        const bool complete = listing_.forEach(listingFd_, [&](int32_t pid, const char*) {
+            if (pid > 0 && !readListed(listed.emplace_back(), pid, reads, now, files, lines)) {
                 listed.pop_back();
             }
         });
@@ -488,33 +488,34 @@ public:
 private:
     // Reads one process of `readListing` into `process` through `files`; false when it has gone. The
     // caller holds the lock.
-    bool readListed(ListedProcess& process, int32_t pid, const char* name, ListingReads reads, double now,
+    bool readListed(ListedProcess& process, int32_t pid, ListingReads reads, double now,
                     procfs::BatchedProcReader& files, std::string& lines) {
         char path[48];
-        if (!files.read(proc_.fd(), entryPath(path, pid, "stat"), buffer_)) {
+        uid_t owner = 0;
+        if (!files.read(proc_.fd(), entryPath(path, pid, "stat"), buffer_, reads.owners ? &owner : nullptr)) {
             return false;
         }
         auto stat = procfs::parseStat(buffer_);
         if (!stat) {
             return false;
         }
-        Figures figures{std::move(*stat), 0};
-        // A process that ends between the two reads has no folder left: it is left out.
-        if (struct stat folder{}; reads.owners) {
-            if (::fstatat(proc_.fd(), name, &folder, 0) != 0) {
-                return false;
-            }
-            figures.effectiveUid = static_cast<uint32_t>(folder.st_uid);
-        }
+        Figures figures{std::move(*stat), static_cast<uint32_t>(owner)};
         const auto& fields = figures.stat;
         const double hz = ticksPerSecond();
         process.row = rowOf(pid, figures, now, buffer_);
         process.task = ProcessTaskInfo{fields.rssPages > 0 ? fields.rssPages * pageSize() : 0,
                                        static_cast<double>(fields.utime) / hz, static_cast<double>(fields.stime) / hz,
                                        fields.numThreads};
-        // A kernel thread has no executable.
-        if (!procfs::isKernelThread(fields)) {
+        // A kernel thread has no executable. The flag settles the kernel-thread question except for the
+        // thread starter's children, which `ProcessControl::isKernelThread` also tells by their command
+        // line; those are left for it to answer.
+        if (procfs::isKernelThread(fields)) {
+            process.kernelThread = true;
+        } else {
             process.executable = listedExecutable(proc_.fd(), pid);
+            if (pid != 2 && fields.ppid != 2) {
+                process.kernelThread = false;
+            }
         }
         if (reads.usage && files.read(proc_.fd(), entryPath(path, pid, "status"), lines)) {
             const auto status = procfs::parseStatus(lines);

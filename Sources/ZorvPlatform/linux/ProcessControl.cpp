@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -262,7 +263,22 @@ public:
         return pid > 0 ? processStartTime(pid) : std::nullopt;
     }
 
-    std::int32_t ownProcessID() override { return host::ownProcessID(); }
+    // Asked before every act, so the table's number is kept for as long as this program keeps its own id
+    // (a forked child asks again).
+    std::int32_t ownProcessID() override {
+        const auto current = static_cast<std::int32_t>(::getpid());
+        std::lock_guard guard(ownMutex_);
+        if (ownForID_ != current) {
+            ownInTable_ = host::ownProcessID();
+            ownForID_ = current;
+        }
+        return ownInTable_;
+    }
+
+private:
+    std::mutex ownMutex_;
+    std::int32_t ownForID_ = 0;
+    std::int32_t ownInTable_ = 0;
 };
 
 } // namespace

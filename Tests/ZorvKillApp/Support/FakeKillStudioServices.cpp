@@ -187,6 +187,11 @@ std::vector<std::int32_t> FakeKillStudioServices::processesLockingPath(const std
     return found == lockingPIDs.end() ? std::vector<std::int32_t>{} : found->second;
 }
 
+std::optional<platform::host::SharedItem> FakeKillStudioServices::sharedItemAt(const std::string& path) {
+    const auto found = sharedItems.find(path);
+    return found == sharedItems.end() ? std::nullopt : std::optional(found->second);
+}
+
 std::vector<ListeningPortEntry> FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {
     journal.push_back("scanListeningPorts");
     return ports;

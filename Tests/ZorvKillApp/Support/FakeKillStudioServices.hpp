@@ -39,8 +39,9 @@ public:
     bool pauseForReal = false;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
-    std::map<std::int32_t, ProcessInspectionDetail> details;      // by pid; others get an empty detail
-    std::map<std::string, std::vector<std::int32_t>> lockingPIDs; // by path
+    std::map<std::int32_t, ProcessInspectionDetail> details;       // by pid; others get an empty detail
+    std::map<std::string, std::vector<std::int32_t>> lockingPIDs;  // by path
+    std::map<std::string, platform::host::SharedItem> sharedItems; // by path; others are ordinary
     std::vector<ListeningPortEntry> ports;
     std::vector<FileLockOwnerEntry> lockOwners;
     std::vector<std::string> lockScans; // paths scanned
@@ -108,6 +109,7 @@ public:
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
     std::vector<std::int32_t> processesLockingPath(const std::string& path) override;
+    std::optional<platform::host::SharedItem> sharedItemAt(const std::string& path) override;
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override;

@@ -80,6 +80,9 @@ struct EntryPoint {
     // Whether the entry point can name a process the snapshot does not list.
     bool reachesUnlisted;
     std::function<void(KillStudioEntryPointTest&, KillStudioViewModel&, const ProcessEntry&)> act;
+    // Whether its act passes the guard list by design (the administrator kill the alert offers after
+    // a refusal for want of rights), for a listed process and an unlisted one alike.
+    bool bypassesGuard = false;
 };
 
 class KillStudioEntryPointTest : public KillStudioIdentityTest {
@@ -88,6 +91,7 @@ public:
     testing::FakeKillStudioServices& services() { return *fake; }
     ZorvKillAppDelegate& trayDelegate() { return delegate; }
     testing::ManualAppExecutor& manualExecutor() { return executor; }
+    void confirmBeforeKill(bool on) { setConfirmBeforeKill(on); }
 };
 
 using Test = KillStudioEntryPointTest;
@@ -109,7 +113,7 @@ const std::vector<EntryPoint>& entryPoints() {
          }},
         {"tray menu", KillAction::killTree, true,
          [](Test& test, KillStudioViewModel&, const ProcessEntry& p) {
-             test.trayDelegate().handleDockKillProcess(p.pid, p.startTime);
+             test.trayDelegate().handleDockKillProcess(p.pid, p.startTime, p.name);
          }},
         {"notification Kill", KillAction::killTree, true,
          [](Test& test, KillStudioViewModel& model, const ProcessEntry& p) {
@@ -152,6 +156,28 @@ const std::vector<EntryPoint>& entryPoints() {
              item.runningPID = p.pid;
              item.runningStartTime = p.startTime;
              model.killStartupItemInstance(item, KillAction::forceKill);
+         }},
+        {"confirmation alert Kill Now", KillAction::killTree, false,
+         [](Test& test, KillStudioViewModel& model, const ProcessEntry& p) {
+             test.confirmBeforeKill(true);
+             model.requestAction(KillAction::killTree, p);
+             test.confirmBeforeKill(false);
+             model.confirmPendingAction(); // the process may have gone while the alert was up
+         }},
+        {"administrator alert", KillAction::adminForceKill, true,
+         [](Test&, KillStudioViewModel& model, const ProcessEntry& p) {
+             model.pendingAdminEscalation.set(app::PendingProcessAction{p, KillAction::forceKill});
+             model.confirmAdminEscalation();
+         },
+         true},
+        {"analytics row Kill", KillAction::killTree, false,
+         [](Test&, KillStudioViewModel& model, const ProcessEntry& p) {
+             AppUsageSummary app;
+             app.appKey = p.logicalAppKey();
+             app.displayName = p.name;
+             app.isCurrentlyRunning = true;
+             app.livePIDs = {p.pid};
+             model.killAllProcessesForAnalyticsApp(app, KillAction::killTree);
          }},
     };
     return points;
@@ -196,6 +222,53 @@ TEST_F(KillStudioEntryPointTest, EveryEntryPointActsOnlyWhileItsProcessIsTheOneS
                 }
                 executor.advance(1s); // the rescans and refreshes after the act
             }
+        }
+    }
+}
+
+// Every entry point that can name a process the snapshot does not list hands the action the process as
+// read just before it, so the critical list and the guard list judge it whole: a row that knew only an
+// id, a start time and a command name cannot slip past them.
+TEST_F(KillStudioEntryPointTest, EveryEntryPointLetsTheProtectionRulesJudgeAnUnlistedProcessAsReadNow) {
+    fake->nextSnapshot.processes = {shown(100, "Editor")};
+    auto& model = make();
+    delegate.setViewModel(&model);
+    const GuardedAppRule rule{ZorvUUID::random(), "Vault", "org.example.Vault", "Vault"};
+    store->addGuardRule(rule);
+    model.reloadPersistedState();
+    std::vector<ProcessEntry> targets;
+    fake->onAction = [&targets](const ProcessEntry& target) { targets.push_back(target); };
+
+    for (const EntryPoint& entry : entryPoints()) {
+        if (!entry.reachesUnlisted) {
+            continue;
+        }
+        for (const bool critical : {true, false}) {
+            SCOPED_TRACE(entry.name + (critical ? ", a critical process" : ", a guarded process"));
+            // What the entry point knew: the id, the start time and a command name.
+            const ProcessEntry known = shown(700, "helper");
+            ProcessEntry live = known;
+            if (critical) {
+                live.isCriticalSystemProcess = true;
+            } else {
+                live.bundleIdentifier = "org.example.Vault"; // what the guard rule names it by
+            }
+            fake->liveProcesses[known.pid] = live;
+            fake->processAges[known.pid] = 3'600.0;
+            targets.clear();
+            fake->actions.clear();
+            fake->bypassFlags.clear();
+            entry.act(*this, model, known);
+            executor.runUntilIdle();
+            ASSERT_EQ(targets.size(), 1u);
+            EXPECT_EQ(fake->actions.front(), std::make_pair(entry.action, known.pid));
+            if (critical) {
+                EXPECT_TRUE(targets.front().isCriticalSystemProcess);
+            } else {
+                EXPECT_TRUE(rule.matches(targets.front()));
+            }
+            EXPECT_EQ(fake->bypassFlags, std::vector<bool>{entry.bypassesGuard});
+            executor.advance(1s);
         }
     }
 }

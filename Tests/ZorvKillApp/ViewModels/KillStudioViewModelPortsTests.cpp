@@ -168,6 +168,48 @@ TEST_F(KillStudioPortsTest, TheUnlockServiceKillsEachHolderOnceAndNeverTheSystem
     EXPECT_EQ(model.toastMessage(), "No process is currently locking the selected file(s).");
 }
 
+// A device or a shared folder is refused as a whole: nothing that holds it is looked for or ended, and the
+// toast says why, in the interface language; the ordinary files chosen with it are unlocked still.
+TEST_F(KillStudioPortsTest, TheUnlockServiceRefusesDevicesAndSharedFoldersAndSaysWhy) {
+    using platform::host::SharedItem;
+    auto& model = make();
+    fake->sharedItems = {{"/dev/null", SharedItem::device}, {"/tmp", SharedItem::sharedFolder}};
+    fake->lockingPIDs["/dev/null"] = {200, 5555};
+    fake->lockingPIDs["/tmp"] = {200, 5555};
+    fake->lockingPIDs["/srv/a"] = {200};
+    struct Case {
+        std::vector<std::filesystem::path> paths;
+        Actions acted;
+    };
+    const std::vector<Case> cases = {
+        {{"/dev/null"}, {}},
+        {{"/tmp", "/srv/a"}, {{KillAction::forceKill, 200}}},
+    };
+    for (const auto& c : cases) {
+        fake->actions.clear();
+        fake->journal.clear();
+        model.handleFinderUnlockFileService(c.paths);
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, c.acted) << c.paths.front();
+        for (const auto& entry : fake->journal) {
+            EXPECT_FALSE(entry == "processesLockingPath /dev/null" || entry == "processesLockingPath /tmp") << entry;
+        }
+    }
+    model.handleFinderUnlockFileService({"/dev/null"});
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "Refusing to unlock '/dev/null': it is a device, which processes all over the "
+                                    "system hold open. Nothing was signalled.");
+    EXPECT_TRUE(model.toastIsError());
+    model.setLanguage(ZorvLanguage::tr);
+    fake->actions.clear();
+    model.handleFinderUnlockFileService({"/tmp"});
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "'/tmp' kilidi açılmadı: tüm sistemin veya oturumun paylaştığı bir klasördür; "
+                                    "onu kullanan her şeyi sonlandırmak onları da çökertir. Hiçbir sürece sinyal "
+                                    "gönderilmedi.");
+    EXPECT_TRUE(fake->actions.empty());
+}
+
 // While the ports tab is shown the polling loop rescans the ports with every refresh, quietly (no
 // spinner) and without announcing a list that did not change; on another tab, or with the window
 // hidden, it leaves them alone.

@@ -187,7 +187,8 @@ bool ZorvKillAppDelegate::fillDockMenu(QMenu& menu) {
                     action->setData(QVariant::fromValue<qlonglong>(item.tag));
                     const Command command = item.command;
                     const std::uint64_t startTime = item.startTime;
-                    connect(action, &QAction::triggered, this, [self, command, action, startTime] {
+                    const std::string name = item.processName;
+                    connect(action, &QAction::triggered, this, [self, command, action, startTime, name] {
                         if (!self) {
                             return;
                         }
@@ -196,7 +197,7 @@ bool ZorvKillAppDelegate::fillDockMenu(QMenu& menu) {
                         } else if (command == Command::crosshair) {
                             self->handleDockCrosshair();
                         } else if (command == Command::killProcess) {
-                            self->handleDockKillProcess(action->data().toLongLong(), startTime);
+                            self->handleDockKillProcess(action->data().toLongLong(), startTime, name);
                         }
                     });
                     break;
@@ -220,12 +221,12 @@ void ZorvKillAppDelegate::handleDockCrosshair() {
     }
 }
 
-void ZorvKillAppDelegate::handleDockKillProcess(std::int64_t tag, std::uint64_t startTime) {
+void ZorvKillAppDelegate::handleDockKillProcess(std::int64_t tag, std::uint64_t startTime, const std::string& name) {
     if (tag < 2 || tag > INT32_MAX || !viewModel_) {
         return;
     }
     // The tree, as the menu says; protection, the kill log and the toast are those of any kill by id.
-    viewModel_->killByPID({static_cast<std::int32_t>(tag), startTime, {}}, KillAction::killTree);
+    viewModel_->killByPID({static_cast<std::int32_t>(tag), startTime, name}, KillAction::killTree);
 }
 
 // MARK: file-manager services

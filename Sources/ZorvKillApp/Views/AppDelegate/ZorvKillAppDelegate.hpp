@@ -82,8 +82,9 @@ public:
     void handleDockQuickHUD();
     void handleDockCrosshair();
     // Kills the tree of the process the item names; a tag below 2 does nothing. With the start time the
-    // menu saw, a process that took over the id since the menu opened is left alone.
-    void handleDockKillProcess(std::int64_t tag, std::uint64_t startTime);
+    // menu saw, a process that took over the id since the menu opened is left alone, and the message
+    // says that `name` (the name the menu showed) has exited.
+    void handleDockKillProcess(std::int64_t tag, std::uint64_t startTime, const std::string& name = {});
 
     // The file-manager services: the selected items arrive as URIs; only file URIs count, and one of
     // another kind makes the whole request empty.

@@ -8,13 +8,14 @@ namespace {
 
 ZorvKillDockMenuItem item(ZorvKillDockMenuItem::Kind kind, std::string title = {},
                           ZorvKillDockMenuItem::Command command = ZorvKillDockMenuItem::Command::none,
-                          std::int64_t tag = 0, std::uint64_t startTime = 0) {
+                          std::int64_t tag = 0, std::uint64_t startTime = 0, std::string processName = {}) {
     ZorvKillDockMenuItem out;
     out.kind = kind;
     out.title = std::move(title);
     out.command = command;
     out.tag = tag;
     out.startTime = startTime;
+    out.processName = std::move(processName);
     return out;
 }
 
@@ -45,7 +46,7 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
             model.items.push_back(item(
                 Kind::action,
                 text("Kill " + process.name + " (PID " + pid + ")", "Öldür: " + process.name + " (PID " + pid + ")"),
-                Command::killProcess, process.pid, process.startTime));
+                Command::killProcess, process.pid, process.startTime, process.name));
         }
     }
 
@@ -58,7 +59,7 @@ ZorvKillDockMenuModel makeDockMenuModel(const std::vector<ProcessEntry>& problem
             continue;
         }
         submenu.children.push_back(item(Kind::action, app.name + " (PID " + std::to_string(app.pid) + ")",
-                                        Command::killProcess, app.pid, app.startTime));
+                                        Command::killProcess, app.pid, app.startTime, app.name));
     }
     if (!submenu.children.empty()) {
         model.items.push_back(item(Kind::separator));

@@ -21,6 +21,7 @@ struct ZorvKillDockMenuItem {
     Command command = Command::none;
     std::int64_t tag = 0;        // the process id of a kill item
     std::uint64_t startTime = 0; // when that process started, as the menu saw it
+    std::string processName;     // that process's name, for the message when it has exited since
     std::vector<ZorvKillDockMenuItem> children;
 
     bool operator==(const ZorvKillDockMenuItem&) const = default;

@@ -43,13 +43,7 @@ QString qText(const std::string& text) {
 }
 
 QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent) {
-    auto* result = new QLabel(qText(text), parent);
-    result->setTextFormat(Qt::PlainText);
-    result->setFont(font);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, toQColor(colour));
-    result->setPalette(palette);
-    return result;
+    return makePlainLabel(text, font, colour, parent);
 }
 
 QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal) {

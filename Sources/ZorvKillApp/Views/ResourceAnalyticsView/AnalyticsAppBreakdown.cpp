@@ -384,9 +384,21 @@ void AnalyticsAppList::openMenu(int row, QPoint global) {
     menu->popup(global);
 }
 
-// Enter shows the app's first running process in the process list; Delete kills a running app's
-// processes as its Kill button does.
 void AnalyticsAppList::keyPressEvent(QKeyEvent* event) {
+    if (!handleKey(*event)) {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void AnalyticsAppList::keyReleaseEvent(QKeyEvent* event) {
+    if (!handleKey(*event)) {
+        QWidget::keyReleaseEvent(event);
+    }
+}
+
+// Enter shows the app's first running process in the process list; Delete kills a running app's
+// processes as its Kill button does (on the key's release over the row it was pressed on).
+bool AnalyticsAppList::handleKey(const QKeyEvent& event) {
     const int count = static_cast<int>(apps_.size());
     const int page = std::max(1, static_cast<int>(std::max(120, visibleRegion().boundingRect().height()) / 60));
     screen::CardListKeyActions actions;
@@ -405,10 +417,9 @@ void AnalyticsAppList::keyPressEvent(QKeyEvent* event) {
         const QRectF box = rowRect(row);
         openMenu(row, mapToGlobal(QPoint(static_cast<int>(box.left()) + 40, static_cast<int>(box.center().y()))));
     };
-    if (!screen::handleCardListKey(
-            *event, currentRow(), count, page, actions, [this](int row) { setCurrentRow(row); }, openRowMenu)) {
-        QWidget::keyPressEvent(event);
-    }
+    actions.key = [this](int row) { return apps_[static_cast<std::size_t>(row)].appKey; };
+    return screen::handleCardListKey(
+        event, currentRow(), count, page, actions, deletePress_, [this](int row) { setCurrentRow(row); }, openRowMenu);
 }
 
 void AnalyticsAppList::focusInEvent(QFocusEvent* event) {

@@ -54,6 +54,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -63,6 +64,10 @@ private:
     // The Kill button under a point, named by its app; none elsewhere.
     std::optional<std::string> killButtonAt(QPointF position) const;
     PaintedButtonPress killPress_;
+    // Delete's press, kept for its release (see `handleCardListKey`).
+    PaintedButtonPress deletePress_;
+    // A key press or release on the list: true when the list took it.
+    bool handleKey(const QKeyEvent& event);
     qreal rowHeight(int row) const;
     void paintRow(QPainter& painter, int row, const QRectF& box) const;
     void showRow(int row);

@@ -59,7 +59,7 @@ bool CardListKeys::eventFilter(QObject* watched, QEvent* event) {
         setCurrentRow(0);
         return false;
     }
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         return handleKey(*static_cast<QKeyEvent*>(event));
     }
     return false;
@@ -78,11 +78,31 @@ bool CardListKeys::handleKey(QKeyEvent& key) {
             actions_.moved(target);
         }
     };
-    return handleCardListKey(key, row, count, page, actions_, moveTo, [this](int target) { openMenu(target); });
+    return handleCardListKey(key, row, count, page, actions_, removePress_, moveTo,
+                             [this](int target) { openMenu(target); });
 }
 
 bool handleCardListKey(const QKeyEvent& key, int row, int count, int page, const CardListKeyActions& actions,
-                       const std::function<void(int row)>& moveTo, const std::function<void(int row)>& openMenu) {
+                       PaintedButtonPress& removePress, const std::function<void(int row)>& moveTo,
+                       const std::function<void(int row)>& openMenu) {
+    if (key.key() == Qt::Key_Delete) {
+        if (key.isAutoRepeat()) {
+            return row >= 0;
+        }
+        std::optional<std::string> on;
+        if (row >= 0) {
+            on = actions.key ? actions.key(row) : std::to_string(row);
+        }
+        if (key.type() == QEvent::KeyPress) {
+            removePress.press(on);
+        } else if (removePress.release(on) && actions.remove) {
+            actions.remove(row);
+        }
+        return row >= 0;
+    }
+    if (key.type() != QEvent::KeyPress) {
+        return false;
+    }
     if (movesCursor(key.key()) && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const std::optional<int> target = navigationTarget(key.key(), row, count, page);
         if (target && *target != row) {
@@ -99,11 +119,6 @@ bool handleCardListKey(const QKeyEvent& key, int row, int count, int page, const
     case Qt::Key_Enter:
         if (actions.activate) {
             actions.activate(row);
-        }
-        return true;
-    case Qt::Key_Delete:
-        if (actions.remove) {
-            actions.remove(row);
         }
         return true;
     case Qt::Key_Space:

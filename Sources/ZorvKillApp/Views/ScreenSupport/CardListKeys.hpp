@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
+
 #include <QObject>
 #include <functional>
 
 #include <optional>
+#include <string>
 
 class QKeyEvent;
 class QListView;
@@ -21,17 +24,25 @@ struct CardListKeyActions {
     std::function<void(int row)> toggle;   // Space
     std::function<QMenu*(int row)> menu;   // the Menu key or Shift+F10; the caller's menu, deleted on close
     std::function<void(int row)> moved;    // the arrows, Home, End or the page keys moved to `row`
+    // The row's stable name (its entry's identity), so the Delete key's press and release are known to
+    // be on one row even when a refresh moves the rows between them; without it, the row's position.
+    std::function<std::string(int row)> key;
 };
 
 // The keys that open the menu of the row the keyboard is on: the Menu key, or Shift+F10.
 bool isRowMenuKey(const QKeyEvent& key);
 
-// What a key does on a list of `count` painted rows showing `page` at once, with the keyboard on `row`
-// (-1: on none yet): a navigation key takes the keyboard to another row through `moveTo`, the menu keys
-// open the row's menu through `openMenu`, and Enter, Delete and Space do what `actions` say. True when
-// the key is the list's, a navigation key with nowhere to go included.
+// What a key press or release does on a list of `count` painted rows showing `page` at once, with the
+// keyboard on `row` (-1: on none yet): a navigation key takes the keyboard to another row through
+// `moveTo`, the menu keys open the row's menu through `openMenu`, and Enter and Space do what `actions`
+// say, all on the press. Delete works the row's kill as its drawn button works: on the key's release,
+// when its press was on the same row, never on the press; a held key's repeats do nothing, so none can
+// reach the row a refresh brings under the keyboard once the first act's process has gone. `removePress`
+// keeps Delete's press until its release. True when the key is the list's, a navigation key with
+// nowhere to go included.
 bool handleCardListKey(const QKeyEvent& key, int row, int count, int page, const CardListKeyActions& actions,
-                       const std::function<void(int row)>& moveTo, const std::function<void(int row)>& openMenu);
+                       PaintedButtonPress& removePress, const std::function<void(int row)>& moveTo,
+                       const std::function<void(int row)>& openMenu);
 
 // Where a navigation key (arrows, Home/End, PageUp/PageDown) takes the keyboard from `row` (-1 when it
 // is on no row yet) in a list of `count` rows showing `page` at once; none for any other key or an
@@ -60,6 +71,7 @@ private:
 
     QListView& list_;
     CardListKeyActions actions_;
+    PaintedButtonPress removePress_;
 };
 
 // The ring a card shows while the keyboard is on it, inside `card`'s edge.

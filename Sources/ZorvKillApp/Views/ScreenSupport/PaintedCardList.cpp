@@ -13,6 +13,9 @@ namespace zorv::app::screen {
 PaintedCardList::PaintedCardList(QListView& list, PaintedCardActions actions, CardListKeyActions keys)
     : QObject(&list), list_(list), viewport_(list.viewport()), actions_(std::move(actions)) {
     keys.menu = actions_.menu;
+    if (!keys.key) {
+        keys.key = actions_.key;
+    }
     keys_ = new CardListKeys(list_, std::move(keys));
     viewport_->installEventFilter(this);
 }

@@ -17,7 +17,6 @@
 #include "ZorvKit/UI/Credits/ZorvStoreChangeSignal.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
-#include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
@@ -357,14 +356,18 @@ void ZorvAIUnifiedSettingsCard::rebuildAccount() {
                                      zorvSystemFont(13.5, QFont::Bold), ZorvGlassTokens::textPrimary));
     header->addStretch(1);
     if (inputs.isSignedIn) {
+        // While the account refreshes the button stays, disabled, with the turning arc as its only label.
+        auto* refresh = new ZorvButton(inputs.isRefreshing ? QString() : QString::fromStdString(t("Refresh", "Yenile")),
+                                       ZorvGlassButtonStyle{false});
+        refresh->setObjectName("accountRefresh");
         if (inputs.isRefreshing) {
-            header->addWidget(new ZorvSpinner(10, ZorvGlassTokens::textSecondary));
+            refresh->setBusy(true);
         } else {
-            auto* refresh = new ZorvButton(QString::fromStdString(t("Refresh", "Yenile")), ZorvGlassButtonStyle{false});
             refresh->setSymbol("arrow.clockwise");
-            connect(refresh, &QAbstractButton::clicked, this, [store = creditsStore_] { store->refresh(); });
-            header->addWidget(refresh);
         }
+        refresh->setEnabled(!inputs.isRefreshing);
+        connect(refresh, &QAbstractButton::clicked, this, [store = creditsStore_] { store->refresh(); });
+        header->addWidget(refresh);
     } else {
         ZorvCapsuleLook look;
         look.font = zorvSystemFont(11, QFont::Medium);

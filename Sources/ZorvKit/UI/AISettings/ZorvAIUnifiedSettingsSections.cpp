@@ -480,8 +480,12 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
     content->addLayout(sync);
     content->addWidget(makeDivider());
 
+    // In the card before its fields are made, so they are shown with it; fields put into a layout that
+    // joins a card already on screen would show only a turn of the event loop later, too late for the
+    // field being typed into to get its focus back.
     auto* manual = new QVBoxLayout;
     manual->setSpacing(8);
+    content->addLayout(manual);
     manual->addWidget(makePlainLabel(t("Manual Endpoint & Model Override", "Manuel Uç Nokta & Model Ayarı"),
                                      zorvSystemFont(11, QFont::DemiBold), ZorvGlassTokens::textSecondary));
     // The captions share one column, 72 points wide unless a language needs more.
@@ -514,7 +518,6 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
     endpointNotes_->setSpacing(manual->spacing());
     manual->addLayout(endpointNotes_);
     refreshEndpointNotes();
-    content->addLayout(manual);
 }
 
 void ZorvAIUnifiedSettingsCard::refreshEndpointNotes() {

@@ -68,6 +68,9 @@ void ZorvCreditsWalletPopover::showEvent(QShowEvent* event) {
 }
 
 void ZorvCreditsWalletPopover::rebuild() {
+    // The embedded editor and sign-in block are lifted out and put back: a field being typed into keeps
+    // its cursor and the keyboard focus.
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{this};
     const ZorvLanguage lang = language();
     const auto inputs = ZorvCreditsAccountInputs::of(*store_);

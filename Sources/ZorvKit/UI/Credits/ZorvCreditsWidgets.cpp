@@ -157,7 +157,11 @@ QWidget* makeDivider(QWidget* parent) {
 QLabel* makeWrappingLabel(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent) {
     QLabel* label = makePlainLabel(text, font, colour, parent);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // The height follows the width it is given: a policy without height-for-width would make the layout
+    // reserve the lines the label guessed for a narrower width, a gap below a one-line text.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

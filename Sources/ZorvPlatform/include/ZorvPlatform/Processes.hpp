@@ -81,12 +81,14 @@ struct ListingReads {
 
 // One process of a listing: its row (`uid` 0 unless the owners were read), its executable's path as
 // `executablePath` gives it, its task figures, and its usage figures when they were asked for, as
-// `resourceUsage` or `resourceUsageWithoutDisk` give them.
+// `resourceUsage` or `resourceUsageWithoutDisk` give them; and whether it is a kernel thread, as
+// `ProcessControl::isKernelThread` would answer for it, when the listing could tell from what it read.
 struct ListedProcess {
     ProcessTableRow row;
     std::optional<std::string> executable;
     std::optional<ProcessTaskInfo> task;
     std::optional<ProcessResourceUsage> usage;
+    std::optional<bool> kernelThread;
 };
 
 class ProcessSource {
@@ -134,7 +136,7 @@ public:
         std::vector<ListedProcess> listed;
         listed.reserve(table->size());
         for (auto& row : *table) {
-            ListedProcess process{std::move(row), std::nullopt, std::nullopt, std::nullopt};
+            ListedProcess process{std::move(row), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
             try {
                 process.executable = executablePath(process.row.pid);
                 process.task = taskInfo(process.row.pid);

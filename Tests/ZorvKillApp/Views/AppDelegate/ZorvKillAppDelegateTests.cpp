@@ -207,11 +207,12 @@ TEST_F(AppDelegateTest, TheTrayMenuKillsTreesAndOpensTheInstruments) {
     killEditor->trigger();
     killBrowser->trigger();
     executor.runUntilIdle();
-    // The processes the menu named are gone: nothing is done, and the log says so.
+    // The processes the menu named are gone: nothing is done, and the log and the message name them
+    // as the menu did.
     EXPECT_TRUE(fake->actions.empty());
     ASSERT_EQ(viewModel->logs().size(), 2u);
     EXPECT_FALSE(viewModel->logs()[0].succeeded || viewModel->logs()[1].succeeded);
-    EXPECT_EQ(viewModel->toastMessage(), "PID 2210 has exited.");
+    EXPECT_EQ(viewModel->toastMessage(), "Browser has exited.");
 
     fake->nextSnapshot.processes[0].startTime = 111;
     fake->nextSnapshot.processes[1].startTime = 222;

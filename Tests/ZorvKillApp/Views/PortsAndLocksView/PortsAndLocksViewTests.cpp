@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/KeyTaps.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/DropZoneState.hpp"
@@ -116,10 +117,7 @@ TEST_F(PortsAndLocksViewTest, TheListPicksUpANewListenerWithoutRescanAndKeepsThe
     auto& panel = view->portsPanel();
     ASSERT_EQ(panel.rowsModel().rowCount(), 2);
     QListView& list = panel.portList();
-    const auto press = [&list](int key) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(&list, &event);
-    };
+    const auto press = [&list](int key) { testing::keyTap(&list, key); };
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     ASSERT_EQ(list.currentIndex().row(), 1);

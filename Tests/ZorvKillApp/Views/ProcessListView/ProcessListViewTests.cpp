@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/KeyTaps.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
@@ -130,6 +131,18 @@ TEST_F(ProcessListViewTest, PressesAndHoverTextsFollowWhereTheCardsControlsAreDr
     EXPECT_EQ(fake->desktopFake.copied, std::vector<std::string>{"/bin/sh"});
     press(geometry.revealButton.center());
     EXPECT_EQ(fake->desktopFake.revealed, std::vector<std::filesystem::path>{"/bin/sh"});
+    // Like a push button: pressed on one card's Kill and released on the next card's, or off the
+    // button, nothing is done.
+    ASSERT_GE(list.listModel().rowCount(), 2);
+    const app::ProcessRowCardModel nextCard = delegate->cardAt(1, true);
+    const QPointF nextKill =
+        app::processRowCardGeometry(cards.visualRect(list.listModel().index(1)), nextCard).killButton.center();
+    testing::mousePress(cards.viewport(), geometry.killButton.center());
+    testing::mouseRelease(cards.viewport(), nextKill);
+    testing::mousePress(cards.viewport(), geometry.killButton.center());
+    testing::mouseRelease(cards.viewport(), geometry.figures.center());
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
     press(geometry.killButton.center());
     executor.runUntilIdle();
     ASSERT_FALSE(fake->actions.empty());
@@ -171,8 +184,7 @@ TEST(ProcessRowCardTooltips, MarksAndTreeFiguresAnswerWhereTheyAreDrawn) {
 }
 
 void pressKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(&target, &event);
+    testing::keyTap(&target, key, modifiers);
 }
 
 // From the keyboard alone: the arrows walk the cards and select what they reach for the inspector,

@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/KeyTaps.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Support/UsageHistoryFixture.hpp"
@@ -272,9 +273,7 @@ TEST_F(ResourceAnalyticsViewTest, TheKeysWalkTheRowsAndActOnTheRowTheKeyboardIsO
     const auto& rows = list->rows();
     ASSERT_GT(rows.size(), 2u);
     const auto press = [list](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(list, &event);
-        return event.isAccepted();
+        return testing::keyTap(list, key, modifiers);
     };
     press(Qt::Key_End);
     EXPECT_EQ(list->currentRow(), static_cast<int>(rows.size()) - 1);

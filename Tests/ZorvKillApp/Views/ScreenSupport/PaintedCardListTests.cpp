@@ -41,7 +41,9 @@ protected:
             return menu;
         };
         actions.tooltip = [](int row, const QPoint& at) { return at.x() > 200 ? "button " + std::to_string(row) : ""; };
-        new app::screen::PaintedCardList(list, std::move(actions));
+        app::screen::CardListKeyActions keys;
+        keys.remove = [this](int row) { removed.push_back(row); };
+        new app::screen::PaintedCardList(list, std::move(actions), std::move(keys));
         list.show();
         QApplication::processEvents();
     }
@@ -64,6 +66,12 @@ protected:
     QStringListModel model;
     QListView list;
     std::vector<std::pair<int, int>> clicks;
+    std::vector<int> removed; // the rows Delete acted on
+
+    void key(QEvent::Type type, int key, bool autoRepeat = false) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(&list, &event);
+    }
 };
 
 TEST_F(PaintedCardListTest, APlainPressSelectsAtOnceAndAButtonActsOnlyOnAReleaseOverIt) {
@@ -104,6 +112,35 @@ TEST_F(PaintedCardListTest, TheSecondaryClickAndTheMenuKeysOpenTheRowsMenu) {
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().front()->text(), "beta");
+}
+
+// Delete works the row's kill as the drawn button works: on its release over the row it was pressed
+// on, and a held key acts once, however long it repeats.
+TEST_F(PaintedCardListTest, DeleteActsOnItsReleaseOnTheRowItWasPressedOnAndOnceWhileHeld) {
+    list.setCurrentIndex(model.index(1));
+    key(QEvent::KeyPress, Qt::Key_Delete);
+    EXPECT_TRUE(removed.empty()); // never on the press
+    key(QEvent::KeyRelease, Qt::Key_Delete);
+    EXPECT_EQ(removed, std::vector<int>{1});
+
+    // The keyboard moved to another row between the press and the release: nothing.
+    key(QEvent::KeyPress, Qt::Key_Delete);
+    key(QEvent::KeyPress, Qt::Key_Down);
+    key(QEvent::KeyRelease, Qt::Key_Delete);
+    EXPECT_EQ(removed, std::vector<int>{1});
+    // A release whose press never came: nothing.
+    key(QEvent::KeyRelease, Qt::Key_Delete);
+    EXPECT_EQ(removed, std::vector<int>{1});
+
+    // Held down: the repeats do nothing, the final release acts once.
+    ASSERT_EQ(list.currentIndex().row(), 2);
+    key(QEvent::KeyPress, Qt::Key_Delete);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        key(QEvent::KeyRelease, Qt::Key_Delete, true);
+        key(QEvent::KeyPress, Qt::Key_Delete, true);
+    }
+    key(QEvent::KeyRelease, Qt::Key_Delete);
+    EXPECT_EQ(removed, (std::vector<int>{1, 2}));
 }
 
 TEST_F(PaintedCardListTest, TooltipsComeFromTheScreenAndHideWhereItHasNone) {

@@ -269,6 +269,44 @@ TEST_F(MainKillStudioViewTest, BothAlertsShowAMarkedUpProcessNameAndUserAsWritte
     }
 }
 
+// Names, users, paths and commands come from outside: on every screen, a label that shows one that
+// reads like markup shows it as plain text, never as a link or formatting (the painted lists and the
+// toast draw their text as it is).
+TEST_F(MainKillStudioViewTest, EveryScreenShowsMarkedUpOutsideTextAsPlainText) {
+    const std::string markup = "<a href='x'>x</a>";
+    for (auto& entry : fake->nextSnapshot.processes) {
+        entry.name = markup + entry.name;
+        entry.userName = markup;
+        entry.executablePath = "/opt/" + markup;
+    }
+    fake->ports = {ListeningPortEntry{500, markup, "/opt/" + markup, "TCP", 8080, "*", "*:8080", "LISTEN"}};
+    StartupItem item;
+    item.id = "item";
+    item.displayName = markup;
+    item.label = markup;
+    item.executablePath = "/opt/" + markup;
+    fake->startupItems = {item};
+    auto& studio = open();
+    viewModel->selectProcess(viewModel->snapshot().processes.front()); // the inspector names it too
+    viewModel->showToast(markup + " has exited.", true);
+    settle();
+    int shown = 0;
+    for (const KillSidebarTab tab : app::allKillSidebarTabs) {
+        viewModel->selectedTab.set(tab);
+        executor.runUntilIdle();
+        settle();
+        SCOPED_TRACE(std::string(rawValue(tab)));
+        ASSERT_NE(studio.screen(), nullptr);
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("<a href"))) {
+                ++shown;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(shown, 0);
+}
+
 TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
     auto& studio = open();
     auto* header = studio.headerContent();

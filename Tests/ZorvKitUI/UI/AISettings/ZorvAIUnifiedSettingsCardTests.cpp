@@ -1,14 +1,18 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
+#include "ZorvKit/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 #include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKitUI/UI/AISettings/ModelCatalogFixture.hpp"
 #include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -308,7 +312,148 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     EXPECT_EQ(field->objectName(), "modelSearch");
     EXPECT_EQ(field->text(), query);
     EXPECT_EQ(field->cursorPosition(), 1);
+
+    // The same for the manual model field, whose section shows the catalog's counts.
+    view->toggleAdvancedSettings();
+    settle();
+    auto* model = view->findChild<QLineEdit*>("modelId");
+    ASSERT_NE(model, nullptr);
+    model->setFocus();
+    model->setCursorPosition(0);
+    type(model, "x");
+    catalog->setDiscoveredLocalModels({discovered("ollama", "tiny"), discovered("ollama", "small")});
+    settle();
+    field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "modelId");
+    EXPECT_EQ(field->text(), "xgpt-4o-mini");
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_EQ(config.model, "xgpt-4o-mini");
     delete view;
+}
+
+// The account section draws itself anew when the account refreshes; the budget editor in it keeps the
+// cap being typed, with its cursor and the focus.
+TEST_F(ZorvAIUnifiedSettingsCardTest, AnAccountRefreshKeepsTheCapBeingTyped) {
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    window.resize(700, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    view->toggleBudgetEditor();
+    settle();
+    auto* editor = view->findChild<ZorvAppBudgetEditorBlock*>();
+    ASSERT_NE(editor, nullptr);
+    editor->toggle();
+    settle();
+    auto* daily = editor->findChild<QLineEdit*>("dailyCap");
+    ASSERT_NE(daily, nullptr);
+    daily->setFocus();
+    type(daily, "40");
+    daily->setCursorPosition(1);
+
+    credits.store->refresh();
+    settle();
+    credits.executor->runUntilIdle();
+    settle();
+    auto* field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "dailyCap");
+    EXPECT_EQ(field->text(), "40");
+    EXPECT_EQ(field->cursorPosition(), 1);
+    delete view;
+}
+
+// While the account refreshes, its refresh button stays in place, disabled, with the turning arc drawn
+// inside it as its only label; while the catalog syncs, the update button turns the same way beside its
+// words. No spinner stands beside or outside either.
+TEST_F(ZorvAIUnifiedSettingsCardTest, BusyButtonsTurnInPlace) {
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    auto view = card();
+    settle();
+    const auto refreshButton = [&view] { return view->findChild<ZorvButton*>("accountRefresh"); };
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_TRUE(refreshButton()->isEnabled());
+    EXPECT_FALSE(refreshButton()->isBusy());
+    EXPECT_EQ(refreshButton()->text(), "Refresh");
+
+    credits.store->refresh();
+    settle();
+    ASSERT_TRUE(credits.store->isRefreshing());
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_FALSE(refreshButton()->isEnabled());
+    EXPECT_TRUE(refreshButton()->isBusy());
+    EXPECT_EQ(refreshButton()->text(), "");
+    EXPECT_TRUE(view->findChildren<ZorvSpinner*>().empty());
+
+    credits.executor->runUntilIdle();
+    settle();
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_TRUE(refreshButton()->isEnabled());
+    EXPECT_FALSE(refreshButton()->isBusy());
+
+    // The catalog sync's button does the same, keeping its words.
+    view->toggleAdvancedSettings();
+    const auto updateButton = [&view]() -> ZorvButton* {
+        for (auto* button : view->findChildren<ZorvButton*>()) {
+            if (button->text() == "Update Model List") {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_TRUE(updateButton()->isEnabled());
+    view->updateModelList();
+    settle();
+    ASSERT_TRUE(catalog->isSyncing());
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_FALSE(updateButton()->isEnabled());
+    EXPECT_TRUE(updateButton()->isBusy());
+    EXPECT_TRUE(view->findChildren<ZorvSpinner*>().empty());
+    credits.executor->runUntilIdle();
+    settle();
+    EXPECT_FALSE(catalog->isSyncing());
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_FALSE(updateButton()->isBusy());
+}
+
+// The two warnings under the manual fields are one line each at the card's width, and sit one spacing
+// apart: a wrapping label that kept the lines it guessed for a narrower width left a gap between them.
+TEST_F(ZorvAIUnifiedSettingsCardTest, OneLineEndpointNotesTakeOneLineEach) {
+    config = ZorvAIConfig{ZorvAIProvider::openAI, "http://models.example/v1/chat/completions", "gpt-5-mini"};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setAlignment(Qt::AlignTop);
+    auto* view = card().release();
+    view->setFixedWidth(720);
+    layout->addWidget(view);
+    view->toggleAdvancedSettings();
+    window.resize(768, 1600);
+    window.show();
+    settle();
+
+    std::vector<QLabel*> notes;
+    for (auto* label : view->findChildren<QLabel*>()) {
+        if (label->isVisible() && (label->text().startsWith("Plain http only reaches this computer") ||
+                                   label->text().startsWith("Your saved API key belongs to"))) {
+            notes.push_back(label);
+        }
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    std::sort(notes.begin(), notes.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+    for (QLabel* note : notes) {
+        SCOPED_TRACE(note->text().toStdString());
+        EXPECT_GT(note->width(), QFontMetrics(note->font()).horizontalAdvance(note->text()));
+        EXPECT_EQ(note->height(), note->heightForWidth(note->width())) << "one line, no room for more";
+        EXPECT_LT(note->height(), 2 * QFontMetrics(note->font()).lineSpacing());
+    }
+    const int gap = notes[1]->mapTo(view, QPoint(0, 0)).y() - notes[0]->mapTo(view, QPoint(0, notes[0]->height())).y();
+    EXPECT_EQ(gap, 8);
 }
 
 // "API key saved." only when the host says it stored the key; a host that says it did not keeps the

@@ -40,6 +40,10 @@ TEST(ZorvCreditsAuthModel, SituationsOfTheStore) {
     EXPECT_EQ(model.waitingText, "Complete sign-in in your browser…");
     EXPECT_EQ(model.openBrowserURL, page);
     EXPECT_FALSE(model.deviceOptionEnabled);
+    // A connect page on plain http elsewhere gets no "Open Browser ↗".
+    model = ZorvCreditsAuthModel::make({false, true, {}, ZorvURL::parse("http://vantorel.example/connect")}, closed,
+                                       ZorvLanguage::en);
+    EXPECT_FALSE(model.openBrowserURL);
 
     // Device code pending: no "Open Browser" even with a connect page still published.
     model = ZorvCreditsAuthModel::make({false, true, device("https://v.example/d?c=1", "https://v.example/d"), page},
@@ -62,7 +66,11 @@ TEST(ZorvCreditsAuthModel, DeviceOpenAddressFallsBackAndDisappears) {
     for (const auto& c : std::vector<Case>{{"https://a.example/x", "https://b.example", "https://a.example/x"},
                                            {"", "https://b.example", "https://b.example"},
                                            {"not a url", "https://b.example", "https://b.example"},
-                                           {"", "nope", std::nullopt}}) {
+                                           {"", "nope", std::nullopt},
+                                           // Only https, or http to this machine, is offered for opening.
+                                           {"http://a.example/x", "https://b.example", "https://b.example"},
+                                           {"http://127.0.0.1:8/d", "", "http://127.0.0.1:8/d"},
+                                           {"file:///etc/passwd", "javascript:alert(1)", std::nullopt}}) {
         const auto model =
             ZorvCreditsAuthModel::make({false, true, device(c.complete, c.plain), {}}, state, ZorvLanguage::en);
         EXPECT_EQ(model.deviceOpenURL ? std::optional(model.deviceOpenURL->string()) : std::nullopt, c.opened)

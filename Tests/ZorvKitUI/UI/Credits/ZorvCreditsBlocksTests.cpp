@@ -1,10 +1,14 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKit/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
+#include "ZorvKit/UI/Credits/ZorvAppBudgetSummaryBlock.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsAuthBlock.hpp"
+#include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
 #include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -197,4 +201,49 @@ TEST(ZorvCreditsAuthBlock, APastedCodeThatSignsInClosesEveryRow) {
     const auto model = block.model();
     EXPECT_TRUE(model.showsSwitchAccount);
     EXPECT_FALSE(model.showsControls);
+}
+
+// A warning's text starts on its symbol's line and takes the lines its width needs: one line for a
+// short message, every line of a long one, and no room beyond them.
+TEST(ZorvAppBudgetSummaryBlock, WarningsTakeTheLinesTheirTextNeeds) {
+    zorv::testing::qtTestApplication();
+    const std::vector<ZorvBudgetWarning> warnings = {
+        {"low_balance", "warning", std::nullopt, "Balance is low."},
+        {"daily_cap", "critical", "ZorvKill",
+         "ZorvKill reached 85% of its daily cap; further requests may be refused later today, and the monthly "
+         "cap follows at the same pace, so consider raising either before tomorrow."},
+    };
+    auto* block = new ZorvAppBudgetSummaryBlock(
+        ZorvBudgetSummaryModel::make("ZorvKill", std::nullopt, warnings, ZorvLanguage::en));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setAlignment(Qt::AlignTop);
+    block->setFixedWidth(360);
+    layout->addWidget(block);
+    window.resize(400, 600);
+    window.show();
+    settle();
+
+    std::vector<QLabel*> messages;
+    for (auto* label : block->findChildren<QLabel*>()) {
+        for (const auto& warning : warnings) {
+            if (label->text().toStdString() == warning.message) {
+                messages.push_back(label);
+            }
+        }
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    const int line = QFontMetrics(messages.front()->font()).lineSpacing();
+    for (QLabel* message : messages) {
+        SCOPED_TRACE(message->text().toStdString());
+        auto* panel = message->parentWidget();
+        auto* symbol = panel->findChild<ZorvSymbolView*>();
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(message->height(), message->heightForWidth(message->width()));
+        EXPECT_LE(std::abs(message->y() - symbol->y()), 2) << "the text starts on the symbol's line";
+        // 6 points above and below the taller of the two.
+        EXPECT_EQ(panel->height(), std::max(message->height(), symbol->height()) + 12);
+    }
+    EXPECT_LT(messages[0]->height(), 2 * line);
+    EXPECT_GE(messages[1]->height(), 3 * line - 2) << "a long message wraps, never cut";
 }

@@ -1,11 +1,15 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsPillPresentation.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsWalletPopover.hpp"
 #include "ZorvKitUI/UI/Credits/CreditsStoreFixture.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -57,4 +61,45 @@ TEST(ZorvCreditsWalletPopover, FollowsTheStoreAndTheLanguage) {
     EXPECT_TRUE(shows(wallet, ZorvCreditsWalletModel::make({}, ZorvLanguage::tr).invitation));
     ZorvLanguage::setCurrent(ZorvLanguage::en);
     QApplication::processEvents();
+}
+
+// A refresh of the account while a cap is typed in the wallet's editor redraws the wallet around the
+// editor: the field keeps its text, cursor and the keyboard focus.
+TEST(ZorvCreditsWalletPopover, ARefreshKeepsTheCapBeingTyped) {
+    zorv::testing::qtTestApplication();
+    ZorvLanguage::setCurrent(ZorvLanguage::en);
+    CreditsStoreFixture fixture;
+    fixture.signIn(CreditsStoreFixture::profile(2'500'000));
+    auto* wallet = new ZorvCreditsWalletPopover(fixture.store, ZorvColor::fromHex(0x38E8FF), std::nullopt);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(wallet);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    auto* editor = wallet->findChild<ZorvAppBudgetEditorBlock*>();
+    ASSERT_NE(editor, nullptr);
+    editor->toggle();
+    QApplication::processEvents();
+    auto* daily = editor->findChild<QLineEdit*>("dailyCap");
+    ASSERT_NE(daily, nullptr);
+    daily->setFocus();
+    for (const QChar character : QString("125")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(daily, &press);
+    }
+    daily->setCursorPosition(1);
+    ASSERT_EQ(QApplication::focusWidget(), daily);
+
+    // The refresh's start and its end each redraw the wallet.
+    fixture.store->refresh();
+    QApplication::processEvents();
+    fixture.executor->runUntilIdle();
+    QApplication::processEvents();
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "dailyCap");
+    EXPECT_EQ(field->text(), "125");
+    EXPECT_EQ(field->cursorPosition(), 1);
 }
