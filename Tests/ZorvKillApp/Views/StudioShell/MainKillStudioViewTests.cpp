@@ -409,6 +409,48 @@ TEST_F(MainKillStudioViewTest, TabVisitsEveryHeaderControlInOrder) {
     viewModel->setLanguage(ZorvLanguage::en);
 }
 
+// With all five chips at the default width, in both languages, every chip lies inside the header's
+// strip where a click reaches it, and each is whole or shortened with "…" down to no less than its
+// symbol and the ellipsis, never cut by a neighbour or the strip's edge.
+TEST_F(MainKillStudioViewTest, EveryChipStaysWholeOrShortenedInsideTheHeaderAtTheDefaultWidth) {
+    auto& studio = open();
+    ZorvVirtualMemorySummary swap;
+    swap.swapTotalBytes = 4'294'967'296;
+    swap.swapUsedBytes = 612'000'000;
+    viewModel->virtualMemorySummary.set(swap);
+    ZorvPulseLiveStatus pulse;
+    pulse.cpuTempCelsius = 61.5;
+    pulse.systemWatts = 18.4;
+    viewModel->suitePulseStatus.set(pulse);
+    ActiveFocusSession session;
+    session.profileName = "Deep Work";
+    viewModel->activeFocusSession.set(session);
+    ThermalBatterySnapshot hot;
+    hot.thermalLevel = ThermalLevel::serious;
+    viewModel->thermalBattery.set(hot);
+    window->resize(app::StudioWindow::defaultSize);
+    auto* header = studio.headerContent();
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        settle();
+        SCOPED_TRACE(std::string(language.code()));
+        ASSERT_EQ(header->chips().size(), 5u);
+        QWidget* strip = header->findChild<QWidget*>("studioHeaderChips");
+        ASSERT_NE(strip, nullptr);
+        int previousRight = -1;
+        for (std::size_t i = 0; i < header->chips().size(); ++i) {
+            QWidget* chip = header->chipWidget(i);
+            ASSERT_TRUE(chip->isVisible()) << i;
+            const QRect at(chip->mapTo(strip, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(strip->rect().contains(at)) << i;
+            EXPECT_GT(at.left(), previousRight) << i;
+            previousRight = at.right();
+            EXPECT_GE(chip->width(), chip->minimumSizeHint().width()) << i;
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
 TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) {
     auto& studio = open();
     auto& card = studio.sidebar()->healthCard();
