@@ -451,6 +451,26 @@ TEST_F(MainKillStudioViewTest, EveryChipStaysWholeOrShortenedInsideTheHeaderAtTh
     viewModel->setLanguage(ZorvLanguage::en);
 }
 
+// At the window's minimum width, in both languages, the narrow sidebar sets each of its ten titles
+// whole (smaller or on two lines where it must), never shortened.
+TEST_F(MainKillStudioViewTest, TheSidebarShowsEveryTitleWholeAtTheMinimumWidth) {
+    auto& studio = open();
+    window->resize(app::StudioWindow::minimumContentSize.width(), app::StudioWindow::defaultSize.height());
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        for (const KillSidebarTab tab : {KillSidebarTab::apps, KillSidebarTab::portsAndLocks}) {
+            viewModel->selectedTab.set(tab); // a selected title is set in the heavier weight
+            settle();
+            SCOPED_TRACE(std::string(language.code()) + " " + std::string(app::rawValue(tab)));
+            ASSERT_EQ(studio.sidebar()->width(), 196);
+            for (const auto* button : studio.sidebar()->tabButtons()) {
+                EXPECT_EQ(button->fittedTitle().text, button->item().title);
+            }
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
 TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) {
     auto& studio = open();
     auto& card = studio.sidebar()->healthCard();
