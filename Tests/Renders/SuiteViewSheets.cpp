@@ -11,6 +11,7 @@
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 #include "ZorvKit/UI/ZorvVersionBadge.hpp"
 #include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -116,6 +117,8 @@ std::unique_ptr<QWidget> makeSuiteHeaderSheet() {
 
 std::unique_ptr<QWidget> makeGaugeCardSheet() {
     const auto language = ZorvLanguage::current();
+    // The RAM app installed (in the test's own home folder), so the cards show their action buttons.
+    std::filesystem::create_directories(platform::paths::home() / "Applications" / "ZorvRAM.app");
     QVBoxLayout* column = nullptr;
     auto sheet = ground(column);
     auto* wide =

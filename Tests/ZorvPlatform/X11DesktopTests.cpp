@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -174,12 +175,24 @@ TEST(X11Desktop, TheRefreshReadersFollowTheirServerThroughARestart) {
         EXPECT_EQ(applications[0].pid, app.pid());
         EXPECT_TRUE(probe->isAvailable());
     }
-    // The server the connections were open on has ended.
+    // The server the connections were open on has ended. Its number stays taken while it is asked
+    // again, so no other test's server can answer there: Xvfb passes over a number whose lock file
+    // names a live process.
+    const std::string lock = "/tmp/.X" + firstDisplay.substr(1) + "-lock";
+    const int lockFile = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+    if (lockFile < 0) {
+        GTEST_SKIP() << "another server took " << firstDisplay << " as soon as it was free";
+    }
+    const std::string owner = std::to_string(::getpid());
+    const std::string lockText = std::string(10 - std::min<size_t>(10, owner.size()), ' ') + owner + "\n";
+    EXPECT_EQ(::write(lockFile, lockText.data(), lockText.size()), static_cast<ssize_t>(lockText.size()));
+    ::close(lockFile);
     const char* saved = std::getenv("DISPLAY");
     const std::string previous = saved != nullptr ? saved : "";
     ::setenv("DISPLAY", firstDisplay.c_str(), 1);
     EXPECT_TRUE(workspace->runningApplications("en").empty());
     EXPECT_FALSE(probe->isAvailable());
+    ::unlink(lock.c_str());
     if (saved != nullptr) {
         ::setenv("DISPLAY", previous.c_str(), 1);
     } else {

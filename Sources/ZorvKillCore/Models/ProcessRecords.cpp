@@ -30,12 +30,16 @@ bool fromRawValue(std::string_view text, ProcessHealthState& out) {
 
 ProcessEntry ProcessEntry::make(ProcessEntry fields, std::optional<double> treeCPUPercent,
                                 std::optional<std::int64_t> treeMemoryBytes) {
-    if (fields.userName.empty()) {
-        fields.userName = "uid:" + std::to_string(fields.uid);
-    }
-    fields.treeCPUPercent = treeCPUPercent.value_or(fields.cpuPercent);
-    fields.treeMemoryBytes = treeMemoryBytes.value_or(fields.memoryBytes);
+    fields.finishBuilding(treeCPUPercent, treeMemoryBytes);
     return fields;
+}
+
+void ProcessEntry::finishBuilding(std::optional<double> treeCPUPercent, std::optional<std::int64_t> treeMemoryBytes) {
+    if (userName.empty()) {
+        userName = "uid:" + std::to_string(uid);
+    }
+    this->treeCPUPercent = treeCPUPercent.value_or(cpuPercent);
+    this->treeMemoryBytes = treeMemoryBytes.value_or(memoryBytes);
 }
 
 std::string ProcessEntry::displayPath() const {

@@ -87,6 +87,9 @@ struct ProcessEntry {
     // the process's own CPU share and memory.
     static ProcessEntry make(ProcessEntry fields, std::optional<double> treeCPUPercent = std::nullopt,
                              std::optional<std::int64_t> treeMemoryBytes = std::nullopt);
+    // The same rules applied to this entry where it stands, for a list built in place.
+    void finishBuilding(std::optional<double> treeCPUPercent = std::nullopt,
+                        std::optional<std::int64_t> treeMemoryBytes = std::nullopt);
 
     std::int32_t id() const { return pid; }
     std::string pidText() const { return std::to_string(pid); }

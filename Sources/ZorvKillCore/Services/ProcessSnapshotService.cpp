@@ -706,7 +706,8 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
     std::vector<ProcessEntry> entries;
     entries.reserve(listed.size());
     for (auto& [row, path, task, usage, kernelThread] : listed) {
-        ProcessEntry entry;
+        // Built where it stays: a listing of thousands of processes moves none of them.
+        ProcessEntry& entry = entries.emplace_back();
         entry.pid = row.pid;
         entry.ppid = row.ppid;
         entry.pgid = row.pgid;
@@ -741,7 +742,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
                 row.pid == 0 || row.pid == 1 ||
                 platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
         }
-        entries.push_back(ProcessEntry::make(std::move(entry)));
+        entry.finishBuilding();
     }
     return entries;
 }

@@ -81,6 +81,9 @@ ZorvButtonAppearance ZorvButton::currentAppearance() const {
 }
 
 void ZorvButton::setSymbol(std::string symbolName) {
+    if (symbolName == symbol_) {
+        return;
+    }
     symbol_ = std::move(symbolName);
     updateGeometry();
     update();

@@ -2,6 +2,7 @@
 
 #include "ZorvKit/DesignData/ZorvAppInfo.hpp"
 #include "ZorvKit/UI/ZorvNotificationCenter.hpp"
+#include "ZorvKit/UI/ZorvResponderChain.hpp"
 #include "ZorvKit/UI/ZorvWindowActivation.hpp"
 #include "ZorvKit/Utilities/ZorvAppLogger.hpp"
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
@@ -18,10 +19,6 @@ namespace zorv {
 namespace {
 
 constexpr auto launchFrontDelay = std::chrono::milliseconds(100);
-
-bool canBecomeMain(const QWidget* widget) {
-    return widget->isWindow() && widget->windowType() == Qt::Window;
-}
 
 std::string appName() {
     const ZorvAppInfo info = ZorvAppInfo::main();
@@ -42,10 +39,7 @@ QWidget* ZorvAppActivationDelegate::studioWindow() {
     // Windows that were ever shown in the order they were made, then those never shown.
     QHash<const QWindow*, QWidget*> byHandle;
     QList<QWidget*> neverShown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!canBecomeMain(widget)) {
-            continue;
-        }
+    for (QWidget* widget : zorvResponderChain::applicationWindows()) {
         if (widget->windowHandle() != nullptr) {
             byHandle.insert(widget->windowHandle(), widget);
         } else {

@@ -34,8 +34,8 @@ void listWindows(QMenu& menu) {
         }
     }
     QList<QWidget*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowType() == Qt::Window && widget->isVisible()) {
+    for (QWidget* widget : zorvResponderChain::applicationWindows()) {
+        if (widget->isVisible()) {
             windows.append(widget);
         }
     }

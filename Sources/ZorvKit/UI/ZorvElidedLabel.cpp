@@ -18,10 +18,11 @@ ZorvElidedLabel::ZorvElidedLabel(const QString& text, Qt::TextElideMode mode, in
     setSizePolicy(policy);
 }
 
-QStringList ZorvElidedLabel::shownLines(qreal width) const {
+QStringList ZorvElidedLabel::shownLines(qreal width, int lineLimit) const {
     const QString whole = text();
     const QFontMetricsF metrics(font());
-    if (maxLines_ == 1 || whole.isEmpty()) {
+    const int limit = lineLimit > 0 ? std::min(lineLimit, maxLines_) : maxLines_;
+    if (limit == 1 || whole.isEmpty()) {
         return {metrics.elidedText(whole, mode_, width)};
     }
     QStringList lines;
@@ -30,13 +31,13 @@ QStringList ZorvElidedLabel::shownLines(qreal width) const {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    while (lines.size() < maxLines_) {
+    while (lines.size() < limit) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) {
             break;
         }
         line.setLineWidth(width);
-        const bool last = lines.size() == maxLines_ - 1;
+        const bool last = lines.size() == limit - 1;
         const QString part = whole.mid(line.textStart(), last ? -1 : line.textLength());
         lines << (last ? metrics.elidedText(part.trimmed(), Qt::ElideRight, width) : part.trimmed());
     }
@@ -44,8 +45,15 @@ QStringList ZorvElidedLabel::shownLines(qreal width) const {
     return lines;
 }
 
+QStringList ZorvElidedLabel::visibleLines() const {
+    const QRectF area = QRectF(contentsRect());
+    // A hair of slack: a height laid out from the line spacing holds all of its lines.
+    const int fitting = static_cast<int>(std::floor((area.height() + 0.5) / QFontMetricsF(font()).lineSpacing()));
+    return shownLines(area.width(), std::max(1, fitting));
+}
+
 bool ZorvElidedLabel::isElided() const {
-    const QStringList lines = shownLines(width());
+    const QStringList lines = visibleLines();
     return !lines.isEmpty() && lines.last().endsWith(QChar(0x2026)) && !text().endsWith(QChar(0x2026));
 }
 
@@ -81,7 +89,7 @@ void ZorvElidedLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QRectF area = QRectF(contentsRect());
-    const QStringList lines = shownLines(area.width());
+    const QStringList lines = visibleLines();
     const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
     const qreal used = lines.size() * lineHeight;
     qreal y = area.top();

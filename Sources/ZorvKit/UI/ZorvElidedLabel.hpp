@@ -10,8 +10,9 @@ namespace zorv {
 
 // A label of plain text that, given less room than its text needs, ends it with "…" where its mode
 // says (at the end, or in the middle for paths and names lists) instead of cutting it off. It can
-// hold several lines: words wrap, and the last line that fits ends with "…". Its natural size is its
-// whole text on one line; it gives way down to a few letters. The whole text stays its tooltip
+// hold several lines: words wrap, and the last line that fits ends with "…", whether the line limit
+// or a layout that gives it less height than its lines need stops it. Its natural size is its whole
+// text on one line; it gives way down to a few letters and one line. The whole text stays its tooltip
 // while it is shortened.
 class ZorvElidedLabel : public QLabel {
     Q_OBJECT
@@ -21,9 +22,12 @@ public:
     Qt::TextElideMode elideMode() const { return mode_; }
     int maxLines() const { return maxLines_; }
 
-    // The lines shown in `width` points: the text wrapped at words into at most `maxLines` lines, the
-    // last of them shortened with "…" when the text goes on.
-    QStringList shownLines(qreal width) const;
+    // The lines shown in `width` points: the text wrapped at words into at most `maxLines` lines (or
+    // `lineLimit` when that is lower and positive), the last of them shortened with "…" when the text
+    // goes on.
+    QStringList shownLines(qreal width, int lineLimit = 0) const;
+    // The lines the label shows at its present size: as many as its height holds, at least one.
+    QStringList visibleLines() const;
     bool isElided() const;
 
     QSize sizeHint() const override;

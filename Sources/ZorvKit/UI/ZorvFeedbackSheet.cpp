@@ -7,6 +7,7 @@
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvScrollBars.hpp"
 #include "ZorvKit/DesignData/ZorvAppIdentity.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -138,6 +139,8 @@ ZorvFeedbackSheet::ZorvFeedbackSheet(std::string appName, ZorvAppVersion version
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Dark glass bars: the platform's light ones would stand out on the ground.
+    zorvUseGlassScrollBars(*scroll);
     auto* column = new QWidget;
     body_ = new QVBoxLayout(column);
     body_->setContentsMargins(20, 20, 20, 20);

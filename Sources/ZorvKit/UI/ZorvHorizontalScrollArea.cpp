@@ -22,6 +22,13 @@ ZorvHorizontalScrollArea::ZorvHorizontalScrollArea(QWidget* parent)
     // Style rules set further up (the glass scroll bars) would otherwise give the viewport and the
     // content the platform's light base.
     setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // An empty strip that takes the focus would be a stop with nothing to show for it.
+    setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
+            ensureWidgetVisible(now, 8, 0);
+        }
+    });
 }
 
 bool ZorvHorizontalScrollArea::overflows() const {

@@ -10,7 +10,8 @@ namespace zorv {
 // it needs more than there is, the overflow scrolls sideways with the mouse wheel (either wheel
 // direction) and by dragging the strip's background past the drag distance. Without overflow the
 // strip takes no wheel or press of its own, so a header behind it still drags its window. The
-// background is left clear.
+// background is left clear. The strip is no stop of the keyboard's own: Tab goes to the controls in
+// it, and a control that takes the focus is scrolled into view.
 class ZorvHorizontalScrollArea : public QScrollArea {
     Q_OBJECT
 public:

@@ -26,17 +26,6 @@ bool answers(const QObject* target, std::string_view action) {
     return target != nullptr && target->metaObject()->indexOfMethod(signature.constData()) >= 0;
 }
 
-// The app's ordinary windows (no panels, popups or dialogs).
-QList<QWidget*> appWindows() {
-    QList<QWidget*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowType() == Qt::Window) {
-            windows.append(widget);
-        }
-    }
-    return windows;
-}
-
 // The kit's answers to the app and window commands.
 class StandardResponder {
 public:
@@ -60,7 +49,7 @@ public:
 
     void perform(std::string_view action) {
         if (action == "hide") {
-            for (QWidget* window : appWindows()) {
+            for (QWidget* window : applicationWindows()) {
                 if (window->isVisible()) {
                     hidden_.append(window);
                     window->hide();
@@ -80,7 +69,7 @@ public:
         } else if (action == "performClose") {
             QApplication::activeWindow()->close();
         } else if (action == "arrangeInFront") {
-            for (QWidget* window : appWindows()) {
+            for (QWidget* window : applicationWindows()) {
                 if (window->isVisible()) {
                     window->raise();
                 }
@@ -116,6 +105,16 @@ QObject* applicationDelegate() {
 
 bool canPerform(std::string_view action) {
     return target(action) != nullptr || StandardResponder::shared().canPerform(action);
+}
+
+QList<QWidget*> applicationWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowType() == Qt::Window && !widget->windowFlags().testFlag(Qt::BypassWindowManagerHint)) {
+            windows.append(widget);
+        }
+    }
+    return windows;
 }
 
 bool perform(std::string_view action) {

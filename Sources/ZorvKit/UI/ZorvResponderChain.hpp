@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <string_view>
+
+class QWidget;
 
 namespace zorv {
 
@@ -25,6 +28,11 @@ bool canPerform(std::string_view action);
 
 // Sends `action` to the first target that answers it; false when none does.
 bool perform(std::string_view action);
+
+// The app's windows that the window manager manages, in the order Qt lists them: no panels, popups or
+// dialogs, and no window the manager is told to pass over, such as the tray icon's own window (hiding
+// that one would leave the app without a way back).
+QList<QWidget*> applicationWindows();
 
 } // namespace zorvResponderChain
 

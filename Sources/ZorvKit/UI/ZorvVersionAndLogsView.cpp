@@ -7,6 +7,7 @@
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvScrollBars.hpp"
 #include "ZorvKit/DesignData/ZorvAppIdentity.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -134,6 +135,8 @@ ZorvVersionAndLogsView::ZorvVersionAndLogsView(std::string appName, ZorvAppVersi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Dark glass bars: the platform's light ones would stand out on the ground.
+    zorvUseGlassScrollBars(*scroll);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(18, 18, 18, 18);

@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace zorv {
 
@@ -88,11 +89,32 @@ public:
     CardHeader(QWidget* badges, QWidget* buttons) : badges_(badges), buttons_(buttons) {
         layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
         layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->setSpacing(8);
+        layout_->setSpacing(spacing);
         layout_->addWidget(badges_, 1);
         if (buttons_) {
             layout_->addWidget(buttons_, 0, Qt::AlignLeft | Qt::AlignVCenter);
         }
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    // Its height at a width follows the arrangement that width takes: the badges beside the buttons
+    // when both fit on one row, else the badges (wrapping as they need) above the buttons.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (!buttons_) {
+            return badgesHeight(width);
+        }
+        const int buttonsHeight = buttons_->sizeHint().height();
+        if (fitsOnOneRow(width)) {
+            return std::max(badgesHeight(width - spacing - buttons_->sizeHint().width()), buttonsHeight);
+        }
+        return badgesHeight(width) + spacing + buttonsHeight;
+    }
+    QSize sizeHint() const override {
+        const QSize natural = layout_->sizeHint();
+        return {natural.width(), heightForWidth(width() > 0 ? width() : natural.width())};
     }
 
 protected:
@@ -101,14 +123,27 @@ protected:
         if (!buttons_) {
             return;
         }
-        const int needed = badges_->layout()->sizeHint().width() + 8 + buttons_->sizeHint().width();
-        const auto direction = event->size().width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        const bool row = fitsOnOneRow(event->size().width());
+        const auto direction = row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
         if (layout_->direction() != direction) {
             layout_->setDirection(direction);
+            // Stacked, the badges take only the height of their lines; the row's spare width is theirs.
+            layout_->setStretchFactor(badges_, row ? 1 : 0);
+            updateGeometry();
         }
     }
 
 private:
+    static constexpr int spacing = 8;
+
+    bool fitsOnOneRow(int width) const {
+        return width >= badges_->layout()->sizeHint().width() + spacing + buttons_->sizeHint().width();
+    }
+    int badgesHeight(int width) const {
+        QLayout* flow = badges_->layout();
+        return flow->hasHeightForWidth() ? flow->heightForWidth(std::max(1, width)) : flow->sizeHint().height();
+    }
+
     QWidget* badges_;
     QWidget* buttons_;
     QBoxLayout* layout_;

@@ -23,7 +23,8 @@ KillLogEntry logEntry(std::string name, std::string detail, std::optional<std::s
 // the tree's encoding gives, for every kind of entry text.
 TEST(ZorvKillPersistedState, EncodesAsTheTreeEncodingDoes) {
     auto withRules = ZorvKillPersistedState::defaultState();
-    withRules.guardedRules.push_back(GuardedAppRule{ZorvUUID::random(), "Editor \"logs\" : []", std::nullopt, "editor"});
+    withRules.guardedRules.push_back(
+        GuardedAppRule{ZorvUUID::random(), "Editor \"logs\" : []", std::nullopt, "editor"});
     auto oddTexts = withRules;
     oddTexts.logs = {
         logEntry("plain", "Killed plain."),
@@ -37,7 +38,8 @@ TEST(ZorvKillPersistedState, EncodesAsTheTreeEncodingDoes) {
     oddTexts.logs[1].action = KillAction::resume;
     auto many = ZorvKillPersistedState::defaultState();
     for (int index = 0; index < 300; ++index) {
-        many.logs.push_back(logEntry("sleeper", "Killed sleeper process tree (1 process).", "id." + std::to_string(index)));
+        many.logs.push_back(
+            logEntry("sleeper", "Killed sleeper process tree (1 process).", "id." + std::to_string(index)));
     }
     const std::vector<std::pair<const char*, ZorvKillPersistedState>> cases = {
         {"empty", ZorvKillPersistedState{}},

@@ -355,10 +355,17 @@ TEST(ZorvResponderChain, CommandsReachTheDelegateThenTheKitsAnswers) {
     QMainWindow window;
     window.resize(300, 200);
     window.show();
+    // A window the window manager passes over, made as the tray icon makes its own on X11: hiding it
+    // would take away the one way back to the app.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    trayIcon.resize(22, 22);
+    trayIcon.show();
     settle();
     EXPECT_FALSE(zorv::zorvResponderChain::canPerform("unhideAllApplications"));
     EXPECT_TRUE(zorv::zorvResponderChain::perform("hide"));
     EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(trayIcon.isVisible());
+    EXPECT_FALSE(zorv::zorvResponderChain::applicationWindows().contains(&trayIcon));
     EXPECT_TRUE(zorv::zorvResponderChain::perform("unhideAllApplications"));
     EXPECT_TRUE(window.isVisible());
     // No program hides other programs' windows here.

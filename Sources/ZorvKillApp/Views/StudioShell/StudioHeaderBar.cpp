@@ -85,7 +85,7 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
     layout->addLayout(brand);
 
     // The chips take the width left between brand and actions; short of room they end their texts
-    // with "…" (and the actions' titles give way before a chip is cut), and when even that is too wide
+    // with "…" (each keeps its symbol, and its tooltip says all of it), and when even that is too wide
     // the row scrolls sideways by wheel and drag.
     auto* scroll = new ZorvHorizontalScrollArea(this);
     chipScroll_ = scroll;
@@ -168,6 +168,25 @@ void StudioHeaderBar::rebuildLanguageControls() {
     actions_->addWidget(languageMenu_);
     feedback_->show();
     languageMenu_->show();
+    orderTabStops();
+}
+
+void StudioHeaderBar::orderTabStops() {
+    // Controls made anew join the end of the window's Tab order; Tab follows the row as it is read.
+    if (version_ == nullptr || killFrozen_ == nullptr) {
+        return;
+    }
+    std::vector<QWidget*> order{version_};
+    order.insert(order.end(), chipWidgets_.begin(), chipWidgets_.end());
+    for (QWidget* action : {static_cast<QWidget*>(target_), static_cast<QWidget*>(quickKill_),
+                            static_cast<QWidget*>(killFrozen_), feedback_, languageMenu_}) {
+        if (action != nullptr) {
+            order.push_back(action);
+        }
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void StudioHeaderBar::rebuildChips() {
@@ -188,6 +207,7 @@ void StudioHeaderBar::rebuildChips() {
         widget->show();
         chipWidgets_.push_back(widget);
     }
+    orderTabStops();
     // Every chip keeps at least its shortened width: the row asks for that much of the header.
     chipRow_->invalidate();
     chipScroll_->setMinimumWidth(chipRow_->parentWidget()->minimumSizeHint().width());

@@ -35,6 +35,7 @@ public:
 private:
     void rebuildChips();
     void rebuildLanguageControls();
+    void orderTabStops();
     QWidget* makeChip(const studioShell::HeaderChip& chip);
 
     KillStudioViewModel& viewModel_;

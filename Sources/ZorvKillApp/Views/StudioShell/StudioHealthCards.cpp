@@ -8,12 +8,16 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -61,14 +65,35 @@ StudioFreezeRadarCard::StudioFreezeRadarCard(KillStudioViewModel& viewModel, QWi
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    title_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption, QFont::Bold), ZorvGlassTokens::warning, content);
-    explanation_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textSecondary, content);
-    explanation_->setWordWrap(true);
+    const QFont titleFont = zorvSystemFont(ZorvTextStyle::caption, QFont::Bold);
+    auto* titleRow = row(column, 5);
+    titleRow->addWidget(new ZorvSymbolIcon("hand.raised.circle.fill", QFontMetricsF(titleFont).height(),
+                                           toQColor(ZorvGlassTokens::warning), content));
+    title_ = makePlainLabel("", titleFont, ZorvGlassTokens::warning, content);
+    titleRow->addWidget(title_, 1);
+    // Wrapped over as many lines as it needs; in a sidebar too short for them its last line ends with
+    // "…" (the whole text then shows on hover).
+    explanation_ = makeElidedLabel("", zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textSecondary,
+                                   Qt::ElideRight, 12, content);
     // Shown only where hung windows cannot be found; nothing can be granted there, so no button asks.
-    column->addWidget(title_);
     column->addWidget(explanation_);
     wrapInCard(*this, 10, content);
     refresh();
+}
+
+QSize StudioFreezeRadarCard::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    if (layout() == nullptr || width() <= 0) {
+        return natural;
+    }
+    return {natural.width(), layout()->totalHeightForWidth(width())};
+}
+
+void StudioFreezeRadarCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) {
+        updateGeometry();
+    }
 }
 
 void StudioFreezeRadarCard::refresh() {
@@ -188,10 +213,10 @@ QWidget* StudioSystemHealthCard::panelRescueButton() const {
 void StudioSystemHealthCard::refresh() {
     const studioShell::HealthCardModel model = studioShell::healthCard(viewModel_);
     heading_->setText(qs(viewModel_.t("System Health", "Sistem Durumu")));
-    // The play and pause shapes as text: the symbol set has no drawing of its own for them.
-    pause_->setText(model.pollingPaused ? QStringLiteral("\u25B6") : QStringLiteral("\u275A\u275A"));
-    pause_->setProperty("symbol", model.pollingPaused ? "play.fill" : "pause.fill");
+    pause_->setSymbol(model.pollingPaused ? "play.fill" : "pause.fill");
     pause_->setToolTip(qs(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
+    // The button shows a symbol only: its tooltip names it.
+    pause_->setAccessibleName(pause_->toolTip());
     cpu_->setText(qs(model.cpuText));
     processes_->setText(qs(model.processCountText));
     memory_->setText(qs(model.memoryText));

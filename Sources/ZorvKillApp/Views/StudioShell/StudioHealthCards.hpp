@@ -23,6 +23,15 @@ public:
     StudioFreezeRadarCard(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
     void refresh();
 
+    // Its natural height is that of the whole explanation at the card's present width (the sidebar
+    // fixes the width); its minimum is the title and one line, so in a short sidebar this card gives
+    // way before the health card below it.
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     KillStudioViewModel& viewModel_;
     QLabel* title_ = nullptr;

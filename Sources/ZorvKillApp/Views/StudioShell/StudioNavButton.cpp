@@ -104,16 +104,15 @@ void StudioNavButton::paintEvent(QPaintEvent*) {
         ZorvGlassShape::strokeFocusRing(painter, bounds, 8);
     }
     const qreal middle = bounds.height() / 2;
-    qreal x = rowHorizontalPadding;
+    const qreal x = rowHorizontalPadding;
     paintSymbolGlyph(painter,
                      QRectF(x + (symbolFrame - symbolSide) / 2, middle - symbolSide / 2, symbolSide, symbolSide),
                      item_.symbol, toQColor(studioShell::sidebarSymbolColour(item_)));
-    x += symbolFrame + spacing;
 
     const QSizeF badge = badgeSize(item_);
-    qreal right = bounds.width() - rowHorizontalPadding;
     if (!badge.isEmpty()) {
-        const QRectF capsule(right - badge.width(), middle - badge.height() / 2, badge.width(), badge.height());
+        const QRectF capsule(bounds.width() - rowHorizontalPadding - badge.width(), middle - badge.height() / 2,
+                             badge.width(), badge.height());
         QPainterPath path;
         path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         painter.fillPath(
@@ -121,14 +120,27 @@ void StudioNavButton::paintEvent(QPaintEvent*) {
         painter.setFont(badgeFont());
         painter.setPen(toQColor(item_.badgeDanger ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary));
         painter.drawText(capsule, Qt::AlignCenter, badgeText(item_));
-        right = capsule.left() - spacing;
     }
     painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
-    const QRectF titleRect(x, 0, std::max<qreal>(0, right - x), bounds.height());
-    const FittedNavTitle fitted = fitTitle(item_.title, item_.selected, titleRect.width(), titleRect.height());
+    const FittedNavTitle fitted = fittedTitle();
     painter.setFont(titleFont(item_.selected, fitted.pointSize));
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | (fitted.lines > 1 ? Qt::TextWordWrap : 0),
+    painter.drawText(titleRect(), Qt::AlignVCenter | Qt::AlignLeft | (fitted.lines > 1 ? Qt::TextWordWrap : 0),
                      QString::fromStdString(fitted.text));
+}
+
+QRectF StudioNavButton::titleRect() const {
+    const qreal x = rowHorizontalPadding + symbolFrame + spacing;
+    const QSizeF badge = badgeSize(item_);
+    qreal right = width() - rowHorizontalPadding;
+    if (!badge.isEmpty()) {
+        right -= badge.width() + spacing;
+    }
+    return {x, 0, std::max<qreal>(0, right - x), static_cast<qreal>(height())};
+}
+
+FittedNavTitle StudioNavButton::fittedTitle() const {
+    const QRectF room = titleRect();
+    return fitTitle(item_.title, item_.selected, room.width(), room.height());
 }
 
 FittedNavTitle StudioNavButton::fitTitle(const std::string& title, bool selected, qreal width, qreal height) {

@@ -32,11 +32,16 @@ public:
     // in a smaller size down to 10.5, else on two lines when the row is tall enough; only a title too
     // long for that ends with "…".
     static FittedNavTitle fitTitle(const std::string& title, bool selected, qreal width, qreal height);
+    // The title as it is set at the button's present size.
+    FittedNavTitle fittedTitle() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The room the title has beside the symbol and the badge.
+    QRectF titleRect() const;
+
     studioShell::SidebarTabItem item_;
 };
 

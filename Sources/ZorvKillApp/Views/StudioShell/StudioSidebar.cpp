@@ -52,7 +52,9 @@ StudioSidebar::StudioSidebar(KillStudioViewModel& viewModel, std::shared_ptr<Zor
     column->addStretch(1);
     radar_ = new StudioFreezeRadarCard(viewModel_, this);
     health_ = new StudioSystemHealthCard(viewModel_, std::move(suite), this);
-    radar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The radar card takes the height its wrapped explanation needs at the sidebar's width, and gives some
+    // of it up (its explanation then ends with "…") when the column is too short for everything.
+    radar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     health_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(radar_);
     column->addWidget(health_);

@@ -4,6 +4,7 @@
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvScrollBars.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIModelSelection.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAISettingsPresentation.hpp"
@@ -275,6 +276,10 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    // The card is dark glass: the platform's light bar would stand out on it. Any style sheet here
+    // would fill the viewport with the platform's light base, so the rows' ground stays clear.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    zorvUseGlassScrollBars(*scroll);
     auto* inner = new QWidget;
     auto* rowsLayout = new QVBoxLayout(inner);
     rowsLayout->setContentsMargins(0, 2, 0, 2);

@@ -17,15 +17,18 @@
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvToastBanner.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvLanguagePicker.hpp"
 #include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -354,14 +357,135 @@ TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfThe
     ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
 }
 
+// Tab walks the header from the version badge through every chip and action in the order they are
+// read, each a stop of its own (the chips' strip is none), also after a new language made the chips,
+// the feedback button and the language menu anew.
+TEST_F(MainKillStudioViewTest, TabVisitsEveryHeaderControlInOrder) {
+    auto& studio = open();
+    ActiveFocusSession session;
+    session.profileName = "Deep Work";
+    viewModel->activeFocusSession.set(session);
+    ThermalBatterySnapshot hot;
+    hot.thermalLevel = ThermalLevel::critical;
+    viewModel->thermalBattery.set(hot);
+    window->resize(880, 620);
+    settle();
+    auto* header = studio.headerContent();
+    const auto within = [](QWidget* widget, const char* kind) {
+        for (; widget != nullptr; widget = widget->parentWidget()) {
+            if (widget->inherits(kind)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        settle();
+        SCOPED_TRACE(std::string(language.code()));
+        ASSERT_EQ(header->chips().size(), 3u);
+        std::vector<QWidget*> expected{header->versionBadge()};
+        for (std::size_t i = 0; i < header->chips().size(); ++i) {
+            expected.push_back(header->chipWidget(i));
+        }
+        for (QWidget* action : std::initializer_list<QWidget*>{&header->targetButton(), &header->quickKillButton(),
+                                                               &header->killFrozenButton()}) {
+            expected.push_back(action);
+        }
+        std::vector<QWidget*> visited;
+        for (QWidget* next = header->versionBadge(); next != nullptr && visited.size() < expected.size() + 2;
+             next = next->nextInFocusChain()) {
+            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
+                header->isAncestorOf(next)) {
+                visited.push_back(next);
+            }
+        }
+        ASSERT_EQ(visited.size(), expected.size() + 2); // the feedback and language buttons close the row
+        EXPECT_EQ(std::vector<QWidget*>(visited.begin(), visited.begin() + static_cast<long>(expected.size())),
+                  expected);
+        EXPECT_TRUE(within(visited[expected.size()], "zorv::ZorvFeedbackButton"));
+        EXPECT_TRUE(within(visited[expected.size() + 1], "zorv::ZorvLanguageMenuButton"));
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
+// With all five chips at the default width, in both languages, every chip lies inside the header's
+// strip where a click reaches it, and each is whole or shortened with "…" down to no less than its
+// symbol and the ellipsis, never cut by a neighbour or the strip's edge.
+TEST_F(MainKillStudioViewTest, EveryChipStaysWholeOrShortenedInsideTheHeaderAtTheDefaultWidth) {
+    auto& studio = open();
+    ZorvVirtualMemorySummary swap;
+    swap.swapTotalBytes = 4'294'967'296;
+    swap.swapUsedBytes = 612'000'000;
+    viewModel->virtualMemorySummary.set(swap);
+    ZorvPulseLiveStatus pulse;
+    pulse.cpuTempCelsius = 61.5;
+    pulse.systemWatts = 18.4;
+    viewModel->suitePulseStatus.set(pulse);
+    ActiveFocusSession session;
+    session.profileName = "Deep Work";
+    viewModel->activeFocusSession.set(session);
+    ThermalBatterySnapshot hot;
+    hot.thermalLevel = ThermalLevel::serious;
+    viewModel->thermalBattery.set(hot);
+    window->resize(app::StudioWindow::defaultSize);
+    auto* header = studio.headerContent();
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        settle();
+        SCOPED_TRACE(std::string(language.code()));
+        ASSERT_EQ(header->chips().size(), 5u);
+        QWidget* strip = header->findChild<QWidget*>("studioHeaderChips");
+        ASSERT_NE(strip, nullptr);
+        int previousRight = -1;
+        for (std::size_t i = 0; i < header->chips().size(); ++i) {
+            QWidget* chip = header->chipWidget(i);
+            ASSERT_TRUE(chip->isVisible()) << i;
+            const QRect at(chip->mapTo(strip, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(strip->rect().contains(at)) << i;
+            EXPECT_GT(at.left(), previousRight) << i;
+            previousRight = at.right();
+            EXPECT_GE(chip->width(), chip->minimumSizeHint().width()) << i;
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
+// At the window's minimum width, in both languages, the narrow sidebar sets each of its ten titles
+// whole (smaller or on two lines where it must), never shortened.
+TEST_F(MainKillStudioViewTest, TheSidebarShowsEveryTitleWholeAtTheMinimumWidth) {
+    auto& studio = open();
+    window->resize(app::StudioWindow::minimumContentSize.width(), app::StudioWindow::defaultSize.height());
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        for (const KillSidebarTab tab : {KillSidebarTab::apps, KillSidebarTab::portsAndLocks}) {
+            viewModel->selectedTab.set(tab); // a selected title is set in the heavier weight
+            settle();
+            SCOPED_TRACE(std::string(language.code()) + " " + std::string(app::rawValue(tab)));
+            ASSERT_EQ(studio.sidebar()->width(), 196);
+            for (const auto* button : studio.sidebar()->tabButtons()) {
+                EXPECT_EQ(button->fittedTitle().text, button->item().title);
+            }
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
 TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) {
     auto& studio = open();
     auto& card = studio.sidebar()->healthCard();
     EXPECT_FALSE(studio.sidebar()->radarCard().isVisibleTo(studio.sidebar()));
-    static_cast<QAbstractButton*>(card.pauseButton())->click();
+    auto* pause = qobject_cast<ZorvButton*>(card.pauseButton());
+    ASSERT_NE(pause, nullptr);
+    // Drawn symbols, never text standing in for them.
+    EXPECT_EQ(pause->symbol(), "pause.fill");
+    EXPECT_TRUE(pause->text().isEmpty());
+    pause->click();
     EXPECT_TRUE(viewModel->isPollingPaused());
-    static_cast<QAbstractButton*>(card.pauseButton())->click();
+    EXPECT_EQ(pause->symbol(), "play.fill");
+    pause->click();
     EXPECT_FALSE(viewModel->isPollingPaused());
+    EXPECT_EQ(pause->symbol(), "pause.fill");
 
     fake->shellRestart = {{}, true, "Restarted nautilus — the session started it again (PID 503)."};
     static_cast<QAbstractButton*>(card.fileManagerRescueButton())->click();
@@ -416,6 +540,37 @@ TEST_F(MainKillStudioViewTest, AtTheDefaultSizeTheSidebarCardsKeepTheirHeight) {
     window->resize(880, 620);
     settle();
     EXPECT_EQ(studio.sidebar()->width(), 196);
+}
+
+// The radar card's explanation shows whole while the sidebar has room for it, in both languages at the
+// narrow sidebar too, and in a window too short for everything ends its last line with "…" rather than
+// being cut off.
+TEST_F(MainKillStudioViewTest, TheRadarExplanationShowsWholeOrEndsWithAnEllipsis) {
+    fake->nextSnapshot.accessibilityEnabled = false;
+    auto& studio = open();
+    auto* explanation = studio.sidebar()->radarCard().findChild<ZorvElidedLabel*>();
+    ASSERT_NE(explanation, nullptr);
+    const qreal lineHeight = QFontMetricsF(explanation->font()).lineSpacing();
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        for (const QSize size : {app::StudioWindow::defaultSize, QSize(880, 790)}) {
+            window->resize(size);
+            settle();
+            SCOPED_TRACE(std::string(language.code()) + " " + std::to_string(size.width()));
+            EXPECT_FALSE(explanation->isElided());
+            EXPECT_GE(explanation->height() + 0.5, explanation->visibleLines().size() * lineHeight);
+            EXPECT_GE(explanation->visibleLines().size(), 3);
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+    window->resize(880, 620);
+    settle();
+    const QStringList lines = explanation->visibleLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_GE(explanation->height() + 0.5, lines.size() * lineHeight);
+    EXPECT_TRUE(explanation->isElided());
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    EXPECT_EQ(explanation->toolTip(), explanation->text());
 }
 
 // The window's style sheet (its glass scroll bars) must not give the search fields an opaque panel.

@@ -1,3 +1,4 @@
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Support/VirtualDisplay.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
@@ -11,6 +12,7 @@
 #include "ZorvKit/UI/ZorvLanguagePicker.hpp"
 
 #include <QApplication>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
@@ -85,6 +87,24 @@ TEST_F(StudioOnXDisplay, AWalkThroughEveryTabMenuAndPanelPaintsEachWidgetWithOne
         model.selectProcess(entry);
         letItPaint();
     }
+    // A process row's action menu, opened by a right click on the row as a user would.
+    auto* cards = window.findChild<QListView*>("processCards");
+    ASSERT_NE(cards, nullptr);
+    ASSERT_GT(cards->model()->rowCount(), 0);
+    const QPointF row = QRectF(cards->visualRect(cards->model()->index(0, 0))).center();
+    testing::mousePress(cards->viewport(), row, Qt::RightButton);
+    testing::mouseRelease(cards->viewport(), row, Qt::RightButton);
+    letItPaint();
+    QMenu* rowMenu = nullptr;
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (menu->isVisible()) {
+            rowMenu = menu;
+        }
+    }
+    ASSERT_NE(rowMenu, nullptr) << "the row's action menu opened";
+    EXPECT_GT(rowMenu->actions().size(), 5);
+    rowMenu->hide();
+    letItPaint();
     // Every menu of the menu bar, opened and closed as a user would.
     for (QAction* top : window.menuBar()->actions()) {
         QMenu* menu = top->menu();

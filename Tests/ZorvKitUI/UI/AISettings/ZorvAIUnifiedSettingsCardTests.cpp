@@ -1,5 +1,6 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
 #include "ZorvKit/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
 #include "ZorvKit/UI/Credits/ZorvCreditsWidgets.hpp"
@@ -12,10 +13,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -475,4 +478,35 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheSavedFeedbackFollowsWhatTheHostReports)
     EXPECT_EQ(view->uiState().apiKeyFeedback, "API key saved.");
     EXPECT_FALSE(view->uiState().apiKeyFeedbackIsError);
     EXPECT_EQ(view->uiState().apiKeyInput, "");
+}
+
+// The model list scrolls inside the dark card with a dark bar, not the platform's light one.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheModelListScrollsWithADarkBar) {
+    ZorvGroundBackground ground(ZorvProductPalette::deepCrimson);
+    auto* layout = new QVBoxLayout(&ground);
+    auto shown = card();
+    layout->addWidget(shown.get());
+    shown->toggleAllModels();
+    ground.resize(640, 1400);
+    ground.show();
+    settle();
+    QScrollBar* bar = nullptr;
+    for (auto* area : shown->findChildren<QScrollArea*>()) {
+        if (area->verticalScrollBar()->isVisible()) {
+            bar = area->verticalScrollBar();
+        }
+    }
+    ASSERT_NE(bar, nullptr) << "the sample catalog overflows the list";
+    // Drawn on the ground, as the user sees it.
+    const QImage picture = ground.grab(QRect(bar->mapTo(&ground, QPoint(0, 0)), bar->size())).toImage();
+    double lightness = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            lightness += QColor(picture.pixel(x, y)).lightnessF();
+        }
+    }
+    lightness /= picture.width() * picture.height();
+    EXPECT_LT(lightness, 0.45);
+    layout->removeWidget(shown.get());
+    shown->setParent(nullptr);
 }

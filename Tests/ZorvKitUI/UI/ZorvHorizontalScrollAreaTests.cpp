@@ -1,0 +1,79 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace zorv;
+
+namespace {
+
+// A strip 200 wide over a row of `width`.
+struct Strip {
+    explicit Strip(int width) {
+        auto* row = new QWidget;
+        row->setMinimumWidth(width);
+        row->setFixedHeight(24);
+        area.setWidget(row);
+        area.resize(200, 24);
+        area.show();
+        QApplication::processEvents();
+    }
+
+    bool wheel(QPoint angle) {
+        QWheelEvent event(QPointF(100, 12), area.viewport()->mapToGlobal(QPointF(100, 12)), QPoint(), angle,
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &event);
+        return event.isAccepted();
+    }
+
+    void mouse(QEvent::Type type, int x, Qt::MouseButtons held) {
+        const QPointF at(x, 12);
+        QMouseEvent event(type, at, area.viewport()->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(area.viewport(), &event);
+    }
+
+    int offset() const { return area.horizontalScrollBar()->value(); }
+
+    QApplication& application = zorv::testing::qtTestApplication(); // before any widget
+    ZorvHorizontalScrollArea area;
+};
+
+} // namespace
+
+// A row wider than the strip scrolls sideways by either wheel direction and by a drag of the
+// background, never by a click; the strip shows no bars and is no stop of the keyboard.
+TEST(ZorvHorizontalScrollArea, AnOverflowingRowScrollsByWheelAndDrag) {
+    Strip strip(600);
+    ASSERT_TRUE(strip.area.overflows());
+    EXPECT_EQ(strip.area.focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(strip.area.horizontalScrollBar()->isVisible());
+
+    EXPECT_TRUE(strip.wheel(QPoint(0, -120))); // one notch down goes right
+    EXPECT_EQ(strip.offset(), 40);
+    EXPECT_TRUE(strip.wheel(QPoint(120, 0))); // a sideways notch goes back
+    EXPECT_EQ(strip.offset(), 0);
+
+    const int distance = QApplication::startDragDistance();
+    strip.mouse(QEvent::MouseButtonPress, 150, Qt::LeftButton);
+    strip.mouse(QEvent::MouseButtonRelease, 150, Qt::NoButton);
+    EXPECT_EQ(strip.offset(), 0) << "a click does not scroll";
+    strip.mouse(QEvent::MouseButtonPress, 150, Qt::LeftButton);
+    strip.mouse(QEvent::MouseMove, 150 - distance, Qt::LeftButton);
+    strip.mouse(QEvent::MouseMove, 70, Qt::LeftButton);
+    strip.mouse(QEvent::MouseButtonRelease, 70, Qt::NoButton);
+    EXPECT_EQ(strip.offset(), 80) << "the row follows the pointer";
+}
+
+// A row that fits leaves the wheel to what lies behind the strip.
+TEST(ZorvHorizontalScrollArea, ARowThatFitsTakesNoWheel) {
+    Strip strip(150);
+    EXPECT_FALSE(strip.area.overflows());
+    EXPECT_FALSE(strip.wheel(QPoint(0, -120)));
+    EXPECT_EQ(strip.offset(), 0);
+}
