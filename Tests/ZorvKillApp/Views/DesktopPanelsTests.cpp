@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,18 +16,44 @@ using zorv::app::qtDesktopPanels;
 
 namespace {
 
-// Answers the next modal file dialog as a person would: `answer` runs once it is up.
-void whenTheDialogOpens(const std::function<void(QFileDialog&)>& answer) {
+// Answers the next modal file dialog as a person would: `answer` runs once it is up, and again at the
+// next tick for as long as it says it could not answer yet.
+void whenTheDialogOpensAndCanAnswer(const std::function<bool(QFileDialog&)>& answer) {
     auto* poll = new QTimer(QApplication::instance());
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && answer(*dialog)) {
             poll->stop();
             poll->deleteLater();
-            answer(*dialog);
         }
     });
     poll->start();
+}
+
+void whenTheDialogOpens(const std::function<void(QFileDialog&)>& answer) {
+    whenTheDialogOpensAndCanAnswer([answer](QFileDialog& dialog) {
+        answer(dialog);
+        return true;
+    });
+}
+
+// Picks the row named `name` in the dialog's list, as a click on it does. The dialog reads its folder in
+// the background, so on a loaded machine the row may not be listed yet: false until it is picked.
+bool pickedRow(QFileDialog& dialog, const QString& name) {
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (list == nullptr || list->model() == nullptr) {
+        return false;
+    }
+    const QModelIndex folder = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(folder); ++row) {
+        const QModelIndex index = list->model()->index(row, 0, folder);
+        if (index.data().toString() == name) {
+            list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return !dialog.selectedFiles().isEmpty();
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -69,10 +97,13 @@ TEST(DesktopPanels, AnOpenPanelForFilesOrFoldersListsFilesAndChoosesEitherKind) 
     for (const std::string name : {"locked.db", "locked-folder"}) {
         SCOPED_TRACE(name);
         QFileDialog::FileMode mode = QFileDialog::Directory;
-        whenTheDialogOpens([&](QFileDialog& dialog) {
+        whenTheDialogOpensAndCanAnswer([&](QFileDialog& dialog) {
             mode = dialog.fileMode();
-            dialog.selectFile(QString::fromStdString((folder / name).string()));
+            if (!pickedRow(dialog, QString::fromStdString(name))) {
+                return false;
+            }
             static_cast<QDialog&>(dialog).accept(); // the confirm button
+            return true;
         });
         const auto chosen = panels.chooseOpenLocation(request);
         // Files are listed and can be chosen; a confirmed folder is chosen too, not entered.
@@ -84,11 +115,14 @@ TEST(DesktopPanels, AnOpenPanelForFilesOrFoldersListsFilesAndChoosesEitherKind) 
     // A panel for files only still opens a confirmed folder instead of choosing it.
     request.allowsFolders = false;
     bool stillOpen = false;
-    whenTheDialogOpens([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString((folder / "locked-folder").string()));
+    whenTheDialogOpensAndCanAnswer([&](QFileDialog& dialog) {
+        if (!pickedRow(dialog, QStringLiteral("locked-folder"))) {
+            return false;
+        }
         static_cast<QDialog&>(dialog).accept();
         stillOpen = dialog.isVisible();
         dialog.reject();
+        return true;
     });
     EXPECT_FALSE(panels.chooseOpenLocation(request));
     EXPECT_TRUE(stillOpen);
