@@ -22,7 +22,9 @@ QMenu* makeScreenMenu(const std::vector<ScreenMenuEntry<Command>>& entries, std:
             menu->addSeparator();
         }
         const ZorvColor ink = entry.isDestructive ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary;
-        QAction* action = menu->addAction(screen::symbolIcon(entry.symbol, ink), screenpaint::qText(entry.title));
+        // An "&" in a title is shown as written, not taken as the mark of a keyboard letter.
+        QAction* action = menu->addAction(screen::symbolIcon(entry.symbol, ink),
+                                          screenpaint::qText(entry.title).replace('&', QStringLiteral("&&")));
         const Command command = entry.command;
         QObject::connect(action, &QAction::triggered, menu, [run, command] { run(command); });
     }

@@ -173,6 +173,9 @@ TEST_F(StartupManagerViewTest, KillsActOnTheRunningInstanceAndReloadAfterAShortW
     // The menu's kill ends the whole tree.
     std::unique_ptr<QMenu> menu(view->makeRowMenu(0));
     const auto actions = menu->actions();
+    // "&" in a title shows as written: Qt would take a single one as a keyboard letter's mark.
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.front()->text().toStdString(), "Disable at Login && Stop");
     const auto kill = std::find_if(actions.begin(), actions.end(),
                                    [](QAction* action) { return action->text().startsWith("Force Kill Running"); });
     ASSERT_NE(kill, actions.end());
