@@ -84,6 +84,16 @@ protected:
         }
     }
 
+    // A focus session and heat at `level`, so the header shows both their chips.
+    void showFocusSessionAndHeat(ThermalLevel level) {
+        ActiveFocusSession session;
+        session.profileName = "Deep Work";
+        viewModel->activeFocusSession.set(session);
+        ThermalBatterySnapshot heat;
+        heat.thermalLevel = level;
+        viewModel->thermalBattery.set(heat);
+    }
+
     std::unique_ptr<app::StudioWindow> window;
     MainKillStudioView* view = nullptr;
 };
@@ -362,12 +372,7 @@ TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfThe
 // the feedback button and the language menu anew.
 TEST_F(MainKillStudioViewTest, TabVisitsEveryHeaderControlInOrder) {
     auto& studio = open();
-    ActiveFocusSession session;
-    session.profileName = "Deep Work";
-    viewModel->activeFocusSession.set(session);
-    ThermalBatterySnapshot hot;
-    hot.thermalLevel = ThermalLevel::critical;
-    viewModel->thermalBattery.set(hot);
+    showFocusSessionAndHeat(ThermalLevel::critical);
     window->resize(880, 620);
     settle();
     auto* header = studio.headerContent();
@@ -422,12 +427,7 @@ TEST_F(MainKillStudioViewTest, EveryChipStaysWholeOrShortenedInsideTheHeaderAtTh
     pulse.cpuTempCelsius = 61.5;
     pulse.systemWatts = 18.4;
     viewModel->suitePulseStatus.set(pulse);
-    ActiveFocusSession session;
-    session.profileName = "Deep Work";
-    viewModel->activeFocusSession.set(session);
-    ThermalBatterySnapshot hot;
-    hot.thermalLevel = ThermalLevel::serious;
-    viewModel->thermalBattery.set(hot);
+    showFocusSessionAndHeat(ThermalLevel::serious);
     window->resize(app::StudioWindow::defaultSize);
     auto* header = studio.headerContent();
     for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
