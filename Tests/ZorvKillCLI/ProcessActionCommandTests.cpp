@@ -11,6 +11,7 @@
 #include "ZorvPlatform/Paths.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -502,7 +504,10 @@ TEST(ZorvKillProcessCommands, AProcessNamedWithEscapeBytesReachesTheOutputOnlyCl
     check({"locks", workplace.string()}, "\t" + shown + "\t");
     check({"pause", name}, "Suspended " + shown);
     check({"resume", name}, "Resumed " + shown);
-    check({"throttle", name}, "Throttled " + shown);
+    // A runner already at nice +15 or more (nice -n 19) passes that on: then the tool says it leaves it.
+    errno = 0;
+    const int runnerNice = ::getpriority(PRIO_PROCESS, 0);
+    check({"throttle", name}, errno == 0 && runnerNice >= 15 ? shown + " already runs at nice" : "Throttled " + shown);
     // It shares the test's process group, so unlock leaves it running and says why.
     check({"unlock", workplace.string()}, "Left " + shown);
     check({"kill", name}, "Killed " + shown);

@@ -83,7 +83,10 @@ TEST(ProcessTerminationService, KillsARealTreeLeavesFirst) {
     StartedProcesses processes;
     // root sh ─┬─ inner sh ── sleep (grandchild)
     //          └─ sleep
-    const auto root = processes.startShell("/bin/sh -c '/bin/sleep 100 & wait' & /bin/sleep 100 & wait");
+    // Each shell then becomes a sleep of its own rather than waiting for its children, so none ends by
+    // itself when the kill takes its children first, however slowly the kill runs.
+    const auto root = processes.startShell("/bin/sh -c '/bin/sleep 100 & exec /bin/sleep 100' & /bin/sleep 100 & "
+                                           "exec /bin/sleep 100");
     const auto children = processes.waitForChildren(root, 2);
     ASSERT_EQ(children.size(), 2u);
     std::int32_t inner = 0;
