@@ -47,20 +47,7 @@ std::string sparedLine(const SparedHolder& holder) {
 
 // Why unlocking `path` was refused, as one line; the item it reached is named when it differs.
 std::string refusalLine(const std::string& path, const HolderKillResult& outcome) {
-    using platform::host::SharedItem;
-    std::string why;
-    switch (*outcome.refusedAs) {
-    case SharedItem::device:
-        why = "it is a device, which processes all over the system hold open";
-        break;
-    case SharedItem::kernelView:
-        why = "it is in /dev, /proc or /sys, the kernel's own views of devices and processes";
-        break;
-    case SharedItem::sharedFolder:
-        why = "it is a folder the whole system or session shares, and ending everything that uses it would take "
-              "them down";
-        break;
-    }
+    const std::string why = sharedItemReason(*outcome.refusedAs, ZorvLanguage::en);
     const auto reached = outcome.resolvedPath != path ? " (" + outcome.resolvedPath + ")" : std::string();
     return "Refusing to unlock '" + path + "'" + reached + ": " + why + ". Nothing was signalled.";
 }

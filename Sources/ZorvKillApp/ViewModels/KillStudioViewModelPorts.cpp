@@ -1,6 +1,7 @@
 // The studio view model's listening ports, file locks and the file-manager services. Killing goes
 // through `killByPID` and `performAction`, so protection, the kill log and the toasts come from there.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -244,24 +245,7 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
 }
 
 std::string KillStudioViewModel::sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const {
-    using platform::host::SharedItem;
-    std::string why;
-    switch (kind) {
-    case SharedItem::device:
-        why = t("it is a device, which processes all over the system hold open",
-                "bir aygıttır ve sistemin her yerindeki süreçler onu açık tutar");
-        break;
-    case SharedItem::kernelView:
-        why = t("it is in /dev, /proc or /sys, the kernel's own views of devices and processes",
-                "çekirdeğin aygıt ve süreç görünümleri olan /dev, /proc veya /sys içindedir");
-        break;
-    case SharedItem::sharedFolder:
-        why = t("it is a folder the whole system or session shares, and ending everything that uses it would take "
-                "them down",
-                "tüm sistemin veya oturumun paylaştığı bir klasördür; onu kullanan her şeyi sonlandırmak onları da "
-                "çökertir");
-        break;
-    }
+    const std::string why = sharedItemReason(kind, language());
     return t("Refusing to unlock '" + path + "': " + why + ". Nothing was signalled.",
              "'" + path + "' kilidi açılmadı: " + why + ". Hiçbir sürece sinyal gönderilmedi.");
 }

@@ -11,6 +11,25 @@
 
 namespace zorv {
 
+std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage language) {
+    using platform::host::SharedItem;
+    switch (kind) {
+    case SharedItem::device:
+        return zorvText("it is a device, which processes all over the system hold open",
+                        "bir aygıttır ve sistemin her yerindeki süreçler onu açık tutar", {}, language);
+    case SharedItem::kernelView:
+        return zorvText("it is in /dev, /proc or /sys, the kernel's own views of devices and processes",
+                        "çekirdeğin aygıt ve süreç görünümleri olan /dev, /proc veya /sys içindedir", {}, language);
+    case SharedItem::sharedFolder:
+        break;
+    }
+    return zorvText("it is a folder the whole system or session shares, and ending everything that uses it would take "
+                    "them down",
+                    "tüm sistemin veya oturumun paylaştığı bir klasördür; onu kullanan her şeyi sonlandırmak onları da "
+                    "çökertir",
+                    {}, language);
+}
+
 std::int64_t ProcessActionBatchResult::successCount() const {
     return std::count_if(attempts.begin(), attempts.end(),
                          [](const ProcessActionAttempt& attempt) { return attempt.result.succeeded; });

@@ -7,6 +7,7 @@
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessActionService.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <cstdint>
@@ -51,6 +52,9 @@ struct HolderKillResult {
     // The port is (also) held by another user's process that this program cannot see or end.
     bool heldByHiddenOwner = false;
 };
+
+// Why the holders of an item of `kind` are not ended all at once, as a clause ("it is a device, …").
+std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage language);
 
 // The actions that reach several processes at once (kill the frozen ones, act on everything a target
 // names, force-kill the owners of a port or a file), as the tool and the app run them: every attempt
