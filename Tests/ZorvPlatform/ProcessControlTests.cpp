@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -72,6 +75,32 @@ TEST(ProcessControl, ReportsTheSystemErrorAndRefusesGroupWideIDs) {
     EXPECT_TRUE(control->isAlive(1)); // exists, whether or not it may be signalled
 }
 
+// The id is kept between acts; a forked child must still know itself by its own, or it would refuse to
+// act on its parent and take itself for another process.
+TEST(ProcessControl, AForkedChildKnowsItsOwnProcessID) {
+    auto control = platform::makeProcessControl();
+    ASSERT_EQ(control->ownProcessID(), static_cast<std::int32_t>(::getpid()));
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::int32_t ids[2] = {control->ownProcessID(), static_cast<std::int32_t>(::getpid())};
+        const bool written = ::write(answer[1], ids, sizeof ids) == static_cast<ssize_t>(sizeof ids);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::int32_t ids[2] = {0, 0};
+    const ssize_t got = ::read(answer[0], ids, sizeof ids);
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof ids));
+    EXPECT_EQ(ids[1], child);
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(control->ownProcessID(), static_cast<std::int32_t>(::getpid()));
+}
+
 TEST(ProcessControl, SetsThePriorityOfEveryThread) {
     StartedProcesses processes;
     const auto pid = processes.start(ZORV_THREADED_SLEEPER, {"3"});
@@ -114,6 +143,54 @@ TEST(ProcessControl, ActsOnlyOnTheProcessThatStartedAtTheExpectedTime) {
     EXPECT_EQ(threadNiceValues(pid), std::vector<int>{raised});
     EXPECT_TRUE(control->sendSignal(pid, ProcessSignal::stop, *started).succeeded());
     EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+}
+
+namespace {
+
+std::size_t openDescriptorCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Signals sent while a hold lives go to the processes it checked or to none, and ending the hold lets
+// every handle go.
+TEST(ProcessControl, AHoldKeepsToTheProcessesItChecked) {
+    StartedProcesses processes;
+    const auto shell = processes.startShell("/bin/sleep 30 & /bin/sleep 30 & /bin/sleep 30 & wait");
+    const auto children = processes.waitForChildren(shell, 3);
+    ASSERT_EQ(children.size(), 3u);
+    auto control = platform::makeProcessControl();
+    std::vector<std::uint64_t> started;
+    for (auto pid : children) {
+        ASSERT_TRUE(waitUntilAsleep(pid));
+        started.push_back(control->startTime(pid).value_or(0));
+        ASSERT_NE(started.back(), 0u);
+    }
+    const auto openBefore = openDescriptorCount();
+    {
+        const auto hold = control->holdForSignals(
+            {{children[0], started[0]}, {children[1], started[1] + 7}, {children[2], started[2]}});
+        ASSERT_NE(hold, nullptr);
+        // Held, then ended by another hand and collected: nothing takes the signal.
+        ASSERT_EQ(::kill(children[0], SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return processStateLetter(children[0]) == '\0'; }));
+        EXPECT_EQ(control->sendSignal(children[0], ProcessSignal::kill, started[0]).errorNumber, ESRCH);
+        // Seen with another start time: not held, and not reached.
+        EXPECT_EQ(control->sendSignal(children[1], ProcessSignal::stop, started[1] + 7).errorNumber, ESRCH);
+        EXPECT_TRUE(control->sendSignal(children[1], ProcessSignal::stop, started[1]).succeeded());
+        EXPECT_TRUE(control->sendSignal(children[2], ProcessSignal::stop, started[2]).succeeded());
+        for (auto pid : {children[1], children[2]}) {
+            EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; })) << pid;
+        }
+    }
+    EXPECT_EQ(openDescriptorCount(), openBefore);
+    EXPECT_TRUE(control->sendSignal(children[2], ProcessSignal::continueRunning, started[2]).succeeded());
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(children[2]) == 'S'; }));
 }
 
 TEST(ProcessControl, KillProgramCommandIsTheProgramTheSignalAndTheIds) {

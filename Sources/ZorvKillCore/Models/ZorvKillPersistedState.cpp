@@ -62,8 +62,10 @@ void appendMember(std::string& out, int depth, bool first, std::string_view key)
         out += ',';
     }
     newline(out, depth);
-    json::appendString(out, key);
-    out += " : ";
+    // The keys are this file's own plain names, which need no escapes.
+    out += '"';
+    out += key;
+    out += "\" : ";
 }
 
 template <class N> void appendNumber(std::string& out, N number) {
@@ -118,19 +120,22 @@ std::optional<std::string> encodePersistedState(const ZorvKillPersistedState& st
     if (at == std::string::npos) {
         return std::nullopt;
     }
-    std::string logs = "\n  \"logs\" : [";
-    logs.reserve(state.logs.size() * 320 + 32);
+    // Written into one buffer: the text before the log, the log, the text after it.
+    std::string out;
+    out.reserve(text->size() + state.logs.size() * 320 + 32);
+    out.append(*text, 0, at);
+    out += "\n  \"logs\" : [";
     for (std::size_t index = 0; index < state.logs.size(); ++index) {
         if (index > 0) {
-            logs += ',';
+            out += ',';
         }
-        newline(logs, 2);
-        appendLogEntry(logs, state.logs[index], 3);
+        newline(out, 2);
+        appendLogEntry(out, state.logs[index], 3);
     }
-    newline(logs, 1);
-    logs += ']';
-    text->replace(at, emptyLog.size(), logs);
-    return text;
+    newline(out, 1);
+    out += ']';
+    out.append(*text, at + emptyLog.size());
+    return out;
 }
 
 ZorvKillPersistedState ZorvKillPersistedState::defaultState() {

@@ -11,6 +11,13 @@
 
 namespace zorv {
 
+namespace {
+
+// How many targets of a bulk act are held for their signals at a time (two descriptors each).
+constexpr std::size_t signalRun = 200;
+
+} // namespace
+
 std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage language) {
     using platform::host::SharedItem;
     switch (kind) {
@@ -54,7 +61,12 @@ std::vector<std::string> ProcessActionBatchResult::succeededNames() const {
 }
 
 ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, ProcessActionPlatform platform)
-    : store_(store ? std::move(store) : std::make_shared<KillHistoryAndGuardStore>()), actions_(std::move(platform)) {}
+    : ProcessActionBatch(std::move(store), platform.completed(), true) {}
+
+ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store,
+                                       const ProcessActionPlatform& completed, bool)
+    : store_(store ? std::move(store) : std::make_shared<KillHistoryAndGuardStore>()), actions_(completed),
+      control_(completed.processControl) {}
 
 ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<ProcessEntry> targets,
                                                  const std::vector<ProcessEntry>& allProcesses,
@@ -72,11 +84,25 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<
     std::vector<KillLogEntry> entries;
     entries.reserve(targets.size());
     batch.attempts.reserve(targets.size());
-    for (auto& process : targets) {
+    auto ids = ZorvUUID::random(targets.size());
+    std::unique_ptr<platform::SignalHold> held;
+    for (std::size_t index = 0; index < targets.size(); ++index) {
+        // The targets are checked a run at a time before any of the run is acted on; the run is kept
+        // short enough for its handles to stay well inside the descriptor limit.
+        if (index % signalRun == 0) {
+            held.reset();
+            std::vector<platform::SeenProcess> run;
+            for (std::size_t next = index; next < std::min(targets.size(), index + signalRun); ++next) {
+                run.push_back({targets[next].pid, targets[next].startTime});
+            }
+            held = control_->holdForSignals(run);
+        }
+        auto& process = targets[index];
         auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false, &followUp);
-        entries.push_back(logEntryFor(process, action, result));
+        entries.push_back(logEntryFor(process, action, result, ids[index]));
         batch.attempts.push_back({std::move(process), std::move(result)});
     }
+    held.reset();
     actions_.finishTreeKills(followUp);
     store_->appendLogs(entries);
     return batch;
@@ -161,7 +187,12 @@ std::optional<std::string> ProcessActionBatch::guardListRefusal(const KillHistor
 
 KillLogEntry ProcessActionBatch::logEntryFor(const ProcessEntry& process, KillAction action,
                                              const KillOperationResult& result) {
-    return KillLogEntry{ZorvUUID::random(),
+    return logEntryFor(process, action, result, ZorvUUID::random());
+}
+
+KillLogEntry ProcessActionBatch::logEntryFor(const ProcessEntry& process, KillAction action,
+                                             const KillOperationResult& result, const ZorvUUID& id) {
+    return KillLogEntry{id,
                         std::chrono::system_clock::now(),
                         process.name,
                         process.pid,

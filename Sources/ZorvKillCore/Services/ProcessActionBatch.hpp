@@ -103,12 +103,17 @@ public:
     // (resuming). Every caller that applies the guard list asks this first.
     static std::optional<std::string> guardListRefusal(const KillHistoryAndGuardStore& store, KillAction action);
 
-    // The kill-log line of one attempt, stamped now.
+    // The kill-log line of one attempt, stamped now, under a new identifier or the `id` given.
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result);
+    static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result,
+                                    const ZorvUUID& id);
 
 private:
+    ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, const ProcessActionPlatform& completed, bool);
+
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;
+    std::shared_ptr<platform::ProcessControl> control_; // the one `actions_` signals through
 };
 
 } // namespace zorv

@@ -670,13 +670,13 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
 }
 
 std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCounters) {
-    return listEntries({.owners = false, .usage = true, .disk = withDiskCounters});
+    return listEntries({.owners = false, .usage = true, .disk = withDiskCounters}, false);
 }
 
 ProcessSnapshot ProcessSnapshotService::actSnapshot() {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
-    snapshot.processes = listEntries({.owners = true, .usage = false, .disk = false});
+    snapshot.processes = listEntries({.owners = false, .usage = false, .disk = false}, true);
     try {
         auto memory = platform::host::memory();
         snapshot.totalMemoryBytes = memory.totalBytes;
@@ -686,7 +686,7 @@ ProcessSnapshot ProcessSnapshotService::actSnapshot() {
     return snapshot;
 }
 
-std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingReads reads) {
+std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingReads reads, bool criticalMarks) {
     std::vector<platform::ListedProcess> listed;
     try {
         if (auto all = processes_->readListing(reads)) {
@@ -738,6 +738,8 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         entry.isOwnProcess = row.pid == ownPID;
         if (reads.owners) {
             entry.isOwnedByCurrentUser = row.uid == ownUID;
+        }
+        if (criticalMarks) {
             entry.isCriticalSystemProcess =
                 row.pid == 0 || row.pid == 1 ||
                 platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));

@@ -73,9 +73,10 @@ public:
     std::vector<ProcessEntry> usageListing(bool withDiskCounters);
 
     // One pass for an act on the processes a target names (`zorvkill kill NAME`): every process with
-    // its identity, state letters, owner, names, app details and critical mark as `captureSnapshot`
-    // gives them, its resident memory and CPU time from the table; no health judgement (a zombie is
-    // told by its state letters), owners' names, footprint, wake-ups, disk counters or tree totals.
+    // its identity, state letters, names, app details and critical mark as `captureSnapshot` gives
+    // them, its resident memory and CPU time from the table; no health judgement (a zombie is told by
+    // its state letters), owners (`uid` 0, not marked as the current user's), footprint, wake-ups, disk
+    // counters or tree totals.
     ProcessSnapshot actSnapshot();
 
     // The bytes these processes have read from and written to storage since they started, read now
@@ -117,9 +118,9 @@ public:
 private:
     ProcessSnapshot capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly);
 
-    // A listing that reads beyond the table and the executables what `reads` asks: owners (with the
-    // critical mark), the usage figures, and with them the disk counters.
-    std::vector<ProcessEntry> listEntries(platform::ListingReads reads);
+    // A listing that reads beyond the table and the executables what `reads` asks: owners, the usage
+    // figures, and with them the disk counters; with `criticalMarks`, each process's critical mark.
+    std::vector<ProcessEntry> listEntries(platform::ListingReads reads, bool criticalMarks);
 
     // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
     // over at least `progressGap_`.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace zorv {
 
@@ -42,19 +41,25 @@ std::string formatWith(Date date, bool milliseconds) {
     auto day = floor<days>(wholeSeconds);
     year_month_day ymd{day};
     hh_mm_ss<seconds> time{wholeSeconds - day};
-    char buffer[64];
-    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02ld:%02ld:%02lld", static_cast<int>(ymd.year()),
-                               static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                               static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
-                               static_cast<long long>(time.seconds().count()));
-    std::string text(buffer, static_cast<size_t>(length));
-    if (milliseconds) {
-        auto millis = duration_cast<std::chrono::milliseconds>(date - wholeSeconds).count();
-        std::snprintf(buffer, sizeof buffer, ".%03lld", static_cast<long long>(millis));
-        text += buffer;
+    // Spelled digit by digit (logs stamp many entries at once); a Date's years all have four digits.
+    char buffer[] = "0000-00-00T00:00:00.000Z";
+    const auto put = [&buffer](std::size_t at, long long value, int digits) {
+        for (int index = digits - 1; index >= 0; --index, value /= 10) {
+            buffer[at + static_cast<std::size_t>(index)] = static_cast<char>('0' + value % 10);
+        }
+    };
+    put(0, static_cast<int>(ymd.year()), 4);
+    put(5, static_cast<unsigned>(ymd.month()), 2);
+    put(8, static_cast<unsigned>(ymd.day()), 2);
+    put(11, time.hours().count(), 2);
+    put(14, time.minutes().count(), 2);
+    put(17, time.seconds().count(), 2);
+    if (!milliseconds) {
+        buffer[19] = 'Z';
+        return std::string(buffer, 20);
     }
-    text += 'Z';
-    return text;
+    put(20, duration_cast<std::chrono::milliseconds>(date - wholeSeconds).count(), 3);
+    return std::string(buffer, 24);
 }
 
 using inputtext::fixedDigits;

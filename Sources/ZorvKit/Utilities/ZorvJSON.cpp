@@ -133,46 +133,61 @@ private:
 
 } // namespace
 
+namespace {
+
+// The escape for a byte of a JSON string, or none when it stands as it is.
+std::string_view escapeFor(unsigned char c, char (&spelled)[7]) {
+    switch (c) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '/':
+        return "\\/";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    case '\b':
+        return "\\b";
+    case '\f':
+        return "\\f";
+    default:
+        break;
+    }
+    if (c >= 0x20) {
+        return {};
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    spelled[0] = '\\';
+    spelled[1] = 'u';
+    spelled[2] = '0';
+    spelled[3] = '0';
+    spelled[4] = hex[c >> 4];
+    spelled[5] = hex[c & 0x0F];
+    return {spelled, 6};
+}
+
+} // namespace
+
 void appendString(std::string& out, std::string_view raw) {
     const std::string text = zorv::text::repairUtf8(raw);
     out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '/':
-            out += "\\/";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (c < 0x20) {
-                static constexpr char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0x0F];
-            } else {
-                out += static_cast<char>(c);
-            }
+    // Runs of bytes that need no escape go in whole.
+    std::size_t runStart = 0;
+    char spelled[7];
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const auto escape = escapeFor(static_cast<unsigned char>(text[index]), spelled);
+        if (escape.empty()) {
+            continue;
         }
+        out.append(text, runStart, index - runStart);
+        out += escape;
+        runStart = index + 1;
     }
+    out.append(text, runStart, std::string::npos);
     out += '"';
 }
 

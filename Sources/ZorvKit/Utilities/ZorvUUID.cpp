@@ -24,15 +24,12 @@ bool isDashPosition(size_t index) {
     return index == 8 || index == 13 || index == 18 || index == 23;
 }
 
-} // namespace
-
-ZorvUUID ZorvUUID::random() {
-    // Straight from the kernel's random source: a new identifier needs no cryptography library loaded
-    // (the app makes some at start, the tool whenever it logs an act).
-    std::array<std::uint8_t, 16> bytes{};
+// Fills `bytes` straight from the kernel's random source: a new identifier needs no cryptography
+// library loaded (the app makes some at start, the tool whenever it logs an act).
+void fillRandom(std::uint8_t* bytes, size_t count) {
     size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    while (filled < count) {
+        const ssize_t got = ::getrandom(bytes + filled, count - filled, 0);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -42,9 +39,33 @@ ZorvUUID ZorvUUID::random() {
         }
         filled += static_cast<size_t>(got);
     }
+}
+
+ZorvUUID versionFour(std::array<std::uint8_t, 16> bytes) {
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
     return ZorvUUID(bytes);
+}
+
+} // namespace
+
+ZorvUUID ZorvUUID::random() {
+    std::array<std::uint8_t, 16> bytes{};
+    fillRandom(bytes.data(), bytes.size());
+    return versionFour(bytes);
+}
+
+std::vector<ZorvUUID> ZorvUUID::random(size_t count) {
+    std::vector<std::array<std::uint8_t, 16>> bytes(count);
+    if (count > 0) {
+        fillRandom(bytes.front().data(), count * sizeof bytes.front());
+    }
+    std::vector<ZorvUUID> ids;
+    ids.reserve(count);
+    for (const auto& one : bytes) {
+        ids.push_back(versionFour(one));
+    }
+    return ids;
 }
 
 std::optional<ZorvUUID> ZorvUUID::parse(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorv {
 
@@ -19,6 +20,8 @@ public:
     explicit ZorvUUID(const std::array<std::uint8_t, 16>& bytes) : bytes_(bytes) {}
 
     static ZorvUUID random();
+    // `count` new identifiers from one draw of the random source.
+    static std::vector<ZorvUUID> random(size_t count);
     static std::optional<ZorvUUID> parse(std::string_view text);
 
     std::string string() const;

@@ -6,7 +6,9 @@
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +16,11 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace zorv::platform {
@@ -63,6 +67,34 @@ std::optional<procfs::StatFields> statIn(int folder) {
         return std::nullopt;
     }
     return procfs::parseStat(text);
+}
+
+// The same, leaving the stat file open as `*opened` (-1 when it could not be opened) for the caller
+// to close.
+std::optional<procfs::StatFields> statIn(int folder, int* opened) {
+    *opened = ::openat(folder, "stat", O_RDONLY | O_CLOEXEC);
+    char text[1024];
+    ssize_t length = -1;
+    while (*opened >= 0 && (length = ::read(*opened, text, sizeof text)) < 0 && errno == EINTR) {
+    }
+    // A stat line that fills the buffer is one whose task name holds line breaks and escapes enough to
+    // make it long: read it whole the usual way.
+    if (length == static_cast<ssize_t>(sizeof text)) {
+        return statIn(folder);
+    }
+    return length > 0 ? procfs::parseStat(std::string_view(text, static_cast<std::size_t>(length))) : std::nullopt;
+}
+
+// Closes the two descriptors, in one call when they are neighbours.
+void closePair(int first, int second) {
+    if (first >= 0 && second == first + 1 && ::close_range(first, second, 0) == 0) {
+        return;
+    }
+    for (int fd : {first, second}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
 }
 
 // Whether a thread of the process whose /proc folder is open as `folder` still runs (a process whose
@@ -149,32 +181,176 @@ std::vector<Thread> threadsOf(std::int32_t pid) {
     return result;
 }
 
+// A number on a page of its own that the kernel hands a forked child zeroed, so a cached answer about
+// this process is known to be stale in the child without a system call. `get` is null where the kernel
+// cannot wipe pages on fork.
+class ForkWipedValue {
+public:
+    ForkWipedValue() {
+        void* page = ::mmap(nullptr, pageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) {
+            return;
+        }
+        if (::madvise(page, pageBytes, MADV_WIPEONFORK) != 0) {
+            ::munmap(page, pageBytes);
+            return;
+        }
+        value_ = static_cast<std::int32_t*>(page);
+    }
+    ~ForkWipedValue() {
+        if (value_ != nullptr) {
+            ::munmap(value_, pageBytes);
+        }
+    }
+    ForkWipedValue(const ForkWipedValue&) = delete;
+    ForkWipedValue& operator=(const ForkWipedValue&) = delete;
+
+    std::int32_t* get() const { return value_; }
+
+private:
+    static constexpr std::size_t pageBytes = 4096;
+    std::int32_t* value_ = nullptr;
+};
+
+// The /proc folders of the processes held for signals, each under its id with the start time it was
+// checked against. A folder is used and closed only under the lock, so a signal never goes through a
+// descriptor another thread has just closed.
+struct HeldFolders {
+    struct Held {
+        std::uint64_t startTime = 0;
+        int folder = -1;
+        const void* hold = nullptr; // the hold that opened it
+    };
+    std::mutex mutex;
+    std::unordered_map<std::int32_t, Held> byID;
+};
+
+// Closes `fds`, a run of neighbours at a time.
+void closeAll(std::vector<int> fds) {
+    std::sort(fds.begin(), fds.end());
+    for (std::size_t first = 0; first < fds.size();) {
+        std::size_t last = first;
+        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) {
+            ++last;
+        }
+        if (::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) != 0) {
+            for (std::size_t index = first; index <= last; ++index) {
+                ::close(fds[index]);
+            }
+        }
+        first = last + 1;
+    }
+}
+
+class LinuxSignalHold final : public SignalHold {
+public:
+    explicit LinuxSignalHold(std::shared_ptr<HeldFolders> folders) : folders_(std::move(folders)) {}
+    ~LinuxSignalHold() override {
+        std::lock_guard guard(folders_->mutex);
+        for (std::int32_t pid : pids_) {
+            auto found = folders_->byID.find(pid);
+            if (found != folders_->byID.end() && found->second.hold == this) {
+                folders_->byID.erase(found);
+            }
+        }
+        closeAll(std::move(opened_));
+    }
+    LinuxSignalHold(const LinuxSignalHold&) = delete;
+    LinuxSignalHold& operator=(const LinuxSignalHold&) = delete;
+
+    // Keeps `folder` for `pid` unless another hold keeps that id already (false then). Either way the
+    // hold closes the folder when it ends, as it does every descriptor given to `closeWhenDone`.
+    bool keep(std::int32_t pid, std::uint64_t startTime, int folder) {
+        std::lock_guard guard(folders_->mutex);
+        opened_.push_back(folder);
+        if (!folders_->byID.emplace(pid, HeldFolders::Held{startTime, folder, this}).second) {
+            return false;
+        }
+        pids_.push_back(pid);
+        return true;
+    }
+    void closeWhenDone(int fd) { opened_.push_back(fd); }
+
+private:
+    std::shared_ptr<HeldFolders> folders_;
+    std::vector<std::int32_t> pids_;
+    std::vector<int> opened_; // closed together at the end: most are neighbours
+};
+
+// Opens the /proc folder of the process the table lists under `pid`; -1 with errno set when there is none.
+int openProcessFolder(std::int32_t pid) {
+    char path[32] = "/proc/";
+    *std::to_chars(path + 6, path + sizeof path - 1, pid).ptr = '\0';
+    return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether the process whose folder is open as `folder` is the one that started at `expectedStartTime`
+// (any, for 0) and still runs: a process that has exited and waits to be collected takes a signal
+// without effect, so it counts as gone, like one whose id names another process now. `statFile` is
+// left open for the caller to close.
+bool isExpectedLiveProcess(int folder, std::uint64_t expectedStartTime, int* statFile) {
+    const auto stat = statIn(folder, statFile);
+    return stat && (expectedStartTime == 0 || stat->startTime == expectedStartTime) &&
+           (stat->state != 'Z' || hasLiveThread(folder));
+}
+
+ProcessCallResult signalThrough(int folder, ProcessSignal signal) {
+    if (pidfdSendSignal(folder, signalNumber(signal)) != 0) {
+        return errno == EINVAL ? outsideReach() : failure(errno);
+    }
+    return {};
+}
+
 class LinuxProcessControl final : public ProcessControl {
 public:
+    std::unique_ptr<SignalHold> holdForSignals(const std::vector<SeenProcess>& processes) override {
+        auto hold = std::make_unique<LinuxSignalHold>(held_);
+        for (const auto& process : processes) {
+            if (process.pid <= 0 || process.startTime == 0) {
+                continue;
+            }
+            const int folder = openProcessFolder(process.pid);
+            if (folder < 0) {
+                continue;
+            }
+            int statFile = -1;
+            if (isExpectedLiveProcess(folder, process.startTime, &statFile)) {
+                hold->keep(process.pid, process.startTime, folder);
+            } else {
+                hold->closeWhenDone(folder);
+            }
+            if (statFile >= 0) {
+                hold->closeWhenDone(statFile);
+            }
+        }
+        return hold;
+    }
+
     ProcessCallResult sendSignal(std::int32_t pid, ProcessSignal signal, std::uint64_t expectedStartTime) override {
         if (pid <= 0) {
             return failure(EINVAL);
+        }
+        if (expectedStartTime != 0) {
+            std::lock_guard guard(held_->mutex);
+            auto found = held_->byID.find(pid);
+            if (found != held_->byID.end() && found->second.startTime == expectedStartTime) {
+                // Checked when it was held; the folder keeps to that process, and once it has ended the
+                // call fails with ESRCH.
+                return signalThrough(found->second.folder, signal);
+            }
         }
         // The process's /proc folder holds on to the process the table lists under this id, in
         // whatever namespace the table numbers it. When its start time is the expected one, the
         // signal goes through that folder and so reaches that process even if it ends and the id is
         // handed out again in between; once it has ended the call fails with ESRCH.
-        const std::string path = "/proc/" + std::to_string(pid);
-        const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = openProcessFolder(pid);
         if (folder < 0) {
             return failure(errno == ENOENT ? ESRCH : errno);
         }
-        ProcessCallResult result;
-        const auto stat = statIn(folder);
-        // A process that has exited and waits to be collected takes the signal without effect: it
-        // counts as gone, like one whose id names another process now.
-        if (!stat || (expectedStartTime != 0 && stat->startTime != expectedStartTime) ||
-            (stat->state == 'Z' && !hasLiveThread(folder))) {
-            result = failure(ESRCH);
-        } else if (pidfdSendSignal(folder, signalNumber(signal)) != 0) {
-            result = errno == EINVAL ? outsideReach() : failure(errno);
-        }
-        ::close(folder);
+        int statFile = -1;
+        const auto result = isExpectedLiveProcess(folder, expectedStartTime, &statFile) ? signalThrough(folder, signal)
+                                                                                        : failure(ESRCH);
+        closePair(folder, statFile);
         return result;
     }
 
@@ -263,11 +439,18 @@ public:
         return pid > 0 ? processStartTime(pid) : std::nullopt;
     }
 
-    // Asked before every act, so the table's number is kept for as long as this program keeps its own id
-    // (a forked child asks again).
+    // Asked before every act, so the table's number is kept for as long as this program keeps its own id:
+    // a forked child finds the kept number wiped and asks again.
     std::int32_t ownProcessID() override {
-        const auto current = static_cast<std::int32_t>(::getpid());
         std::lock_guard guard(ownMutex_);
+        if (auto* kept = ownKept_.get(); kept != nullptr) {
+            if (*kept == 0) {
+                *kept = host::ownProcessID();
+            }
+            return *kept;
+        }
+        // Without a page the kernel wipes on fork, the id this program's calls know it by tells a fork.
+        const auto current = static_cast<std::int32_t>(::getpid());
         if (ownForID_ != current) {
             ownInTable_ = host::ownProcessID();
             ownForID_ = current;
@@ -276,7 +459,9 @@ public:
     }
 
 private:
+    std::shared_ptr<HeldFolders> held_ = std::make_shared<HeldFolders>();
     std::mutex ownMutex_;
+    ForkWipedValue ownKept_;
     std::int32_t ownForID_ = 0;
     std::int32_t ownInTable_ = 0;
 };

@@ -287,11 +287,9 @@ TEST(ProcessSnapshotLive, AUsageListingAndAnActPassNameAndMeasureAsAWholeSnapsho
         EXPECT_EQ(entry->bsdState, full->bsdState);
         EXPECT_EQ(entry->cumulativeCPUSeconds, full->cumulativeCPUSeconds);
     }
-    // The listing measures the footprint, not the disk; the act pass knows owners and critical marks.
+    // The listing measures the footprint, not the disk; the act pass knows the critical marks.
     EXPECT_EQ(listed->memoryBytes, full->memoryBytes);
     EXPECT_EQ(listed->diskReadBytes, 0);
-    EXPECT_EQ(acted->uid, full->uid);
-    EXPECT_TRUE(acted->isOwnedByCurrentUser);
     const auto* first = find(act, 1);
     if (first != nullptr) {
         EXPECT_TRUE(first->isCriticalSystemProcess);

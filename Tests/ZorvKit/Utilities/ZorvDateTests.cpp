@@ -44,6 +44,8 @@ TEST(ISO8601, ReadersRefuseYearsADateCannotHold) {
     EXPECT_FALSE(iso8601::parseWithFraction("2262-04-11T23:47:16.855Z").has_value());
     // The last half millisecond would round past the end; it is written as the millisecond below.
     EXPECT_EQ(iso8601::formatMilliseconds(Date::max()), "2262-04-11T23:47:16.854Z");
+    EXPECT_EQ(iso8601::format(Date::min()), "1677-09-21T00:12:43Z");
+    EXPECT_EQ(iso8601::formatMilliseconds(Date::min()), "1677-09-21T00:12:44.000Z");
 }
 
 TEST(ISO8601, FractionReaderRoundTripsLogTimes) {

@@ -34,6 +34,7 @@ TEST(ZorvJSONWriter, DoublesUseShortestRoundTripDigits) {
 
 TEST(ZorvJSONWriter, StringsEscapeControlsAndRepairInvalidUtf8) {
     EXPECT_EQ(encode(Json("q\"\\\n\t\x01")), R"("q\"\\\n\t\u0001")");
+    EXPECT_EQ(encode(Json("a/b\x1f\xC3\xA9\"")), "\"a\\/b\\u001f\xC3\xA9\\\"\"");
     EXPECT_EQ(encode(Json(std::string("ok\xff"))), "\"ok\xEF\xBF\xBD\"");
     EXPECT_EQ(encode(Json("çğü")), "\"çğü\"");
 }

@@ -14,6 +14,10 @@ TEST(ZorvText, RepairsInvalidUtf8AndKeepsValidText) {
               "a\xEF\xBF\xBD"
               "b");
     EXPECT_EQ(repairUtf8("\xC3"), "\xEF\xBF\xBD"); // truncated sequence
+    // Good text after the first bad sequence is kept too, and each bad sequence is one replacement.
+    EXPECT_EQ(repairUtf8("x\xff\xC3\xA7\xE2\x82y\xC0\xAFz\xC3"),
+              "x\xEF\xBF\xBD\xC3\xA7\xEF\xBF\xBDy\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD");
+    EXPECT_EQ(repairUtf8(""), "");
 }
 
 TEST(ZorvText, CaseInsensitiveComparisonsUseUnicode) {

@@ -6,16 +6,25 @@
 
 using zorv::ZorvUUID;
 
+// One at a time or many from one draw (more than the random source hands out whole in one call).
 TEST(ZorvUUID, RandomIdentifiersAreVersionFourInUpperCase) {
-    std::set<std::string> seen;
+    std::vector<ZorvUUID> ids;
     for (int i = 0; i < 50; ++i) {
-        auto text = ZorvUUID::random().string();
+        ids.push_back(ZorvUUID::random());
+    }
+    const auto drawn = ZorvUUID::random(300);
+    ASSERT_EQ(drawn.size(), 300u);
+    ids.insert(ids.end(), drawn.begin(), drawn.end());
+    EXPECT_TRUE(ZorvUUID::random(0).empty());
+    std::set<std::string> seen;
+    for (const auto& id : ids) {
+        const auto text = id.string();
         EXPECT_TRUE(
             std::regex_match(text, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
             << text;
         seen.insert(text);
     }
-    EXPECT_EQ(seen.size(), 50u);
+    EXPECT_EQ(seen.size(), ids.size());
 }
 
 TEST(ZorvUUID, ParsesEitherCaseAndRejectsMalformedText) {

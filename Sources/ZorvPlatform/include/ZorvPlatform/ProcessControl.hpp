@@ -32,9 +32,33 @@ struct ProcessCallResult {
 inline constexpr int lowestNiceValue = -20;
 inline constexpr int highestNiceValue = 19;
 
+// A hold on processes about to be signalled (see `ProcessControl::holdForSignals`); ending it lets
+// them go.
+class SignalHold {
+public:
+    virtual ~SignalHold() = default;
+};
+
+// A process as the caller saw it: its id and when it started (clock ticks after boot).
+struct SeenProcess {
+    std::int32_t pid = 0;
+    std::uint64_t startTime = 0;
+};
+
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
+
+    // Checks, ahead of a run of signals, that each process is still the one that started at the given
+    // time, and keeps hold of each that is while the returned hold lives: `sendSignal` to such a process
+    // with that start time then reaches it without reading it again. Reading processes while the ones
+    // signalled just before are ending costs several times what reading them all first does. A process
+    // with start time 0, or one that is gone or another now, is not held and is signalled as usual.
+    // By default nothing is held.
+    virtual std::unique_ptr<SignalHold> holdForSignals(const std::vector<SeenProcess>& processes) {
+        (void)processes;
+        return nullptr;
+    }
 
     // Sends the signal to one process, the one the process table lists under `pid`. With an
     // `expectedStartTime` other than 0 the signal reaches only the process that started then: when the
