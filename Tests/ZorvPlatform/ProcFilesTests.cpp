@@ -59,6 +59,10 @@ TEST(ProcFiles, StatusGivesTheEffectiveUserAndMemoryParts) {
                             "nonvoluntary_ctxt_switches:\t2\n"
                             "voluntary_ctxt_switches:\t1\r\n");
     EXPECT_EQ(near, (StatusFields{std::nullopt, std::nullopt, -4, std::nullopt, 1u, 2u}));
+    // Keys are found wherever they stand, and the first line counts like the others.
+    EXPECT_EQ(parseStatus("voluntary_ctxt_switches:\t4\nRssAnon:\t5 kB\nName:\tx\nUid:\t1\t2\t3\t4"),
+              (StatusFields{2u, 5, std::nullopt, std::nullopt, 4u, std::nullopt}));
+    EXPECT_EQ(parseStatus(""), StatusFields{});
 }
 
 TEST(ProcFiles, IoAndMemInfo) {

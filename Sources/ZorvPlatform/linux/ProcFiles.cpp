@@ -111,60 +111,122 @@ double boundedCPUShare(double percent, int64_t threads, double cores) {
     return std::min(percent, usable * 100.0);
 }
 
-StatusFields parseStatus(std::string_view text) {
-    // About sixty "Key:\tvalue" lines, of which six matter: each line is told by its key alone, and
-    // only those six have their value read.
-    StatusFields fields;
-    forEachLine(text, [&](std::string_view line) {
-        // The six keys begin with one of these letters; most lines are passed over by their first.
-        if (line.empty() || (line[0] != 'U' && line[0] != 'R' && line[0] != 'V' && line[0] != 'v' && line[0] != 'n')) {
-            return;
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The text after `at` with the blanks before it skipped, up to the next blank.
+std::string_view wordAfter(std::string_view line, size_t at) {
+    while (at < line.size() && isBlank(line[at])) {
+        ++at;
+    }
+    size_t end = at;
+    while (end < line.size() && !isBlank(line[end])) {
+        ++end;
+    }
+    return line.substr(at, end - at);
+}
+
+// The six status keys that are read, each a bit of the mask `readStatusLine` returns.
+enum StatusKey : unsigned {
+    uidKey = 1,
+    rssAnonKey = 2,
+    rssShmemKey = 4,
+    vmSwapKey = 8,
+    voluntaryKey = 16,
+    involuntaryKey = 32,
+    allStatusKeys = 63,
+};
+
+// Reads `line` into `fields` when it is one of the six keys and not among those `seen` already;
+// returns that key's bit, else 0.
+unsigned readStatusLine(std::string_view line, StatusFields& fields, unsigned seen) {
+    // Most of the sixty-odd lines are passed over by their first letter.
+    if (line.empty() || (line[0] != 'U' && line[0] != 'R' && line[0] != 'V' && line[0] != 'v' && line[0] != 'n')) {
+        return 0;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        return 0;
+    }
+    const std::string_view key = line.substr(0, colon);
+    if (key == "Uid") {
+        if ((seen & uidKey) != 0) {
+            return 0;
         }
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            return;
-        }
-        const std::string_view key = line.substr(0, colon);
-        if (key == "Uid") {
-            if (!firstValue(line)) {
-                return;
+        // Real, effective, saved and file-system user: the effective one is second.
+        const auto real = wordAfter(line, colon + 1);
+        if (!real.empty()) {
+            const auto effective = wordAfter(line, static_cast<size_t>(real.data() + real.size() - line.data()));
+            if (!effective.empty()) {
+                fields.effectiveUid = number<uint32_t>(effective);
             }
-            // Real, effective, saved and file-system user: the effective one is second.
-            std::string_view rest = line.substr(4);
-            std::string_view effective;
-            for (int index = 0; index < 2; ++index) {
-                size_t start = rest.find_first_not_of(" \t");
-                if (start == std::string_view::npos) {
-                    return;
-                }
-                rest.remove_prefix(start);
-                size_t end = rest.find_first_of(" \t");
-                effective = rest.substr(0, end);
-                rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
-            }
-            fields.effectiveUid = number<uint32_t>(effective);
-            return;
         }
-        std::optional<int64_t>* kibibytes = key == "RssAnon"    ? &fields.rssAnonKiB
-                                            : key == "RssShmem" ? &fields.rssShmemKiB
-                                            : key == "VmSwap"   ? &fields.vmSwapKiB
-                                                                : nullptr;
-        std::optional<uint64_t>* switches = key == "voluntary_ctxt_switches"      ? &fields.voluntarySwitches
-                                            : key == "nonvoluntary_ctxt_switches" ? &fields.involuntarySwitches
-                                                                                  : nullptr;
-        if (kibibytes == nullptr && switches == nullptr) {
-            return;
-        }
-        auto value = firstValue(line);
-        if (!value) {
-            return;
-        }
+        return uidKey;
+    }
+    std::optional<int64_t>* kibibytes = nullptr;
+    std::optional<uint64_t>* switches = nullptr;
+    unsigned bit = 0;
+    if (key == "RssAnon") {
+        kibibytes = &fields.rssAnonKiB, bit = rssAnonKey;
+    } else if (key == "RssShmem") {
+        kibibytes = &fields.rssShmemKiB, bit = rssShmemKey;
+    } else if (key == "VmSwap") {
+        kibibytes = &fields.vmSwapKiB, bit = vmSwapKey;
+    } else if (key == "voluntary_ctxt_switches") {
+        switches = &fields.voluntarySwitches, bit = voluntaryKey;
+    } else if (key == "nonvoluntary_ctxt_switches") {
+        switches = &fields.involuntarySwitches, bit = involuntaryKey;
+    } else {
+        return 0;
+    }
+    if ((seen & bit) != 0) {
+        return 0;
+    }
+    const auto value = wordAfter(line, colon + 1);
+    if (!value.empty()) {
         if (kibibytes != nullptr) {
-            *kibibytes = number<int64_t>(*value);
+            *kibibytes = number<int64_t>(value);
         } else {
-            *switches = number<uint64_t>(*value);
+            *switches = number<uint64_t>(value);
         }
-    });
+    }
+    return bit;
+}
+
+} // namespace
+
+StatusFields parseStatus(std::string_view text) {
+    // About sixty "Key:\tvalue" lines, of which six matter, and a pass reads thousands of these files.
+    // The kernel writes the two context-switch lines last, so the last two lines are read first; the
+    // walk from the top then stops once every key has been seen, about halfway down.
+    StatusFields fields;
+    unsigned seen = 0;
+    size_t tail = text.size();
+    for (int count = 0; count < 2 && tail > 0; ++count) {
+        const size_t lineEnd = text[tail - 1] == '\n' ? tail - 1 : tail;
+        const size_t previous = lineEnd == 0 ? std::string_view::npos : text.rfind('\n', lineEnd - 1);
+        const size_t lineStart = previous == std::string_view::npos ? 0 : previous + 1;
+        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        if (lineEnd < text.size() && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        seen |= readStatusLine(line, fields, seen);
+        tail = lineStart;
+    }
+    for (size_t at = 0; at < tail && seen != allStatusKeys;) {
+        size_t end = text.find('\n', at);
+        const size_t next = end == std::string_view::npos || end >= tail ? tail : end + 1;
+        end = std::min(end, tail);
+        std::string_view line = text.substr(at, end - at);
+        if (end < text.size() && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        seen |= readStatusLine(line, fields, seen);
+        at = next;
+    }
     return fields;
 }
 
