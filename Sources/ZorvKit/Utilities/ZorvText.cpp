@@ -133,31 +133,12 @@ std::optional<int> collated(std::string_view a, std::string_view b) {
 std::string repairUtf8(std::string_view bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
-    // Most text is well formed, and most of it ASCII: it is copied whole once that is known. Only from
-    // the first ill-formed sequence on is it rebuilt, keeping runs of good bytes together.
-    int32_t index = 0;
-    int32_t badAt = -1;
-    while (index < length) {
-        if (data[index] < 0x80) {
-            ++index;
-            continue;
-        }
-        const int32_t start = index;
-        UChar32 c = 0;
-        U8_NEXT(data, index, length, c);
-        if (c < 0) {
-            badAt = start;
-            break;
-        }
-    }
-    if (badAt < 0) {
-        return std::string(bytes);
-    }
+    // Most text is well formed, and most of it ASCII: such text is copied whole. Only text with an
+    // ill-formed sequence is rebuilt, a run of good bytes at a time.
     std::string out;
-    out.reserve(bytes.size() + 8);
-    out.append(bytes.substr(0, static_cast<size_t>(badAt)));
-    index = badAt;
-    int32_t runStart = index;
+    bool repaired = false;
+    int32_t runStart = 0;
+    int32_t index = 0;
     while (index < length) {
         if (data[index] < 0x80) {
             ++index;
@@ -167,12 +148,19 @@ std::string repairUtf8(std::string_view bytes) {
         UChar32 c = 0;
         U8_NEXT(data, index, length, c);
         if (c < 0) {
+            if (!repaired) {
+                out.reserve(bytes.size() + 8);
+                repaired = true;
+            }
             out.append(bytes.substr(static_cast<size_t>(runStart), static_cast<size_t>(start - runStart)));
             out += "\xEF\xBF\xBD";
             runStart = index;
         }
     }
-    out.append(bytes.substr(static_cast<size_t>(runStart), static_cast<size_t>(length - runStart)));
+    if (!repaired) {
+        return std::string(bytes);
+    }
+    out.append(bytes.substr(static_cast<size_t>(runStart)));
     return out;
 }
 
