@@ -4,10 +4,16 @@
 #include "ZorvPlatform/StandardStreams.hpp"
 
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     using zorv::cli::FileDescriptorSink;
+    // A command lives for moments and its large lists (the process table, the acts, the state file's
+    // text) come and go: kept in the heap, the memory one frees is the next one's, where mapping each
+    // anew would touch fresh pages every time; nothing is handed back before the end.
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
     const auto streams = zorv::platform::streams::prepare();
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Standard error is written at once, after what standard output holds, so the lines of both

@@ -171,11 +171,21 @@ TEST(ProcessControl, AHoldKeepsToTheProcessesItChecked) {
         started.push_back(control->startTime(pid).value_or(0));
         ASSERT_NE(started.back(), 0u);
     }
+    // A child its parent never collects: once it exits it stays a zombie.
+    const auto parent = processes.startShell("/bin/sleep 1 & exec /bin/sleep 30");
+    const auto shortLived = processes.waitForChildren(parent, 1);
+    ASSERT_EQ(shortLived.size(), 1u);
+    const auto shortStarted = control->startTime(shortLived[0]).value_or(0);
     const auto openBefore = openDescriptorCount();
     {
-        const auto hold = control->holdForSignals(
-            {{children[0], started[0]}, {children[1], started[1] + 7}, {children[2], started[2]}});
+        const auto hold = control->holdForSignals({{children[0], started[0]},
+                                                   {children[1], started[1] + 7},
+                                                   {children[2], started[2]},
+                                                   {shortLived[0], shortStarted}});
         ASSERT_NE(hold, nullptr);
+        // Held, then exited on its own and not yet collected: it takes no signal either.
+        ASSERT_TRUE(waitUntil([&] { return processStateLetter(shortLived[0]) == 'Z'; }));
+        EXPECT_EQ(control->sendSignal(shortLived[0], ProcessSignal::kill, shortStarted).errorNumber, ESRCH);
         // Held, then ended by another hand and collected: nothing takes the signal.
         ASSERT_EQ(::kill(children[0], SIGKILL), 0);
         ASSERT_TRUE(waitUntil([&] { return processStateLetter(children[0]) == '\0'; }));

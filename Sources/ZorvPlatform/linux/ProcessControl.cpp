@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -47,6 +48,11 @@ int pidfdSendSignal(int pidfd, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
 }
 
+// A process descriptor for the process this program's calls know as `pid`; -1 when there is none.
+int pidfdOpen(std::int32_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
 ProcessCallResult failure(int errorNumber) {
     char buffer[256];
     // The GNU strerror_r returns a pointer to the text, which may or may not be the buffer.
@@ -69,20 +75,27 @@ std::optional<procfs::StatFields> statIn(int folder) {
     return procfs::parseStat(text);
 }
 
-// The same, leaving the stat file open as `*opened` (-1 when it could not be opened) for the caller
-// to close.
-std::optional<procfs::StatFields> statIn(int folder, int* opened) {
-    *opened = ::openat(folder, "stat", O_RDONLY | O_CLOEXEC);
+// The stat line of the process whose stat file is open as `statFile`.
+std::optional<procfs::StatFields> statFrom(int statFile) {
     char text[1024];
     ssize_t length = -1;
-    while (*opened >= 0 && (length = ::read(*opened, text, sizeof text)) < 0 && errno == EINTR) {
+    while ((length = ::read(statFile, text, sizeof text)) < 0 && errno == EINTR) {
     }
-    // A stat line that fills the buffer is one whose task name holds line breaks and escapes enough to
-    // make it long: read it whole the usual way.
     if (length == static_cast<ssize_t>(sizeof text)) {
-        return statIn(folder);
+        // Longer than any stat line the kernel writes: read it whole anyway.
+        std::string whole;
+        return ::lseek(statFile, 0, SEEK_SET) == 0 && procfs::readOpenProcFile(statFile, whole)
+                   ? procfs::parseStat(whole)
+                   : std::nullopt;
     }
     return length > 0 ? procfs::parseStat(std::string_view(text, static_cast<std::size_t>(length))) : std::nullopt;
+}
+
+// The same as `statIn`, leaving the stat file open as `*opened` (-1 when it could not be opened) for
+// the caller to close.
+std::optional<procfs::StatFields> statIn(int folder, int* opened) {
+    *opened = ::openat(folder, "stat", O_RDONLY | O_CLOEXEC);
+    return *opened >= 0 ? statFrom(*opened) : std::nullopt;
 }
 
 // Closes the two descriptors, in one call when they are neighbours.
@@ -212,13 +225,13 @@ private:
     std::int32_t* value_ = nullptr;
 };
 
-// The /proc folders of the processes held for signals, each under its id with the start time it was
-// checked against. A folder is used and closed only under the lock, so a signal never goes through a
-// descriptor another thread has just closed.
-struct HeldFolders {
+// The process descriptors (pidfds) of the processes held for signals, each under its id with the start
+// time it was checked against. A descriptor is used and closed only under the lock, so a signal never
+// goes through one another thread has just closed.
+struct HeldProcesses {
     struct Held {
         std::uint64_t startTime = 0;
-        int folder = -1;
+        int pidfd = -1;
         const void* hold = nullptr; // the hold that opened it
     };
     std::mutex mutex;
@@ -244,13 +257,13 @@ void closeAll(std::vector<int> fds) {
 
 class LinuxSignalHold final : public SignalHold {
 public:
-    explicit LinuxSignalHold(std::shared_ptr<HeldFolders> folders) : folders_(std::move(folders)) {}
+    explicit LinuxSignalHold(std::shared_ptr<HeldProcesses> held) : held_(std::move(held)) {}
     ~LinuxSignalHold() override {
-        std::lock_guard guard(folders_->mutex);
+        std::lock_guard guard(held_->mutex);
         for (std::int32_t pid : pids_) {
-            auto found = folders_->byID.find(pid);
-            if (found != folders_->byID.end() && found->second.hold == this) {
-                folders_->byID.erase(found);
+            auto found = held_->byID.find(pid);
+            if (found != held_->byID.end() && found->second.hold == this) {
+                held_->byID.erase(found);
             }
         }
         closeAll(std::move(opened_));
@@ -258,12 +271,12 @@ public:
     LinuxSignalHold(const LinuxSignalHold&) = delete;
     LinuxSignalHold& operator=(const LinuxSignalHold&) = delete;
 
-    // Keeps `folder` for `pid` unless another hold keeps that id already (false then). Either way the
-    // hold closes the folder when it ends, as it does every descriptor given to `closeWhenDone`.
-    bool keep(std::int32_t pid, std::uint64_t startTime, int folder) {
-        std::lock_guard guard(folders_->mutex);
-        opened_.push_back(folder);
-        if (!folders_->byID.emplace(pid, HeldFolders::Held{startTime, folder, this}).second) {
+    // Keeps `pidfd` for `pid` unless another hold keeps that id already (false then). Either way the
+    // hold closes it when it ends, as it does every descriptor given to `closeWhenDone`.
+    bool keep(std::int32_t pid, std::uint64_t startTime, int pidfd) {
+        std::lock_guard guard(held_->mutex);
+        opened_.push_back(pidfd);
+        if (!held_->byID.emplace(pid, HeldProcesses::Held{startTime, pidfd, this}).second) {
             return false;
         }
         pids_.push_back(pid);
@@ -272,7 +285,7 @@ public:
     void closeWhenDone(int fd) { opened_.push_back(fd); }
 
 private:
-    std::shared_ptr<HeldFolders> folders_;
+    std::shared_ptr<HeldProcesses> held_;
     std::vector<std::int32_t> pids_;
     std::vector<int> opened_; // closed together at the end: most are neighbours
 };
@@ -305,19 +318,32 @@ class LinuxProcessControl final : public ProcessControl {
 public:
     std::unique_ptr<SignalHold> holdForSignals(const std::vector<SeenProcess>& processes) override {
         auto hold = std::make_unique<LinuxSignalHold>(held_);
+        // A process descriptor is opened by the id this program's calls know; it names the process the
+        // table lists only where the two number alike.
+        const int proc = tableNumbersAsCallsDo() ? ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        if (proc < 0) {
+            return hold;
+        }
+        hold->closeWhenDone(proc);
         for (const auto& process : processes) {
             if (process.pid <= 0 || process.startTime == 0) {
                 continue;
             }
-            const int folder = openProcessFolder(process.pid);
-            if (folder < 0) {
+            const int pidfd = pidfdOpen(process.pid);
+            if (pidfd < 0) {
                 continue;
             }
-            int statFile = -1;
-            if (isExpectedLiveProcess(folder, process.startTime, &statFile)) {
-                hold->keep(process.pid, process.startTime, folder);
+            // Opened first, then checked: a process that still has the id and the start time after the
+            // descriptor was opened had them when it was opened, so the descriptor is that process's.
+            char path[48];
+            int statFile = ::openat(proc, procfs::entryPath(path, process.pid, "stat"), O_RDONLY | O_CLOEXEC);
+            const auto stat = statFile >= 0 ? statFrom(statFile) : std::nullopt;
+            // A process that has exited and waits to be collected is left to the usual path, which
+            // tells it from a live one.
+            if (stat && stat->startTime == process.startTime && stat->state != 'Z') {
+                hold->keep(process.pid, process.startTime, pidfd);
             } else {
-                hold->closeWhenDone(folder);
+                hold->closeWhenDone(pidfd);
             }
             if (statFile >= 0) {
                 hold->closeWhenDone(statFile);
@@ -334,9 +360,13 @@ public:
             std::lock_guard guard(held_->mutex);
             auto found = held_->byID.find(pid);
             if (found != held_->byID.end() && found->second.startTime == expectedStartTime) {
-                // Checked when it was held; the folder keeps to that process, and once it has ended the
-                // call fails with ESRCH.
-                return signalThrough(found->second.folder, signal);
+                // Checked when it was held, and the descriptor keeps to that process: it reads as ready
+                // once the process has exited, and a signal through it fails with ESRCH once it is gone.
+                pollfd ended{found->second.pidfd, POLLIN, 0};
+                if (::poll(&ended, 1, 0) > 0 && (ended.revents & POLLIN) != 0) {
+                    return failure(ESRCH);
+                }
+                return signalThrough(found->second.pidfd, signal);
             }
         }
         // The process's /proc folder holds on to the process the table lists under this id, in
@@ -459,7 +489,7 @@ public:
     }
 
 private:
-    std::shared_ptr<HeldFolders> held_ = std::make_shared<HeldFolders>();
+    std::shared_ptr<HeldProcesses> held_ = std::make_shared<HeldProcesses>();
     std::mutex ownMutex_;
     ForkWipedValue ownKept_;
     std::int32_t ownForID_ = 0;
