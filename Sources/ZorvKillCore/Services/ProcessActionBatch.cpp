@@ -61,12 +61,8 @@ std::vector<std::string> ProcessActionBatchResult::succeededNames() const {
 }
 
 ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, ProcessActionPlatform platform)
-    : ProcessActionBatch(std::move(store), platform.completed(), true) {}
-
-ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store,
-                                       const ProcessActionPlatform& completed, bool)
-    : store_(store ? std::move(store) : std::make_shared<KillHistoryAndGuardStore>()), actions_(completed),
-      control_(completed.processControl) {}
+    : store_(store ? std::move(store) : std::make_shared<KillHistoryAndGuardStore>()), actions_(std::move(platform)),
+      control_(actions_.processControl()) {}
 
 ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<ProcessEntry> targets,
                                                  const std::vector<ProcessEntry>& allProcesses,

@@ -109,8 +109,6 @@ public:
                                     const ZorvUUID& id);
 
 private:
-    ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, const ProcessActionPlatform& completed, bool);
-
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;
     std::shared_ptr<platform::ProcessControl> control_; // the one `actions_` signals through

@@ -32,6 +32,9 @@ public:
     // `ProcessTerminationService::finishTreeKills`).
     void finishTreeKills(TreeKillFollowUp& followUp) const;
 
+    // What the signals go through.
+    const std::shared_ptr<platform::ProcessControl>& processControl() const { return termination_.processControl(); }
+
 private:
     ProcessTerminationService termination_;
     ProcessPriorityAndRepairService priorityAndRepair_;

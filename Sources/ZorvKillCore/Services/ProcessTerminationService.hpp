@@ -39,6 +39,9 @@ class ProcessTerminationService : public ProcessTreeRelauncher {
 public:
     explicit ProcessTerminationService(ProcessActionPlatform platform = {});
 
+    // What the signals go through.
+    const std::shared_ptr<platform::ProcessControl>& processControl() const { return platform_.processControl; }
+
     // The refusal `action` on `target` meets under the protection rules; none when it may go ahead.
     // Resuming is never refused by the guard list, and `bypassUserGuard` skips it altogether.
     std::optional<KillOperationResult> refusal(KillAction action, const ProcessEntry& target, bool protectCritical,
