@@ -16,6 +16,26 @@ namespace {
 // How many targets of a bulk act are held for their signals at a time (two descriptors each).
 constexpr std::size_t signalRun = 200;
 
+// Whether `action` reaches each target by a signal this program sends (the administrator kill's
+// signals come from its helper, and priority changes send none).
+bool signalsTargets(KillAction action) {
+    switch (action) {
+    case KillAction::forceKill:
+    case KillAction::killTree:
+    case KillAction::gracefulQuit:
+    case KillAction::killAndRelaunch:
+    case KillAction::suspend:
+    case KillAction::resume:
+        return true;
+    case KillAction::adminForceKill:
+    case KillAction::throttleLowPriority:
+    case KillAction::restoreNormalPriority:
+    case KillAction::repairResetStateAndRelaunch:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage language) {
@@ -83,9 +103,10 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<
     auto ids = ZorvUUID::random(targets.size());
     std::unique_ptr<platform::SignalHold> held;
     for (std::size_t index = 0; index < targets.size(); ++index) {
-        // The targets are checked a run at a time before any of the run is acted on; the run is kept
-        // short enough for its handles to stay well inside the descriptor limit.
-        if (index % signalRun == 0) {
+        // The targets are checked a run at a time before any of the run is signalled; the run is kept
+        // short enough for its handles to stay well inside the descriptor limit, and the last run's
+        // hold ends before the next one's begins.
+        if (signalsTargets(action) && index % signalRun == 0) {
             held.reset();
             std::vector<platform::SeenProcess> run;
             for (std::size_t next = index; next < std::min(targets.size(), index + signalRun); ++next) {

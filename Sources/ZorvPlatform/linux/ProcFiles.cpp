@@ -196,6 +196,15 @@ unsigned readStatusLine(std::string_view line, StatusFields& fields, unsigned se
     return bit;
 }
 
+// The line of `text` from `start` to `end`, without the carriage return of a "\r\n" ending.
+std::string_view lineBetween(std::string_view text, size_t start, size_t end) {
+    std::string_view line = text.substr(start, end - start);
+    if (end < text.size() && !line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 } // namespace
 
 StatusFields parseStatus(std::string_view text) {
@@ -209,22 +218,14 @@ StatusFields parseStatus(std::string_view text) {
         const size_t lineEnd = text[tail - 1] == '\n' ? tail - 1 : tail;
         const size_t previous = lineEnd == 0 ? std::string_view::npos : text.rfind('\n', lineEnd - 1);
         const size_t lineStart = previous == std::string_view::npos ? 0 : previous + 1;
-        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        if (lineEnd < text.size() && !line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        seen |= readStatusLine(line, fields, seen);
+        seen |= readStatusLine(lineBetween(text, lineStart, lineEnd), fields, seen);
         tail = lineStart;
     }
     for (size_t at = 0; at < tail && seen != allStatusKeys;) {
         size_t end = text.find('\n', at);
         const size_t next = end == std::string_view::npos || end >= tail ? tail : end + 1;
         end = std::min(end, tail);
-        std::string_view line = text.substr(at, end - at);
-        if (end < text.size() && !line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        seen |= readStatusLine(line, fields, seen);
+        seen |= readStatusLine(lineBetween(text, at, end), fields, seen);
         at = next;
     }
     return fields;

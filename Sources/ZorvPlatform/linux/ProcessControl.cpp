@@ -67,14 +67,6 @@ ProcessCallResult outsideReach() {
 }
 
 // The stat line of the process whose /proc folder is open as `folder`; none when it cannot be read.
-std::optional<procfs::StatFields> statIn(int folder) {
-    std::string text;
-    if (!procfs::readProcFile(folder, "stat", text)) {
-        return std::nullopt;
-    }
-    return procfs::parseStat(text);
-}
-
 // The stat line of the process whose stat file is open as `statFile`.
 std::optional<procfs::StatFields> statFrom(int statFile) {
     char text[1024];
@@ -91,22 +83,28 @@ std::optional<procfs::StatFields> statFrom(int statFile) {
     return length > 0 ? procfs::parseStat(std::string_view(text, static_cast<std::size_t>(length))) : std::nullopt;
 }
 
-// The same as `statIn`, leaving the stat file open as `*opened` (-1 when it could not be opened) for
-// the caller to close.
+// The stat line of the process (or thread) whose /proc folder is open as `folder`, leaving the stat
+// file open as `*opened` (-1 when it could not be opened) for the caller to close.
 std::optional<procfs::StatFields> statIn(int folder, int* opened) {
     *opened = ::openat(folder, "stat", O_RDONLY | O_CLOEXEC);
     return *opened >= 0 ? statFrom(*opened) : std::nullopt;
 }
 
-// Closes the two descriptors, in one call when they are neighbours.
-void closePair(int first, int second) {
-    if (first >= 0 && second == first + 1 && ::close_range(first, second, 0) == 0) {
-        return;
-    }
-    for (int fd : {first, second}) {
-        if (fd >= 0) {
-            ::close(fd);
+// Closes `fds` (those that are open, 0 or above), a run of neighbours at a time.
+void closeAll(std::vector<int> fds) {
+    std::erase_if(fds, [](int fd) { return fd < 0; });
+    std::sort(fds.begin(), fds.end());
+    for (std::size_t first = 0; first < fds.size();) {
+        std::size_t last = first;
+        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) {
+            ++last;
         }
+        if (::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) != 0) {
+            for (std::size_t index = first; index <= last; ++index) {
+                ::close(fds[index]);
+            }
+        }
+        first = last + 1;
     }
 }
 
@@ -130,8 +128,9 @@ bool hasLiveThread(int folder) {
         if (thread < 0) {
             continue;
         }
-        const auto stat = statIn(thread);
-        ::close(thread);
+        int statFile = -1;
+        const auto stat = statIn(thread, &statFile);
+        closeAll({thread, statFile});
         if (stat && stat->state != 'Z' && stat->state != 'X') {
             live = true;
             break;
@@ -238,23 +237,6 @@ struct HeldProcesses {
     std::unordered_map<std::int32_t, Held> byID;
 };
 
-// Closes `fds`, a run of neighbours at a time.
-void closeAll(std::vector<int> fds) {
-    std::sort(fds.begin(), fds.end());
-    for (std::size_t first = 0; first < fds.size();) {
-        std::size_t last = first;
-        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) {
-            ++last;
-        }
-        if (::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) != 0) {
-            for (std::size_t index = first; index <= last; ++index) {
-                ::close(fds[index]);
-            }
-        }
-        first = last + 1;
-    }
-}
-
 class LinuxSignalHold final : public SignalHold {
 public:
     explicit LinuxSignalHold(std::shared_ptr<HeldProcesses> held) : held_(std::move(held)) {}
@@ -271,16 +253,14 @@ public:
     LinuxSignalHold(const LinuxSignalHold&) = delete;
     LinuxSignalHold& operator=(const LinuxSignalHold&) = delete;
 
-    // Keeps `pidfd` for `pid` unless another hold keeps that id already (false then). Either way the
-    // hold closes it when it ends, as it does every descriptor given to `closeWhenDone`.
-    bool keep(std::int32_t pid, std::uint64_t startTime, int pidfd) {
+    // Keeps `pidfd` for `pid` unless another hold keeps that id already. Either way the hold closes it
+    // when it ends, as it does every descriptor given to `closeWhenDone`.
+    void keep(std::int32_t pid, std::uint64_t startTime, int pidfd) {
         std::lock_guard guard(held_->mutex);
         opened_.push_back(pidfd);
-        if (!held_->byID.emplace(pid, HeldProcesses::Held{startTime, pidfd, this}).second) {
-            return false;
+        if (held_->byID.emplace(pid, HeldProcesses::Held{startTime, pidfd, this}).second) {
+            pids_.push_back(pid);
         }
-        pids_.push_back(pid);
-        return true;
     }
     void closeWhenDone(int fd) { opened_.push_back(fd); }
 
@@ -307,8 +287,9 @@ bool isExpectedLiveProcess(int folder, std::uint64_t expectedStartTime, int* sta
            (stat->state != 'Z' || hasLiveThread(folder));
 }
 
-ProcessCallResult signalThrough(int folder, ProcessSignal signal) {
-    if (pidfdSendSignal(folder, signalNumber(signal)) != 0) {
+// Sends `signal` through a process descriptor or a process's open /proc folder.
+ProcessCallResult signalThrough(int process, ProcessSignal signal) {
+    if (pidfdSendSignal(process, signalNumber(signal)) != 0) {
         return errno == EINVAL ? outsideReach() : failure(errno);
     }
     return {};
@@ -380,7 +361,7 @@ public:
         int statFile = -1;
         const auto result = isExpectedLiveProcess(folder, expectedStartTime, &statFile) ? signalThrough(folder, signal)
                                                                                         : failure(ESRCH);
-        closePair(folder, statFile);
+        closeAll({folder, statFile});
         return result;
     }
 
@@ -473,27 +454,20 @@ public:
     // a forked child finds the kept number wiped and asks again.
     std::int32_t ownProcessID() override {
         std::lock_guard guard(ownMutex_);
-        if (auto* kept = ownKept_.get(); kept != nullptr) {
-            if (*kept == 0) {
-                *kept = host::ownProcessID();
-            }
-            return *kept;
+        auto* kept = ownKept_.get();
+        if (kept == nullptr) {
+            return host::ownProcessID(); // nothing is kept where the kernel cannot wipe a page on fork
         }
-        // Without a page the kernel wipes on fork, the id this program's calls know it by tells a fork.
-        const auto current = static_cast<std::int32_t>(::getpid());
-        if (ownForID_ != current) {
-            ownInTable_ = host::ownProcessID();
-            ownForID_ = current;
+        if (*kept == 0) {
+            *kept = host::ownProcessID();
         }
-        return ownInTable_;
+        return *kept;
     }
 
 private:
     std::shared_ptr<HeldProcesses> held_ = std::make_shared<HeldProcesses>();
     std::mutex ownMutex_;
     ForkWipedValue ownKept_;
-    std::int32_t ownForID_ = 0;
-    std::int32_t ownInTable_ = 0;
 };
 
 } // namespace
