@@ -6,6 +6,8 @@
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <ctime>
 #include <tuple>
@@ -50,9 +52,14 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
     // Only the disk ranking needs every process's disk counters; otherwise the shown rows read theirs
     // once they are known.
     const bool diskOfEvery = focus == UsageMetricFocus::disk;
+    // Kernel threads hold no memory; their wake-ups count only towards the energy ranking.
+    const bool kernelWakeups = focus == UsageMetricFocus::energy;
     ProcessSnapshotService processes(std::make_shared<UnresponsiveDetectorService>());
-    const auto report = ResourceUsageHistoryStore().buildTopReport(focus, processes.usageListing(diskOfEvery),
-                                                                   std::chrono::system_clock::now());
+    // The report asks for the installed memory for each range it builds; it does not change meanwhile.
+    const std::int64_t physicalMemory = platform::host::memory().totalBytes;
+    const ResourceUsageHistoryStore history(std::nullopt, {}, [physicalMemory] { return physicalMemory; });
+    const auto report = history.buildTopReport(focus, processes.usageListing(diskOfEvery, kernelWakeups),
+                                               std::chrono::system_clock::now());
     auto apps = report.apps;
     if (apps.size() > topRowLimit) {
         apps.resize(topRowLimit);
@@ -63,6 +70,7 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
         }
     }
     const std::string rangeName(rawValue(report.range));
+    const std::string home = platform::paths::home().string();
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& app : apps) {
@@ -71,7 +79,7 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
                                {"memorySharePercent", app.memorySharePercent},
                                {"avgMemoryBytes", app.avgMemoryBytes},
                                {"totalDiskBytes", saturatingAdd(app.diskReadBytes, app.diskWriteBytes)},
-                               {"path", app.shortenedPath()}});
+                               {"path", app.shortenedPath(home)}});
         }
         printJSON(console, {{"ok", true},
                             {"range", rangeName},
@@ -91,7 +99,7 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
                     << "%\t" << oneDecimal(app.memorySharePercent) << "%\t"
                     << ZorvByteFormatter::format(app.avgMemoryBytes) << '\t'
                     << ZorvByteFormatter::format(saturatingAdd(app.diskReadBytes, app.diskWriteBytes)) << '\t'
-                    << terminalSafe(app.shortenedPath()) << '\n';
+                    << terminalSafe(app.shortenedPath(home)) << '\n';
     }
     return 0;
 }

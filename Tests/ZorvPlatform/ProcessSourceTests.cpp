@@ -308,6 +308,22 @@ TEST(ProcessSource, AListingReadsOfEachProcessWhatTheCallsOneByOneRead) {
     EXPECT_FALSE(sleeper->usage);
     EXPECT_EQ(sleeper->row.uid, 0u);
     EXPECT_EQ(sleeper->executable, find(*listed, quiet.front())->executable);
+    // Without kernel threads' wake-ups a user process's usage is read as before, and a kernel thread's
+    // is its stat line's alone: no memory (it has none) and no wake-ups.
+    const auto withoutKernelWakeups = source->readListing({.usage = true, .kernelThreadWakeups = false});
+    ASSERT_TRUE(withoutKernelWakeups);
+    const auto* reread = find(*withoutKernelWakeups, quiet.front());
+    ASSERT_NE(reread, nullptr);
+    ASSERT_TRUE(reread->usage);
+    EXPECT_EQ(reread->usage->footprintBytes, find(*listed, quiet.front())->usage->footprintBytes);
+    EXPECT_EQ(reread->usage->wakeups, find(*listed, quiet.front())->usage->wakeups);
+    for (const auto& process : *withoutKernelWakeups) {
+        if (process.kernelThread == std::optional<bool>(true)) {
+            ASSERT_TRUE(process.usage) << process.row.pid;
+            EXPECT_EQ(process.usage->footprintBytes, 0) << process.row.pid;
+            EXPECT_EQ(process.usage->wakeups, 0u) << process.row.pid;
+        }
+    }
 
     // The disk counters of many processes at once are each one's, and a gone process has none.
     std::vector<int32_t> asked = quiet;

@@ -85,7 +85,10 @@ double AppUsageSummary::sharePercent(UsageMetricFocus focus) const {
 }
 
 std::string AppUsageSummary::shortenedPath() const {
-    const auto home = platform::paths::home().string();
+    return shortenedPath(platform::paths::home().string());
+}
+
+std::string AppUsageSummary::shortenedPath(const std::string& home) const {
     if (!home.empty() && primaryPath.starts_with(home)) {
         return "~" + primaryPath.substr(home.size());
     }

@@ -75,6 +75,8 @@ struct AppUsageSummary {
     double sharePercent(UsageMetricFocus focus) const;
     // The path with the home folder written as "~" (a plain text prefix test).
     std::string shortenedPath() const;
+    // The same with the home folder given, for a list of rows that looks it up once.
+    std::string shortenedPath(const std::string& home) const;
 
     bool operator==(const AppUsageSummary&) const = default;
 };

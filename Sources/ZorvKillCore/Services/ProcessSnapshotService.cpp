@@ -7,6 +7,7 @@
 #include "ZorvPlatform/CriticalProcesses.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/InputText.hpp"
+#include "ZorvPlatform/MemoryPages.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -669,8 +670,10 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     return snapshot;
 }
 
-std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCounters) {
-    return listEntries({.owners = false, .usage = true, .disk = withDiskCounters}, false);
+std::vector<ProcessEntry> ProcessSnapshotService::usageListing(bool withDiskCounters, bool withKernelThreadWakeups) {
+    return listEntries(
+        {.owners = false, .usage = true, .disk = withDiskCounters, .kernelThreadWakeups = withKernelThreadWakeups},
+        false);
 }
 
 ProcessSnapshot ProcessSnapshotService::actSnapshot() {
@@ -705,6 +708,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
     const std::uint32_t ownUID = platform::host::ownUserID();
     std::vector<ProcessEntry> entries;
     entries.reserve(listed.size());
+    platform::memoryPages::backReservedRoom(entries);
     for (auto& [row, path, task, usage, kernelThread] : listed) {
         // Built where it stays: a listing of thousands of processes moves none of them.
         ProcessEntry& entry = entries.emplace_back();

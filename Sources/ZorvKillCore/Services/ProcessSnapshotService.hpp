@@ -67,10 +67,11 @@ public:
 
     // Every process as a usage listing (`zorvkill top`) needs it and no more, in the table's order:
     // identity, names and app details, the CPU share and time, threads and the memory footprint as
-    // `captureSnapshot` gives them; the disk counters only `withDiskCounters` (else 0). Owners are not
-    // read (`uid` 0, no user name, not marked as the current user's), health stays healthy, the critical
-    // mark unset, and tree totals are each process's own.
-    std::vector<ProcessEntry> usageListing(bool withDiskCounters);
+    // `captureSnapshot` gives them; the disk counters only `withDiskCounters` (else 0), and a kernel
+    // thread's wake-ups only `withKernelThreadWakeups` (else 0). Owners are not read (`uid` 0, no user
+    // name, not marked as the current user's), health stays healthy, the critical mark unset, and tree
+    // totals are each process's own.
+    std::vector<ProcessEntry> usageListing(bool withDiskCounters, bool withKernelThreadWakeups = true);
 
     // One pass for an act on the processes a target names (`zorvkill kill NAME`): every process with
     // its identity, state letters, names, app details and critical mark as `captureSnapshot` gives

@@ -1,4 +1,5 @@
 #include "ZorvPlatform/InputText.hpp"
+#include "ZorvPlatform/MemoryPages.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
@@ -447,6 +448,7 @@ public:
         }
         std::vector<ListedProcess> listed;
         listed.reserve(expected + expected / 8 + 16);
+        memoryPages::backReservedRoom(listed);
         procfs::BatchedProcReader files;
         std::string lines; // the status and I/O files; `buffer_` holds the stat line
         const bool complete = listing_.forEach(listingFd_, [&](int32_t pid, const char*) {
@@ -517,14 +519,22 @@ private:
                 process.kernelThread = false;
             }
         }
-        if (reads.usage && files.read(proc_.fd(), entryPath(path, pid, "status"), lines)) {
-            const auto status = procfs::parseStatus(lines);
-            std::optional<procfs::IoFields> io;
-            if (reads.disk && files.read(proc_.fd(), entryPath(path, pid, "io"), lines)) {
-                io = procfs::parseIo(lines);
-            }
-            process.usage = usageFrom(fields, status, reads.disk, io);
+        if (!reads.usage) {
+            return true;
         }
+        // Of a kernel thread's status file only the wake-ups would count: it has no memory.
+        procfs::StatusFields status;
+        if (reads.kernelThreadWakeups || !procfs::isKernelThread(fields)) {
+            if (!files.read(proc_.fd(), entryPath(path, pid, "status"), lines)) {
+                return true;
+            }
+            status = procfs::parseStatus(lines);
+        }
+        std::optional<procfs::IoFields> io;
+        if (reads.disk && files.read(proc_.fd(), entryPath(path, pid, "io"), lines)) {
+            io = procfs::parseIo(lines);
+        }
+        process.usage = usageFrom(fields, status, reads.disk, io);
         return true;
     }
 

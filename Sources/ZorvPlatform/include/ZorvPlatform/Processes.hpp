@@ -72,11 +72,13 @@ struct ProcessProgress {
 };
 
 // What `ProcessSource::readListing` reads of each process besides its stat line and executable: its
-// owner, and its usage figures with or without the disk counters.
+// owner, and its usage figures with or without the disk counters. A kernel thread holds no memory, so
+// without `kernelThreadWakeups` its usage may be taken from its stat line alone, with 0 wake-ups.
 struct ListingReads {
     bool owners = false;
     bool usage = false;
     bool disk = false;
+    bool kernelThreadWakeups = true;
 };
 
 // One process of a listing: its row (`uid` 0 unless the owners were read), its executable's path as
