@@ -1,7 +1,11 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
+#include "ZorvPlatform/linux/ProcListing.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zorv::platform::procfs;
 using zorv::testing::fixture;
@@ -122,4 +126,28 @@ TEST(ProcFiles, ACPUShareIsNeverAboveWhatTheThreadsAndCoresAllow) {
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(boundedCPUShare(c.percent, c.threads, c.cores), c.bounded) << c.percent << " " << c.threads;
     }
+}
+
+TEST(ProcFiles, AFileIsReadWholeWhateverItsSizeAgainstTheFirstRead) {
+    // Around the first read's 4,096 bytes and past twice that; each into a buffer that held more before.
+    const zorv::testing::TemporaryFolder folder;
+    const int opened = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    std::string buffer(20000, 'x');
+    for (const size_t size : {0, 1, 200, 4095, 4096, 4097, 8192, 12000}) {
+        std::string contents(size, '\0');
+        for (size_t index = 0; index < size; ++index) {
+            contents[index] = static_cast<char>('a' + index % 23);
+        }
+        const auto name = "file-" + std::to_string(size);
+        zorv::testing::writeFile(folder / name, contents);
+        ASSERT_TRUE(readProcFile(opened, name.c_str(), buffer)) << size;
+        EXPECT_EQ(buffer, contents) << size;
+        BatchedProcReader files;
+        buffer.assign(30, 'y');
+        ASSERT_TRUE(files.read(opened, name.c_str(), buffer)) << size;
+        EXPECT_EQ(buffer, contents) << size;
+    }
+    EXPECT_FALSE(readProcFile(opened, "missing", buffer));
+    ::close(opened);
 }

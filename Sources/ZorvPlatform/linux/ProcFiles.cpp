@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace zorv::platform::procfs {
 namespace {
@@ -38,8 +39,10 @@ std::optional<int64_t> bytesOfKibibytes(std::optional<int64_t> kib) {
 
 std::optional<StatFields> parseStat(std::string_view text) {
     // The task name sits in parentheses and may itself hold ")", so the last ")" ends it.
-    size_t open = text.find('(');
-    size_t close = text.rfind(')');
+    const void* found = text.empty() ? nullptr : ::memrchr(text.data(), ')', text.size());
+    const size_t close =
+        found == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    const size_t open = text.find('(');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
         return std::nullopt;
     }
@@ -207,10 +210,43 @@ std::string_view lineBetween(std::string_view text, size_t start, size_t end) {
 
 } // namespace
 
+namespace {
+
+// The keys in the order the kernel writes them, with their bits.
+constexpr std::array<std::pair<std::string_view, unsigned>, 6> statusKeys{{
+    {"Uid", uidKey},
+    {"RssAnon", rssAnonKey},
+    {"RssShmem", rssShmemKey},
+    {"VmSwap", vmSwapKey},
+    {"voluntary_ctxt_switches", voluntaryKey},
+    {"nonvoluntary_ctxt_switches", involuntaryKey},
+}};
+
+// Where the first line at or after `from` that starts with `key` and a colon begins; npos when none does.
+size_t keyLineFrom(std::string_view text, std::string_view key, size_t from) {
+    if (from == 0 && text.size() > key.size() && text.starts_with(key) && text[key.size()] == ':') {
+        return 0;
+    }
+    char needle[32];
+    needle[0] = '\n';
+    std::copy(key.begin(), key.end(), needle + 1);
+    needle[key.size() + 1] = ':';
+    const size_t after = from == 0 ? 0 : from - 1; // the line feed before a line that begins at `from`
+    if (after >= text.size()) {
+        return std::string_view::npos;
+    }
+    const void* found = ::memmem(text.data() + after, text.size() - after, needle, key.size() + 2);
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<size_t>(static_cast<const char*>(found) - text.data()) + 1;
+}
+
+} // namespace
+
 StatusFields parseStatus(std::string_view text) {
     // About sixty "Key:\tvalue" lines, of which six matter, and a pass reads thousands of these files.
-    // The kernel writes the two context-switch lines last, so the last two lines are read first; the
-    // walk from the top then stops once every key has been seen, about halfway down.
+    // The kernel writes the two context-switch lines last, so the last two lines are read first; each
+    // other key is then looked for from where the one before it stood (the kernel keeps them in
+    // order), and from the top when it is not found there.
     StatusFields fields;
     unsigned seen = 0;
     size_t tail = text.size();
@@ -221,12 +257,21 @@ StatusFields parseStatus(std::string_view text) {
         seen |= readStatusLine(lineBetween(text, lineStart, lineEnd), fields, seen);
         tail = lineStart;
     }
-    for (size_t at = 0; at < tail && seen != allStatusKeys;) {
-        size_t end = text.find('\n', at);
-        const size_t next = end == std::string_view::npos || end >= tail ? tail : end + 1;
-        end = std::min(end, tail);
+    size_t from = 0;
+    for (const auto& [key, bit] : statusKeys) {
+        if ((seen & bit) != 0) {
+            continue;
+        }
+        size_t at = keyLineFrom(text, key, from);
+        if (at == std::string_view::npos && from != 0) {
+            at = keyLineFrom(text, key, 0);
+        }
+        if (at == std::string_view::npos) {
+            continue;
+        }
+        const size_t end = std::min(text.find('\n', at), text.size());
         seen |= readStatusLine(lineBetween(text, at, end), fields, seen);
-        at = next;
+        from = end;
     }
     return fields;
 }

@@ -33,10 +33,26 @@ template <std::size_t Size> const char* entryPath(char (&path)[Size], std::int32
 
 // Reads the small /proc file open as `fd` into `buffer`, without closing it; false when it cannot be read.
 inline bool readOpenProcFile(int fd, std::string& buffer) {
-    buffer.resize(4096);
-    std::size_t used = 0;
+    // The first read goes to the stack and only what came is copied: sizing `buffer` for it first would
+    // clear a page's worth of it for a stat line of two hundred bytes, three times for each process.
+    char first[4096];
+    ssize_t count = 0;
+    do {
+        count = ::read(fd, first, sizeof first);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        return false;
+    }
+    buffer.assign(first, static_cast<std::size_t>(count));
+    // These files are made whole on the first read when the buffer has room for them, so a read that
+    // leaves room over is the end; only a full one needs more rounds.
+    if (static_cast<std::size_t>(count) < sizeof first) {
+        return true;
+    }
+    std::size_t used = buffer.size();
     while (true) {
-        const ssize_t count = ::read(fd, buffer.data() + used, buffer.size() - used);
+        buffer.resize(used * 2);
+        count = ::read(fd, buffer.data() + used, buffer.size() - used);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -44,12 +60,9 @@ inline bool readOpenProcFile(int fd, std::string& buffer) {
             return false;
         }
         used += static_cast<std::size_t>(count);
-        // These files are made whole on the first read when the buffer has room for them, so a read
-        // that leaves room over is the end; only a full buffer needs another round.
         if (used < buffer.size()) {
             break;
         }
-        buffer.resize(buffer.size() * 2);
     }
     buffer.resize(used);
     return true;

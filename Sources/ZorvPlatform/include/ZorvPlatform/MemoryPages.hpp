@@ -13,8 +13,7 @@ namespace zorv::platform::memoryPages {
 void backBeforeWriting(const void* start, std::size_t bytes);
 
 // The same for the room a list has reserved beyond its elements.
-template <typename T>
-void backReservedRoom(const std::vector<T>& list) {
+template <typename T> void backReservedRoom(const std::vector<T>& list) {
     backBeforeWriting(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }
 
