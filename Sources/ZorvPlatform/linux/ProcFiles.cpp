@@ -140,7 +140,6 @@ enum StatusKey : unsigned {
     vmSwapKey = 8,
     voluntaryKey = 16,
     involuntaryKey = 32,
-    allStatusKeys = 63,
 };
 
 // Reads `line` into `fields` when it is one of the six keys and not among those `seen` already;
@@ -207,10 +206,6 @@ std::string_view lineBetween(std::string_view text, size_t start, size_t end) {
     }
     return line;
 }
-
-} // namespace
-
-namespace {
 
 // The keys in the order the kernel writes them, with their bits.
 constexpr std::array<std::pair<std::string_view, unsigned>, 6> statusKeys{{

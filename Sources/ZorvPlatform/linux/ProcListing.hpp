@@ -80,6 +80,26 @@ inline bool readProcFile(int folder, const char* relativePath, std::string& buff
     return read;
 }
 
+// Closes the open descriptors among `fds` (those of 0 or above), a run of neighbours per system call,
+// and empties it.
+inline void closeDescriptors(std::vector<int>& fds) {
+    std::erase_if(fds, [](int fd) { return fd < 0; });
+    std::sort(fds.begin(), fds.end());
+    for (std::size_t first = 0; first < fds.size();) {
+        std::size_t last = first;
+        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) {
+            ++last;
+        }
+        if (::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) != 0) {
+            for (std::size_t index = first; index <= last; ++index) {
+                ::close(fds[index]);
+            }
+        }
+        first = last + 1;
+    }
+    fds.clear();
+}
+
 // Reads small /proc files as `readProcFile` does, but closes their descriptors a run at a time rather
 // than one by one: a pass that reads thousands of such files saves a system call for nearly each. The
 // descriptors stay open until `closeAll`, the batch fills up, or the reader ends; only descriptors this
@@ -117,24 +137,7 @@ public:
         return read;
     }
 
-    void closeAll() {
-        std::sort(open_.begin(), open_.end());
-        std::size_t first = 0;
-        for (std::size_t index = 1; index <= open_.size(); ++index) {
-            if (index < open_.size() && open_[index] == open_[index - 1] + 1) {
-                continue;
-            }
-            const auto low = static_cast<unsigned>(open_[first]);
-            const auto high = static_cast<unsigned>(open_[index - 1]);
-            if (::close_range(low, high, 0) != 0) {
-                for (std::size_t each = first; each < index; ++each) {
-                    ::close(open_[each]);
-                }
-            }
-            first = index;
-        }
-        open_.clear();
-    }
+    void closeAll() { closeDescriptors(open_); }
 
 private:
     // Few enough that a program's first descriptor table (64 entries) holds them beside its own.

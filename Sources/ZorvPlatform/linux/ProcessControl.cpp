@@ -66,21 +66,10 @@ ProcessCallResult outsideReach() {
     return ProcessCallResult{EINVAL, "it runs outside this program's process namespace"};
 }
 
-// The stat line of the process whose /proc folder is open as `folder`; none when it cannot be read.
-// The stat line of the process whose stat file is open as `statFile`.
+// The stat line of the process whose stat file is open as `statFile`; none when it cannot be read.
 std::optional<procfs::StatFields> statFrom(int statFile) {
-    char text[1024];
-    ssize_t length = -1;
-    while ((length = ::read(statFile, text, sizeof text)) < 0 && errno == EINTR) {
-    }
-    if (length == static_cast<ssize_t>(sizeof text)) {
-        // Longer than any stat line the kernel writes: read it whole anyway.
-        std::string whole;
-        return ::lseek(statFile, 0, SEEK_SET) == 0 && procfs::readOpenProcFile(statFile, whole)
-                   ? procfs::parseStat(whole)
-                   : std::nullopt;
-    }
-    return length > 0 ? procfs::parseStat(std::string_view(text, static_cast<std::size_t>(length))) : std::nullopt;
+    std::string text;
+    return procfs::readOpenProcFile(statFile, text) ? procfs::parseStat(text) : std::nullopt;
 }
 
 // The stat line of the process (or thread) whose /proc folder is open as `folder`, leaving the stat
@@ -92,20 +81,7 @@ std::optional<procfs::StatFields> statIn(int folder, int* opened) {
 
 // Closes `fds` (those that are open, 0 or above), a run of neighbours at a time.
 void closeAll(std::vector<int> fds) {
-    std::erase_if(fds, [](int fd) { return fd < 0; });
-    std::sort(fds.begin(), fds.end());
-    for (std::size_t first = 0; first < fds.size();) {
-        std::size_t last = first;
-        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) {
-            ++last;
-        }
-        if (::close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) != 0) {
-            for (std::size_t index = first; index <= last; ++index) {
-                ::close(fds[index]);
-            }
-        }
-        first = last + 1;
-    }
+    procfs::closeDescriptors(fds);
 }
 
 // Whether a thread of the process whose /proc folder is open as `folder` still runs (a process whose
