@@ -216,7 +216,14 @@ std::vector<std::string> ZorvAISettingsPresentation::endpointNotes(const ZorvAIC
 }
 
 std::string ZorvAISettingsPresentation::keyHostQuestion(const std::string& newHost, const std::string& savedHost,
-                                                        ZorvLanguage language) {
+                                                        ZorvLanguage language, KeyHostAsker asker) {
+    if (asker == KeyHostAsker::provider) {
+        return t("Your saved API key was stored for " + savedHost + ". This provider would send it to " + newHost +
+                     ". Send your key to " + newHost + "?",
+                 "Kayıtlı API anahtarınız " + savedHost + " için saklandı. Bu sağlayıcı anahtarı " + newHost +
+                     " adresine gönderir. Anahtarınız " + newHost + " adresine gönderilsin mi?",
+                 language);
+    }
     return t("Your saved API key was stored for " + savedHost + ". This model would send it to " + newHost +
                  ". Send your key to " + newHost + "?",
              "Kayıtlı API anahtarınız " + savedHost + " için saklandı. Bu model anahtarı " + newHost +

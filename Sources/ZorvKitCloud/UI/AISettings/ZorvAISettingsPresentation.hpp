@@ -70,8 +70,11 @@ struct ZorvAISettingsPresentation {
     // another host.
     static std::vector<std::string>
     endpointNotes(const ZorvAIConfig& config, const std::optional<std::string>& savedKeyHost, ZorvLanguage language);
+    // What would send the key to the other host: a chosen model, or a chosen provider tile.
+    enum class KeyHostAsker { model, provider };
     // The question asked before the card points the user's own key at another host.
-    static std::string keyHostQuestion(const std::string& newHost, const std::string& savedHost, ZorvLanguage language);
+    static std::string keyHostQuestion(const std::string& newHost, const std::string& savedHost, ZorvLanguage language,
+                                       KeyHostAsker asker = KeyHostAsker::model);
 };
 
 } // namespace zorv

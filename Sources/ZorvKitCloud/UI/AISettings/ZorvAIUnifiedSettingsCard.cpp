@@ -75,6 +75,9 @@ ZorvAIUnifiedSettingsCard::ZorvAIUnifiedSettingsCard(ZorvAIConfigBinding config,
     : QWidget(parent), config_(std::move(config)), keys_(std::move(keys)),
       onConnectZorvMind_(std::move(onConnectZorvMind)), accentColor_(accentColor), languageOverride_(language),
       creditsStore_(std::move(creditsStore)), catalogStore_(std::move(catalogStore)) {
+    if (keys_.savedAPIKeyHost && keys_.savedAPIKeyHost->empty()) {
+        keys_.savedAPIKeyHost.reset();
+    }
     auto* stack = column(this, 12);
     auto section = [&](qreal padding, QVBoxLayout*& content, int spacing) {
         QWidget* inner = nullptr;
@@ -121,6 +124,10 @@ std::vector<ZorvUnifiedModelRowItem> ZorvAIUnifiedSettingsCard::allRows() const 
 
 void ZorvAIUnifiedSettingsCard::setKeyHandling(ZorvAIKeyHandling keys) {
     keys_ = std::move(keys);
+    // A key bound to no host is bound to none.
+    if (keys_.savedAPIKeyHost && keys_.savedAPIKeyHost->empty()) {
+        keys_.savedAPIKeyHost.reset();
+    }
     rebuildOwnKey();
     rebuildAdvanced();
 }
@@ -175,22 +182,29 @@ void ZorvAIUnifiedSettingsCard::rebuildAll() {
 }
 
 void ZorvAIUnifiedSettingsCard::configChanged() {
-    rebuildQuickPicks();
-    rebuildModelRows();
+    refreshQuickPicks();
+    refreshRowSelection();
     rebuildOwnKey();
 }
 
-void ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next) {
-    if (const auto host = ZorvAIModelSelection::ownKeyHostChange(next, keys_.savedAPIKeyHost)) {
-        const std::string shown = host->empty() ? next.endpointURL : *host;
+void ZorvAIUnifiedSettingsCard::manualFieldChanged() {
+    refreshQuickPicks();
+    refreshRowSelection();
+    refreshEndpointNotes();
+}
+
+bool ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next, ZorvAISettingsPresentation::KeyHostAsker asker) {
+    // An endpoint that names no host is sent nothing at all, so there is nothing to ask or bind.
+    const auto host = ZorvAIModelSelection::ownKeyHostChange(next, keys_.savedAPIKeyHost);
+    if (host && !host->empty()) {
         const std::string question =
-            ZorvAISettingsPresentation::keyHostQuestion(shown, *keys_.savedAPIKeyHost, language());
+            ZorvAISettingsPresentation::keyHostQuestion(*host, *keys_.savedAPIKeyHost, language(), asker);
         const bool agreed = keys_.confirm
                                 ? keys_.confirm(question)
                                 : QMessageBox::question(this, QString::fromStdString(t("API Key", "API Anahtarı")),
                                                         QString::fromStdString(question)) == QMessageBox::Yes;
         if (!agreed) {
-            return;
+            return false;
         }
         if (keys_.onRebindAPIKey) {
             keys_.onRebindAPIKey(*host);
@@ -202,18 +216,25 @@ void ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next) {
     // A chosen configuration replaces what the manual fields show, so the next keystroke there
     // edits the new value rather than writing the old one back.
     rebuildAdvanced();
+    return true;
 }
 
 void ZorvAIUnifiedSettingsCard::applyModelSelection(const ZorvUnifiedModelRowItem& row) {
-    writeConfig(ZorvAIModelSelection::configFor(row, config_.get(), catalogStore_->document()));
+    writeConfig(ZorvAIModelSelection::configFor(row, config_.get(), catalogStore_->document()),
+                ZorvAISettingsPresentation::KeyHostAsker::model);
 }
 
 void ZorvAIUnifiedSettingsCard::selectProvider(ZorvAIProvider provider) {
+    // A declined tile leaves everything as it was: the configuration, the feedback and the filter.
+    if (!writeConfig({provider, defaultEndpoint(provider), defaultModel(provider)},
+                     ZorvAISettingsPresentation::KeyHostAsker::provider)) {
+        return;
+    }
     uiState_.apiKeyFeedback.reset();
     uiState_.apiKeyFeedbackIsError = false;
     uiState_.selectedCategory =
         ZorvAISettingsPresentation::categoryAfterChoosing(provider, catalogStore_->discoveredLocalModels().size());
-    writeConfig({provider, defaultEndpoint(provider), defaultModel(provider)});
+    rebuildOwnKey();
     rebuildAllModels();
 }
 
@@ -223,20 +244,31 @@ void ZorvAIUnifiedSettingsCard::saveAPIKey() {
         return;
     }
     const std::string host = ZorvAIModelSelection::endpointHost(config_.get().endpointURL);
+    if (host.empty()) {
+        uiState_.keyNeedsEndpoint(language());
+        rebuildOwnKey();
+        return;
+    }
     const bool stored = !keys_.onSaveAPIKey || keys_.onSaveAPIKey(*key, host) == ZorvAPIKeySaveResult::saved;
     uiState_.keySaveFinished(stored, language());
     if (stored) {
+        keys_.hasSavedAPIKey = true;
         keys_.savedAPIKeyHost = host;
     }
     rebuildOwnKey();
+    refreshEndpointNotes();
 }
 
 void ZorvAIUnifiedSettingsCard::clearAPIKey() {
     if (keys_.onClearAPIKey) {
         keys_.onClearAPIKey();
     }
+    // The key is gone, and with it the host it was bound to.
+    keys_.hasSavedAPIKey = false;
+    keys_.savedAPIKeyHost.reset();
     uiState_.keyCleared(language());
     rebuildOwnKey();
+    refreshEndpointNotes();
 }
 
 void ZorvAIUnifiedSettingsCard::setAPIKeyInput(const QString& text) {
@@ -285,16 +317,14 @@ void ZorvAIUnifiedSettingsCard::setEndpointText(const QString& text) {
     auto config = config_.get();
     config.endpointURL = text.toStdString();
     config_.set(config);
-    configChanged();
-    refreshEndpointNotes();
+    manualFieldChanged();
 }
 
 void ZorvAIUnifiedSettingsCard::setModelText(const QString& text) {
     auto config = config_.get();
     config.model = text.toStdString();
     config_.set(config);
-    configChanged();
-    refreshEndpointNotes();
+    manualFieldChanged();
 }
 
 void ZorvAIUnifiedSettingsCard::updateModelList() {

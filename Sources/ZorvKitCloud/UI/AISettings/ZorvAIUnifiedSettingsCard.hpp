@@ -2,6 +2,7 @@
 
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
+#include "ZorvKitCloud/UI/AISettings/ZorvAISettingsPresentation.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvAIUnifiedSettingsUIState.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvUnifiedModelRows.hpp"
 #include "ZorvKitCloud/ZorvAIProvider.hpp"
@@ -128,8 +129,16 @@ private:
     void rebuildOwnKey();
     void rebuildAdvanced();
     void configChanged();
-    // Writes the configuration, asking first when it would send the own key to another host.
-    void writeConfig(const ZorvAIConfig& next);
+    // What the manual fields change: the rows' and quick picks' selection, and the notes.
+    void manualFieldChanged();
+    // Redraws only the rows whose selection the configuration changed.
+    void refreshRowSelection();
+    // Redraws the quick picks when what they show of the configuration changed.
+    void refreshQuickPicks();
+    std::string quickPicksFingerprint(const std::vector<ZorvUnifiedModelRowItem>& rows) const;
+    // Writes the configuration, asking first when it would send the own key to another host; false
+    // when the user declined, and nothing changed.
+    bool writeConfig(const ZorvAIConfig& next, ZorvAISettingsPresentation::KeyHostAsker asker);
 
     QWidget* disclosureCard(QVBoxLayout*& content, const std::string& title, bool expanded,
                             void (ZorvAIUnifiedSettingsCard::*toggle)());
@@ -153,8 +162,16 @@ private:
     QLayout* categoryChips_ = nullptr;
     QWidget* searchClear_ = nullptr;
     QLineEdit* searchField_ = nullptr;
-    // Every row of the all-models list as built, with the model it shows; the filter hides the others.
-    std::vector<std::pair<ZorvUnifiedModelRowItem, QWidget*>> builtRows_;
+    // Every row of the all-models list as built, with the model it shows and whether it was drawn as
+    // the configured one; the filter hides the others.
+    struct BuiltRow {
+        ZorvUnifiedModelRowItem row;
+        QWidget* widget = nullptr;
+        bool selected = false;
+    };
+    std::vector<BuiltRow> builtRows_;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    std::string quickPicksShown_;
     QWidget* rowsScroll_ = nullptr;
     QWidget* rowsEmpty_ = nullptr;
     // What the store-fed sections showed when last drawn.

@@ -7,6 +7,7 @@
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -51,12 +52,29 @@ QLabel* oneLine(const std::string& text, const QFont& font, ZorvColor colour) {
 
 // ---- Section 2: quick picks.
 
+std::string ZorvAIUnifiedSettingsCard::quickPicksFingerprint(const std::vector<ZorvUnifiedModelRowItem>& rows) const {
+    const auto config = config_.get();
+    const ZorvLanguage lang = language();
+    std::string fingerprint = ZorvAISettingsPresentation::activePill(rows, config, lang);
+    for (const auto& tile : ZorvAISettingsPresentation::quickPickTiles(rows, config, accentColor_, lang)) {
+        fingerprint += '\n' + tile.row.id + (tile.selected ? "+" : "-") + tile.title + tile.badge;
+    }
+    return fingerprint;
+}
+
+void ZorvAIUnifiedSettingsCard::refreshQuickPicks() {
+    if (quickPicksFingerprint(allRows()) != quickPicksShown_) {
+        rebuildQuickPicks();
+    }
+}
+
 void ZorvAIUnifiedSettingsCard::rebuildQuickPicks() {
     const ShowAddedOnExit showAdded{quickPicks_->parentWidget()};
     clearLayout(quickPicks_);
     const ZorvLanguage lang = language();
     const auto rows = allRows();
     const auto config = config_.get();
+    quickPicksShown_ = quickPicksFingerprint(rows);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -106,11 +124,11 @@ void ZorvAIUnifiedSettingsCard::rebuildQuickPicks() {
         badge.verticalPadding = 2;
         top->addWidget(new ZorvCapsuleLabel(QString::fromStdString(tile.badge), badge));
         body->addLayout(top);
-        QLabel* description = makeWrappingLabel(tile.description, zorvSystemFont(11), ZorvGlassTokens::textSecondary);
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
-        body->addWidget(description);
+        body->addWidget(
+            makeElidedLabel(tile.description, zorvSystemFont(11), ZorvGlassTokens::textSecondary, Qt::ElideRight, 2));
         body->addStretch(1);
-        body->addWidget(oneLine(tile.row.displayName, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textMuted));
+        body->addWidget(
+            makeElidedLabel(tile.row.displayName, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textMuted));
         const ZorvUnifiedModelRowItem row = tile.row;
         connect(button, &QAbstractButton::clicked, this, [this, row] { applyModelSelection(row); });
         grid->addWidget(button, index / 2, index % 2);
@@ -131,8 +149,9 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
     body->setSpacing(5);
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
+    // Names and vendors give way with "…" (the whole text as the tooltip), so no row is wider than the list.
     title->addWidget(
-        makePlainLabel(row.displayName, zorvSystemFont(12, QFont::DemiBold), ZorvGlassTokens::textPrimary));
+        makeElidedLabel(row.displayName, zorvSystemFont(12, QFont::DemiBold), ZorvGlassTokens::textPrimary));
     if (row.isManagedAutoRouter) {
         title->addWidget(chip(t("Recommended", "Önerilen"), accentColor_));
     }
@@ -141,15 +160,14 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
     }
     title->addStretch(1);
     title->addSpacing(4);
-    title->addWidget(makePlainLabel(row.vendor, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textMuted));
+    title->addWidget(makeElidedLabel(row.vendor, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textMuted));
     if (selected) {
         title->addWidget(new ZorvSymbolView("checkmark.circle.fill", 13, accentColor_));
     }
     body->addLayout(title);
     if (!row.summaryText.empty()) {
-        QLabel* summary = makeWrappingLabel(row.summaryText, zorvSystemFont(11), ZorvGlassTokens::textSecondary);
-        summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
-        body->addWidget(summary);
+        body->addWidget(
+            makeElidedLabel(row.summaryText, zorvSystemFont(11), ZorvGlassTokens::textSecondary, Qt::ElideRight, 2));
     }
     auto* chips = new QWidget;
     auto* flow = new ZorvFlowLayout(5, 4, chips);
@@ -175,6 +193,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     searchClear_ = nullptr;
     searchField_ = nullptr;
     builtRows_.clear();
+    rowsLayout_ = nullptr;
     rowsScroll_ = nullptr;
     rowsEmpty_ = nullptr;
     const ZorvLanguage lang = language();
@@ -265,6 +284,7 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     }
     clearLayout(modelRows_);
     builtRows_.clear();
+    rowsLayout_ = nullptr;
     QLabel* empty = makePlainLabel(t("No models match this filter.", "Bu filtreyle eşleşen model bulunamadı."),
                                    zorvSystemFont(11.5), ZorvGlassTokens::textMuted);
     empty->setContentsMargins(0, 12, 0, 12);
@@ -284,12 +304,14 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     auto* rowsLayout = new QVBoxLayout(inner);
     rowsLayout->setContentsMargins(0, 2, 0, 2);
     rowsLayout->setSpacing(6);
+    const auto config = config_.get();
     for (const auto& row : allRows()) {
         QWidget* widget = modelRow(row);
         rowsLayout->addWidget(widget);
-        builtRows_.emplace_back(row, widget);
+        builtRows_.push_back({row, widget, ZorvAIModelSelection::isRowSelected(row, config)});
     }
     rowsLayout->addStretch(1);
+    rowsLayout_ = rowsLayout;
     scroll->setWidget(inner);
     // The scroll area paints its content's background itself; the card shows through instead.
     inner->setAutoFillBackground(false);
@@ -300,14 +322,35 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     filterModelRows();
 }
 
+void ZorvAIUnifiedSettingsCard::refreshRowSelection() {
+    if (rowsLayout_ == nullptr) {
+        return;
+    }
+    const ShowAddedOnExit showAdded{rowsLayout_->parentWidget()};
+    const auto config = config_.get();
+    for (auto& built : builtRows_) {
+        const bool selected = ZorvAIModelSelection::isRowSelected(built.row, config);
+        if (selected == built.selected) {
+            continue;
+        }
+        QWidget* fresh = modelRow(built.row);
+        delete rowsLayout_->replaceWidget(built.widget, fresh);
+        fresh->setVisible(built.row.matches(uiState_.selectedCategory, uiState_.searchQuery));
+        built.widget->hide();
+        built.widget->deleteLater();
+        built.widget = fresh;
+        built.selected = selected;
+    }
+}
+
 void ZorvAIUnifiedSettingsCard::filterModelRows() {
     if (rowsScroll_ == nullptr) {
         return;
     }
     bool any = false;
-    for (const auto& [row, widget] : builtRows_) {
-        const bool shown = row.matches(uiState_.selectedCategory, uiState_.searchQuery);
-        widget->setVisible(shown);
+    for (const auto& built : builtRows_) {
+        const bool shown = built.row.matches(uiState_.selectedCategory, uiState_.searchQuery);
+        built.widget->setVisible(shown);
         any = any || shown;
     }
     rowsScroll_->setVisible(any);

@@ -23,6 +23,12 @@ void ZorvAIUnifiedSettingsUIState::keySaveFinished(bool stored, ZorvLanguage lan
     apiKeyFeedback = zorvText("API key saved.", "API anahtarı kaydedildi.", {}, language);
 }
 
+void ZorvAIUnifiedSettingsUIState::keyNeedsEndpoint(ZorvLanguage language) {
+    apiKeyFeedbackIsError = true;
+    apiKeyFeedback = zorvText("Enter the endpoint first: a key is kept for the host it is sent to.",
+                              "Önce uç noktayı girin: anahtar, gönderildiği sunucu için saklanır.", {}, language);
+}
+
 void ZorvAIUnifiedSettingsUIState::keyCleared(ZorvLanguage language) {
     apiKeyInput.clear();
     apiKeyFeedbackIsError = false;

@@ -34,6 +34,9 @@ public:
     void keySaveFinished(bool stored, ZorvLanguage language);
     // Clear: empties the field and sets the removed feedback.
     void keyCleared(ZorvLanguage language);
+    // Save while the endpoint names no host, which the key would be bound to: nothing is handed over,
+    // the typed key stays and the feedback says why.
+    void keyNeedsEndpoint(ZorvLanguage language);
 
     void publish() { emit changed(); }
 };

@@ -151,6 +151,33 @@ TEST(ZorvAISettingsPresentation, EndpointNotesWarnAboutPlainHttpAndAForeignKeyHo
     EXPECT_NE(notes[1].find("models.example"), std::string::npos);
 }
 
+// The question names what would send the key: a chosen model or a provider tile.
+TEST(ZorvAISettingsPresentation, KeyHostQuestionNamesWhatAsks) {
+    using Asker = Presentation::KeyHostAsker;
+    struct Case {
+        Asker asker;
+        ZorvLanguage language;
+        std::string question;
+    };
+    const Case cases[] = {
+        {Asker::model, ZorvLanguage::en,
+         "Your saved API key was stored for a.example. This model would send it to b.example. Send your key to "
+         "b.example?"},
+        {Asker::provider, ZorvLanguage::en,
+         "Your saved API key was stored for a.example. This provider would send it to b.example. Send your key to "
+         "b.example?"},
+        {Asker::model, ZorvLanguage::tr,
+         "Kayıtlı API anahtarınız a.example için saklandı. Bu model anahtarı b.example adresine gönderir. "
+         "Anahtarınız b.example adresine gönderilsin mi?"},
+        {Asker::provider, ZorvLanguage::tr,
+         "Kayıtlı API anahtarınız a.example için saklandı. Bu sağlayıcı anahtarı b.example adresine gönderir. "
+         "Anahtarınız b.example adresine gönderilsin mi?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Presentation::keyHostQuestion("b.example", "a.example", c.language, c.asker), c.question);
+    }
+}
+
 TEST(ZorvAIUnifiedSettingsUIState, SavingAndClearingTheKey) {
     ZorvAIUnifiedSettingsUIState state;
     state.apiKeyInput = "   ";

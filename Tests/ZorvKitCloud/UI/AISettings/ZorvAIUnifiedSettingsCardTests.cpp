@@ -11,6 +11,8 @@
 #include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 #include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -20,7 +22,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace zorv;
 using namespace zorv::testing;
@@ -509,4 +513,212 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheModelListScrollsWithADarkBar) {
     EXPECT_LT(lightness, 0.45);
     layout->removeWidget(shown.get());
     shown->setParent(nullptr);
+}
+
+// The own key's host follows what the user did: Clear forgets it, a declined provider tile changes
+// nothing, a key is never bound to an endpoint without a host.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheKeysHostFollowsClearDeclineAndSave) {
+    auto document = sampleCatalog();
+    document.providers.push_back(
+        providerSpec("elsewhere", "openai-compatible", "https://llm.elsewhere.example/v1", "/chat/completions"));
+    document.models.push_back(modelSpec("elsewhere/m1", "elsewhere", "m1", "Elsewhere M1"));
+    catalog->setDocument(document);
+    const auto target = [&](ZorvAIUnifiedSettingsCard& view) { return rowOf(view.allRows(), "elsewhere/m1"); };
+    std::vector<std::string> cleared;
+    const auto withClear = [&](ZorvAIUnifiedSettingsCard& view) {
+        ZorvAIKeyHandling keys;
+        keys.hasSavedAPIKey = true;
+        keys.savedAPIKeyHost = "api.openai.com";
+        keys.onSaveAPIKey = [this](const std::string& key, const std::string& host) {
+            saved.push_back(key + "@" + host);
+        };
+        keys.onClearAPIKey = [&cleared] { cleared.push_back("clear"); };
+        keys.onRebindAPIKey = [this](const std::string& host) { rebound.push_back(host); };
+        keys.confirm = [this](const std::string& question) {
+            questions.push_back(question);
+            return agree;
+        };
+        view.setKeyHandling(keys);
+    };
+
+    {
+        SCOPED_TRACE("Clear forgets the host");
+        auto view = card();
+        withClear(*view);
+        view->toggleOwnKeySection();
+        view->clearAPIKey();
+        EXPECT_EQ(cleared.size(), 1u);
+        EXPECT_FALSE(shows(*view, "Saved securely · api.openai.com"));
+        agree = false;
+        view->applyModelSelection(target(*view));
+        EXPECT_TRUE(questions.empty()) << questions.front();
+        EXPECT_EQ(config.endpointURL, "https://llm.elsewhere.example/v1/chat/completions");
+        EXPECT_TRUE(rebound.empty());
+    }
+    {
+        SCOPED_TRACE("a declined tile changes nothing");
+        config = {ZorvAIProvider::openAI, "https://llm.elsewhere.example/v1/chat/completions", "m1"};
+        auto view = card();
+        withClear(*view);
+        view->toggleOwnKeySection();
+        view->setAPIKeyInput("sk-new");
+        view->saveAPIKey();
+        ASSERT_EQ(saved.back(), "sk-new@llm.elsewhere.example");
+        view->selectCategory(ZorvAIModelFilterCategory::reasoning);
+        const ZorvAIConfig before = config;
+        questions.clear();
+        agree = false;
+        view->selectProvider(ZorvAIProvider::openAI);
+        EXPECT_EQ(config, before);
+        EXPECT_EQ(view->uiState().apiKeyFeedback, "API key saved.");
+        EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::reasoning);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], "Your saved API key was stored for llm.elsewhere.example. This provider would send "
+                                "it to api.openai.com. Send your key to api.openai.com?");
+        agree = true;
+        view->selectProvider(ZorvAIProvider::openAI);
+        EXPECT_EQ(config.endpointURL, "https://api.openai.com/v1/chat/completions");
+        EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::cloud);
+        EXPECT_FALSE(view->uiState().apiKeyFeedback);
+    }
+    {
+        SCOPED_TRACE("no key is bound to an endpoint without a host");
+        config = {ZorvAIProvider::openAI, "", "m1"};
+        saved.clear();
+        questions.clear();
+        auto view = card();
+        withClear(*view);
+        view->setAPIKeyInput("sk-typed");
+        view->saveAPIKey();
+        EXPECT_TRUE(saved.empty());
+        EXPECT_EQ(view->uiState().apiKeyFeedback,
+                  "Enter the endpoint first: a key is kept for the host it is sent to.");
+        EXPECT_TRUE(view->uiState().apiKeyFeedbackIsError);
+        EXPECT_EQ(view->uiState().apiKeyInput, "sk-typed");
+        agree = false;
+        view->applyModelSelection(target(*view));
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("stored for api.openai.com."), std::string::npos) << questions[0];
+
+        ZorvLanguage::setCurrent(ZorvLanguage::tr);
+        view->saveAPIKey();
+        EXPECT_EQ(view->uiState().apiKeyFeedback, "Önce uç noktayı girin: anahtar, gönderildiği sunucu için saklanır.");
+        ZorvLanguage::setCurrent(ZorvLanguage::en);
+    }
+}
+
+// One long local model name and a long summary: every row keeps to the list's width, the name ends in
+// "…" with the whole name as its tooltip, and the summary stops at two lines ending in "…".
+TEST_F(ZorvAIUnifiedSettingsCardTest, LongNamesAndSummariesGiveWayInsideTheList) {
+    const std::string longName = "hf.co/unsloth/Qwen3-Coder-30B-A3B-Instruct-GGUF:Q4_K_XL";
+    std::string longSummary;
+    for (int word = 0; word < 60; ++word) {
+        longSummary += "summary" + std::to_string(word) + " ";
+    }
+    auto document = sampleCatalog();
+    document.models[0].summary = {longSummary, longSummary};
+    catalog->setDocument(document);
+    catalog->setDiscoveredLocalModels({discovered("ollama", longName)});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    window.resize(420, 1400);
+    window.show();
+    settle();
+
+    auto* list = view->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->widget()->width(), list->viewport()->width()) << "no row widens the list";
+    const auto rows = list->widget()->findChildren<ZorvTileButton*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(rows.empty());
+    for (auto* row : rows) {
+        EXPECT_LE(row->geometry().right(), list->viewport()->width());
+        for (auto* child : row->findChildren<QWidget*>()) {
+            if (child->isVisibleTo(row)) {
+                EXPECT_LE(child->mapTo(row, QPoint(child->width(), 0)).x(), row->width())
+                    << child->metaObject()->className();
+            }
+        }
+    }
+    const ZorvElidedLabel* name = nullptr;
+    const ZorvElidedLabel* summary = nullptr;
+    for (auto* label : list->widget()->findChildren<ZorvElidedLabel*>()) {
+        if (label->text().toStdString() == longName) {
+            name = label;
+        }
+        if (label->text().toStdString() == longSummary) {
+            summary = label;
+        }
+    }
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(name->isElided());
+    EXPECT_EQ(name->toolTip().toStdString(), longName);
+    const QStringList lines = summary->visibleLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    delete view;
+}
+
+// Typing in the manual model field redraws only the rows whose selection changed, never the list: with
+// 1,000 models a keystroke used to build every row again (well over a second).
+TEST_F(ZorvAIUnifiedSettingsCardTest, TypingAModelIdRedrawsOnlyTheRowsItSelects) {
+    auto document = sampleCatalog();
+    for (int index = 0; index < 1000; ++index) {
+        const std::string id = "bulk-" + std::to_string(index);
+        document.models.push_back(modelSpec("bulk/" + id, "openai", id, "Bulk " + std::to_string(index)));
+    }
+    catalog->setDocument(document);
+    config = {ZorvAIProvider::openAI, "https://api.openai.com/v1/chat/completions", "bulk-1"};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    view->toggleAdvancedSettings();
+    window.resize(640, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    settle();
+    auto* list = view->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    const auto listRows = [&list] {
+        const auto found = list->widget()->findChildren<ZorvTileButton*>(Qt::FindDirectChildrenOnly);
+        return std::set<ZorvTileButton*>(found.begin(), found.end());
+    };
+    ASSERT_GE(listRows().size(), 1000u);
+    auto* model = view->findChild<QLineEdit*>("modelId");
+    ASSERT_NE(model, nullptr);
+    model->setFocus();
+    model->end(false);
+
+    struct Step {
+        QString key;
+        std::string model;
+        std::size_t redrawn; // rows made anew: the one that was selected and the one that is now
+    };
+    const Step steps[] = {{"0", "bulk-10", 2}, {"0", "bulk-100", 2}, {"x", "bulk-100x", 1}, {"y", "bulk-100xy", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.model);
+        const auto before = listRows();
+        const auto started = std::chrono::steady_clock::now();
+        type(model, step.key);
+        const auto took = std::chrono::steady_clock::now() - started;
+        settle();
+        EXPECT_EQ(config.model, step.model);
+        EXPECT_EQ(focusedField(), model);
+        const auto after = listRows();
+        std::size_t made = 0;
+        for (auto* row : after) {
+            made += before.count(row) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(made, step.redrawn);
+        EXPECT_EQ(after.size(), before.size());
+        std::printf("[ timing ] one key in Model ID with %zu rows: %.1f ms\n", after.size(),
+                    std::chrono::duration<double, std::milli>(took).count());
+    }
+    delete view;
 }
