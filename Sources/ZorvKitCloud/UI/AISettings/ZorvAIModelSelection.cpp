@@ -4,6 +4,8 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
+#include <algorithm>
+
 namespace zorv {
 
 namespace {
@@ -19,6 +21,25 @@ std::string withoutEdgeSlashes(std::string_view text) {
         text.remove_suffix(1);
     }
     return std::string(text);
+}
+
+// `text` lower-cased is `lowered`; ASCII text is compared in place, without a copy.
+bool lowercasedEquals(std::string_view text, std::string_view lowered) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        return text::lowercased(text) == lowered;
+    }
+    if (text.size() != lowered.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowered[index]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string creditsEndpoint() {
@@ -58,7 +79,7 @@ std::optional<ZorvUnifiedModelRowItem> ZorvAIModelSelection::resolve(Pick pick,
     for (const auto& identifier : identifiers(pick)) {
         const std::string wanted = text::lowercased(identifier);
         for (const auto& row : rows) {
-            if (text::lowercased(row.id) == wanted || text::lowercased(row.apiModelId) == wanted) {
+            if (lowercasedEquals(row.id, wanted) || lowercasedEquals(row.apiModelId, wanted)) {
                 return row;
             }
         }
@@ -66,16 +87,24 @@ std::optional<ZorvUnifiedModelRowItem> ZorvAIModelSelection::resolve(Pick pick,
     return std::nullopt;
 }
 
+std::string ZorvAIModelSelection::selectedKey(const ZorvAIConfig& config) {
+    return text::lowercased(text::trimmed(config.model));
+}
+
 bool ZorvAIModelSelection::isRowSelected(const ZorvUnifiedModelRowItem& row, const ZorvAIConfig& config) {
-    const std::string model = text::lowercased(text::trimmed(config.model));
-    return model == text::lowercased(row.apiModelId) || model == text::lowercased(row.id) ||
-           (row.ollamaTag && model == text::lowercased(*row.ollamaTag));
+    return isRowSelected(row, selectedKey(config));
+}
+
+bool ZorvAIModelSelection::isRowSelected(const ZorvUnifiedModelRowItem& row, std::string_view selectedKey) {
+    return lowercasedEquals(row.apiModelId, selectedKey) || lowercasedEquals(row.id, selectedKey) ||
+           (row.ollamaTag && lowercasedEquals(*row.ollamaTag, selectedKey));
 }
 
 std::string ZorvAIModelSelection::activeModelLabel(const std::vector<ZorvUnifiedModelRowItem>& rows,
                                                    const ZorvAIConfig& config) {
+    const std::string key = selectedKey(config);
     for (const auto& row : rows) {
-        if (isRowSelected(row, config)) {
+        if (isRowSelected(row, key)) {
             return row.displayName;
         }
     }

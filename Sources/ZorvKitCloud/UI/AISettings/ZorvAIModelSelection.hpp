@@ -25,6 +25,9 @@ struct ZorvAIModelSelection {
 
     // The configured model, trimmed and lower-cased, is the row's API id, id or Ollama tag.
     static bool isRowSelected(const ZorvUnifiedModelRowItem& row, const ZorvAIConfig& config);
+    // The same against the configured model as `selectedKey` gives it, for going through many rows.
+    static bool isRowSelected(const ZorvUnifiedModelRowItem& row, std::string_view selectedKey);
+    static std::string selectedKey(const ZorvAIConfig& config);
     // The display name of the first selected row, else the configured model as typed, else
     // "Vantorel Auto".
     static std::string activeModelLabel(const std::vector<ZorvUnifiedModelRowItem>& rows, const ZorvAIConfig& config);

@@ -115,7 +115,8 @@ protected:
 private:
     void rebuildAll();
     void rebuildAccount();
-    void rebuildQuickPicks();
+    // `readRows`: the catalog's rows are read anew, else those of the last drawing are used.
+    void rebuildQuickPicks(bool readRows = true);
     void rebuildAllModels();
     void rebuildCategoryChips();
     // Builds a row for every model; filtering then only shows and hides them.
@@ -171,6 +172,9 @@ private:
     };
     std::vector<BuiltRow> builtRows_;
     QVBoxLayout* rowsLayout_ = nullptr;
+    // The rows the quick picks were drawn from, and what they showed.
+    std::vector<ZorvUnifiedModelRowItem> quickPickRows_;
+    std::vector<ZorvUnifiedModelRowItem> quickPickTileRows_;
     std::string quickPicksShown_;
     QWidget* rowsScroll_ = nullptr;
     QWidget* rowsEmpty_ = nullptr;

@@ -48,32 +48,52 @@ QLabel* oneLine(const std::string& text, const QFont& font, ZorvColor colour) {
     return label;
 }
 
+// A label that takes the width its layout gives it and asks for none of its own (its height still
+// follows that width).
+QLabel* widthless(QLabel* label) {
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(label->hasHeightForWidth());
+    label->setSizePolicy(policy);
+    return label;
+}
+
 } // namespace
 
 // ---- Section 2: quick picks.
 
+// What of the configuration the quick picks show: the active model's name and which tiles are selected.
+// The tiles' models depend on the catalog alone, which draws them anew when it changes.
 std::string ZorvAIUnifiedSettingsCard::quickPicksFingerprint(const std::vector<ZorvUnifiedModelRowItem>& rows) const {
     const auto config = config_.get();
-    const ZorvLanguage lang = language();
-    std::string fingerprint = ZorvAISettingsPresentation::activePill(rows, config, lang);
-    for (const auto& tile : ZorvAISettingsPresentation::quickPickTiles(rows, config, accentColor_, lang)) {
-        fingerprint += '\n' + tile.row.id + (tile.selected ? "+" : "-") + tile.title + tile.badge;
+    const std::string key = ZorvAIModelSelection::selectedKey(config);
+    std::string fingerprint = ZorvAISettingsPresentation::activePill(rows, config, language());
+    for (const auto& row : quickPickTileRows_) {
+        fingerprint += ZorvAIModelSelection::isRowSelected(row, key) ? '+' : '-';
     }
     return fingerprint;
 }
 
 void ZorvAIUnifiedSettingsCard::refreshQuickPicks() {
-    if (quickPicksFingerprint(allRows()) != quickPicksShown_) {
-        rebuildQuickPicks();
+    // The catalog has not changed (that draws them anew): the rows they were drawn from still hold.
+    if (quickPicksFingerprint(quickPickRows_) != quickPicksShown_) {
+        rebuildQuickPicks(false);
     }
 }
 
-void ZorvAIUnifiedSettingsCard::rebuildQuickPicks() {
+void ZorvAIUnifiedSettingsCard::rebuildQuickPicks(bool readRows) {
     const ShowAddedOnExit showAdded{quickPicks_->parentWidget()};
     clearLayout(quickPicks_);
     const ZorvLanguage lang = language();
-    const auto rows = allRows();
+    if (readRows) {
+        quickPickRows_ = allRows();
+    }
+    const auto& rows = quickPickRows_;
     const auto config = config_.get();
+    const auto tiles = ZorvAISettingsPresentation::quickPickTiles(rows, config, accentColor_, lang);
+    quickPickTileRows_.clear();
+    for (const auto& tile : tiles) {
+        quickPickTileRows_.push_back(tile.row);
+    }
     quickPicksShown_ = quickPicksFingerprint(rows);
 
     auto* header = new QHBoxLayout;
@@ -105,7 +125,7 @@ void ZorvAIUnifiedSettingsCard::rebuildQuickPicks() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     int index = 0;
-    for (const auto& tile : ZorvAISettingsPresentation::quickPickTiles(rows, config, accentColor_, lang)) {
+    for (const auto& tile : tiles) {
         auto* button =
             new ZorvTileButton(11, tile.selected ? accentColor_.withOpacity(0.16) : ZorvGlassTokens::surface1,
                                tile.selected ? accentColor_.withOpacity(0.8) : ZorvGlassTokens::borderSubtle);
@@ -124,11 +144,12 @@ void ZorvAIUnifiedSettingsCard::rebuildQuickPicks() {
         badge.verticalPadding = 2;
         top->addWidget(new ZorvCapsuleLabel(QString::fromStdString(tile.badge), badge));
         body->addLayout(top);
-        body->addWidget(
-            makeElidedLabel(tile.description, zorvSystemFont(11), ZorvGlassTokens::textSecondary, Qt::ElideRight, 2));
+        // Neither asks for the width of its whole text: the tiles share the card's width.
+        body->addWidget(widthless(
+            makeElidedLabel(tile.description, zorvSystemFont(11), ZorvGlassTokens::textSecondary, Qt::ElideRight, 2)));
         body->addStretch(1);
-        body->addWidget(
-            makeElidedLabel(tile.row.displayName, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textMuted));
+        body->addWidget(widthless(
+            makeElidedLabel(tile.row.displayName, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textMuted)));
         const ZorvUnifiedModelRowItem row = tile.row;
         connect(button, &QAbstractButton::clicked, this, [this, row] { applyModelSelection(row); });
         grid->addWidget(button, index / 2, index % 2);
@@ -149,16 +170,17 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
     body->setSpacing(5);
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
-    // Names and vendors give way with "…" (the whole text as the tooltip), so no row is wider than the list.
+    // Names, vendors and summaries give way with "…" (the whole text as the tooltip), and ask for no
+    // width of their own: no row is wider than the list.
     title->addWidget(
-        makeElidedLabel(row.displayName, zorvSystemFont(12, QFont::DemiBold), ZorvGlassTokens::textPrimary));
+        widthless(makeElidedLabel(row.displayName, zorvSystemFont(12, QFont::DemiBold), ZorvGlassTokens::textPrimary)),
+        1);
     if (row.isManagedAutoRouter) {
         title->addWidget(chip(t("Recommended", "Önerilen"), accentColor_));
     }
     if (row.isInstalledLocally) {
         title->addWidget(chip(t("Ready Locally", "Yerelde Hazır"), ZorvGlassTokens::success));
     }
-    title->addStretch(1);
     title->addSpacing(4);
     title->addWidget(makeElidedLabel(row.vendor, zorvSystemFont(10.5, QFont::Medium), ZorvGlassTokens::textMuted));
     if (selected) {
@@ -166,8 +188,8 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
     }
     body->addLayout(title);
     if (!row.summaryText.empty()) {
-        body->addWidget(
-            makeElidedLabel(row.summaryText, zorvSystemFont(11), ZorvGlassTokens::textSecondary, Qt::ElideRight, 2));
+        body->addWidget(widthless(
+            makeElidedLabel(row.summaryText, zorvSystemFont(11), ZorvGlassTokens::textSecondary, Qt::ElideRight, 2)));
     }
     auto* chips = new QWidget;
     auto* flow = new ZorvFlowLayout(5, 4, chips);
@@ -327,9 +349,9 @@ void ZorvAIUnifiedSettingsCard::refreshRowSelection() {
         return;
     }
     const ShowAddedOnExit showAdded{rowsLayout_->parentWidget()};
-    const auto config = config_.get();
+    const std::string key = ZorvAIModelSelection::selectedKey(config_.get());
     for (auto& built : builtRows_) {
-        const bool selected = ZorvAIModelSelection::isRowSelected(built.row, config);
+        const bool selected = ZorvAIModelSelection::isRowSelected(built.row, key);
         if (selected == built.selected) {
             continue;
         }

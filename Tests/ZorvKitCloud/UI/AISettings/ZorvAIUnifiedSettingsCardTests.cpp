@@ -610,6 +610,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheKeysHostFollowsClearDeclineAndSave) {
 // One long local model name and a long summary: every row keeps to the list's width, the name ends in
 // "…" with the whole name as its tooltip, and the summary stops at two lines ending in "…".
 TEST_F(ZorvAIUnifiedSettingsCardTest, LongNamesAndSummariesGiveWayInsideTheList) {
+    // A local server's name, with slashes and a colon.
     const std::string longName = "hf.co/unsloth/Qwen3-Coder-30B-A3B-Instruct-GGUF:Q4_K_XL";
     std::string longSummary;
     for (int word = 0; word < 60; ++word) {
