@@ -507,9 +507,9 @@ TEST(ZorvKillPortCommands, UnlockOfADeviceOrASharedFolderLeavesEveryHolderAlive)
     };
     // The folders of data the machine's services and users share, where this machine has them.
     std::filesystem::create_directory_symlink("/var/log", folder / "logs");
-    for (const std::string path :
-         {"/var/log", "/var/lib/../cache", "/var/lib", "/opt", "/srv/", "/mnt", "/media", "/run/user",
-          (folder / "logs").string(), (folder / "logs" / ".." / "spool").string()}) {
+    for (const std::string& path : std::vector<std::string>{
+             "/var/log", "/var/lib/../cache", "/var/lib", "/opt", "/srv/", "/mnt", "/media", "/run/user",
+             (folder / "logs").string(), (folder / "logs" / ".." / "spool").string()}) {
         if (platform::files::resolvedPath(path)) {
             refusals.emplace_back(path, shared);
         }
@@ -622,11 +622,11 @@ touch "$dir/ran"
 while [ ! -e "$dir/checked" ]; do sleep 0.05; done
 ' "$0" "$file" "$dir" & ns=$!
 first=
-i=0; while [ -z "$first" ] && [ $i -lt 200 ]; do first=$(cat /proc/$ns/task/$ns/children 2>/dev/null); sleep 0.05; i=$((i + 1)); done
-setsid nsenter -t $first -p sleep 300 <"$file" & entered=$!
+i=0; while [ -z "$first" ] && [ $i -lt 200 ]; do read -r first rest </proc/$ns/task/$ns/children; sleep 0.05; i=$((i + 1)); done
+setsid nsenter -t "$first" -p sleep 300 <"$file" & entered=$!
 outsider=
-i=0; while [ -z "$outsider" ] && [ $i -lt 200 ]; do outsider=$(cat /proc/$entered/task/$entered/children 2>/dev/null); sleep 0.05; i=$((i + 1)); done
-i=0; while [ "$(cat /proc/$outsider/comm 2>/dev/null)" != sleep ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+i=0; while [ -z "$outsider" ] && [ $i -lt 200 ]; do read -r outsider rest </proc/$entered/task/$entered/children; sleep 0.05; i=$((i + 1)); done
+i=0; while [ "$(cat "/proc/$outsider/comm" 2>/dev/null)" != sleep ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
 touch "$dir/outsider"
 i=0; while [ ! -e "$dir/ran" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
 i=0; while kill -0 $outsider 2>/dev/null && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
