@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -225,12 +226,16 @@ TEST(ZorvKillTreeActs, ANameNeverReachesTheShellItWasTypedIn) {
     const auto elsewhere = processes.startInOwnSession(shell.string(), {"-c", "/bin/sleep 300; :"});
     ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::childPIDs(elsewhere).size() == 1; }));
 
-    // The shell starts a job of the same name, then the tool; a timeout ends it should it stop itself.
+    // The shell starts a job of the same name (waiting to open a pipe no one writes to), then the tool;
+    // a timeout ends the shell should it stop itself.
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const auto run = ZorvProcessRunner::run(
         "/usr/bin/timeout",
         {"-s", "KILL", "60", shell.string(), "-c",
-         "\"$0\" -c '/bin/sleep 300; :' & job=$!; sleep 0.2; \"$1\" pause \"$2\"; echo \"status $?\"; kill $job",
-         shell.string(), ZORVKILL_BINARY, name},
+         "\"$0\" -c 'read -r line < \"$0\"' \"$3\" >/dev/null 2>&1 & job=$!; sleep 0.2; \"$1\" pause \"$2\"; "
+         "echo \"status $?\"; kill $job",
+         shell.string(), ZORVKILL_BINARY, name, pipe.string()},
         std::nullopt, std::nullopt, true);
     EXPECT_EQ(run.exitCode, 0) << run.stdout << run.stderr;
     EXPECT_NE(run.stdout.find("Suspended " + name + " (PID " + std::to_string(elsewhere) + ")."), std::string::npos)

@@ -241,7 +241,9 @@ TEST(ProcessActionBatch, AnUnreadableGuardListRefusesWhatItCouldForbidAndLeavesT
         platform.processControl = control;
         platform.appLauncher = std::make_shared<FakeAppLauncher>();
         platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
-        const ProcessActionBatch batch(store, platform);
+        FakeLineage lineage; // this program (14) stands apart from 10 and 11
+        lineage.table = {{14, {9, 14, 14}}, {10, {1, 10, 10}}, {11, {1, 11, 11}}};
+        const ProcessActionBatch batch(store, platform, lineage.familyOf(14));
         ProcessSnapshot snapshot;
         snapshot.processes = {entry(10, "Guarded", ProcessHealthState::notResponding), entry(11, "Calm")};
 

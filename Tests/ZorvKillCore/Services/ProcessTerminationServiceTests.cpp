@@ -331,7 +331,7 @@ TEST(ProcessTerminationService, TreeActsSpareGuardedDescendants) {
          false,
          {30, 32, 31},
          "Restored App to normal CPU priority (nice 0)." + spared},
-        {KillAction::killTree, true, {34, 33, 32, 31, 30}, "Killed App process tree (5 processes)."},
+        {KillAction::killTree, true, {32, 31, 34, 33, 30}, "Killed App process tree (5 processes)."},
     };
     for (const auto& c : cases) {
         FakeSetup setup;
@@ -474,7 +474,9 @@ TEST(ProcessTerminationService, KillAndRelaunch) {
     EXPECT_TRUE(relaunched.succeeded);
     EXPECT_EQ(relaunched.affectedPIDs, (std::vector<std::int32_t>{61, 60}));
     EXPECT_EQ(relaunched.message, "Force killed and relaunched Editor.");
-    EXPECT_EQ(setup.log->events, (std::vector<std::string>{"signal 61", "signal 60", "open " + *app.bundlePath}));
+    // Stopped from the top down, killed from the leaves up, then started again.
+    EXPECT_EQ(setup.log->events, (std::vector<std::string>{"signal 60", "signal 61", "signal 61", "signal 60",
+                                                           "open " + *app.bundlePath}));
 
     FakeSetup failing;
     failing.control->processes = {{60, {}}, {61, {}}};
@@ -528,7 +530,8 @@ TEST(ProcessTerminationService, AdminKillNamesOnlyLiveChosenProcesses) {
     EXPECT_TRUE(result.succeeded);
     EXPECT_FALSE(result.requiresAdminPrivilege);
     EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{71, 70}));
-    EXPECT_EQ(result.message, "Killed App with administrator privileges (2 processes).");
+    EXPECT_EQ(result.message, "Killed App with administrator privileges (2 processes). Spared: coreaudiod (PID 72, a "
+                              "critical system process).");
 
     // Nothing left to name: the prompt is never shown.
     FakeSetup empty;
