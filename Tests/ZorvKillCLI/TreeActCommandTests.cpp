@@ -166,16 +166,20 @@ TEST(ZorvKillTreeActs, AnInterruptedKillStillPrintsAndLogsEveryProcessItEnded) {
         }
         EXPECT_EQ(status.signal, signal) << out;
 
-        std::set<std::int32_t> ended;
-        for (auto pid : sleepers.pids()) {
-            if (zorv::testing::hasEnded(pid)) {
-                ended.insert(pid);
-            }
-        }
         std::set<std::int32_t> logged;
         for (const auto& entry : killLog()) {
             if (entry.succeeded) {
                 logged.insert(entry.pid);
+            }
+        }
+        // A process that took its SIGKILL may take a moment more to be gone.
+        for (auto pid : logged) {
+            EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::hasEnded(pid); })) << pid;
+        }
+        std::set<std::int32_t> ended;
+        for (auto pid : sleepers.pids()) {
+            if (zorv::testing::hasEnded(pid)) {
+                ended.insert(pid);
             }
         }
         EXPECT_FALSE(ended.empty()) << signal;

@@ -324,7 +324,12 @@ std::vector<KillOperationResult> ProcessTerminationService::finishTreeKills(Tree
     if (followUp.pending.empty()) {
         return results;
     }
-    std::this_thread::sleep_for(secondPassDelay);
+    // A pause only when some tree met a failure that may pass (descriptors or memory short): the others
+    // were only stopped, and are read and killed at once.
+    if (std::any_of(followUp.pending.begin(), followUp.pending.end(),
+                    [](const std::shared_ptr<TreeKillRun>& run) { return run->needsPause(); })) {
+        std::this_thread::sleep_for(secondPassDelay);
+    }
     const ZorvLanguage language = followUp.language.value_or(ZorvLanguage::current());
     for (const auto& run : followUp.pending) {
         run->secondPass();
@@ -402,7 +407,9 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     auto run = std::make_shared<TreeKillRun>(platform_.processControl, target, shared.tree,
                                              TreeSparing(protectCriticalProcesses, guardedRules, ownPID),
                                              platform_.describeProcesses);
-    run->firstPass();
+    // In a batch every tree is stopped first and the rest done by the batch's second pass, so no
+    // tree's wait for its stop holds up the stopping of the next.
+    run->firstPass(followUp == nullptr);
     if (!run->needsSecondPass()) {
         return treeKillResult(*run, language);
     }

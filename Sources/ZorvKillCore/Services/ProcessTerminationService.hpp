@@ -19,10 +19,11 @@
 
 namespace zorv {
 
-// What the tree kills of one batch share: their second passes, gathered so that many kills wait once
-// between their passes instead of once each; the index of the process list they choose from and the
-// language of their messages, each taken at the first kill instead of at each. `pending` holds the tree
-// kills that wait for a second pass (see `TreeKillRun`).
+// What the tree kills of one batch share: their second passes, gathered so that every tree of the
+// batch is stopped before any is waited for, and so that those that met a failure that may pass wait
+// once for all; the index of the process list they choose from and the language of their messages,
+// each taken at the first kill instead of at each. `pending` holds the tree kills that wait for their
+// second pass (see `TreeKillRun`).
 struct TreeKillFollowUp {
     std::vector<std::shared_ptr<TreeKillRun>> pending;
     std::shared_ptr<const ProcessTreeIndex> tree;
@@ -62,8 +63,8 @@ public:
     // spares under `protectCritical` and `guardedRules`, and name it. They block for their waits and,
     // for the administrator kill, while the authorization dialog is open. None of them throws. Zombies
     // of the tree are neither signalled nor counted. A tree kill stops the whole tree before it kills
-    // it (see `TreeKillRun`). With a `followUp`, a tree kill that needs a second pass leaves it there
-    // for `finishTreeKills` instead of waiting for it, and its result until then is not the last word.
+    // it (see `TreeKillRun`). With a `followUp`, a tree kill only stops the tree and leaves the rest to
+    // `finishTreeKills`; its result until then is not the last word.
     KillOperationResult killTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                  bool protectCritical, TreeKillFollowUp* followUp = nullptr,
                                  const std::vector<GuardedAppRule>& guardedRules = {}) const;
@@ -74,8 +75,9 @@ public:
                                             bool protectCritical, TreeKillFollowUp* followUp = nullptr,
                                             const std::vector<GuardedAppRule>& guardedRules = {}) const;
 
-    // Waits once for the gathered tree kills, runs their second passes and empties `followUp`; returns
-    // their final results, in the order they were gathered. Does nothing when none waits.
+    // Runs the second passes of the gathered tree kills, after one pause when one of them met a failure
+    // that may pass, and empties `followUp`; returns their final results, in the order they were
+    // gathered. Does nothing when none waits.
     std::vector<KillOperationResult> finishTreeKills(TreeKillFollowUp& followUp) const;
     KillOperationResult killAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                         bool protectCritical,

@@ -50,7 +50,7 @@ TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, cons
     tally_.spared = std::move(plan.spared);
 }
 
-void TreeKillRun::firstPass() {
+void TreeKillRun::firstPass(bool finish) {
     stopPending();
     if (rootGone_) {
         // The target had ended before anything was stopped: the processes listed below it belong to
@@ -61,10 +61,17 @@ void TreeKillRun::firstPass() {
         tally_.rootOutcome = members_.front().outcome;
         return;
     }
+    needsPause_ = std::any_of(members_.begin(), members_.end(),
+                              [](const Member& member) { return member.stage == Stage::toStop; });
+    if (!finish) {
+        needsSecondPass_ = true;
+        return;
+    }
     settle();
     needsSecondPass_ = std::any_of(members_.begin(), members_.end(), [](const Member& member) {
         return member.stage == Stage::toStop || (member.stage == Stage::stopped && member.unreadable);
     });
+    needsPause_ = needsSecondPass_;
     if (!needsSecondPass_) {
         killStopped();
     }
@@ -75,6 +82,7 @@ void TreeKillRun::secondPass() {
         return;
     }
     needsSecondPass_ = false;
+    needsPause_ = false;
     stopPending();
     settle();
     killStopped();
@@ -120,13 +128,9 @@ void TreeKillRun::settle() {
         if (grew) {
             continue; // the new ones were stopped as they were found; read them at once
         }
-        // A stop lands as soon as the process is scheduled: let it run first, then wait a little longer
-        // each time.
-        if (round < 8) {
-            std::this_thread::yield();
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(std::min(1000, 50 * round)));
-        }
+        // A stop lands as soon as the process is next scheduled: give it that moment rather than read
+        // again at once, and a little longer each time.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(1000, 20 << std::min(round, 6))));
     }
 }
 

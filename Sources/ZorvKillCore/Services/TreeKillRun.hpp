@@ -57,11 +57,15 @@ public:
     TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
                 std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe);
 
-    // Stops and reads the tree, and kills it unless something must wait for the second pass.
-    void firstPass();
+    // Stops the tree the caller saw. With `finish`, it then reads the tree as it stops and kills it,
+    // unless something must wait for the second pass; without, all of that is the second pass's (so
+    // that a batch stops every tree before it waits for any to come to a stop).
+    void firstPass(bool finish);
     bool needsSecondPass() const { return needsSecondPass_; }
-    // Tries again what could not be done, kills the tree, and lets run again whatever it stopped but
-    // could not kill.
+    // Whether the second pass is owed to a failure that may pass, so that it should come after a pause.
+    bool needsPause() const { return needsPause_; }
+    // Tries again what could not be done, reads the tree as it stops, kills it, and lets run again
+    // whatever it stopped but could not kill.
     void secondPass();
 
     const ProcessEntry& target() const { return target_; }
@@ -105,6 +109,7 @@ private:
     std::vector<Member> members_;            // the target first, then from the top down
     std::unordered_set<std::int32_t> known_; // members, spared and skipped processes
     bool needsSecondPass_ = false;
+    bool needsPause_ = false;
     bool rootGone_ = false;
     Tally tally_;
 };

@@ -290,6 +290,37 @@ std::vector<std::int32_t> childIDsIn(std::string_view text) {
     return ids;
 }
 
+// Whether a thread in this state can start nothing more: stopped by a signal or a tracer, or ended.
+bool isHaltedThreadState(char letter) {
+    return letter == 'T' || letter == 't' || letter == 'Z' || letter == 'X';
+}
+
+// The start times of `ids` as they run now, each that is still there.
+std::vector<SeenProcess> seenChildren(std::vector<std::int32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<SeenProcess> children;
+    for (std::int32_t child : ids) {
+        if (const auto started = processStartTime(child)) {
+            children.push_back({child, *started});
+        }
+    }
+    return children;
+}
+
+// `haltedStateIn` for a process of one thread, whose stat line `stat` was just read: the thread is the
+// process, so its task folder need not be listed.
+std::optional<HaltedState> singleThreadHaltedState(int folder, const procfs::StatFields& stat) {
+    // "task/<id>/children": the main thread's id is the process's.
+    char path[48] = "task/";
+    std::memcpy(std::to_chars(path + 5, path + 32, stat.pid).ptr, "/children", sizeof "/children");
+    std::string text;
+    if (!procfs::readProcFile(folder, path, text)) {
+        return failedAsGone() ? std::optional<HaltedState>(HaltedState{true, {}}) : std::nullopt;
+    }
+    return HaltedState{isHaltedThreadState(stat.state), seenChildren(childIDsIn(text))};
+}
+
 // See `ProcessControl::haltedState`; `folder` is the process's open /proc folder.
 std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStartTime) {
     const HaltedState gone{true, {}};
@@ -302,6 +333,9 @@ std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStart
     }
     if (expectedStartTime != 0 && stat->startTime != expectedStartTime) {
         return gone;
+    }
+    if (stat->numThreads == 1) {
+        return singleThreadHaltedState(folder, *stat);
     }
     const int tasks = ::openat(folder, "task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* listing = tasks >= 0 ? ::fdopendir(tasks) : nullptr;
@@ -334,9 +368,7 @@ std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStart
             ::close(thread);
             continue;
         }
-        const char letter = threadFields->state;
-        // Stopped by a signal or by a tracer, or ended: it forks no more.
-        if (letter != 'T' && letter != 't' && letter != 'Z' && letter != 'X') {
+        if (!isHaltedThreadState(threadFields->state)) {
             state.halted = false;
         }
         if (procfs::readProcFile(thread, "children", text)) {
@@ -351,13 +383,7 @@ std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStart
     if (!readAll) {
         return std::nullopt;
     }
-    std::sort(children.begin(), children.end());
-    children.erase(std::unique(children.begin(), children.end()), children.end());
-    for (std::int32_t child : children) {
-        if (const auto started = processStartTime(child)) {
-            state.children.push_back({child, *started});
-        }
-    }
+    state.children = seenChildren(std::move(children));
     return state;
 }
 
