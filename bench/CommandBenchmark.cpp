@@ -254,6 +254,9 @@ public:
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                // A session of its own, as processes a user ends by name are: the tool never ends
+                // what shares its own session when given a name.
+                ::setsid();
                 ::execl(program.c_str(), name_.c_str(), "3600", static_cast<char*>(nullptr));
                 ::_exit(127);
             }

@@ -204,4 +204,21 @@ std::string usageText() {
     return text;
 }
 
+bool actsOnProcesses(const std::vector<std::string>& arguments) {
+    const auto invocation = readInvocation(arguments);
+    const auto command = invocation ? commandForWord(invocation->commandWord) : std::nullopt;
+    if (!command) {
+        return false;
+    }
+    switch (command->kind) {
+    case CommandKind::killFrozen:
+    case CommandKind::freePort:
+    case CommandKind::unlock:
+    case CommandKind::processAction:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace zorv::cli

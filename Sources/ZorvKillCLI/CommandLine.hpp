@@ -46,6 +46,10 @@ struct Command {
 
 std::optional<Command> commandForWord(const std::string& lowerCasedWord);
 
+// Whether the arguments name a command that signals or renices processes (kill-frozen, free-port,
+// unlock and the process actions), whatever else is wrong with them.
+bool actsOnProcesses(const std::vector<std::string>& arguments);
+
 // The usage line reported when a command's argument is missing or unusable; `word` is the typed word.
 std::string usageLine(const Command& command, const std::string& word);
 

@@ -27,27 +27,6 @@ void printMessages(Console& console, const std::vector<std::string>& messages) {
     }
 }
 
-// Why a holder of the path was left running, as one line.
-std::string sparedLine(const SparedHolder& holder) {
-    std::string why;
-    switch (holder.reason) {
-    case SparedHolderReason::ancestor:
-        why = "it is one of the processes this command was started from";
-        break;
-    case SparedHolderReason::processGroup:
-        why = "it shares a process group with this command or one that started it, such as the other side of a "
-              "pipe";
-        break;
-    case SparedHolderReason::session:
-        why = "it is in this command's session";
-        break;
-    case SparedHolderReason::unknownLineage:
-        why = "it could not be told apart from this command's own session";
-        break;
-    }
-    return "Left " + holder.processName + " (PID " + std::to_string(holder.pid) + ") running: " + why + ".";
-}
-
 // Why unlocking `path` was refused, as one line; the item it reached is named when it differs.
 std::string refusalLine(const std::string& path, const HolderKillResult& outcome) {
     const std::string why = sharedItemReason(*outcome.refusedAs, ZorvLanguage::en);

@@ -110,21 +110,31 @@ int processActionIn(Console& console, const std::string& target, KillAction acti
         ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
         return 1;
     }
-    if (batch.attempts.empty()) {
+    if (batch.attempts.empty() && batch.spared.empty()) {
         ZorvKillCLI::emitError(console, "No running process matched '" + target + "'.", jsonMode);
         return 1;
     }
-    const auto messages = toolMessages(batch);
+    auto messages = toolMessages(batch);
+    json::Json spared = json::Json::array();
+    for (const auto& holder : batch.spared) {
+        messages.push_back(sparedLine(holder));
+        spared.push_back({{"pid", holder.pid}, {"process", holder.processName}, {"reason", rawValue(holder.reason)}});
+    }
     const auto successes = batch.successCount();
     if (successes > 0) {
         postDataChanged();
     }
     if (jsonMode) {
-        ZorvKillCLI::printJSON(console, {{"ok", successes > 0},
-                                         {"action", std::string(rawValue(action))},
-                                         {"killedCount", successes},
-                                         {"messages", messages},
-                                         {"summary", messages.front()}});
+        json::Json reply = {{"ok", successes > 0},
+                            {"action", std::string(rawValue(action))},
+                            {"killedCount", successes},
+                            {"messages", messages},
+                            {"summary", messages.front()}};
+        // Spared processes are named only when there are some, so the usual reply stays as it was.
+        if (!batch.spared.empty()) {
+            reply["spared"] = spared;
+        }
+        ZorvKillCLI::printJSON(console, reply);
     } else {
         for (const auto& message : messages) {
             console.out << terminalSafe(message) << '\n';

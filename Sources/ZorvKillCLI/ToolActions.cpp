@@ -24,6 +24,26 @@ std::string toolMessage(const ProcessActionAttempt& attempt) {
                           "ile yeniden çalıştırın.");
 }
 
+std::string sparedLine(const SparedHolder& holder) {
+    std::string why;
+    switch (holder.reason) {
+    case SparedHolderReason::ancestor:
+        why = "it is one of the processes this command was started from";
+        break;
+    case SparedHolderReason::processGroup:
+        why = "it shares a process group with this command or one that started it, such as the other side of a "
+              "pipe";
+        break;
+    case SparedHolderReason::session:
+        why = "it is in this command's session";
+        break;
+    case SparedHolderReason::unknownLineage:
+        why = "it could not be told apart from this command's own session";
+        break;
+    }
+    return "Left " + holder.processName + " (PID " + std::to_string(holder.pid) + ") running: " + why + ".";
+}
+
 std::vector<std::string> toolMessages(const ProcessActionBatchResult& batch) {
     std::vector<std::string> messages;
     messages.reserve(batch.attempts.size());

@@ -15,6 +15,10 @@ void postDataChanged();
 // can be done from here instead.
 std::string toolMessage(const ProcessActionAttempt& attempt);
 
+// Why a process was left running because this command's own shell, pipeline or session would go with
+// it, as one line.
+std::string sparedLine(const SparedHolder& holder);
+
 // Every attempt's `toolMessage`, in order.
 std::vector<std::string> toolMessages(const ProcessActionBatchResult& batch);
 

@@ -1,10 +1,13 @@
+#include "ZorvKillCLI/CommandLine.hpp"
 #include "ZorvKillCLI/FileDescriptorSink.hpp"
 #include "ZorvKillCLI/StateFileNoticeOutput.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
+#include "ZorvPlatform/InterruptHold.hpp"
 #include "ZorvPlatform/StandardStreams.hpp"
 
 #include <cstring>
 #include <malloc.h>
+#include <optional>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -16,6 +19,12 @@ int main(int argc, char** argv) {
     ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
     const auto streams = zorv::platform::streams::prepare();
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // An act runs to its end, and what it did is printed and logged, before Ctrl+C, SIGTERM or SIGHUP
+    // ends the tool: the hold ends after the output is written, on the way out of this function.
+    std::optional<zorv::platform::InterruptHold> hold;
+    if (zorv::cli::actsOnProcesses(arguments)) {
+        hold.emplace();
+    }
     // Standard error is written at once, after what standard output holds, so the lines of both
     // arrive in the order they were printed.
     // A terminal never gets a control character it would act on, whatever the text holds.

@@ -103,6 +103,14 @@ std::int32_t StartedProcesses::startShell(const std::string& script) {
     return start("/bin/sh", {"-c", script});
 }
 
+std::int32_t StartedProcesses::startInOwnSession(const std::string& program,
+                                                 const std::vector<std::string>& arguments) {
+    // Not a process group's leader, so setsid makes the session itself rather than a child to make it.
+    std::vector<std::string> all{program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return start("/usr/bin/setsid", all);
+}
+
 std::vector<std::int32_t> StartedProcesses::waitForChildren(std::int32_t pid, std::size_t count) {
     std::vector<std::int32_t> children;
     waitUntil([&] {

@@ -27,6 +27,11 @@ public:
     // `sh -c script`.
     std::int32_t startShell(const std::string& script);
 
+    // A program in a session of its own, as a process a user ends by name runs outside the session of
+    // the command that names it (a target given by name never reaches that command's own session).
+    // The id is the program's: it replaces the session starter.
+    std::int32_t startInOwnSession(const std::string& program, const std::vector<std::string>& arguments = {});
+
     // Waits (as long as `waitUntil`) until `pid` has `count` children and returns them in ascending order;
     // fails the test when they do not appear.
     std::vector<std::int32_t> waitForChildren(std::int32_t pid, std::size_t count);

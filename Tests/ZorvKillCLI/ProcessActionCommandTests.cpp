@@ -1,3 +1,4 @@
+#include "NamedSleepers.hpp"
 #include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ToolRun.hpp"
@@ -24,42 +25,11 @@
 #include <unistd.h>
 
 using namespace zorv;
+using zorv::testing::NamedSleepers;
 using zorv::testing::runTool;
 using zorv::testing::StartedProcesses;
 
 namespace {
-
-// A copy of sleep under a name no other process has, so a name-based command can only find the
-// test's own children.
-class NamedSleepers {
-public:
-    explicit NamedSleepers(int count) {
-        name_ = "zvk" + std::to_string(::getpid() % 100000) + "s" + std::to_string(counter_++);
-        program_ = folder_.path() / name_;
-        std::filesystem::copy_file("/bin/sleep", program_);
-        for (int i = 0; i < count; ++i) {
-            pids_.push_back(processes_.start(program_.string(), {"300"}));
-        }
-        // Many at once on a busy machine may take a while to settle: each must run the renamed
-        // program (not the test's own copy before its exec) and sleep in it.
-        for (auto pid : pids_) {
-            EXPECT_TRUE(zorv::testing::waitUntil(
-                [&] { return zorv::testing::taskName(pid) == name_ && zorv::testing::processStateLetter(pid) == 'S'; },
-                std::chrono::seconds(20)))
-                << pid;
-        }
-    }
-    const std::string& name() const { return name_; }
-    const std::vector<std::int32_t>& pids() const { return pids_; }
-
-private:
-    static inline int counter_ = 0;
-    zorv::testing::TemporaryFolder folder_;
-    std::string name_;
-    std::filesystem::path program_;
-    StartedProcesses processes_;
-    std::vector<std::int32_t> pids_;
-};
 
 std::vector<KillLogEntry> killLog() {
     return KillHistoryAndGuardStore().snapshot().logs;
@@ -249,7 +219,7 @@ TEST(ZorvKillProcessCommands, AScriptIsFoundByTheNameItWasStartedAs) {
     zorv::testing::writeFile(script, "#!/bin/sh\nwhile :; do sleep 60; done\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     StartedProcesses processes;
-    const auto pid = processes.start(script.string());
+    const auto pid = processes.startInOwnSession(script.string());
     ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::childPIDs(pid).size() == 1; }));
 
     auto pause = runTool({"pause", name});
@@ -502,15 +472,18 @@ TEST(ZorvKillProcessCommands, AProcessNamedWithEscapeBytesReachesTheOutputOnlyCl
         EXPECT_NE(said.find(expected), std::string::npos) << arguments[0] << ": " << said;
     };
     check({"locks", workplace.string()}, "\t" + shown + "\t");
-    check({"pause", name}, "Suspended " + shown);
-    check({"resume", name}, "Resumed " + shown);
+    // It shares the test's session, so a name does not reach it: it is named as left running.
+    check({"pause", name}, "Left " + shown);
+    const std::string id = std::to_string(pid);
+    check({"pause", id}, "Suspended " + shown);
+    check({"resume", id}, "Resumed " + shown);
     // A runner already at nice +15 or more (nice -n 19) passes that on: then the tool says it leaves it.
     errno = 0;
     const int runnerNice = ::getpriority(PRIO_PROCESS, 0);
-    check({"throttle", name}, errno == 0 && runnerNice >= 15 ? shown + " already runs at nice" : "Throttled " + shown);
+    check({"throttle", id}, errno == 0 && runnerNice >= 15 ? shown + " already runs at nice" : "Throttled " + shown);
     // It shares the test's process group, so unlock leaves it running and says why.
     check({"unlock", workplace.string()}, "Left " + shown);
-    check({"kill", name}, "Killed " + shown);
+    check({"kill", id}, "Killed " + shown);
     ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(pid); }));
     check({"locks", workplace.string()}, "w?[31m?'");
     check({"kill", name}, shown + " (PID"); // a zombie until the test collects it

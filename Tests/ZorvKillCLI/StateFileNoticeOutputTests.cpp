@@ -25,7 +25,7 @@ public:
         name_ = "zvn" + std::to_string(::getpid() % 100000) + "s" + std::to_string(counter_++);
         const auto program = folder_.path() / name_;
         fs::copy_file("/bin/sleep", program);
-        pid_ = processes_.start(program.string(), {"300"});
+        pid_ = processes_.startInOwnSession(program.string(), {"300"});
         EXPECT_TRUE(zorv::testing::waitUntilAsleep(pid_));
     }
     const std::string& name() const { return name_; }

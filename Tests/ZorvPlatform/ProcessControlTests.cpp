@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -235,4 +236,42 @@ TEST(ProcessControl, AnExitedProcessTakesNoSignalAndKernelThreadsAreToldApart) {
     if (const auto name = processStateLetter(2) != '\0' ? taskName(2) : std::string(); name == "kthreadd") {
         EXPECT_TRUE(control->isKernelThread(2));
     }
+}
+
+// What a tree kill reads of a process it stopped: halted only once it has stopped, with the children
+// it has then; a process that is gone, or another one now, is halted with none.
+TEST(ProcessControl, TellsWhenAStoppedProcessCanStartNothingMoreAndWhatItStarted) {
+    StartedProcesses processes;
+    const auto parent = processes.startShell("/bin/sleep 300 & /bin/sleep 300 & wait");
+    const auto children = processes.waitForChildren(parent, 2);
+    auto control = platform::makeProcessControl();
+    const auto started = control->startTime(parent).value_or(0);
+    ASSERT_NE(started, 0u);
+
+    const auto running = control->haltedState(parent, started);
+    ASSERT_TRUE(running.has_value());
+    EXPECT_FALSE(running->halted);
+
+    ASSERT_TRUE(control->sendSignal(parent, ProcessSignal::stop, started).succeeded());
+    std::optional<platform::HaltedState> stopped;
+    EXPECT_TRUE(waitUntil([&] {
+        stopped = control->haltedState(parent, started);
+        return stopped && stopped->halted;
+    }));
+    ASSERT_TRUE(stopped.has_value());
+    std::vector<std::int32_t> listed;
+    for (const auto& child : stopped->children) {
+        listed.push_back(child.pid);
+        EXPECT_EQ(control->startTime(child.pid), child.startTime);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, children);
+
+    const auto other = control->haltedState(parent, started + 1);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->halted && other->children.empty());
+    const auto gone = control->haltedState(reapedProcessID(), 0);
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_TRUE(gone->halted && gone->children.empty());
+    control->sendSignal(parent, ProcessSignal::continueRunning, started);
 }

@@ -80,9 +80,10 @@ std::vector<std::string> ProcessActionBatchResult::succeededNames() const {
     return names;
 }
 
-ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, ProcessActionPlatform platform)
+ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store, ProcessActionPlatform platform,
+                                       OwnProcessFamily own)
     : store_(store ? std::move(store) : std::make_shared<KillHistoryAndGuardStore>()), actions_(std::move(platform)),
-      control_(actions_.processControl()) {}
+      control_(actions_.processControl()), own_(std::move(own)) {}
 
 ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<ProcessEntry> targets,
                                                  const std::vector<ProcessEntry>& allProcesses,
@@ -97,10 +98,7 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<
     const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
     // Many matches cost one wait between the kill passes and one write of the state file in all.
     TreeKillFollowUp followUp;
-    std::vector<KillLogEntry> entries;
-    entries.reserve(targets.size());
     batch.attempts.reserve(targets.size());
-    auto ids = ZorvUUID::random(targets.size());
     std::unique_ptr<platform::SignalHold> held;
     for (std::size_t index = 0; index < targets.size(); ++index) {
         // The targets are checked a run at a time before any of the run is signalled; the run is kept
@@ -116,11 +114,25 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<
         }
         auto& process = targets[index];
         auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false, &followUp);
-        entries.push_back(logEntryFor(process, action, result, ids[index]));
         batch.attempts.push_back({std::move(process), std::move(result)});
     }
     held.reset();
-    actions_.finishTreeKills(followUp);
+    // What a second pass did is what happened: the first pass's word on those trees is replaced.
+    for (auto& final : actions_.finishTreeKills(followUp)) {
+        const auto attempt = std::find_if(batch.attempts.begin(), batch.attempts.end(), [&](const auto& item) {
+            return item.process.pid == final.rootPID && item.result.action == KillAction::killTree;
+        });
+        if (attempt != batch.attempts.end()) {
+            attempt->result = std::move(final);
+        }
+    }
+    std::vector<KillLogEntry> entries;
+    entries.reserve(batch.attempts.size());
+    auto ids = ZorvUUID::random(batch.attempts.size());
+    for (std::size_t index = 0; index < batch.attempts.size(); ++index) {
+        const auto& attempt = batch.attempts[index];
+        entries.push_back(logEntryFor(attempt.process, action, attempt.result, ids[index]));
+    }
     store_->appendLogs(entries);
     return batch;
 }
@@ -131,7 +143,28 @@ ProcessActionBatchResult ProcessActionBatch::killFrozen(const ProcessSnapshot& s
 
 ProcessActionBatchResult ProcessActionBatch::actOnTarget(const std::string& target, KillAction action,
                                                          const ProcessSnapshot& snapshot) const {
-    return run(action, ProcessTargeting::matchesForTarget(target, snapshot), snapshot.processes, true);
+    auto matches = ProcessTargeting::matchesForTarget(target, snapshot);
+    ProcessActionBatchResult refused;
+    if (!matches.empty()) {
+        refused.refusal = guardListRefusal(*store_, action);
+        if (refused.refusal) {
+            return refused;
+        }
+    }
+    std::vector<SparedHolder> spared;
+    if (!ProcessTargeting::parseProcessIdentifier(target)) {
+        // A name may also be the caller's own shell's, or its pipeline's: what unlock spares is spared.
+        std::erase_if(matches, [&](const ProcessEntry& process) {
+            const auto reason = own_.reasonToSpare(process.pid);
+            if (reason) {
+                spared.push_back({process.pid, process.name, *reason});
+            }
+            return reason.has_value();
+        });
+    }
+    auto batch = run(action, std::move(matches), snapshot.processes, true);
+    batch.spared = std::move(spared);
+    return batch;
 }
 
 ProcessActionBatchResult ProcessActionBatch::forceKillEach(const std::set<std::int32_t>& pids,

@@ -26,10 +26,12 @@ struct ProcessActionAttempt {
 };
 
 // What a bulk action did, one attempt per process in the order they were tried. `refusal`: nothing
-// was tried, for the reason it gives (the guard list could not be read).
+// was tried, for the reason it gives (the guard list could not be read). `spared`: processes a name
+// matched that were left alone because the caller's own shell, pipeline or session would go with them.
 struct ProcessActionBatchResult {
     std::vector<ProcessActionAttempt> attempts;
     std::optional<std::string> refusal;
+    std::vector<SparedHolder> spared;
 
     std::int64_t successCount() const;
     // Every attempt's message.
@@ -62,23 +64,28 @@ std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage langu
 // guards itself.
 class ProcessActionBatch {
 public:
-    // `store` none: a store over the default state file.
+    // `store` none: a store over the default state file. `own` is the process whose ancestors, process
+    // groups and session a target given by name never reaches: this program (tests name another).
     explicit ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store = nullptr,
-                                ProcessActionPlatform platform = {});
+                                ProcessActionPlatform platform = {},
+                                OwnProcessFamily own = OwnProcessFamily::current());
 
     // Runs `action` on each of `targets` with critical processes protected; `useGuardList` applies
     // the store's guard list. `allProcesses` is the snapshot the targets came from. However many
     // targets there are, tree kills wait once between their two passes and the log entries go into
-    // the state file in one change. While the guard list cannot be read, an action it could forbid is
-    // not tried at all (see `guardListRefusal`).
+    // the state file in one change, after the last pass, so that each says what finally happened. While the guard list
+    // cannot be read, an action it could forbid is not tried at all (see `guardListRefusal`).
     ProcessActionBatchResult run(KillAction action, std::vector<ProcessEntry> targets,
                                  const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
 
     // Kills the tree of every frozen-kill candidate (see `ProcessTargeting`), guard list applied.
     ProcessActionBatchResult killFrozen(const ProcessSnapshot& snapshot) const;
 
-    // Runs `action` on every process `target` names (see `ProcessTargeting`), guard list applied. No
-    // attempts when nothing matches.
+    // Runs `action` on every process `target` names (see `ProcessTargeting`), guard list applied. A
+    // target given by name (not a process id) never reaches what `unlock` spares: what started this
+    // program, what shares a process group with it or one above it, or its session
+    // (`OwnProcessFamily::reasonToSpare`); those go to `spared` untried. No attempts when nothing
+    // matches.
     ProcessActionBatchResult actOnTarget(const std::string& target, KillAction action,
                                          const ProcessSnapshot& snapshot) const;
 
@@ -112,6 +119,7 @@ private:
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;
     std::shared_ptr<platform::ProcessControl> control_; // the one `actions_` signals through
+    OwnProcessFamily own_;
 };
 
 } // namespace zorv

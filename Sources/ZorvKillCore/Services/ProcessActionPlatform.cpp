@@ -1,5 +1,7 @@
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
 
+#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvKit/System/ZorvProcessRunner.hpp"
 
 #include <cerrno>
@@ -43,6 +45,12 @@ ProcessActionPlatform ProcessActionPlatform::completed() const {
     }
     if (!result.trash) {
         result.trash = platform::makeTrash();
+    }
+    if (!result.describeProcesses) {
+        result.describeProcesses = [](const std::vector<std::int32_t>& pids) {
+            return ProcessSnapshotService(std::make_shared<UnresponsiveDetectorService>())
+                .namedProcesses(pids, ProcessSnapshotService::OwnerNames::leftOut);
+        };
     }
     return result;
 }

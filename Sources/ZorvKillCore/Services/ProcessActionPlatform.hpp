@@ -7,10 +7,13 @@
 #include "ZorvPlatform/Trash.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorv {
 
@@ -21,6 +24,9 @@ struct ProcessActionPlatform {
     std::shared_ptr<platform::AppLauncher> appLauncher;
     std::shared_ptr<platform::AdminPrompt> adminPrompt;
     std::shared_ptr<platform::Trash> trash;
+    // Names processes that appear below a tree while it is being killed (see `TreeKillRun`); none: as a
+    // snapshot names them.
+    std::function<std::vector<ProcessEntry>(const std::vector<std::int32_t>&)> describeProcesses;
     // The folder holding "Saved Application State"; none: "Library" in the home folder.
     std::optional<std::filesystem::path> libraryDirectory;
 

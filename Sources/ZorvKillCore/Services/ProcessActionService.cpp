@@ -27,28 +27,32 @@ KillOperationResult ProcessActionService::execute(KillAction action, const Proce
         return *zombie;
     }
     const bool protect = protectCriticalProcesses;
+    // Below the target, the guard list spares what it protects unless the act bypasses it.
+    static const std::vector<GuardedAppRule> noRules;
+    const auto& rules = bypassUserGuard ? noRules : guardedRules;
+    const TreeSparing sparing(protect, rules, processControl()->ownProcessID());
     switch (action) {
     case KillAction::forceKill:
         return termination_.forceKill(target, protect);
     case KillAction::killTree:
         // The protection rules were asked above, so the kill does not ask the system again.
-        return termination_.killTreeOfUnrefused(target, allProcesses, protect, followUp);
+        return termination_.killTreeOfUnrefused(target, allProcesses, protect, followUp, rules);
     case KillAction::gracefulQuit:
         return termination_.gracefulQuit(target, protect);
     case KillAction::killAndRelaunch:
-        return termination_.killAndRelaunch(target, allProcesses, protect);
+        return termination_.killAndRelaunch(target, allProcesses, protect, rules);
     case KillAction::suspend:
         return termination_.suspend(target, protect);
     case KillAction::resume:
         return termination_.resume(target, protect);
     case KillAction::adminForceKill:
-        return termination_.adminForceKill(target, allProcesses, protect);
+        return termination_.adminForceKill(target, allProcesses, protect, rules);
     case KillAction::throttleLowPriority:
-        return priorityAndRepair_.setPriority(throttledNiceValue, target, allProcesses, true);
+        return priorityAndRepair_.setPriority(throttledNiceValue, target, allProcesses, true, &sparing);
     case KillAction::restoreNormalPriority:
-        return priorityAndRepair_.setPriority(normalNiceValue, target, allProcesses, true);
+        return priorityAndRepair_.setPriority(normalNiceValue, target, allProcesses, true, &sparing);
     case KillAction::repairResetStateAndRelaunch:
-        return priorityAndRepair_.repairAndRelaunch(target, allProcesses, termination_, protect);
+        return priorityAndRepair_.repairAndRelaunch(target, allProcesses, termination_, protect, rules);
     }
     // Not reached: every action is handled above.
     KillOperationResult result;
@@ -58,8 +62,8 @@ KillOperationResult ProcessActionService::execute(KillAction action, const Proce
     return result;
 }
 
-void ProcessActionService::finishTreeKills(TreeKillFollowUp& followUp) const {
-    termination_.finishTreeKills(followUp);
+std::vector<KillOperationResult> ProcessActionService::finishTreeKills(TreeKillFollowUp& followUp) const {
+    return termination_.finishTreeKills(followUp);
 }
 
 } // namespace zorv

@@ -21,16 +21,17 @@ public:
     // Runs `action` on `target`. `allProcesses` is the snapshot the target was chosen from; it gives
     // the descendants and their flags and start times. Blocks for the action's waits and, for the
     // administrator kill, while the authorization dialog is open. Never throws. A zombie is not
-    // acted on (see `ProcessTerminationService::zombieResult`). With a `followUp`, a tree kill leaves
-    // its second pass there (see `finishTreeKills`).
+    // acted on (see `ProcessTerminationService::zombieResult`). The tree acts spare, and name, the
+    // guarded and critical processes below the target (see `TreeSparing`). With a `followUp`, a tree
+    // kill leaves its second pass there (see `finishTreeKills`).
     KillOperationResult execute(KillAction action, const ProcessEntry& target,
                                 const std::vector<ProcessEntry>& allProcesses, bool protectCriticalProcesses,
                                 const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard,
                                 TreeKillFollowUp* followUp = nullptr) const;
 
-    // Ends the tree kills gathered in `followUp` with one wait (see
+    // Ends the tree kills gathered in `followUp` with one wait and gives their final results (see
     // `ProcessTerminationService::finishTreeKills`).
-    void finishTreeKills(TreeKillFollowUp& followUp) const;
+    std::vector<KillOperationResult> finishTreeKills(TreeKillFollowUp& followUp) const;
 
     // What the signals go through.
     const std::shared_ptr<platform::ProcessControl>& processControl() const { return termination_.processControl(); }

@@ -33,12 +33,18 @@ ProcessPriorityAndRepairService::ProcessPriorityAndRepairService(ProcessActionPl
 
 KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t niceValue, const ProcessEntry& target,
                                                                  const std::vector<ProcessEntry>& allProcesses,
-                                                                 bool includeChildren) const {
+                                                                 bool includeChildren,
+                                                                 const TreeSparing* sparing) const {
     // The system tops out at its own highest value, so a request above it is told as what was set.
     const int clamped = std::clamp(niceValue, platform::lowestNiceValue, platform::highestNiceValue);
 
     std::vector<std::int32_t> order{target.pid};
-    if (includeChildren) {
+    std::vector<SparedDescendant> spared;
+    if (includeChildren && sparing != nullptr) {
+        auto plan = sparing->plan(ProcessTreeIndex(allProcesses), target.pid);
+        order.insert(order.end(), plan.reachable.begin(), plan.reachable.end());
+        spared = std::move(plan.spared);
+    } else if (includeChildren) {
         const auto descendants = ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses);
         order.insert(order.end(), descendants.begin(), descendants.end());
     }
@@ -98,13 +104,13 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
     } else {
         result.message = zorvText("Could not change priority for " + name + ".", name + " önceliği değiştirilemedi.");
     }
+    result.message += TreeSparing::sparedSentence(spared, ZorvLanguage::current());
     return result;
 }
 
-KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(const ProcessEntry& target,
-                                                                       const std::vector<ProcessEntry>& allProcesses,
-                                                                       const ProcessTreeRelauncher& relauncher,
-                                                                       bool protectCritical) const {
+KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(
+    const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses, const ProcessTreeRelauncher& relauncher,
+    bool protectCritical, const std::vector<GuardedAppRule>& guardedRules) const {
     auto result = makeResult(KillAction::repairResetStateAndRelaunch, target);
     const std::string& name = target.name;
     if (!target.bundlePath || target.bundlePath->empty()) {
@@ -114,7 +120,7 @@ KillOperationResult ProcessPriorityAndRepairService::repairAndRelaunch(const Pro
     }
 
     bool cleared = false;
-    auto relaunch = relauncher.killTreeAndRelaunch(target, allProcesses, protectCritical,
+    auto relaunch = relauncher.killTreeAndRelaunch(target, allProcesses, protectCritical, guardedRules,
                                                    [&] { cleared = moveSavedStateToTrash(target); });
     result.affectedPIDs = std::move(relaunch.treeKill.affectedPIDs);
     if (!relaunch.treeKill.succeeded) {

@@ -4,6 +4,7 @@
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessTreeRelauncher.hpp"
+#include "ZorvKillCore/Services/TreeSparing.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,14 +21,18 @@ public:
     explicit ProcessPriorityAndRepairService(ProcessActionPlatform platform = {});
 
     // Gives the target (and, with `includeChildren`, its descendants) the nice value, clamped to what
-    // the system accepts. A value above 0 is a throttle, any other a restore.
+    // the system accepts. A value above 0 is a throttle, any other a restore. With a `sparing`, the
+    // descendants it spares keep their priority, and the message names them.
     KillOperationResult setPriority(std::int32_t niceValue, const ProcessEntry& target,
-                                    const std::vector<ProcessEntry>& allProcesses, bool includeChildren) const;
+                                    const std::vector<ProcessEntry>& allProcesses, bool includeChildren,
+                                    const TreeSparing* sparing = nullptr) const;
 
-    // Kills the target's tree through `relauncher` (its own-process and critical rules apply again),
-    // clears the app's saved state while it is stopped and starts the app from its bundle path.
+    // Kills the target's tree through `relauncher` (its own-process and critical rules apply again,
+    // and what `guardedRules` protect below the target is spared), clears the app's saved state while
+    // it is stopped and starts the app from its bundle path.
     KillOperationResult repairAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                          const ProcessTreeRelauncher& relauncher, bool protectCritical) const;
+                                          const ProcessTreeRelauncher& relauncher, bool protectCritical,
+                                          const std::vector<GuardedAppRule>& guardedRules = {}) const;
 
     // <library>/Saved Application State/<identifier>.savedState for a bundle identifier made only of
     // letters, digits, dots, hyphens and underscores (white space around it is ignored), and never

@@ -57,14 +57,6 @@ std::uint64_t startTimeOf(std::int32_t pid, const ProcessEntry& target, const Pr
     return entry == nullptr ? 0 : entry->startTime;
 }
 
-// Whether a signal that did not reach its process may reach it a moment later: not when the process is
-// gone or is another one now (ESRCH), may not be signalled by this program (EPERM, EACCES) or never by
-// anyone (EINVAL); a shortage of descriptors or memory, say, may pass.
-bool mayReachLater(int errorNumber) {
-    return errorNumber != 0 && errorNumber != ESRCH && errorNumber != EPERM && errorNumber != EACCES &&
-           errorNumber != EINVAL;
-}
-
 // The ids an administrator kill may name: at least 2, not this program, each once, ascending.
 std::optional<std::vector<std::int32_t>> adminKillTargets(const std::vector<std::int32_t>& pids, std::int32_t ownPID) {
     std::vector<std::int32_t> kept;
@@ -169,11 +161,47 @@ KillOperationResult refusedSignalResult(KillAction action, const ProcessEntry& t
                             language));
 }
 
-} // namespace
-
-bool isZombie(const ProcessEntry& process) {
-    return process.bsdState.find('Z') != std::string::npos;
+// " Still running: A (PID 5, permission denied), …" in `language`; empty when nothing was left.
+std::string leftRunningSentence(const std::vector<TreeKillRun::LeftRunning>& left, ZorvLanguage language) {
+    if (left.empty()) {
+        return {};
+    }
+    std::string english;
+    std::string turkish;
+    for (const auto& item : left) {
+        using Why = TreeKillRun::LeftRunning::Why;
+        const std::string who = item.name + " (PID " + std::to_string(item.pid) + ", ";
+        std::string why = item.errorText;
+        std::string turkishWhy = item.errorText;
+        if (item.why == Why::permissionDenied) {
+            why = "permission denied";
+            turkishWhy = "yetki reddedildi";
+        } else if (item.why == Why::unreadable) {
+            why = "it could not be read";
+            turkishWhy = "okunamadı";
+        }
+        english += (english.empty() ? "" : ", ") + who + why + ")";
+        turkish += (turkish.empty() ? "" : ", ") + who + turkishWhy + ")";
+    }
+    return zorvText(" Still running: " + english + ".", " Hâlâ çalışanlar: " + turkish + ".", {}, language);
 }
+
+// Names the processes killed without having been seen to stop first; empty when there are none.
+std::string unsettledSentence(const std::vector<std::pair<std::int32_t, std::string>>& unsettled,
+                              ZorvLanguage language) {
+    if (unsettled.empty()) {
+        return {};
+    }
+    std::string names;
+    for (const auto& [pid, name] : unsettled) {
+        names += (names.empty() ? "" : ", ") + name + " (PID " + std::to_string(pid) + ")";
+    }
+    return zorvText(" Not seen to stop before the kill, so what it started last may still run: " + names + ".",
+                    " Öldürülmeden önce durduğu görülmedi; son başlattıkları hâlâ çalışıyor olabilir: " + names + ".",
+                    {}, language);
+}
+
+} // namespace
 
 std::optional<KillOperationResult>
 ProcessTerminationService::zombieResult(KillAction action, const ProcessEntry& target,
@@ -274,35 +302,41 @@ KillOperationResult ProcessTerminationService::resume(const ProcessEntry& target
 
 KillOperationResult ProcessTerminationService::killTree(const ProcessEntry& target,
                                                         const std::vector<ProcessEntry>& allProcesses,
-                                                        bool protectCritical, TreeKillFollowUp* followUp) const {
+                                                        bool protectCritical, TreeKillFollowUp* followUp,
+                                                        const std::vector<GuardedAppRule>& guardedRules) const {
     if (auto refused = ownOrCriticalRefusal(KillAction::killTree, target, protectCritical)) {
         return *refused;
     }
-    return killTreeOfUnrefused(target, allProcesses, protectCritical, followUp);
+    return killTreeOfUnrefused(target, allProcesses, protectCritical, followUp, guardedRules);
 }
 
-KillOperationResult ProcessTerminationService::killTreeOfUnrefused(const ProcessEntry& target,
-                                                                   const std::vector<ProcessEntry>& allProcesses,
-                                                                   bool protectCritical,
-                                                                   TreeKillFollowUp* followUp) const {
+KillOperationResult ProcessTerminationService::killTreeOfUnrefused(
+    const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
+    TreeKillFollowUp* followUp, const std::vector<GuardedAppRule>& guardedRules) const {
     if (auto zombie = zombieResult(KillAction::killTree, target, allProcesses)) {
         return *zombie;
     }
-    return forceKillTree(target, allProcesses, protectCritical, followUp);
+    return forceKillTree(target, allProcesses, protectCritical, followUp, guardedRules);
 }
 
-void ProcessTerminationService::finishTreeKills(TreeKillFollowUp& followUp) const {
-    if (followUp.processes.empty()) {
-        return;
+std::vector<KillOperationResult> ProcessTerminationService::finishTreeKills(TreeKillFollowUp& followUp) const {
+    std::vector<KillOperationResult> results;
+    if (followUp.pending.empty()) {
+        return results;
     }
-    auto& control = *platform_.processControl;
-    std::this_thread::sleep_for(secondPassDelay);
-    for (const auto& [pid, startTime] : followUp.processes) {
-        if (pid > 0 && control.isAlive(pid)) {
-            process_actions::signalProcess(control, pid, startTime, ProcessSignal::kill);
-        }
+    // A pause only when some tree met a failure that may pass (descriptors or memory short): the others
+    // were only stopped, and are read and killed at once.
+    if (std::any_of(followUp.pending.begin(), followUp.pending.end(),
+                    [](const std::shared_ptr<TreeKillRun>& run) { return run->needsPause(); })) {
+        std::this_thread::sleep_for(secondPassDelay);
     }
-    followUp.processes.clear();
+    const ZorvLanguage language = followUp.language.value_or(ZorvLanguage::current());
+    for (const auto& run : followUp.pending) {
+        run->secondPass();
+        results.push_back(treeKillResult(*run, language));
+    }
+    followUp.pending.clear();
+    return results;
 }
 
 KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal signal, KillAction action,
@@ -358,81 +392,64 @@ KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& 
 
 KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry& target,
                                                              const std::vector<ProcessEntry>& allProcesses,
-                                                             bool protectCriticalProcesses,
-                                                             TreeKillFollowUp* followUp) const {
-    auto& control = *platform_.processControl;
+                                                             bool protectCriticalProcesses, TreeKillFollowUp* followUp,
+                                                             const std::vector<GuardedAppRule>& guardedRules) const {
     TreeKillFollowUp ownFollowUp;
     auto& shared = followUp != nullptr ? *followUp : ownFollowUp;
     if (!shared.tree || !shared.tree->isFor(allProcesses)) {
         shared.tree = std::make_shared<const ProcessTreeIndex>(allProcesses);
     }
-    const ProcessTreeIndex& tree = *shared.tree;
     if (!shared.language) {
         shared.language = ZorvLanguage::current();
     }
     const ZorvLanguage language = *shared.language;
-
-    std::vector<std::int32_t> order;
-    const auto descendants = tree.descendantsLeafFirst(target.pid);
-    // A root whose id now names a newer process takes no descendants with it: they are the newer
-    // process's, not the tree the caller saw. (The root's own signal checks its identity anyway.)
-    const bool sameRoot = descendants.empty() || process_actions::isSameProcess(control, target.pid, target.startTime);
-    const auto ownPID = descendants.empty() ? 0 : control.ownProcessID();
-    for (std::int32_t pid : descendants) {
-        if (!sameRoot || pid < 2 || pid == ownPID) {
-            continue;
-        }
-        const auto* entry = tree.entry(pid);
-        if (entry != nullptr && ((protectCriticalProcesses && entry->isCriticalSystemProcess) || isZombie(*entry))) {
-            continue;
-        }
-        order.push_back(pid);
+    const auto ownPID = platform_.processControl->ownProcessID();
+    auto run = std::make_shared<TreeKillRun>(platform_.processControl, target, shared.tree,
+                                             TreeSparing(protectCriticalProcesses, guardedRules, ownPID),
+                                             platform_.describeProcesses);
+    // In a batch every tree is stopped first and the rest done by the batch's second pass, so no
+    // tree's wait for its stop holds up the stopping of the next.
+    run->firstPass(followUp == nullptr);
+    if (!run->needsSecondPass()) {
+        return treeKillResult(*run, language);
     }
-    order.push_back(target.pid);
-
-    // Only a signal that reached a live process counts: one that had ended before is not "killed".
-    std::vector<std::int32_t> killed;
-    bool permissionDenied = false;
-    platform::ProcessCallResult rootOutcome;
-    for (std::int32_t pid : order) {
-        const std::uint64_t startTime = startTimeOf(pid, target, tree);
-        const auto outcome = process_actions::signalProcess(control, pid, startTime, ProcessSignal::kill);
-        if (outcome.succeeded()) {
-            killed.push_back(pid);
-        } else if (outcome.errorNumber == EPERM) {
-            permissionDenied = true;
-        }
-        if (pid == target.pid) {
-            rootOutcome = outcome;
-        }
-        // The second pass is for the processes this one could not reach yet: one that took the SIGKILL
-        // ends whatever it was doing, and one that is gone, another process now or not ours to signal
-        // stays so.
-        if (mayReachLater(outcome.errorNumber)) {
-            shared.processes.emplace_back(pid, startTime);
-        }
+    shared.pending.push_back(run);
+    if (followUp == nullptr) {
+        return finishTreeKills(ownFollowUp).front();
     }
-    finishTreeKills(ownFollowUp);
+    return treeKillResult(*run, language);
+}
 
-    if (!killed.empty()) {
+KillOperationResult ProcessTerminationService::treeKillResult(const TreeKillRun& run, ZorvLanguage language) {
+    const auto& tally = run.tally();
+    const auto& target = run.target();
+    if (!tally.killed.empty()) {
         auto result = makeResult(KillAction::killTree, target);
         result.succeeded = true;
-        result.requiresAdminPrivilege = permissionDenied;
-        const std::string count = std::to_string(killed.size());
-        result.message =
-            zorvText("Killed " + target.name + " process tree (" + count + " " + processesWord(killed.size()) + ").",
-                     target.name + " süreç ağacı öldürüldü (" + count + " süreç).", {}, language);
-        result.affectedPIDs = std::move(killed);
+        result.requiresAdminPrivilege = tally.permissionDenied;
+        const std::string count = std::to_string(tally.killed.size());
+        const std::string processes = processesWord(tally.killed.size());
+        if (tally.spared.empty() && tally.left.empty() && tally.unsettled.empty()) {
+            result.message = zorvText("Killed " + target.name + " process tree (" + count + " " + processes + ").",
+                                      target.name + " süreç ağacı öldürüldü (" + count + " süreç).", {}, language);
+        } else {
+            // Part of the tree is left: the message says what was killed and names what was not.
+            result.message = zorvText("Killed " + count + " " + processes + " of the " + target.name + " process tree.",
+                                      target.name + " süreç ağacından " + count + " süreç öldürüldü.", {}, language) +
+                             TreeSparing::sparedSentence(tally.spared, language) +
+                             leftRunningSentence(tally.left, language) + unsettledSentence(tally.unsettled, language);
+        }
+        result.affectedPIDs = tally.killed;
         return result;
     }
-    if (permissionDenied) {
+    if (tally.permissionDenied) {
         return adminRequiredResult(KillAction::killTree, target, language);
     }
-    if (rootOutcome.errorNumber == ESRCH) {
+    if (tally.rootOutcome.errorNumber == ESRCH) {
         return exitedResult(KillAction::killTree, target, language);
     }
-    if (!rootOutcome.succeeded() && target.pid >= 2) {
-        return refusedSignalResult(KillAction::killTree, target, rootOutcome.errorText, language);
+    if (!tally.rootOutcome.succeeded() && target.pid >= 2) {
+        return refusedSignalResult(KillAction::killTree, target, tally.rootOutcome.errorText, language);
     }
     return failure(KillAction::killTree, target,
                    zorvText("Could not terminate " + target.name + " process tree.",
@@ -442,8 +459,9 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
 TreeRelaunchOutcome ProcessTerminationService::killTreeAndRelaunch(const ProcessEntry& target,
                                                                    const std::vector<ProcessEntry>& allProcesses,
                                                                    bool protectCritical,
+                                                                   const std::vector<GuardedAppRule>& guardedRules,
                                                                    const std::function<void()>& whileStopped) const {
-    TreeRelaunchOutcome outcome{killTree(target, allProcesses, protectCritical), std::nullopt};
+    TreeRelaunchOutcome outcome{killTree(target, allProcesses, protectCritical, nullptr, guardedRules), std::nullopt};
     if (!outcome.treeKill.succeeded) {
         return outcome;
     }
@@ -458,7 +476,8 @@ TreeRelaunchOutcome ProcessTerminationService::killTreeAndRelaunch(const Process
 
 KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntry& target,
                                                                const std::vector<ProcessEntry>& allProcesses,
-                                                               bool protectCritical) const {
+                                                               bool protectCritical,
+                                                               const std::vector<GuardedAppRule>& guardedRules) const {
     if (auto refused = ownOrCriticalRefusal(KillAction::killAndRelaunch, target, protectCritical)) {
         return *refused;
     }
@@ -467,7 +486,7 @@ KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntr
                        zorvText(target.name + " has no desktop entry to relaunch it from.",
                                 target.name + " yeniden başlatılabilecek bir masaüstü girdisine sahip değil."));
     }
-    auto relaunch = killTreeAndRelaunch(target, allProcesses, protectCritical, {});
+    auto relaunch = killTreeAndRelaunch(target, allProcesses, protectCritical, guardedRules, {});
     auto result = makeResult(KillAction::killAndRelaunch, target);
     result.affectedPIDs = std::move(relaunch.treeKill.affectedPIDs);
     if (!relaunch.treeKill.succeeded) {
@@ -488,21 +507,17 @@ KillOperationResult ProcessTerminationService::killAndRelaunch(const ProcessEntr
 
 KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry& target,
                                                               const std::vector<ProcessEntry>& allProcesses,
-                                                              bool protectCriticalProcesses) const {
+                                                              bool protectCriticalProcesses,
+                                                              const std::vector<GuardedAppRule>& guardedRules) const {
     if (auto refused = ownOrCriticalRefusal(KillAction::adminForceKill, target, protectCriticalProcesses)) {
         return *refused;
     }
     auto& control = *platform_.processControl;
     const ProcessTreeIndex tree(allProcesses);
 
-    std::vector<std::int32_t> order;
-    for (std::int32_t pid : tree.descendantsLeafFirst(target.pid)) {
-        const auto* entry = tree.entry(pid);
-        if (protectCriticalProcesses && entry != nullptr && entry->isCriticalSystemProcess) {
-            continue;
-        }
-        order.push_back(pid);
-    }
+    const TreeSparing sparing(protectCriticalProcesses, guardedRules, control.ownProcessID());
+    auto plan = sparing.plan(tree, target.pid);
+    std::vector<std::int32_t> order = std::move(plan.reachable);
     order.push_back(target.pid);
 
     // Only processes that still run and are still the ones chosen go on the command line, so the
@@ -575,7 +590,8 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         result.message =
             zorvText("Killed " + target.name + " with administrator privileges (" + std::to_string(count) + " " +
                          processesWord(count) + ").",
-                     target.name + " yönetici yetkisiyle öldürüldü (" + std::to_string(count) + " süreç).");
+                     target.name + " yönetici yetkisiyle öldürüldü (" + std::to_string(count) + " süreç).") +
+            TreeSparing::sparedSentence(plan.spared, ZorvLanguage::current());
         return result;
     }
     if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {

@@ -6,6 +6,8 @@
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessTreeIndex.hpp"
 #include "ZorvKillCore/Services/ProcessTreeRelauncher.hpp"
+#include "ZorvKillCore/Services/TreeKillRun.hpp"
+#include "ZorvKillCore/Services/TreeSparing.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
 #include <cstdint>
@@ -17,19 +19,16 @@
 
 namespace zorv {
 
-// What the tree kills of one batch share: the second SIGKILL pass, gathered so that many kills wait
-// once between their passes instead of once each; the index of the process list they choose from and
-// the language of their messages, each taken at the first kill instead of at each. `processes` holds
-// the processes a first pass could not reach for a reason that may pass, with their start times.
+// What the tree kills of one batch share: their second passes, gathered so that every tree of the
+// batch is stopped before any is waited for, and so that those that met a failure that may pass wait
+// once for all; the index of the process list they choose from and the language of their messages,
+// each taken at the first kill instead of at each. `pending` holds the tree kills that wait for their
+// second pass (see `TreeKillRun`).
 struct TreeKillFollowUp {
-    std::vector<std::pair<std::int32_t, std::uint64_t>> processes;
+    std::vector<std::shared_ptr<TreeKillRun>> pending;
     std::shared_ptr<const ProcessTreeIndex> tree;
     std::optional<ZorvLanguage> language;
 };
-
-// Whether the process has exited and waits for its parent to collect it: no thread of it is left, so
-// no signal can reach it.
-bool isZombie(const ProcessEntry& process);
 
 // The protection rules (this program, critical system processes, the user's guard list) and the
 // actions that signal a process or its tree. Every action refuses this program, and with
@@ -60,30 +59,35 @@ public:
                                                            const std::vector<ProcessEntry>& allProcesses);
 
     // The tree actions. `allProcesses` is the snapshot the target was chosen from; it gives the
-    // descendants and their flags and start times. They block for their waits and, for the
-    // administrator kill, while the authorization dialog is open. None of them throws. Zombies of the
-    // tree are neither signalled nor counted. With a `followUp`, the tree kill leaves its second pass
-    // there for `finishTreeKills` instead of waiting for it.
+    // descendants and their flags and start times. Below the target they spare what `TreeSparing`
+    // spares under `protectCritical` and `guardedRules`, and name it. They block for their waits and,
+    // for the administrator kill, while the authorization dialog is open. None of them throws. Zombies
+    // of the tree are neither signalled nor counted. A tree kill stops the whole tree before it kills
+    // it (see `TreeKillRun`). With a `followUp`, a tree kill only stops the tree and leaves the rest to
+    // `finishTreeKills`; its result until then is not the last word.
     KillOperationResult killTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                 bool protectCritical, TreeKillFollowUp* followUp = nullptr) const;
+                                 bool protectCritical, TreeKillFollowUp* followUp = nullptr,
+                                 const std::vector<GuardedAppRule>& guardedRules = {}) const;
 
     // `killTree` for a caller that has just asked `refusal` about this target and met none: the
     // protection rules are not asked of the system a second time.
     KillOperationResult killTreeOfUnrefused(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                            bool protectCritical, TreeKillFollowUp* followUp = nullptr) const;
+                                            bool protectCritical, TreeKillFollowUp* followUp = nullptr,
+                                            const std::vector<GuardedAppRule>& guardedRules = {}) const;
 
-    // Waits once for the processes of the gathered tree kills to go, signals again each that is still
-    // there and still the one chosen, and empties the gathered processes. Does nothing when there are
-    // none: a process the first pass reached took a SIGKILL, which nothing can block, so it needs no
-    // second one.
-    void finishTreeKills(TreeKillFollowUp& followUp) const;
+    // Runs the second passes of the gathered tree kills, after one pause when one of them met a failure
+    // that may pass, and empties `followUp`; returns their final results, in the order they were
+    // gathered. Does nothing when none waits.
+    std::vector<KillOperationResult> finishTreeKills(TreeKillFollowUp& followUp) const;
     KillOperationResult killAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                        bool protectCritical) const;
+                                        bool protectCritical,
+                                        const std::vector<GuardedAppRule>& guardedRules = {}) const;
     KillOperationResult adminForceKill(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                       bool protectCritical) const;
+                                       bool protectCritical,
+                                       const std::vector<GuardedAppRule>& guardedRules = {}) const;
 
     TreeRelaunchOutcome killTreeAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                            bool protectCritical,
+                                            bool protectCritical, const std::vector<GuardedAppRule>& guardedRules,
                                             const std::function<void()>& whileStopped) const override;
 
     // The system's kill command as one line, "<kill program> -<signal> <ids>", for the ids that may be
@@ -104,9 +108,12 @@ private:
     std::optional<KillOperationResult> ownOrCriticalRefusal(KillAction action, const ProcessEntry& target,
                                                             bool protectCritical) const;
     KillOperationResult forceKillTree(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
-                                      bool protectCriticalProcesses, TreeKillFollowUp* followUp) const;
+                                      bool protectCriticalProcesses, TreeKillFollowUp* followUp,
+                                      const std::vector<GuardedAppRule>& guardedRules) const;
     KillOperationResult sendSimpleSignal(platform::ProcessSignal signal, KillAction action,
                                          const ProcessEntry& target) const;
+    // The result of a tree kill from what it did.
+    static KillOperationResult treeKillResult(const TreeKillRun& run, ZorvLanguage language);
     static KillOperationResult adminRequiredResult(KillAction action, const ProcessEntry& target,
                                                    ZorvLanguage language = ZorvLanguage::current());
 

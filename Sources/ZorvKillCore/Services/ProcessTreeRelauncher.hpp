@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillCore/Models/GuardedAppRule.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 
 #include <functional>
@@ -23,11 +24,12 @@ public:
     virtual ~ProcessTreeRelauncher() = default;
 
     // Kills the target's tree (this program and, with `protectCritical`, critical system processes are
-    // refused as for any kill), waits for the target to exit, runs `whileStopped` and then starts the
-    // app from the target's bundle path. Nothing after the kill happens when the kill fails. The
-    // target must have a bundle path.
+    // refused as for any kill; what `guardedRules` protect below the target is spared), waits for the target to exit,
+    // runs `whileStopped` and then starts the app from the target's bundle path. Nothing after the kill happens when
+    // the kill fails. The target must have a bundle path.
     virtual TreeRelaunchOutcome killTreeAndRelaunch(const ProcessEntry& target,
                                                     const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
+                                                    const std::vector<GuardedAppRule>& guardedRules,
                                                     const std::function<void()>& whileStopped) const = 0;
 };
 

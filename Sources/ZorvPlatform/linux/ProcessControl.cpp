@@ -17,6 +17,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -271,6 +272,121 @@ ProcessCallResult signalThrough(int process, ProcessSignal signal) {
     return {};
 }
 
+// Whether a read that failed with the error now in errno failed because the process is gone.
+bool failedAsGone() {
+    return errno == ENOENT || errno == ESRCH;
+}
+
+// The process ids in a children file: decimal numbers, each followed by a space.
+std::vector<std::int32_t> childIDsIn(std::string_view text) {
+    std::vector<std::int32_t> ids;
+    while (!text.empty()) {
+        const auto space = text.find_first_of(" \n");
+        if (auto id = procfs::number<std::int32_t>(text.substr(0, space)); id && *id > 0) {
+            ids.push_back(*id);
+        }
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return ids;
+}
+
+// Whether a thread in this state can start nothing more: stopped by a signal or a tracer, or ended.
+bool isHaltedThreadState(char letter) {
+    return letter == 'T' || letter == 't' || letter == 'Z' || letter == 'X';
+}
+
+// The start times of `ids` as they run now, each that is still there.
+std::vector<SeenProcess> seenChildren(std::vector<std::int32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<SeenProcess> children;
+    for (std::int32_t child : ids) {
+        if (const auto started = processStartTime(child)) {
+            children.push_back({child, *started});
+        }
+    }
+    return children;
+}
+
+// `haltedStateIn` for a process of one thread, whose stat line `stat` was just read: the thread is the
+// process, so its task folder need not be listed.
+std::optional<HaltedState> singleThreadHaltedState(int folder, const procfs::StatFields& stat) {
+    // "task/<id>/children": the main thread's id is the process's.
+    char path[48] = "task/";
+    std::memcpy(std::to_chars(path + 5, path + 32, stat.pid).ptr, "/children", sizeof "/children");
+    std::string text;
+    if (!procfs::readProcFile(folder, path, text)) {
+        return failedAsGone() ? std::optional<HaltedState>(HaltedState{true, {}}) : std::nullopt;
+    }
+    return HaltedState{isHaltedThreadState(stat.state), seenChildren(childIDsIn(text))};
+}
+
+// See `ProcessControl::haltedState`; `folder` is the process's open /proc folder.
+std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStartTime) {
+    const HaltedState gone{true, {}};
+    int statFile = -1;
+    const auto stat = statIn(folder, &statFile);
+    const bool vanished = !stat && failedAsGone();
+    closeAll({statFile});
+    if (!stat) {
+        return vanished ? std::optional<HaltedState>(gone) : std::nullopt;
+    }
+    if (expectedStartTime != 0 && stat->startTime != expectedStartTime) {
+        return gone;
+    }
+    if (stat->numThreads == 1) {
+        return singleThreadHaltedState(folder, *stat);
+    }
+    const int tasks = ::openat(folder, "task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = tasks >= 0 ? ::fdopendir(tasks) : nullptr;
+    if (listing == nullptr) {
+        const bool ended = failedAsGone();
+        if (tasks >= 0) {
+            ::close(tasks);
+        }
+        return ended ? std::optional<HaltedState>(gone) : std::nullopt;
+    }
+    HaltedState state{true, {}};
+    bool readAll = true;
+    std::string text;
+    std::vector<std::int32_t> children;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') {
+            continue;
+        }
+        const int thread = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (thread < 0) {
+            readAll = readAll && failedAsGone(); // a thread that ended meanwhile starts nothing
+            continue;
+        }
+        int threadStat = -1;
+        const auto threadFields = statIn(thread, &threadStat);
+        const bool threadGone = !threadFields && failedAsGone();
+        closeAll({threadStat});
+        if (!threadFields) {
+            readAll = readAll && threadGone;
+            ::close(thread);
+            continue;
+        }
+        if (!isHaltedThreadState(threadFields->state)) {
+            state.halted = false;
+        }
+        if (procfs::readProcFile(thread, "children", text)) {
+            const auto ids = childIDsIn(text);
+            children.insert(children.end(), ids.begin(), ids.end());
+        } else if (!failedAsGone()) {
+            readAll = false;
+        }
+        ::close(thread);
+    }
+    ::closedir(listing);
+    if (!readAll) {
+        return std::nullopt;
+    }
+    state.children = seenChildren(std::move(children));
+    return state;
+}
+
 class LinuxProcessControl final : public ProcessControl {
 public:
     std::unique_ptr<SignalHold> holdForSignals(const std::vector<SeenProcess>& processes) override {
@@ -339,6 +455,19 @@ public:
                                                                                         : failure(ESRCH);
         closeAll({folder, statFile});
         return result;
+    }
+
+    std::optional<HaltedState> haltedState(std::int32_t pid, std::uint64_t expectedStartTime) override {
+        if (pid <= 0) {
+            return HaltedState{true, {}};
+        }
+        const int folder = openProcessFolder(pid);
+        if (folder < 0) {
+            return failedAsGone() ? std::optional<HaltedState>(HaltedState{true, {}}) : std::nullopt;
+        }
+        auto state = haltedStateIn(folder, expectedStartTime);
+        ::close(folder);
+        return state;
     }
 
     bool isKernelThread(std::int32_t pid) override {

@@ -30,6 +30,9 @@ struct BatchSetup {
     std::shared_ptr<KillHistoryAndGuardStore> store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
     std::shared_ptr<FakeProcessControl> control = std::make_shared<FakeProcessControl>();
     ProcessSnapshot snapshot;
+    // This program (14) was started by process 9, in a group and session of its own; every other
+    // process stands apart from it, each alone.
+    FakeLineage lineage;
 
     BatchSetup() {
         control->processes = {{10, {}}, {11, {}}, {12, {}}, {13, {}}, {14, {}}};
@@ -40,6 +43,11 @@ struct BatchSetup {
         own.isOwnProcess = true;
         snapshot.processes = {entry(10, "Hung", ProcessHealthState::notResponding),
                               entry(11, "Guarded", ProcessHealthState::highLoad), entry(12, "Calm"), critical, own};
+        lineage.table[14] = {9, 9, 9};
+        lineage.table[9] = {1, 9, 9};
+        for (std::int32_t pid = 10; pid < 20; ++pid) {
+            lineage.table.try_emplace(pid, platform::process::Lineage{1, pid, pid});
+        }
     }
 
     ProcessActionBatch batch() const {
@@ -47,7 +55,7 @@ struct BatchSetup {
         platform.processControl = control;
         platform.appLauncher = std::make_shared<FakeAppLauncher>();
         platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
-        return ProcessActionBatch(store, platform);
+        return ProcessActionBatch(store, platform, lineage.familyOf(14));
     }
 
     std::vector<std::pair<std::string, bool>> loggedNewestFirst(KillAction action) const {
@@ -97,6 +105,35 @@ TEST(ProcessActionBatch, ATargetActsOnEveryMatchAndNothingMatchedTouchesNothing)
     EXPECT_EQ(guarded.successCount(), 0);
     EXPECT_EQ(setup.loggedNewestFirst(KillAction::suspend),
               (std::vector<std::pair<std::string, bool>>{{"Guarded", false}, {"calm", true}, {"Calm", true}}));
+}
+
+// A name never reaches the shell this program runs in, its pipeline or its session, as unlock never
+// does; they are named as spared. A process id still reaches them.
+TEST(ProcessActionBatch, ANameSparesWhatStartedThisProgramAndItsSession) {
+    BatchSetup setup;
+    // 15 is this program's parent (a shell), 16 shares the shell's process group, 17 its session, 18
+    // stands apart; all four are called "sh".
+    setup.lineage.table[14] = {15, 14, 15};
+    setup.lineage.table[15] = {9, 15, 15};
+    setup.lineage.table[16] = {15, 15, 15};
+    setup.lineage.table[17] = {1, 17, 15};
+    setup.lineage.table[18] = {1, 18, 18};
+    for (std::int32_t pid = 15; pid <= 18; ++pid) {
+        setup.control->processes[pid] = {};
+        setup.snapshot.processes.push_back(entry(pid, "sh"));
+    }
+
+    const auto byName = setup.batch().actOnTarget("sh", KillAction::suspend, setup.snapshot);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::stop), std::vector<std::int32_t>{18});
+    EXPECT_EQ(byName.successCount(), 1);
+    EXPECT_EQ(byName.spared, (std::vector<SparedHolder>{{15, "sh", SparedHolderReason::ancestor},
+                                                        {16, "sh", SparedHolderReason::processGroup},
+                                                        {17, "sh", SparedHolderReason::session}}));
+    EXPECT_EQ(setup.loggedNewestFirst(KillAction::suspend), (std::vector<std::pair<std::string, bool>>{{"sh", true}}));
+
+    const auto byID = setup.batch().actOnTarget("15", KillAction::suspend, setup.snapshot);
+    EXPECT_EQ(byID.successCount(), 1);
+    EXPECT_TRUE(byID.spared.empty());
 }
 
 TEST(ProcessActionBatch, ForceKillEachSkipsUnknownIdsAndIgnoresTheGuardList) {
@@ -204,7 +241,9 @@ TEST(ProcessActionBatch, AnUnreadableGuardListRefusesWhatItCouldForbidAndLeavesT
         platform.processControl = control;
         platform.appLauncher = std::make_shared<FakeAppLauncher>();
         platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
-        const ProcessActionBatch batch(store, platform);
+        FakeLineage lineage; // this program (14) stands apart from 10 and 11
+        lineage.table = {{14, {9, 14, 14}}, {10, {1, 10, 10}}, {11, {1, 11, 11}}};
+        const ProcessActionBatch batch(store, platform, lineage.familyOf(14));
         ProcessSnapshot snapshot;
         snapshot.processes = {entry(10, "Guarded", ProcessHealthState::notResponding), entry(11, "Calm")};
 

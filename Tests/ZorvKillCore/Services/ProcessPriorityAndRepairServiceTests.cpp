@@ -243,8 +243,9 @@ TEST(ProcessPriorityAndRepairService, RepairMovesTheSavedStateToTheTrashAndRelau
     EXPECT_FALSE(fs::exists(setup.savedState()));
     EXPECT_TRUE(fs::exists(platform::paths::applicationSupport() / "Trash" / "files" /
                            "org.example.Editor.desktop.savedState" / "windows.plist"));
-    EXPECT_EQ(setup.control->log->events,
-              (std::vector<std::string>{"signal 51", "signal 50", "open " + *setup.app.bundlePath}));
+    // The tree is stopped from the top down, then killed from the leaves up, then started again.
+    EXPECT_EQ(setup.control->log->events, (std::vector<std::string>{"signal 50", "signal 51", "signal 51", "signal 50",
+                                                                    "open " + *setup.app.bundlePath}));
 }
 
 TEST(ProcessPriorityAndRepairService, RepairWithoutSavedStateRelaunchesCleanly) {

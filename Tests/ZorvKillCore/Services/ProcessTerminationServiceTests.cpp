@@ -6,8 +6,10 @@
 #include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/sched.h>
@@ -200,7 +202,8 @@ TEST(ProcessTerminationService, EveryActionRefusesThisProgramOnItsOwn) {
         termination.killTree(app, {app}, false),
         termination.killAndRelaunch(app, {app}, false),
         termination.adminForceKill(app, {app}, false),
-        termination.killTreeAndRelaunch(app, {app}, false, [] { FAIL() << "ran while nothing was stopped"; }).treeKill,
+        termination.killTreeAndRelaunch(app, {app}, false, {}, [] { FAIL() << "ran while nothing was stopped"; })
+            .treeKill,
     };
     for (const auto& result : results) {
         EXPECT_TRUE(result.blockedByProtection) << rawValue(result.action);
@@ -288,9 +291,11 @@ TEST(ProcessTerminationService, TreeKillSkipsProtectedAndInvalidDescendants) {
     EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), (std::vector<std::int32_t>{32, 31, 30}));
     // The reused id was left alone and, like any process already gone, is not counted as killed.
     EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{32, 31, 30}));
-    EXPECT_EQ(result.message, "Killed App process tree (3 processes).");
+    EXPECT_EQ(result.message,
+              "Killed 3 processes of the App process tree. Spared: watchdogd (PID 33, a critical system process).");
     EXPECT_TRUE(table[34].alive);
     EXPECT_TRUE(table[33].alive);
+    EXPECT_FALSE(table[33].stopped);
 
     // Without critical protection the critical descendant goes too.
     FakeSetup open;
@@ -298,6 +303,57 @@ TEST(ProcessTerminationService, TreeKillSkipsProtectedAndInvalidDescendants) {
     const auto unprotected = open.run(KillAction::killTree, all[0], {all[0], critical}, false);
     EXPECT_EQ(unprotected.affectedPIDs, (std::vector<std::int32_t>{33, 30}));
     EXPECT_FALSE(open.control->processes[33].alive);
+}
+
+// The guard list protects what it names anywhere in a tree, not only at its root: a tree act leaves a
+// guarded descendant and what it started alone, names it, and counts only what it reached.
+TEST(ProcessTerminationService, TreeActsSpareGuardedDescendants) {
+    // App 30 ─┬─ Helper 31 ── Renderer 32
+    //         └─ Vault 33 ── Plugin 34        (Vault is guarded)
+    const std::vector<ProcessEntry> all{entry(30, 2, "App", 5), entry(31, 30, "Helper", 5),
+                                        entry(32, 31, "Renderer", 5), entry(33, 30, "Vault", 5),
+                                        entry(34, 33, "Plugin", 5)};
+    const std::vector<GuardedAppRule> rules{{ZorvUUID::random(), "Vault", std::nullopt, "vault"}};
+    const std::string spared = " Spared: Vault (PID 33, in your Guard List, with the 1 below it).";
+    struct Case {
+        KillAction action;
+        bool bypassUserGuard;
+        std::vector<std::int32_t> reached;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {KillAction::killTree, false, {32, 31, 30}, "Killed 3 processes of the App process tree." + spared},
+        {KillAction::throttleLowPriority,
+         false,
+         {30, 32, 31},
+         "Throttled App to low CPU priority (nice +15, 3 proc)." + spared},
+        {KillAction::restoreNormalPriority,
+         false,
+         {30, 32, 31},
+         "Restored App to normal CPU priority (nice 0)." + spared},
+        {KillAction::killTree, true, {32, 31, 34, 33, 30}, "Killed App process tree (5 processes)."},
+    };
+    for (const auto& c : cases) {
+        FakeSetup setup;
+        for (std::int32_t pid = 30; pid <= 34; ++pid) {
+            setup.control->processes[pid] = {.startTime = 5, .nice = 5};
+        }
+        const auto result = setup.service().execute(c.action, all[0], all, true, rules, c.bypassUserGuard);
+        EXPECT_TRUE(result.succeeded) << result.message;
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.affectedPIDs, c.reached) << result.message;
+        for (std::int32_t pid = 30; pid <= 34; ++pid) {
+            const auto& process = setup.control->processes[pid];
+            const bool reached = std::find(c.reached.begin(), c.reached.end(), pid) != c.reached.end();
+            const bool changed = c.action == KillAction::killTree ? !process.alive : process.nice != 5;
+            EXPECT_EQ(changed, reached) << rawValue(c.action) << " " << pid;
+            if (!reached) {
+                // Never stopped, not even for a moment.
+                const auto stops = setup.control->signalled(ProcessSignal::stop);
+                EXPECT_EQ(std::count(stops.begin(), stops.end(), pid), 0) << pid;
+            }
+        }
+    }
 }
 
 TEST(ProcessTerminationService, TreeKillPermissionOutcomes) {
@@ -318,7 +374,8 @@ TEST(ProcessTerminationService, TreeKillPermissionOutcomes) {
     EXPECT_TRUE(partial.succeeded);
     EXPECT_TRUE(partial.requiresAdminPrivilege);
     EXPECT_EQ(partial.affectedPIDs, std::vector<std::int32_t>{40});
-    EXPECT_EQ(partial.message, "Killed App process tree (1 process).");
+    EXPECT_EQ(partial.message, "Killed 1 process of the App process tree. Still running: Helper (PID 41, permission "
+                               "denied).");
 
     FakeSetup broken;
     broken.control->processes = {{40, {.signalError = EINVAL}}};
@@ -360,10 +417,14 @@ TEST(ProcessTerminationService, TreeKillSignalsOnceAndAgainOnlyWhatItCouldNotRea
     EXPECT_TRUE(result.succeeded);
     EXPECT_TRUE(result.requiresAdminPrivilege);
     EXPECT_EQ(result.affectedPIDs, std::vector<std::int32_t>{60});
-    EXPECT_EQ(result.message, "Killed App process tree (1 process).");
-    // The one that took the SIGKILL, the one not ours to signal and the gone one are tried once; only
-    // the one the signal could not reach for a passing reason is tried again after the wait.
-    EXPECT_EQ(setup.control->signalAttempts, (std::map<std::int32_t, int>{{60, 1}, {61, 2}, {62, 1}, {63, 1}}));
+    // What is left is named, and the tree is not said to be killed.
+    EXPECT_EQ(result.message, "Killed 1 process of the App process tree. Still running: Other (PID 62, permission "
+                              "denied), Busy (PID 61, " +
+                                  std::string(std::strerror(EAGAIN)) + ").");
+    // The one that was stopped and killed takes two signals; the one not ours to signal and the gone one
+    // are tried once; the one the signal could not reach for a passing reason is tried to stop again
+    // after the wait, and then to kill.
+    EXPECT_EQ(setup.control->signalAttempts, (std::map<std::int32_t, int>{{60, 2}, {61, 3}, {62, 1}, {63, 1}}));
     EXPECT_GE(elapsed, std::chrono::milliseconds(60)); // the wait between the passes
     // The protection rules ask the system about the target once.
     EXPECT_EQ(setup.control->kernelThreadQuestions[60], 1);
@@ -374,7 +435,12 @@ TEST(ProcessTerminationService, TreeKillSignalsOnceAndAgainOnlyWhatItCouldNotRea
     const auto killed =
         plain.run(KillAction::killTree, entry(70, 1, "App", 5), {entry(70, 1, "App", 5), entry(71, 70, "Helper", 5)});
     EXPECT_EQ(killed.affectedPIDs, (std::vector<std::int32_t>{71, 70}));
-    EXPECT_EQ(plain.control->signalAttempts, (std::map<std::int32_t, int>{{70, 1}, {71, 1}}));
+    // Stopped from the top down, then killed from the leaves up.
+    EXPECT_EQ(plain.control->delivered,
+              (std::vector<std::pair<std::int32_t, ProcessSignal>>{{70, ProcessSignal::stop},
+                                                                   {71, ProcessSignal::stop},
+                                                                   {71, ProcessSignal::kill},
+                                                                   {70, ProcessSignal::kill}}));
 }
 
 TEST(ProcessTerminationService, KernelThreadsAreNeverSignalledOrReniced) {
@@ -408,7 +474,9 @@ TEST(ProcessTerminationService, KillAndRelaunch) {
     EXPECT_TRUE(relaunched.succeeded);
     EXPECT_EQ(relaunched.affectedPIDs, (std::vector<std::int32_t>{61, 60}));
     EXPECT_EQ(relaunched.message, "Force killed and relaunched Editor.");
-    EXPECT_EQ(setup.log->events, (std::vector<std::string>{"signal 61", "signal 60", "open " + *app.bundlePath}));
+    // Stopped from the top down, killed from the leaves up, then started again.
+    EXPECT_EQ(setup.log->events, (std::vector<std::string>{"signal 60", "signal 61", "signal 61", "signal 60",
+                                                           "open " + *app.bundlePath}));
 
     FakeSetup failing;
     failing.control->processes = {{60, {}}, {61, {}}};
@@ -462,7 +530,8 @@ TEST(ProcessTerminationService, AdminKillNamesOnlyLiveChosenProcesses) {
     EXPECT_TRUE(result.succeeded);
     EXPECT_FALSE(result.requiresAdminPrivilege);
     EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{71, 70}));
-    EXPECT_EQ(result.message, "Killed App with administrator privileges (2 processes).");
+    EXPECT_EQ(result.message, "Killed App with administrator privileges (2 processes). Spared: coreaudiod (PID 72, a "
+                              "critical system process).");
 
     // Nothing left to name: the prompt is never shown.
     FakeSetup empty;

@@ -45,6 +45,14 @@ struct SeenProcess {
     std::uint64_t startTime = 0;
 };
 
+// What a tree act learns of a process it has sent SIGSTOP: whether it can start nothing more (every
+// thread of it has stopped, or it has ended), and the processes it started that are still its
+// children, each with its start time.
+struct HaltedState {
+    bool halted = false;
+    std::vector<SeenProcess> children;
+};
+
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
@@ -68,6 +76,16 @@ public:
     // process group, or every process, instead; so is a process outside this program's reach (another
     // process namespace's).
     virtual ProcessCallResult sendSignal(std::int32_t pid, ProcessSignal signal, std::uint64_t expectedStartTime) = 0;
+
+    // Where a process stands that was just sent SIGSTOP: see `HaltedState`. A process that is gone, or is
+    // another one now (`expectedStartTime` as for `sendSignal`), is halted with no children. None when it
+    // cannot be read now (short of descriptors, say). By default every process reads as halted with no
+    // children, so the caller goes by its own listing alone.
+    virtual std::optional<HaltedState> haltedState(std::int32_t pid, std::uint64_t expectedStartTime) {
+        (void)pid;
+        (void)expectedStartTime;
+        return HaltedState{true, {}};
+    }
 
     // Whether the process is a thread of the kernel's own: it ignores signals and priority changes,
     // so nothing should claim to have sent it one. False when there is no such process.

@@ -1,0 +1,246 @@
+#include "ZorvKillCore/Services/TreeKillRun.hpp"
+
+#include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace zorv {
+
+using platform::ProcessSignal;
+
+namespace {
+
+// How long a tree is given to come to a stop, every process of it with its children read. A process
+// stops within microseconds of its SIGSTOP unless it waits in the kernel; one that has not stopped by
+// then is killed all the same, and named.
+constexpr auto settleTime = std::chrono::milliseconds(1000);
+
+// Whether a signal that did not reach its process may reach it a moment later: not when the process is
+// gone or is another one now (ESRCH), may not be signalled by this program (EPERM, EACCES) or never by
+// anyone (EINVAL); a shortage of descriptors or memory, say, may pass.
+bool mayReachLater(int errorNumber) {
+    return errorNumber != 0 && errorNumber != ESRCH && errorNumber != EPERM && errorNumber != EACCES &&
+           errorNumber != EINVAL;
+}
+
+bool isPermissionError(int errorNumber) {
+    return errorNumber == EPERM || errorNumber == EACCES;
+}
+
+} // namespace
+
+TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
+                         std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe)
+    : control_(std::move(control)), target_(target), tree_(std::move(tree)), sparing_(std::move(sparing)),
+      describe_(std::move(describe)) {
+    members_.emplace_back(target.pid, target.startTime, target.name);
+    known_.insert(target.pid);
+    auto plan = sparing_.plan(*tree_, target.pid);
+    for (auto pid = plan.reachable.rbegin(); pid != plan.reachable.rend(); ++pid) {
+        const auto* entry = tree_->entry(*pid);
+        members_.emplace_back(*pid, entry != nullptr ? entry->startTime : 0,
+                              entry != nullptr ? entry->name : "PID " + std::to_string(*pid));
+    }
+    for (std::int32_t pid : tree_->descendantsLeafFirst(target.pid)) {
+        known_.insert(pid);
+    }
+    tally_.spared = std::move(plan.spared);
+}
+
+void TreeKillRun::firstPass(bool finish) {
+    stopPending();
+    if (rootGone_) {
+        // The target had ended before anything was stopped: the processes listed below it belong to
+        // no tree the caller chose any more.
+        for (auto& member : members_) {
+            member.stage = Stage::gone;
+        }
+        tally_.rootOutcome = members_.front().outcome;
+        return;
+    }
+    needsPause_ = std::any_of(members_.begin(), members_.end(),
+                              [](const Member& member) { return member.stage == Stage::toStop; });
+    if (!finish) {
+        needsSecondPass_ = true;
+        return;
+    }
+    settle();
+    needsSecondPass_ = std::any_of(members_.begin(), members_.end(), [](const Member& member) {
+        return member.stage == Stage::toStop || (member.stage == Stage::stopped && member.unreadable);
+    });
+    needsPause_ = needsSecondPass_;
+    if (!needsSecondPass_) {
+        killStopped();
+    }
+}
+
+void TreeKillRun::secondPass() {
+    if (!needsSecondPass_) {
+        return;
+    }
+    needsSecondPass_ = false;
+    needsPause_ = false;
+    stopPending();
+    settle();
+    killStopped();
+}
+
+void TreeKillRun::stopMember(std::size_t index) {
+    auto& member = members_[index];
+    member.outcome = process_actions::signalProcess(*control_, member.pid, member.startTime, ProcessSignal::stop);
+    const int error = member.outcome.errorNumber;
+    if (member.outcome.succeeded()) {
+        member.stage = Stage::stopped;
+        member.stopSent = true;
+    } else if (error == ESRCH) {
+        member.stage = Stage::gone;
+        rootGone_ = rootGone_ || (index == 0 && !std::any_of(members_.begin(), members_.end(),
+                                                             [](const Member& m) { return m.stopSent; }));
+    } else if (isPermissionError(error)) {
+        member.stage = Stage::denied;
+    } else if (!mayReachLater(error)) {
+        member.stage = Stage::failed;
+    }
+}
+
+void TreeKillRun::stopPending() {
+    // From the top down: a process stopped before its children can start no more of them.
+    for (std::size_t index = 0; index < members_.size() && !rootGone_; ++index) {
+        if (members_[index].stage == Stage::toStop) {
+            stopMember(index);
+        }
+    }
+}
+
+void TreeKillRun::settle() {
+    const auto deadline = std::chrono::steady_clock::now() + settleTime;
+    for (int round = 0;; ++round) {
+        const bool grew = readRound();
+        const bool waiting = std::any_of(members_.begin(), members_.end(), [](const Member& member) {
+            return member.stage == Stage::stopped && !member.unreadable;
+        });
+        if ((!grew && !waiting) || std::chrono::steady_clock::now() >= deadline) {
+            return;
+        }
+        if (grew) {
+            continue; // the new ones were stopped as they were found; read them at once
+        }
+        // A stop lands as soon as the process is next scheduled: give it that moment rather than read
+        // again at once, and a little longer each time.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(1000, 20 << std::min(round, 6))));
+    }
+}
+
+bool TreeKillRun::readRound() {
+    bool grew = false;
+    const std::size_t count = members_.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (members_[index].stage != Stage::stopped) {
+            continue;
+        }
+        const auto state = control_->haltedState(members_[index].pid, members_[index].startTime);
+        members_[index].unreadable = !state.has_value();
+        if (!state) {
+            continue;
+        }
+        const std::size_t before = members_.size();
+        adoptChildren(state->children);
+        grew = grew || members_.size() != before;
+        if (state->halted) {
+            members_[index].stage = Stage::halted;
+        }
+    }
+    return grew;
+}
+
+void TreeKillRun::adoptChildren(const std::vector<platform::SeenProcess>& children) {
+    std::vector<platform::SeenProcess> unnamed;
+    auto judge = [&](const ProcessEntry& entry, std::uint64_t startTime) {
+        if (sparing_.isUnreachable(entry)) {
+            return;
+        }
+        if (const auto reason = sparing_.reasonToSpare(entry)) {
+            tally_.spared.push_back({entry.pid, entry.name, *reason, 0});
+            return;
+        }
+        members_.emplace_back(entry.pid, startTime, entry.name);
+        stopMember(members_.size() - 1);
+    };
+    for (const auto& child : children) {
+        if (!known_.insert(child.pid).second) {
+            continue;
+        }
+        const auto* listed = tree_->entry(child.pid);
+        if (listed != nullptr && listed->startTime == child.startTime) {
+            judge(*listed, child.startTime);
+        } else {
+            unnamed.push_back(child);
+        }
+    }
+    if (unnamed.empty()) {
+        return;
+    }
+    std::vector<std::int32_t> pids;
+    for (const auto& child : unnamed) {
+        pids.push_back(child.pid);
+    }
+    const auto named = describe_ ? describe_(pids) : std::vector<ProcessEntry>{};
+    for (const auto& child : unnamed) {
+        const auto entry = std::find_if(named.begin(), named.end(), [&](const ProcessEntry& item) {
+            return item.pid == child.pid && (item.startTime == 0 || item.startTime == child.startTime);
+        });
+        if (entry != named.end()) {
+            judge(*entry, child.startTime);
+        } else if (process_actions::isSameProcess(*control_, child.pid, child.startTime) &&
+                   control_->isAlive(child.pid)) {
+            // Still there, but nothing could be read to tell whether it may be ended.
+            tally_.left.push_back(
+                {child.pid, "PID " + std::to_string(child.pid), LeftRunning::Why::unreadable, std::string()});
+        }
+    }
+}
+
+void TreeKillRun::killStopped() {
+    // Leaves first, the target last. Every process here has stopped, so the order no longer decides
+    // what escapes; it is the order the kill is reported in.
+    for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
+        if (member->stage != Stage::toStop && member->stage != Stage::stopped && member->stage != Stage::halted) {
+            continue;
+        }
+        const bool seenToStop = member->stage == Stage::halted;
+        member->outcome =
+            process_actions::signalProcess(*control_, member->pid, member->startTime, ProcessSignal::kill);
+        const int error = member->outcome.errorNumber;
+        if (member->outcome.succeeded()) {
+            member->stage = Stage::killed;
+            tally_.killed.push_back(member->pid);
+            if (!seenToStop) {
+                tally_.unsettled.emplace_back(member->pid, member->name);
+            }
+        } else if (error == ESRCH) {
+            member->stage = Stage::gone;
+        } else if (isPermissionError(error)) {
+            member->stage = Stage::denied;
+        } else {
+            member->stage = Stage::failed;
+        }
+    }
+    for (auto& member : members_) {
+        // Never left stopped: what was stopped and is not ended runs again.
+        if (member.stopSent && member.stage != Stage::killed && member.stage != Stage::gone) {
+            process_actions::signalProcess(*control_, member.pid, member.startTime, ProcessSignal::continueRunning);
+        }
+        if (member.stage == Stage::denied) {
+            tally_.permissionDenied = true;
+            tally_.left.push_back({member.pid, member.name, LeftRunning::Why::permissionDenied, std::string()});
+        } else if (member.stage == Stage::failed) {
+            tally_.left.push_back({member.pid, member.name, LeftRunning::Why::refused, member.outcome.errorText});
+        }
+    }
+    tally_.rootOutcome = members_.front().outcome;
+}
+
+} // namespace zorv

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/ProcessTreeIndex.hpp"
+#include "ZorvKillCore/Services/TreeSparing.hpp"
+#include "ZorvPlatform/ProcessControl.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace zorv {
+
+// Names the processes with these ids that still run, as a snapshot would (name, app details,
+// critical mark, start time); one that cannot be read is left out.
+using ProcessDescriber = std::function<std::vector<ProcessEntry>(const std::vector<std::int32_t>&)>;
+
+// One tree kill as it goes. The tree is stopped from the top down first (SIGSTOP), each process's
+// children read again once it has stopped, until every process of the tree has stopped and no new one
+// appears, so that nothing the tree starts while it is being ended escapes it; then every stopped
+// process is killed. Processes below the target that `TreeSparing` spares are never signalled, nor is
+// anything below them. What could not be done for a reason that may pass (descriptors or memory short
+// for a moment) is done by a second pass; until then nothing is killed, and afterwards every process
+// this run stopped is either killed or let run again. Not for sharing between threads.
+class TreeKillRun {
+public:
+    // The processes left running that the tree kill meant to end, and why.
+    struct LeftRunning {
+        enum class Why {
+            permissionDenied,
+            unreadable, // it appeared below the tree and could not be named, so it was not judged
+            refused,    // the system refused the signal: `errorText` says why
+        };
+        std::int32_t pid = 0;
+        std::string name;
+        Why why = Why::refused;
+        std::string errorText;
+    };
+
+    // What the run did, for its result.
+    struct Tally {
+        std::vector<std::int32_t> killed; // in the order killed: leaves first, the target last
+        bool permissionDenied = false;
+        platform::ProcessCallResult rootOutcome; // of the target's SIGKILL, or of the signal that kept it from one
+        std::vector<SparedDescendant> spared;
+        std::vector<LeftRunning> left;
+        // Killed, but never seen to stop: what each started at the last moment may still run.
+        std::vector<std::pair<std::int32_t, std::string>> unsettled;
+    };
+
+    // `tree` gives the target's descendants as the caller saw them; `describe` names a process that
+    // appeared below the tree since.
+    TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
+                std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe);
+
+    // Stops the tree the caller saw. With `finish`, it then reads the tree as it stops and kills it,
+    // unless something must wait for the second pass; without, all of that is the second pass's (so
+    // that a batch stops every tree before it waits for any to come to a stop).
+    void firstPass(bool finish);
+    bool needsSecondPass() const { return needsSecondPass_; }
+    // Whether the second pass is owed to a failure that may pass, so that it should come after a pause.
+    bool needsPause() const { return needsPause_; }
+    // Tries again what could not be done, reads the tree as it stops, kills it, and lets run again
+    // whatever it stopped but could not kill.
+    void secondPass();
+
+    const ProcessEntry& target() const { return target_; }
+    const Tally& tally() const { return tally_; }
+
+private:
+    enum class Stage {
+        toStop,  // not signalled yet, or its stop failed for a reason that may pass
+        stopped, // took the SIGSTOP; not yet seen to stop with its children read
+        halted,  // stopped (or ended), its children read
+        killed,
+        gone,   // ended, or its id names another process now
+        denied, // not ours to signal
+        failed, // refused for good (EINVAL), or still failing after the second pass
+    };
+    struct Member {
+        Member(std::int32_t id, std::uint64_t started, std::string shownName)
+            : pid(id), startTime(started), name(std::move(shownName)) {}
+
+        std::int32_t pid = 0;
+        std::uint64_t startTime = 0;
+        std::string name;
+        Stage stage = Stage::toStop;
+        bool stopSent = false;
+        bool unreadable = false; // its state could not be read on the last try
+        platform::ProcessCallResult outcome;
+    };
+
+    void stopMember(std::size_t index);
+    void stopPending();
+    void settle();
+    bool readRound();
+    void adoptChildren(const std::vector<platform::SeenProcess>& children);
+    void killStopped();
+
+    std::shared_ptr<platform::ProcessControl> control_;
+    ProcessEntry target_;
+    std::shared_ptr<const ProcessTreeIndex> tree_;
+    TreeSparing sparing_;
+    ProcessDescriber describe_;
+    std::vector<Member> members_;            // the target first, then from the top down
+    std::unordered_set<std::int32_t> known_; // members, spared and skipped processes
+    bool needsSecondPass_ = false;
+    bool needsPause_ = false;
+    bool rootGone_ = false;
+    Tally tally_;
+};
+
+} // namespace zorv

@@ -1,0 +1,258 @@
+#include "NamedSleepers.hpp"
+#include "Support/ProcessTreeSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "ToolRun.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace zorv;
+using zorv::testing::NamedSleepers;
+using zorv::testing::runTool;
+using zorv::testing::StartedProcesses;
+
+namespace {
+
+std::vector<KillLogEntry> killLog() {
+    return KillHistoryAndGuardStore().snapshot().logs;
+}
+
+void clearState() {
+    std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
+}
+
+// Runs `script` with sh as the first process of a process namespace of its own, with its own /proc,
+// the tool's path as $1 and `arguments` after it; everything left in there ends with the script. None
+// where no such namespace can be made (it takes an administrator).
+std::optional<ZorvProcessResult> inPrivateNamespace(const std::string& script,
+                                                    const std::vector<std::string>& arguments = {}) {
+    if (::geteuid() != 0 ||
+        ZorvProcessRunner::run("/usr/bin/unshare", {"-p", "-f", "--mount-proc", "/bin/true"}).exitCode != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> all{"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh", ZORVKILL_BINARY};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
+}
+
+// Shell lines that print, after "LEFT:", the name of every process in the namespace that still runs,
+// the script itself (process 1) left out; built-ins only, so the listing starts no process of its own.
+constexpr const char* listSurvivors = R"sh(
+echo LEFT:
+for d in /proc/[0-9]*; do
+    [ "$d" = /proc/1 ] && continue
+    line=
+    { read -r line < "$d/stat"; } 2>/dev/null || continue
+    rest=${line##*") "}
+    [ "${rest%% *}" = Z ] && continue
+    { read -r name < "$d/comm"; } 2>/dev/null && echo "$name"
+done
+)sh";
+
+// The names listed after "LEFT:".
+std::vector<std::string> survivors(const std::string& output) {
+    const auto start = output.find("LEFT:\n");
+    std::vector<std::string> names;
+    if (start == std::string::npos) {
+        return names;
+    }
+    std::istringstream lines(output.substr(start + 6));
+    for (std::string line; std::getline(lines, line);) {
+        names.push_back(line);
+    }
+    return names;
+}
+
+} // namespace
+
+// A guarded process below the target is no part of what a tree kill ends: it survives `kill PARENT`
+// and is named as spared, and the count holds only what was killed.
+TEST(ZorvKillTreeActs, AGuardedChildSurvivesTheKillOfItsParent) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string guarded = "zvkg" + std::to_string(::getpid() % 100000);
+    std::filesystem::copy_file("/bin/sleep", folder / guarded);
+    KillHistoryAndGuardStore().addGuardRule(GuardedAppRule{ZorvUUID::random(), "Guarded", std::nullopt, guarded});
+    const std::string script = std::string(R"sh(
+tool=$1 guarded=$2
+/bin/sh -c '"$0" 300 & /bin/sleep 300 & wait' "$guarded" &
+parent=$!
+tries=0
+until [ "$(for c in $(cat /proc/$parent/task/*/children); do cat /proc/$c/comm; done | sort | tr '\n' ' ')" = \
+        "sleep ${guarded##*/} " ] || [ $tries -ge 1000 ]; do
+    sleep 0.01; tries=$((tries + 1))
+done
+"$tool" kill $parent
+echo "status $?"
+sleep 0.2
+)sh") + listSurvivors;
+    const auto run = inPrivateNamespace(script, {(folder / guarded).string()});
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    EXPECT_NE(run->stdout.find("Killed 2 processes of the sh process tree. Spared: " + guarded + " (PID "),
+              std::string::npos)
+        << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find(", in your Guard List)."), std::string::npos) << run->stdout;
+    EXPECT_NE(run->stdout.find("status 0"), std::string::npos) << run->stdout;
+    EXPECT_EQ(survivors(run->stdout), std::vector<std::string>{guarded}) << run->stdout;
+    const auto log = killLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].affectedCount, 2);
+}
+
+// A parent that forks without pause while it is being killed: the tree is stopped before it is killed,
+// so one `kill` leaves none of it behind, not even the children it started last.
+TEST(ZorvKillTreeActs, AForkingParentsWholeTreeIsGoneAfterOneKill) {
+    clearState();
+    const std::string script = std::string(R"sh(
+tool=$1
+/bin/sh -c 'i=0; while [ $i -lt 20000 ]; do /bin/sleep 300 & i=$((i + 1)); done; wait' &
+parent=$!
+tries=0
+until [ "$(cat /proc/$parent/task/*/children | wc -w)" -ge 50 ] || [ $tries -ge 1000 ]; do
+    sleep 0.01; tries=$((tries + 1))
+done
+"$tool" kill $parent
+echo "status $?"
+sleep 0.3
+)sh") + listSurvivors;
+    const auto run = inPrivateNamespace(script);
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    EXPECT_NE(run->stdout.find("Killed sh process tree ("), std::string::npos) << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("status 0"), std::string::npos) << run->stdout;
+    EXPECT_EQ(survivors(run->stdout), std::vector<std::string>{}) << run->stdout;
+}
+
+// Ctrl+C, SIGTERM or SIGHUP while a kill is under way: the act runs to its end, every process it ended
+// is printed and logged, and then the tool ends as the signal asks.
+TEST(ZorvKillTreeActs, AnInterruptedKillStillPrintsAndLogsEveryProcessItEnded) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        clearState();
+        NamedSleepers sleepers(20);
+        std::vector<pollfd> watched;
+        for (auto pid : sleepers.pids()) {
+            watched.push_back({static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)), POLLIN, 0});
+            ASSERT_GE(watched.back().fd, 0);
+        }
+        auto tool = platform::ChildProcess::spawn({ZORVKILL_BINARY, {"kill", sleepers.name()}, std::nullopt, {}});
+        // The signal goes as soon as the first process has ended: the kill is under way.
+        ASSERT_GT(::poll(watched.data(), watched.size(), 20000), 0);
+        ASSERT_EQ(::kill(tool->pid(), signal), 0);
+        std::string out;
+        tool->communicate([&](platform::ChildOutputStream stream, std::string_view bytes, bool) {
+            if (stream == platform::ChildOutputStream::standardOutput) {
+                out += bytes;
+            }
+        });
+        const auto status = tool->wait();
+        for (const auto& item : watched) {
+            ::close(item.fd);
+        }
+        EXPECT_EQ(status.signal, signal) << out;
+
+        std::set<std::int32_t> logged;
+        for (const auto& entry : killLog()) {
+            if (entry.succeeded) {
+                logged.insert(entry.pid);
+            }
+        }
+        // A process that took its SIGKILL may take a moment more to be gone.
+        for (auto pid : logged) {
+            EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::hasEnded(pid); })) << pid;
+        }
+        std::set<std::int32_t> ended;
+        for (auto pid : sleepers.pids()) {
+            if (zorv::testing::hasEnded(pid)) {
+                ended.insert(pid);
+            }
+        }
+        EXPECT_FALSE(ended.empty()) << signal;
+        EXPECT_EQ(logged, ended) << signal;
+        const std::string line = "Killed " + sleepers.name() + " process tree (1 process).\n";
+        std::size_t printed = 0;
+        for (auto at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+            ++printed;
+        }
+        EXPECT_EQ(printed, ended.size()) << signal << ": " << out;
+    }
+}
+
+// With almost no descriptors to spare the first pass reaches few processes; the second reaches the
+// rest, and what the tool says and logs is what the second pass did.
+TEST(ZorvKillTreeActs, ShortOfDescriptorsTheReplyAndTheLogSayWhatWasKilled) {
+    clearState();
+    NamedSleepers sleepers(300);
+    const auto run = ZorvProcessRunner::run(
+        "/bin/sh", {"-c", "ulimit -n 12 && exec \"$0\" kill \"$1\" --json", ZORVKILL_BINARY, sleepers.name()},
+        std::nullopt, std::nullopt, true);
+    ASSERT_EQ(run.exitCode, 0) << run.stdout << run.stderr;
+    const auto reply = *json::parse(run.stdout);
+    EXPECT_EQ(reply["killedCount"], 300);
+    for (const auto& message : reply["messages"]) {
+        EXPECT_EQ(message, "Killed " + sleepers.name() + " process tree (1 process).");
+    }
+    for (auto pid : sleepers.pids()) {
+        EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::hasEnded(pid); })) << pid;
+    }
+    const auto log = killLog();
+    ASSERT_EQ(log.size(), 300u);
+    for (const auto& entry : log) {
+        EXPECT_TRUE(entry.succeeded) << entry.detail;
+        EXPECT_EQ(entry.affectedCount, 1);
+    }
+}
+
+// `pause NAME` typed in a shell of that name leaves the shell (the tool's parent) and what shares its
+// session running and says so; a process of that name elsewhere is paused.
+TEST(ZorvKillTreeActs, ANameNeverReachesTheShellItWasTypedIn) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string name = "zvksh" + std::to_string(::getpid() % 100000);
+    const auto shell = folder / name;
+    std::filesystem::copy_file("/bin/sh", shell);
+    StartedProcesses processes;
+    const auto elsewhere = processes.startInOwnSession(shell.string(), {"-c", "/bin/sleep 300; :"});
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::childPIDs(elsewhere).size() == 1; }));
+
+    // The shell starts a job of the same name (waiting to open a pipe no one writes to), then the tool;
+    // a timeout ends the shell should it stop itself.
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto run = ZorvProcessRunner::run(
+        "/usr/bin/timeout",
+        {"-s", "KILL", "60", shell.string(), "-c",
+         "\"$0\" -c 'read -r line < \"$0\"' \"$3\" >/dev/null 2>&1 & job=$!; sleep 0.2; \"$1\" pause \"$2\"; "
+         "echo \"status $?\"; kill $job",
+         shell.string(), ZORVKILL_BINARY, name, pipe.string()},
+        std::nullopt, std::nullopt, true);
+    EXPECT_EQ(run.exitCode, 0) << run.stdout << run.stderr;
+    EXPECT_NE(run.stdout.find("Suspended " + name + " (PID " + std::to_string(elsewhere) + ")."), std::string::npos)
+        << run.stdout;
+    EXPECT_NE(run.stdout.find(" running: it is one of the processes this command was started from."), std::string::npos)
+        << run.stdout;
+    EXPECT_NE(run.stdout.find(" running: it shares a process group with this command or one that started it"),
+              std::string::npos)
+        << run.stdout;
+    EXPECT_NE(run.stdout.find("status 0"), std::string::npos) << run.stdout;
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(elsewhere) == 'T'; }));
+    ::kill(elsewhere, SIGCONT);
+    const auto log = killLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].pid, elsewhere);
+}
