@@ -599,12 +599,14 @@ TEST(ZorvKillProcessCommands, InAPrivateNamespaceCriticalMeansTheSystemsProgramR
     }
     clearState();
     const std::string script =
-        waitForTask + R"sh(nobody() { /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+        waitForTask + R"sh(nobody() { exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 nobody /usr/bin/python3 -c 'import ctypes, time
 ctypes.CDLL(None).prctl(15, b"sshd", 0, 0, 0)
 time.sleep(300)' & impostor=$!
-nobody /usr/bin/dbus-daemon --session --nofork --nopidfile & nobodys=$!
-/usr/bin/dbus-daemon --session --nofork --nopidfile & roots=$!
+# Without the test's folders, which nobody may not enter.
+bus="/usr/bin/env -i PATH=/usr/bin:/bin /usr/bin/dbus-daemon --session --nofork --nopidfile"
+nobody $bus & nobodys=$!
+$bus & roots=$!
 waitfor $impostor sshd && waitfor $nobodys dbus-daemon && waitfor $roots dbus-daemon || { echo never-started; exit 0; }
 codes=""
 for pid in $impostor $nobodys $roots; do "$1" kill $pid; codes="$codes $?"; done
