@@ -754,8 +754,8 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         if (reads.owners) {
             entry.isOwnedByCurrentUser = row.uid == ownUID;
         }
-        // A listing's owner may be read from a file the kernel shows as root's for a process that made
-        // itself undumpable: the owner that decides is read apart, for the few candidates.
+        // A listing's owner, when it reads one, comes from a file the kernel shows as root's for a process
+        // that made itself undumpable: the owner that decides is read apart, for the few candidates.
         if (criticalMarks && (entry.pid == 0 || entry.pid == 1 ||
                               platform::mayBeCriticalProcess(entry.taskName, path ? std::string_view(*path) : ""))) {
             ownerUnread.push_back({entries.size() - 1, std::move(path)});
@@ -771,8 +771,9 @@ void ProcessSnapshotService::markCriticalByOwner(std::vector<ProcessEntry>& entr
     if (unread.empty()) {
         return;
     }
-    // The few processes whose names could make them critical: their owners are read now, from the
-    // kernel's record of the process rather than from a file the process can have made unreadable.
+    // The few processes whose names could make them critical: their owners are read now, from each
+    // process's /proc folder, whose owner the kernel keeps even for a process that made itself
+    // undumpable.
     std::vector<std::int32_t> pids;
     pids.reserve(unread.size());
     for (const auto& each : unread) {
