@@ -483,7 +483,7 @@ TEST_F(KillStudioViewModelTest, AnActionNeedingAdministratorRightsIsOfferedAndRe
 TEST_F(KillStudioViewModelTest, WhileTheGuardListCannotBeReadNoActItMightForbidRuns) {
     const std::string rule = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Player",)"
                              R"("executableName":"Player"})";
-    for (const std::string text :
+    for (const std::string& text :
          {std::string(R"({"guardedRules":[{"id":)"), std::string(R"({"guardedRules":null})"),
           R"({"guardedRules":[)" + rule + R"(],"guardedRules":[]})", std::string(R"({"settings":null})")}) {
         {
