@@ -6,9 +6,10 @@ namespace zorv::cli {
 
 // Text from outside (arguments, process names, paths, reasons) is shown on a terminal only through
 // this: ill-formed UTF-8 is repaired, and every control character (C0, DEL and the C1 controls, among
-// them the escape and the single-byte escape introducer) becomes a visible "?", so no name can set
-// the title, move the cursor or clear the screen. Line feeds and tabs go too: one item stays on its
-// line and in its column.
+// them the escape and the single-byte escape introducer, and the bidirectional marks, embeddings,
+// overrides and isolates) becomes a visible "?", so no name can set the title, move the cursor, clear
+// the screen or show itself as another name. Line feeds and tabs go too: one item stays on its line
+// and in its column.
 std::string terminalSafe(const std::string& text);
 
 // The same for a whole piece of the tool's output, which keeps its own line feeds and tabs: what the

@@ -138,3 +138,25 @@ TEST(ZorvKillCLIOutput, TerminalSafeTextReplacesControlCharacters) {
     EXPECT_EQ(terminalSafeKeepingLayout("PID\tNAME\n1\tx\x1b]0;T\x07\x7f\xC2\x85\r\n"), "PID\tNAME\n1\tx?]0;T????\n");
     EXPECT_EQ(terminalSafe("tab\there"), "tab?here");
 }
+
+// A bidirectional control would let a name show as another in a terminal that reorders text: each is
+// shown as a "?" like any other control, while the letters of right-to-left scripts stay as they are.
+TEST(ZorvKillCLIOutput, TerminalSafeTextShowsBidirectionalControls) {
+    struct Case {
+        const char* raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ok\u202Edmhs", "ok?dmhs"}, // right-to-left override: "okshmd" on a bidi terminal
+        {"a\u202Ab\u202Bc\u202Cd\u202De", "a?b?c?d?e"},
+        {"\u2066x\u2067y\u2068z\u2069", "?x?y?z?"},
+        {"\u200Eleft\u200Fright\u061C", "?left?right?"},
+        {"\u2065\u206A\u202F\u200D", "\u2065\u206A\u202F\u200D"}, // neighbours that reorder nothing stay
+        {"\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645"},
+        {"cut\xE2\x80", "cut\uFFFD"}, // a cut control is repaired, not read past the end
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(terminalSafe(c.raw), c.shown) << c.raw;
+        EXPECT_EQ(terminalSafeKeepingLayout(std::string(c.raw) + "\n"), std::string(c.shown) + "\n") << c.raw;
+    }
+}

@@ -39,6 +39,30 @@ void clearState() {
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
 }
 
+// Runs the shell `script` (its arguments in $1…) as the first process of a process namespace of its
+// own with its own /proc (root only), so the tool run there sees and reaches only what the script
+// started, all of which ends with the script. None when no such namespace can be made here.
+std::optional<ZorvProcessResult> inPrivateProcessNamespace(const std::string& script,
+                                                           const std::vector<std::string>& arguments) {
+    if (::geteuid() != 0) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> probe = {"-p", "-f", "--mount-proc", "/bin/true"};
+    if (ZorvProcessRunner::run("/usr/bin/unshare", probe, std::nullopt, std::nullopt, true).exitCode != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> all = {"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
+}
+
+// Shell lines for namespace scripts: wait until a process runs under a task name, and tell whether one
+// still runs (a zombie of the script's own does not).
+const std::string waitForTask = R"sh(waitfor() { i=0; while [ "$(cat /proc/$1/comm 2>/dev/null)" != "$2" ]; do
+  i=$((i+1)); [ $i -gt 400 ] && return 1; sleep 0.05; done; }
+runs() { s=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' /proc/$1/status 2>/dev/null); [ -n "$s" ] && [ "$s" != Z ]; }
+)sh";
+
 } // namespace
 
 TEST(ZorvKillProcessCommands, PauseResumeAndThrottleActOnEveryMatchAndLogEach) {
@@ -487,4 +511,91 @@ TEST(ZorvKillProcessCommands, AProcessNamedWithEscapeBytesReachesTheOutputOnlyCl
     ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(pid); }));
     check({"locks", workplace.string()}, "w?[31m?'");
     check({"kill", name}, shown + " (PID"); // a zombie until the test collects it
+}
+
+// Inside a process namespace of its own: a state file whose guard list is null, given twice or of the
+// wrong type spares the guarded process and stays byte for byte; a readable rule that keeps the
+// program's executable guards it by that alone, under a name no display gave it.
+TEST(ZorvKillProcessCommands, InAPrivateNamespaceTheGuardListHoldsOrFailsClosed) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string name = "zvkguard" + std::to_string(::getpid() % 10000);
+    std::filesystem::copy_file("/bin/sleep", folder / name);
+    const auto program = std::filesystem::canonical(folder / name); // as the kernel names the executable
+    const std::string script = waitForTask + R"sh("$1" 300 & pid=$!
+waitfor $pid "$3" || { echo never-started; exit 0; }
+"$2" kill "$3"; echo "exit=$?"
+sleep 0.2
+if runs $pid; then echo alive; else echo gone; fi
+)sh";
+    const auto file = KillHistoryAndGuardStore::defaultStorageURL();
+    KillHistoryAndGuardStore().appendLog({ZorvUUID::random(), std::chrono::system_clock::now(), "x", 1, std::nullopt,
+                                          KillAction::forceKill, 1, true, "made the folder"});
+    const std::string rule = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Guarded",)"
+                             R"("executableName":"Guarded App","executablePath":")" +
+                             program.string() + R"("})";
+    struct Case {
+        std::string text;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {R"({"guardedRules":null,"logs":[]})", true},
+        {R"({"guardedRules":[)" + rule + R"(],"guardedRules":null})", true},
+        {R"({"guardedRules":{"0":)" + rule + "}}", true},
+        {R"({"settings":null,"guardedRules":[]})", true},
+        {R"({"guardedRules":[)" + rule + "]}", false},
+    };
+    for (const auto& c : cases) {
+        zorv::testing::writeFile(file, c.text);
+        const auto run = inPrivateProcessNamespace(script, {program.string(), ZORVKILL_BINARY, name});
+        if (!run) {
+            GTEST_SKIP() << "no process namespace with its own /proc here";
+        }
+        ASSERT_EQ(run->stdout.find("never-started"), std::string::npos) << run->stdout << run->stderr;
+        EXPECT_NE(run->stdout.find("exit=1\nalive"), std::string::npos) << c.text << "\n" << run->stdout << run->stderr;
+        if (c.unreadable) {
+            EXPECT_NE((run->stdout + run->stderr).find("cannot be read"), std::string::npos) << run->stdout;
+            EXPECT_EQ(platform::files::read(file), c.text) << "the file is never rewritten";
+        } else {
+            EXPECT_NE((run->stdout + run->stderr).find("is in your Guard List"), std::string::npos) << run->stdout;
+        }
+    }
+}
+
+// Inside a process namespace of its own: a python run by nobody that names itself sshd is no critical
+// process to root's tool, nor is the real dbus-daemon run by nobody; root's dbus-daemon is.
+TEST(ZorvKillProcessCommands, InAPrivateNamespaceCriticalMeansTheSystemsProgramRunByTheSystem) {
+    for (const char* needed : {"/usr/bin/python3", "/usr/bin/dbus-daemon", "/usr/bin/setpriv"}) {
+        if (!std::filesystem::exists(needed)) {
+            GTEST_SKIP() << needed << " is not installed";
+        }
+    }
+    clearState();
+    const std::string script =
+        waitForTask + R"sh(nobody() { exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+nobody /usr/bin/python3 -c 'import ctypes, time
+ctypes.CDLL(None).prctl(15, b"sshd", 0, 0, 0)
+time.sleep(300)' & impostor=$!
+# Without the test's folders, which nobody may not enter.
+bus="/usr/bin/env -i PATH=/usr/bin:/bin /usr/bin/dbus-daemon --session --nofork --nopidfile"
+nobody $bus & nobodys=$!
+$bus & roots=$!
+waitfor $impostor sshd && waitfor $nobodys dbus-daemon && waitfor $roots dbus-daemon || { echo never-started; exit 0; }
+codes=""
+for pid in $impostor $nobodys $roots; do "$1" kill $pid; codes="$codes $?"; done
+sleep 0.2
+states=""
+for pid in $impostor $nobodys $roots; do if runs $pid; then states="$states alive"; else states="$states gone"; fi; done
+echo "codes:$codes"; echo "states:$states"
+)sh";
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY});
+    if (!run) {
+        GTEST_SKIP() << "no process namespace with its own /proc here";
+    }
+    ASSERT_EQ(run->stdout.find("never-started"), std::string::npos) << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("codes: 0 0 1\nstates: gone gone alive\n"), std::string::npos)
+        << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("dbus-daemon is a critical system process and is protected."), std::string::npos)
+        << run->stdout;
+    EXPECT_EQ(run->stdout.find("sshd is a critical"), std::string::npos) << run->stdout;
 }

@@ -4,29 +4,60 @@
 
 using namespace zorv::platform;
 
-TEST(CriticalProcesses, ANameProtectsOnlyTheSystemsOwnProgram) {
+// The executable and the owner decide, never a name the process set: a system program renamed, a
+// program of a user's own under a listed name, or a listed program run by an ordinary user are not
+// critical; the system's own program run by root, a system account or (its session's services) the
+// viewing user is.
+TEST(CriticalProcesses, TheSystemsOwnProgramRunByTheSystemIsCriticalAndNoNameMakesOne) {
+    constexpr std::uint32_t root = 0;
+    constexpr std::uint32_t messagebus = 101;
+    constexpr std::uint32_t user = 1000;
+    constexpr std::uint32_t otherUser = 1001;
+    constexpr std::uint32_t nobody = 65534;
     struct Case {
-        const char* name;
-        const char* fileName;
+        const char* taskName;
         const char* executable;
+        std::optional<std::uint32_t> owner;
+        std::uint32_t viewer;
         bool critical;
     };
     const Case cases[] = {
-        {"sshd", "sshd", "/usr/sbin/sshd", true},
-        {"Xorg", "Xorg", "/usr/lib/xorg/Xorg", true},
-        {"sd-pam", "systemd", "/lib/systemd/systemd", true},      // renamed in the table, known by its file
-        {"dbus-daemon", "dbus-daemon", "/bin/dbus-daemon", true}, // a merged /bin
-        {"login", "login", "/sbin/login", true},
-        {"pipewire", "pipewire", "/lib64/pipewire", true},
-        {"kthreadd", "", "", true},                              // a kernel thread has no executable
-        {"systemd", "systemd", "/home/user/bin/systemd", false}, // a user's own program with the name
-        {"gnome-shell", "gnome-shell", "/tmp/gnome-shell", false},
-        {"sshd", "sshd", "/library/sshd", false}, // not a /lib folder
-        {"sshd", "sshd", "/usrlocal/sshd", false},
-        {"bash", "bash", "/usr/bin/bash", false}, // a system program, but no critical name
+        {"sshd", "/usr/sbin/sshd", root, root, true},
+        {"Xorg", "/usr/lib/xorg/Xorg", root, user, true},
+        {"sd-pam", "/lib/systemd/systemd", root, root, true},        // renamed in the table, known by its file
+        {"dbus-daemon", "/bin/dbus-daemon", messagebus, root, true}, // a merged /bin, a system account
+        {"login", "/sbin/login", root, root, true},
+        {"pipewire", "/lib64/pipewire", user, user, true},         // the viewer's own session service
+        {"pipewire-pulse", "/usr/bin/pipewire", user, user, true}, // a link to it, known by the file
+        {"systemd-udevd", "/usr/bin/udevadm", root, root, true},   // the listed program's own link
+        {"kthreadd", "", root, user, true},                        // a kernel thread has no executable
+        {"sshd", "", root, user, true},         // another user's, closed to us: the system's is taken on its word
+        {"sshd", "", std::nullopt, user, true}, // nor is an owner not known
+        {"sshd", "", nobody, user, false},      // nobody's word is not taken
+        {"pipewire", "", otherUser, user, false},
+        {"sshd", "/usr/bin/python3.11", nobody, root, false}, // renamed: the impostor
+        {"sshd", "/usr/bin/python3.11", root, root, false},   // a system program renamed is still not sshd
+        {"udevadm", "/usr/bin/udevadm", root, root, false},   // udevadm run as itself
+        {"sshd", "/usr/sbin/sshd", nobody, root, false},      // the real program, but nobody's
+        {"pipewire", "/usr/bin/pipewire", user, root, false}, // a user's session service, seen by root
+        {"pipewire", "/usr/bin/pipewire", otherUser, user, false},
+        {"systemd", "/home/user/bin/systemd", user, user, false}, // a user's own program that carries the name
+        {"gnome-shell", "/tmp/gnome-shell", root, root, false},
+        {"sshd", "/library/sshd", root, root, false}, // not a /lib folder
+        {"sshd", "/usrlocal/sshd", root, root, false},
+        {"bash", "/usr/bin/bash", root, root, false}, // a system program, but no critical name
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(isCriticalProcess(item.name, item.fileName, item.executable), item.critical)
-            << item.name << " at " << item.executable;
+        const CriticalProcessFacts facts{item.taskName, item.executable, item.owner, item.viewer};
+        EXPECT_EQ(isCriticalProcess(facts), item.critical) << item.taskName << " at " << item.executable << " owned by "
+                                                           << item.owner.value_or(4242) << " seen by " << item.viewer;
+        if (item.critical) {
+            EXPECT_TRUE(mayBeCriticalProcess(item.taskName, item.executable)) << item.taskName;
+        }
     }
+    EXPECT_FALSE(mayBeCriticalProcess("sshd", "/usr/bin/python3.11"));
+    EXPECT_TRUE(isSystemAccount(0));
+    EXPECT_TRUE(isSystemAccount(999));
+    EXPECT_FALSE(isSystemAccount(1000));
+    EXPECT_FALSE(isSystemAccount(65534));
 }

@@ -48,6 +48,12 @@ ProcessEntry actingEntry(const ProcessEntry& chosen, const ProcessEntry& live,
     ProcessEntry entry = chosen;
     entry.isCriticalSystemProcess = chosen.isCriticalSystemProcess || live.isCriticalSystemProcess;
     entry.isOwnProcess = chosen.isOwnProcess || live.isOwnProcess;
+    // A guard rule matches by the executable, which a pass that read only the troubled processes in
+    // full may not have read for this one.
+    if (!entry.executableKnown && live.executableKnown) {
+        entry.executablePath = live.executablePath;
+        entry.executableKnown = true;
+    }
     return entry;
 }
 

@@ -39,7 +39,11 @@ void KillStudioViewModel::toggleGuard(const ProcessEntry& process) {
             return;
         }
     }
-    store_->addGuardRule(GuardedAppRule{ZorvUUID::random(), process.name, process.bundleIdentifier, process.name});
+    // The executable goes with the names shown: the rule then holds wherever the program runs, also
+    // where no display gives it those names (a console, ssh, a timer).
+    store_->addGuardRule(
+        GuardedAppRule{ZorvUUID::random(), process.name, process.bundleIdentifier, process.name,
+                       process.executableKnown ? std::optional(process.executablePath) : std::nullopt});
     reloadPersistedState();
     showToast(zorvText("Protected " + process.name + " in Guard List", process.name + " koruma listesine eklendi", {},
                        language()),

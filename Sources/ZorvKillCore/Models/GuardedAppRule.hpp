@@ -15,8 +15,16 @@ struct GuardedAppRule {
     std::string displayName;
     std::optional<std::string> bundleIdentifier;
     std::string executableName;
+    // The guarded program's executable: its full path as the kernel names it, or a bare file name. Rules
+    // made before it was kept have none.
+    std::optional<std::string> executablePath = std::nullopt;
 
-    // Same bundle identifier (ignoring case) when the rule names one, else the same process name.
+    // A rule that keeps an executable matches by it alone, wherever and however the process runs (with
+    // or without a display, under any task name): a path matches the process's executable exactly, a
+    // bare file name its executable's file name. Only a process whose executable cannot be read (another
+    // user's) is matched by names instead. A rule without one matches by names: the same bundle
+    // identifier (ignoring case) when the rule names one, else the rule's executable name equal (ignoring
+    // case) to the process's name, its task name or its executable's file name.
     bool matches(const ProcessEntry& process) const;
 
     bool operator==(const GuardedAppRule&) const = default;

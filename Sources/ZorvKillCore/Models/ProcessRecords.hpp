@@ -79,6 +79,11 @@ struct ProcessEntry {
     // Empty when unknown.
     std::string taskName;
 
+    // Whether `executablePath` is where the kernel's link to the executable leads, rather than the task
+    // name standing in for a link that could not be read. Like the start time it takes no part in
+    // equality.
+    bool executableKnown = false;
+
     // Whether it is a kernel thread, when the listing that read it could tell; none when unknown, and
     // then an act asks the system. Like the start time it takes no part in equality.
     std::optional<bool> kernelThread;

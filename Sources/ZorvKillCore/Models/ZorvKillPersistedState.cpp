@@ -21,15 +21,17 @@ std::optional<T> readOrDrop(const json::Json& value, const std::string& label, s
 }
 
 // The list under `key` record by record; none when the key is missing, null or no list (the latter
-// noted in `dropped`).
+// noted in `dropped`, and a null too when `nullIsMissing` is off).
 template <class T>
-std::optional<std::vector<T>> readList(const json::Json& object, const char* key, std::vector<std::string>& dropped) {
+std::optional<std::vector<T>> readList(const json::Json& object, const char* key, std::vector<std::string>& dropped,
+                                       bool nullIsMissing = true) {
     auto found = object.find(key);
-    if (found == object.end() || found->is_null()) {
+    if (found == object.end() || (found->is_null() && nullIsMissing)) {
         return std::nullopt;
     }
     if (!found->is_array()) {
-        dropped.push_back(std::string(key) + ": expected an array");
+        dropped.push_back(std::string(key) +
+                          (found->is_null() ? ": null where a list is expected" : ": expected an array"));
         return std::nullopt;
     }
     std::vector<T> items;
@@ -163,27 +165,43 @@ void from_json(const json::Json& in, ZorvKillPersistedState& state) {
 
 std::optional<PersistedStateReading> readPersistedState(std::string_view text) {
     // Outside its strings JSON is ASCII, so repairing the whole text repairs exactly the stored texts.
-    auto value = json::parse(text::repairUtf8(text));
+    std::vector<json::JsonPath> repeated;
+    auto value = json::parse(text::repairUtf8(text), repeated);
     if (!value || !value->is_object()) {
         return std::nullopt;
     }
     PersistedStateReading reading;
     auto& state = reading.state;
     auto& dropped = reading.droppedRecords;
+    // A key given twice with different values leaves open which one the user meant. Under the guard
+    // list or the settings that is protection not known; elsewhere the last value is read, and the file
+    // counts as not read whole, so it is kept aside before it is next written.
+    for (const auto& path : repeated) {
+        dropped.push_back(json::describe(path) + ": given more than once with different values");
+        if (!path.empty() && (path[0] == "guardedRules" || path[0] == "settings")) {
+            reading.protectionIncomplete = true;
+        }
+    }
     state.logs = readList<KillLogEntry>(*value, "logs", dropped).value_or(std::vector<KillLogEntry>{});
+    // A null guard list is no list: what the user guarded is not known, so it is no empty list either.
     const auto droppedBeforeGuardRules = dropped.size();
     state.guardedRules =
-        readList<GuardedAppRule>(*value, "guardedRules", dropped).value_or(std::vector<GuardedAppRule>{});
-    reading.protectionIncomplete = dropped.size() != droppedBeforeGuardRules;
+        readList<GuardedAppRule>(*value, "guardedRules", dropped, false).value_or(std::vector<GuardedAppRule>{});
+    reading.protectionIncomplete = reading.protectionIncomplete || dropped.size() != droppedBeforeGuardRules;
     auto watchdogRules = readList<WatchdogRule>(*value, "watchdogRules", dropped);
     state.watchdogRules = watchdogRules ? std::move(*watchdogRules) : WatchdogRule::defaultPresets();
     state.autoFreezeRules =
         readList<AutoFreezeAppRule>(*value, "autoFreezeRules", dropped).value_or(std::vector<AutoFreezeAppRule>{});
     auto focusProfiles = readList<FocusProfile>(*value, "focusProfiles", dropped);
     state.focusProfiles = focusProfiles ? std::move(*focusProfiles) : FocusProfile::defaultPresets();
-    if (auto found = value->find("settings"); found != value->end() && !found->is_null()) {
+    if (auto found = value->find("settings"); found != value->end()) {
         const auto droppedBeforeSettings = dropped.size();
-        state.settings = readOrDrop<ZorvKillSettings>(*found, "settings", dropped).value_or(ZorvKillSettings{});
+        if (found->is_null()) {
+            // Like a null guard list: whether critical processes are to be protected is not known.
+            dropped.push_back("settings: null where settings are expected");
+        } else {
+            state.settings = readOrDrop<ZorvKillSettings>(*found, "settings", dropped).value_or(ZorvKillSettings{});
+        }
         reading.protectionIncomplete = reading.protectionIncomplete || dropped.size() != droppedBeforeSettings;
     }
     return reading;

@@ -42,9 +42,12 @@ struct PersistedStateReading {
 
 // Reads a state file's text as leniently as its parts allow: a record of a list (a log entry, a rule,
 // a profile) that cannot be read is dropped on its own, so one bad log entry never costs the guard
-// rules; a key of the wrong type, or unreadable settings, takes its default. Every such loss is named
-// in `droppedRecords`. Ill-formed UTF-8 inside a text is repaired (U+FFFD) and is no loss. None when
-// the text is no JSON object at all.
+// rules; a key of the wrong type, or unreadable settings, takes its default. A missing key takes its
+// default too, and so does a null one, except for the guard list and the settings: a null there
+// leaves them unknown. A key given twice with different values is read by its last value and named.
+// Every such loss is named in `droppedRecords`, and a loss under the guard list or the settings marks
+// `protectionIncomplete`. Ill-formed UTF-8 inside a text is repaired (U+FFFD) and is no loss. None
+// when the text is no JSON object at all.
 std::optional<PersistedStateReading> readPersistedState(std::string_view text);
 
 // Writes all six keys.

@@ -39,6 +39,9 @@ std::string compactTimestamp() {
 }
 
 bool sameApp(const GuardedAppRule& existing, const GuardedAppRule& added) {
+    if (existing.executablePath && added.executablePath) {
+        return *existing.executablePath == *added.executablePath;
+    }
     if (existing.bundleIdentifier && !existing.bundleIdentifier->empty() && added.bundleIdentifier) {
         return text::equalsIgnoringCase(*existing.bundleIdentifier, *added.bundleIdentifier);
     }

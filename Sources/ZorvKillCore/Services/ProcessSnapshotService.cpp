@@ -266,7 +266,8 @@ std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace
 // the table's command text and the executable the system reports; returns the executable's file name.
 std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const std::optional<std::string>& path,
                       const std::unordered_map<std::int32_t, RunningAppMeta>& apps) {
-    entry.executablePath = path && !path->empty() ? text::repairUtf8(*path) : commandPath;
+    entry.executableKnown = path && !path->empty();
+    entry.executablePath = entry.executableKnown ? text::repairUtf8(*path) : commandPath;
     std::string fileName = fileNameOf(entry.executablePath);
     entry.taskName = commandPath;
     const std::string shownName = ProcessSnapshotService::shownProcessName(commandPath, fileName);
@@ -284,6 +285,17 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
         entry.bundlePath = app->second.bundlePath;
     }
     return fileName;
+}
+
+// Whether the process is critical, from what the kernel says of it (see `platform::isCriticalProcess`);
+// process ids 0 and 1 always are.
+bool isCritical(const ProcessEntry& entry, const std::optional<std::string>& path, std::optional<std::uint32_t> owner,
+                std::uint32_t viewer) {
+    if (entry.pid == 0 || entry.pid == 1) {
+        return true;
+    }
+    return platform::isCriticalProcess(
+        {entry.taskName, path ? std::string_view(*path) : std::string_view(), owner, viewer});
 }
 
 struct Totals {
@@ -616,7 +628,6 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         if (pathReadHere) {
             fileNames[index] = nameEntry(entry, row.commandPath, path, apps);
         }
-        const std::string& fileName = fileNames[index];
         if (inFull[index] != 0) {
             auto user = userNames.find(row.uid);
             if (user == userNames.end()) {
@@ -643,9 +654,8 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         }
         entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
 
-        // The executable as the system reports it, never the command line a process may have rewritten.
-        entry.isCriticalSystemProcess = row.pid == 0 || row.pid == 1 ||
-                                        platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
+        // The executable and owner as the system reports them, never a name the process may have set.
+        entry.isCriticalSystemProcess = isCritical(entry, path, row.uid, ownUID);
         entry.isOwnProcess = row.pid == ownPID;
         entry.isOwnedByCurrentUser = row.uid == ownUID;
         entry = ProcessEntry::make(std::move(entry));
@@ -709,6 +719,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
     std::vector<ProcessEntry> entries;
     entries.reserve(listed.size());
     platform::memoryPages::backReservedRoom(entries);
+    std::vector<UnreadOwner> ownerUnread;
     for (auto& [row, path, task, usage, kernelThread] : listed) {
         // Built where it stays: a listing of thousands of processes moves none of them.
         ProcessEntry& entry = entries.emplace_back();
@@ -721,7 +732,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         entry.elapsedText = std::move(row.elapsedText);
         entry.startTime = row.startTime;
         entry.kernelThread = kernelThread;
-        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        nameEntry(entry, text::repairUtf8(row.command), path, apps);
         if (usage && usage->footprintBytes != 0) {
             entry.memoryBytes = usage->footprintBytes;
         } else if (task) {
@@ -743,14 +754,50 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         if (reads.owners) {
             entry.isOwnedByCurrentUser = row.uid == ownUID;
         }
-        if (criticalMarks) {
-            entry.isCriticalSystemProcess =
-                row.pid == 0 || row.pid == 1 ||
-                platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
+        // A listing's owner, when it reads one, comes from a file the kernel shows as root's for a process
+        // that made itself undumpable: the owner that decides is read apart, for the few candidates.
+        if (criticalMarks && (entry.pid == 0 || entry.pid == 1 ||
+                              platform::mayBeCriticalProcess(entry.taskName, path ? std::string_view(*path) : ""))) {
+            ownerUnread.push_back({entries.size() - 1, std::move(path)});
         }
         entry.finishBuilding();
     }
+    markCriticalByOwner(entries, ownerUnread, ownUID);
     return entries;
+}
+
+void ProcessSnapshotService::markCriticalByOwner(std::vector<ProcessEntry>& entries,
+                                                 const std::vector<UnreadOwner>& unread, std::uint32_t viewer) {
+    if (unread.empty()) {
+        return;
+    }
+    // The few processes whose names could make them critical: their owners are read now, from each
+    // process's /proc folder, whose owner the kernel keeps even for a process that made itself
+    // undumpable.
+    std::vector<std::int32_t> pids;
+    pids.reserve(unread.size());
+    for (const auto& each : unread) {
+        pids.push_back(entries[each.index].pid);
+    }
+    std::vector<platform::ProcessTableRow> rows;
+    try {
+        rows = processes_->readRows(pids);
+    } catch (...) {
+        rows.clear();
+    }
+    for (const auto& each : unread) {
+        auto& entry = entries[each.index];
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& read) {
+            return read.pid == entry.pid && (entry.startTime == 0 || read.startTime == entry.startTime);
+        });
+        // A process gone meanwhile keeps its names' word: acting on it fails anyway.
+        std::optional<std::uint32_t> owner;
+        if (row != rows.end()) {
+            owner = row->uid;
+            entry.uid = row->uid;
+        }
+        entry.isCriticalSystemProcess = isCritical(entry, each.path, owner, viewer);
+    }
 }
 
 std::pair<std::int64_t, std::int64_t> ProcessSnapshotService::diskBytesOf(const std::vector<std::int32_t>& pids) {
@@ -815,9 +862,8 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
             path = processes_->executablePath(row.pid);
         } catch (...) {
         }
-        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
-        entry.isCriticalSystemProcess = row.pid == 0 || row.pid == 1 ||
-                                        platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
+        nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        entry.isCriticalSystemProcess = isCritical(entry, path, row.uid, ownUID);
         entry.isOwnProcess = row.pid == ownPID;
         entry.isOwnedByCurrentUser = row.uid == ownUID;
         entries.push_back(ProcessEntry::make(std::move(entry)));

@@ -123,6 +123,16 @@ private:
     // figures, and with them the disk counters; with `criticalMarks`, each process's critical mark.
     std::vector<ProcessEntry> listEntries(platform::ListingReads reads, bool criticalMarks);
 
+    // An entry of a listing that read no owners, whose names could make it critical: its index and the
+    // executable path read for it.
+    struct UnreadOwner {
+        std::size_t index = 0;
+        std::optional<std::string> path;
+    };
+    // Reads the owners of those entries and marks each as critical or not.
+    void markCriticalByOwner(std::vector<ProcessEntry>& entries, const std::vector<UnreadOwner>& unread,
+                             std::uint32_t viewer);
+
     // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
     // over at least `progressGap_`.
     std::set<std::int32_t> stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows);

@@ -1,9 +1,8 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
-#include <algorithm>
-
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zorv::json {
@@ -241,6 +240,147 @@ std::size_t nestingDepth(std::string_view text, std::size_t stopAbove) {
 }
 
 } // namespace
+
+namespace {
+
+// Builds the document as `parse` does (a repeated key's last value stands) and notes each place where
+// a key came again with another value. Containers under construction are reached by pointer: an
+// object's members never move, and an array grows only at its end while no child of it is open.
+class RepeatedKeyFinder {
+public:
+    explicit RepeatedKeyFinder(std::vector<JsonPath>& repeated) : repeated_(repeated) {}
+
+    bool null() { return place(Json(nullptr)); }
+    bool boolean(bool value) { return place(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return place(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return place(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return place(Json(value)); }
+    bool string(Json::string_t& value) { return place(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(Json::string_t& name) {
+        auto& level = levels_.back();
+        auto& members = *level.container;
+        auto found = members.find(name);
+        if (found != members.end()) {
+            level.replaced = std::move(*found);
+        } else {
+            level.replaced.reset();
+        }
+        level.slot = &members[name];
+        level.key = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    Json take() { return std::move(root_); }
+
+private:
+    struct Level {
+        Json* container = nullptr;
+        Json* slot = nullptr; // an object's member for the current key
+        std::string key;
+        std::optional<Json> replaced; // the value the current key had before it came again
+    };
+
+    // Where the next value goes: the root, the end of the open array, or the open object's current key.
+    Json* slotForNext(Json value) {
+        if (levels_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        auto& level = levels_.back();
+        if (level.container->is_array()) {
+            level.container->push_back(std::move(value));
+            return &level.container->back();
+        }
+        *level.slot = std::move(value);
+        return level.slot;
+    }
+
+    bool place(Json value) {
+        slotForNext(std::move(value));
+        finishMember();
+        return true;
+    }
+
+    bool open(Json empty) {
+        Json* container = slotForNext(std::move(empty));
+        levels_.push_back(Level{container, nullptr, {}, std::nullopt});
+        return true;
+    }
+
+    bool close() {
+        levels_.pop_back();
+        finishMember();
+        return true;
+    }
+
+    // A value of the open object is complete: compares it with the one its key held before.
+    void finishMember() {
+        if (levels_.empty()) {
+            return;
+        }
+        auto& level = levels_.back();
+        if (!level.container->is_object() || !level.replaced) {
+            return;
+        }
+        const bool differs = *level.replaced != *level.slot;
+        level.replaced.reset();
+        if (!differs) {
+            return;
+        }
+        JsonPath path;
+        path.reserve(levels_.size());
+        for (const auto& each : levels_) {
+            path.push_back(each.container->is_array() ? std::to_string(each.container->size() - 1) : each.key);
+        }
+        if (std::find(repeated_.begin(), repeated_.end(), path) == repeated_.end()) {
+            repeated_.push_back(std::move(path));
+        }
+    }
+
+    std::vector<JsonPath>& repeated_;
+    std::vector<Level> levels_;
+    Json root_;
+};
+
+} // namespace
+
+std::string describe(const JsonPath& path) {
+    std::string text;
+    for (const auto& step : path) {
+        const bool position =
+            !step.empty() && std::all_of(step.begin(), step.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (position && !text.empty()) {
+            text += "[" + step + "]";
+        } else {
+            text += (text.empty() ? "" : ".") + step;
+        }
+    }
+    return text;
+}
+
+std::optional<Json> parse(std::string_view text, std::vector<JsonPath>& repeatedKeys) {
+    if (nestingDepth(text, maximumNesting) > maximumNesting) {
+        return std::nullopt;
+    }
+    RepeatedKeyFinder finder(repeatedKeys);
+    try {
+        if (!Json::sax_parse(text.begin(), text.end(), &finder)) {
+            return std::nullopt;
+        }
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+    return finder.take();
+}
 
 std::optional<Json> parse(std::string_view text) {
     if (nestingDepth(text, maximumNesting) > maximumNesting) {

@@ -37,6 +37,17 @@ void appendString(std::string& out, std::string_view raw);
 
 std::optional<Json> parse(std::string_view text);
 
+// Where a value lies in a document: the keys and array positions (as decimal text) from the outside in.
+using JsonPath = std::vector<std::string>;
+
+// "guardedRules[0].executableName": a path as a reader would name it.
+std::string describe(const JsonPath& path);
+
+// The same as `parse`, and tells where an object holds one key more than once with different values
+// (the last one stands, as with `parse`), once per place, in the order met. Such a text says two
+// things at once, and a reader that must not guess can refuse what lies there.
+std::optional<Json> parse(std::string_view text, std::vector<JsonPath>& repeatedKeys);
+
 class JsonReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

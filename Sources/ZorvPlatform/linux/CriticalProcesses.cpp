@@ -54,12 +54,53 @@ bool isSystemExecutable(std::string_view executablePath) {
     return false;
 }
 
-bool isCriticalProcess(std::string_view name, std::string_view fileName, std::string_view executablePath) {
+bool isSystemAccount(std::uint32_t uid) {
+    // Debian and most other systems hand people ids from 1000 on (login.defs' UID_MIN); below that
+    // are root and the accounts services run as. 65534 ("nobody") is nobody's: not a system account.
+    return uid < 1000;
+}
+
+namespace {
+
+std::string_view fileNameOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A listed program installed as a link to another file runs that file under its own task name.
+bool isLinkedProgram(const std::string& fileName, const std::string& taskName) {
+    return fileName == "udevadm" && taskName == "systemd-udevd";
+}
+
+// The names settle it as far as names can: the executable's, or the task name when there is none.
+bool namesAreCritical(std::string_view taskName, std::string_view executablePath) {
     const auto& names = criticalProcessNames();
-    if (!names.contains(lowercased(name)) && !names.contains(lowercased(fileName))) {
+    if (executablePath.empty()) {
+        return names.contains(lowercased(taskName));
+    }
+    if (!isSystemExecutable(executablePath)) {
         return false;
     }
-    return executablePath.empty() || isSystemExecutable(executablePath);
+    const auto fileName = lowercased(fileNameOf(executablePath));
+    return names.contains(fileName) || isLinkedProgram(fileName, lowercased(taskName));
+}
+
+} // namespace
+
+bool mayBeCriticalProcess(std::string_view taskName, std::string_view executablePath) {
+    return namesAreCritical(taskName, executablePath);
+}
+
+bool isCriticalProcess(const CriticalProcessFacts& facts) {
+    if (!namesAreCritical(facts.taskName, facts.executablePath)) {
+        return false;
+    }
+    if (!facts.owner || isSystemAccount(*facts.owner)) {
+        return true;
+    }
+    // A process whose executable is closed to this program is another user's: only root's and the
+    // system's are taken on their word.
+    return !facts.executablePath.empty() && *facts.owner == facts.viewer;
 }
 
 } // namespace zorv::platform

@@ -48,6 +48,39 @@ TEST_F(KillStudioRecordsTest, TogglingTheGuardRemovesTheFirstMatchingRuleOrAddsO
     EXPECT_TRUE(model.guardedRules().empty());
 }
 
+// A rule made from an app's row keeps the executable beside the names shown, so the tool, run where
+// no display names the app, still finds the program guarded.
+TEST_F(KillStudioRecordsTest, AGuardRuleKeepsTheExecutableAndHoldsWithoutTheDisplaysNames) {
+    auto& model = make();
+    ProcessEntry shown = process(100, "My Eyes");
+    shown.bundleIdentifier = "org.example.MyEyes.desktop";
+    shown.taskName = "myeyes";
+    shown.executablePath = "/usr/bin/myeyes";
+    shown.executableKnown = true;
+    model.toggleGuard(shown);
+    const auto rules = KillHistoryAndGuardStore(store->storageURL()).snapshot().guardedRules;
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].displayName, "My Eyes");
+    EXPECT_EQ(rules[0].bundleIdentifier, "org.example.MyEyes.desktop");
+    EXPECT_EQ(rules[0].executablePath, "/usr/bin/myeyes");
+
+    ProcessEntry onConsole = process(101, "myeyes");
+    onConsole.taskName = "myeyes";
+    onConsole.executablePath = "/usr/bin/myeyes";
+    onConsole.executableKnown = true;
+    EXPECT_TRUE(rules[0].matches(onConsole));
+    ProcessEntry sameNameElsewhere = onConsole;
+    sameNameElsewhere.executablePath = "/home/user/myeyes";
+    EXPECT_FALSE(rules[0].matches(sameNameElsewhere));
+
+    // A row whose executable could not be read gives a rule by names, as before.
+    model.toggleGuard(shown);
+    ProcessEntry unread = process(102, "Other");
+    model.toggleGuard(unread);
+    ASSERT_EQ(model.guardedRules().size(), 1u);
+    EXPECT_FALSE(model.guardedRules()[0].executablePath.has_value());
+}
+
 TEST_F(KillStudioRecordsTest, SavedSettingsAreStoredAndANewIntervalRestartsTheLoopAtOnce) {
     auto& model = make();
     const auto passes = [this] { return std::count(fake->journal.begin(), fake->journal.end(), "captureSnapshot"); };

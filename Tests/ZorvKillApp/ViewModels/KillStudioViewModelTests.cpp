@@ -476,30 +476,44 @@ TEST_F(KillStudioViewModelTest, AnActionNeedingAdministratorRightsIsOfferedAndRe
     EXPECT_EQ(count("captureSnapshot"), captures + 1);
 }
 
-// A state file that cannot be read leaves the guard list unknown: every act it might forbid is refused
-// and said so, the file stays as it was, and a resume (which the guard list never forbids) still acts.
+// A state file that gives no guard list one can trust (truncated, a null list, a list given twice)
+// leaves it unknown: every act it might forbid is refused and said so, a guard rule or a setting made
+// meanwhile is not written, the file stays as it was byte for byte, and a resume (which the guard list
+// never forbids) still acts.
 TEST_F(KillStudioViewModelTest, WhileTheGuardListCannotBeReadNoActItMightForbidRuns) {
-    const std::string truncated = R"({"guardedRules":[{"id":)";
-    {
-        std::ofstream file(folder / "state.json");
-        file << truncated;
-    }
-    store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
-    auto& model = make();
-    executor.runUntilIdle();
-    for (KillAction action : {KillAction::forceKill, KillAction::killTree, KillAction::suspend}) {
-        model.performAction(action, process(200, "Player"), false);
+    const std::string rule = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Player",)"
+                             R"("executableName":"Player"})";
+    for (const std::string& text :
+         {std::string(R"({"guardedRules":[{"id":)"), std::string(R"({"guardedRules":null})"),
+          R"({"guardedRules":[)" + rule + R"(],"guardedRules":[]})", std::string(R"({"settings":null})")}) {
+        {
+            std::ofstream file(folder / "state.json");
+            file << text;
+        }
+        viewModel.reset();
+        fake->actions.clear();
+        store = std::make_shared<KillHistoryAndGuardStore>(folder / "state.json");
+        auto& model = make();
         executor.runUntilIdle();
-        EXPECT_TRUE(fake->actions.empty()) << rawValue(action);
-        ASSERT_TRUE(model.toastMessage().has_value());
-        EXPECT_TRUE(model.toastIsError());
-        EXPECT_NE(model.toastMessage()->find("cannot be read"), std::string::npos) << *model.toastMessage();
+        for (KillAction action : {KillAction::forceKill, KillAction::killTree, KillAction::suspend}) {
+            model.performAction(action, process(200, "Player"), false);
+            executor.runUntilIdle();
+            EXPECT_TRUE(fake->actions.empty()) << rawValue(action) << " " << text;
+            ASSERT_TRUE(model.toastMessage().has_value());
+            EXPECT_TRUE(model.toastIsError());
+            EXPECT_NE(model.toastMessage()->find("cannot be read"), std::string::npos) << *model.toastMessage();
+        }
+        model.toggleGuard(process(100, "Editor"));
+        auto settings = model.settings();
+        settings.confirmBeforeKill = !settings.confirmBeforeKill;
+        model.saveSettings(settings);
+        executor.runUntilIdle();
+        model.performAction(KillAction::resume, process(200, "Player"), false);
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::resume, 200}})) << text;
+        std::ifstream file(folder / "state.json");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), text);
     }
-    model.performAction(KillAction::resume, process(200, "Player"), false);
-    executor.runUntilIdle();
-    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::resume, 200}}));
-    std::ifstream file(folder / "state.json");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), truncated);
 }
 
 TEST_F(KillStudioViewModelTest, AToastStaysItsFullTimeAndASecondOneRestartsIt) {

@@ -46,6 +46,54 @@ TEST(GuardedAppRule, MatchesByBundleIdentifierOrNameIgnoringCase) {
     }
 }
 
+// A rule made in the app keeps the executable: with or without a display, under any task name, the
+// program is guarded, and no other process takes its protection by taking its names. An older rule
+// without one matches by names, the executable's file name among them.
+TEST(GuardedAppRule, AKeptExecutableDecidesAndOlderRulesMatchByNames) {
+    struct Seen {
+        std::string name;
+        std::optional<std::string> bundle;
+        std::string taskName;
+        std::string executable;
+        bool executableKnown = true;
+    };
+    const Seen onDisplay{"My Eyes", "org.example.MyEyes.desktop", "myeyes", "/usr/bin/myeyes"};
+    const Seen onConsole{"myeyes", std::nullopt, "myeyes", "/usr/bin/myeyes"};
+    const Seen renamed{"worker", std::nullopt, "worker", "/usr/bin/myeyes"};
+    const Seen impostor{"My Eyes", "org.example.MyEyes.desktop", "myeyes", "/tmp/myeyes"};
+    const Seen namedLikeIt{"myeyes", std::nullopt, "myeyes", "/usr/bin/python3.11"};
+    const Seen closedToUs{"myeyes", std::nullopt, "myeyes", "myeyes", false}; // another user's process
+    const Seen otherUsers{"other", std::nullopt, "other", "other", false};
+
+    const GuardedAppRule byPath{ZorvUUID::random(), "My Eyes", "org.example.MyEyes.desktop", "My Eyes",
+                                "/usr/bin/myeyes"};
+    const GuardedAppRule byFileName{ZorvUUID::random(), "myeyes", std::nullopt, "myeyes", "myeyes"};
+    const GuardedAppRule older{ZorvUUID::random(), "My Eyes", "org.example.MyEyes.desktop", "My Eyes"};
+    const GuardedAppRule olderByName{ZorvUUID::random(), "myeyes", std::nullopt, "myeyes"};
+    struct Case {
+        const GuardedAppRule& rule;
+        const Seen& process;
+        bool matches;
+    };
+    const Case cases[] = {
+        {byPath, onDisplay, true},        {byPath, onConsole, true},        {byPath, renamed, true},
+        {byPath, impostor, false},        {byPath, namedLikeIt, false},     {byPath, closedToUs, false},
+        {byFileName, onConsole, true},    {byFileName, renamed, true},      {byFileName, impostor, true},
+        {byFileName, namedLikeIt, false}, {byFileName, closedToUs, true},   {byFileName, otherUsers, false},
+        {older, onDisplay, true},         {older, onConsole, false},        {older, impostor, true},
+        {olderByName, onConsole, true},   {olderByName, renamed, true},     {olderByName, namedLikeIt, true},
+        {olderByName, closedToUs, true},  {olderByName, otherUsers, false},
+    };
+    for (const auto& c : cases) {
+        ProcessEntry entry = process(c.process.name, c.process.bundle);
+        entry.taskName = c.process.taskName;
+        entry.executablePath = c.process.executable;
+        entry.executableKnown = c.process.executableKnown;
+        EXPECT_EQ(c.rule.matches(entry), c.matches) << c.rule.executablePath.value_or(c.rule.executableName) << " vs "
+                                                    << c.process.name << " at " << c.process.executable;
+    }
+}
+
 TEST(KillLogEntry, RoundTripsAndLeavesOutAbsentBundleIdentifier) {
     auto entry = json::decode<KillLogEntry>(std::string_view(logEntryText));
     ASSERT_TRUE(entry.has_value());
@@ -77,6 +125,11 @@ TEST(GuardedAppRule, JsonRoundTripWithOptionalBundle) {
     GuardedAppRule rule{ZorvUUID::random(), "Editor", std::nullopt, "Editor"};
     Json written = rule;
     EXPECT_FALSE(written.contains("bundleIdentifier"));
+    EXPECT_FALSE(written.contains("executablePath")) << "an older rule is written as it was";
+    auto withExecutable = rule;
+    withExecutable.executablePath = "/usr/bin/editor";
+    EXPECT_EQ(Json(withExecutable)["executablePath"], "/usr/bin/editor");
+    EXPECT_EQ(json::decode<GuardedAppRule>(Json(withExecutable)), withExecutable);
     EXPECT_EQ(json::decode<GuardedAppRule>(written), rule);
     written["bundleIdentifier"] = nullptr;
     EXPECT_EQ(json::decode<GuardedAppRule>(written), rule);

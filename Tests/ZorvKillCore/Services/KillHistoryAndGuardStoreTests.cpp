@@ -1,6 +1,7 @@
 #include "Support/FinishesInTime.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKillCore/Services/StateFileNoticeBoard.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
@@ -101,7 +102,7 @@ TEST(KillHistoryAndGuardStore, ReadsMissingAndNullKeysAsDefaultsButKeepsEmptyLis
     };
     const Case cases[] = {
         {"{}", 3, 2, false},
-        {R"({"logs":null,"watchdogRules":null,"focusProfiles":null,"settings":null})", 3, 2, false},
+        {R"({"logs":null,"watchdogRules":null,"focusProfiles":null})", 3, 2, false},
         {R"({"watchdogRules":[],"focusProfiles":[]})", 0, 0, false},
         {R"({"settings":{"confirmBeforeKill":true},"futureKey":[1,2]})", 3, 2, true},
     };
@@ -146,6 +147,69 @@ TEST(KillHistoryAndGuardStore, AnUnreadableFileFailsClosedAndIsNeverReplaced) {
         auto reread = KillHistoryAndGuardStore(file).snapshot();
         ASSERT_EQ(reread.logs.size(), 2u) << text;
         EXPECT_EQ(reread.logs[0].processName, "Notes");
+    }
+}
+
+// Every form of the file that gives no guard list or no settings one can trust leaves them unknown:
+// each act they could forbid is refused, and no change rewrites the file, byte for byte.
+TEST(KillHistoryAndGuardStore, EveryFormWithoutATrustworthyGuardListOrSettingsFailsClosed) {
+    const std::string rule = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
+                             R"("executableName":"Finder"})";
+    const std::string other = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F9","displayName":"Mail",)"
+                              R"("executableName":"Mail"})";
+    struct Case {
+        std::string text;
+        bool failsClosed;
+    };
+    const Case cases[] = {
+        {R"({"guardedRules":null})", true},
+        {R"({"guardedRules":{}})", true},
+        {R"({"guardedRules":"Finder"})", true},
+        {R"({"guardedRules":[5]})", true},
+        {R"({"guardedRules":[{"id":"x"}]})", true},
+        {R"({"guardedRules":[)" + rule + R"(],"guardedRules":null})", true},
+        {R"({"guardedRules":[)" + rule + R"(],"guardedRules":[]})", true},
+        {R"({"guardedRules":[],"guardedRules":[)" + rule + "]}", true},
+        {R"({"guardedRules":[)" + rule + R"(],"guardedRules":[)" + other + "]}", true},
+        {R"({"guardedRules":[{"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
+         R"("executableName":"Finder","executableName":"Other"}]})",
+         true},
+        {R"({"settings":null})", true},
+        {R"({"settings":[]})", true},
+        {R"({"settings":{"protectCriticalSystemProcesses":"no"}})", true},
+        {R"({"settings":{"protectCriticalSystemProcesses":true,"protectCriticalSystemProcesses":false}})", true},
+        {R"({"settings":{},"settings":null})", true},
+        {R"({"guardedRules":[)" + rule, true}, // truncated
+        {R"({"guardedRules":[)" + rule + "]}\n{}", true},
+        // The same value twice says one thing; a repeated key elsewhere costs no protection.
+        {R"({"guardedRules":[)" + rule + R"(],"guardedRules":[)" + rule + "]}", false},
+        {R"({"guardedRules":[)" + rule + R"(],"logs":[],"logs":null})", false},
+        {R"({"guardedRules":[)" + rule + R"(],"settings":null,"settings":null})", true},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        zorv::testing::writeFile(file, c.text);
+        KillHistoryAndGuardStore store(file);
+        EXPECT_EQ(store.protectionProblem().has_value(), c.failsClosed) << c.text;
+        for (auto action :
+             {KillAction::forceKill, KillAction::killTree, KillAction::suspend, KillAction::throttleLowPriority}) {
+            EXPECT_EQ(ProcessActionBatch::guardListRefusal(store, action).has_value(), c.failsClosed)
+                << c.text << " " << rawValue(action);
+        }
+        EXPECT_FALSE(ProcessActionBatch::guardListRefusal(store, KillAction::resume).has_value());
+        store.appendLog(logEntry("Mail", 7));
+        store.addGuardRule(guardRule(std::nullopt, "Notes"));
+        auto settings = store.snapshot().settings;
+        settings.protectCriticalSystemProcesses = false;
+        store.updateSettings(settings);
+        if (!c.failsClosed) {
+            EXPECT_NE(platform::files::read(file), c.text) << c.text;
+            continue;
+        }
+        EXPECT_EQ(platform::files::read(file), c.text) << "never rewritten";
+        EXPECT_FALSE(asideFile(folder.path()).has_value()) << c.text;
+        EXPECT_TRUE(store.protectionProblem().has_value()) << c.text;
     }
 }
 

@@ -99,13 +99,30 @@ TEST(ProcessSnapshotService, SelfParentsCyclesAndHugeMemoryEndTheWalk) {
     EXPECT_EQ(byPID(totals, 40).treeMemoryBytes, max);
 }
 
-TEST(ProcessSnapshotService, CriticalProcessesByIdentifierOrLowerCasedName) {
-    auto source = std::make_shared<FakeProcessSource>();
+// Critical marks follow the executable and the owner the kernel gives, the same in a whole snapshot
+// and in the pass an act takes, whose listing reads no owners.
+TEST(ProcessSnapshotService, CriticalProcessesByIdentifierExecutableAndOwner) {
+    // A listing without owners leaves them 0, as the kernel's reader does.
+    struct OwnerlessListing : FakeProcessSource {
+        std::optional<std::vector<platform::ProcessTableRow>> readTableWithoutOwners() override {
+            auto rows = table;
+            for (auto& each : rows ? *rows : std::vector<platform::ProcessTableRow>{}) {
+                each.uid = 0;
+            }
+            return rows;
+        }
+    };
+    const std::uint32_t me = ::getuid();
+    const std::uint32_t other = me == 4242 ? 4243 : 4242;
+    const std::uint32_t nobody = 65534;
+    auto source = std::make_shared<OwnerlessListing>();
     source->table = std::vector<platform::ProcessTableRow>{
-        row(0, 0, 0, "S", "swapper"),          row(1, 0, 0, "Ss", "init"),        row(700, 1, 0, "Ss", "Xorg"),
-        row(701, 1, 0, "Ss", "systemd-udevd"), row(702, 1, 1000, "S", "sd-pam"),  row(703, 1, 1000, "S", "bash"),
-        row(704, 1, 1000, "S", "pulseaudio"),  row(705, 1, 1000, "S", "systemd"), row(706, 1, 0, "Ss", "sshd"),
-        row(707, 1, 1000, "S", "gnome-shell"), row(708, 1, 0, "Ss", "polkitd"),   row(709, 1, 1000, "S", "Xorg")};
+        row(0, 0, 0, "S", "swapper"),          row(1, 0, 0, "Ss", "init"),       row(700, 1, 0, "Ss", "Xorg"),
+        row(701, 1, 0, "Ss", "systemd-udevd"), row(702, 1, me, "S", "sd-pam"),   row(703, 1, me, "S", "bash"),
+        row(704, 1, other, "S", "pulseaudio"), row(705, 1, me, "S", "systemd"),  row(706, 1, 0, "Ss", "sshd"),
+        row(707, 1, me, "S", "gnome-shell"),   row(708, 1, 0, "Ss", "polkitd"),  row(709, 1, me, "S", "Xorg"),
+        row(710, 1, nobody, "S", "sshd"),      row(711, 1, nobody, "S", "sshd"), row(712, 1, other, "S", "pipewire"),
+        row(713, 1, 0, "S", "systemd-udevd")};
     source->paths[702] = "/usr/lib/systemd/systemd"; // the user's service manager, renamed in the table
     source->paths[703] = "/usr/bin/bash";
     source->paths[705] = "/home/user/bin/systemd"; // a user's own program that merely carries the name
@@ -113,25 +130,22 @@ TEST(ProcessSnapshotService, CriticalProcessesByIdentifierOrLowerCasedName) {
     source->paths[707] = "/usr/bin/gnome-shell";
     source->paths[708] = "/usr/lib/polkit-1/polkitd";
     source->paths[709] = "/tmp/Xorg";
+    source->paths[710] = "/usr/bin/python3.11"; // renamed itself after a critical program
+    source->paths[711] = "/usr/sbin/sshd";      // the real program, run by nobody
+    source->paths[712] = "/usr/bin/pipewire";   // another user's session service
+    source->paths[713] = "/usr/bin/udevadm";    // started through its link
     ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
                                    std::make_shared<FakeWorkspace>());
-    auto snapshot = service.captureSnapshot(95);
-    std::map<int32_t, bool> critical;
-    for (const auto& process : snapshot.processes) {
-        critical[process.pid] = process.isCriticalSystemProcess;
+    const std::map<int32_t, bool> expected{
+        {0, true},   {1, true},   {700, true}, {701, true},  {702, true},  {703, false}, {704, false}, {705, false},
+        {706, true}, {707, true}, {708, true}, {709, false}, {710, false}, {711, false}, {712, false}, {713, true}};
+    for (const auto& snapshot : {service.captureSnapshot(95), service.actSnapshot()}) {
+        std::map<int32_t, bool> critical;
+        for (const auto& process : snapshot.processes) {
+            critical[process.pid] = process.isCriticalSystemProcess;
+        }
+        EXPECT_EQ(critical, expected);
     }
-    EXPECT_EQ(critical, (std::map<int32_t, bool>{{0, true},
-                                                 {1, true},
-                                                 {700, true},
-                                                 {701, true},
-                                                 {702, true},
-                                                 {703, false},
-                                                 {704, true},
-                                                 {705, false},
-                                                 {706, true},
-                                                 {707, true},
-                                                 {708, true},
-                                                 {709, false}}));
 }
 
 TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {

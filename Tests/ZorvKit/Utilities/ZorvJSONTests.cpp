@@ -94,6 +94,37 @@ TEST(ZorvJSONReader, ParseNeverThrowsAndDecodeGivesNothingOnFaults) {
     EXPECT_FALSE(decode<std::vector<std::int32_t>>(std::string_view("[1,\"2\"]")).has_value());
 }
 
+TEST(ZorvJSONReader, RepeatedKeysWithDifferentValuesAreNamedAndTheLastStands) {
+    struct Case {
+        const char* text;
+        std::vector<JsonPath> repeated;
+        const char* last; // the document as read, compact
+    };
+    const Case cases[] = {
+        {R"({"a":[1],"a":null})", {{"a"}}, R"({"a":null})"},
+        {R"({"a":[1],"a":[]})", {{"a"}}, R"({"a":[]})"},
+        {R"({"a":{"x":1,"y":2},"a":{"y":2,"x":1}})", {}, R"({"a":{"x":1,"y":2}})"}, // the same value twice
+        {R"({"a":1,"a":1.0})", {}, R"({"a":1})"},
+        {R"({"r":[{"n":"a"},{"n":"b","n":"c"}]})", {{"r", "1", "n"}}, R"({"r":[{"n":"a"},{"n":"c"}]})"},
+        {R"({"s":{"k":true,"k":false,"k":true}})", {{"s", "k"}}, R"({"s":{"k":true}})"}, // named once
+        {R"({"a":{"b":1,"b":2},"a":3})", {{"a", "b"}, {"a"}}, R"({"a":3})"},
+        {R"([{"a":1},{"a":2}])", {}, R"([{"a":1},{"a":2}])"},
+    };
+    for (const auto& c : cases) {
+        std::vector<JsonPath> repeated;
+        auto value = parse(c.text, repeated);
+        ASSERT_TRUE(value.has_value()) << c.text;
+        EXPECT_EQ(repeated, c.repeated) << c.text;
+        EXPECT_EQ(encode(*value), c.last) << c.text;
+        EXPECT_EQ(*value, *parse(c.text)) << "read as the plain reader reads it: " << c.text;
+    }
+    EXPECT_EQ(describe({"guardedRules", "0", "executableName"}), "guardedRules[0].executableName");
+    for (const char* text : {"", "{", "{\"a\":1,\"a\":", "[1,]", "{\"a\":1}}"}) {
+        std::vector<JsonPath> repeated;
+        EXPECT_FALSE(parse(text, repeated).has_value()) << text;
+    }
+}
+
 TEST(ZorvJSONReader, DatesAndIdentifiersReadStrictly) {
     auto object = *parse(R"({"d":"2026-01-02T03:04:05Z","f":"2026-01-02T03:04:05.5Z","id":"not-an-id"})");
     EXPECT_EQ(iso8601::format(required<Date>(object, "d")), "2026-01-02T03:04:05Z");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,10 +18,35 @@ const std::set<std::string>& criticalProcessNames();
 // /lib folders), which only the administrator can change.
 bool isSystemExecutable(std::string_view executablePath);
 
-// Whether a process with this name and executable is critical: the name (either one, compared in
-// lower case) is on the list and the executable is the system's own. A program of a user's own that
-// merely carries such a name is not critical. An executable that cannot be read (a kernel thread, or
-// another user's process) leaves the name alone to decide, so what cannot be checked stays protected.
-bool isCriticalProcess(std::string_view name, std::string_view fileName, std::string_view executablePath);
+// What decides whether a process is critical: what the kernel says of it, never what the process says
+// of itself (its task name and command line are its own to set).
+struct CriticalProcessFacts {
+    // The kernel's task name. It counts only while the executable cannot be read.
+    std::string_view taskName;
+    // Where the kernel's link to the executable leads (a resolved path); empty when it cannot be read
+    // (a kernel thread, or another user's process).
+    std::string_view executablePath;
+    // The process's effective user; none when not known.
+    std::optional<std::uint32_t> owner;
+    // The user this program runs as.
+    std::uint32_t viewer = 0;
+};
+
+// Whether a user id is root's or a system account's (below the first id handed to people).
+bool isSystemAccount(std::uint32_t uid);
+
+// Whether the process is the system's own critical program:
+// - its executable lies in a system folder and its file name is on the list (or it is the file the
+//   listed program is a link to, under the listed task name: systemd-udevd runs udevadm), and it runs
+//   as root, a system account or this program's own user (whose session services are critical to it);
+// - when the executable cannot be read, its task name is on the list and it runs as root or a system
+//   account, so what cannot be checked stays protected while no ordinary user's process can claim it.
+// An owner that is not known counts as root. A user's program that merely carries a listed name, or a
+// system program that renames itself, is not critical.
+bool isCriticalProcess(const CriticalProcessFacts& facts);
+
+// Whether the names alone leave the process a candidate, before its owner is known: only then need the
+// owner be looked up.
+bool mayBeCriticalProcess(std::string_view taskName, std::string_view executablePath);
 
 } // namespace zorv::platform
