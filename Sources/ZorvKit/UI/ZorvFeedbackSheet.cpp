@@ -5,6 +5,7 @@
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
@@ -138,9 +139,7 @@ ZorvFeedbackSheet::ZorvFeedbackSheet(std::string appName, ZorvAppVersion version
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    // Dark glass bars: the platform's light ones would stand out on the ground.
-    zorvUseGlassScrollBars(*scroll);
+    zorvClearBackground(*scroll);
     auto* column = new QWidget;
     body_ = new QVBoxLayout(column);
     body_->setContentsMargins(20, 20, 20, 20);
@@ -277,7 +276,7 @@ QWidget* ZorvFeedbackSheet::makeFieldsCard() {
     auto* editor = new QPlainTextEdit(QString::fromStdString(state_.message));
     editor->setFont(zorvSystemFont(13));
     editor->setFrameShape(QFrame::NoFrame);
-    editor->setStyleSheet(QStringLiteral("background: transparent;"));
+    zorvClearBackground(*editor);
     QPalette editorPalette = editor->palette();
     editorPalette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
     editor->setPalette(editorPalette);
