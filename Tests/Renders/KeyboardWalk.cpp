@@ -37,14 +37,15 @@ void settle() {
 
 // A control a user would want to reach: the toolkit's controls and any custom widget that answers
 // clicks (those show the pointing hand). The menu bar is reached with Alt, a scroll bar with the
-// arrows of what it scrolls; the parts of a combo box or list are reached through it.
+// arrows of what it scrolls; the parts of a combo box, list or field (its clear button) are reached
+// through it.
 bool isControl(const QWidget& widget) {
     if (qobject_cast<const QScrollBar*>(&widget) != nullptr || qobject_cast<const QMenuBar*>(&widget) != nullptr) {
         return false;
     }
     for (const QWidget* up = widget.parentWidget(); up != nullptr; up = up->parentWidget()) {
         if (qobject_cast<const QComboBox*>(up) != nullptr || qobject_cast<const QAbstractItemView*>(up) != nullptr ||
-            qobject_cast<const QMenuBar*>(up) != nullptr) {
+            qobject_cast<const QMenuBar*>(up) != nullptr || qobject_cast<const QLineEdit*>(up) != nullptr) {
             return false;
         }
     }
@@ -144,7 +145,8 @@ TEST_P(KeyboardWalk, TabReachesEveryControlAndEveryStopShowsTheFocus) {
     }
 
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!isControl(*widget) || !widget->isEnabled() || shownBox(*widget, *window).isEmpty()) {
+        // Below the fold counts too: a scroll area brings what takes the focus into view.
+        if (!isControl(*widget) || !widget->isEnabled() || !widget->isVisible() || widget->size().isEmpty()) {
             continue;
         }
         QWidget* stop = widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
@@ -152,7 +154,12 @@ TEST_P(KeyboardWalk, TabReachesEveryControlAndEveryStopShowsTheFocus) {
             faults.push_back("Tab never reaches " + describe(*widget).toStdString());
         }
     }
-    EXPECT_EQ(faults, std::vector<std::string>{}) << stops.size() << " stops on " << zorv::app::rawValue(GetParam());
+    std::string order;
+    for (QWidget* stop : stops) {
+        order += "\n  " + describe(*stop).toStdString();
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{})
+        << stops.size() << " stops on " << zorv::app::rawValue(GetParam()) << ", in this order:" << order;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTab, KeyboardWalk, testing::ValuesIn(zorv::app::allKillSidebarTabs),

@@ -14,6 +14,7 @@
 #include "Support/QtTestApplication.hpp"
 #include "Support/XvfbServer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
@@ -90,7 +91,9 @@ std::unique_ptr<QWidget> floatingPanel() {
     auto* layout = new QHBoxLayout(content);
     layout->setAlignment(Qt::AlignTop);
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(new QLineEdit(content));
+    auto* field = new QLineEdit(content);
+    zorv::zorvGlassInputField(*field, 9, 4, 7);
+    layout->addWidget(field);
     panel->setContent(content);
     panel->setFixedSize(640, 480);
     return panel;

@@ -4,6 +4,7 @@
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
@@ -84,6 +85,8 @@ QWidget* card(QWidget* inner) {
 QLineEdit* lineEdit(const std::string& text, const std::string& placeholder, std::function<void(std::string)> onEdit) {
     auto* field = new QLineEdit(QString::fromStdString(text));
     field->setPlaceholderText(QString::fromStdString(placeholder));
+    // Light text on the glass, like every field of the kit.
+    zorvGlassInputField(*field, 8, 8, 5);
     QObject::connect(field, &QLineEdit::textEdited, field,
                      [onEdit](const QString& value) { onEdit(value.toStdString()); });
     return field;

@@ -136,6 +136,8 @@ ZorvVersionAndLogsView::ZorvVersionAndLogsView(std::string appName, ZorvAppVersi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     zorvClearBackground(*scroll);
+    // No Tab stop of its own: it scrolls to whatever inside takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // Dark glass bars: the platform's light ones would stand out on the ground.
     zorvUseGlassScrollBars(*scroll);
     auto* column = new QWidget;

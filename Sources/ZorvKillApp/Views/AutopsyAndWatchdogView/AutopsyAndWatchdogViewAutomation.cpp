@@ -117,6 +117,7 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
             }
             chips->addStretch(1);
             auto* chipScroll = new QScrollArea;
+            chipScroll->setFocusPolicy(Qt::NoFocus);
             chipScroll->setFrameShape(QFrame::NoFrame);
             chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -282,6 +282,8 @@ void RebuildingSection::rebuild() {
 
 QWidget* scrollingColumn(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    // No Tab stop of its own: it scrolls to whatever inside takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -9,6 +9,9 @@ namespace zorv::app {
 
 void useGlassScrollBars(QScrollArea& area) {
     zorvClearBackground(area);
+    // The area itself is no Tab stop: it shows no focus, and it scrolls to whatever inside takes the
+    // focus.
+    area.setFocusPolicy(Qt::NoFocus);
     // The platform's own bars would be light on the dark ground.
     zorvUseGlassScrollBars(area);
 }
