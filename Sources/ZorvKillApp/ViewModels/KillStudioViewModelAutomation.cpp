@@ -2,7 +2,6 @@
 // every process the app paused on its own from staying stopped behind it.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
-#include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -143,9 +142,7 @@ void KillStudioViewModel::addCustomWatchdogRule(const std::string& name, Watchdo
     rules.push_back(rule);
     watchdogRules.set(rules);
     store_->saveWatchdogRules(rules);
-    showToast(t("Added Watchdog rule: " + rule.name,
-                "Watchdog kuralı eklendi: " + presetDisplayName(rule.name, ZorvLanguage::tr)),
-              false);
+    showToast(t("Added Watchdog rule: " + rule.name, "Watchdog kuralı eklendi: " + rule.name), false);
 }
 
 void KillStudioViewModel::deleteWatchdogRule(const ZorvUUID& id) {
@@ -217,8 +214,7 @@ void KillStudioViewModel::activateFocusProfile(const FocusProfile& profile) {
     }
     if (matched.empty()) {
         showToast(t("None of the apps in '" + profile.name + "' are currently running.",
-                    "'" + presetDisplayName(profile.name, ZorvLanguage::tr) +
-                        "' profilindeki uygulamalardan şu an çalışan yok."),
+                    "'" + profile.name + "' profilindeki uygulamalardan şu an çalışan yok."),
                   false);
         return;
     }
@@ -309,7 +305,7 @@ void KillStudioViewModel::restoreActiveFocusSession() {
     }
     showToast(
         t("Restored '" + session.profileName + "' apps (" + std::to_string(session.affectedAppNames.size()) + " apps).",
-          "'" + presetDisplayName(session.profileName, ZorvLanguage::tr) + "' uygulamaları geri yüklendi (" +
+          "'" + session.profileName + "' uygulamaları geri yüklendi (" +
               std::to_string(session.affectedAppNames.size()) + " uygulama)."),
         false);
     QPointer<KillStudioViewModel> self(this);
