@@ -1,5 +1,6 @@
 #include "Renders/AnalyticsScreenSheets.hpp"
 #include "Renders/AutomationScreenSheets.hpp"
+#include "Renders/ColourCheck.hpp"
 #include "Renders/ComponentSheet.hpp"
 #include "Renders/CreditsViewSheets.hpp"
 #include "Renders/CrosshairSheets.hpp"
@@ -11,7 +12,9 @@
 #include "Renders/SymbolSheet.hpp"
 #include "Renders/TrayMenuSheet.hpp"
 #include "Support/QtTestApplication.hpp"
+#include "Support/XvfbServer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
+#include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
@@ -27,6 +30,7 @@
 #include <QWidget>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -35,9 +39,22 @@
 #include <string>
 #include <vector>
 
-// Draws every screen of the app offscreen, in English and Turkish, at its default size, into
-// <build>/renders/<screen>.<en|tr>.png, and checks that each picture holds a drawing.
+// Draws every screen of the app in English and Turkish into <build>/renders/<screen>.<en|tr>.png, and
+// checks that each picture holds a drawing whose texts and fields can be read. With ZORV_RENDER_ON_X
+// set the screens are drawn through the X11 platform on a virtual display of their own, as a desktop
+// shows them; elsewhere, or without Xvfb, offscreen.
 namespace {
+
+// Qt picks its platform once, before the application is made.
+void chooseRenderPlatform() {
+    if (std::getenv("ZORV_RENDER_ON_X") == nullptr || std::getenv("QT_QPA_PLATFORM") != nullptr) {
+        return;
+    }
+    static zorv::testing::XvfbServer server;
+    if (server.running()) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+}
 
 struct Screen {
     std::string name;
@@ -74,7 +91,9 @@ std::unique_ptr<QWidget> floatingPanel() {
     auto* layout = new QHBoxLayout(content);
     layout->setAlignment(Qt::AlignTop);
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(new QLineEdit(content));
+    auto* field = new QLineEdit(content);
+    zorv::zorvGlassInputField(*field, 9, 4, 7);
+    layout->addWidget(field);
     panel->setContent(content);
     panel->setFixedSize(640, 480);
     return panel;
@@ -86,6 +105,10 @@ std::vector<Screen> studioWindowTabs() {
     for (zorv::app::KillSidebarTab tab : zorv::app::allKillSidebarTabs) {
         tabs.push_back({"studio-window-" + std::string(zorv::app::rawValue(tab)),
                         [tab] { return zorv::testing::makeStudioWindowScreen(tab); }});
+    }
+    for (zorv::app::KillSidebarTab tab : zorv::app::allKillSidebarTabs) {
+        tabs.push_back({"studio-minimum-" + std::string(zorv::app::rawValue(tab)),
+                        [tab] { return zorv::testing::makeStudioMinimumScreen(tab); }});
     }
     return tabs;
 }
@@ -226,7 +249,8 @@ class ScreenRenders : public testing::TestWithParam<RenderCase> {};
 
 } // namespace
 
-TEST_P(ScreenRenders, WritesAPictureThatIsNotBlank) {
+TEST_P(ScreenRenders, WritesAPictureThatIsNotBlankAndCanBeRead) {
+    chooseRenderPlatform();
     zorv::testing::qtTestApplication();
     zorv::zorvUseSymbolIconTheme();
     const auto& screen = screens()[GetParam().screen];
@@ -242,7 +266,8 @@ TEST_P(ScreenRenders, WritesAPictureThatIsNotBlank) {
     }
     const QImage picture = widget->grab().toImage();
 
-    const std::filesystem::path folder = ZORV_RENDER_DIR;
+    const char* chosenFolder = std::getenv("ZORV_RENDER_FOLDER");
+    const std::filesystem::path folder = chosenFolder != nullptr ? chosenFolder : ZORV_RENDER_DIR;
     std::filesystem::create_directories(folder);
     const auto file = folder / (screen.name + "." + std::string(language.code()) + ".png");
     std::filesystem::remove(file);
@@ -253,6 +278,7 @@ TEST_P(ScreenRenders, WritesAPictureThatIsNotBlank) {
     EXPECT_EQ(written.size(), widget->size());
     EXPECT_GT(distinctColours(written), 16u) << file << " looks blank";
     EXPECT_EQ(warnings.messages(), std::vector<std::string>{}) << file;
+    EXPECT_EQ(zorv::testing::colourFaultsWithSheets(*widget, picture), std::vector<std::string>{}) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScreens, ScreenRenders, testing::ValuesIn(allCases()), caseName);

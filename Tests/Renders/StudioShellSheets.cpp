@@ -158,6 +158,10 @@ std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab) {
     return std::make_unique<StudioWindowScreen>(tab);
 }
 
+std::unique_ptr<QWidget> makeStudioMinimumScreen(app::KillSidebarTab tab) {
+    return std::make_unique<StudioWindowScreen>(tab, app::StudioWindow::minimumContentSize);
+}
+
 std::unique_ptr<QWidget> makeStudioMinimumWidthScreen() {
     return std::make_unique<StudioWindowScreen>(
         app::KillSidebarTab::portsAndLocks,

@@ -12,6 +12,9 @@ namespace zorv::testing {
 // fixture state, in the current language, at the window's default size, on the given tab.
 std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab);
 
+// The whole studio window on one tab at the window's minimum size.
+std::unique_ptr<QWidget> makeStudioMinimumScreen(app::KillSidebarTab tab);
+
 // The studio window at its minimum width and default height (the narrow sidebar, the header's chips
 // shortened).
 std::unique_ptr<QWidget> makeStudioMinimumWidthScreen();

@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillAppDelegate.hpp"
+#include "ZorvKillApp/Views/AppDelegate/ZorvKillTrayIcon.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 
 #include <QHBoxLayout>
@@ -60,6 +61,7 @@ public:
         viewModel_->setLanguage(ZorvLanguage::current());
         delegate_.setViewModel(viewModel_.get());
         delegate_.fillDockMenu(menu_);
+        app::ZorvKillTrayIcon::appendWindowEntries(menu_, {}, {});
 
         auto* layout = new QHBoxLayout(this);
         layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -47,7 +47,14 @@ ZorvKillApp::ZorvKillApp()
         }));
     delegate_ = std::make_unique<ZorvKillAppDelegate>(delegateHost_);
     delegate_->setViewModel(viewModel_.get());
-    trayIcon_ = std::make_unique<ZorvKillTrayIcon>(*delegate_);
+    trayIcon_ = std::make_unique<ZorvKillTrayIcon>(
+        *delegate_,
+        [this] {
+            if (!quitting_) {
+                ZorvNotificationCenter::defaultCenter().post(zorvReopenStudioWindow);
+            }
+        },
+        [this] { quit(); });
     // The tray icon's label follows the problem count or the telemetry; a click opens the popover, whose
     // "Open ZorvKill" brings the studio window forward and whose power button is the orderly quit.
     tray_ = std::make_unique<StudioTrayExtra>(

@@ -1,5 +1,6 @@
 #include "ZorvKillApp/App/ZorvKillApp.hpp"
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillFileRequest.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/DesignData/ZorvAppInfo.hpp"
 #include "ZorvPlatform/DisplayServer.hpp"
 #include "ZorvPlatform/SingleInstance.hpp"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZorvKill");
     QApplication::setDesktopFileName("com.vantorel.ZorvKill");
+    // The same style and palette on every desktop, and in the offscreen renders.
+    zorv::zorvInstallGlassStyle();
     // Closing the studio window leaves the app running; a new start brings the window back.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -190,6 +190,19 @@ std::string KillStudioSystemServices::readStartupFilePreview(const std::string& 
     if (const auto bytes = platform::files::read(path)) {
         return text::repairUtf8(*bytes);
     }
+    // The message names the file by its kind, as the startup screen does.
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".desktop") {
+        return zorvText("Unable to read this desktop entry.", "Bu masaüstü girdisi okunamadı.");
+    }
+    for (const char* unit : {".service", ".timer", ".socket", ".path", ".target", ".mount"}) {
+        if (extension == unit) {
+            return zorvText("Unable to read this unit file.", "Bu birim dosyası okunamadı.");
+        }
+    }
+    if (path.find("cron") != std::string::npos) {
+        return zorvText("Unable to read this crontab.", "Bu crontab okunamadı.");
+    }
     return zorvText("Unable to read this startup file.", "Bu başlangıç dosyası okunamadı.");
 }
 

@@ -51,9 +51,6 @@ void zorvGlassInputField(QLineEdit& field, double cornerRadius, double horizonta
         palette.setColor(group, QPalette::PlaceholderText, toQColor(ZorvGlassTokens::textMuted));
     }
     field.setPalette(palette);
-    // A style sheet on a window around the field (the glass scroll bars) would otherwise have the
-    // field fill its own opaque panel over the glass.
-    field.setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
     const int h = qRound(horizontalPadding), v = qRound(verticalPadding);
     field.setTextMargins(h, v, h, v);
     delete field.findChild<QObject*>(backgroundName, Qt::FindDirectChildrenOnly);

@@ -1,6 +1,7 @@
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvScrollBars.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +12,8 @@ namespace zorv {
 ZorvGroundBackground::ZorvGroundBackground(ZorvProductPalette palette, QWidget* parent)
     : QWidget(parent), palette_(palette) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Whatever scrolls on the dark ground scrolls with the glass bars.
+    zorvUseGlassScrollBars(*this);
 }
 
 void ZorvGroundBackground::paintEvent(QPaintEvent*) {

@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QString>
-
 class QWidget;
 
 namespace zorv {
 
 // Scroll bars for the dark glass ground: a thin rounded handle in the strong border colour on a faint
 // track, without arrow buttons, in both directions. The platform's own bars are light and would
-// stand out on every dark screen.
+// stand out on every dark screen. The kit's style (`ZorvGlassStyle`) draws them.
 
-// The style rules for those bars, from the design's tokens.
-QString zorvGlassScrollBarStyleSheet();
-
-// Gives every scroll bar inside `root` (now and later) the glass look; `root` keeps its other rules.
-// Put it on the dark surface itself, not on its window, so dialogs of the window keep the platform's
-// look.
+// Gives every scroll bar inside `root` (now and later, dialogs of its widgets included) the glass look.
 void zorvUseGlassScrollBars(QWidget& root);
 
 } // namespace zorv

@@ -7,6 +7,7 @@
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -60,6 +61,45 @@ ZorvAppMenuController::ZorvAppMenuController(std::string appName, std::function<
     buildWindowsMenu(closeWindowKeyEquivalent, closeWindowModifiers);
     mainMenu_->addMenu(windowsMenu_);
     refreshMnemonics();
+    // A text field keeps its own editing keys (Ctrl+Backspace deletes a word) over a menu's shortcut.
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+}
+
+bool ZorvAppMenuController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && isEditableTextInput(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfWord) ||
+            shortcutSkippedWhileEditing(QKeySequence(key->keyCombination()))) {
+            key->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ZorvAppMenuController::isEditableTextInput(const QObject* object) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(object)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object)) {
+        return !plain->isReadOnly();
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(object)) {
+        return !rich->isReadOnly();
+    }
+    return false;
+}
+
+bool ZorvAppMenuController::shortcutSkippedWhileEditing(const QKeySequence& pressed) const {
+    for (const auto& [item, binding] : itemBindings_) {
+        if (binding.skipWhenEditingText && !item->shortcut().isEmpty() &&
+            item->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ZorvAppMenuController::~ZorvAppMenuController() {

@@ -51,6 +51,11 @@ public:
     // The standard command an item carries, empty for items that call back into the controller.
     std::string standardAction(QAction* item) const;
 
+protected:
+    // Hands a text field the keys it edits with (a word deleted, a shortcut its item skips while text is
+    // edited) before any menu shortcut sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct ItemBinding {
         ZorvTextProvider title;
@@ -75,6 +80,8 @@ private:
     void unregisterBindings(QMenu* menu);
     void refreshItem(QAction* item);
     void handleMenuAction(QAction* item);
+    static bool isEditableTextInput(const QObject* object);
+    bool shortcutSkippedWhileEditing(const QKeySequence& pressed) const;
     void menuClosed(QMenu* menu);
 
     std::function<ZorvLanguage()> language_;

@@ -4,7 +4,9 @@
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
@@ -83,6 +85,8 @@ QWidget* card(QWidget* inner) {
 QLineEdit* lineEdit(const std::string& text, const std::string& placeholder, std::function<void(std::string)> onEdit) {
     auto* field = new QLineEdit(QString::fromStdString(text));
     field->setPlaceholderText(QString::fromStdString(placeholder));
+    // Light text on the glass, like every field of the kit.
+    zorvGlassInputField(*field, 8, 8, 5);
     QObject::connect(field, &QLineEdit::textEdited, field,
                      [onEdit](const QString& value) { onEdit(value.toStdString()); });
     return field;
@@ -138,9 +142,7 @@ ZorvFeedbackSheet::ZorvFeedbackSheet(std::string appName, ZorvAppVersion version
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    // Dark glass bars: the platform's light ones would stand out on the ground.
-    zorvUseGlassScrollBars(*scroll);
+    zorvClearBackground(*scroll);
     auto* column = new QWidget;
     body_ = new QVBoxLayout(column);
     body_->setContentsMargins(20, 20, 20, 20);
@@ -277,7 +279,7 @@ QWidget* ZorvFeedbackSheet::makeFieldsCard() {
     auto* editor = new QPlainTextEdit(QString::fromStdString(state_.message));
     editor->setFont(zorvSystemFont(13));
     editor->setFrameShape(QFrame::NoFrame);
-    editor->setStyleSheet(QStringLiteral("background: transparent;"));
+    zorvClearBackground(*editor);
     QPalette editorPalette = editor->palette();
     editorPalette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
     editor->setPalette(editorPalette);

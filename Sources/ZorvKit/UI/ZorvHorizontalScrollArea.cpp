@@ -1,4 +1,5 @@
 #include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,15 +14,7 @@ ZorvHorizontalScrollArea::ZorvHorizontalScrollArea(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
-    QPalette clear = palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    setPalette(clear);
-    viewport()->setPalette(clear);
-    viewport()->setAutoFillBackground(false);
-    // Style rules set further up (the glass scroll bars) would otherwise give the viewport and the
-    // content the platform's light base.
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    zorvClearBackground(*this);
     // An empty strip that takes the focus would be a stop with nothing to show for it.
     setFocusPolicy(Qt::NoFocus);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

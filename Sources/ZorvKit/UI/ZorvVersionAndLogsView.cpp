@@ -5,6 +5,7 @@
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
@@ -134,7 +135,9 @@ ZorvVersionAndLogsView::ZorvVersionAndLogsView(std::string appName, ZorvAppVersi
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    zorvClearBackground(*scroll);
+    // No Tab stop of its own: it scrolls to whatever inside takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // Dark glass bars: the platform's light ones would stand out on the ground.
     zorvUseGlassScrollBars(*scroll);
     auto* column = new QWidget;

@@ -5,7 +5,9 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/LeakFreezePresenter.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
@@ -13,6 +15,7 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace zorv::app {
 
@@ -194,6 +197,10 @@ QWidget* AutopsyAndWatchdogView::buildLeakCard() {
 QWidget* AutopsyAndWatchdogView::buildCrashCard() {
     CrashAutopsyCardInputs inputs;
     inputs.reports = viewModel_.crashReports();
+    const std::string home = currentHomePath();
+    for (const std::filesystem::path& folder : diagnosticReports::defaultFolders()) {
+        inputs.reportFolders.push_back(displayedPath(folder.string(), home));
+    }
     inputs.isLoading = viewModel_.isLoadingCrashReports();
     inputs.language = viewModel_.language();
     const CrashAutopsyCardDisplay display = makeCrashAutopsyCard(inputs);

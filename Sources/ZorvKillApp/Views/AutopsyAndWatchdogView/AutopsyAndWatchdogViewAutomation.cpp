@@ -9,6 +9,7 @@
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -116,6 +117,7 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
             }
             chips->addStretch(1);
             auto* chipScroll = new QScrollArea;
+            chipScroll->setFocusPolicy(Qt::NoFocus);
             chipScroll->setFrameShape(QFrame::NoFrame);
             chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -223,7 +225,8 @@ QWidget* AutopsyAndWatchdogView::buildWatchdogCard() {
             line->addWidget(enabled);
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
-            texts->addWidget(label(rule.name, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            texts->addWidget(
+                label(presetDisplayName(rule.name, language), callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
             QLabel* sentence = label(describeRule(rule, language), caption2(), ZorvGlassTokens::textSecondary);
             sentence->setObjectName("watchdogSentence");
             texts->addWidget(sentence);

@@ -55,9 +55,16 @@ CrashAutopsyCardDisplay makeCrashAutopsyCard(const CrashAutopsyCardInputs& input
     display.revealHelp = zorvText("Show in File Manager", "Dosya Yöneticisinde Göster", {}, language);
     display.trashHelp = zorvText("Move to Trash", "Çöp Kutusuna Taşı", {}, language);
     if (inputs.reports.empty()) {
+        std::string folders;
+        for (const std::string& folder : inputs.reportFolders) {
+            folders += (folders.empty() ? "" : ", ") + folder;
+        }
         display.emptyText =
-            zorvText("No crash or hang diagnostic reports found in the DiagnosticReports folders.",
-                     "DiagnosticReports klasörlerinde çökme veya donma raporu bulunamadı.", {}, language);
+            folders.empty()
+                ? zorvText("No crash or hang diagnostic reports found in the DiagnosticReports folders.",
+                           "DiagnosticReports klasörlerinde çökme veya donma raporu bulunamadı.", {}, language)
+                : zorvText("No crash or hang diagnostic reports found in " + folders + ".",
+                           folders + " içinde çökme veya donma raporu bulunamadı.", {}, language);
         return display;
     }
     const std::size_t shown = std::min(inputs.reports.size(), crashCardRowLimit);

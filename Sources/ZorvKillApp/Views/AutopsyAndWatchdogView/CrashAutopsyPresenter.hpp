@@ -48,6 +48,9 @@ struct CrashAutopsyCardDisplay {
 
 struct CrashAutopsyCardInputs {
     std::vector<CrashAutopsyReport> reports;
+    // The folders the reports are read from, as the screens show paths ("~/..."); the empty list names
+    // them.
+    std::vector<std::string> reportFolders;
     bool isLoading = false;
     ZorvLanguage language = ZorvLanguage::en;
     QLocale locale = QLocale::system();

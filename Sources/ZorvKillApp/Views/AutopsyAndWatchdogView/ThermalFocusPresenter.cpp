@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalFocusPresenter.hpp"
 
+#include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
@@ -78,8 +79,9 @@ FocusModesDisplay makeFocusModes(const std::vector<FocusProfile>& profiles,
     if (session) {
         const std::string count = std::to_string(session->affectedAppNames.size());
         display.restoreText = zorvText("Restore Apps", "Geri Yükle", {}, language);
-        display.sessionTitle = zorvText("Active: " + session->profileName + " (" + count + " apps)",
-                                        "Aktif: " + session->profileName + " (" + count + " uygulama)", {}, language);
+        const std::string profileName = presetDisplayName(session->profileName, language);
+        display.sessionTitle = zorvText("Active: " + profileName + " (" + count + " apps)",
+                                        "Aktif: " + profileName + " (" + count + " uygulama)", {}, language);
         display.sessionFootprint =
             zorvText("Footprint reclaimed/paused: ", "Kurtarılan/dondurulan bellek: ", {}, language) +
             ZorvByteFormatter::format(session->reclaimedMemoryBytes);
@@ -87,7 +89,7 @@ FocusModesDisplay makeFocusModes(const std::vector<FocusProfile>& profiles,
     for (const FocusProfile& profile : profiles) {
         FocusProfileBox box;
         box.id = profile.id;
-        box.name = profile.name;
+        box.name = presetDisplayName(profile.name, language);
         box.modeBadge = profile.mode == FocusActionMode::quit
                             ? zorvText("Quit (Free RAM)", "Kapat (RAM Boşalt)", {}, language)
                             : zorvText("Freeze (0% CPU)", "Dondur (%0 CPU)", {}, language);

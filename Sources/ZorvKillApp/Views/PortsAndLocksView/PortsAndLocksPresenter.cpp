@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksPresenter.hpp"
 
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -27,7 +28,7 @@ PortRowDisplay makePortRowDisplay(const ListeningPortEntry& entry, ZorvLanguage 
     row.id = entry.id;
     row.portBadge = ":" + port;
     row.protocolName = entry.protocolName;
-    row.processName = entry.processName;
+    row.processName = hiddenOwnerDisplayName(entry.processName, language);
     row.pidText = "PID " + pid;
     row.endpoint = entry.endpoint;
     if (!entry.executablePath.empty()) {

@@ -310,6 +310,8 @@ ProcessDetailInspectorView::ProcessDetailInspectorView(KillStudioViewModel& view
     emptyState_ = buildEmptyState();
     stack_->addWidget(emptyState_);
     scroll_ = new QScrollArea(stack_);
+    // No Tab stop of its own: it scrolls to whatever inside takes the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

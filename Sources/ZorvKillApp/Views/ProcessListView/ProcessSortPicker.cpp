@@ -21,7 +21,8 @@ constexpr qreal chevronWidth = 7;
 
 ProcessSortPicker::ProcessSortPicker(QWidget* parent) : QComboBox(parent) {
     setFont(zorvSystemFont(12));
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; the arrows change the order and Space opens the list.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -63,6 +64,9 @@ void ProcessSortPicker::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(toQColor(ZorvGlassTokens::textSecondary), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(marks);
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, box, 7);
+    }
 }
 
 } // namespace zorv::app

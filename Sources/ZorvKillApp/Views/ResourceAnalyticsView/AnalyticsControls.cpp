@@ -12,9 +12,11 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace zorv::app {
@@ -81,6 +83,8 @@ void AnalyticsTextLine::paintEvent(QPaintEvent*) {
 AnalyticsRangePicker::AnalyticsRangePicker(QWidget* parent) : QWidget(parent) {
     setFixedWidth(270);
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; the arrows choose the range beside the selected one.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -127,6 +131,44 @@ void AnalyticsRangePicker::paintEvent(QPaintEvent*) {
         painter.setPen(toQColor(isSelected ? ZorvGlassTokens::textPrimary : ZorvGlassTokens::textSecondary));
         painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, titles_[i]);
     }
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, bounds, 8);
+    }
+}
+
+void AnalyticsRangePicker::keyPressEvent(QKeyEvent* event) {
+    const auto at = std::find(allUsageTimeRanges.begin(), allUsageTimeRanges.end(), selected_);
+    const long index = at - allUsageTimeRanges.begin();
+    const long last = static_cast<long>(allUsageTimeRanges.size()) - 1;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    long next = index;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        next = rightToLeft ? index + 1 : index - 1;
+        break;
+    case Qt::Key_Right:
+        next = rightToLeft ? index - 1 : index + 1;
+        break;
+    case Qt::Key_Up:
+        next = index - 1;
+        break;
+    case Qt::Key_Down:
+        next = index + 1;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    next = std::clamp(next, 0L, last);
+    if (next != index) {
+        emit rangeChosen(allUsageTimeRanges[static_cast<std::size_t>(next)]);
+    }
 }
 
 void AnalyticsRangePicker::mouseReleaseEvent(QMouseEvent* event) {
@@ -172,6 +214,9 @@ void AnalyticsFocusChip::paintEvent(QPaintEvent*) {
     painter.setPen(ink);
     painter.drawText(content.adjusted(chipSymbolSize + chipSymbolSpacing, -5, 0, 5),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, QRectF(rect()), height() / 2.0);
+    }
 }
 
 AnalyticsSymbolButton::AnalyticsSymbolButton(std::string symbol, const QString& text, QWidget* parent)
@@ -207,6 +252,10 @@ void AnalyticsSymbolButton::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         painter.setPen(ink);
         painter.drawText(QRectF(left + glyph + 5, 0, label, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        ZorvGlassShape::strokeFocusRing(painter, QRectF(rect()), look.cornerRadius);
     }
 }
 

@@ -33,6 +33,8 @@ ResourceAnalyticsView::ResourceAnalyticsView(KillStudioViewModel& viewModel, QWi
     layout->addWidget(divider);
 
     scroll_ = new QScrollArea(this);
+    // No Tab stop of its own: it scrolls to whatever inside takes the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

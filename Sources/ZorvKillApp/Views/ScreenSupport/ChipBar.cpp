@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/ScreenSupport/ChipBar.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -13,11 +14,9 @@ ChipBar::ChipBar(QWidget* chipRow, const char* name, QWidget* parent) : QScrollA
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setFocusPolicy(Qt::NoFocus);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    chipRow->setAutoFillBackground(false);
-    setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    zorvClearBackground(*this);
     setWidget(chipRow);
+    chipRow->setAutoFillBackground(false);
     setFixedHeight(chipRow->sizeHint().height());
     // A chip that takes the focus by any means (Tab, a click, a shortcut) is brought into view.
     for (QWidget* chip : chipRow->findChildren<QWidget*>()) {

@@ -21,7 +21,8 @@ GlassSwitch::GlassSwitch(const QString& text, const ZorvColor& tint, QWidget* pa
     : QAbstractButton(parent), tint_(tint) {
     setText(text);
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space flips it, as with any check box.
+    setFocusPolicy(Qt::TabFocus);
     setFont(callout());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -44,6 +45,9 @@ void GlassSwitch::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(ZorvGlassTokens::textPrimary));
     painter.drawEllipse(QRectF(knobX, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, track, trackHeight / 2);
+    }
     if (!text().isEmpty()) {
         painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
         painter.setFont(font());

@@ -3,6 +3,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 
@@ -27,8 +28,7 @@ FilterField::FilterField(const FilterFieldLook& look, const char* name, QWidget*
     edit_ = new QLineEdit(this);
     edit_->setObjectName(name);
     edit_->setFrame(false);
-    edit_->setAttribute(Qt::WA_TranslucentBackground);
-    edit_->setStyleSheet("background: transparent;");
+    zorvClearBackground(*edit_);
     edit_->setFont(zorvSystemFont(13));
     sp::setInk(edit_, ZorvGlassTokens::textPrimary);
     row_->addWidget(edit_, 1);

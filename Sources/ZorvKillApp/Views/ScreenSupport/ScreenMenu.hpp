@@ -2,6 +2,8 @@
 
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenuEntry.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <QAction>
@@ -21,7 +23,9 @@ QMenu* makeScreenMenu(const std::vector<ScreenMenuEntry<Command>>& entries, std:
         if (entry.separatorBefore) {
             menu->addSeparator();
         }
-        const ZorvColor ink = entry.isDestructive ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary;
+        // Symbols take the menu's own text colour, so they show on the toolkit's light menu.
+        const QColor ink =
+            entry.isDestructive ? toQColor(ZorvGlassTokens::danger) : menu->palette().color(QPalette::Text);
         // An "&" in a title is shown as written, not taken as the mark of a keyboard letter.
         QAction* action = menu->addAction(screen::symbolIcon(entry.symbol, ink),
                                           screenpaint::qText(entry.title).replace('&', QStringLiteral("&&")));

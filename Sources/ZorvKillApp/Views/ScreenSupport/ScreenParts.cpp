@@ -87,7 +87,8 @@ QWidget* divider(const ZorvColor& colour, QWidget* parent) {
 
 GlassPopUpPicker::GlassPopUpPicker(QWidget* parent) : QComboBox(parent) {
     setFont(subheadline());
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; the arrows change the choice and Space opens the list.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void GlassPopUpPicker::paintEvent(QPaintEvent*) {
@@ -108,6 +109,9 @@ void GlassPopUpPicker::paintEvent(QPaintEvent*) {
     painter.setPen(pen);
     painter.drawPolyline(
         QPolygonF{tip + QPointF(-chevron / 2, -chevron / 2), tip, tip + QPointF(chevron / 2, -chevron / 2)});
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, bounds, 6);
+    }
 }
 
 QWidget* row(int spacing, QHBoxLayout*& layout, QWidget* parent) {
@@ -152,7 +156,7 @@ QFont buttonFont(const ZorvButtonAppearance& look) {
 SymbolButton::SymbolButton(std::string symbol, const QString& text, ZorvButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), symbol_(std::move(symbol)), style_(style) {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -196,6 +200,10 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     painter.setPen(toQColor(look.textColour));
     painter.drawText(QRectF(x, bounds.top(), bounds.right() - x, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        ZorvGlassShape::strokeFocusRing(painter, bounds, look.cornerRadius);
+    }
 }
 
 SymbolButton* button(const std::string& text, const ZorvButtonStyle& style, const std::string& symbol,
@@ -211,7 +219,7 @@ public:
     PlainIconButton(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
         : QAbstractButton(parent), symbol_(std::move(symbol)), colour_(colour) {
         setFixedSize(size, size);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -221,6 +229,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(isDown() ? 0.6 : 1.0);
         paintSymbolGlyph(painter, QRectF(rect()), symbol_, toQColor(colour_));
+        if (hasFocus()) {
+            painter.setOpacity(1);
+            ZorvGlassShape::strokeFocusRing(painter, QRectF(rect()), width() / 2.0);
+        }
     }
 
 private:
@@ -270,6 +282,8 @@ void RebuildingSection::rebuild() {
 
 QWidget* scrollingColumn(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    // No Tab stop of its own: it scrolls to whatever inside takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

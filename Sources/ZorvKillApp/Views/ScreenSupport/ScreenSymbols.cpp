@@ -19,13 +19,13 @@ namespace zorv::app::screen {
 namespace {
 
 // `symbol` painted into `box` on a clear pixmap of `side` logical points at `ratio` device pixels each.
-QPixmap symbolPixmap(const std::string& symbol, qreal side, const QRectF& box, const ZorvColor& colour, qreal ratio) {
+QPixmap symbolPixmap(const std::string& symbol, qreal side, const QRectF& box, const QColor& colour, qreal ratio) {
     QPixmap pixmap(QSize(static_cast<int>(side * ratio), static_cast<int>(side * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbolGlyph(painter, box, symbol, toQColor(colour));
+    paintSymbolGlyph(painter, box, symbol, colour);
     painter.end();
     return pixmap;
 }
@@ -57,11 +57,16 @@ QWidget* titledSymbol(const std::string& symbol, const std::string& title, const
 
 QIcon symbolIcon(const std::string& symbol, const ZorvColor& colour) {
     // A 24-point symbol centred in a 32-point icon, as menus and buttons have always shown it.
+    return symbolIcon(symbol, toQColor(colour));
+}
+
+QIcon symbolIcon(const std::string& symbol, const QColor& colour) {
     return QIcon(symbolPixmap(symbol, 32, QRectF(4, 4, 24, 24), colour, 1.0));
 }
 
 void setSymbol(QLabel* label, const std::string& symbol, qreal size, const ZorvColor& colour) {
-    label->setPixmap(symbolPixmap(symbol, size, QRectF(0, 0, size, size), colour, label->devicePixelRatioF()));
+    label->setPixmap(
+        symbolPixmap(symbol, size, QRectF(0, 0, size, size), toQColor(colour), label->devicePixelRatioF()));
     label->setFixedSize(static_cast<int>(size), static_cast<int>(size));
 }
 

@@ -33,6 +33,7 @@ QWidget* titledSymbol(const std::string& symbol, const std::string& title, const
 
 // An icon drawn from a symbol name in a colour.
 QIcon symbolIcon(const std::string& symbol, const ZorvColor& colour);
+QIcon symbolIcon(const std::string& symbol, const QColor& colour);
 
 // A label showing a symbol at a size, in a colour; `setSymbol` recolours it.
 QLabel* makeSymbolLabel(const std::string& symbol, qreal size, const ZorvColor& colour, QWidget* parent);

@@ -6,8 +6,10 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace zorv::app::screen {
@@ -18,6 +20,7 @@ SegmentedPicker::SegmentedPicker(const std::vector<QString>& options, std::optio
     setFont(subheadline(QFont::DemiBold));
     setFixedSize(width, static_cast<int>(std::ceil(QFontMetricsF(font()).height() + 10)));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QRectF SegmentedPicker::segment(std::size_t index) const {
@@ -53,6 +56,40 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         painter.setPen(toQColor(isSelected ? ZorvGlassTokens::textPrimary : ZorvGlassTokens::textSecondary));
         painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, options_[i]);
     }
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
+    }
+}
+
+void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
+    if (options_.empty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step = rightToLeft && event->key() == Qt::Key_Left ? 1 : -1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step = rightToLeft && event->key() == Qt::Key_Right ? -1 : 1;
+        break;
+    case Qt::Key_Home:
+        choose(0);
+        return;
+    case Qt::Key_End:
+        choose(options_.size() - 1);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const auto last = static_cast<long>(options_.size()) - 1;
+    const long from = selected_ ? static_cast<long>(*selected_) : (step > 0 ? -1 : last + 1);
+    choose(static_cast<std::size_t>(std::clamp(from + step, 0L, last)));
 }
 
 void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event) {

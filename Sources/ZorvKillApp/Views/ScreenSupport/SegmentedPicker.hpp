@@ -8,7 +8,8 @@
 namespace zorv::app::screen {
 
 // A row of segments of which at most one shows as selected; a click on a segment reports its index
-// through `onChoose` (the owner stores the choice and the screen redraws from it).
+// through `onChoose` (the owner stores the choice and the screen redraws from it). Tab reaches it and
+// the left and right arrows choose the segment beside the selected one.
 class SegmentedPicker final : public QWidget {
 public:
     SegmentedPicker(const std::vector<QString>& options, std::optional<std::size_t> selected, int width,
@@ -22,6 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRectF segment(std::size_t index) const;

@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -86,8 +87,7 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
     text_->document()->setDocumentMargin(12);
-    text_->viewport()->setAutoFillBackground(false);
-    text_->setStyleSheet("QPlainTextEdit { background: transparent; }");
+    zorvClearBackground(*text_);
     sp::setInk(text_, ZorvGlassTokens::textPrimary);
     wellLayout->addWidget(text_);
     column->addWidget(well, 1);

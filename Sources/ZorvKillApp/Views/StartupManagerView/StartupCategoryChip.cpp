@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupCategoryChip.hpp"
 
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
@@ -49,6 +50,9 @@ void StartupCategoryChip::paintEvent(QPaintEvent*) {
     painter.setFont(chipFont(selected_));
     painter.setPen(toQColor(selected_ ? ZorvColor::white(1) : ZorvGlassTokens::textSecondary));
     painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, box, box.height() / 2);
+    }
 }
 
 } // namespace zorv::app

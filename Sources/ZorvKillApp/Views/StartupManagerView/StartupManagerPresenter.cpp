@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
 
+#include "ZorvKillApp/Views/StartupManagerView/StartupFileTexts.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 
 #include <algorithm>
@@ -87,11 +88,17 @@ StartupManagerDisplay makeStartupManagerDisplay(const StartupManagerInputs& inpu
 PlistInspectorDisplay makePlistInspectorDisplay(const std::optional<std::string>& title,
                                                 const std::optional<std::string>& content, ZorvLanguage language) {
     PlistInspectorDisplay display;
+    // The title ends with the file's name, which tells its kind; without a title the file is one the
+    // system itself reads at startup on this machine, which on Linux is never a property list.
+    const std::string fileName = title
+                                     ? title->substr(title->rfind(' ') == std::string::npos ? 0 : title->rfind(' ') + 1)
+                                     : std::string(".desktop");
+    const StartupFileTexts file = startupFileTexts(startupFileKind(fileName), language);
     display.isShown = content.has_value();
-    display.title = title.value_or("Plist");
+    display.title = title.value_or(file.viewerTitle);
     display.content = content.value_or("");
     display.showsCopy = content.has_value();
-    display.copyTitle = zorvText("Copy XML", "XML Kopyala", {}, language);
+    display.copyTitle = file.copyContent;
     display.closeTitle = zorvText("Close", "Kapat", {}, language);
     return display;
 }

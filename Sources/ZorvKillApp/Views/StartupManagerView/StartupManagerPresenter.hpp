@@ -52,10 +52,11 @@ struct StartupManagerDisplay {
 StartupManagerDisplay makeStartupManagerDisplay(const StartupManagerInputs& inputs);
 
 // The startup-file inspector sheet: shown while there is content. For an autostart entry or a unit
-// file the content is the file's own text; for a property list, its XML.
+// file the content is the file's own text; for a property list, its XML. The copy button names the
+// file by its kind, read from the end of the title (the file's name).
 struct PlistInspectorDisplay {
     bool isShown = false;
-    std::string title; // "Plist" when the view model holds none
+    std::string title; // the file's kind ("Desktop Entry") when the view model holds none
     std::string content;
     bool showsCopy = false;
     std::string copyTitle;

@@ -130,23 +130,48 @@ QWidget* StudioHeaderBar::chipWidget(std::size_t index) const {
 void StudioHeaderBar::refresh(KillStudioProperty property) {
     if (property == KillStudioProperty::language) {
         rebuildLanguageControls();
-        quickKill_->setTitle(qs(viewModel_.t("Quick HUD", "Hızlı HUD")));
         quickKill_->setToolTip(qs(viewModel_.t("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme HUD (Alt+Super+K)")));
         target_->setToolTip(qs(viewModel_.t("Target Window (Alt+Super+X)", "Pencere Hedefle (Alt+Super+X)")));
-        killFrozen_->setTitle(qs(viewModel_.t("Kill Frozen", "Donmuşları Öldür")));
         version_->setToolTip(qs(viewModel_.t("Open Version & Release Logs", "Sürüm ve Değişiklik Loglarını Aç")));
     }
     if (property == KillStudioProperty::language || property == KillStudioProperty::isCrosshairActive) {
-        const bool active = viewModel_.isCrosshairActive();
-        target_->setTitle(
-            qs(active ? viewModel_.t("Cancel", "İptal") : viewModel_.t("Target Window", "Pencere Hedefle")));
-        target_->setButtonStyle(ZorvGlassButtonStyle{active});
+        target_->setButtonStyle(ZorvGlassButtonStyle{viewModel_.isCrosshairActive()});
+        applyActionTitles();
     }
     if (property == KillStudioProperty::language || property == KillStudioProperty::snapshot) {
         killFrozen_->setVisible(studioShell::showsKillFrozen(viewModel_));
     }
     if (affectsChips(property)) {
         rebuildChips();
+    }
+}
+
+void StudioHeaderBar::applyActionTitles() {
+    const QString target = qs(viewModel_.isCrosshairActive() ? viewModel_.t("Cancel", "İptal")
+                                                             : viewModel_.t("Target Window", "Pencere Hedefle"));
+    const QString quickKill = qs(viewModel_.t("Quick HUD", "Hızlı HUD"));
+    const QString killFrozen = qs(viewModel_.t("Kill Frozen", "Donmuşları Öldür"));
+    target_->setTitle(compact_ ? QString() : target);
+    quickKill_->setTitle(compact_ ? QString() : quickKill);
+    killFrozen_->setTitle(compact_ ? QString() : killFrozen);
+    // A symbol alone still names its action to the pointer and to screen readers.
+    target_->setAccessibleName(target);
+    quickKill_->setAccessibleName(quickKill);
+    killFrozen_->setAccessibleName(killFrozen);
+    killFrozen_->setToolTip(compact_ ? killFrozen : QString());
+    if (compact_ && viewModel_.isCrosshairActive()) {
+        target_->setToolTip(target);
+    } else {
+        target_->setToolTip(qs(viewModel_.t("Target Window (Alt+Super+X)", "Pencere Hedefle (Alt+Super+X)")));
+    }
+}
+
+void StudioHeaderBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool compact = width() < compactBelowWidth;
+    if (compact != compact_) {
+        compact_ = compact;
+        applyActionTitles();
     }
 }
 

@@ -32,7 +32,16 @@ public:
 
     void refresh(KillStudioProperty property);
 
+    // Below this width the actions show their symbols alone (their names go to their tooltips), so the
+    // status chips keep room to be read.
+    static constexpr int compactBelowWidth = 1100;
+    bool actionsCompact() const { return compact_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void applyActionTitles();
     void rebuildChips();
     void rebuildLanguageControls();
     void orderTabStops();
@@ -51,6 +60,7 @@ private:
     QWidget* feedback_ = nullptr;
     QWidget* languageMenu_ = nullptr;
     ZorvVirtualMemorySummary shownSummary_;
+    bool compact_ = false;
 };
 
 } // namespace zorv::app

@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
 
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
 
 #include <QScrollArea>
@@ -7,12 +8,10 @@
 namespace zorv::app {
 
 void useGlassScrollBars(QScrollArea& area) {
-    QPalette clear = area.palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    area.setPalette(clear);
-    area.viewport()->setPalette(clear);
-    area.viewport()->setAutoFillBackground(false);
+    zorvClearBackground(area);
+    // The area itself is no Tab stop: it shows no focus, and it scrolls to whatever inside takes the
+    // focus.
+    area.setFocusPolicy(Qt::NoFocus);
     // The platform's own bars would be light on the dark ground.
     zorvUseGlassScrollBars(area);
 }

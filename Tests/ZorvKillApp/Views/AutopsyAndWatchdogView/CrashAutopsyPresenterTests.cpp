@@ -48,6 +48,16 @@ TEST(CrashAutopsyPresenter, CountsEveryReportAndShowsTheFirstTwentyFive) {
     EXPECT_TRUE(empty.emptyText);
     EXPECT_TRUE(empty.rows.empty());
 
+    // The empty list names the folders that were read, in either language.
+    inputs.reportFolders = {"~/.local/state/DiagnosticReports", "/Library/Logs/DiagnosticReports"};
+    EXPECT_EQ(app::makeCrashAutopsyCard(inputs).emptyText,
+              "No crash or hang diagnostic reports found in ~/.local/state/DiagnosticReports, "
+              "/Library/Logs/DiagnosticReports.");
+    inputs.language = ZorvLanguage::tr;
+    EXPECT_EQ(app::makeCrashAutopsyCard(inputs).emptyText,
+              "~/.local/state/DiagnosticReports, /Library/Logs/DiagnosticReports içinde çökme veya donma raporu "
+              "bulunamadı.");
+
     for (int n = 0; n < 30; ++n) {
         inputs.reports.push_back(report("App" + std::to_string(n), n % 2 == 0,
                                         n == 0 ? std::optional<std::string>("Thread 0 Crashed") : std::nullopt));

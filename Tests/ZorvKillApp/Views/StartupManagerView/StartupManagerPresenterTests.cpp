@@ -4,6 +4,8 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -195,16 +197,36 @@ TEST(StartupItemRowCard, KindBadgesAndSwitchTooltips) {
               "Oturum açılışında başlatmayı aç veya kapat");
 }
 
-TEST(PlistInspector, ShowsWhileThereIsContentAndNamesAnUntitledFilePlist) {
+TEST(PlistInspector, ShowsWhileThereIsContentAndNamesAnUntitledFileByTheKindLinuxReads) {
     const auto hidden = makePlistInspectorDisplay(std::nullopt, std::nullopt, ZorvLanguage::en);
     EXPECT_FALSE(hidden.isShown);
     EXPECT_FALSE(hidden.showsCopy);
-    const auto untitled = makePlistInspectorDisplay(std::nullopt, "[Unit]", ZorvLanguage::tr);
+    const auto untitled = makePlistInspectorDisplay(std::nullopt, "[Desktop Entry]", ZorvLanguage::tr);
     EXPECT_TRUE(untitled.isShown);
-    EXPECT_EQ(untitled.title, "Plist");
-    EXPECT_EQ(untitled.content, "[Unit]");
-    EXPECT_EQ(untitled.copyTitle, "XML Kopyala");
+    EXPECT_EQ(untitled.title, "Masaüstü Girdisi");
+    EXPECT_EQ(untitled.content, "[Desktop Entry]");
+    EXPECT_EQ(untitled.copyTitle, "Masaüstü Girdisini Kopyala");
     EXPECT_EQ(untitled.closeTitle, "Kapat");
+}
+
+TEST(PlistInspector, TheCopyButtonNamesTheFileByItsKind) {
+    struct Case {
+        std::string title;
+        ZorvLanguage language;
+        std::string copy;
+    };
+    const std::vector<Case> cases = {
+        {"Notes \u2014 org.example.Notes.desktop", ZorvLanguage::en, "Copy Desktop Entry"},
+        {"Cloud Sync \u2014 cloud-sync.service", ZorvLanguage::en, "Copy Unit File"},
+        {"Backup \u2014 backup.timer", ZorvLanguage::tr, "Birim Dosyasını Kopyala"},
+        {"nightly \u2014 crontab", ZorvLanguage::en, "Copy Crontab"},
+        {"Agent \u2014 com.example.agent.plist", ZorvLanguage::en, "Copy XML"},
+    };
+    for (const Case& c : cases) {
+        const auto display = makePlistInspectorDisplay(c.title, "text", c.language);
+        EXPECT_EQ(display.title, c.title);
+        EXPECT_EQ(display.copyTitle, c.copy) << c.title;
+    }
 }
 
 } // namespace

@@ -1,0 +1,157 @@
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
+
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+#include <algorithm>
+
+namespace zorv {
+
+namespace {
+
+constexpr const char* glassProperty = "zorvGlassScrollBars";
+constexpr int barExtent = 8;
+constexpr int minimumHandle = 24;
+
+// Where the handle of a glass bar sits: the bar has no arrow buttons, so the groove is the whole bar.
+QRect glassHandle(const QStyleOptionSlider& bar) {
+    const bool horizontal = bar.orientation == Qt::Horizontal;
+    const int length = horizontal ? bar.rect.width() : bar.rect.height();
+    const int range = bar.maximum - bar.minimum;
+    int handle = length;
+    if (range > 0) {
+        handle = static_cast<int>(static_cast<qint64>(bar.pageStep) * length / (range + bar.pageStep));
+    }
+    handle = std::clamp(handle, std::min(minimumHandle, length), length);
+    const int start =
+        QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition, length - handle, bar.upsideDown);
+    return horizontal ? QRect(bar.rect.x() + start, bar.rect.y(), handle, bar.rect.height())
+                      : QRect(bar.rect.x(), bar.rect.y() + start, bar.rect.width(), handle);
+}
+
+} // namespace
+
+ZorvGlassStyle::ZorvGlassStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
+    setObjectName(QStringLiteral("zorvGlass"));
+}
+
+bool ZorvGlassStyle::onGlass(const QWidget* widget) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (w->property(glassProperty).toBool()) {
+            return true;
+        }
+        if (w->isWindow()) {
+            break; // a menu or message box of a glass screen is the toolkit's light one
+        }
+    }
+    return false;
+}
+
+void ZorvGlassStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                        const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || bar == nullptr || !onGlass(widget)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(bar->rect, toQColor(ZorvGlassTokens::surface1));
+    if (bar->maximum > bar->minimum) {
+        const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+        const QRectF handle = QRectF(glassHandle(*bar)).adjusted(1, 1, -1, -1);
+        const qreal radius = std::min(handle.width(), handle.height()) / 2;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(toQColor(pressed ? ZorvGlassTokens::textMuted : ZorvGlassTokens::borderStrong));
+        painter->drawRoundedRect(handle, radius, radius);
+    }
+    painter->restore();
+}
+
+QRect ZorvGlassStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                                     const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || bar == nullptr || !onGlass(widget)) {
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+    const QRect handle = glassHandle(*bar);
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    switch (sub) {
+    case SC_ScrollBarGroove:
+        return bar->rect;
+    case SC_ScrollBarSlider:
+        return handle;
+    case SC_ScrollBarSubPage:
+        return horizontal ? QRect(bar->rect.topLeft(), QPoint(handle.left() - 1, bar->rect.bottom()))
+                          : QRect(bar->rect.topLeft(), QPoint(bar->rect.right(), handle.top() - 1));
+    case SC_ScrollBarAddPage:
+        return horizontal ? QRect(QPoint(handle.right() + 1, bar->rect.top()), bar->rect.bottomRight())
+                          : QRect(QPoint(bar->rect.left(), handle.bottom() + 1), bar->rect.bottomRight());
+    default:
+        return {};
+    }
+}
+
+int ZorvGlassStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (onGlass(widget)) {
+        if (metric == PM_ScrollBarExtent) {
+            return barExtent;
+        }
+        if (metric == PM_ScrollBarSliderMin) {
+            return minimumHandle;
+        }
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void ZorvGlassStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const {
+    if (element == PE_FrameFocusRect && onGlass(widget)) {
+        // The toolkit's dotted ring is dark grey: on the glass the keyboard's place is the accent colour.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void zorvInstallGlassStyle() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
+    if (QApplication::style() != nullptr && QApplication::style()->objectName() == QLatin1String("zorvGlass")) {
+        return;
+    }
+    auto* style = new ZorvGlassStyle();
+    QApplication::setStyle(style);
+    // A desktop's theme (a dark KDE scheme, a GNOME palette) would otherwise recolour the menus and
+    // dialogs the screens leave to the toolkit; Fusion's own palette is the one every render shows.
+    QApplication::setPalette(style->standardPalette());
+}
+
+void zorvClearBackground(QWidget& widget) {
+    QPalette clear = widget.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        clear.setColor(group, QPalette::Window, Qt::transparent);
+        clear.setColor(group, QPalette::Base, Qt::transparent);
+    }
+    widget.setPalette(clear);
+    widget.setAutoFillBackground(false);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(&widget)) {
+        area->viewport()->setPalette(clear);
+        area->viewport()->setAutoFillBackground(false);
+    }
+}
+
+} // namespace zorv
