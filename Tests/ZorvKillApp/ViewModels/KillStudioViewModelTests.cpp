@@ -330,6 +330,31 @@ TEST_F(KillStudioViewModelTest, TheReportIsRebuiltOnlyOnTheAnalyticsTabOrWhileIt
     EXPECT_EQ(count("buildUsageReport"), 2u);
 }
 
+TEST_F(KillStudioViewModelTest, ACoveredWindowWaitsLikeAHiddenOneAndItsUncoveringRefreshesAtOnce) {
+    auto& model = make();
+    executor.runUntilIdle();
+    model.watchdogRules.set({});
+    model.setStudioWindowCovered(true);
+    executor.advance(2000ms); // the wait under way is kept
+    const auto captures = count("captureSnapshot");
+    executor.advance(19999ms);
+    EXPECT_EQ(count("captureSnapshot"), captures);
+    EXPECT_TRUE(model.isStudioWindowVisible()); // the screens stay
+
+    executor.advance(5000ms);
+    model.setStudioWindowCovered(false);
+    executor.runUntilIdle();
+    EXPECT_EQ(count("captureSnapshot"), captures + 2); // the 20 s pass, then one at once
+    executor.advance(2000ms);
+    EXPECT_EQ(count("captureSnapshot"), captures + 3);
+    // Only a shown window's uncovering counts.
+    model.setStudioWindowVisible(false);
+    model.setStudioWindowCovered(true);
+    model.setStudioWindowCovered(false);
+    executor.runUntilIdle();
+    EXPECT_EQ(count("captureSnapshot"), captures + 3);
+}
+
 TEST_F(KillStudioViewModelTest, AHiddenWindowsPassesLeaveTheReportAloneUntilTheWindowShows) {
     auto& model = make();
     executor.runUntilIdle();
