@@ -166,8 +166,10 @@ measure() {
     }'
 }
 
-# The sidebar's All Processes button, found on the window as the app draws it at its default size:
-# the third tab of the sidebar.
+# The sidebar's All Processes button (its third tab) where the app draws it in its window at the
+# default size, from the window's top left corner.
+all_processes_x=89
+all_processes_y=183
 show_all_processes() {
     local window_id x y
     window_id="$(xdotool search --sync --limit 1 --name 'ZorvKill' 2>/dev/null | head -n 1)"
