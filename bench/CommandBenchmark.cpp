@@ -431,10 +431,12 @@ std::vector<Pair> pairsFor(const std::string& tool, const LockFolder& folder, co
          {tool, "frozen", "--json"},
          {peerPath("ps"), "-axo", "pid,ppid,pgid,uid,state,%cpu,rss,etime,comm"},
          0.5},
-        // The full listing against ps listing every process with its user, figures, start and command line.
-        {"top cpu --json / ps (full)",
+        // The top apps by CPU against ps reading the same of every process (its share of CPU and memory,
+        // resident size, threads, CPU time and name) and sorting by CPU: both read each process once
+        // and print a ranking.
+        {"top cpu --json / ps --sort=-pcpu",
          {tool, "top", "cpu", "--json"},
-         {peerPath("ps"), "-axo", "pid,ppid,user,stat,pcpu,rss,vsz,nlwp,lstart,comm,args"},
+         {peerPath("ps"), "-axo", "pid,ppid,pcpu,pmem,rss,nlwp,time,comm", "--sort=-pcpu"},
          0.5},
         {"kill NAME / pkill -KILL (targets)",
          {tool, "kill", targets.name()},

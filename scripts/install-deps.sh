@@ -41,8 +41,9 @@ if ! $programs_only; then
         # A real browser engine for the page scripts' tests (run headless)
         chromium
         xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales
-        # htop, which bench/app-idle.sh runs beside the app as the figure to beat
-        htop
+        # htop, which bench/app-idle.sh runs beside the app as the figure to beat, and xdotool, with
+        # which it opens the app's All Processes tab
+        htop xdotool
         # callgrind, which records what the tool's commands run for scripts/tool-hot-text.sh
         valgrind
     )

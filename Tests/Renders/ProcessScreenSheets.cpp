@@ -7,7 +7,8 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
-#include "ZorvKillApp/Views/ProcessListView/ProcessStudioTabs.hpp"
+#include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
+#include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
@@ -120,13 +121,21 @@ void fillDetailCards(ProcessInspectionDetail& detail) {
         "/home/ada/projects/site/node_modules/.cache/build/bundle-cache-manifest.json", "/tmp/editor-ipc-4120.sock"};
 }
 
-// The screen with everything it draws from: the fake services, the virtual clock and the view model.
-// The screen goes first, so nothing of it outlives the view model it reads.
-class ProcessTabsScreen final : public ZorvGroundBackground {
+// The studio window on a process tab, as the app shows it, with everything it draws from: the fake
+// services, the virtual clock and the view model. The held state goes first in the bases, so it is
+// made before the window and outlives it; the window's view goes before the window.
+struct ProcessTabsState {
+    TemporaryFolder folder_;
+    std::shared_ptr<KillHistoryAndGuardStore> store_ =
+        std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json");
+    std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
+    ManualAppExecutor executor_;
+    std::unique_ptr<app::KillStudioViewModel> viewModel_;
+};
+
+class ProcessTabsScreen final : private ProcessTabsState, public app::StudioWindow {
 public:
-    ProcessTabsScreen(app::KillSidebarTab tab, bool withInspectedProcess)
-        : ZorvGroundBackground(ZorvProductPalette::deepCrimson),
-          store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
+    ProcessTabsScreen(app::KillSidebarTab tab, bool withInspectedProcess) {
         fake_->nextSnapshot.timestamp = fake_->clock;
         fake_->nextSnapshot.processes = fixtureSnapshot();
         ProcessInspectionDetail detail;
@@ -149,22 +158,15 @@ public:
             viewModel_->selectProcess(fake_->nextSnapshot.processes.front());
             executor_.runUntilIdle();
         }
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen_ = new app::ProcessStudioTabs(*viewModel_, this);
-        layout->addWidget(screen_);
-        resize(1260, 740);
+        view_ = new app::MainKillStudioView(*viewModel_, headerBar(), app::StudioScreenFactory(), nullptr);
+        setBody(view_);
+        resize(defaultSize);
     }
 
-    ~ProcessTabsScreen() override { delete screen_; }
+    ~ProcessTabsScreen() override { delete view_; }
 
 private:
-    TemporaryFolder folder_;
-    std::shared_ptr<KillHistoryAndGuardStore> store_;
-    std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
-    ManualAppExecutor executor_;
-    std::unique_ptr<app::KillStudioViewModel> viewModel_;
-    app::ProcessStudioTabs* screen_ = nullptr;
+    app::MainKillStudioView* view_ = nullptr;
 };
 
 // The process list at 380 points over the fixture snapshot and one process that carries every badge:

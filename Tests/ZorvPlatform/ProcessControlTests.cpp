@@ -204,13 +204,6 @@ TEST(ProcessControl, AHoldKeepsToTheProcessesItChecked) {
     EXPECT_TRUE(waitUntil([&] { return processStateLetter(children[2]) == 'S'; }));
 }
 
-TEST(ProcessControl, KillProgramCommandIsTheProgramTheSignalAndTheIds) {
-    using Command = std::vector<std::string>;
-    EXPECT_EQ(platform::killProgramCommand({70, 71}, ProcessSignal::kill), (Command{"/bin/kill", "-9", "70", "71"}));
-    EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::terminate), (Command{"/bin/kill", "-15", "77"}));
-    EXPECT_EQ(platform::killProgramCommand({77}, ProcessSignal::stop), (Command{"/bin/kill", "-19", "77"}));
-}
-
 TEST(ProcessControl, AnExitedProcessTakesNoSignalAndKernelThreadsAreToldApart) {
     StartedProcesses processes;
     // The shell starts a child and becomes a program that never collects it.

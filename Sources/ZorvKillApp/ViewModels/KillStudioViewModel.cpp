@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <QPointer>
 #include <algorithm>
@@ -64,7 +65,8 @@ KillStudioViewModel::KillStudioViewModel(std::shared_ptr<KillHistoryAndGuardStor
                                          QObject* parent)
     // Step 1, the services, is done by whoever made `services`; step 2, the private state, by the
     // member initialisers.
-    : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor) {
+    : QObject(parent), store_(std::move(store)), services_(std::move(services)), executor_(executor),
+      homeFolder_(platform::paths::home().string()) {
     applyDefaults(); // step 3; step 4 kept the stores
     reloadPersistedState();
     startAutoFreeze();
@@ -211,8 +213,9 @@ void KillStudioViewModel::scheduleNextPass(std::uint64_t generation) {
     const bool automationActive =
         !autoFrozenPIDs().empty() ||
         std::any_of(watchdogRules().begin(), watchdogRules().end(), [](const WatchdogRule& r) { return r.isEnabled; });
-    const auto delay = pollingDelay(settings().refreshIntervalSeconds,
-                                    isStudioWindowVisible() || quickKillPanelVisible_, automationActive);
+    const bool windowSeen = isStudioWindowVisible() && !studioWindowCovered_;
+    const auto delay =
+        pollingDelay(settings().refreshIntervalSeconds, windowSeen || quickKillPanelVisible_, automationActive);
     QPointer<KillStudioViewModel> self(this);
     pollTimer_ = executor_.after(delay, [self, generation] {
         if (self) {
@@ -531,6 +534,17 @@ void KillStudioViewModel::setStudioWindowVisible(bool visible) {
                 self->refreshNow();
             }
         });
+    }
+}
+
+void KillStudioViewModel::setStudioWindowCovered(bool covered) {
+    if (studioWindowCovered_ == covered) {
+        return;
+    }
+    studioWindowCovered_ = covered;
+    // The loop may be waiting out a hidden window's long pause: it starts again from a pass now.
+    if (!covered && isStudioWindowVisible()) {
+        startPolling();
     }
 }
 

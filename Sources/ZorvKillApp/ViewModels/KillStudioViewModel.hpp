@@ -72,10 +72,9 @@ struct KillStudioRefreshResult {
 
 // The one object behind every screen of the app: it owns the services (through `KillStudioServices`),
 // mirrors the persisted state, runs the adaptive polling loop and publishes what the screens show.
-// Every published property announces each assignment through `propertyChanged`, value changed or
-// not. Lives on the GUI thread; work that may block runs on the executor's pools with value copies
-// and comes back with `onMain`, guarded so a result that arrives after the view model is gone is
-// dropped.
+// A published property announces through `propertyChanged` each assignment that changes its value. Lives on the GUI
+// thread; work that may block runs on the executor's pools with value copies and comes back with `onMain`, guarded so a
+// result that arrives after the view model is gone is dropped.
 class KillStudioViewModel final : public QObject, private PublishedObserver<KillStudioProperty> {
     Q_OBJECT
 public:
@@ -335,6 +334,9 @@ public:
     void toggleLaunchAtLogin();
     void requestAccessibilityPermission();
     void setStudioWindowVisible(bool visible);
+    // Whether other windows cover all of the shown studio window: it then sets the polling cadence
+    // like a hidden window, and its uncovering refreshes at once. Its screens stay as they are.
+    void setStudioWindowCovered(bool covered);
     std::string t(std::string_view en, std::string_view tr) const;
     // The quick-kill panel reports its visibility here; it sets the polling cadence like the window.
     void setQuickKillPanelVisible(bool visible) { quickKillPanelVisible_ = visible; }
@@ -352,6 +354,10 @@ public:
     void blockProcessInZorvWall(const ProcessEntry& process);
     void revealPathInZorvFinder(const std::string& path);
     bool isFrozenByZorvRAM(const ProcessEntry& process) const;
+
+    // The user's home folder as looked up once at start, which the rows show as "~" in front of a path
+    // (looking it up is no plain read under the administrator's id, and lists shorten many paths).
+    const std::string& homeFolder() const { return homeFolder_; }
 
     // The process lists of the screens, computed afresh at every read.
     std::vector<ProcessEntry> filteredProcesses() const;
@@ -429,8 +435,10 @@ private:
     const std::shared_ptr<KillHistoryAndGuardStore> store_;
     const std::shared_ptr<KillStudioServices> services_;
     Executor& executor_;
+    const std::string homeFolder_;
 
     bool quickKillPanelVisible_ = false;
+    bool studioWindowCovered_ = false;
     // The search texts of the tabs not shown, and the tab whose text `searchQuery` holds.
     std::map<KillSidebarTab, std::string> searchByTab_;
     KillSidebarTab searchTab_ = KillSidebarTab::apps;

@@ -4,7 +4,7 @@
 
 namespace zorv::app {
 
-// Told of every assignment to a published property, whether the value changed or not.
+// Told of each change of a published property's value.
 template <class Property> class PublishedObserver {
 public:
     virtual void propertyDidChange(Property property) = 0;
@@ -13,8 +13,9 @@ protected:
     ~PublishedObserver() = default;
 };
 
-// One published property: a value read by the screens and an announcement on every set, so a
-// screen never polls. Main thread only, like its owner.
+// One published property: a value read by the screens and an announcement whenever a set changes
+// it, so a screen never polls and never redraws for a value it already shows. Main thread only, like
+// its owner.
 template <class T, class Property> class Published {
 public:
     Published(PublishedObserver<Property>* owner, Property property, T initial = T{})
@@ -25,7 +26,11 @@ public:
     const T& get() const { return value_; }
     const T& operator()() const { return value_; }
 
+    // Stores the value and announces it; a value equal to the one held changes nothing.
     void set(T value) {
+        if (value == value_) {
+            return;
+        }
         value_ = std::move(value);
         owner_->propertyDidChange(property_);
     }

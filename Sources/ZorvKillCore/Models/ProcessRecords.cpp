@@ -89,8 +89,11 @@ std::string ProcessEntry::logicalAppName() const {
 }
 
 std::string ProcessEntry::shortenedDisplayPath() const {
+    return shortenedDisplayPath(platform::paths::home().string());
+}
+
+std::string ProcessEntry::shortenedDisplayPath(std::string_view home) const {
     auto path = displayPath();
-    auto home = platform::paths::home().string();
     if (!home.empty() && path.starts_with(home)) {
         return "~" + path.substr(home.size());
     }

@@ -103,7 +103,11 @@ struct ProcessEntry {
     std::optional<std::string> rootAppBundlePath() const;
     std::string logicalAppKey() const;
     std::string logicalAppName() const;
+    // The display path with the home folder shown as "~"; the overload takes the home folder a caller
+    // looked up once, for lists that shorten many paths.
     std::string shortenedDisplayPath() const;
+    std::string shortenedDisplayPath(std::string_view home) const;
+    bool hasDisplayPath() const { return (bundlePath && !bundlePath->empty()) || !executablePath.empty(); }
     bool isStopped() const;
     bool canRelaunch() const { return bundlePath.has_value(); }
 

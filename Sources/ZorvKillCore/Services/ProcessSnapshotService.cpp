@@ -287,6 +287,46 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
     return fileName;
 }
 
+// An entry holding what the process table says of its process (identity, state letters, CPU share,
+// elapsed and start time), taken out of the row; naming (`nameEntry`) and the figures (`takeFigures`)
+// come after.
+ProcessEntry entryFromRow(platform::ProcessTableRow& row) {
+    ProcessEntry entry;
+    entry.pid = row.pid;
+    entry.ppid = row.ppid;
+    entry.pgid = row.pgid;
+    entry.uid = row.uid;
+    entry.bsdState = std::move(row.state);
+    entry.cpuPercent = row.cpuPercent;
+    entry.elapsedText = std::move(row.elapsedText);
+    entry.startTime = row.startTime;
+    return entry;
+}
+
+// The figures the per-process reads give an entry: memory (the footprint, else the resident size read
+// now, else the table's), CPU time, the disk counters when they were read, wake-ups and threads.
+void takeFigures(ProcessEntry& entry, std::int64_t tableResidentBytes,
+                 const std::optional<platform::ProcessTaskInfo>& task,
+                 const std::optional<platform::ProcessResourceUsage>& usage, bool withDiskCounters) {
+    if (usage && usage->footprintBytes != 0) {
+        entry.memoryBytes = usage->footprintBytes;
+    } else if (task) {
+        entry.memoryBytes = task->residentBytes;
+    } else {
+        entry.memoryBytes = tableResidentBytes;
+    }
+    entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
+    if (usage) {
+        entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
+        entry.diskReadBytes = withDiskCounters ? heldToInt64(usage->diskReadBytes) : 0;
+        entry.diskWriteBytes = withDiskCounters ? heldToInt64(usage->diskWriteBytes) : 0;
+        entry.energyWakeups = usage->wakeups;
+    } else if (task) {
+        entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;
+    }
+    entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
+}
+
 // Whether the process is critical, from what the kernel says of it (see `platform::isCriticalProcess`);
 // process ids 0 and 1 always are.
 bool isCritical(const ProcessEntry& entry, const std::optional<std::string>& path, std::optional<std::uint32_t> owner,
@@ -296,6 +336,13 @@ bool isCritical(const ProcessEntry& entry, const std::optional<std::string>& pat
     }
     return platform::isCriticalProcess(
         {entry.taskName, path ? std::string_view(*path) : std::string_view(), owner, viewer});
+}
+
+// The machine's memory into the snapshot, the used part held within the total.
+void takeMemory(ProcessSnapshot& snapshot) {
+    const auto memory = platform::host::memory();
+    snapshot.totalMemoryBytes = memory.totalBytes;
+    snapshot.usedMemoryBytes = std::clamp<std::int64_t>(memory.usedBytes.value_or(0), 0, memory.totalBytes);
 }
 
 struct Totals {
@@ -333,53 +380,50 @@ std::string ProcessSnapshotService::shownProcessName(const std::string& taskName
     return taskName;
 }
 
-std::set<std::int32_t> ProcessSnapshotService::stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows) {
+std::set<std::int32_t>
+ProcessSnapshotService::stuckInUninterruptibleWait(const std::vector<platform::ProcessTableRow>& rows) {
     auto waiting = [](const std::string& state) { return state.find('U') != std::string::npos; };
     std::lock_guard guard(waitMutex_);
     const bool firstPass = !hadPass_;
     hadPass_ = true;
     std::map<std::int32_t, WaitReading> readings;
     std::set<std::int32_t> stuck;
-    try {
-        auto readNow = [&](std::int32_t pid) -> std::optional<WaitReading> {
-            auto progress = processes_->progress(pid);
-            if (!progress || !waiting(progress->state)) {
-                return std::nullopt;
-            }
-            return WaitReading{std::move(*progress), std::chrono::steady_clock::now()};
-        };
-        for (const auto& row : rows) {
-            if (!waiting(row.state)) {
-                continue;
-            }
-            auto current = readNow(row.pid);
-            if (!current) {
-                continue;
-            }
-            // The oldest reading it still matches: the wait has lasted at least since then.
-            const auto earlier = waitReadings_.find(row.pid);
-            if (earlier != waitReadings_.end() && earlier->second.progress == current->progress) {
-                current->at = earlier->second.at;
-            }
-            readings.emplace(row.pid, std::move(*current));
+    auto readNow = [&](std::int32_t pid) -> std::optional<WaitReading> {
+        auto progress = processes_->progress(pid);
+        if (!progress || !waiting(progress->state)) {
+            return std::nullopt;
         }
-        if (firstPass && !readings.empty()) {
-            std::this_thread::sleep_for(progressGap_);
-            for (auto& [pid, reading] : readings) {
-                auto again = readNow(pid);
-                if (!again || again->progress != reading.progress) {
-                    reading = again ? std::move(*again) : WaitReading{{}, std::chrono::steady_clock::now()};
-                }
+        return WaitReading{std::move(*progress), std::chrono::steady_clock::now()};
+    };
+    for (const auto& row : rows) {
+        if (!waiting(row.state)) {
+            continue;
+        }
+        auto current = readNow(row.pid);
+        if (!current) {
+            continue;
+        }
+        // The oldest reading it still matches: the wait has lasted at least since then.
+        const auto earlier = waitReadings_.find(row.pid);
+        if (earlier != waitReadings_.end() && earlier->second.progress == current->progress) {
+            current->at = earlier->second.at;
+        }
+        readings.emplace(row.pid, std::move(*current));
+    }
+    if (firstPass && !readings.empty()) {
+        std::this_thread::sleep_for(progressGap_);
+        for (auto& [pid, reading] : readings) {
+            auto again = readNow(pid);
+            if (!again || again->progress != reading.progress) {
+                reading = again ? std::move(*again) : WaitReading{{}, std::chrono::steady_clock::now()};
             }
         }
-        const auto now = std::chrono::steady_clock::now();
-        for (const auto& [pid, reading] : readings) {
-            if (waiting(reading.progress.state) && now - reading.at >= progressGap_) {
-                stuck.insert(pid);
-            }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [pid, reading] : readings) {
+        if (waiting(reading.progress.state) && now - reading.at >= progressGap_) {
+            stuck.insert(pid);
         }
-    } catch (...) {
-        stuck.clear();
     }
     waitReadings_ = std::move(readings);
     return stuck;
@@ -470,45 +514,18 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     const std::int32_t ownPID = platform::host::ownProcessID();
     const std::uint32_t ownUID = platform::host::ownUserID();
 
-    // The table, with each row's start time beside it.
-    std::vector<ParsedPSRow> rows;
-    std::vector<std::uint64_t> startTimes;
-    try {
-        if (auto table = processes_->readTable()) {
-            rows.reserve(table->size());
-            startTimes.reserve(table->size());
-            for (auto& line : *table) {
-                rows.push_back(ParsedPSRow{line.pid, line.ppid, line.pgid, line.uid, std::move(line.state),
-                                           line.cpuPercent, line.residentBytes, std::move(line.elapsedText),
-                                           text::repairUtf8(line.command)});
-                startTimes.push_back(line.startTime);
-            }
-        }
-    } catch (...) {
-        rows.clear();
-        startTimes.clear();
-    }
-
-    std::unordered_map<std::int32_t, RunningAppMeta> apps;
+    // The readers below report what they cannot read as none or empty; they throw nothing of their own.
+    std::vector<platform::ProcessTableRow> rows =
+        processes_->readTable().value_or(std::vector<platform::ProcessTableRow>{});
+    const auto apps = runningApps(*workspace_);
     std::vector<std::int32_t> candidates;
-    try {
-        apps = runningApps(*workspace_);
-        for (const auto& [pid, meta] : apps) {
-            if (meta.kind != ProcessKind::backgroundDaemon) {
-                candidates.push_back(pid);
-            }
+    for (const auto& [pid, meta] : apps) {
+        if (meta.kind != ProcessKind::backgroundDaemon) {
+            candidates.push_back(pid);
         }
-        std::sort(candidates.begin(), candidates.end());
-    } catch (...) {
-        apps.clear();
-        candidates.clear();
     }
-
-    std::map<std::string, std::vector<std::string>> reports;
-    try {
-        reports = detector_->recentDiagnosticReports(900);
-    } catch (...) {
-    }
+    std::sort(candidates.begin(), candidates.end());
+    const auto reports = detector_->recentDiagnosticReports(900);
 
     const auto stuck = stuckInUninterruptibleWait(rows);
     std::set<std::int32_t> stopped;
@@ -520,17 +537,8 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         }
         samples.push_back({row.pid, row.cpuPercent});
     }
-    UnresponsiveProbeResult probe;
-    try {
-        probe = detector_->probeUnresponsiveGUIApps(candidates, stopped, ownPID);
-    } catch (...) {
-        probe = {};
-    }
-    std::set<std::int32_t> sustained;
-    try {
-        sustained = detector_->updateSustainedHighCPU(samples, runawayCPUThreshold);
-    } catch (...) {
-    }
+    const UnresponsiveProbeResult probe = detector_->probeUnresponsiveGUIApps(candidates, stopped, ownPID);
+    const std::set<std::int32_t> sustained = detector_->updateSustainedHighCPU(samples, runawayCPUThreshold);
 
     // A name decides a health only through the crash and hang reports: without any, the executable of a
     // process that is not read in full is never asked for.
@@ -538,25 +546,16 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     std::vector<ProcessEntry> entries;
     std::vector<std::optional<std::string>> paths(rows.size());
     std::vector<std::string> fileNames(rows.size());
+    std::vector<std::string> commands(rows.size());
     entries.reserve(rows.size());
     for (size_t index = 0; index < rows.size(); ++index) {
-        const auto& row = rows[index];
-        ProcessEntry entry;
-        entry.pid = row.pid;
-        entry.ppid = row.ppid;
-        entry.pgid = row.pgid;
-        entry.uid = row.uid;
-        entry.bsdState = row.state;
-        entry.cpuPercent = row.cpuPercent;
-        entry.elapsedText = row.elapsedText;
-        entry.startTime = startTimes[index];
+        auto& row = rows[index];
+        commands[index] = text::repairUtf8(row.command);
+        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
         if (nameEveryProcess) {
-            try {
-                paths[index] = processes_->executablePath(row.pid);
-            } catch (...) {
-            }
+            paths[index] = processes_->executablePath(entry.pid);
         }
-        const std::string& fileName = fileNames[index] = nameEntry(entry, row.commandPath, paths[index], apps);
+        const std::string& fileName = fileNames[index] = nameEntry(entry, commands[index], paths[index], apps);
 
         auto hasReports = [&](const std::string& key) {
             auto found = reports.find(key);
@@ -565,16 +564,15 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         const bool recentDiagnostic =
             !reports.empty() && (hasReports(text::lowercased(entry.name)) || hasReports(text::lowercased(fileName)));
         // A wait that moved on is an ordinary sleep.
-        std::string healthLetters = row.state;
-        if (!stuck.contains(row.pid)) {
+        std::string healthLetters = entry.bsdState;
+        if (!stuck.contains(entry.pid)) {
             std::replace(healthLetters.begin(), healthLetters.end(), 'U', 'S');
         }
         auto health = UnresponsiveDetectorService::classifyHealth(
-            healthLetters, row.cpuPercent, probe.unresponsivePIDs.contains(row.pid), recentDiagnostic,
-            sustained.contains(row.pid), runawayCPUThreshold);
+            healthLetters, entry.cpuPercent, probe.unresponsivePIDs.contains(entry.pid), recentDiagnostic,
+            sustained.contains(entry.pid), runawayCPUThreshold);
         entry.healthState = health.state;
         entry.healthReason = std::move(health.reason);
-        entries.push_back(std::move(entry));
     }
 
     // The processes read in full: all of them, or the troubled ones and every process below them.
@@ -607,58 +605,31 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
 
     std::unordered_map<std::uint32_t, std::string> userNames; // this pass only
     for (size_t index = 0; index < rows.size(); ++index) {
-        const auto& row = rows[index];
         auto& entry = entries[index];
-        std::optional<platform::ProcessTaskInfo> task;
-        std::optional<platform::ProcessResourceUsage> usage;
         auto& path = paths[index];
         // A process named without its executable above is named again once it has been read.
         const bool pathReadHere = inFull[index] != 0 && !nameEveryProcess;
-        try {
-            if (pathReadHere) {
-                path = processes_->executablePath(row.pid);
-            }
-            task = processes_->taskInfo(row.pid);
-            if (inFull[index] != 0) {
-                usage = withDiskCounters ? processes_->resourceUsage(row.pid)
-                                         : processes_->resourceUsageWithoutDisk(row.pid);
-            }
-        } catch (...) {
-        }
         if (pathReadHere) {
-            fileNames[index] = nameEntry(entry, row.commandPath, path, apps);
+            path = processes_->executablePath(entry.pid);
+            fileNames[index] = nameEntry(entry, commands[index], path, apps);
         }
+        const auto task = processes_->taskInfo(entry.pid);
+        std::optional<platform::ProcessResourceUsage> usage;
         if (inFull[index] != 0) {
-            auto user = userNames.find(row.uid);
+            usage = withDiskCounters ? processes_->resourceUsage(entry.pid)
+                                     : processes_->resourceUsageWithoutDisk(entry.pid);
+            auto user = userNames.find(entry.uid);
             if (user == userNames.end()) {
-                user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+                user = userNames.emplace(entry.uid, resolveUserName(entry.uid)).first;
             }
             entry.userName = user->second;
         }
-
-        if (usage && usage->footprintBytes != 0) {
-            entry.memoryBytes = usage->footprintBytes;
-        } else if (task) {
-            entry.memoryBytes = task->residentBytes;
-        } else {
-            entry.memoryBytes = row.rssBytes;
-        }
-        entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
-        if (usage) {
-            entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
-            entry.diskReadBytes = withDiskCounters ? heldToInt64(usage->diskReadBytes) : 0;
-            entry.diskWriteBytes = withDiskCounters ? heldToInt64(usage->diskWriteBytes) : 0;
-            entry.energyWakeups = usage->wakeups;
-        } else if (task) {
-            entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;
-        }
-        entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
-
+        takeFigures(entry, rows[index].residentBytes, task, usage, withDiskCounters);
         // The executable and owner as the system reports them, never a name the process may have set.
-        entry.isCriticalSystemProcess = isCritical(entry, path, row.uid, ownUID);
-        entry.isOwnProcess = row.pid == ownPID;
-        entry.isOwnedByCurrentUser = row.uid == ownUID;
-        entry = ProcessEntry::make(std::move(entry));
+        entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID);
+        entry.isOwnProcess = entry.pid == ownPID;
+        entry.isOwnedByCurrentUser = entry.uid == ownUID;
+        entry.finishBuilding();
     }
 
     snapshot.processes = attachSubtreeTotals(std::move(entries));
@@ -670,12 +641,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
             ++snapshot.problematicCount;
         }
     }
-    try {
-        auto memory = platform::host::memory();
-        snapshot.totalMemoryBytes = memory.totalBytes;
-        snapshot.usedMemoryBytes = std::clamp<std::int64_t>(memory.usedBytes.value_or(0), 0, memory.totalBytes);
-    } catch (...) {
-    }
+    takeMemory(snapshot);
     snapshot.accessibilityEnabled = probe.accessibilityEnabled;
     return snapshot;
 }
@@ -690,30 +656,14 @@ ProcessSnapshot ProcessSnapshotService::actSnapshot() {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     snapshot.processes = listEntries({.owners = false, .usage = false, .disk = false}, true);
-    try {
-        auto memory = platform::host::memory();
-        snapshot.totalMemoryBytes = memory.totalBytes;
-        snapshot.usedMemoryBytes = std::clamp<std::int64_t>(memory.usedBytes.value_or(0), 0, memory.totalBytes);
-    } catch (...) {
-    }
+    takeMemory(snapshot);
     return snapshot;
 }
 
 std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingReads reads, bool criticalMarks) {
-    std::vector<platform::ListedProcess> listed;
-    try {
-        if (auto all = processes_->readListing(reads)) {
-            listed = std::move(*all);
-        }
-    } catch (...) {
-        listed.clear();
-    }
-    std::unordered_map<std::int32_t, RunningAppMeta> apps;
-    try {
-        apps = runningApps(*workspace_);
-    } catch (...) {
-        apps.clear();
-    }
+    std::vector<platform::ListedProcess> listed =
+        processes_->readListing(reads).value_or(std::vector<platform::ListedProcess>{});
+    const auto apps = runningApps(*workspace_);
     const std::int32_t ownPID = platform::host::ownProcessID();
     const std::uint32_t ownUID = platform::host::ownUserID();
     std::vector<ProcessEntry> entries;
@@ -722,37 +672,13 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
     std::vector<UnreadOwner> ownerUnread;
     for (auto& [row, path, task, usage, kernelThread] : listed) {
         // Built where it stays: a listing of thousands of processes moves none of them.
-        ProcessEntry& entry = entries.emplace_back();
-        entry.pid = row.pid;
-        entry.ppid = row.ppid;
-        entry.pgid = row.pgid;
-        entry.uid = row.uid;
-        entry.bsdState = std::move(row.state);
-        entry.cpuPercent = row.cpuPercent;
-        entry.elapsedText = std::move(row.elapsedText);
-        entry.startTime = row.startTime;
+        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
         entry.kernelThread = kernelThread;
         nameEntry(entry, text::repairUtf8(row.command), path, apps);
-        if (usage && usage->footprintBytes != 0) {
-            entry.memoryBytes = usage->footprintBytes;
-        } else if (task) {
-            entry.memoryBytes = task->residentBytes;
-        } else {
-            entry.memoryBytes = row.residentBytes;
-        }
-        entry.memoryBytes = std::max<std::int64_t>(entry.memoryBytes, 0);
-        if (usage) {
-            entry.cumulativeCPUSeconds = usage->userSeconds + usage->systemSeconds;
-            entry.diskReadBytes = reads.disk ? heldToInt64(usage->diskReadBytes) : 0;
-            entry.diskWriteBytes = reads.disk ? heldToInt64(usage->diskWriteBytes) : 0;
-            entry.energyWakeups = usage->wakeups;
-        } else if (task) {
-            entry.cumulativeCPUSeconds = task->userSeconds + task->systemSeconds;
-        }
-        entry.threadCount = task ? std::max<std::int64_t>(task->threadCount, 1) : 1;
-        entry.isOwnProcess = row.pid == ownPID;
+        takeFigures(entry, row.residentBytes, task, usage, reads.disk);
+        entry.isOwnProcess = entry.pid == ownPID;
         if (reads.owners) {
-            entry.isOwnedByCurrentUser = row.uid == ownUID;
+            entry.isOwnedByCurrentUser = entry.uid == ownUID;
         }
         // A listing's owner, when it reads one, comes from a file the kernel shows as root's for a process
         // that made itself undumpable: the owner that decides is read apart, for the few candidates.
@@ -779,12 +705,7 @@ void ProcessSnapshotService::markCriticalByOwner(std::vector<ProcessEntry>& entr
     for (const auto& each : unread) {
         pids.push_back(entries[each.index].pid);
     }
-    std::vector<platform::ProcessTableRow> rows;
-    try {
-        rows = processes_->readRows(pids);
-    } catch (...) {
-        rows.clear();
-    }
+    const std::vector<platform::ProcessTableRow> rows = processes_->readRows(pids);
     for (const auto& each : unread) {
         auto& entry = entries[each.index];
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& read) {
@@ -803,12 +724,7 @@ void ProcessSnapshotService::markCriticalByOwner(std::vector<ProcessEntry>& entr
 std::pair<std::int64_t, std::int64_t> ProcessSnapshotService::diskBytesOf(const std::vector<std::int32_t>& pids) {
     std::int64_t read = 0;
     std::int64_t written = 0;
-    std::vector<std::optional<std::pair<std::uint64_t, std::uint64_t>>> each;
-    try {
-        each = processes_->diskBytesOfEach(pids);
-    } catch (...) {
-    }
-    for (const auto& bytes : each) {
+    for (const auto& bytes : processes_->diskBytesOfEach(pids)) {
         if (bytes) {
             read = saturatingAdd(read, heldToInt64(bytes->first));
             written = saturatingAdd(written, heldToInt64(bytes->second));
@@ -822,51 +738,29 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
     if (pids.empty()) {
         return {}; // nothing to name, so the desktop is not asked for its applications
     }
-    std::unordered_map<std::int32_t, RunningAppMeta> apps;
-    std::vector<platform::ProcessTableRow> rows;
-    try {
-        apps = runningApps(*workspace_);
-    } catch (...) {
-        apps.clear();
-    }
-    try {
-        rows = processes_->readRows(pids);
-    } catch (...) {
-        rows.clear();
-    }
+    const auto apps = runningApps(*workspace_);
+    std::vector<platform::ProcessTableRow> rows = processes_->readRows(pids);
     const std::int32_t ownPID = platform::host::ownProcessID();
     const std::uint32_t ownUID = platform::host::ownUserID();
     std::unordered_map<std::uint32_t, std::string> userNames;
     std::vector<ProcessEntry> entries;
     entries.reserve(rows.size());
-    for (const auto& row : rows) {
-        ProcessEntry entry;
-        entry.pid = row.pid;
-        entry.ppid = row.ppid;
-        entry.pgid = row.pgid;
-        entry.uid = row.uid;
-        entry.bsdState = row.state;
-        entry.cpuPercent = row.cpuPercent;
-        entry.elapsedText = row.elapsedText;
-        entry.startTime = row.startTime;
+    for (auto& row : rows) {
+        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
         entry.memoryBytes = std::max<std::int64_t>(row.residentBytes, 0);
         if (ownerNames == OwnerNames::lookedUp) {
-            auto user = userNames.find(row.uid);
+            auto user = userNames.find(entry.uid);
             if (user == userNames.end()) {
-                user = userNames.emplace(row.uid, resolveUserName(row.uid)).first;
+                user = userNames.emplace(entry.uid, resolveUserName(entry.uid)).first;
             }
             entry.userName = user->second;
         }
-        std::optional<std::string> path;
-        try {
-            path = processes_->executablePath(row.pid);
-        } catch (...) {
-        }
+        const auto path = processes_->executablePath(entry.pid);
         nameEntry(entry, text::repairUtf8(row.command), path, apps);
-        entry.isCriticalSystemProcess = isCritical(entry, path, row.uid, ownUID);
-        entry.isOwnProcess = row.pid == ownPID;
-        entry.isOwnedByCurrentUser = row.uid == ownUID;
-        entries.push_back(ProcessEntry::make(std::move(entry)));
+        entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID);
+        entry.isOwnProcess = entry.pid == ownPID;
+        entry.isOwnedByCurrentUser = entry.uid == ownUID;
+        entry.finishBuilding();
     }
     return entries;
 }

@@ -135,7 +135,7 @@ private:
 
     // The processes of `rows` that the table shows in an uninterruptible wait and that made no progress
     // over at least `progressGap_`.
-    std::set<std::int32_t> stuckInUninterruptibleWait(const std::vector<ParsedPSRow>& rows);
+    std::set<std::int32_t> stuckInUninterruptibleWait(const std::vector<platform::ProcessTableRow>& rows);
 
     struct WaitReading {
         platform::ProcessProgress progress;

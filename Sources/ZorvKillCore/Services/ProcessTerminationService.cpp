@@ -73,18 +73,6 @@ std::optional<std::vector<std::int32_t>> adminKillTargets(const std::vector<std:
     return kept;
 }
 
-// The administrator kill's signals by their usual numbers: 9 ends a process at once, 15 asks it to end.
-std::optional<ProcessSignal> adminKillSignal(std::int32_t signal) {
-    switch (signal) {
-    case 9:
-        return ProcessSignal::kill;
-    case 15:
-        return ProcessSignal::terminate;
-    default:
-        return std::nullopt;
-    }
-}
-
 // The action a guard rule refused, as its message names it: "to <verb>", "<verb> için".
 std::pair<std::string, std::string> guardedActionVerb(KillAction action) {
     switch (action) {
@@ -615,29 +603,6 @@ KillOperationResult ProcessTerminationService::adminRequiredResult(KillAction ac
                      ") için yetki reddedildi. Sağ tık → Yönetici Yetkisiyle Öldür seçeneğini kullanın.",
                  {}, language);
     return result;
-}
-
-std::optional<std::string>
-ProcessTerminationService::buildSafeAdminKillShellCommand(const std::vector<std::int32_t>& pids, std::int32_t signal) {
-    const auto command = buildSafeAdminKillCommand(pids, signal);
-    if (!command) {
-        return std::nullopt;
-    }
-    std::string text;
-    for (const auto& piece : *command) {
-        text += (text.empty() ? "" : " ") + piece;
-    }
-    return text;
-}
-
-std::optional<std::vector<std::string>>
-ProcessTerminationService::buildSafeAdminKillCommand(const std::vector<std::int32_t>& pids, std::int32_t signal) {
-    const auto kind = adminKillSignal(signal);
-    const auto named = adminKillTargets(pids, platform::host::ownProcessID());
-    if (!kind || !named) {
-        return std::nullopt;
-    }
-    return platform::killProgramCommand(*named, *kind);
 }
 
 bool ProcessTerminationService::isProcessAlive(std::int32_t pid) {

@@ -90,16 +90,6 @@ public:
                                             bool protectCritical, const std::vector<GuardedAppRule>& guardedRules,
                                             const std::function<void()>& whileStopped) const override;
 
-    // The system's kill command as one line, "<kill program> -<signal> <ids>", for the ids that may be
-    // named (at least 2, not this program; no duplicates; ascending). None when the signal is not 9
-    // or 15 or no id remains.
-    static std::optional<std::string> buildSafeAdminKillShellCommand(const std::vector<std::int32_t>& pids,
-                                                                     std::int32_t signal);
-
-    // The same command as an argument vector, the form the administrator prompt runs.
-    static std::optional<std::vector<std::string>> buildSafeAdminKillCommand(const std::vector<std::int32_t>& pids,
-                                                                             std::int32_t signal);
-
     // The id is above 0 and the process exists (it may belong to someone else).
     static bool isProcessAlive(std::int32_t pid);
 

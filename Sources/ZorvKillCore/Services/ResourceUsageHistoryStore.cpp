@@ -85,15 +85,50 @@ std::map<std::int64_t, SystemHourlyUsageBucket> ResourceUsageHistoryStore::bucke
 // ---------------------------------------------------------------------------------------------
 // The file
 
+namespace {
+
+// One hour's bucket as the file holds it, none when a figure cannot be written (a NaN or infinity).
+std::optional<std::string> encodeBucket(const SystemHourlyUsageBucket& bucket) {
+    return json::encode(json::Json(bucket), json::JsonStyle::compact);
+}
+
+// The file's text around the buckets' texts (in ascending hour): the payload's encoding with an empty
+// list, the texts put in its place, so the text is exactly the one the whole payload encodes to.
+std::optional<std::string> encodeAround(const std::vector<const std::string*>& bucketTexts) {
+    PersistedUsageHistoryPayload empty;
+    empty.version = 1;
+    auto text = json::encode(json::Json(empty), json::JsonStyle::compact);
+    const std::size_t list = text ? text->find("[]") : std::string::npos;
+    if (list == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string joined;
+    for (const std::string* bucket : bucketTexts) {
+        joined += joined.empty() ? "" : ",";
+        joined += *bucket;
+    }
+    text->insert(list + 1, joined);
+    return text;
+}
+
+} // namespace
+
 std::optional<std::string>
 ResourceUsageHistoryStore::encodeHistory(const std::map<std::int64_t, SystemHourlyUsageBucket>& buckets) {
-    PersistedUsageHistoryPayload payload;
-    payload.version = 1;
-    payload.buckets.reserve(buckets.size());
+    std::vector<std::string> texts;
+    texts.reserve(buckets.size());
     for (const auto& [hour, bucket] : buckets) { // the map keeps them by ascending hour
-        payload.buckets.push_back(bucket);
+        auto text = encodeBucket(bucket);
+        if (!text) {
+            return std::nullopt;
+        }
+        texts.push_back(std::move(*text));
     }
-    return json::encode(json::Json(payload), json::JsonStyle::compact);
+    std::vector<const std::string*> pointers;
+    for (const std::string& text : texts) {
+        pointers.push_back(&text);
+    }
+    return encodeAround(pointers);
 }
 
 std::map<std::int64_t, SystemHourlyUsageBucket>
@@ -130,9 +165,25 @@ void ResourceUsageHistoryStore::loadFromDisk() {
 }
 
 void ResourceUsageHistoryStore::persistLocked() {
-    auto text = encodeHistory(bucketsByHour_);
+    // Only the hours recorded into since the last write are encoded again: a day of history is mostly
+    // hours that are over.
+    std::erase_if(encodedHours_, [this](const auto& hour) { return !bucketsByHour_.contains(hour.first); });
+    std::vector<const std::string*> texts;
+    texts.reserve(bucketsByHour_.size());
+    for (const auto& [hour, bucket] : bucketsByHour_) {
+        auto encoded = encodedHours_.find(hour);
+        if (encoded == encodedHours_.end()) {
+            auto text = encodeBucket(bucket);
+            if (!text) {
+                return; // a figure that cannot be written: the previous file stays
+            }
+            encoded = encodedHours_.emplace(hour, std::move(*text)).first;
+        }
+        texts.push_back(&encoded->second);
+    }
+    auto text = encodeAround(texts);
     if (!text) {
-        return; // a figure that cannot be written: the previous file stays
+        return;
     }
     auto opening = platform::PrivateDataFolder::openForWriting(storageURL_.parent_path());
     if (!opening.folder) {
@@ -159,6 +210,7 @@ void ResourceUsageHistoryStore::flushToDisk() {
 void ResourceUsageHistoryStore::clearHistory() {
     std::lock_guard guard(lock_);
     bucketsByHour_.clear();
+    encodedHours_.clear();
     previousCountersByPID_.clear();
     lastSampleTimestamp_.reset();
     persistLocked();
@@ -287,6 +339,7 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
     }
 
     bucketsByHour_[hour] = std::move(bucket);
+    encodedHours_.erase(hour);
     pruneOldBucketsLocked(timestamp);
 
     // Measured in snapshot time, so a burst of snapshots writes the file at most every 25 s.

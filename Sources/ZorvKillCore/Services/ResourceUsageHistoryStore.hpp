@@ -115,6 +115,9 @@ private:
 
     mutable std::mutex lock_; // guards every field below after creation
     std::map<std::int64_t, SystemHourlyUsageBucket> bucketsByHour_;
+    // Each hour's bucket as last written, by hour start; an hour recorded into since is left out and
+    // encoded again at the next write.
+    std::map<std::int64_t, std::string> encodedHours_;
     std::unordered_map<std::int32_t, PreviousPIDCounters> previousCountersByPID_;
     std::optional<Date> lastSampleTimestamp_;
     std::optional<Date> lastFlushTimestamp_; // none stands for the distant past: the next recording writes

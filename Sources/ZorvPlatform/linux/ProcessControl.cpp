@@ -575,18 +575,6 @@ private:
     ForkWipedValue ownKept_;
 };
 
-} // namespace
-
-std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pids, ProcessSignal signal) {
-    std::vector<std::string> command{"/bin/kill", "-" + std::to_string(signalNumber(signal))};
-    for (std::int32_t pid : pids) {
-        command.push_back(std::to_string(pid));
-    }
-    return command;
-}
-
-namespace {
-
 // Positional arguments: the signal's name, then pairs of process id and expected start time. The
 // start time is field 22 of /proc/[pid]/stat, the 20th after the task name's closing parenthesis
 // (the name itself may hold ") ", so everything up to the last one is dropped). Only shell built-ins

@@ -284,29 +284,27 @@ TEST_F(KillStudioViewModelTest, ARefreshRunsItsStepsInOrderAndPublishesInOrder) 
     model.refreshNow();
     executor.runUntilIdle();
 
-    const std::vector<std::string> expected{"captureSnapshot",
-                                            "recordUsage",
-                                            "buildUsageReport",
-                                            "detectLeaks",
-                                            "evaluateWatchdog",
-                                            "sampleThermalBattery",
-                                            "readVirtualMemorySummary",
-                                            "readRAMStatus",
-                                            "readPulseStatus",
-                                            "publishKillStatus",
-                                            "set snapshot",
-                                            "set thermalBattery",
-                                            "set memoryLeakAlerts",
-                                            "set virtualMemorySummary",
-                                            "set suiteRAMStatus",
-                                            "set suitePulseStatus",
-                                            "set analyticsReport",
-                                            "set recentWatchdogEvents",
-                                            "set toastMessage",
-                                            "set toastIsError",
-                                            "set selectedPID",
-                                            "set selectedDetail"};
+    // Only what changed is announced: the snapshot, the machine's figures, the report and the
+    // (empty) detail are what they were, so they stay silent.
+    const std::vector<std::string> expected{
+        "captureSnapshot",  "recordUsage",          "buildUsageReport",         "detectLeaks",
+        "evaluateWatchdog", "sampleThermalBattery", "readVirtualMemorySummary", "readRAMStatus",
+        "readPulseStatus",  "publishKillStatus",    "set suiteRAMStatus",       "set recentWatchdogEvents",
+        "set toastMessage", "set toastIsError",     "set selectedPID"};
     EXPECT_EQ(fake->journal, expected);
+
+    // Changed figures are announced, in the order of publishing.
+    fake->journal.clear();
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    fake->virtualMemorySummary.swapUsedBytes += 4096;
+    ResourceUsageReport report;
+    report.apps.resize(2);
+    fake->usageReport = report;
+    model.refreshNow();
+    executor.runUntilIdle();
+    ASSERT_GE(fake->journal.size(), 3u);
+    const std::vector<std::string> announced(fake->journal.end() - 3, fake->journal.end());
+    EXPECT_EQ(announced, (std::vector<std::string>{"set snapshot", "set virtualMemorySummary", "set analyticsReport"}));
     EXPECT_FALSE(model.selectedPID().has_value());
     EXPECT_TRUE(model.suiteRAMStatus().has_value());
 }
@@ -330,6 +328,31 @@ TEST_F(KillStudioViewModelTest, TheReportIsRebuiltOnlyOnTheAnalyticsTabOrWhileIt
     EXPECT_EQ(count("buildUsageReport"), 2u);
 }
 
+TEST_F(KillStudioViewModelTest, ACoveredWindowWaitsLikeAHiddenOneAndItsUncoveringRefreshesAtOnce) {
+    auto& model = make();
+    executor.runUntilIdle();
+    model.watchdogRules.set({});
+    model.setStudioWindowCovered(true);
+    executor.advance(2000ms); // the wait under way is kept
+    const auto captures = count("captureSnapshot");
+    executor.advance(19999ms);
+    EXPECT_EQ(count("captureSnapshot"), captures);
+    EXPECT_TRUE(model.isStudioWindowVisible()); // the screens stay
+
+    executor.advance(5000ms);
+    model.setStudioWindowCovered(false);
+    executor.runUntilIdle();
+    EXPECT_EQ(count("captureSnapshot"), captures + 2); // the 20 s pass, then one at once
+    executor.advance(2000ms);
+    EXPECT_EQ(count("captureSnapshot"), captures + 3);
+    // Only a shown window's uncovering counts.
+    model.setStudioWindowVisible(false);
+    model.setStudioWindowCovered(true);
+    model.setStudioWindowCovered(false);
+    executor.runUntilIdle();
+    EXPECT_EQ(count("captureSnapshot"), captures + 3);
+}
+
 TEST_F(KillStudioViewModelTest, AHiddenWindowsPassesLeaveTheReportAloneUntilTheWindowShows) {
     auto& model = make();
     executor.runUntilIdle();
@@ -349,7 +372,7 @@ TEST_F(KillStudioViewModelTest, AHiddenWindowsPassesLeaveTheReportAloneUntilTheW
     executor.runUntilIdle();
     EXPECT_EQ(count("captureSnapshot"), 1u);
     EXPECT_EQ(count("buildUsageReport"), 1u);
-    EXPECT_NE(std::find(fake->journal.begin(), fake->journal.end(), "set analyticsReport"), fake->journal.end());
+    EXPECT_EQ(model.analyticsReport().apps.size(), fake->usageReport ? fake->usageReport->apps.size() : 0u);
 }
 
 TEST_F(KillStudioViewModelTest, TheLiveStatusCarriesTheSnapshotsFiguresAndTheInputsOfTheRefresh) {

@@ -677,17 +677,6 @@ TEST(ProcessTerminationService, AdminKillReportsThePromptsAnswer) {
     }
 }
 
-TEST(ProcessTerminationService, SafeAdminKillCommand) {
-    const std::int32_t own = ::getpid();
-    EXPECT_FALSE(ProcessTerminationService::buildSafeAdminKillShellCommand({501}, 2));
-    EXPECT_FALSE(ProcessTerminationService::buildSafeAdminKillShellCommand({1, 0, own}, 9));
-    EXPECT_FALSE(ProcessTerminationService::buildSafeAdminKillShellCommand({}, 15));
-    EXPECT_EQ(ProcessTerminationService::buildSafeAdminKillShellCommand({502, 501, 502, own, -3}, 9),
-              "/bin/kill -9 501 502");
-    EXPECT_EQ(ProcessTerminationService::buildSafeAdminKillCommand({77}, 15),
-              (std::vector<std::string>{"/bin/kill", "-15", "77"}));
-}
-
 TEST(ProcessTerminationService, MessagesFollowTheInterfaceLanguage) {
     auto& defaults = platform::Defaults::standard();
     defaults.set("com.vantorel.preferredLanguage", "tr");

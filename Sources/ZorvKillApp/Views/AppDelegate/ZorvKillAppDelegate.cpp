@@ -12,7 +12,11 @@
 
 namespace zorv::app {
 
-ZorvKillAppDelegate::ZorvKillAppDelegate(Host& host, QObject* parent) : QObject(parent), host_(host) {}
+ZorvKillAppDelegate::ZorvKillAppDelegate(Host& host, QObject* parent)
+    : QObject(parent), host_(host), coverCheck_(new QTimer(this)) {
+    coverCheck_->setInterval(coverCheckInterval);
+    connect(coverCheck_, &QTimer::timeout, this, [this] { syncStudioWindowVisibility(); });
+}
 
 ZorvKillAppDelegate::~ZorvKillAppDelegate() {
     removeWindowVisibilityObservers();
@@ -113,6 +117,13 @@ void ZorvKillAppDelegate::syncStudioWindowVisibility() {
     const bool onScreen = studio != nullptr && studio->isVisible() && !studio->isMinimized() &&
                           studio->windowHandle() != nullptr && studio->windowHandle()->isExposed();
     viewModel_->setStudioWindowVisible(onScreen);
+    // A covered window keeps its screens (it may be uncovered any moment) but refreshes like a hidden one.
+    viewModel_->setStudioWindowCovered(onScreen && host_.isStudioWindowCovered());
+    if (onScreen && !coverCheck_->isActive()) {
+        coverCheck_->start();
+    } else if (!onScreen) {
+        coverCheck_->stop();
+    }
 }
 
 // MARK: reopen and quit
@@ -132,6 +143,7 @@ bool ZorvKillAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) 
 
 void ZorvKillAppDelegate::applicationWillTerminate() {
     removeWindowVisibilityObservers();
+    coverCheck_->stop();
     // Each step looks the view model up again: a step may outlive it.
     if (viewModel_) {
         host_.resumeAllFrozenProcesses(*viewModel_);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QMenu;
+class QTimer;
 class QWidget;
 
 namespace zorv::app {
@@ -31,6 +32,9 @@ class ZorvKillAppDelegate final : public QObject {
 public:
     static constexpr std::chrono::milliseconds launchDecisionDelay{100};
     static constexpr double pendingCommandMaxAgeSeconds = 25;
+    // How often a shown studio window is checked for being covered: other windows move without
+    // telling it.
+    static constexpr std::chrono::milliseconds coverCheckInterval{2000};
 
     // The application around the delegate. The app gives the real one; tests give fakes.
     class Host {
@@ -43,6 +47,8 @@ public:
         virtual void activateApplication() = 0;
         // The studio window, found by kind; none when the app has only panels.
         virtual QWidget* studioWindow() = 0;
+        // Whether other windows hide all of the shown studio window; false when that cannot be told.
+        virtual bool isStudioWindowCovered() { return false; }
         virtual void bringStudioWindowToFront() = 0;
         // Asks the app entry to open the studio window again (`zorvReopenStudioWindow`).
         virtual void postReopenStudioWindow() = 0;
@@ -102,7 +108,8 @@ public:
     // "KillProcessesLockingFiles" or "OpenFiles" with file URIs; any other method does nothing.
     void handleFileRequest(const std::string& method, const std::vector<std::string>& uris);
 
-    // Tells the view model whether the studio window is on screen: shown, not minimised, not covered.
+    // Tells the view model whether the studio window is on screen (shown and not minimised) and, while
+    // it is, whether other windows cover all of it; checked again every `coverCheckInterval` while shown.
     void syncStudioWindowVisibility();
 
 protected:
@@ -116,6 +123,7 @@ private:
     Host& host_;
     QPointer<KillStudioViewModel> viewModel_;
     std::vector<QPointer<QObject>> windowObservers_; // the objects this delegate filters events of
+    QTimer* coverCheck_ = nullptr;                   // runs while the studio window is on screen
 };
 
 } // namespace zorv::app

@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillAppSystemHost.hpp"
+#include "ZorvKillApp/Views/AppDelegate/StudioWindowCover.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
@@ -37,6 +38,18 @@ void ZorvKillAppSystemHost::activateApplication() {
 
 QWidget* ZorvKillAppSystemHost::studioWindow() {
     return ZorvAppActivationDelegate::studioWindow();
+}
+
+bool ZorvKillAppSystemHost::isStudioWindowCovered() {
+    QWidget* studio = studioWindow();
+    if (studio == nullptr || !studio->isVisible()) {
+        return false;
+    }
+    if (!windows_) {
+        windows_ = platform::makeWindowList();
+    }
+    const auto shown = windows_->onScreenWindows();
+    return shown && isWindowCovered(static_cast<std::uint64_t>(studio->winId()), *shown);
 }
 
 bool ZorvKillAppSystemHost::confirmForceKill(const std::vector<std::filesystem::path>& apps, ZorvLanguage language) {

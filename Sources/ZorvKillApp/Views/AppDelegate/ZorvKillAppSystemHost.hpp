@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillAppDelegate.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+#include "ZorvPlatform/WindowList.hpp"
 
 #include <memory>
 
@@ -17,6 +18,7 @@ public:
     void after(std::chrono::milliseconds delay, std::function<void()> work) override;
     void activateApplication() override;
     QWidget* studioWindow() override;
+    bool isStudioWindowCovered() override;
     void bringStudioWindowToFront() override;
     void postReopenStudioWindow() override;
     void resumeAllFrozenProcesses(KillStudioViewModel& viewModel) override;
@@ -27,6 +29,7 @@ public:
 
 private:
     std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
+    std::shared_ptr<platform::WindowList> windows_; // made at the first check
 };
 
 } // namespace zorv::app

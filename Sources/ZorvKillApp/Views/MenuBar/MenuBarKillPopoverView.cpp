@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRowList.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKit/Design/ZorvBrandMark.hpp"
@@ -23,6 +24,7 @@
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -105,6 +107,8 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     labelRow->addStretch(1);
     labelRow->addWidget(killAll_);
     troubledRowsColumn_->addLayout(labelRow);
+    troubledRows_ =
+        std::make_unique<QuickProcessRowList>(*troubledRowsColumn_, 1, [this](QuickProcessRow& row) { wireRow(row); });
     troubledColumn->addWidget(troubledBand);
     troubledColumn->addWidget(screenpaint::makeDivider(troubled_));
     column->addWidget(troubled_);
@@ -115,9 +119,13 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
                                   appRowsColumn_->parentWidget());
     appsHeading_->setContentsMargins(4, 0, 4, 0);
     appRowsColumn_->addWidget(appsHeading_);
+    appRows_ =
+        std::make_unique<QuickProcessRowList>(*appRowsColumn_, 1, [this](QuickProcessRow& row) { wireRow(row); });
     column->addWidget(appsScroll_);
     column->addWidget(screenpaint::makeDivider(ground));
     column->addWidget(makeFooter());
+    // The arrow keys and Enter reach the popover itself (its buttons take no focus by the keyboard).
+    setFocusPolicy(Qt::StrongFocus);
 
     rebuild();
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
@@ -194,30 +202,51 @@ QWidget* MenuBarKillPopoverView::makeFooter() {
     return footer;
 }
 
+MenuBarKillPopoverView::~MenuBarKillPopoverView() = default;
+
+const std::vector<QuickProcessRow*>& MenuBarKillPopoverView::troubledRows() const {
+    return troubledRows_->rows();
+}
+
+const std::vector<QuickProcessRow*>& MenuBarKillPopoverView::appRows() const {
+    return appRows_->rows();
+}
+
+std::vector<QuickProcessRow*> MenuBarKillPopoverView::allRows() const {
+    std::vector<QuickProcessRow*> rows = troubledRows();
+    rows.insert(rows.end(), appRows().begin(), appRows().end());
+    return rows;
+}
+
 void MenuBarKillPopoverView::onPropertyChanged(KillStudioProperty property) {
     if (!isVisible()) {
         stale_ = true;
         return;
     }
     switch (property) {
-    case KillStudioProperty::snapshot:
     case KillStudioProperty::language:
     case KillStudioProperty::virtualMemorySummary:
-    case KillStudioProperty::suitePulseStatus:
     case KillStudioProperty::suiteRAMStatus:
-    case KillStudioProperty::isCrosshairActive:
         rebuild();
+        break;
+    case KillStudioProperty::snapshot:
+    case KillStudioProperty::suitePulseStatus:
+    case KillStudioProperty::isCrosshairActive:
+        // The strip of quick actions shows neither the processes nor the temperature.
+        rebuild(false);
         break;
     default:
         break;
     }
 }
 
-void MenuBarKillPopoverView::rebuild() {
+void MenuBarKillPopoverView::rebuild(bool withStrip) {
     model_ = MenuBarPopoverModel::make(viewModel_);
     refreshTexts();
-    rebuildStrip();
-    rebuildRows();
+    if (withStrip) {
+        rebuildStrip();
+    }
+    showRows();
     // Take the new height now, not a few event-loop turns later, so the popover never shows squeezed:
     // every holder of new rows hands its new size up at once.
     for (QWidget* changed : {troubledRowsColumn_->parentWidget(), appRowsColumn_->parentWidget(), strip_}) {
@@ -272,45 +301,53 @@ void MenuBarKillPopoverView::rebuildStrip() {
     }
 }
 
-QuickProcessRow* MenuBarKillPopoverView::makeRow(const ProcessEntry& process, bool highlightDanger, QWidget* parent) {
-    auto* row =
-        new QuickProcessRow(process, viewModel_.language(), QuickProcessRowStyle::popover(highlightDanger), parent);
-    row->onKill = [this, process] { viewModel_.requestAction(KillAction::forceKill, process, false); };
-    row->onContextMenu = [this, process](QPoint at) {
-        QMenu* menu = makeProcessContextMenu(viewModel_, process, this);
+void MenuBarKillPopoverView::wireRow(QuickProcessRow& row) {
+    row.onKill = [this, &row] { viewModel_.requestAction(KillAction::forceKill, row.process(), false); };
+    row.onContextMenu = [this, &row](QPoint at) {
+        QMenu* menu = makeProcessContextMenu(viewModel_, row.process(), this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(at);
     };
-    return row;
 }
 
-void MenuBarKillPopoverView::rebuildRows() {
-    for (QuickProcessRow* row : troubledRows_) {
-        delete row;
-    }
-    troubledRows_.clear();
-    for (QuickProcessRow* row : appRows_) {
-        delete row;
-    }
-    appRows_.clear();
+void MenuBarKillPopoverView::showRows() {
     troubled_->setVisible(model_.troubledCount > 0);
-    for (const ProcessEntry& process : model_.troubledRows) {
-        auto* row = makeRow(process, true, troubledRowsColumn_->parentWidget());
-        troubledRowsColumn_->addWidget(row);
-        row->show();
-        troubledRows_.push_back(row);
-    }
+    troubledRows_->show(model_.troubledRows, viewModel_.language(),
+                        [](const ProcessEntry&) { return QuickProcessRowStyle::popover(true); });
+    appRows_->show(model_.appRows, viewModel_.language(),
+                   [](const ProcessEntry&) { return QuickProcessRowStyle::popover(false); });
     int appsHeight = appRowsColumn_->contentsMargins().top() + appRowsColumn_->contentsMargins().bottom() +
                      appsHeading_->sizeHint().height();
-    for (const ProcessEntry& process : model_.appRows) {
-        auto* row = makeRow(process, false, appRowsColumn_->parentWidget());
-        appRowsColumn_->addWidget(row);
-        row->show();
-        appRows_.push_back(row);
+    for (const QuickProcessRow* row : appRows()) {
         appsHeight += appRowsColumn_->spacing() + row->sizeHint().height();
     }
     // The area is as tall as its rows, up to 330 points; beyond that it scrolls.
     appsScroll_->setFixedHeight(std::min(appsHeight, appsMaximumHeight));
+}
+
+// Up and Down choose a row of either list, Enter force-kills the chosen row's process (as that row
+// showed it: its id and start time), like the row's Kill button.
+void MenuBarKillPopoverView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (QuickProcessRow* row = QuickProcessRowList::moveChoice(allRows(), event->key() == Qt::Key_Down ? 1 : -1)) {
+            if (row->parentWidget() == appRowsColumn_->parentWidget()) {
+                appsScroll_->ensureWidgetVisible(row, 0, 6);
+            }
+        }
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const QuickProcessRow* chosen = QuickProcessRowList::chosen(allRows())) {
+            viewModel_.requestAction(KillAction::forceKill, chosen->process(), false);
+        }
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void MenuBarKillPopoverView::showEvent(QShowEvent* event) {
@@ -319,6 +356,7 @@ void MenuBarKillPopoverView::showEvent(QShowEvent* event) {
     // process that has exited since.
     stale_ = false;
     rebuild();
+    setFocus(Qt::PopupFocusReason);
     // Opening the popover brings its figures up to date at once.
     viewModel_.refreshNow();
 }

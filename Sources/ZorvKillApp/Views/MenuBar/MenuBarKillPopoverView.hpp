@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QVBoxLayout;
 
@@ -20,6 +21,7 @@ namespace zorv::app {
 
 class KillStudioViewModel;
 class QuickProcessRow;
+class QuickProcessRowList;
 class StudioSymbolButton;
 namespace screen {
 class FloatingRowList;
@@ -29,6 +31,8 @@ class FloatingRowList;
 // refresh), chips (virtual memory, temperature, the sibling apps), the suite quick actions and offload
 // banner, the troubled processes with "Kill All", the running apps, and a footer that opens the studio
 // window, toggles the quick-kill panel and quits. 390 points wide; its height follows its content.
+// The rows of both lists stay with their processes across refreshes; the arrow keys choose a row of
+// either list and Enter force-kills the chosen one.
 class MenuBarKillPopoverView final : public QWidget {
     Q_OBJECT
 public:
@@ -41,8 +45,8 @@ public:
 
     const MenuBarPopoverModel& model() const { return model_; }
     QWidget* troubledSection() const { return troubled_; }
-    const std::vector<QuickProcessRow*>& troubledRows() const { return troubledRows_; }
-    const std::vector<QuickProcessRow*>& appRows() const { return appRows_; }
+    const std::vector<QuickProcessRow*>& troubledRows() const;
+    const std::vector<QuickProcessRow*>& appRows() const;
     StudioSymbolButton& killAllButton() const { return *killAll_; }
     StudioSymbolButton& openStudioButton() const { return *openStudio_; }
     StudioSymbolButton& quickKillButton() const { return *quickKill_; }
@@ -50,8 +54,11 @@ public:
     StudioSymbolButton& targetButton() const { return *target_; }
     StudioSymbolButton& refreshButton() const { return *refresh_; }
 
+    ~MenuBarKillPopoverView() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onPropertyChanged(KillStudioProperty property);
@@ -60,11 +67,14 @@ private:
     QWidget* makeHeader();
     QWidget* makeChips();
     QWidget* makeFooter();
-    void rebuild();
+    // Everything, or all but the quick-actions strip.
+    void rebuild(bool withStrip = true);
     void rebuildStrip();
-    void rebuildRows();
+    void showRows();
     void refreshTexts();
-    QuickProcessRow* makeRow(const ProcessEntry& process, bool highlightDanger, QWidget* parent);
+    void wireRow(QuickProcessRow& row);
+    // Both lists' rows, the troubled ones first: the order the arrow keys walk.
+    std::vector<QuickProcessRow*> allRows() const;
 
     KillStudioViewModel& viewModel_;
     std::function<void()> onOpenStudio_;
@@ -86,11 +96,11 @@ private:
     QLabel* troubledLabel_ = nullptr;
     StudioSymbolButton* killAll_ = nullptr;
     QVBoxLayout* troubledRowsColumn_ = nullptr;
-    std::vector<QuickProcessRow*> troubledRows_;
+    std::unique_ptr<QuickProcessRowList> troubledRows_;
     screen::FloatingRowList* appsScroll_ = nullptr;
     QLabel* appsHeading_ = nullptr;
     QVBoxLayout* appRowsColumn_ = nullptr;
-    std::vector<QuickProcessRow*> appRows_;
+    std::unique_ptr<QuickProcessRowList> appRows_;
     StudioSymbolButton* openStudio_ = nullptr;
     StudioSymbolButton* quickKill_ = nullptr;
     StudioSymbolButton* quit_ = nullptr;

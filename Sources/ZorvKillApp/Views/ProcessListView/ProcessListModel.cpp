@@ -5,14 +5,6 @@
 
 namespace zorv::app {
 
-namespace {
-
-std::uint64_t keyOf(const ProcessEntry& process) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(process.pid)) << 32) ^ process.startTime;
-}
-
-} // namespace
-
 int ProcessListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -28,7 +20,9 @@ QVariant ProcessListModel::data(const QModelIndex& index, int role) const {
     case pidRole:
         return process.pid;
     case hasPathLineRole:
-        return !process.shortenedDisplayPath().empty();
+        return process.hasDisplayPath();
+    case keyRole:
+        return QVariant::fromValue<qulonglong>(keyOf(process));
     default:
         return {};
     }

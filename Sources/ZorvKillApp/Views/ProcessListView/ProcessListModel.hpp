@@ -14,8 +14,10 @@ namespace zorv::app {
 class ProcessListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    // `hasPathLineRole`: whether the card shows a path line, which decides its height.
-    enum Role { pidRole = Qt::UserRole + 1, hasPathLineRole };
+    // `hasPathLineRole`: whether the card shows a path line, which decides its height (asked for every
+    // row at each layout, so it reads the entry's fields and nothing else). `keyRole`: the row's key,
+    // process id and start time in one number.
+    enum Role { pidRole = Qt::UserRole + 1, hasPathLineRole, keyRole };
 
     explicit ProcessListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
@@ -24,6 +26,9 @@ public:
 
     const ProcessEntry& processAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     const std::vector<ProcessEntry>& processes() const { return rows_; }
+    static std::uint64_t keyOf(const ProcessEntry& process) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(process.pid)) << 32) ^ process.startTime;
+    }
     // The row of the process with this id, or -1.
     int rowOfPID(std::int32_t pid) const;
 

@@ -98,6 +98,7 @@ ProcessRowCardInputs cardInputs(const KillStudioViewModel& viewModel, const Proc
     }
     inputs.tab = viewModel.selectedTab();
     inputs.language = viewModel.language();
+    inputs.homeFolder = viewModel.homeFolder();
     return inputs;
 }
 

@@ -354,38 +354,63 @@ bool ProcessRowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
 void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     const bool hovering = option.state.testFlag(QStyle::State_MouseOver);
-    const ProcessRowCardModel card = cardFor_(index.row(), hovering);
-    const ProcessRowCardGeometry geometry = processRowCardGeometry(option.rect, card);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const bool hasFocus = option.state.testFlag(QStyle::State_HasFocus);
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    ProcessRowCardModel card = cardFor_(index.row(), hovering);
+    const std::uint64_t key = index.data(ProcessListModel::keyRole).toULongLong();
+    auto found = kept_.find(key);
+    if (found == kept_.end() || !(found->second.card == card) || found->second.size != option.rect.size() ||
+        found->second.hasFocus != hasFocus || found->second.pixelRatio != ratio) {
+        if (found == kept_.end() && kept_.size() >= keptImages) {
+            kept_.clear();
+        }
+        QPixmap image(option.rect.size() * ratio);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter imagePainter(&image);
+            drawCard(imagePainter, QRectF(QPointF(0, 0), QSizeF(option.rect.size())), card, hasFocus);
+        }
+        ++cardsDrawn_;
+        found =
+            kept_
+                .insert_or_assign(key, KeptCard{std::move(card), option.rect.size(), hasFocus, ratio, std::move(image)})
+                .first;
+    }
+    painter->drawPixmap(option.rect.topLeft(), found->second.image);
+}
+
+void ProcessRowCardDelegate::drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card,
+                                      bool hasFocus) const {
+    const ProcessRowCardGeometry geometry = processRowCardGeometry(rect, card);
+    painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = card.borderWidth / 2;
-    painter->setPen(QPen(toQColor(card.border), card.borderWidth));
-    painter->setBrush(toQColor(card.background));
-    painter->drawRoundedRect(geometry.card.adjusted(inset, inset, -inset, -inset), 11, 11);
-    if (option.state.testFlag(QStyle::State_HasFocus)) {
-        screen::paintKeyboardFocus(*painter, geometry.card, 11);
+    painter.setPen(QPen(toQColor(card.border), card.borderWidth));
+    painter.setBrush(toQColor(card.background));
+    painter.drawRoundedRect(geometry.card.adjusted(inset, inset, -inset, -inset), 11, 11);
+    if (hasFocus) {
+        screen::paintKeyboardFocus(painter, geometry.card, 11);
     }
 
     const QColor checkInk =
         toQColor(card.isChecked ? ZorvProductPalette::deepCrimson.accentColor()
                                 : ZorvGlassTokens::textMuted.withOpacity(card.checkEnabled ? 0.5 : 0.2));
-    paintSymbolGlyph(*painter, geometry.checkBox, card.isChecked ? "checkmark.square.fill" : "square", checkInk);
-    painter->drawPixmap(geometry.icon, ProcessIconCache::shared().icon(card.iconBundlePath, card.iconExecutablePath),
-                        QRectF());
+    paintSymbolGlyph(painter, geometry.checkBox, card.isChecked ? "checkmark.square.fill" : "square", checkInk);
+    painter.drawPixmap(geometry.icon, ProcessIconCache::shared().icon(card.iconBundlePath, card.iconExecutablePath),
+                       QRectF());
 
     const qreal textLeft = geometry.icon.right() + 10;
     const qreal textRight = geometry.figures.left() - 8;
     const qreal top = geometry.card.top() + 9;
-    paintNameLine(*painter, card, geometry);
-    paintIdentityLine(*painter, {textLeft, top + 17 + 3 + 7}, textRight, card);
+    paintNameLine(painter, card, geometry);
+    paintIdentityLine(painter, {textLeft, top + 17 + 3 + 7}, textRight, card);
     if (!card.path.empty()) {
-        paintPathLine(*painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, card, geometry);
+        paintPathLine(painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, card, geometry);
     }
-    paintFigures(*painter, geometry.figures, card);
+    paintFigures(painter, geometry.figures, card);
     if (card.showsKillButton) {
-        paintKillButton(*painter, geometry.killButton, card);
+        paintKillButton(painter, geometry.killButton, card);
     }
-    painter->restore();
 }
 
 } // namespace zorv::app

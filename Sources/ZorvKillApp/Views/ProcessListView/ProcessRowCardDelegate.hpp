@@ -2,11 +2,14 @@
 
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardModel.hpp"
 
+#include <QPixmap>
 #include <QRectF>
 #include <QStyledItemDelegate>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace zorv::app {
 
@@ -41,7 +44,10 @@ struct ProcessRowCardGeometry {
 ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const ProcessRowCardModel& card);
 
 // Paints one process card per row. The card's display model comes from `cardFor`, which the list
-// fills from the view model; the row's hover state comes from the view.
+// fills from the view model; the row's hover state comes from the view. Each row's card is drawn once
+// into an image and kept with the display model it shows: a repaint whose card shows the same (most
+// rows at most refreshes: a figure moved below what the card shows) copies the image instead of
+// drawing text and shapes again.
 class ProcessRowCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -61,8 +67,25 @@ public:
 
     ProcessRowCardModel cardAt(int row, bool isHovering) const { return cardFor_(row, isHovering); }
 
+    // How many cards were drawn anew rather than copied from their kept image, since the start.
+    std::uint64_t cardsDrawn() const { return cardsDrawn_; }
+
+    // Rows whose kept image is dropped once more than this many are kept (the rows scrolled past).
+    static constexpr std::size_t keptImages = 400;
+
 private:
+    struct KeptCard {
+        ProcessRowCardModel card;
+        QSize size;
+        bool hasFocus = false;
+        qreal pixelRatio = 1;
+        QPixmap image;
+    };
+    void drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card, bool hasFocus) const;
+
     CardProvider cardFor_;
+    mutable std::unordered_map<std::uint64_t, KeptCard> kept_;
+    mutable std::uint64_t cardsDrawn_ = 0;
 };
 
 } // namespace zorv::app

@@ -120,7 +120,7 @@ ProcessRowCardModel makeProcessRowCardModel(const ProcessEntry& process, const P
     card.isChecked = inputs.isChecked;
     fillNameLine(card, process, inputs);
     fillIdentityLine(card, process, inputs);
-    card.path = process.shortenedDisplayPath();
+    card.path = process.shortenedDisplayPath(inputs.homeFolder);
     card.fullPath = process.displayPath();
     card.pathSymbol = process.bundlePath ? "app.dashed" : "doc.plaintext";
     card.iconBundlePath = process.bundlePath;

@@ -23,6 +23,8 @@ struct ProcessRowCardInputs {
     std::optional<std::int64_t> leakGrowthBytes;
     KillSidebarTab tab = KillSidebarTab::apps;
     ZorvLanguage language = ZorvLanguage::en;
+    // The home folder the path line shows as "~".
+    std::string homeFolder;
 };
 
 // Everything one process card shows, worked out from the process and its inputs; the delegate only
@@ -78,6 +80,8 @@ struct ProcessRowCardModel {
     std::string guardTooltip;
     std::string copyTooltip;
     std::string revealTooltip;
+
+    bool operator==(const ProcessRowCardModel&) const = default;
 };
 
 ProcessRowCardModel makeProcessRowCardModel(const ProcessEntry& process, const ProcessRowCardInputs& inputs);

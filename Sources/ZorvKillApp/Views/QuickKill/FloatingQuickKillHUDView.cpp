@@ -6,6 +6,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRowList.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
@@ -21,6 +22,7 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,6 +70,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.hudSearchQuery.set(text.toStdString()); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { submit(); });
+    search_->installEventFilter(this);
     header->addWidget(search_, 1);
     target_ = new StudioSymbolButton("scope", QString(), ZorvGlassButtonStyle{false}, this);
     connect(target_, &QAbstractButton::clicked, this, [this] {
@@ -78,8 +81,19 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     column->addWidget(screenpaint::makeDivider(this));
 
     scroll_ = new screen::FloatingRowList(5, this);
-    rowColumn_ = &scroll_->column();
-    rowColumn_->addStretch(1);
+    scroll_->column().addStretch(1);
+    rows_ = std::make_unique<QuickProcessRowList>(scroll_->column(), 0, [this](QuickProcessRow& row) {
+        row.onKill = [this, &row] {
+            dismissThen([&viewModel = viewModel_, process = row.process()] {
+                viewModel.requestAction(KillAction::killTree, process, false);
+            });
+        };
+        row.onContextMenu = [this, &row](QPoint at) {
+            QMenu* menu = makeProcessContextMenu(viewModel_, row.process(), this, onDismiss_);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        };
+    });
     column->addWidget(scroll_, 1);
     empty_ = makePlainLabel("", zorvSystemFont(13), ZorvGlassTokens::textSecondary, this);
     empty_->setAlignment(Qt::AlignCenter);
@@ -106,7 +120,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
 
     refreshTexts();
     refreshFooter();
-    rebuildRows();
+    showRows();
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
             [this](KillStudioProperty property) { onPropertyChanged(property); });
 }
@@ -121,15 +135,15 @@ void FloatingQuickKillHUDView::onPropertyChanged(KillStudioProperty property) {
         if (search_->text().toStdString() != viewModel_.hudSearchQuery()) {
             search_->setText(qs(viewModel_.hudSearchQuery()));
         }
-        rebuildRows();
+        showRows();
         break;
     case KillStudioProperty::snapshot:
-        rebuildRows();
+        showRows();
         break;
     case KillStudioProperty::language:
         refreshTexts();
         refreshFooter();
-        rebuildRows();
+        showRows();
         break;
     case KillStudioProperty::virtualMemorySummary:
     case KillStudioProperty::suitePulseStatus:
@@ -169,38 +183,46 @@ void FloatingQuickKillHUDView::refreshFooter() {
     offload_->setVisible(suite_->isCLIAvailable(ZorvSuiteApp::zorvRAM) || suite_->isInstalled(ZorvSuiteApp::zorvRAM));
 }
 
-void FloatingQuickKillHUDView::rebuildRows() {
-    for (QuickProcessRow* row : rows_) {
-        delete row;
-    }
-    rows_.clear();
+FloatingQuickKillHUDView::~FloatingQuickKillHUDView() = default;
+
+const std::vector<QuickProcessRow*>& FloatingQuickKillHUDView::rows() const {
+    return rows_->rows();
+}
+
+void FloatingQuickKillHUDView::showRows() {
     auto matches = viewModel_.hudFilteredProcesses();
     if (matches.size() > static_cast<std::size_t>(maximumRows)) {
         matches.resize(maximumRows);
     }
-    for (const ProcessEntry& process : matches) {
-        auto* row = new QuickProcessRow(process, viewModel_.language(), QuickProcessRowStyle::quickKillPanel(process),
-                                        rowColumn_->parentWidget());
-        row->onKill = [this, process] {
-            dismissThen(
-                [&viewModel = viewModel_, process] { viewModel.requestAction(KillAction::killTree, process, false); });
-        };
-        row->onContextMenu = [this, process](QPoint at) {
-            QMenu* menu = makeProcessContextMenu(viewModel_, process, this, onDismiss_);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(at);
-        };
-        rowColumn_->insertWidget(static_cast<int>(rows_.size()), row);
-        row->show();
-        rows_.push_back(row);
+    rows_->show(matches, viewModel_.language(), &QuickProcessRowStyle::quickKillPanel);
+    scroll_->setVisible(!rows().empty());
+    empty_->setVisible(rows().empty());
+}
+
+// Up and Down in the search field walk the rows; the field keeps the typing.
+bool FloatingQuickKillHUDView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            if (QuickProcessRow* row = QuickProcessRowList::moveChoice(rows(), key == Qt::Key_Down ? 1 : -1)) {
+                scroll_->ensureWidgetVisible(row, 0, 6);
+            }
+            return true;
+        }
     }
-    scroll_->setVisible(!rows_.empty());
-    empty_->setVisible(rows_.empty());
+    return QWidget::eventFilter(watched, event);
 }
 
 void FloatingQuickKillHUDView::submit() {
-    // Enter acts on the row the typed search narrowed the list to: with nothing typed, the top row is
-    // only whatever happens to sort first, so nothing is done.
+    // A row the arrow keys chose is the target, as that row showed it (its id and start time).
+    if (const QuickProcessRow* chosen = QuickProcessRowList::chosen(rows())) {
+        dismissThen([&viewModel = viewModel_, process = chosen->process()] {
+            viewModel.requestAction(KillAction::forceKill, process, false);
+        });
+        return;
+    }
+    // Otherwise Enter acts on the row the typed search narrowed the list to: with nothing typed, the
+    // top row is only whatever happens to sort first, so nothing is done.
     if (text::trimmed(viewModel_.hudSearchQuery()).empty()) {
         return;
     }
@@ -234,7 +256,7 @@ void FloatingQuickKillHUDView::showEvent(QShowEvent* event) {
         }
         refreshTexts();
         refreshFooter();
-        rebuildRows();
+        showRows();
     }
     // The field takes the typing as soon as the panel is up: it is the window's focus widget from the
     // start, and takes the keyboard once the window is active.

@@ -19,6 +19,7 @@ namespace zorv::app {
 
 class KillStudioViewModel;
 class QuickProcessRow;
+class QuickProcessRowList;
 class StudioSymbolButton;
 namespace screen {
 class FloatingRowList;
@@ -27,25 +28,29 @@ class FloatingRowList;
 // The content of the floating quick-kill panel: a search field over the processes (its text is the
 // view model's `hudSearchQuery`), the matches with a Kill button and the process menu on each, a
 // shortcut to the window-targeting crosshair, and a footer with virtual memory, temperature and the
-// RAM app's offload. Enter force-kills the top match; every action that acts closes the panel through
-// `onDismiss`. It keeps no state of its own.
+// RAM app's offload. The arrow keys choose a row, Enter force-kills the chosen row (else the top
+// match); every action that acts closes the panel through `onDismiss`. It keeps no state of its own
+// beyond the row widgets, which stay with their processes across refreshes.
 class FloatingQuickKillHUDView final : public QWidget {
     Q_OBJECT
 public:
     FloatingQuickKillHUDView(KillStudioViewModel& viewModel, std::function<void()> onDismiss,
                              std::shared_ptr<ZorvSuiteAppEnvironment> suite = nullptr, QWidget* parent = nullptr);
+    ~FloatingQuickKillHUDView() override;
 
     QLineEdit& searchField() const { return *search_; }
-    const std::vector<QuickProcessRow*>& rows() const { return rows_; }
+    const std::vector<QuickProcessRow*>& rows() const;
     QLabel* emptyText() const { return empty_; }
     StudioSymbolButton& targetButton() const { return *target_; }
     QLabel& footerHint() const { return *footerHint_; }
 
-    // Enter in the search field: force-kills the first match (confirmation as the view model's rule
-    // says) and closes the panel; nothing at all when nothing matches.
+    // Enter in the search field: force-kills the row the arrow keys chose, else the first match of a
+    // typed search (confirmation as the view model's rule says), and closes the panel; nothing at all
+    // when no row is chosen and nothing typed matches.
     void submit();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -53,7 +58,7 @@ private:
     void onPropertyChanged(KillStudioProperty property);
     // While hidden nothing is rebuilt; the next show catches up.
     bool stale_ = false;
-    void rebuildRows();
+    void showRows();
     void refreshTexts();
     void refreshFooter();
     void dismissThen(const std::function<void()>& action);
@@ -64,8 +69,7 @@ private:
     QLineEdit* search_ = nullptr;
     StudioSymbolButton* target_ = nullptr;
     screen::FloatingRowList* scroll_ = nullptr;
-    QVBoxLayout* rowColumn_ = nullptr;
-    std::vector<QuickProcessRow*> rows_;
+    std::unique_ptr<QuickProcessRowList> rows_;
     QLabel* empty_ = nullptr;
     QLabel* footerVM_ = nullptr;
     QLabel* footerHint_ = nullptr;

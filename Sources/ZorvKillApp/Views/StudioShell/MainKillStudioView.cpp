@@ -48,6 +48,16 @@ std::optional<ZorvRAMOffloadLiveProgress> offloadProgress(const KillStudioViewMo
     return status ? status->offloadProgress : std::nullopt;
 }
 
+// Takes a widget off the window at once and deletes it once the event loop has it back: the change
+// that replaces it may come from a signal of that very widget, still running. It keeps its parent
+// meanwhile, so it never outlives the view (and the view model the view reads).
+void retire(QWidget* widget) {
+    if (widget != nullptr) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
 } // namespace
 
 MainKillStudioView::MainKillStudioView(KillStudioViewModel& viewModel, ZorvUnifiedHeaderBar& header,
@@ -150,11 +160,11 @@ void MainKillStudioView::build() {
 }
 
 void MainKillStudioView::tearDown() {
-    delete toast_;
+    retire(toast_);
     toast_ = nullptr;
-    delete headerContent_;
+    retire(headerContent_);
     headerContent_ = nullptr;
-    delete content_; // the strip, banner, sidebar and screen with it
+    retire(content_); // the strip, banner, sidebar and screen with it
     content_ = nullptr;
     strip_ = banner_ = screen_ = nullptr;
     sidebar_ = nullptr;
@@ -179,7 +189,7 @@ void MainKillStudioView::rebuildStrip() {
         return;
     }
     stripSummary_ = summary;
-    delete strip_;
+    retire(strip_);
     strip_ = new ZorvSuiteQuickActionsStrip(
         ZorvSuiteApp::zorvKill, summary, std::nullopt, viewModel_.language(), false,
         [this](const std::string& text) { viewModel_.showToast(text, false); }, content_);
@@ -193,7 +203,7 @@ void MainKillStudioView::rebuildBanner() {
         return;
     }
     bannerProgress_ = progress;
-    delete banner_;
+    retire(banner_);
     banner_ = nullptr;
     if (!progress) {
         return;
@@ -224,7 +234,7 @@ void MainKillStudioView::showScreen(KillSidebarTab tab, bool force) {
     if (!force && shownTab_ == tab && screen_ != nullptr) {
         return;
     }
-    delete screen_;
+    retire(screen_);
     screen_ = screens_.make(tab, viewModel_, content_);
     screenSlot_->addWidget(screen_);
     screen_->show();

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconCache.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -76,6 +77,33 @@ QuickProcessRow::QuickProcessRow(ProcessEntry process, ZorvLanguage language, Qu
       path_(process_.shortenedDisplayPath()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(process_.name));
+}
+
+void QuickProcessRow::setContent(ProcessEntry process, ZorvLanguage language, QuickProcessRowStyle style) {
+    const bool samePath = process.displayPath() == process_.displayPath();
+    if (process == process_ && language == language_ && style == style_) {
+        process_ = std::move(process); // the start time and task name travel along unseen
+        return;
+    }
+    const int heightBefore = sizeHint().height();
+    process_ = std::move(process);
+    language_ = language;
+    style_ = style;
+    if (!samePath) {
+        path_ = process_.shortenedDisplayPath();
+    }
+    setAccessibleName(QString::fromStdString(process_.name));
+    if (sizeHint().height() != heightBefore) {
+        updateGeometry();
+    }
+    update();
+}
+
+void QuickProcessRow::setChosen(bool chosen) {
+    if (chosen_ != chosen) {
+        chosen_ = chosen;
+        update();
+    }
 }
 
 QString QuickProcessRow::killTitle() const {
@@ -169,6 +197,9 @@ void QuickProcessRow::paintEvent(QPaintEvent*) {
     painter.setFont(killFont(style_));
     painter.setPen(Qt::white);
     painter.drawText(kill, Qt::AlignCenter, killTitle());
+    if (chosen_) {
+        screen::paintKeyboardFocus(painter, QRectF(rect()), style_.cornerRadius);
+    }
 }
 
 std::optional<std::string> QuickProcessRow::killButtonAt(QPointF position) const {

@@ -29,6 +29,8 @@ struct QuickProcessRowStyle {
     qreal cornerRadius = 9;
     ZorvColor fill;
 
+    bool operator==(const QuickProcessRowStyle&) const = default;
+
     // The quick-kill panel's row: a troubled process sits on a faint danger fill.
     static QuickProcessRowStyle quickKillPanel(const ProcessEntry& process);
     // The tray popover's row: the troubled section's rows are highlighted.
@@ -37,7 +39,9 @@ struct QuickProcessRowStyle {
 
 // One process as a painted row: icon, name with its health badge (unless healthy), the figures line
 // (process-tree CPU and memory), the shortened path when there is one, and a Kill button. A click on
-// Kill calls `onKill`; a right click calls `onContextMenu` with the global position.
+// Kill calls `onKill`; a right click calls `onContextMenu` with the global position. A list keeps the
+// row of a process across refreshes and hands it the process's new figures (`setContent`); the chosen
+// row of a list the keyboard walks wears the focus ring.
 class QuickProcessRow final : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,11 @@ public:
     const ProcessEntry& process() const { return process_; }
     std::function<void()> onKill;
     std::function<void(QPoint)> onContextMenu;
+
+    // Shows the process as sampled now; the row is drawn again only when something it shows changed.
+    void setContent(ProcessEntry process, ZorvLanguage language, QuickProcessRowStyle style);
+    bool isChosen() const { return chosen_; }
+    void setChosen(bool chosen);
 
     // Where the Kill button is, in the row's coordinates.
     QRectF killButtonRect() const;
@@ -69,6 +78,7 @@ private:
     ZorvLanguage language_;
     QuickProcessRowStyle style_;
     std::string path_;
+    bool chosen_ = false;
 };
 
 } // namespace zorv::app

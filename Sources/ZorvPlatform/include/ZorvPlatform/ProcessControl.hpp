@@ -112,12 +112,6 @@ public:
     virtual std::int32_t ownProcessID() = 0;
 };
 
-// The command that sends `signal` to every one of `pids` through the system's kill program: the
-// program's full path, the signal, then the ids as given, so nothing above this layer names a system
-// program. It does not check who the ids name when it runs; the administrator kill uses
-// `checkedKillCommand` instead.
-std::vector<std::string> killProgramCommand(const std::vector<std::int32_t>& pids, ProcessSignal signal);
-
 // One process as an administrator command names it: its id and when it started (clock ticks after
 // boot, as `ProcessControl::startTime` gives it).
 struct ProcessIdentity {

@@ -93,6 +93,8 @@ struct ListedProcess {
     std::optional<bool> kernelThread;
 };
 
+// Reads the processes. No reader throws: what cannot be read comes back as none (or is left out), so
+// callers need no exception handling around them.
 class ProcessSource {
 public:
     virtual ~ProcessSource() = default;
@@ -139,14 +141,10 @@ public:
         listed.reserve(table->size());
         for (auto& row : *table) {
             ListedProcess process{std::move(row), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-            try {
-                process.executable = executablePath(process.row.pid);
-                process.task = taskInfo(process.row.pid);
-                if (reads.usage) {
-                    process.usage =
-                        reads.disk ? resourceUsage(process.row.pid) : resourceUsageWithoutDisk(process.row.pid);
-                }
-            } catch (...) {
+            process.executable = executablePath(process.row.pid);
+            process.task = taskInfo(process.row.pid);
+            if (reads.usage) {
+                process.usage = reads.disk ? resourceUsage(process.row.pid) : resourceUsageWithoutDisk(process.row.pid);
             }
             listed.push_back(std::move(process));
         }
@@ -159,12 +157,7 @@ public:
         std::vector<std::optional<std::pair<uint64_t, uint64_t>>> bytes;
         bytes.reserve(pids.size());
         for (int32_t pid : pids) {
-            std::optional<std::pair<uint64_t, uint64_t>> each;
-            try {
-                each = diskBytes(pid);
-            } catch (...) {
-            }
-            bytes.push_back(each);
+            bytes.push_back(diskBytes(pid));
         }
         return bytes;
     }

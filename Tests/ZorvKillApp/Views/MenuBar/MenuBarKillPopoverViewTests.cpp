@@ -5,8 +5,10 @@
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,74 @@ TEST_F(MenuBarPopoverTest, OpeningOffersOnlyProcessesStillRunningAndKillActsOnRe
     testing::mouseClick(popover.troubledRows().front(), popover.troubledRows().front()->killButtonRect().center());
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 101}}));
+}
+
+TEST_F(MenuBarPopoverTest, RowsStayWithTheirProcessesAcrossRefreshesAndTheStripIsKept) {
+    populate(2, 3);
+    auto& model = make();
+    MenuBarKillPopoverView popover(model, {}, {});
+    popover.show();
+    QApplication::processEvents();
+    const auto troubled = popover.troubledRows();
+    const auto apps = popover.appRows();
+    ASSERT_EQ(troubled.size(), 2u);
+    ASSERT_EQ(apps.size(), 5u);
+    auto* strip = popover.findChild<ZorvSuiteQuickActionsStrip*>();
+    ASSERT_NE(strip, nullptr);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+        model.refreshNow();
+        executor.runUntilIdle();
+    }
+    EXPECT_EQ(popover.troubledRows(), troubled);
+    EXPECT_EQ(popover.appRows(), apps);
+    EXPECT_EQ(popover.findChild<ZorvSuiteQuickActionsStrip*>(), strip);
+
+    // A new figure is shown by the same row.
+    fake->nextSnapshot.processes[3].memoryBytes = 640'000'000;
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    model.refreshNow();
+    executor.runUntilIdle();
+    EXPECT_EQ(popover.appRows(), apps);
+    EXPECT_EQ(popover.appRows()[3]->process().memoryBytes, 640'000'000);
+}
+
+TEST_F(MenuBarPopoverTest, ArrowKeysWalkBothListsAndEnterForceKillsTheChosenRowsProcess) {
+    populate(1, 2);
+    auto& model = make();
+    MenuBarKillPopoverView popover(model, {}, {});
+    popover.show();
+    QApplication::processEvents();
+    auto key = [&popover](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(&popover, &press);
+    };
+    key(Qt::Key_Return); // nothing chosen: nothing happens
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+
+    key(Qt::Key_Down);
+    EXPECT_TRUE(popover.troubledRows()[0]->isChosen());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down); // from the troubled list on into the running apps, where the last row stops it
+    EXPECT_FALSE(popover.troubledRows()[0]->isChosen());
+    EXPECT_TRUE(popover.appRows()[2]->isChosen());
+    key(Qt::Key_Up);
+    EXPECT_FALSE(popover.appRows()[2]->isChosen());
+    EXPECT_TRUE(popover.appRows()[1]->isChosen());
+    key(Qt::Key_Enter);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 101}}));
+
+    // Enter names the process as the row showed it: once its id names a later process, nothing is done.
+    ProcessEntry later = fake->nextSnapshot.processes[1];
+    later.startTime += 50;
+    fake->liveProcesses[later.pid] = later;
+    key(Qt::Key_Return);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions.size(), 1u);
 }
 
 } // namespace

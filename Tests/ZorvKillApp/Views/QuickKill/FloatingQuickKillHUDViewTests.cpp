@@ -43,9 +43,18 @@ protected:
         }
     }
 
-    static void pressEnter(QLineEdit& field) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(&field, &press);
+    static void pressEnter(QLineEdit& field) { press(field, Qt::Key_Return); }
+
+    static void press(QLineEdit& field, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&field, &event);
+    }
+
+    // The next refresh with the fake's processes as they are now.
+    void refresh() {
+        fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+        viewModel->refreshNow();
+        executor.runUntilIdle();
     }
 
     static std::vector<std::string> names(const FloatingQuickKillHUDView& view) {
@@ -167,6 +176,88 @@ TEST_F(QuickKillHUDTest, ThePanelOfTheAppsInstrumentsHoldsThisViewAndClosesOnIts
     executor.runUntilIdle();
     ASSERT_EQ(fake->actions.size(), 1u);
     EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::forceKill, 702));
+}
+
+TEST_F(QuickKillHUDTest, RowsStayWithTheirProcessesAcrossRefreshesAndTakeTheNewFigures) {
+    auto& model = make();
+    FloatingQuickKillHUDView view(model, [] {});
+    view.show();
+    QApplication::processEvents();
+    const std::vector<app::QuickProcessRow*> before = view.rows();
+    ASSERT_EQ(before.size(), 4u);
+
+    refresh(); // the same processes, the same figures
+    EXPECT_EQ(view.rows(), before);
+
+    // New figures reach the same row; a process that ended takes only its own row with it, and a new
+    // one gets a row of its own.
+    fake->nextSnapshot.processes[0].memoryBytes = 512'000'000;
+    fake->nextSnapshot.processes.erase(fake->nextSnapshot.processes.begin() + 1); // Mailer
+    ProcessEntry editor = process(900, "Editor");
+    editor.startTime = 900;
+    fake->nextSnapshot.processes.push_back(editor);
+    refresh();
+    ASSERT_EQ(names(view), (std::vector<std::string>{"Browser", "Terminal", "browser-helper", "Editor"}));
+    EXPECT_EQ(view.rows()[0], before[0]);
+    EXPECT_EQ(view.rows()[0]->process().memoryBytes, 512'000'000);
+    EXPECT_EQ(view.rows()[1], before[2]);
+    EXPECT_EQ(view.rows()[2], before[3]);
+
+    // A process whose id another process took is a new row, not the old one.
+    fake->nextSnapshot.processes[0].startTime += 1;
+    refresh();
+    EXPECT_NE(view.rows()[0], before[0]);
+    EXPECT_EQ(view.rows()[1], before[2]);
+}
+
+TEST_F(QuickKillHUDTest, ArrowKeysChooseARowAndEnterForceKillsTheProcessThatRowShowed) {
+    auto& model = make();
+    int dismissed = 0;
+    FloatingQuickKillHUDView view(model, [&dismissed] { ++dismissed; });
+    view.show();
+    QApplication::processEvents();
+    auto chosen = [&view] {
+        std::vector<bool> marks;
+        for (auto* row : view.rows()) {
+            marks.push_back(row->isChosen());
+        }
+        return marks;
+    };
+    EXPECT_EQ(chosen(), (std::vector<bool>{false, false, false, false}));
+    press(view.searchField(), Qt::Key_Down);
+    EXPECT_EQ(chosen(), (std::vector<bool>{true, false, false, false}));
+    press(view.searchField(), Qt::Key_Up); // the top stops it
+    EXPECT_EQ(chosen(), (std::vector<bool>{true, false, false, false}));
+    for (int step = 0; step < 5; ++step) { // and so does the bottom
+        press(view.searchField(), Qt::Key_Down);
+    }
+    EXPECT_EQ(chosen(), (std::vector<bool>{false, false, false, true}));
+    press(view.searchField(), Qt::Key_Up);
+    press(view.searchField(), Qt::Key_Up);
+    EXPECT_EQ(chosen(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_TRUE(view.searchField().text().isEmpty()); // the keys went to the rows, not the text
+
+    // The choice stays on its row across a refresh, and Enter acts on it even with nothing typed.
+    refresh();
+    EXPECT_EQ(chosen(), (std::vector<bool>{false, true, false, false}));
+    pressEnter(view.searchField());
+    EXPECT_EQ(dismissed, 1);
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1u);
+    EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::forceKill, 701));
+
+    // The row's process is the target, by id and start time: an id that another process took since
+    // the row was drawn is left alone.
+    FloatingQuickKillHUDView second(model, [] {});
+    second.show();
+    QApplication::processEvents();
+    press(second.searchField(), Qt::Key_Down);
+    ProcessEntry later = fake->nextSnapshot.processes.front();
+    later.startTime += 50;
+    fake->liveProcesses[later.pid] = later;
+    pressEnter(second.searchField());
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions.size(), 1u);
 }
 
 } // namespace

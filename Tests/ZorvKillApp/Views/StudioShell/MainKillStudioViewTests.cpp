@@ -78,9 +78,11 @@ protected:
         return *view;
     }
 
+    // Lets the event loop run: queued work, and the deletion of the widgets the view replaced.
     static void settle() {
         for (int i = 0; i < 4; ++i) {
             QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 
@@ -166,6 +168,8 @@ TEST_F(MainKillStudioViewTest, HiddenWindowHoldsNothingButTheAlertsAndIsBuiltAga
     EXPECT_FALSE(studio.isBuilt());
     EXPECT_EQ(studio.screen(), nullptr);
     EXPECT_EQ(studio.headerContent(), nullptr);
+    EXPECT_FALSE(window->findChild<app::StudioSidebar*>()->isVisible()); // gone once the loop runs
+    settle();
     EXPECT_EQ(window->findChild<app::StudioSidebar*>(), nullptr);
 
     // The alerts stay attached while hidden.
