@@ -79,8 +79,9 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
                                                           const std::vector<GuardedAppRule>&, bool bypassUserGuard) {
     journal.push_back("executeAction");
     actions.emplace_back(action, target.pid);
+    std::optional<bool> signalled;
     if (pauseForReal && target.pid > 1 && (action == KillAction::suspend || action == KillAction::resume)) {
-        ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT);
+        signalled = ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT) == 0;
     }
     bypassFlags.push_back(bypassUserGuard);
     actionStartTimes.push_back(target.startTime);
@@ -89,6 +90,9 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
     }
     const auto scripted = actionResults.find(target.pid);
     KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
+    if (signalled && scripted == actionResults.end()) {
+        result.succeeded = *signalled;
+    }
     result.action = action;
     result.targetName = target.name;
     result.rootPID = target.pid;
@@ -181,7 +185,7 @@ ProcessInspectionDetail FakeKillStudioServices::inspectProcess(const ProcessEntr
     return detail;
 }
 
-KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders(const std::string& path) {
+app::KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders(const std::string& path) {
     journal.push_back("findUnlockHolders " + path);
     if (missingPaths.contains(path)) {
         return {};

@@ -35,7 +35,8 @@ public:
     bool acceptLaunchAtLogin = true;
     bool refuseHotkeys = false;
     KillOperationResult actionResult;
-    // Pause and resume actions signal their target for real (the test's own children only).
+    // Pause and resume actions signal their target for real (the test's own children only), and
+    // answer as the signal went unless `actionResults` scripts the target.
     bool pauseForReal = false;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
