@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 // Paths as the kernel walks them.
 namespace zorv::platform::files {
@@ -18,5 +19,10 @@ std::optional<std::string> resolvedPath(const std::string& path);
 // ending in "." or ".." is resolved whole ("x/root/.." is the root). The last name need not exist;
 // none when the folder leads nowhere.
 std::optional<std::string> resolvedFolderPath(const std::string& path);
+
+// Why `path` leads to nothing (see `resolvedPath`): no such item (ENOENT), a part that is no folder
+// (ENOTDIR), a folder we may not search (EACCES), a loop of links (ELOOP), …; an empty code when it
+// reaches an item after all.
+std::error_code whyUnresolved(const std::string& path);
 
 } // namespace zorv::platform::files
