@@ -92,6 +92,14 @@ TEST(NotificationsOnSessionBus, TheServerShowsReplacesAndReportsButtonsAndClosin
     EXPECT_EQ(actions, (std::vector<std::pair<std::uint32_t, std::string>>{{*ids[0], "PAUSE"}}));
     EXPECT_EQ(closed, std::vector<std::uint32_t>{*ids[0]});
 
+    // A process name is text, never markup: a markup-reading server shows it as written.
+    Notifications::Message named = message;
+    named.body = "<i>x</i> & <a href=\"https://example.com\">y</a> uses 99% CPU";
+    Notifications::system().notify(named, [&](std::optional<std::uint32_t> id) { ids.push_back(id); });
+    ASSERT_TRUE(spinUntil([&] { return ids.size() == 3; }));
+    EXPECT_EQ(server.calls().back().body,
+              "&lt;i&gt;x&lt;/i&gt; &amp; &lt;a href=&quot;https://example.com&quot;&gt;y&lt;/a&gt; uses 99% CPU");
+
     observation.reset();
     server.invokeAction(*ids[0], "KILL");
     spinUntil([] { return false; }, std::chrono::milliseconds(200));

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -259,6 +261,56 @@ TEST(X11Desktop, AWindowClaimingAnotherProcessNamesNoProcess) {
     auto probe = makeAppResponsivenessProbe();
     EXPECT_EQ(probe->probe(victim, 0.28f).answer, ProbeAnswer::failed);
     EXPECT_EQ(probe->probe(forged.pid(), 0.28f).answer, ProbeAnswer::failed);
+}
+
+// Run by the test below, inside a process namespace of its own: says which processes the windows name.
+TEST(X11Desktop, WindowProcessesAsSeenByTheNamespaceTest) {
+    if (std::getenv("ZORV_TEST_SAY_WINDOW_PROCESSES") == nullptr) {
+        GTEST_SKIP() << "run by AWindowOfAnotherProcessNamespaceNamesNoProcess";
+    }
+    auto workspace = makeWorkspace();
+    for (const auto& application : workspace->runningApplications("en")) {
+        std::printf("window process %d\n", application.pid);
+    }
+    if (const auto front = workspace->frontmostApplicationPID()) {
+        std::printf("frontmost process %d\n", *front);
+    }
+    std::printf("own process %d\n", static_cast<int>(::getpid()));
+}
+
+// The server numbers its clients' processes as its own process namespace does. A program in another
+// one (a sandbox, a container) would find some unrelated process of its own under that number, so
+// there a window names no process at all, while beside the server the same window names its maker.
+TEST(X11Desktop, AWindowOfAnotherProcessNamespaceNamesNoProcess) {
+    XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    WindowClient honest("honest", "Honest", true, false);
+    ASSERT_NE(honest.window(), 0u);
+    setActiveWindow(honest.window());
+    auto workspace = makeWorkspace();
+    const auto applications = workspace->runningApplications("en");
+    ASSERT_EQ(applications.size(), 1u);
+    EXPECT_EQ(applications[0].pid, honest.pid());
+    EXPECT_EQ(workspace->frontmostApplicationPID(), honest.pid());
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "ZORV_TEST_SAY_WINDOW_PROCESSES=1 /usr/bin/unshare -p -f --kill-child '" + self +
+                                "' --gtest_filter=X11Desktop.WindowProcessesAsSeenByTheNamespaceTest 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+            output += buffer;
+        }
+        ::pclose(pipe);
+    }
+    if (output.find("own process 1\n") == std::string::npos) {
+        GTEST_SKIP() << "no process namespace of the test's own here: " << output;
+    }
+    EXPECT_EQ(output.find("window process"), std::string::npos) << output;
+    EXPECT_EQ(output.find("frontmost process"), std::string::npos) << output;
 }
 
 TEST(X11Desktop, WithoutADisplayNothingIsListedOrProbed) {

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Services/SystemShellRestart.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvLaunchAtLogin.hpp"
@@ -142,13 +143,27 @@ ProcessInspectionDetail KillStudioSystemServices::inspectProcess(const ProcessEn
                                      detector.recentDiagnosticReports(recentDiagnosticsWindowSeconds));
 }
 
-std::vector<std::int32_t> KillStudioSystemServices::processesLockingPath(const std::string& path) {
-    return inspectorService_.processesLockingPath(path);
+KillStudioServices::UnlockHolders KillStudioSystemServices::findUnlockHolders(const std::string& path) {
+    // The table first: a holder is named by the start time of the process that had its id before the
+    // scan began, and one that is not in it started during the scan and is no holder we saw.
+    const ProcessSnapshot before = snapshotService_.actSnapshot();
+    const HolderKillResult found = ProcessActionBatch::findUnlockHolders(path, before, portAndLockService_);
+    UnlockHolders holders{found.resolvedPath, found.refusedAs, {}};
+    for (const ProcessEntry& process : before.processes) {
+        if (found.holders.contains(process.pid) && !process.isOwnProcess) {
+            holders.targets.push_back(ProcessIdentity::of(process));
+        }
+    }
+    return holders;
 }
 
-std::optional<platform::host::SharedItem> KillStudioSystemServices::sharedItemAt(const std::string& path) {
-    const auto resolved = platform::files::resolvedPath(path);
-    return resolved ? platform::host::sharedItemKind(*resolved) : std::nullopt;
+std::optional<std::string> KillStudioSystemServices::existingPath(const std::string& path) {
+    const auto resolved = platform::files::resolvedFolderPath(path);
+    std::error_code error;
+    if (!resolved || !std::filesystem::exists(std::filesystem::symlink_status(*resolved, error))) {
+        return std::nullopt;
+    }
+    return resolved;
 }
 
 std::vector<ListeningPortEntry>

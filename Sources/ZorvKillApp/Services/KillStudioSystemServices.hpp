@@ -61,8 +61,8 @@ public:
                                             const std::vector<GuardedAppRule>& guardedRules) override;
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
-    std::vector<std::int32_t> processesLockingPath(const std::string& path) override;
-    std::optional<platform::host::SharedItem> sharedItemAt(const std::string& path) override;
+    UnlockHolders findUnlockHolders(const std::string& path) override;
+    std::optional<std::string> existingPath(const std::string& path) override;
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override;

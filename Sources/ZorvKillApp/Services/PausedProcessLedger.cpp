@@ -57,22 +57,22 @@ bool PausedProcessLedger::note(std::int32_t pid, std::uint64_t startTime) {
     return true;
 }
 
-void PausedProcessLedger::resume(std::int32_t pid) {
+void PausedProcessLedger::resume(std::int32_t pid, std::uint64_t startTime) {
     std::optional<Entry> entry;
     {
         std::lock_guard guard(mutex_);
-        auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.pid == pid; });
+        auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+            return e.pid == pid && (startTime == 0 || e.startTime == startTime);
+        });
         if (found != entries_.end()) {
             entry = *found;
             entries_.erase(found);
             persistLocked();
         }
     }
-    if (entry) {
-        continueEntry(*entry);
-    } else if (pid > 1) {
-        control_->sendSignal(pid, ProcessSignal::continueRunning, 0);
-    }
+    // Off the record, it is continued only as the process the caller knew (its start time checked as
+    // for every other act); without a start time nobody knows which process the id means now.
+    continueEntry(entry.value_or(Entry{pid, startTime}));
 }
 
 void PausedProcessLedger::forget(std::int32_t pid, std::uint64_t startTime) {

@@ -46,9 +46,10 @@ public:
     // Records a process that is being stopped elsewhere (a focus profile's suspend action), with the
     // start time the caller saw, or the one read now when that is 0. False when it is gone.
     bool note(std::int32_t pid, std::uint64_t startTime);
-    // Continues the process (SIGCONT) and forgets it. A recorded process gets the signal only while
-    // its start time still matches; an id that was never recorded gets it as it is.
-    void resume(std::int32_t pid);
+    // Continues the process (SIGCONT) and forgets it. A recorded process (with `startTime` when that
+    // is not 0) gets the signal only while its start time still matches; an id that is not recorded
+    // gets it only when `startTime` is given and is still its process's, and otherwise nothing is sent.
+    void resume(std::int32_t pid, std::uint64_t startTime = 0);
     // Takes the process off the record without signalling it (it was continued, or never stopped):
     // only the entry with that id and start time.
     void forget(std::int32_t pid, std::uint64_t startTime);

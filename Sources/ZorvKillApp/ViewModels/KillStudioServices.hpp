@@ -3,6 +3,7 @@
 #include "ZorvKillApp/Services/AutoFreezeDesktop.hpp"
 #include "ZorvKillApp/Services/PausedProcessLedger.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
+#include "ZorvKillApp/ViewModels/ProcessIdentity.hpp"
 #include "ZorvKillCore/Models/CrashAutopsyReport.hpp"
 #include "ZorvKillCore/Models/FileLockOwnerEntry.hpp"
 #include "ZorvKillCore/Models/GuardedAppRule.hpp"
@@ -108,12 +109,22 @@ public:
     // The inspector's slow part, with the diagnostic reports of the last 15 minutes read afresh.
     virtual ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                                    const std::vector<ProcessEntry>& allProcesses) = 0;
-    // Every process holding the path open, this program's own family left out.
-    virtual std::vector<std::int32_t> processesLockingPath(const std::string& path) = 0;
-    // What the path leads to, as the kernel resolves it, when ending everything that holds it would take
-    // the system or the session down (a device, a kernel view, a shared folder); none for an ordinary
-    // file or folder, or a path that leads nowhere.
-    virtual std::optional<platform::host::SharedItem> sharedItemAt(const std::string& path) = 0;
+    // What unlocking a path from outside (the file manager, the bus) may end, found as the tool's
+    // `unlock` finds it: the path resolved as the kernel resolves it, refused when ending everything that
+    // holds it would take the system or the session down (a device, a kernel view, a shared folder),
+    // and otherwise the holders the tool would end (never this program's own family), each named by its
+    // id and the start time read before the scan, so a process that took a holder's id during the scan
+    // is not taken for it.
+    struct UnlockHolders {
+        std::string resolvedPath; // empty: the path leads nowhere
+        std::optional<platform::host::SharedItem> refusedAs;
+        std::vector<ProcessIdentity> targets;
+        bool operator==(const UnlockHolders&) const = default;
+    };
+    virtual UnlockHolders findUnlockHolders(const std::string& path) = 0;
+    // The path with its folder resolved as the kernel resolves it and its last name kept (see
+    // `files::resolvedFolderPath`), when that item exists; none when it leads to nothing.
+    virtual std::optional<std::string> existingPath(const std::string& path) = 0;
     virtual std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
     virtual std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                           const std::vector<ProcessEntry>& knownProcesses) = 0;

@@ -281,7 +281,11 @@ public:
     std::vector<ListeningPortEntry> filteredListeningPorts() const;
     void chooseFileToUnlock();
     void scanLocks(const std::string& path);
+    // A port whose listener is another user's process (`ownerHidden`) names no process to act on: the
+    // toast says so and gives the tool's advice, and nothing is signalled or logged.
     void killPortOwner(const ListeningPortEntry& entry, KillAction action);
+    // What a port held by another user's process needs: the administrator, through the tool.
+    static std::string hiddenPortOwnerAdvice(std::int64_t port, ZorvLanguage language);
     void killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action);
     void handleFinderForceKillService(const std::vector<std::filesystem::path>& paths);
     void handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths);

@@ -139,7 +139,24 @@ void KillStudioViewModel::scanLocks(const std::string& path) {
     executor_.background(WorkPool::blocking, std::move(job));
 }
 
+std::string KillStudioViewModel::hiddenPortOwnerAdvice(std::int64_t port, ZorvLanguage language) {
+    const std::string number = std::to_string(port);
+    return zorvText("Port :" + number +
+                        " is held by another user's process, which this user can neither see nor end. Run 'sudo "
+                        "zorvkill free-port " +
+                        number + "' to free it.",
+                    ":" + number +
+                        " portunu başka bir kullanıcının süreci tutuyor; bu kullanıcı onu ne görebilir ne de "
+                        "sonlandırabilir. Boşaltmak için 'sudo zorvkill free-port " +
+                        number + "' komutunu çalıştırın.",
+                    {}, language);
+}
+
 void KillStudioViewModel::killPortOwner(const ListeningPortEntry& entry, KillAction action) {
+    if (entry.ownerHidden || entry.pid < 1) {
+        showToast(hiddenPortOwnerAdvice(entry.portNumber, language()), true);
+        return;
+    }
     killByPID({entry.pid, entry.startTime, entry.processName}, action);
     QPointer<KillStudioViewModel> self(this);
     afterDelay(rescanAfterKillDelay, [self] {
@@ -161,9 +178,29 @@ void KillStudioViewModel::killFileLockOwner(const FileLockOwnerEntry& entry, Kil
 }
 
 void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::filesystem::path>& paths) {
+    // Only what exists names an app: a made-up entry or program would otherwise pass its name, and with
+    // it every process of that name, to the matching below.
+    std::vector<std::filesystem::path> existing;
+    std::optional<std::string> missing;
+    for (const auto& path : paths) {
+        if (auto found = services_->existingPath(path.string())) {
+            existing.emplace_back(*found);
+        } else if (!missing) {
+            missing = path.string();
+        }
+    }
+    if (missing) {
+        showToast(t("Refusing to force-kill the app '" + *missing + "': it does not exist. Nothing was signalled.",
+                    "'" + *missing + "' uygulaması zorla kapatılmadı: böyle bir dosya yok. Hiçbir sürece sinyal " +
+                        "gönderilmedi."),
+                  true);
+        if (existing.empty()) {
+            return;
+        }
+    }
     QPointer<KillStudioViewModel> self(this);
     // Matching needs a fresh snapshot.
-    refreshNow([self, paths] {
+    refreshNow([self, paths = std::move(existing), reportsMissing = missing.has_value()] {
         if (!self) {
             return;
         }
@@ -187,7 +224,7 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
                 }
             }
         }
-        if (!actedOnAny) {
+        if (!actedOnAny && !reportsMissing) {
             self->showToast(self->t("Selected app is not currently running.", "Seçili uygulama şu anda çalışmıyor."),
                             false);
         }
@@ -201,26 +238,33 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
     }
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 given = std::move(given)] {
-        std::set<std::int32_t> holderIDs;
+        // Each holder once, named by its id and the start time read with the scan, so the kill reaches
+        // that process and no later one under its id.
+        std::vector<ProcessIdentity> holders;
+        std::set<std::int32_t> seen;
         // Every process holds /dev/null and works in the system's folders: ending them all would end the
-        // system or the session, so such a path is refused and nothing that holds it is looked for.
+        // system or the session, so such a path is refused and nothing that holds it is ended; a path
+        // that leads nowhere is said to, not read as some other item.
         std::optional<std::pair<std::string, platform::host::SharedItem>> refused;
+        std::optional<std::string> missing;
         for (const auto& path : given) {
-            if (const auto shared = services->sharedItemAt(path)) {
-                refused = refused.value_or(std::pair(path, *shared));
+            auto found = services->findUnlockHolders(path);
+            if (found.resolvedPath.empty()) {
+                missing = missing.value_or(path);
                 continue;
             }
-            const auto found = services->processesLockingPath(path);
-            holderIDs.insert(found.begin(), found.end());
-        }
-        // Each holder as it is now, so the kill reaches that process and no later one under its id.
-        std::vector<ProcessIdentity> holders;
-        for (const std::int32_t pid : holderIDs) {
-            if (const auto live = pid > 1 ? services->readProcess(pid) : std::nullopt) {
-                holders.push_back(ProcessIdentity::of(*live));
+            if (found.refusedAs) {
+                refused = refused.value_or(std::pair(path, *found.refusedAs));
+                continue;
+            }
+            for (auto& holder : found.targets) {
+                if (holder.pid > 1 && seen.insert(holder.pid).second) {
+                    holders.push_back(std::move(holder));
+                }
             }
         }
-        executor->onMain([self, holders = std::move(holders), refused = std::move(refused)] {
+        executor->onMain([self, holders = std::move(holders), refused = std::move(refused),
+                          missing = std::move(missing)] {
             if (!self) {
                 return;
             }
@@ -234,6 +278,12 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
             }
             if (refused) {
                 self->showToast(self->sharedItemRefusal(refused->first, refused->second), true);
+            } else if (missing) {
+                self->showToast(
+                    self->t("Refusing to unlock '" + *missing + "': it does not exist. Nothing was signalled for it.",
+                            "'" + *missing + "' kilidi açılmadı: böyle bir dosya yok. Onun için hiçbir " +
+                                "sürece sinyal gönderilmedi."),
+                    true);
             } else if (!actedOnAny) {
                 self->showToast(self->t("No process is currently locking the selected file(s).",
                                         "Seçili dosyaları şu anda kilitleyen bir süreç bulunamadı."),

@@ -194,6 +194,15 @@ HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSn
 
 HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                                 const PortAndLockScannerService& scanner) const {
+    HolderKillResult result = findUnlockHolders(path, snapshot, scanner);
+    if (!result.holders.empty()) {
+        result.batch = forceKillEach(result.holders, snapshot);
+    }
+    return result;
+}
+
+HolderKillResult ProcessActionBatch::findUnlockHolders(const std::string& path, const ProcessSnapshot& snapshot,
+                                                       const PortAndLockScannerService& scanner) {
     HolderKillResult result;
     // Resolved once: what is checked here is what is listed, not what a link swapped in later names.
     const auto resolved = platform::files::resolvedPath(path);
@@ -211,9 +220,6 @@ HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const P
                                                       scanner.ownFamily());
     result.holders = std::move(plan.targets);
     result.spared = std::move(plan.spared);
-    if (!result.holders.empty()) {
-        result.batch = forceKillEach(result.holders, snapshot);
-    }
     return result;
 }
 

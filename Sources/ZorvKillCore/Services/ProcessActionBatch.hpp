@@ -105,6 +105,12 @@ public:
     HolderKillResult unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                 const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
 
+    // What `unlockPath` would end, found the same way, with nothing signalled: the resolved path, the
+    // refusal or the holders that may be ended and those spared. `snapshot` is taken before the scan,
+    // so a holder it lists is the process that had the id then; one it does not list started since.
+    static HolderKillResult findUnlockHolders(const std::string& path, const ProcessSnapshot& snapshot,
+                                              const PortAndLockScannerService& scanner);
+
     // Why `action` may not be done while `store`'s guard list or settings cannot be read (it names the
     // file and how to mend it); none when they can, or when the guard list never forbids `action`
     // (resuming). Every caller that applies the guard list asks this first.

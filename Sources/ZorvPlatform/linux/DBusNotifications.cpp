@@ -24,9 +24,14 @@ GVariant* notifyParameters(const Notifications::Message& message) {
     if (message.playsDefaultSound) {
         g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
     }
+    // The body is read as markup by most servers: a process name such as "<i>x</i>" or "a & b" is
+    // shown as written, never as formatting or a link.
+    gchar* body = g_markup_escape_text(message.body.c_str(), -1);
     // -1: the server's own display time.
-    return g_variant_new("(susssasa{sv}i)", message.appName.c_str(), message.replacesID, "", message.title.c_str(),
-                         message.body.c_str(), &actions, &hints, -1);
+    GVariant* parameters = g_variant_new("(susssasa{sv}i)", message.appName.c_str(), message.replacesID, "",
+                                         message.title.c_str(), body, &actions, &hints, -1);
+    g_free(body);
+    return parameters;
 }
 
 void notifyAnswered(GObject* source, GAsyncResult* result, gpointer data) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace zorv::platform::files {
@@ -16,6 +17,23 @@ std::optional<std::string> resolvedPath(const std::string& path) {
         return std::nullopt;
     }
     return std::string(resolved.get());
+}
+
+std::optional<std::string> resolvedFolderPath(const std::string& path) {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path given(path);
+    const std::string name = given.filename().string();
+    // A path ending in ".", ".." or "/" names a folder by the walk itself: it is resolved whole.
+    if (name.empty() || name == "." || name == "..") {
+        return resolvedPath(path);
+    }
+    const auto folder = resolvedPath(given.has_parent_path() ? given.parent_path().string() : std::string("."));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return (std::filesystem::path(*folder) / name).string();
 }
 
 std::error_code whyUnresolved(const std::string& path) {

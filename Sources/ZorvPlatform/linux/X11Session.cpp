@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 #include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
 
@@ -58,7 +59,18 @@ std::unique_ptr<Session> Session::open() {
                                                           (version->server_major == 1 && version->server_minor >= 2));
         std::free(version);
     }
+    if (session->resourcesReady_) {
+        // The server numbers its clients' processes as its own process namespace does. Asked about this
+        // connection (any id of its range names it), it answers with our own number only when that is
+        // ours too; in a sandbox or container of its own, the numbers it gives name other processes here.
+        const auto own = session->clientProcesses({xcb_get_setup(session->connection_)->resource_id_base});
+        session->sharesProcessNumbers_ = sharesProcessNumbers(own.front(), static_cast<int32_t>(::getpid()));
+    }
     return session;
+}
+
+bool Session::sharesProcessNumbers(std::optional<int32_t> reportedForSelf, int32_t ownPID) {
+    return reportedForSelf == ownPID;
 }
 
 std::optional<int32_t> Session::confirmedProcess(std::optional<uint32_t> claimed, std::optional<int32_t> owner) {
@@ -69,6 +81,13 @@ std::optional<int32_t> Session::confirmedProcess(std::optional<uint32_t> claimed
 }
 
 std::vector<std::optional<int32_t>> Session::windowProcesses(const std::vector<xcb_window_t>& windows) {
+    if (!sharesProcessNumbers_) {
+        return std::vector<std::optional<int32_t>>(windows.size());
+    }
+    return clientProcesses(windows);
+}
+
+std::vector<std::optional<int32_t>> Session::clientProcesses(const std::vector<uint32_t>& windows) {
     std::vector<std::optional<int32_t>> owners(windows.size());
     if (!resourcesReady_) {
         return owners;

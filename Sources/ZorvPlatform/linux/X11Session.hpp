@@ -36,8 +36,14 @@ public:
     // X-Resource extension. A window's own _NET_WM_PID is only a claim any client can make, so a
     // window whose claim differs from its owner names no process at all; one without a claim names
     // its owner. None where the server cannot say (a client from another machine, or a server
-    // without the extension). All requests go out before the first reply is awaited.
+    // without the extension), and for every window when the server's process numbers are not this
+    // program's (it runs in another process namespace: a sandbox, a container), where its number would
+    // name some unrelated process here. All requests go out before the first reply is awaited.
     std::vector<std::optional<int32_t>> windowProcesses(const std::vector<xcb_window_t>& windows);
+
+    // Whether the server's process numbers are this program's: what it reports for our own connection
+    // (`reportedForSelf`, none when it could not say) is our own id.
+    static bool sharesProcessNumbers(std::optional<int32_t> reportedForSelf, int32_t ownPID);
 
     // The rule above for one window: `claimed` is its _NET_WM_PID, `owner` its client's process.
     static std::optional<int32_t> confirmedProcess(std::optional<uint32_t> claimed, std::optional<int32_t> owner);
@@ -48,11 +54,14 @@ public:
 
 private:
     Session() = default;
+    // The process the server reports for the client of each resource, without the namespace check.
+    std::vector<std::optional<int32_t>> clientProcesses(const std::vector<uint32_t>& resources);
 
     xcb_connection_t* connection_ = nullptr;
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
-    bool resourcesReady_ = false; // the server speaks X-Resource 1.2 or later
+    bool resourcesReady_ = false;       // the server speaks X-Resource 1.2 or later
+    bool sharesProcessNumbers_ = false; // and numbers processes as this program does
     int screen_ = 0;
     xcb_window_t root_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace zorv::testing {
 namespace {
@@ -86,6 +87,24 @@ TEST_F(PausedProcessLedgerTest, AnIdThatNowNamesAnotherProcessIsLeftAlone) {
     ledger.resumeAll();
     EXPECT_EQ(processStateLetter(pid), 'T');
     ::kill(pid, SIGCONT);
+}
+
+// A resume for an id the ledger does not hold (an auto-freeze wake-up or a focus restore after the
+// user continued the process by hand) reaches the process only as the caller knew it: without a start
+// time, or with another process's, the stopped process under that id is left alone.
+TEST_F(PausedProcessLedgerTest, AResumeOffTheRecordChecksTheStartTime) {
+    const std::int32_t pid = startSleeper();
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0); // stopped by someone else, so not on the record
+    ASSERT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+    PausedProcessLedger ledger(folder.path());
+    for (const std::uint64_t startTime : {std::uint64_t{0}, startTimeOf(pid) + 1}) {
+        ledger.resume(pid, startTime);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(processStateLetter(pid), 'T') << startTime;
+    }
+    ledger.resume(pid, startTimeOf(pid));
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'S'; }));
+    EXPECT_TRUE(ledger.entries().empty());
 }
 
 TEST_F(PausedProcessLedgerTest, AProcessThatIsNotThereIsNeitherPausedNorRecorded) {

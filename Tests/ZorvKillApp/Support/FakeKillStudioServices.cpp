@@ -79,8 +79,9 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
                                                           const std::vector<GuardedAppRule>&, bool bypassUserGuard) {
     journal.push_back("executeAction");
     actions.emplace_back(action, target.pid);
+    std::optional<bool> signalled;
     if (pauseForReal && target.pid > 1 && (action == KillAction::suspend || action == KillAction::resume)) {
-        ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT);
+        signalled = ::kill(target.pid, action == KillAction::suspend ? SIGSTOP : SIGCONT) == 0;
     }
     bypassFlags.push_back(bypassUserGuard);
     actionStartTimes.push_back(target.startTime);
@@ -89,6 +90,9 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
     }
     const auto scripted = actionResults.find(target.pid);
     KillOperationResult result = scripted == actionResults.end() ? actionResult : scripted->second;
+    if (signalled && scripted == actionResults.end()) {
+        result.succeeded = *signalled;
+    }
     result.action = action;
     result.targetName = target.name;
     result.rootPID = target.pid;
@@ -181,15 +185,36 @@ ProcessInspectionDetail FakeKillStudioServices::inspectProcess(const ProcessEntr
     return detail;
 }
 
-std::vector<std::int32_t> FakeKillStudioServices::processesLockingPath(const std::string& path) {
-    journal.push_back("processesLockingPath " + path);
+app::KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders(const std::string& path) {
+    journal.push_back("findUnlockHolders " + path);
+    if (missingPaths.contains(path)) {
+        return {};
+    }
+    UnlockHolders holders{path, std::nullopt, {}};
+    if (const auto shared = sharedItems.find(path); shared != sharedItems.end()) {
+        holders.refusedAs = shared->second;
+        return holders;
+    }
     const auto found = lockingPIDs.find(path);
-    return found == lockingPIDs.end() ? std::vector<std::int32_t>{} : found->second;
+    for (const std::int32_t pid : found == lockingPIDs.end() ? std::vector<std::int32_t>{} : found->second) {
+        const auto live = liveEntry(pid);
+        if (!live) {
+            continue;
+        }
+        app::ProcessIdentity holder = app::ProcessIdentity::of(*live);
+        if (const auto start = holderStartTimes.find(pid); start != holderStartTimes.end()) {
+            holder.startTime = start->second;
+        }
+        holders.targets.push_back(holder);
+    }
+    return holders;
 }
 
-std::optional<platform::host::SharedItem> FakeKillStudioServices::sharedItemAt(const std::string& path) {
-    const auto found = sharedItems.find(path);
-    return found == sharedItems.end() ? std::nullopt : std::optional(found->second);
+std::optional<std::string> FakeKillStudioServices::existingPath(const std::string& path) {
+    if (missingPaths.contains(path)) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::vector<ListeningPortEntry> FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {

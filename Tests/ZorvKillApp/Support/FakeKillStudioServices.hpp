@@ -35,13 +35,18 @@ public:
     bool acceptLaunchAtLogin = true;
     bool refuseHotkeys = false;
     KillOperationResult actionResult;
-    // Pause and resume actions signal their target for real (the test's own children only).
+    // Pause and resume actions signal their target for real (the test's own children only), and
+    // answer as the signal went unless `actionResults` scripts the target.
     bool pauseForReal = false;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
     std::map<std::int32_t, ProcessInspectionDetail> details;       // by pid; others get an empty detail
     std::map<std::string, std::vector<std::int32_t>> lockingPIDs;  // by path
     std::map<std::string, platform::host::SharedItem> sharedItems; // by path; others are ordinary
+    // The start time each holder had when the unlock scan ran, by id; a holder not given here is named
+    // as a fresh reading names it (see `liveEntry`).
+    std::map<std::int32_t, std::uint64_t> holderStartTimes;
+    std::set<std::string> missingPaths; // paths that lead nowhere; every other one exists as given
     std::vector<ListeningPortEntry> ports;
     std::vector<FileLockOwnerEntry> lockOwners;
     std::vector<std::string> lockScans; // paths scanned
@@ -108,8 +113,8 @@ public:
 
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
-    std::vector<std::int32_t> processesLockingPath(const std::string& path) override;
-    std::optional<platform::host::SharedItem> sharedItemAt(const std::string& path) override;
+    UnlockHolders findUnlockHolders(const std::string& path) override;
+    std::optional<std::string> existingPath(const std::string& path) override;
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override;

@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -191,9 +192,6 @@ TEST_F(KillStudioPortsTest, TheUnlockServiceRefusesDevicesAndSharedFoldersAndSay
         model.handleFinderUnlockFileService(c.paths);
         executor.runUntilIdle();
         EXPECT_EQ(fake->actions, c.acted) << c.paths.front();
-        for (const auto& entry : fake->journal) {
-            EXPECT_FALSE(entry == "processesLockingPath /dev/null" || entry == "processesLockingPath /tmp") << entry;
-        }
     }
     model.handleFinderUnlockFileService({"/dev/null"});
     executor.runUntilIdle();
@@ -208,6 +206,90 @@ TEST_F(KillStudioPortsTest, TheUnlockServiceRefusesDevicesAndSharedFoldersAndSay
                                     "onu kullanan her şeyi sonlandırmak onları da çökertir. Hiçbir sürece sinyal "
                                     "gönderilmedi.");
     EXPECT_TRUE(fake->actions.empty());
+}
+
+// Requests from outside (the bus, the file manager) act on nothing that is not there: a made-up desktop
+// entry or program is refused by name rather than read as "every process called so", a path that leads
+// nowhere unlocks nothing, and a holder whose id another process took between the scan and the act is
+// not reached.
+TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheScanSaw) {
+    auto& model = make();
+    fake->missingPaths = {"/tmp/x/Player.desktop", "/tmp/x/editor", "/srv/ghost"};
+    fake->lockingPIDs["/srv/a"] = {200, 300};
+    fake->holderStartTimes[200] = 7; // the scan saw another process under 200 than the one there now
+    struct Case {
+        std::string what;
+        std::function<void()> request;
+        Actions acted;
+        std::optional<std::string> toast;
+    };
+    const std::vector<Case> cases = {
+        {"made-up desktop entry",
+         [&] { model.handleFinderForceKillService({"/tmp/x/Player.desktop"}); },
+         {},
+         "Refusing to force-kill the app '/tmp/x/Player.desktop': it does not exist. Nothing was signalled."},
+        {"made-up program beside a real one",
+         [&] {
+             model.handleFinderForceKillService({"/tmp/x/editor", "/usr/bin/editor"});
+         },
+         {{KillAction::killTree, 100}},
+         std::nullopt},
+        {"unlock of nothing",
+         [&] { model.handleFinderUnlockFileService({"/srv/ghost"}); },
+         {},
+         "Refusing to unlock '/srv/ghost': it does not exist. Nothing was signalled for it."},
+        {"holder swapped during the scan",
+         [&] { model.handleFinderUnlockFileService({"/srv/a"}); },
+         {{KillAction::forceKill, 300}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fake->actions.clear();
+        model.toastMessage.set(std::nullopt);
+        c.request();
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, c.acted) << c.what;
+        if (c.toast) {
+            EXPECT_EQ(model.toastMessage(), c.toast) << c.what;
+            EXPECT_TRUE(model.toastIsError()) << c.what;
+        }
+    }
+    // The swapped holder was read afresh before the act, and left alone.
+    EXPECT_NE(std::find(fake->freshReads.begin(), fake->freshReads.end(), 200), fake->freshReads.end());
+}
+
+// A port that another user's process listens on names no process: Free Port and the row's kill
+// commands say so and give the tool's advice; nothing is signalled and nothing goes into the kill log.
+// A file holder of another user, which the app can see, is offered to the administrator instead.
+TEST_F(KillStudioPortsTest, FreeingAPortOfAnotherUserGivesTheAdministratorsWayAndKillsNothing) {
+    auto& model = make();
+    ListeningPortEntry hidden = port(0, ListeningPortEntry::hiddenOwnerName, 5432, "*:5432", "");
+    hidden.ownerHidden = true;
+    const std::size_t logged = model.logs().size();
+    for (const KillAction action : {KillAction::forceKill, KillAction::killTree, KillAction::adminForceKill}) {
+        model.killPortOwner(hidden, action);
+        executor.runUntilIdle();
+        EXPECT_EQ(model.toastMessage(), "Port :5432 is held by another user's process, which this user can neither "
+                                        "see nor end. Run 'sudo zorvkill free-port 5432' to free it.");
+        EXPECT_TRUE(model.toastIsError());
+    }
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_FALSE(model.pendingAdminEscalation().has_value());
+    EXPECT_EQ(model.logs().size(), logged);
+    EXPECT_TRUE(fake->freshReads.empty());
+    model.setLanguage(ZorvLanguage::tr);
+    model.killPortOwner(hidden, KillAction::forceKill);
+    EXPECT_EQ(model.toastMessage(), ":5432 portunu başka bir kullanıcının süreci tutuyor; bu kullanıcı onu ne "
+                                    "görebilir ne de sonlandırabilir. Boşaltmak için 'sudo zorvkill free-port 5432' "
+                                    "komutunu çalıştırın.");
+
+    // A holder of a file that this user may see but not end goes to the administrator's prompt.
+    fake->actionResult.succeeded = false;
+    fake->actionResult.requiresAdminPrivilege = true;
+    model.killFileLockOwner(owner(300, "/srv/shared/db"), KillAction::forceKill);
+    executor.runUntilIdle();
+    ASSERT_TRUE(model.pendingAdminEscalation().has_value());
+    EXPECT_EQ(model.pendingAdminEscalation()->process.pid, 300);
 }
 
 // While the ports tab is shown the polling loop rescans the ports with every refresh, quietly (no

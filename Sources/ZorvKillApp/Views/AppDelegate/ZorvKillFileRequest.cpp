@@ -1,5 +1,7 @@
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillFileRequest.hpp"
 
+#include "ZorvPlatform/PathResolution.hpp"
+
 #include <QUrl>
 
 namespace zorv::app {
@@ -11,8 +13,13 @@ std::string asURI(const std::string& argument, const std::filesystem::path& work
         return argument;
     }
     const std::filesystem::path path(argument);
-    const auto absolute = (path.is_absolute() ? path : workingDirectory / path).lexically_normal();
-    return QUrl::fromLocalFile(QString::fromStdString(absolute.string())).toString(QUrl::FullyEncoded).toStdString();
+    // Its folder as the kernel walks it, each link followed before the ".." after it: "lnk/../file" is
+    // the file beside the link's target, never the one beside the link. A path that leads nowhere stays as
+    // given (with its "..") for the request to refuse; it is never rewritten into one that leads
+    // somewhere.
+    const std::string joined = (path.is_absolute() ? path : workingDirectory / path).string();
+    const std::string absolute = platform::files::resolvedFolderPath(joined).value_or(joined);
+    return QUrl::fromLocalFile(QString::fromStdString(absolute)).toString(QUrl::FullyEncoded).toStdString();
 }
 
 } // namespace

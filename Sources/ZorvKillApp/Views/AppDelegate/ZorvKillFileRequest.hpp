@@ -20,7 +20,8 @@ struct ZorvKillFileRequest {
 };
 
 // From the arguments after the program's name. A path becomes a file URI (a relative one taken from
-// `workingDirectory`); a URI stays as given. None without files, or for an option this app does not know.
+// `workingDirectory`), resolved as the kernel resolves it when it leads somewhere; a URI stays as given. None without
+// files, or for an option this app does not know.
 std::optional<ZorvKillFileRequest> fileRequestFromArguments(const std::vector<std::string>& arguments,
                                                             const std::filesystem::path& workingDirectory);
 

@@ -90,9 +90,10 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     // Free Port.
     painter->setPen(Qt::NoPen);
-    painter->setBrush(toQColor(ZorvGlassTokens::danger.withOpacity(0.75)));
+    painter->setBrush(
+        toQColor(row.freeEnabled ? ZorvGlassTokens::danger.withOpacity(0.75) : ZorvGlassTokens::surface2));
     painter->drawRoundedRect(geometry.freeButton, 7, 7);
-    painter->setPen(Qt::white);
+    painter->setPen(row.freeEnabled ? QColor(Qt::white) : toQColor(ZorvGlassTokens::textMuted));
     painter->setFont(freeFont());
     painter->drawText(geometry.freeButton, Qt::AlignCenter, sp::qText(row.freeTitle));
     painter->restore();

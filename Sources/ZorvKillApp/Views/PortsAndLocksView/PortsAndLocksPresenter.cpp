@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksPresenter.hpp"
 
+#include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -36,6 +37,14 @@ PortRowDisplay makePortRowDisplay(const ListeningPortEntry& entry, ZorvLanguage 
         row.pathTooltip = entry.executablePath;
     }
     row.freeTitle = tx("Free Port", "Portu Boşalt", language);
+    if (entry.ownerHidden) {
+        // Another user's listener: its process is not known, so no id is shown and nothing offered to kill.
+        row.processName = tx("another user", "başka bir kullanıcı", language);
+        row.pidText.clear();
+        row.freeEnabled = false;
+        row.freeTooltip = KillStudioViewModel::hiddenPortOwnerAdvice(entry.portNumber, language);
+        return row;
+    }
     row.freeTooltip = zorvText("Force kill PID " + pid + " to free port :" + port,
                                ":" + port + " portunu boşaltmak için PID " + pid + " sürecini öldür", {}, language);
     return row;
@@ -59,6 +68,11 @@ PortsPanelDisplay makePortsPanelDisplay(const std::vector<ListeningPortEntry>& f
 
 std::vector<PortMenuEntry> portRowMenu(const ListeningPortEntry& entry, ZorvLanguage language) {
     const std::string port = std::to_string(entry.portNumber);
+    if (entry.ownerHidden) {
+        // Nothing of another user's listener is known but where it listens.
+        return {{PortMenuCommand::copyEndpoint, tx("Copy Endpoint", "Port Adresini Kopyala", language), "doc.on.doc",
+                 false, false}};
+    }
     std::vector<PortMenuEntry> menu = {
         {PortMenuCommand::killAndFree,
          zorvText("Kill Process & Free Port :" + port, "Süreci Öldür ve :" + port + " Portunu Boşalt", {}, language),

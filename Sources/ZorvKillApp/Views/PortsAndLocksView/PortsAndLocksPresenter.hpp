@@ -24,6 +24,9 @@ struct PortRowDisplay {
     std::string pathTooltip;             // the full path
     std::string freeTitle;
     std::string freeTooltip;
+    // Off for a listener of another user: no process of its is known, so the button is drawn dimmed
+    // and its tooltip gives the administrator's way instead.
+    bool freeEnabled = true;
     bool operator==(const PortRowDisplay&) const = default;
 };
 

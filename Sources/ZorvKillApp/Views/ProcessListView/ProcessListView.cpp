@@ -140,7 +140,10 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
             toggleTick(row);
         }
     };
-    keys.remove = [this](int row) { killRow(row); };
+    // The keyboard stays on the selected card (see `keepKeyboardOnSelection`), and Delete reaches that
+    // card only: a press on a check box or a path button, or a menu, takes the keyboard elsewhere for a
+    // moment, and the process the inspector shows is the one the user chose.
+    keys.remove = [this](int) { killSelectedRow(); };
     cards_ = new screen::PaintedCardList(*list_, cardActions(), std::move(keys));
 
     stack_ = new QStackedWidget(this);
@@ -270,15 +273,29 @@ void ProcessListView::propertyChanged(KillStudioProperty property) {
     }
 }
 
-// The keyboard follows a selection made elsewhere (a tap, the inspector, a jump from another screen).
+// The keyboard follows a selection made elsewhere (a tap, the inspector, a jump from another screen),
+// and comes back to it after a press that selects nothing (a check box, a path button, a menu).
 void ProcessListView::keepKeyboardOnSelection() {
-    if (const auto pid = viewModel_.selectedPID()) {
-        cards_->keys().setCurrentRow(model_->rowOfPID(*pid));
+    const int row = selectedRow();
+    if (row >= 0) {
+        cards_->keys().setCurrentRow(row);
+    } else if (list_->currentIndex().isValid()) {
+        list_->setCurrentIndex(QModelIndex());
     }
+}
+
+int ProcessListView::selectedRow() const {
+    const auto pid = viewModel_.selectedPID();
+    return pid ? model_->rowOfPID(*pid) : -1;
 }
 
 void ProcessListView::reloadRows() {
     model_->update(viewModel_.filteredProcesses());
+    // A selected process that left the list takes the keyboard with it, rather than leaving it on the
+    // card that moved into its place.
+    if (viewModel_.selectedPID()) {
+        keepKeyboardOnSelection();
+    }
 }
 
 void ProcessListView::refreshChrome() {
@@ -338,6 +355,12 @@ void ProcessListView::killRow(int row) {
     }
 }
 
+void ProcessListView::killSelectedRow() {
+    if (const int row = selectedRow(); row >= 0) {
+        killRow(row);
+    }
+}
+
 void ProcessListView::selectRow(int row) {
     const ProcessEntry process = model_->processAt(row);
     viewModel_.selectedPID.set(process.pid);
@@ -358,7 +381,14 @@ screen::PaintedCardActions ProcessListView::cardActions() {
         return static_cast<int>(processRowCardGeometry(list_->visualRect(model_->index(row)), card).hitAt(at, card));
     };
     actions.click = [this](int row, int button) { cardClicked(row, static_cast<Hit>(button)); };
-    actions.menu = [this](int row) { return makeProcessContextMenu(viewModel_, model_->processAt(row), this); };
+    actions.menu = [this](int row) {
+        QMenu* menu = makeProcessContextMenu(viewModel_, model_->processAt(row), this);
+        // The keyboard marks the menu's card while the menu is open, and goes back to the selection after.
+        if (menu != nullptr) {
+            connect(menu, &QMenu::aboutToHide, this, [this] { keepKeyboardOnSelection(); });
+        }
+        return menu;
+    };
     return actions;
 }
 
@@ -379,8 +409,9 @@ void ProcessListView::cardClicked(int row, ProcessRowCardGeometry::Hit hit) {
         break;
     case ProcessRowCardGeometry::Hit::none:
         selectRow(row);
-        break;
+        return;
     }
+    keepKeyboardOnSelection();
 }
 
 } // namespace zorv::app

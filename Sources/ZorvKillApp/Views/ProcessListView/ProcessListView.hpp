@@ -41,6 +41,9 @@ public:
     void selectRow(int row);
     // What the card's Kill button does: a force kill, asked for as the confirmation setting says.
     void killRow(int row);
+    // What the Delete key does: the Kill button of the selected card (the one the inspector shows),
+    // never of a card the keyboard reached some other way; nothing while no listed card is selected.
+    void killSelectedRow();
 
 private:
     void buildToolbar(QWidget* bar);
@@ -48,7 +51,10 @@ private:
     QWidget* buildEmptyState();
     void propertyChanged(KillStudioProperty property);
     void reloadRows();
+    // Puts the keyboard on the selected card, or on none while no listed card is selected.
     void keepKeyboardOnSelection();
+    // The selected card's row, or -1 when no listed card is selected.
+    int selectedRow() const;
     void refreshChrome();
     screen::PaintedCardActions cardActions();
     // What a click on a card's drawn button, or on its plain area, does.

@@ -1,7 +1,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 
 #include "ZorvKit/Design/ZorvQtColor.hpp"
-#include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -190,11 +190,18 @@ void CardListKeys::openMenu(int row) {
 }
 
 void paintKeyboardFocus(QPainter& painter, const QRectF& card, qreal radius) {
+    // Not the selection's colour nor its solid line: a dashed light ring a little inside the card's
+    // edge, so the card the keyboard is on never reads as the selected one, nor hides the selection
+    // border when both are on one card.
+    constexpr qreal inset = 3;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(toQColor(ZorvProductPalette::deepCrimson.accentColor()), 2));
-    painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), radius, radius);
+    QPen pen(toQColor(ZorvGlassTokens::textPrimary.withOpacity(0.8)), 1.2, Qt::CustomDashLine);
+    pen.setDashPattern({3, 3});
+    painter.setPen(pen);
+    painter.drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), std::max<qreal>(radius - inset, 2),
+                            std::max<qreal>(radius - inset, 2));
     painter.restore();
 }
 

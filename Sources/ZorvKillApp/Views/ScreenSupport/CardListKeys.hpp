@@ -74,7 +74,8 @@ private:
     PaintedButtonPress removePress_;
 };
 
-// The ring a card shows while the keyboard is on it, inside `card`'s edge.
+// The ring a card shows while the keyboard is on it, inside `card`'s edge: dashed and light, unlike the
+// selection's solid accent border.
 void paintKeyboardFocus(QPainter& painter, const QRectF& card, qreal radius);
 
 } // namespace zorv::app::screen

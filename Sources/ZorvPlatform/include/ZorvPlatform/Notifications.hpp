@@ -25,7 +25,7 @@ public:
     struct Message {
         std::string appName;
         std::string title;
-        std::string body;
+        std::string body;             // plain text: it reaches the server escaped, so markup in it is shown as written
         std::vector<Action> actions;  // in button order
         std::uint32_t replacesID = 0; // a notification of this program that this one takes the place of
         // Asks the server for the desktop's sound of an arriving message (the sound-name hint

@@ -14,6 +14,12 @@ namespace zorv::platform::files {
 // dangling link, a folder we may not search).
 std::optional<std::string> resolvedPath(const std::string& path);
 
+// The same walk for the folder that holds the last name, which is kept as it is: "lnk/../app.desktop"
+// is the entry beside the link's target, and an entry that is itself a link keeps its own name. A path
+// ending in "." or ".." is resolved whole ("x/root/.." is the root). The last name need not exist;
+// none when the folder leads nowhere.
+std::optional<std::string> resolvedFolderPath(const std::string& path);
+
 // Why `path` leads to nothing (see `resolvedPath`): no such item (ENOENT), a part that is no folder
 // (ENOTDIR), a folder we may not search (EACCES), a loop of links (ELOOP), …; an empty code when it
 // reaches an item after all.

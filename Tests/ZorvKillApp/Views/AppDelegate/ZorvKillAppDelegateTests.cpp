@@ -288,6 +288,8 @@ TEST_F(AppDelegateTest, TheFileServicesTakeFileURIsOnly) {
     const std::vector<Case> cases = {
         {{"file:///home/ada/report.txt", "file:///tmp/a%20b"}, {"/home/ada/report.txt", "/tmp/a b"}},
         {{"file:///home/ada/report.txt", "https://example.com/x"}, {}},
+        // A ".." stays for the kernel's walk to resolve: "lnk/.." is not the folder holding the link.
+        {{"file:///srv/a/lnk/../file"}, {"/srv/a/lnk/../file"}},
         {{"/home/ada/report.txt"}, {}},
         {{}, {}},
     };

@@ -1,6 +1,9 @@
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillFileRequest.hpp"
 
+#include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/DesktopEntry.hpp"
+
+#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +21,8 @@ TEST(ZorvKillFileRequest, ReadsTheServiceAndTheFilesFromTheCommandLine) {
     const std::vector<Case> cases = {
         {{}, std::nullopt},
         {{"report.txt"}, ZorvKillFileRequest{"OpenFiles", {"file:///home/ada/report.txt"}}},
-        {{"/tmp/a b", "../x"}, ZorvKillFileRequest{"OpenFiles", {"file:///tmp/a%20b", "file:///home/x"}}},
+        // A path that leads nowhere is never rewritten into one that leads somewhere.
+        {{"/tmp/a b", "../x"}, ZorvKillFileRequest{"OpenFiles", {"file:///tmp/a%20b", "file:///home/ada/../x"}}},
         {{"--force-kill-apps", "/usr/share/applications/editor.desktop"},
          ZorvKillFileRequest{"ForceKillApps", {"file:///usr/share/applications/editor.desktop"}}},
         {{"--kill-locking-files", "file:///mnt/usb/notes.txt", "https://example.com/x"},
@@ -29,6 +33,40 @@ TEST(ZorvKillFileRequest, ReadsTheServiceAndTheFilesFromTheCommandLine) {
     for (const auto& c : cases) {
         EXPECT_EQ(fileRequestFromArguments(c.arguments, "/home/ada"), c.expected)
             << (c.arguments.empty() ? "(none)" : c.arguments.front());
+    }
+}
+
+// A path's folder is walked as the kernel walks it: a link is followed before the ".." after it, so
+// "a/lnk/../file" is the file beside the link's target and "x/root/.." (root a link to /) is the root
+// itself, never "a/file" or "x" as text would have it.
+TEST(ZorvKillFileRequest, PathsAreResolvedAsTheKernelResolvesThem) {
+    zorv::testing::TemporaryFolder folder;
+    const auto root = std::filesystem::canonical(folder.path());
+    std::filesystem::create_directories(root / "a");
+    std::filesystem::create_directories(root / "b" / "sub");
+    std::filesystem::create_directories(root / "x");
+    zorv::testing::writeFile(root / "a" / "file", "a");
+    zorv::testing::writeFile(root / "b" / "file", "b");
+    std::filesystem::create_directory_symlink(root / "b" / "sub", root / "a" / "lnk");
+    std::filesystem::create_directory_symlink("/", root / "x" / "root");
+    const auto uri = [](const std::filesystem::path& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
+    };
+    struct Case {
+        std::string argument;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"lnk/../file", uri(root / "b" / "file")},
+        {(root / "a" / "lnk" / ".." / "file").string(), uri(root / "b" / "file")},
+        {"../x/root/..", "file:///"},
+        {"./file", uri(root / "a" / "file")},
+        {"lnk", uri(root / "a" / "lnk")}, // the last name is the one given, link or not
+    };
+    for (const auto& c : cases) {
+        const auto request = fileRequestFromArguments({"--kill-locking-files", c.argument}, root / "a");
+        ASSERT_TRUE(request.has_value()) << c.argument;
+        EXPECT_EQ(request->uris, std::vector<std::string>{c.expected}) << c.argument;
     }
 }
 

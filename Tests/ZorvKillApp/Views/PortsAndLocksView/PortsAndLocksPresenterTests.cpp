@@ -40,6 +40,40 @@ TEST(PortsAndLocksPresenter, APortRowShowsItsNumbersAndTheHomeRelativePath) {
     EXPECT_EQ(turkish.freeTooltip, ":3000 portunu boşaltmak için PID 4120 sürecini öldür");
 }
 
+// Another user's listener: no "PID 0", the Free Port button off with the administrator's way as its
+// hover text, and a menu without kill commands.
+TEST(PortsAndLocksPresenter, APortOfAnotherUserShowsNoIdAndOffersNoKill) {
+    ListeningPortEntry hidden{0, ListeningPortEntry::hiddenOwnerName, "", "TCP", 5432, "*", "*:5432", "LISTEN"};
+    hidden.ownerHidden = true;
+    struct Case {
+        ZorvLanguage language;
+        std::string name;
+        std::string tooltip;
+        std::vector<std::string> menu;
+    };
+    const std::vector<Case> cases = {
+        {ZorvLanguage::en,
+         "another user",
+         "Port :5432 is held by another user's process, which this user can neither see nor end. Run 'sudo zorvkill "
+         "free-port 5432' to free it.",
+         {"Copy Endpoint"}},
+        {ZorvLanguage::tr,
+         "başka bir kullanıcı",
+         ":5432 portunu başka bir kullanıcının süreci tutuyor; bu kullanıcı onu ne görebilir ne de sonlandırabilir. "
+         "Boşaltmak için 'sudo zorvkill free-port 5432' komutunu çalıştırın.",
+         {"Port Adresini Kopyala"}},
+    };
+    for (const auto& c : cases) {
+        const PortRowDisplay row = makePortRowDisplay(hidden, c.language, home);
+        EXPECT_EQ(row.processName, c.name);
+        EXPECT_EQ(row.pidText, "");
+        EXPECT_FALSE(row.freeEnabled);
+        EXPECT_EQ(row.freeTooltip, c.tooltip);
+        EXPECT_EQ(titles(portRowMenu(hidden, c.language)), c.menu);
+    }
+    EXPECT_TRUE(makePortRowDisplay(port(""), ZorvLanguage::en, home).freeEnabled);
+}
+
 TEST(PortsAndLocksPresenter, ThePanelCountsTheFilteredListAndShowsTheEmptyStateForNone) {
     const PortsPanelDisplay two =
         makePortsPanelDisplay({port("/usr/bin/node"), port("")}, true, ZorvLanguage::en, home);

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,70 @@ TEST_F(ProcessListViewTest, TheKeyboardWalksTheCardsAndKeepsTheSelectedProcessTh
         EXPECT_FALSE(menu->actions().isEmpty());
         menu->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Delete is the selected card's Kill button, whatever else was pressed since: a tick, a copy or a
+// menu on another card puts the keyboard there only for a moment, and the keyboard comes back to the
+// card the inspector shows. Without a selection Delete does nothing.
+TEST_F(ProcessListViewTest, DeleteKillsOnlyTheSelectedCardAfterPressesOnOtherCards) {
+    for (auto& entry : fake->nextSnapshot.processes) {
+        entry.executablePath = "/usr/bin/worker"; // so every card has its path buttons
+    }
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::pid);
+    setConfirmBeforeKill(false);
+    ProcessListView list(model);
+    list.resize(760, 700);
+    list.show();
+    QApplication::processEvents();
+    QListView& cards = list.cardList();
+    auto* delegate = qobject_cast<app::ProcessRowCardDelegate*>(cards.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto geometry = [&](int row) {
+        return app::processRowCardGeometry(cards.visualRect(list.listModel().index(row)), delegate->cardAt(row, true));
+    };
+    const auto closeMenu = [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // Nothing selected: ticking a card and pressing Delete kills nothing.
+    testing::mouseClick(cards.viewport(), geometry(3).checkBox.center());
+    EXPECT_EQ(model.selectedPIDs(), std::set<std::int32_t>{1003});
+    pressKey(cards, Qt::Key_Delete);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_FALSE(cards.currentIndex().isValid());
+    testing::mouseClick(cards.viewport(), geometry(3).checkBox.center());
+
+    testing::mouseClick(cards.viewport(), geometry(0).icon.center());
+    ASSERT_EQ(model.selectedPID(), 1000);
+    const std::vector<std::pair<const char*, std::function<void()>>> elsewhere = {
+        {"tick and untick",
+         [&] {
+             testing::mouseClick(cards.viewport(), geometry(2).checkBox.center());
+             testing::mouseClick(cards.viewport(), geometry(2).checkBox.center());
+         }},
+        {"copy", [&] { testing::mouseClick(cards.viewport(), geometry(1).copyButton.center()); }},
+        {"menu then Escape",
+         [&] {
+             testing::mouseClick(cards.viewport(), geometry(2).icon.center(), Qt::RightButton);
+             closeMenu();
+         }},
+    };
+    for (const auto& [what, press] : elsewhere) {
+        fake->actions.clear();
+        press();
+        EXPECT_EQ(model.selectedPID(), 1000) << what;
+        EXPECT_EQ(cards.currentIndex().row(), 0) << what;
+        pressKey(cards, Qt::Key_Delete);
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 1000}}))
+            << what;
     }
 }
 
