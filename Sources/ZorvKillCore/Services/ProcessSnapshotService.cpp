@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKillCore/Services/ProcessTreeIndex.hpp"
+#include "ZorvKillCore/Services/ScriptedProcessName.hpp"
 
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
@@ -264,15 +265,51 @@ std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace
 
 // Gives `entry` (which has its pid) its executable path, task name, shown name and app details, from
 // the table's command text and the executable the system reports; returns the executable's file name.
+// The script an interpreter runs, named with the interpreter beside it. Only an interpreter's arguments
+// are read: the check on the file name costs nothing for every other process.
+std::optional<std::string> scriptedName(platform::ProcessSource& source, std::int32_t pid,
+                                        const std::string& fileName) {
+    if (!ScriptedProcessName::isInterpreter(fileName)) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::string>> arguments;
+    try {
+        arguments = source.arguments(pid);
+    } catch (...) {
+    }
+    if (!arguments) {
+        return std::nullopt;
+    }
+    const auto name = ScriptedProcessName::name(*arguments);
+    return name ? std::optional<std::string>(text::repairUtf8(*name)) : std::nullopt;
+}
+
+// Whether the desktop entry matched to a window is the interpreter's own (python3.11.desktop), which
+// says nothing of the script it runs.
+bool isInterpretersEntry(const RunningAppMeta& app) {
+    if (!app.bundleIdentifier) {
+        return true; // no entry at all: the name is only the window's class
+    }
+    std::string_view id = *app.bundleIdentifier;
+    if (id.ends_with(".desktop")) {
+        id.remove_suffix(std::string_view(".desktop").size());
+    }
+    return ScriptedProcessName::isInterpreter(id);
+}
+
 std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const std::optional<std::string>& path,
-                      const std::unordered_map<std::int32_t, RunningAppMeta>& apps) {
+                      const std::unordered_map<std::int32_t, RunningAppMeta>& apps, platform::ProcessSource& source) {
     entry.executablePath = path && !path->empty() ? text::repairUtf8(*path) : commandPath;
     std::string fileName = fileNameOf(entry.executablePath);
     entry.taskName = commandPath;
     const std::string shownName = ProcessSnapshotService::shownProcessName(commandPath, fileName);
+    const auto script = scriptedName(source, entry.pid, fileName);
     auto app = apps.find(entry.pid);
-    if (app != apps.end() && app->second.localizedName && !app->second.localizedName->empty()) {
+    const bool appNamesIt = app != apps.end() && !(script && isInterpretersEntry(app->second));
+    if (appNamesIt && app->second.localizedName && !app->second.localizedName->empty()) {
         entry.name = *app->second.localizedName;
+    } else if (script) {
+        entry.name = *script;
     } else if (!shownName.empty()) {
         entry.name = shownName;
     } else {
@@ -280,8 +317,10 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
     }
     if (app != apps.end()) {
         entry.kind = app->second.kind;
-        entry.bundleIdentifier = app->second.bundleIdentifier;
-        entry.bundlePath = app->second.bundlePath;
+        if (appNamesIt) {
+            entry.bundleIdentifier = app->second.bundleIdentifier;
+            entry.bundlePath = app->second.bundlePath;
+        }
     }
     return fileName;
 }
@@ -544,7 +583,8 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
             } catch (...) {
             }
         }
-        const std::string& fileName = fileNames[index] = nameEntry(entry, row.commandPath, paths[index], apps);
+        const std::string& fileName = fileNames[index] =
+            nameEntry(entry, row.commandPath, paths[index], apps, *processes_);
 
         auto hasReports = [&](const std::string& key) {
             auto found = reports.find(key);
@@ -614,7 +654,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         } catch (...) {
         }
         if (pathReadHere) {
-            fileNames[index] = nameEntry(entry, row.commandPath, path, apps);
+            fileNames[index] = nameEntry(entry, row.commandPath, path, apps, *processes_);
         }
         const std::string& fileName = fileNames[index];
         if (inFull[index] != 0) {
@@ -721,7 +761,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         entry.elapsedText = std::move(row.elapsedText);
         entry.startTime = row.startTime;
         entry.kernelThread = kernelThread;
-        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_);
         if (usage && usage->footprintBytes != 0) {
             entry.memoryBytes = usage->footprintBytes;
         } else if (task) {
@@ -815,7 +855,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
             path = processes_->executablePath(row.pid);
         } catch (...) {
         }
-        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        const std::string fileName = nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_);
         entry.isCriticalSystemProcess = row.pid == 0 || row.pid == 1 ||
                                         platform::isCriticalProcess(entry.name, fileName, path.value_or(std::string()));
         entry.isOwnProcess = row.pid == ownPID;

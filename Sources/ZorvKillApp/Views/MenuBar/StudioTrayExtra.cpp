@@ -79,6 +79,12 @@ StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, QSystemTrayIcon
             refreshLabel();
         }
     });
+    // The panel and the crosshair need the keyboard, which an open popup keeps: it closes first.
+    connect(&viewModel_, &KillStudioViewModel::instrumentOpening, this, [this] {
+        if (window_ && window_->isVisible()) {
+            window_->hide();
+        }
+    });
     refreshLabel();
 }
 
