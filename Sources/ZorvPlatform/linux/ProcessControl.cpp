@@ -498,11 +498,11 @@ while [ $# -ge 2 ]; do
     { read -r line < "/proc/$pid/stat"; } 2>/dev/null
     now=$(started ${line##*") "})
     if [ -n "$line" ] && [ "$now" = "$expected" ]; then
-        done=0
+        changed=0
         for task in /proc/$pid/task/*; do
-            "$tool" -n "$nice" -p "${task##*/}" >/dev/null 2>&1 && done=1
+            "$tool" -n "$nice" -p "${task##*/}" >/dev/null 2>&1 && changed=1
         done
-        [ $done -eq 0 ] || continue
+        [ $changed -eq 0 ] || continue
     fi
     printf 'PID %s is no longer the process that was chosen, or has ended; it was left alone.\n' "$pid" >&2
     [ $status -ne 0 ] || status=3

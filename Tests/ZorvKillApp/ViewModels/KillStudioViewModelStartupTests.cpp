@@ -229,6 +229,10 @@ TEST_F(KillStudioStartupTest, TheStartupSettingsOpenerSaysWhatOpenedOrThatNothin
         {{Kind::autostartFolder, "/home/u/.config/autostart"},
          "Asked the file manager to open your autostart folder (/home/u/.config/autostart).",
          false},
+        // The desktop's opener started its application for folders: the toast names it, whatever it is.
+        {{Kind::autostartFolder, "/home/u/.config/autostart", "Example Browser"},
+         "Opened your autostart folder (/home/u/.config/autostart) in Example Browser.",
+         false},
         {{Kind::none, ""}, "This desktop has no startup settings, settings application or file manager to open.", true},
     };
     auto& model = make();
