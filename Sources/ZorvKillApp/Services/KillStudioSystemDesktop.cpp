@@ -129,7 +129,7 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
     for (const auto& candidate : candidates) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
         if (!found.isEmpty() && QProcess::startDetached(found, candidate.arguments)) {
-            return {candidate.kind, candidate.program};
+            return {candidate.kind, candidate.program, {}};
         }
     }
     // Last, the folder the entries live in, made first so there is something to open.

@@ -220,20 +220,20 @@ TEST_F(KillStudioStartupTest, TheStartupSettingsOpenerSaysWhatOpenedOrThatNothin
         bool isError;
     };
     const std::vector<Case> cases{
-        {{Kind::startupTool, "xfce4-session-settings"},
+        {{Kind::startupTool, "xfce4-session-settings", {}},
          "Opened the desktop's startup settings (xfce4-session-settings).",
          false},
-        {{Kind::settingsApplication, "gnome-control-center"},
+        {{Kind::settingsApplication, "gnome-control-center", {}},
          "Opened the desktop's settings (gnome-control-center); its startup page lists these items.",
          false},
-        {{Kind::autostartFolder, "/home/u/.config/autostart"},
+        {{Kind::autostartFolder, "/home/u/.config/autostart", {}},
          "Asked the file manager to open your autostart folder (/home/u/.config/autostart).",
          false},
         // The desktop's opener started its application for folders: the toast names it, whatever it is.
         {{Kind::autostartFolder, "/home/u/.config/autostart", "Example Browser"},
          "Opened your autostart folder (/home/u/.config/autostart) in Example Browser.",
          false},
-        {{Kind::none, ""}, "This desktop has no startup settings, settings application or file manager to open.", true},
+        {{Kind::none, "", {}}, "This desktop has no startup settings, settings application or file manager to open.", true},
     };
     auto& model = make();
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/Processes.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
