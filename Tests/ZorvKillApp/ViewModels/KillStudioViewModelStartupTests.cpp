@@ -233,7 +233,9 @@ TEST_F(KillStudioStartupTest, TheStartupSettingsOpenerSaysWhatOpenedOrThatNothin
         {{Kind::autostartFolder, "/home/u/.config/autostart", "Example Browser"},
          "Opened your autostart folder (/home/u/.config/autostart) in Example Browser.",
          false},
-        {{Kind::none, "", {}}, "This desktop has no startup settings, settings application or file manager to open.", true},
+        {{Kind::none, "", {}},
+         "This desktop has no startup settings, settings application or file manager to open.",
+         true},
     };
     auto& model = make();
     for (const auto& c : cases) {
