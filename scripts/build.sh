@@ -11,14 +11,14 @@ targets=()
 if [ "${1:-}" = "--programs" ]; then
     bash "$root/scripts/install-deps.sh" --programs
     targets=(--target zorvkill ZorvKill)
-    # A fresh folder is configured without the tests and benchmarks, whose libraries may be missing;
+    # A fresh folder is configured without the tests, benchmarks and network kit, whose libraries may be missing;
     # an existing one keeps what it has.
     if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-        options=(-DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCH=OFF)
+        options=(-DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_NETWORK_KIT=OFF)
     fi
 else
     bash "$root/scripts/install-deps.sh"
-    options=(-DZORV_BUILD_TESTS=ON -DZORV_BUILD_BENCH=ON)
+    options=(-DZORV_BUILD_TESTS=ON -DZORV_BUILD_BENCH=ON -DZORV_BUILD_NETWORK_KIT=ON)
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"

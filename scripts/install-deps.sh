@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need; skips what is already there. With
-# `--programs` only what building and running the two programs needs (scripts/run.sh).
+# `--programs` only what building and running the two programs needs (scripts/run.sh). With `--print`
+# (after `--programs` or alone) it prints the list instead, one package a line (scripts/check-deps.sh).
 set -euo pipefail
+programs_only=false
+print_only=false
+for arg in "$@"; do
+    case "$arg" in
+    --programs) programs_only=true ;;
+    --print) print_only=true ;;
+    *) echo "usage: install-deps.sh [--programs] [--print]" >&2; exit 2 ;;
+    esac
+done
 
 # What the programs are built with and use at run time.
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    # The windowed app: Qt 6 Widgets, its SVG icon engine, an icon theme and fonts to draw with
-    qt6-base-dev libgl-dev qt6-svg-dev libqt6svg6 adwaita-icon-theme fonts-dejavu-core
+    # The windowed app: Qt 6 Widgets, its SVG icon engine, an icon theme, and fonts to draw with that
+    # also cover every language name the language menu shows (Noto: Devanagari, Thai, Arabic, Hebrew;
+    # WenQuanYi Micro Hei: Chinese, Japanese and Hangul)
+    qt6-base-dev libgl-dev qt6-svg-dev libqt6svg6 adwaita-icon-theme
+    fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
     libglib2.0-dev libicu-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev libplist-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-res0-dev
@@ -16,11 +29,13 @@ packages=(
     procps lsof psmisc pkexec
 )
 # What only the test suite, the sanitizer and fuzz builds and the benchmarks need.
-if [ "${1:-}" != "--programs" ]; then
+if ! $programs_only; then
     packages+=(
         # clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports
         clang libclang-rt-14-dev llvm clang-format
-        libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+        libgtest-dev libgmock-dev libbenchmark-dev
+        # The network kit (its sign-in listener; the tests' loopback servers), which neither program links
+        libcpp-httplib-dev
         # A Secret Service for the keychain test (started on a private session bus)
         gnome-keyring
         # A real browser engine for the page scripts' tests (run headless)
@@ -31,6 +46,11 @@ if [ "${1:-}" != "--programs" ]; then
         # callgrind, which records what the tool's commands run for scripts/tool-hot-text.sh
         valgrind
     )
+fi
+
+if $print_only; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
 fi
 
 missing=()
@@ -49,7 +69,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # A decimal-comma locale lets the tests prove that number formatting ignores the process locale.
-if [ "${1:-}" != "--programs" ] && ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf8$'; then
+if ! $programs_only && ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf8$'; then
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
     if [ -f /etc/locale.gen ]; then

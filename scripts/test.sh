@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds (warnings are errors), and runs the whole
-# test suite once; then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of every fuzz target (scripts/sanitize.sh). Extra arguments go to every ctest run.
+# Installs what is missing, checks that each package list is complete on its own, checks the
+# formatting, builds (warnings are errors), and runs the whole test suite once; then the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz target
+# (scripts/sanitize.sh). Extra arguments go to every ctest run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ZORV_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"
+# Both package lists must be complete on their own, though this machine has everything installed.
+bash "$root/scripts/check-deps.sh"
 bash "$root/scripts/format-check.sh"
 bash "$root/scripts/build.sh"
 

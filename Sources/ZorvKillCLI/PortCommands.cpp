@@ -5,6 +5,9 @@
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvPlatform/PathResolution.hpp"
+
+#include <cerrno>
 
 // The commands for listening ports and open files: list them, or force-kill their owners.
 namespace zorv::cli {
@@ -50,6 +53,26 @@ std::string refusalLine(const std::string& path, const HolderKillResult& outcome
     const std::string why = sharedItemReason(*outcome.refusedAs, ZorvLanguage::en);
     const auto reached = outcome.resolvedPath != path ? " (" + outcome.resolvedPath + ")" : std::string();
     return "Refusing to unlock '" + path + "'" + reached + ": " + why + ". Nothing was signalled.";
+}
+
+// Why `path` leads to no file or folder, as a clause; none when it does.
+std::optional<std::string> unreachableReason(const std::string& path) {
+    const std::error_code error = platform::files::whyUnresolved(path);
+    if (!error) {
+        return std::nullopt;
+    }
+    switch (error.value()) {
+    case ENOENT:
+        return "no such file or folder";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case EACCES:
+        return "a folder on the way may not be searched (permission denied)";
+    case ELOOP:
+        return "the path goes round in a loop of symbolic links";
+    default:
+        return error.message();
+    }
 }
 
 } // namespace
@@ -130,6 +153,10 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
 }
 
 int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMode) {
+    if (const auto why = unreachableReason(path)) {
+        emitError(console, "Cannot list the holders of '" + path + "': " + *why + ".", jsonMode);
+        return 1;
+    }
     // Only the holders are named, without their users (not shown): the rest of the table is not read.
     ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
     const auto owners =
@@ -163,6 +190,10 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
 }
 
 int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonMode) {
+    if (const auto why = unreachableReason(path)) {
+        emitError(console, "Cannot unlock '" + path + "': " + *why + ". Nothing was signalled.", jsonMode);
+        return 1;
+    }
     const auto outcome = announced(ProcessActionBatch().unlockPath(path, takeFreshSnapshot()));
     if (outcome.refusedAs) {
         emitError(console, refusalLine(path, outcome), jsonMode);

@@ -4,6 +4,7 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKitCloud/ZorvAgentText.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -62,6 +63,10 @@ std::optional<std::int64_t> parseDecimalInteger(const std::string& text) {
     return value;
 }
 
+[[noreturn]] void failTooDeep() {
+    throw json::JsonReadError("nested deeper than " + std::to_string(AnySendableValue::maximumDepth) + " levels");
+}
+
 const Json& payload(const Json& inner, const char* caseName) {
     if (!inner.is_object()) {
         throw json::JsonReadError(std::string("\"") + caseName + "\": expected an object");
@@ -96,16 +101,33 @@ AnySendableValue AnySendableValue::boolean(bool flag) {
     return value;
 }
 
+std::size_t AnySendableValue::depthAround(std::size_t deepestInside) {
+    if (deepestInside >= maximumDepth) {
+        failTooDeep();
+    }
+    return deepestInside + 1;
+}
+
 AnySendableValue AnySendableValue::array(Array items) {
+    std::size_t deepest = 0;
+    for (const auto& item : items) {
+        deepest = std::max(deepest, item.depth_);
+    }
     AnySendableValue value;
     value.kind_ = Kind::array;
+    value.depth_ = depthAround(deepest);
     value.items_ = std::move(items);
     return value;
 }
 
 AnySendableValue AnySendableValue::object(Object members) {
+    std::size_t deepest = 0;
+    for (const auto& [key, member] : members) {
+        deepest = std::max(deepest, member.depth_);
+    }
     AnySendableValue value;
     value.kind_ = Kind::object;
+    value.depth_ = depthAround(deepest);
     value.members_ = std::move(members);
     return value;
 }
@@ -139,6 +161,13 @@ Json AnySendableValue::toFoundation() const {
 }
 
 AnySendableValue AnySendableValue::fromFoundation(const Json& value) {
+    return fromFoundationAt(value, 1);
+}
+
+AnySendableValue AnySendableValue::fromFoundationAt(const Json& value, std::size_t level) {
+    if ((value.is_array() || value.is_object()) && level > maximumDepth) {
+        failTooDeep();
+    }
     if (value.is_string()) {
         return string(value.get<std::string>());
     }
@@ -152,14 +181,28 @@ AnySendableValue AnySendableValue::fromFoundation(const Json& value) {
         Array items;
         items.reserve(value.size());
         for (const auto& item : value) {
-            items.push_back(fromFoundation(item));
+            items.push_back(fromFoundationAt(item, level + 1));
         }
         return array(std::move(items));
     }
     if (value.is_object()) {
-        return object(anySendableObject(value));
+        return object(membersAt(value, level));
     }
     return null();
+}
+
+AnySendableValue::Object AnySendableValue::membersAt(const Json& object, std::size_t level) {
+    Object members;
+    if (!object.is_object()) {
+        return members;
+    }
+    if (level > maximumDepth) {
+        failTooDeep();
+    }
+    for (const auto& [key, member] : object.items()) {
+        members.emplace(key, fromFoundationAt(member, level + 1));
+    }
+    return members;
 }
 
 std::optional<std::string> AnySendableValue::stringValue() const {
@@ -259,6 +302,10 @@ Json AnySendableValue::encodeStored() const {
 }
 
 AnySendableValue AnySendableValue::decodeStored(const Json& stored) {
+    return decodeStoredAt(stored, 1);
+}
+
+AnySendableValue AnySendableValue::decodeStoredAt(const Json& stored, std::size_t level) {
     if (!stored.is_object()) {
         throw json::JsonReadError("expected an object");
     }
@@ -295,9 +342,12 @@ AnySendableValue AnySendableValue::decodeStored(const Json& stored) {
             if (!value.is_array()) {
                 throw json::JsonReadError("expected an array");
             }
+            if (level > maximumDepth) {
+                failTooDeep();
+            }
             Array items;
             for (const auto& item : value) {
-                items.push_back(decodeStored(item));
+                items.push_back(decodeStoredAt(item, level + 1));
             }
             return array(std::move(items));
         }
@@ -305,9 +355,12 @@ AnySendableValue AnySendableValue::decodeStored(const Json& stored) {
             if (!value.is_object()) {
                 throw json::JsonReadError("expected an object");
             }
+            if (level > maximumDepth) {
+                failTooDeep();
+            }
             Object members;
             for (const auto& [key, member] : value.items()) {
-                members.emplace(key, decodeStored(member));
+                members.emplace(key, decodeStoredAt(member, level + 1));
             }
             return object(std::move(members));
         }
@@ -321,14 +374,7 @@ AnySendableValue AnySendableValue::decodeStored(const Json& stored) {
 }
 
 AnySendableObject anySendableObject(const Json& object) {
-    AnySendableObject members;
-    if (!object.is_object()) {
-        return members;
-    }
-    for (const auto& [key, member] : object.items()) {
-        members.emplace(key, AnySendableValue::fromFoundation(member));
-    }
-    return members;
+    return AnySendableValue::membersAt(object, 1);
 }
 
 bool equalObjects(const AnySendableObject& a, const AnySendableObject& b) {

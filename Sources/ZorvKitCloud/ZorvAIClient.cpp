@@ -1,8 +1,10 @@
 #include "ZorvKitCloud/ZorvAIClient.hpp"
+#include "ZorvKitCloud/ZorvAIStreamReader.hpp"
 
 #include "ZorvKit/System/ZorvURL.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
@@ -121,119 +123,29 @@ const Json* firstChoice(const Json& object) {
     return &choices->front();
 }
 
+// Text nested too deeply counts as no object.
 std::optional<Json> jsonObject(std::string_view bytes) {
-    auto parsed = json::parse(bytes);
+    auto parsed = cloudJSON::parse(bytes);
     if (!parsed || !parsed->is_object()) {
         return std::nullopt;
     }
     return parsed;
 }
 
-// Splits a body into lines as its bytes arrive and turns each into pieces. A line ends at a line
-// feed, a carriage return or both; since blank lines are skipped, each break character can end a line
-// on its own.
-class StreamReader {
-public:
-    StreamReader(ZorvAIProvider provider, ZorvAIStream::Channel& channel, ZorvAIBillingBalance& billing)
-        : provider_(provider), channel_(channel), billing_(billing) {}
-
-    // False once the stream has said it is over, or the reader was cancelled.
-    bool feed(std::string_view bytes) {
-        for (char c : bytes) {
-            if (ended_) {
-                return false;
-            }
-            if (c == '\n' || c == '\r') {
-                takeLine();
-            } else {
-                pending_ += c;
-            }
-        }
-        return !ended_;
+// A whole reply's object; none when it is not one, and the unreadable-reply error when it nests too
+// deeply.
+std::optional<Json> replyObject(std::string_view bytes) {
+    std::optional<Json> parsed;
+    try {
+        parsed = cloudJSON::read(bytes);
+    } catch (const json::JsonReadError&) {
+        throw ZorvAIClientError::unreadableResponse();
     }
-
-    void finish() {
-        if (!ended_) {
-            takeLine();
-        }
+    if (!parsed || !parsed->is_object()) {
+        return std::nullopt;
     }
-
-    bool ended() const { return ended_; }
-
-private:
-    void takeLine() {
-        std::string line = std::move(pending_);
-        pending_.clear();
-        if (channel_.isCancelled()) {
-            ended_ = true;
-            return;
-        }
-        line = text::trimmed(line);
-        if (line.empty()) {
-            return;
-        }
-        if (provider_ == ZorvAIProvider::ollamaLocal) {
-            takeOllamaLine(line);
-        } else {
-            takeEventLine(line);
-        }
-    }
-
-    void takeOllamaLine(std::string_view line) {
-        auto object = jsonObject(line);
-        if (!object) {
-            return;
-        }
-        if (auto piece = ZorvAIClient::ollamaPiece(*object); piece && !piece->empty()) {
-            channel_.push(std::move(*piece));
-        }
-        if (auto done = member(*object, "done"); done && done->is_boolean() && done->get<bool>()) {
-            ended_ = true;
-        }
-    }
-
-    void takeEventLine(std::string_view line) {
-        for (std::string_view prefix : {":", "event:", "id:", "retry:"}) {
-            if (line.starts_with(prefix)) {
-                return;
-            }
-        }
-        std::string payload;
-        if (line.starts_with("data:")) {
-            payload = text::trimmed(line.substr(5));
-        } else if (line.starts_with("{")) {
-            payload = std::string(line);
-        } else {
-            return;
-        }
-        if (payload == "[DONE]") {
-            ended_ = true;
-            return;
-        }
-        auto object = jsonObject(payload);
-        if (!object) {
-            return;
-        }
-        if (provider_ == ZorvAIProvider::vantorelCredits) {
-            auto chunk = ZorvAIClient::extractBillingBalance(nullptr, &*object);
-            if (chunk.availableUSD) {
-                billing_.availableUSD = chunk.availableUSD;
-            }
-            if (chunk.creditsAvailable) {
-                billing_.creditsAvailable = chunk.creditsAvailable;
-            }
-        }
-        if (auto piece = ZorvAIClient::eventStreamPiece(*object); piece && !piece->empty()) {
-            channel_.push(std::move(*piece));
-        }
-    }
-
-    ZorvAIProvider provider_;
-    ZorvAIStream::Channel& channel_;
-    ZorvAIBillingBalance& billing_;
-    std::string pending_;
-    bool ended_ = false;
-};
+    return parsed;
+}
 
 bool isSuccess(long status) {
     return status >= 200 && status <= 299;
@@ -289,7 +201,7 @@ std::optional<std::string> ZorvAIClient::credentialFor(const ZorvAIConfig& confi
     }
     // A key must not cross the network in the clear.
     if (credential && !url->isPrivateTransport()) {
-        throw ZorvAIClientError::invalidEndpoint();
+        throw ZorvAIClientError::insecureEndpoint();
     }
     return credential;
 }
@@ -348,12 +260,21 @@ std::string ZorvAIClient::complete(std::string_view systemPrompt, std::string_vi
     if (!isSuccess(response.statusCode)) {
         throw parseHTTPError(response.statusCode, response.body);
     }
-    auto object = jsonObject(response.body);
+    std::optional<Json> object;
+    std::optional<ZorvAIClientError> unreadable;
+    try {
+        object = replyObject(response.body);
+    } catch (const ZorvAIClientError& error) {
+        unreadable = error; // the headers' balance still counts
+    }
     if (config.provider == ZorvAIProvider::vantorelCredits) {
         auto balance = extractBillingBalance(&response, object ? &*object : nullptr);
         if (balance.hasAny()) {
             notifyBilling(balance);
         }
+    }
+    if (unreadable) {
+        throw *unreadable;
     }
     if (!object) {
         throw ZorvAIClientError::emptyResponse();
@@ -387,7 +308,7 @@ void ZorvAIClient::runStream(const std::string& systemPrompt, const std::string&
     long status = 0;
     std::string errorBody;
     ZorvAIBillingBalance billing;
-    StreamReader reader(config.provider, channel, billing);
+    ZorvAIStreamReader reader(config.provider, channel, billing);
 
     ZorvHTTPStreamSink sink;
     sink.onHead = [&](const ZorvHTTPResponse& head) {

@@ -58,7 +58,8 @@ public:
 
     // The credential a request to the configured endpoint carries: none for the local server, the typed
     // key (trimmed) for an OpenAI-compatible endpoint, the typed key or else the saved gateway token for
-    // the credits gateway, under the rules above. Throws invalidEndpoint or missingAPIKey.
+    // the credits gateway, under the rules above. Throws invalidEndpoint, missingAPIKey, or insecureEndpoint
+    // for a credential to an address that is neither https nor this machine's loopback interface.
     std::optional<std::string> credentialFor(const ZorvAIConfig& config,
                                              const std::optional<std::string>& apiKey) const;
     // Hands a live balance on to whoever takes it (see the constructor).

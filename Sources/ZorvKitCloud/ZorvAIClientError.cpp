@@ -2,6 +2,7 @@
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
 namespace zorv {
@@ -53,6 +54,18 @@ std::string ZorvAIClientError::localizedDescription(ZorvLanguage language) const
                         "Bu sağlayıcı için API anahtarı veya Vantorel kredi jetonu gereklidir.", {}, language);
     case Kind::emptyResponse:
         return zorvText("Provider returned an empty response.", "Sağlayıcı boş yanıt döndürdü.", {}, language);
+    case Kind::insecureEndpoint:
+        return zorvText("The AI endpoint must use https (or http to this computer: 127.0.0.1, localhost) to be sent "
+                        "a key.",
+                        "Anahtar gönderilecek AI uç noktası https (ya da bu bilgisayara http: 127.0.0.1, localhost) "
+                        "kullanmalıdır.",
+                        {}, language);
+    case Kind::unreadableResponse:
+        return zorvText("Provider returned a reply nested too deeply to read (more than " +
+                            std::to_string(cloudJSON::maximumDepth) + " levels).",
+                        "Sağlayıcı okunamayacak kadar iç içe bir yanıt döndürdü (" +
+                            std::to_string(cloudJSON::maximumDepth) + " düzeyden fazla).",
+                        {}, language);
     case Kind::insufficientCredits:
         return withDetail(zorvText("Insufficient Vantorel Credits. Top up at " + host +
                                        "/en/credits or switch to your own API key / local Ollama.",

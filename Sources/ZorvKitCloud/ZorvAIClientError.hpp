@@ -19,7 +19,11 @@ public:
         httpError,
         invalidEndpoint,
         missingAPIKey,
-        emptyResponse
+        emptyResponse,
+        // A key would go to an endpoint over plain http to another machine.
+        insecureEndpoint,
+        // The reply nests deeper than the kit reads.
+        unreadableResponse
     };
 
     static ZorvAIClientError appBudgetExceeded(std::optional<std::string> app, std::optional<std::string> detail);
@@ -28,6 +32,8 @@ public:
     static ZorvAIClientError invalidEndpoint() { return ZorvAIClientError(Kind::invalidEndpoint); }
     static ZorvAIClientError missingAPIKey() { return ZorvAIClientError(Kind::missingAPIKey); }
     static ZorvAIClientError emptyResponse() { return ZorvAIClientError(Kind::emptyResponse); }
+    static ZorvAIClientError insecureEndpoint() { return ZorvAIClientError(Kind::insecureEndpoint); }
+    static ZorvAIClientError unreadableResponse() { return ZorvAIClientError(Kind::unreadableResponse); }
 
     Kind kind() const { return kind_; }
     const std::optional<std::string>& app() const { return app_; }

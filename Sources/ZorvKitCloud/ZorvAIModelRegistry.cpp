@@ -5,12 +5,13 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace zorv {
@@ -19,13 +20,21 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A catalog file no larger than a downloaded catalog may be; a larger one counts as unreadable.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > ZorvAIModelRegistry::maximumCatalogBytes) {
+        return std::nullopt;
+    }
+    in.seekg(0);
+    std::string contents(static_cast<std::size_t>(size), '\0');
+    in.read(contents.data(), size);
+    if (in.bad() || in.gcount() != size) {
         return std::nullopt;
     }
     return contents;
@@ -33,7 +42,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 
 // A catalog only counts when it lists at least one model.
 std::optional<ZorvAIModelCatalogDocument> usableCatalog(std::string_view bytes) {
-    auto document = json::decode<ZorvAIModelCatalogDocument>(bytes);
+    auto document = cloudJSON::decode<ZorvAIModelCatalogDocument>(bytes);
     if (!document || document->models.empty()) {
         return std::nullopt;
     }
@@ -55,7 +64,7 @@ std::optional<Json> arrayOfObjects(const std::optional<std::string>& body, std::
     if (!body) {
         return std::nullopt;
     }
-    auto parsed = json::parse(*body);
+    auto parsed = cloudJSON::parse(*body);
     if (!parsed || !parsed->is_object()) {
         return std::nullopt;
     }
@@ -127,7 +136,7 @@ std::string ZorvAIModelRegistry::resolvedCatalogURL(const std::optional<std::str
 
 ZorvAIModelCatalogDocument ZorvAIModelRegistry::loadBundledFallback(Date now) {
     if (auto bytes = readWholeFile(platform::paths::resources() / fallbackResourceName)) {
-        if (auto document = json::decode<ZorvAIModelCatalogDocument>(std::string_view(*bytes))) {
+        if (auto document = cloudJSON::decode<ZorvAIModelCatalogDocument>(std::string_view(*bytes))) {
             return *document;
         }
     }
@@ -170,7 +179,7 @@ std::pair<ZorvAIModelCatalogDocument, ZorvAIModelSyncMeta> ZorvAIModelRegistry::
     }
     std::optional<ZorvAIModelSyncMeta> storedMeta;
     if (auto bytes = readWholeFile(metaFileURL())) {
-        storedMeta = json::decode<ZorvAIModelSyncMeta>(std::string_view(*bytes));
+        storedMeta = cloudJSON::decode<ZorvAIModelSyncMeta>(std::string_view(*bytes));
     }
     std::optional<ZorvAIModelCatalogDocument> cached;
     if (auto bytes = readWholeFile(modelsFileURL())) {

@@ -1,6 +1,7 @@
 #include "ZorvKitCloud/ZorvAgentBrowserBridge.hpp"
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/Sockets.hpp"
@@ -11,7 +12,7 @@
 namespace zorv {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr const char* missingTokenMessage = "ZorvAgentBrowser API token not found (~/.zorvagentbrowser/token).";
 constexpr const char* exposedTokenMessage =
@@ -75,12 +76,12 @@ bool isWebLink(std::string_view url) {
     return scheme == "http" || scheme == "https";
 }
 
-json objectOf(const std::string& body) {
-    json parsed = json::parse(body, nullptr, false);
-    return parsed.is_object() ? parsed : json::object();
+Json objectOf(const std::string& body) {
+    auto parsed = cloudJSON::parse(body);
+    return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
 }
 
-std::optional<std::string> nonEmptyString(const json& object, const char* key) {
+std::optional<std::string> nonEmptyString(const Json& object, const char* key) {
     auto found = object.find(key);
     if (found != object.end() && found->is_string() && !found->get_ref<const std::string&>().empty()) {
         return found->get<std::string>();
@@ -153,7 +154,7 @@ ZorvAgentBrowserHealth ZorvAgentBrowserBridge::checkHealth() const {
     request.followRedirects = false;
     try {
         const auto reply = session_->send(request);
-        const json body = json::parse(reply.body, nullptr, false);
+        const Json body = cloudJSON::parse(reply.body).value_or(Json());
         if (reply.statusCode != 200 || !body.is_object()) {
             return {};
         }
@@ -169,7 +170,7 @@ ZorvAgentBrowserHealth ZorvAgentBrowserBridge::checkHealth() const {
     }
 }
 
-json ZorvAgentBrowserBridge::call(std::string_view path, std::string_view method, const std::optional<json>& body,
+Json ZorvAgentBrowserBridge::call(std::string_view path, std::string_view method, const std::optional<Json>& body,
                                   double timeoutSeconds) const {
     auto token = tokenAt(tokenFileURL());
     if (!token.token) {
@@ -194,7 +195,7 @@ json ZorvAgentBrowserBridge::call(std::string_view path, std::string_view method
     if (reply.statusCode == 0) {
         throw ZorvAgentBrowserBridgeError(502, "No HTTP response from ZorvAgentBrowser.");
     }
-    json object = objectOf(reply.body);
+    Json object = objectOf(reply.body);
     if (reply.statusCode >= 200 && reply.statusCode <= 299) {
         return object;
     }
@@ -207,7 +208,7 @@ json ZorvAgentBrowserBridge::call(std::string_view path, std::string_view method
 void ZorvAgentBrowserBridge::releaseInBackground(const std::string& agentId) const {
     executor_->background([bridge = *this, agentId] {
         try {
-            bridge.call("/api/agent/release", "POST", json{{"agentId", agentId}, {"deleteProfile", true}},
+            bridge.call("/api/agent/release", "POST", Json{{"agentId", agentId}, {"deleteProfile", true}},
                         lookupTimeout);
         } catch (const std::exception&) {
             // The companion keeps a profile whose release failed; nobody waits for this answer.
@@ -219,8 +220,8 @@ std::string ZorvAgentBrowserBridge::ephemeralWebLookup(const std::string& url, c
     if (!isWebLink(url)) {
         throw ZorvAgentBrowserBridgeError(400, invalidLinkMessage);
     }
-    const json opened = call("/api/agent/open", "POST",
-                             json{{"agentId", agentId},
+    const Json opened = call("/api/agent/open", "POST",
+                             Json{{"agentId", agentId},
                                   {"url", url},
                                   {"ephemeral", true},
                                   {"snapshot", true},
@@ -240,8 +241,8 @@ std::string ZorvAgentBrowserBridge::ephemeralWebLookup(const std::string& url, c
             return *text;
         }
     }
-    const json reply =
-        call("/api/agent/snapshot", "POST", json{{"agentId", agentId}, {"format", "compact"}}, lookupTimeout);
+    const Json reply =
+        call("/api/agent/snapshot", "POST", Json{{"agentId", agentId}, {"format", "compact"}}, lookupTimeout);
     if (auto text = nonEmptyString(reply, "compactText")) {
         return *text;
     }
@@ -258,13 +259,13 @@ bool ZorvAgentBrowserBridge::openExternalLink(const std::string& url, const std:
     }
     try {
         call("/api/agent/open", "POST",
-             json{{"agentId", agentId}, {"url", url}, {"focus", bringToFront}, {"aiClient", "zorvomni"}},
+             Json{{"agentId", agentId}, {"url", url}, {"focus", bringToFront}, {"aiClient", "zorvomni"}},
              linkOpenTimeout);
     } catch (const std::exception&) {
         return false;
     }
     try {
-        call("/api/agent/release", "POST", json{{"agentId", agentId}}, linkReleaseTimeout);
+        call("/api/agent/release", "POST", Json{{"agentId", agentId}}, linkReleaseTimeout);
     } catch (const std::exception&) {
         // The link is open; a failed release leaves the profile to the companion.
     }

@@ -6,6 +6,7 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
 #include "ZorvKitCloud/ZorvAgentText.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 #include <algorithm>
@@ -198,7 +199,12 @@ ZorvAgentChatEngine::runAgentLoop(const std::string& systemPrompt, const std::ve
         auto reply = sendSingleTurn(messages, toolObjects, config, apiKey, true, cancellation);
         auto calls = reply.toolCalls;
         if (calls.empty()) {
-            auto fallback = parseFallbackJSONToolCall(reply.text);
+            std::optional<ZorvAgentToolCall> fallback;
+            try {
+                fallback = parseFallbackJSONToolCall(reply.text);
+            } catch (const json::JsonReadError&) {
+                throw ZorvAIClientError::unreadableResponse();
+            }
             if (!fallback) {
                 auto text = text::trimmed(reply.text);
                 return text.empty() ? zorvText("Done.", "Tamamlandı.") : text;
@@ -289,19 +295,36 @@ ZorvAgentChatEngine::sendSingleTurn(const Json& messages, const Json& tools, con
         }
         throw ZorvAIClient::parseHTTPError(response.statusCode, response.body);
     }
-    auto object = json::parse(response.body);
-    if (!object || !object->is_object()) {
-        throw ZorvAIClientError::emptyResponse();
+    std::optional<Json> object;
+    bool tooDeep = false;
+    try {
+        object = cloudJSON::read(response.body);
+    } catch (const json::JsonReadError&) {
+        tooDeep = true; // the headers' balance still counts
     }
     if (config.provider == ZorvAIProvider::vantorelCredits) {
-        auto balance = ZorvAIClient::extractBillingBalance(&response, &*object);
+        const bool usable = object && object->is_object();
+        auto balance = ZorvAIClient::extractBillingBalance(&response, usable ? &*object : nullptr);
         if (balance.hasAny()) {
             client_.notifyBilling(balance);
         }
     }
+    if (tooDeep) {
+        throw ZorvAIClientError::unreadableResponse();
+    }
+    if (!object || !object->is_object()) {
+        throw ZorvAIClientError::emptyResponse();
+    }
+    try {
+        return readReply(*object);
+    } catch (const json::JsonReadError&) {
+        throw ZorvAIClientError::unreadableResponse();
+    }
+}
 
+ZorvAgentChatEngine::SingleTurnResult ZorvAgentChatEngine::readReply(const Json& object) {
     SingleTurnResult result;
-    auto choices = member(*object, "choices");
+    auto choices = member(object, "choices");
     if (isListOfObjects(choices) && !choices->empty()) {
         if (auto message = member(choices->front(), "message"); message && message->is_object()) {
             result.text = contentText(*message);
@@ -309,12 +332,12 @@ ZorvAgentChatEngine::sendSingleTurn(const Json& messages, const Json& tools, con
             return result;
         }
     }
-    if (auto message = member(*object, "message"); message && message->is_object()) {
+    if (auto message = member(object, "message"); message && message->is_object()) {
         result.text = stringMember(*message, "content");
         std::tie(result.toolCalls, result.rawToolCalls) = parseNativeToolCalls(*message);
         return result;
     }
-    if (auto text = member(*object, "response"); text && text->is_string()) {
+    if (auto text = member(object, "response"); text && text->is_string()) {
         result.text = text->get<std::string>();
         return result;
     }
@@ -369,7 +392,7 @@ ZorvAgentChatEngine::parseNativeToolCalls(const Json& message) {
         call.name = name->get<std::string>();
         if (auto arguments = member(*function, "arguments")) {
             if (arguments->is_string()) {
-                auto parsed = json::parse(arguments->get<std::string>());
+                auto parsed = cloudJSON::read(arguments->get_ref<const std::string&>());
                 if (parsed && parsed->is_object()) {
                     call.arguments = anySendableObject(*parsed);
                 }
@@ -401,7 +424,7 @@ std::optional<ZorvAgentToolCall> ZorvAgentChatEngine::parseFallbackJSONToolCall(
     if (!candidate) {
         return std::nullopt;
     }
-    auto object = json::parse(*candidate);
+    auto object = cloudJSON::read(*candidate);
     if (!object || !object->is_object()) {
         return std::nullopt;
     }

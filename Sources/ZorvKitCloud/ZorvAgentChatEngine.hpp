@@ -66,7 +66,9 @@ public:
                         ZorvAIClient::BillingUpdate onBillingUpdate = {});
 
     // Blocks for the whole turn and gives its final text. Throws ZorvAIClientError, the transport's
-    // error, the JSON writer's error, or ZorvAgentCancelledError; a failing tool is no error.
+    // error, the JSON writer's error, or ZorvAgentCancelledError; a failing tool is no error. A reply
+    // (or a tool call in it) nested deeper than the kit reads ends the turn with the client's
+    // unreadable-reply error.
     // A call naming a tool that was not offered (when any were) is answered with a failure and never
     // reaches `executeTool`.
     std::string runAgentLoop(const std::string& systemPrompt, const std::vector<ZorvAgentChatMessage>& history,
@@ -76,9 +78,11 @@ public:
                              const ZorvAgentCancellation* cancellation = nullptr) const;
 
     // The native tool calls of a reply message and its raw `tool_calls` list (unusable entries kept).
+    // Throws json::JsonReadError for arguments nested deeper than cloudJSON::maximumDepth.
     static std::pair<std::vector<ZorvAgentToolCall>, std::vector<nlohmann::json>>
     parseNativeToolCalls(const nlohmann::json& message);
     // A tool call written as JSON text ({"tool": …, "arguments": {…}}, bare or in a json fence).
+    // Throws json::JsonReadError for text nested deeper than cloudJSON::maximumDepth.
     static std::optional<ZorvAgentToolCall> parseFallbackJSONToolCall(std::string_view text);
 
     // A text the user can act on, in the given language.
@@ -93,6 +97,7 @@ private:
         std::vector<nlohmann::json> rawToolCalls;
     };
 
+    static SingleTurnResult readReply(const nlohmann::json& object);
     SingleTurnResult sendSingleTurn(const nlohmann::json& messages, const nlohmann::json& tools,
                                     const ZorvAIConfig& config, const std::optional<std::string>& apiKey,
                                     bool allowTools, const ZorvAgentCancellation* cancellation) const;

@@ -6,6 +6,7 @@
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvPlatform/FileLock.hpp"
 #include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/PrivateDataFolder.hpp"
@@ -150,7 +151,7 @@ std::string ZorvCreditsAccountManager::tokenKey() const {
 }
 
 std::optional<ZorvCreditsAccountManager::Map> ZorvCreditsAccountManager::decodeAccountMap(std::string_view text) {
-    auto parsed = json::parse(text);
+    auto parsed = cloudJSON::parse(text);
     if (!parsed || !parsed->is_object()) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // The gateway operations of ZorvCreditsAccountManager: one HTTP exchange each.
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 namespace zorv {
@@ -34,7 +35,7 @@ std::string pathSegmentEncoded(std::string_view text) {
 }
 
 nlohmann::json replyObject(const std::string& body) {
-    auto parsed = json::parse(body);
+    auto parsed = cloudJSON::parse(body);
     return parsed && parsed->is_object() ? *parsed : nlohmann::json::object();
 }
 
@@ -118,7 +119,7 @@ ZorvDeviceSignInStart ZorvCreditsAccountManager::startDeviceSignIn(std::string_v
     auto response = send(
         {"POST", "/v1/device/code", 15s, std::nullopt, nlohmann::json{{"client", std::string(clientName) + " Linux"}}});
     checkStatus(response, false);
-    return json::read<ZorvDeviceSignInStart>(json::parse(response.body).value_or(nlohmann::json()));
+    return json::read<ZorvDeviceSignInStart>(cloudJSON::read(response.body).value_or(nlohmann::json()));
 }
 
 ZorvDevicePollResult ZorvCreditsAccountManager::pollDeviceSignIn(std::string_view deviceCode) {
@@ -165,7 +166,7 @@ std::string ZorvCreditsAccountManager::redeemConnectCode(std::string_view code, 
 ZorvCreditAccountProfile ZorvCreditsAccountManager::fetchProfile(const std::optional<std::string>& tokenOverride) {
     auto response = send({"GET", "/v1/me", 12s, chooseToken(tokenOverride), std::nullopt});
     checkStatus(response, true);
-    return json::read<ZorvCreditAccountProfile>(json::parse(response.body).value_or(nlohmann::json()));
+    return json::read<ZorvCreditAccountProfile>(cloudJSON::read(response.body).value_or(nlohmann::json()));
 }
 
 std::optional<ZorvAppBudgetStatus> ZorvCreditsAccountManager::saveAppBudget(
@@ -181,7 +182,7 @@ std::optional<ZorvAppBudgetStatus> ZorvCreditsAccountManager::saveAppBudget(
     }
     auto response = send({"PUT", "/v1/app-budgets", 15s, token, body});
     checkStatus(response, true);
-    auto parsed = json::parse(response.body);
+    auto parsed = cloudJSON::parse(response.body);
     if (!parsed) {
         return std::nullopt;
     }
@@ -212,7 +213,7 @@ ZorvGatewayAIModelsResponse
 ZorvCreditsAccountManager::fetchAvailableAIProviders(const std::optional<std::string>& tokenOverride) {
     auto response = send({"GET", "/v1/ai/models", 12s, chooseToken(tokenOverride), std::nullopt});
     checkStatus(response, true);
-    return json::read<ZorvGatewayAIModelsResponse>(json::parse(response.body).value_or(nlohmann::json()));
+    return json::read<ZorvGatewayAIModelsResponse>(cloudJSON::read(response.body).value_or(nlohmann::json()));
 }
 
 void ZorvCreditsAccountManager::signOut() {

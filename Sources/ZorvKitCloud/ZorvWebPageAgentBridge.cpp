@@ -2,6 +2,7 @@
 
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 
 #include <array>
 #include <cstdint>
@@ -114,7 +115,7 @@ bool matchesPattern(const std::string& text, std::string_view pattern) {
 } // namespace
 
 std::string ZorvWebPageAgentBridge::formatCompactSnapshot(std::string_view text) {
-    auto parsed = json::parse(text);
+    auto parsed = cloudJSON::parse(text);
     if (!parsed || !parsed->is_object()) {
         return std::string(text);
     }

@@ -5,12 +5,14 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/PathResolution.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 using namespace zorv;
@@ -133,8 +135,194 @@ TEST(ZorvKillPortCommands, LocksFindTheHolderAndUnlockEndsIt) {
     EXPECT_EQ(*json::parse(again.stdout), json::Json({{"ok", true},
                                                       {"unlockedCount", 0},
                                                       {"summary", "No process is currently locking '" + path + "'."}}));
-    auto missing = runTool({"locks", "/no/such/path"});
-    EXPECT_EQ(missing.stdout, "No running process is holding a lock on '/no/such/path'.\n");
+}
+
+// Every account's home folder in the password database is refused, however the path reaches it; a
+// folder inside one is not. The database is a fixture bound over the machine's in a mount namespace of
+// the test's own (root only).
+TEST(ZorvKillPortCommands, UnlockRefusesEveryAccountsHome) {
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "alice" / "docs");
+    std::filesystem::create_directories(folder / "other");
+    std::filesystem::create_directory_symlink(folder / "alice", folder / "to-alice");
+    std::filesystem::create_directory_symlink(folder / "alice" / "docs", folder / "into-docs");
+    zorv::testing::writeFile(folder / "carol", "not a folder");
+    const auto passwd = folder / "passwd";
+    zorv::testing::writeFile(passwd, "root:x:0:0:root:/root:/bin/sh\n"
+                                     "alice:x:1001:1001::" +
+                                         (folder / "alice").string() +
+                                         ":/bin/sh\n"
+                                         "bob:x:1002:1002::/nonexistent:/usr/sbin/nologin\n"
+                                         "carol:x:1003:1003::" +
+                                         (folder / "carol").string() +
+                                         ":/bin/sh\n"
+                                         "dave:x:1004:1004::/:/bin/sh\n");
+    const std::string alice = platform::files::resolvedPath((folder / "alice").string()).value_or("");
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {(folder / "alice").string(), true},
+        {(folder / "alice").string() + "/", true},
+        {(folder / "to-alice").string(), true},
+        {(folder / "into-docs" / "..").string(), true}, // the folder above the link's target
+        {(folder / "other" / ".." / "alice").string(), true},
+        {(folder / "alice" / "docs").string(), false},
+        {(folder / "carol").string(), false}, // a home that is no folder names nothing to keep
+        {(folder / "other").string(), false},
+    };
+    std::vector<std::string> arguments = {passwd.string()};
+    for (const auto& c : cases) {
+        arguments.push_back(c.first);
+    }
+    const std::string script = R"script(unshare -m true 2>/dev/null || exit 77
+exec unshare -m sh -c 'mount --bind "$1" /etc/passwd || exit 77
+shift
+for path in "$@"; do
+    echo "== $path"
+    "$0" unlock "$path" 2>&1
+    echo "status $?"
+done' "$0" "$@")script";
+    const auto result = runShell(script, arguments);
+    if (result.exitCode == 77) {
+        GTEST_SKIP() << "no mount namespace of the test's own here";
+    }
+    for (const auto& [path, refused] : cases) {
+        const std::string heading = "== " + path + "\n";
+        const auto at = result.stdout.find(heading);
+        ASSERT_NE(at, std::string::npos) << path << "\n" << result.stdout << result.stderr;
+        const auto from = at + heading.size();
+        const auto statusAt = result.stdout.find("status ", from);
+        ASSERT_NE(statusAt, std::string::npos) << result.stdout;
+        const std::string said = result.stdout.substr(from, statusAt - from);
+        if (refused) {
+            const std::string reached = path == alice ? "" : " (" + alice + ")";
+            EXPECT_TRUE(said.starts_with("Refusing to unlock '" + path + "'" + reached + ": ")) << said;
+            EXPECT_TRUE(said.ends_with(". Nothing was signalled.\n")) << said;
+            EXPECT_EQ(result.stdout.substr(statusAt, 9), "status 1\n") << path;
+        } else {
+            EXPECT_EQ(said, "No process is currently locking '" + path + "'.\n") << path;
+            EXPECT_EQ(result.stdout.substr(statusAt, 9), "status 0\n") << path;
+        }
+    }
+}
+
+// A path that leads to nothing is an error that says why, for listing and unlocking alike, and the
+// lookup of holders does not even start.
+TEST(ZorvKillPortCommands, APathThatLeadsToNothingIsAnError) {
+    zorv::testing::TemporaryFolder folder;
+    zorv::testing::writeFile(folder / "file", "x");
+    std::filesystem::create_symlink(folder / "gone", folder / "dangling");
+    std::filesystem::create_symlink("loop", folder / "loop");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/no/such/path", "no such file or folder"},
+        {(folder / "dangling").string(), "no such file or folder"},
+        {(folder / "file" / "inside").string(), "a part of the path is not a folder"},
+        {(folder / "loop").string(), "the path goes round in a loop of symbolic links"},
+    };
+    for (const auto& [path, why] : cases) {
+        const auto locks = runTool({"locks", path});
+        EXPECT_EQ(locks.exitCode, 1) << path;
+        EXPECT_EQ(locks.stdout, "") << path;
+        EXPECT_EQ(locks.stderr, "Cannot list the holders of '" + path + "': " + why + ".\n") << path;
+        const auto unlock = runTool({"unlock", path});
+        EXPECT_EQ(unlock.exitCode, 1) << path;
+        EXPECT_EQ(unlock.stderr, "Cannot unlock '" + path + "': " + why + ". Nothing was signalled.\n") << path;
+        const auto json = runTool({"unlock", path, "--json"});
+        EXPECT_EQ(json.exitCode, 1) << path;
+        const auto reply = json::parse(json.stdout).value_or(json::Json::object());
+        EXPECT_EQ(reply.value("ok", true), false) << json.stdout;
+        EXPECT_EQ(reply.value("error", std::string()),
+                  "Cannot unlock '" + path + "': " + why + ". Nothing was signalled.");
+        const auto listed = json::parse(runTool({"locks", path, "--json"}).stdout).value_or(json::Json::object());
+        EXPECT_EQ(listed.value("ok", true), false) << path;
+    }
+}
+
+// Holders are found by what they hold, not by the name they reached it by: through a bind mount in a
+// mount namespace of their own (which the tool cannot see; root only), and through a second name of
+// the same file.
+TEST(ZorvKillPortCommands, LocksAndUnlockFindHoldersByDeviceAndInodeWhateverPathTheyTook) {
+    zorv::testing::TemporaryFolder folder;
+    const auto real = folder / "real";
+    const auto elsewhere = folder / "elsewhere";
+    std::filesystem::create_directories(real);
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(folder / "mnt");
+    zorv::testing::writeFile(real / "held.txt", "held");
+    zorv::testing::writeFile(real / "other.txt", "other");
+    std::filesystem::create_hard_link(real / "other.txt", elsewhere / "alias.txt");
+
+    // One holder opens real/held.txt as mnt/held.txt, the other works in mnt: both exist as such only
+    // in their own mount namespace, where mnt is real bound elsewhere. Each runs in a session of its
+    // own, as a program started from another terminal would; the shell ends them once "done" appears.
+    const auto pids = folder / "pids";
+    const std::string script =
+        R"(unshare -m true 2>/dev/null || exit 77
+exec unshare -m sh -c 'mount --bind "$0/real" "$0/mnt" || exit 77
+(cd / && exec setsid sleep 300 <"$0/mnt/held.txt") & opened=$!
+(cd "$0/mnt" && exec setsid sleep 300 </dev/null) & working=$!
+echo "$opened $working" >"$0/pids.tmp" && mv "$0/pids.tmp" "$0/pids"
+while [ ! -e "$0/done" ]; do sleep 0.05; done
+kill $opened $working 2>/dev/null; wait' "$0")";
+    auto namespaced = platform::ChildProcess::spawn(
+        {"/bin/sh", {"-c", script, folder.path().string()}, std::nullopt, std::nullopt, true});
+    struct Done {
+        std::filesystem::path flag;
+        std::shared_ptr<platform::ChildProcess> shell;
+        ~Done() {
+            zorv::testing::writeFile(flag, "");
+            zorv::testing::waitUntil([this] { return zorv::testing::hasEnded(shell->pid()); });
+        }
+    } done{folder / "done", namespaced};
+    ASSERT_TRUE(zorv::testing::waitUntil(
+        [&] { return std::filesystem::exists(pids) || zorv::testing::hasEnded(namespaced->pid()); }));
+    if (!std::filesystem::exists(pids)) {
+        GTEST_SKIP() << "no mount namespace of the test's own here";
+    }
+    std::int64_t opened = 0;
+    std::int64_t working = 0;
+    std::istringstream(platform::files::read(pids).value_or("")) >> opened >> working;
+    ASSERT_GT(opened, 0);
+    ASSERT_GT(working, 0);
+    // The second name is a hard link, opened in the test's own namespace.
+    auto aliased =
+        platform::ChildProcess::spawn({"/bin/sh",
+                                       {"-c", "exec setsid sleep 300 <\"$0\"", (elsewhere / "alias.txt").string()},
+                                       std::nullopt,
+                                       std::nullopt,
+                                       false});
+    const std::int64_t alias = aliased->pid();
+    for (const auto pid : {opened, working, alias}) {
+        ASSERT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::taskName(pid) == "sleep"; })) << pid;
+    }
+
+    struct Case {
+        std::filesystem::path path;
+        std::set<std::int64_t> holders;
+    };
+    const std::vector<Case> cases = {
+        {real / "held.txt", {opened}},
+        {real / "other.txt", {alias}},
+        {elsewhere / "alias.txt", {alias}},
+        {real, {opened, working, alias}}, // a file directly in it, a working folder, the other file's second name
+        {elsewhere, {alias}},
+        {folder / "mnt", {}}, // here it is an empty folder of its own
+        {folder / "elsewhere" / ".." / "real" / "held.txt", {opened}},
+    };
+    for (const auto& c : cases) {
+        const auto locks = runTool({"locks", c.path.string(), "--json"});
+        EXPECT_EQ(locks.exitCode, 0) << c.path << locks.stderr;
+        EXPECT_EQ(ownerPIDs(locks), c.holders) << c.path << "\n" << locks.stdout;
+    }
+    const auto listed = runTool({"locks", real.string()});
+    EXPECT_NE(listed.stdout.find(std::to_string(working) + "\tcwd\tsleep\t"), std::string::npos) << listed.stdout;
+    EXPECT_NE(listed.stdout.find(std::to_string(opened) + "\t0r\tsleep\t"), std::string::npos) << listed.stdout;
+
+    const auto unlock = runTool({"unlock", (real / "held.txt").string()});
+    EXPECT_EQ(unlock.exitCode, 0) << unlock.stdout << unlock.stderr;
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(opened); }));
+    EXPECT_FALSE(zorv::testing::hasEnded(working));
+    EXPECT_FALSE(zorv::testing::hasEnded(alias));
+    EXPECT_EQ(runTool({"unlock", (real / "other.txt").string()}).exitCode, 0);
+    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(alias); }));
 }
 
 // The kernel's tables need no lsof: where it is installed, the test hides it from the tool in a mount
@@ -296,7 +484,7 @@ TEST(ZorvKillPortCommands, UnlockOfADeviceOrASharedFolderLeavesEveryHolderAlive)
     const std::string kernelView = "it is in /dev, /proc or /sys, the kernel's own views of devices and processes.";
     const std::string shared = "it is a folder the whole system or session shares, and ending everything that uses "
                                "it would take them down.";
-    const std::vector<std::pair<std::string, std::string>> refusals = {
+    std::vector<std::pair<std::string, std::string>> refusals = {
         {"/dev/null", device},
         {(folder / "quiet").string(), device},
         {"/dev/zero", device},
@@ -317,6 +505,15 @@ TEST(ZorvKillPortCommands, UnlockOfADeviceOrASharedFolderLeavesEveryHolderAlive)
         {(folder / "scratch").string(), shared},
         {(folder / "scratch" / "..").string(), shared}, // the root: ".." after the link
     };
+    // The folders of data the machine's services and users share, where this machine has them.
+    std::filesystem::create_directory_symlink("/var/log", folder / "logs");
+    for (const std::string& path : std::vector<std::string>{
+             "/var/log", "/var/lib/../cache", "/var/lib", "/opt", "/srv/", "/mnt", "/media", "/run/user",
+             (folder / "logs").string(), (folder / "logs" / ".." / "spool").string()}) {
+        if (platform::files::resolvedPath(path)) {
+            refusals.emplace_back(path, shared);
+        }
+    }
     std::vector<std::string> arguments = {(folder / "work").string()};
     for (const auto& refusal : refusals) {
         arguments.push_back(refusal.first);
@@ -402,4 +599,48 @@ TEST(ZorvKillPortCommands, AnotherUsersListenerIsListedAndFreePortSaysToUseSudo)
                                             "nor end. Run the command again with sudo to free it.\n"))
         << freePort.stderr;
     EXPECT_TRUE(holder.isRunning());
+}
+
+// In a process namespace of its own (root only), whose first shell's group and session lie outside it
+// (both read 0 there): a holder the shell started inherited that group, which the tool shares, and is
+// left running; a holder put into the namespace from outside, in a session of its own out there, reads
+// 0 too but shares nothing with the tool, and is ended.
+TEST(ZorvKillPortCommands, UnlockInAProcessNamespaceTellsAnOutsideGroupFromItsOwn) {
+    zorv::testing::TemporaryFolder folder;
+    const auto held = folder / "held.txt";
+    zorv::testing::writeFile(held, "held");
+    const std::string script = R"script(unshare -p -f --mount-proc true 2>/dev/null || exit 77
+command -v nsenter >/dev/null 2>&1 || exit 77
+file=$1 dir=$2
+unshare -p -f --mount-proc sh -c '
+tool=$0 file=$1 dir=$2
+sleep 300 <"$file" & mate=$!
+while [ ! -e "$dir/outsider" ]; do sleep 0.05; done
+echo "json $("$tool" unlock "$file" --json)"
+kill -0 $mate 2>/dev/null && echo "mate alive"
+touch "$dir/ran"
+while [ ! -e "$dir/checked" ]; do sleep 0.05; done
+' "$0" "$file" "$dir" & ns=$!
+first=
+i=0; while [ -z "$first" ] && [ $i -lt 200 ]; do read -r first rest </proc/$ns/task/$ns/children; sleep 0.05; i=$((i + 1)); done
+setsid nsenter -t "$first" -p sleep 300 <"$file" & entered=$!
+outsider=
+i=0; while [ -z "$outsider" ] && [ $i -lt 200 ]; do read -r outsider rest </proc/$entered/task/$entered/children; sleep 0.05; i=$((i + 1)); done
+i=0; while [ "$(cat "/proc/$outsider/comm" 2>/dev/null)" != sleep ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+touch "$dir/outsider"
+i=0; while [ ! -e "$dir/ran" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done
+i=0; while kill -0 $outsider 2>/dev/null && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+kill -0 $outsider 2>/dev/null || echo "outsider ended"
+touch "$dir/checked"
+kill $entered 2>/dev/null
+wait
+)script";
+    auto result = runShell(script, {held.string(), folder.path().string()});
+    if (result.exitCode == 77) {
+        GTEST_SKIP() << "no process namespace of the test's own here";
+    }
+    EXPECT_NE(result.stdout.find("\"unlockedCount\":1"), std::string::npos) << result.stdout << result.stderr;
+    EXPECT_NE(result.stdout.find("\"reason\":\"processGroup\""), std::string::npos) << result.stdout;
+    EXPECT_NE(result.stdout.find("mate alive\n"), std::string::npos) << result.stdout;
+    EXPECT_NE(result.stdout.find("outsider ended\n"), std::string::npos) << result.stdout << result.stderr;
 }

@@ -1,5 +1,6 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKitCloud/AnySendableValue.hpp"
+#include "ZorvKitCloud/NestedJSON.hpp"
 #include "ZorvKitCloud/ZorvAgentToolDefinition.hpp"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 using namespace zorv;
 using Json = nlohmann::json;
 using V = AnySendableValue;
+using namespace zorv::testing;
 
 namespace {
 
@@ -170,6 +172,52 @@ TEST(AnySendableValue, DecodingStoredForms) {
                 EXPECT_STREQ(error.what(), c.message);
             }
         }
+    }
+}
+
+// No value nests deeper than the limit, whichever way it comes: each reader refuses a deeper one with
+// its decoding error before it recurses further, so a value thousands deep cannot overflow the stack.
+TEST(AnySendableValue, NestingDeeperThanTheLimitIsRefusedByEveryReader) {
+    constexpr std::size_t limit = V::maximumDepth;
+    struct Case {
+        std::size_t depth;
+        bool read;
+    };
+    const Case cases[] = {{1, true}, {limit - 1, true}, {limit, true}, {limit + 1, false}, {20'000, false}};
+    for (auto nesting : {Nesting::array, Nesting::object, Nesting::mixed}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name(nesting)) + " " + std::to_string(c.depth));
+            const Json generic = Json::parse(nestedJSON(c.depth, nesting));
+            const Json stored = Json::parse(nestedStored(c.depth, nesting));
+            if (!c.read) {
+                EXPECT_THROW(V::fromFoundation(generic), json::JsonReadError);
+                EXPECT_THROW(V::decodeStored(stored), json::JsonReadError);
+                if (generic.is_object()) {
+                    EXPECT_THROW(anySendableObject(generic), json::JsonReadError);
+                }
+                continue;
+            }
+            const V value = V::fromFoundation(generic);
+            EXPECT_EQ(value.depth(), c.depth);
+            EXPECT_EQ(V::decodeStored(stored), value);
+            EXPECT_EQ(value.encodeStored(), stored);
+            EXPECT_EQ(V::fromFoundation(value.toFoundation()), value);
+            if (generic.is_object()) {
+                EXPECT_EQ(V::object(anySendableObject(generic)), value);
+            }
+        }
+    }
+    EXPECT_THROW(V::fromFoundation(Json::parse(nestedJSON(200'000, Nesting::array))), json::JsonReadError);
+    // Nor can one be built by hand.
+    const V deepest = V::fromFoundation(Json::parse(nestedJSON(limit, Nesting::mixed)));
+    EXPECT_THROW(V::array({V::number(1), deepest}), json::JsonReadError);
+    EXPECT_THROW(V::object({{"k", deepest}}), json::JsonReadError);
+    EXPECT_EQ(V::array({}).depth(), 1u);
+    EXPECT_EQ(V::string("x").depth(), 0u);
+    try {
+        V::fromFoundation(Json::parse(nestedJSON(limit + 1, Nesting::array)));
+    } catch (const json::JsonReadError& error) {
+        EXPECT_STREQ(error.what(), "nested deeper than 128 levels");
     }
 }
 

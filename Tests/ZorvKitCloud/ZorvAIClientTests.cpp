@@ -135,10 +135,10 @@ TEST_F(AIClientFixture, RefusesBeforeSendingWhenNoCredentialFits) {
          std::nullopt, ZorvAIClientError::missingAPIKey()},
         // A user's own key never crosses the network in the clear.
         {"user key over plain http", ZorvAIConfig::make(ZorvAIProvider::openAI, "http://192.0.2.7/v1/chat"), "k",
-         ZorvAIClientError::invalidEndpoint()},
+         ZorvAIClientError::insecureEndpoint()},
         {"own credits key over plain http",
          ZorvAIConfig::make(ZorvAIProvider::vantorelCredits, "http://192.0.2.7/v1/chat"), "k",
-         ZorvAIClientError::invalidEndpoint()},
+         ZorvAIClientError::insecureEndpoint()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +178,14 @@ TEST_F(AIClientFixture, WholeReplyFailures) {
     server.reply("/notjson", {200, {"<html>"}});
     server.reply("/billed", {200, {"not json"}, {{"X-Quorl-Credits-Available", "5"}}});
     server.reply("/broke", {402, {R"({"error":{"code":"APP_BUDGET_EXCEEDED","app":" Notes "},"message":"cap"})"}});
+    const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+    server.reply("/deep", {200, {deep}, {{"X-Quorl-Credits-Available", "6"}}});
+    // A deep line of a stream is passed over like any line that is no JSON.
+    server.reply("/deepstream",
+                 {200,
+                  {"data: " + deep + "\n\n", "data: {\"choices\":[{\"delta\":{\"content\":\"after\"}}]}\n\n"},
+                  {},
+                  "text/event-stream"});
     manager.saveToken("saved-token");
 
     EXPECT_EQ(clientError([&] { client.complete("s", "u", config(ZorvAIProvider::openAI, "/empty"), "k"); }),
@@ -193,6 +201,14 @@ TEST_F(AIClientFixture, WholeReplyFailures) {
               ZorvAIClientError::appBudgetExceeded(" Notes ", "cap"));
     EXPECT_EQ(clientError([&] { client.complete("s", "u", config(ZorvAIProvider::openAI, "/missing"), "k"); }),
               ZorvAIClientError::httpError(404, "{}"));
+
+    // A reply nested 200,000 levels deep is refused as unreadable, its headers' balance still handed on.
+    EXPECT_EQ(
+        clientError([&] { client.complete("s", "u", config(ZorvAIProvider::vantorelCredits, "/deep"), std::nullopt); }),
+        ZorvAIClientError::unreadableResponse());
+    EXPECT_EQ(updates(), (std::vector<ZorvAIBillingBalance>{{std::nullopt, 5.0}, {std::nullopt, 6.0}}));
+    auto stream = client.completeStreaming("s", "u", config(ZorvAIProvider::openAI, "/deepstream"), "k");
+    EXPECT_EQ(drain(stream), std::vector<std::string>{"after"});
 }
 
 TEST(AIClientReplyText, FirstPathThatApplies) {

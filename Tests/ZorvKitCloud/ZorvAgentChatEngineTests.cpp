@@ -4,7 +4,9 @@
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKitCloud/FakeAgentServer.hpp"
+#include "ZorvKitCloud/NestedJSON.hpp"
 #include "ZorvKitCloud/ZorvAgentChatEngine.hpp"
+#include "ZorvKitCloud/ZorvCloudJSON.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
 #include <arpa/inet.h>
@@ -15,6 +17,9 @@
 
 using namespace zorv;
 using zorv::testing::FakeAgentServer;
+using zorv::testing::name;
+using zorv::testing::nestedJSON;
+using zorv::testing::Nesting;
 using zorv::testing::ScopedEnvironment;
 using zorv::testing::TemporaryFolder;
 using Json = nlohmann::json;
@@ -333,6 +338,82 @@ TEST_F(AgentLoopFixture, LocalServerRefusingToolsIsAskedOnceMoreWithoutThem) {
         EXPECT_EQ(error.statusCode(), 400);
     }
     EXPECT_EQ(remote.requests().size(), 1u);
+}
+
+// A reply nested deeper than the kit reads, in its tool-call arguments, its fallback call or anywhere
+// in its body, ends the turn with the unreadable-reply error before any tool runs; one at the limit is
+// read and run. A reply 200,000 levels deep once overflowed the stack and killed the process.
+TEST_F(AgentLoopFixture, RepliesNestedTooDeeplyEndTheTurnWithAnError) {
+    constexpr std::size_t limit = cloudJSON::maximumDepth;
+    // The arguments object is a level of its own.
+    const auto arguments = [](std::size_t depth, Nesting nesting) {
+        return "{\"v\":" + nestedJSON(depth - 1, nesting) + "}";
+    };
+    const auto nativeCall = [](const std::string& argumentsText) {
+        return Json{
+            {"choices",
+             Json::array({{{"message",
+                            {{"role", "assistant"},
+                             {"content", nullptr},
+                             {"tool_calls",
+                              Json::array({{{"id", "c1"},
+                                            {"type", "function"},
+                                            {"function", {{"name", "click"}, {"arguments", argumentsText}}}}})}}}}})}}
+            .dump();
+    };
+    struct Case {
+        std::string what;
+        std::string body;
+        bool read;
+    };
+    std::vector<Case> cases;
+    for (auto nesting : {Nesting::array, Nesting::object, Nesting::mixed}) {
+        const std::string kind = name(nesting);
+        cases.push_back({kind + " arguments at the limit", nativeCall(arguments(limit, nesting)), true});
+        cases.push_back({kind + " arguments one over", nativeCall(arguments(limit + 1, nesting)), false});
+        cases.push_back({kind + " fallback call one over",
+                         textReply(R"({"tool":"click","arguments":)" + arguments(limit, nesting) + "}").dump(), false});
+        cases.push_back({kind + " fallback call at the limit",
+                         textReply(R"({"tool":"click","arguments":)" + arguments(limit - 1, nesting) + "}").dump(),
+                         true});
+        // The body's own nesting: the reply around the arguments takes 7 levels.
+        cases.push_back({kind + " body at the limit",
+                         R"({"choices":[{"message":{"tool_calls":[{"function":{"name":"click","arguments":)" +
+                             arguments(limit - 7, nesting) + "}}]}}]}",
+                         true});
+        cases.push_back({kind + " body one over",
+                         R"({"choices":[{"message":{"tool_calls":[{"function":{"name":"click","arguments":)" +
+                             arguments(limit - 6, nesting) + "}}]}}]}",
+                         false});
+    }
+    cases.push_back({"arguments 200,000 deep", nativeCall(arguments(200'000, Nesting::array)), false});
+    cases.push_back({"body 200,000 deep", nestedJSON(200'000, Nesting::array), false});
+    cases.push_back({"extra member 200,000 deep",
+                     R"({"choices":[{"message":{"content":"hi","x":)" + nestedJSON(200'000, Nesting::mixed) + "}}]}",
+                     false});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        executed.clear();
+        server.replace({200, c.body});
+        server.queue(textReply("Done here."));
+        if (c.read) {
+            EXPECT_EQ(run(), "Done here.");
+            ASSERT_EQ(executed.size(), 1u);
+            EXPECT_EQ(executed[0].name, "click");
+            EXPECT_GT(executed[0].arguments.at("v").depth(), 0u);
+            continue;
+        }
+        try {
+            run();
+            ADD_FAILURE() << "the turn ended without an error";
+        } catch (const ZorvAIClientError& error) {
+            EXPECT_EQ(error, ZorvAIClientError::unreadableResponse());
+            EXPECT_EQ(ZorvAgentChatEngine::friendlyErrorMessage(error, ZorvLanguage::en),
+                      "Provider returned a reply nested too deeply to read (more than 128 levels).");
+        }
+        EXPECT_TRUE(executed.empty());
+    }
 }
 
 TEST(AgentReplyParsing, NativeToolCalls) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 using namespace zorv::platform;
 
@@ -69,4 +70,50 @@ TEST(SystemFolders, DevicesKernelViewsAndSharedFoldersAreToldApartFromOrdinaryIt
         ASSERT_TRUE(resolved.has_value()) << c.path;
         EXPECT_EQ(host::sharedItemKind(*resolved), c.kind) << c.path << " -> " << *resolved;
     }
+}
+
+// Every account's home folder that is a real folder, and the folders of data the machine's services
+// and users share, are shared folders however the path reaches them; what lies inside them is not.
+TEST(SystemFolders, EveryAccountsHomeAndTheSharedDataFoldersAreShared) {
+    using host::SharedItem;
+    std::vector<std::string> homes;
+    ::setpwent();
+    while (const passwd* account = ::getpwent()) {
+        std::error_code error;
+        if (account->pw_dir != nullptr && std::string_view(account->pw_dir) != "/" &&
+            std::filesystem::is_directory(account->pw_dir, error)) {
+            homes.emplace_back(account->pw_dir);
+        }
+    }
+    ::endpwent();
+    for (const auto& home : homes) {
+        const auto resolved = files::resolvedPath(home);
+        ASSERT_TRUE(resolved.has_value()) << home;
+        EXPECT_EQ(host::sharedItemKind(*resolved), SharedItem::sharedFolder) << home;
+    }
+
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::create_directory_symlink("/var/log", folder / "logs");
+    std::filesystem::create_directory_symlink("/opt", folder / "addons");
+    std::vector<std::string> shared = {(folder / "logs").string(), (folder / "logs" / ".." / "lib").string(),
+                                       (folder / "addons").string(), "/var/lib/../cache"};
+    for (const std::string path : {"/run/user", "/var/log", "/var/lib", "/var/cache", "/var/spool", "/opt", "/srv",
+                                   "/mnt", "/media", "/usr/local"}) {
+        shared.push_back(path);
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/run/user", error), end; !error && entry != end;
+         entry.increment(error)) {
+        shared.push_back(entry->path().string()); // each user's runtime folder
+    }
+    for (const auto& path : shared) {
+        const auto resolved = files::resolvedPath(path);
+        if (!resolved) {
+            continue; // not on this machine
+        }
+        EXPECT_EQ(host::sharedItemKind(*resolved), SharedItem::sharedFolder) << path << " -> " << *resolved;
+    }
+    // Inside them, an ordinary folder is not shared for that.
+    std::filesystem::create_directories(folder / "inside");
+    EXPECT_EQ(host::sharedItemKind(files::resolvedPath((folder / "inside").string()).value_or("")), std::nullopt);
 }

@@ -50,17 +50,50 @@ const OwnProcessFamily::Family& OwnProcessFamily::family() const {
         if (!family.own) {
             return;
         }
-        family.groups.insert(family.own->processGroup);
+        // A group or session that reads 0 lies outside the process namespace and is no number to compare.
+        const auto addGroup = [&family](std::int32_t pid, const platform::process::Lineage& lineage) {
+            if (lineage.processGroup != 0) {
+                family.groups.insert(lineage.processGroup);
+            } else {
+                family.outsideGroups.insert(pid);
+            }
+        };
+        addGroup(pid_, *family.own);
+        bool sessionOutside = family.own->session == 0;
+        if (sessionOutside) {
+            family.outsideSession.insert(pid_);
+        }
         std::int32_t parent = family.own->parentID;
         for (int step = 0; step < deepestLineage && parent > 0 && family.ancestors.insert(parent).second; ++step) {
             const auto above = lineage_(parent);
             if (above) {
-                family.groups.insert(above->processGroup);
+                addGroup(parent, *above);
+            }
+            sessionOutside = sessionOutside && above && above->session == 0;
+            if (sessionOutside) {
+                family.outsideSession.insert(parent);
             }
             parent = above ? above->parentID : 0;
         }
     });
     return family_->family;
+}
+
+bool OwnProcessFamily::inheritedFrom(std::int32_t pid, platform::process::Lineage theirs,
+                                     std::int32_t platform::process::Lineage::*field,
+                                     const std::set<std::int32_t>& line) const {
+    for (int step = 0; step < deepestLineage; ++step) {
+        if (line.contains(pid)) {
+            return true;
+        }
+        pid = theirs.parentID;
+        const auto above = pid > 0 ? lineage_(pid) : std::nullopt;
+        if (!above || (*above).*field != 0) {
+            return false;
+        }
+        theirs = *above;
+    }
+    return false;
 }
 
 bool OwnProcessFamily::isSelfOrDescendant(std::int32_t pid,
@@ -112,10 +145,17 @@ std::optional<SparedHolderReason> OwnProcessFamily::reasonToSpare(std::int32_t p
     if (!theirs) {
         return SparedHolderReason::unknownLineage;
     }
-    if (own.groups.contains(theirs->processGroup)) {
+    using platform::process::Lineage;
+    const bool sharesGroup = theirs->processGroup != 0
+                                 ? own.groups.contains(theirs->processGroup)
+                                 : inheritedFrom(pid, *theirs, &Lineage::processGroup, own.outsideGroups);
+    if (sharesGroup) {
         return SparedHolderReason::processGroup;
     }
-    if (theirs->session == own.own->session) {
+    const bool sharesSession = theirs->session != 0
+                                   ? theirs->session == own.own->session
+                                   : inheritedFrom(pid, *theirs, &Lineage::session, own.outsideSession);
+    if (sharesSession) {
         return SparedHolderReason::session;
     }
     return std::nullopt;

@@ -57,13 +57,26 @@ public:
 
     // Why `pid` must be left running, none when ending it cannot reach this program's own shell,
     // pipeline or terminal. This process itself and its descendants are for the caller to leave out.
+    //
+    // In a process namespace, a group or session that lies outside it reads as 0, whoever leads it, so
+    // two such zeros prove nothing: a holder whose group (or session) reads 0 shares it with this
+    // process only where it inherited it, that is where its parents, each with the same 0, lead to this
+    // process or to an ancestor whose group (session) reads 0 too. A group cannot be joined from
+    // inside once left, so that chain is the one way to the same group; a holder placed in the
+    // namespace from outside (its parent reads 0) proves nothing and is not spared for its group or
+    // session alone.
     std::optional<SparedHolderReason> reasonToSpare(std::int32_t pid) const;
 
 private:
     struct Family {
         std::optional<platform::process::Lineage> own;
         std::set<std::int32_t> ancestors;
-        std::set<std::int32_t> groups; // the process groups of this process and of its ancestors
+        std::set<std::int32_t> groups; // the process groups of this process and of its ancestors, where they read
+        // The process itself and its ancestors whose process group lies outside the process namespace.
+        std::set<std::int32_t> outsideGroups;
+        // The process itself and its ancestors up to the first whose session reads, where its own session
+        // lies outside the process namespace; empty where its session reads.
+        std::set<std::int32_t> outsideSession;
     };
     struct LazyFamily {
         std::once_flag read;
@@ -71,6 +84,10 @@ private:
     };
 
     const Family& family() const;
+    // Whether `pid` (standing as `theirs`), whose `field` reads 0, reaches one of `line` through parents
+    // whose `field` reads 0 as well.
+    bool inheritedFrom(std::int32_t pid, platform::process::Lineage theirs,
+                       std::int32_t platform::process::Lineage::*field, const std::set<std::int32_t>& line) const;
 
     std::int32_t pid_;
     LineageLookup lineage_;

@@ -1,5 +1,7 @@
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 
+#include <algorithm>
+
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <charconv>
@@ -199,7 +201,51 @@ std::optional<std::string> encode(const Json& value, JsonStyle style) {
     return writer.take();
 }
 
+namespace {
+
+// How deeply `parse` lets text nest: arrays and objects open at once. The JSON library copies,
+// compares and writes values by recursion, and so does `encode`: a value nested hundreds of thousands
+// deep would overflow the stack wherever it went next. No file or reply of this system comes near it.
+constexpr std::size_t maximumNesting = 512;
+
+// The most arrays and objects open at once in `text`, counting brackets outside strings; counting
+// stops once it passes `stopAbove`.
+std::size_t nestingDepth(std::string_view text, std::size_t stopAbove) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > stopAbove) {
+                break;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
 std::optional<Json> parse(std::string_view text) {
+    if (nestingDepth(text, maximumNesting) > maximumNesting) {
+        return std::nullopt;
+    }
     auto value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) {
         return std::nullopt;

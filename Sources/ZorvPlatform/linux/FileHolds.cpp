@@ -6,48 +6,59 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace zorv::platform::holds {
 namespace {
 
+// A file's identity: the same on every path that reaches it, through bind mounts and in every mount
+// namespace, and whatever name a holder's namespace gives it.
 struct FileID {
     dev_t device = 0;
     ino_t inode = 0;
     bool operator==(const FileID&) const = default;
 };
 
-std::optional<FileID> idOf(const struct stat& info) {
-    return FileID{info.st_dev, info.st_ino};
-}
-
-// A link's target into `buffer` (NUL-terminated), or none when it cannot be read (errno tells why).
-template <size_t Size> std::optional<std::string_view> linkTarget(int folder, const char* name, char (&buffer)[Size]) {
-    const ssize_t length = ::readlinkat(folder, name, buffer, Size);
-    if (length < 0) {
-        return std::nullopt; // errno says why
+struct FileIDHash {
+    std::size_t operator()(const FileID& id) const {
+        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15ULL ^
+                                          static_cast<std::uint64_t>(id.device));
     }
-    if (length == 0 || static_cast<size_t>(length) >= Size) {
-        errno = ENAMETOOLONG;
+};
+
+// The identity of what `name` (relative to `folder`) leads to, `flags` as statx takes them; none when
+// it cannot be asked (errno says why). Attributes a network file system keeps are taken as cached, so
+// a server that does not answer holds up nothing.
+std::optional<FileID> identityAt(int folder, const char* name, int flags) {
+    struct statx info {};
+    if (::statx(folder, name, flags | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT, STATX_INO, &info) != 0) {
         return std::nullopt;
     }
-    buffer[length] = '\0';
-    return std::string_view(buffer, static_cast<size_t>(length));
+    return FileID{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
 }
 
-// What a scan looks for: the names a hold may carry, and the identity that proves it.
+// What a scan looks for: the item's identity and, for a folder, the identities of the items directly
+// in it with their names. Holds are matched by identity alone, never by the name a process's
+// descriptor shows, which may come from a bind mount or another mount namespace.
 class Scan {
 public:
-    Scan(std::string path, bool isFolder, FileID target, bool anyName)
-        : path_(std::move(path)), isFolder_(isFolder), target_(target), anyName_(anyName) {
+    Scan(std::string path, bool isFolder, FileID target)
+        : path_(std::move(path)), isFolder_(isFolder), target_(target) {
         prefix_ = path_;
         if (!prefix_.ends_with('/')) {
             prefix_ += '/';
+        }
+        if (isFolder_) {
+            listEntries();
         }
     }
 
@@ -55,45 +66,52 @@ public:
     const std::string& path() const { return path_; }
     FileID target() const { return target_; }
 
-    // Whether a descriptor's target (NUL-terminated) names the scanned item (or, for a folder, an item
-    // directly in it), checked against what is really open there, as the process's names may come from
-    // another mount namespace. A deleted file's name no longer leads to it, so it is no hold.
-    bool holds(int descriptors, const char* descriptor, std::string_view target) const {
-        if (!target.starts_with('/')) {
-            return false; // sockets, pipes and other files without a name
-        }
-        if (!anyName_ && !isCandidateName(target)) {
-            return false;
-        }
-        struct stat open {};
-        if (::fstatat(descriptors, descriptor, &open, 0) != 0) {
-            return false;
+    // The path of the scanned item, or for a folder of the item directly in it, that `open` is; none
+    // when it is neither.
+    std::optional<std::string> heldPath(const FileID& open) const {
+        if (open == target_) {
+            return path_;
         }
         if (!isFolder_) {
-            return FileID{open.st_dev, open.st_ino} == target_;
+            return std::nullopt;
         }
-        struct stat named {};
-        return isCandidateName(target) && ::lstat(target.data(), &named) == 0 &&
-               FileID{named.st_dev, named.st_ino} == FileID{open.st_dev, open.st_ino};
+        const auto entry = entries_.find(open);
+        if (entry == entries_.end()) {
+            return std::nullopt;
+        }
+        return prefix_ + entry->second;
     }
 
 private:
-    bool isCandidateName(std::string_view target) const {
-        if (target == path_) {
-            return true;
+    // The folder's entries by identity (a link as itself, a mount point as what is mounted there); the
+    // first name wins for an item with two names in it.
+    void listEntries() {
+        const int folder = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            return;
         }
-        if (!isFolder_) {
-            return false;
+        DIR* listing = ::fdopendir(folder);
+        if (listing == nullptr) {
+            ::close(folder);
+            return;
         }
-        return target.size() > prefix_.size() && target.starts_with(prefix_) &&
-               target.find('/', prefix_.size()) == std::string_view::npos;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            if (auto id = identityAt(::dirfd(listing), entry->d_name, AT_SYMLINK_NOFOLLOW)) {
+                entries_.emplace(*id, std::string(name));
+            }
+        }
+        ::closedir(listing);
     }
 
     std::string path_;
     std::string prefix_; // the folder's path with one "/" behind it
     bool isFolder_;
     FileID target_;
-    bool anyName_; // a file with more than one name: every open file is compared by identity
+    std::unordered_map<FileID, std::string, FileIDHash> entries_;
 };
 
 // The system's file locks, read when the first holder is found. Every /proc file the scan reads about
@@ -102,11 +120,11 @@ class LockTable {
 public:
     LockTable(int procFolder, std::string& scratch) : procFolder_(procFolder), scratch_(scratch) {}
 
-    char letter(std::int32_t pid, const struct stat& open) {
+    char letter(std::int32_t pid, const FileID& open) {
         if (!locks_) {
             locks_ = procfs::parseLocks(procfs::readProcFile(procFolder_, "locks", scratch_) ? scratch_ : "");
         }
-        return procfs::lockLetter(*locks_, pid, major(open.st_dev), minor(open.st_dev), open.st_ino);
+        return procfs::lockLetter(*locks_, pid, major(open.device), minor(open.device), open.inode);
     }
 
 private:
@@ -116,7 +134,7 @@ private:
 };
 
 // lsof's descriptor column: the number, the access mode and the lock letter.
-std::string descriptorText(int procFolder, int descriptors, std::int32_t pid, std::int32_t number, LockTable& locks,
+std::string descriptorText(int procFolder, std::int32_t pid, std::int32_t number, const FileID& open, LockTable& locks,
                            std::string& scratch) {
     const std::string name = std::to_string(number);
     std::string text = name;
@@ -126,11 +144,8 @@ std::string descriptorText(int procFolder, int descriptors, std::int32_t pid, st
             text += mode;
         }
     }
-    struct stat open {};
-    if (::fstatat(descriptors, name.c_str(), &open, 0) == 0) {
-        if (char lock = locks.letter(pid, open)) {
-            text += lock;
-        }
+    if (char lock = locks.letter(pid, open)) {
+        text += lock;
     }
     return text;
 }
@@ -152,42 +167,45 @@ bool holdsNoDescriptors(int procFolder, std::int32_t pid) {
 }
 
 // One process's holds. Most processes hold nothing, so until a hold is found only the descriptor
-// folder is opened and each descriptor's link read, all relative to /proc. The kernel shows all of a
-// process's links (working folder and descriptors) or none of them, so after one refusal the others
-// are not asked for.
-void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, bool descriptorsCounted,
-                  procfs::NumberedListing& listing, LockTable& locks, std::string& scratch,
+// folder is opened and each descriptor's identity asked for, all relative to /proc. The kernel shows
+// all of a process's links (working folder and descriptors) or none of them, so after one refusal the
+// others are not asked for.
+void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, const std::optional<FileID>& root,
+                  bool descriptorsCounted, procfs::NumberedListing& listing, LockTable& locks, std::string& scratch,
                   std::vector<FileHold>& found) {
     char path[64];
-    char target[4096];
     bool inWorkingFolder = false;
     bool worksInRoot = false;
     if (scan.isFolder()) {
-        const auto workingFolderName = linkTarget(procFolder, procfs::entryPath(path, pid, "cwd"), target);
-        if (!workingFolderName && errno == EACCES) {
+        const auto workingFolder = identityAt(procFolder, procfs::entryPath(path, pid, "cwd"), 0);
+        if (!workingFolder && errno == EACCES) {
             return;
         }
-        worksInRoot = workingFolderName == "/";
-        struct stat workingFolder {};
-        inWorkingFolder = workingFolderName == scan.path() && ::fstatat(procFolder, path, &workingFolder, 0) == 0 &&
-                          idOf(workingFolder) == scan.target();
+        worksInRoot = workingFolder && workingFolder == root;
+        inWorkingFolder = workingFolder == scan.target();
     }
-    std::vector<std::pair<std::int32_t, std::string>> descriptors;
+    struct Held {
+        std::int32_t number;
+        FileID open;
+        std::string path;
+    };
+    std::vector<Held> descriptors;
     const int descriptorFolder =
         worksInRoot && descriptorsCounted && holdsNoDescriptors(procFolder, pid)
             ? -1
             : ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptorFolder >= 0) {
         listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
-            auto link = linkTarget(descriptorFolder, name, target);
-            if (!link) {
+            const auto open = identityAt(descriptorFolder, name, 0);
+            if (!open) {
                 return errno != EACCES;
             }
-            if (scan.holds(descriptorFolder, name, *link)) {
-                descriptors.emplace_back(number, scan.isFolder() ? std::string(*link) : scan.path());
+            if (auto held = scan.heldPath(*open)) {
+                descriptors.push_back({number, *open, std::move(*held)});
             }
             return true;
         });
+        ::close(descriptorFolder);
     }
     // The holder's parent and name come from its stat line, as the snapshot reads them.
     if ((inWorkingFolder || !descriptors.empty()) &&
@@ -198,15 +216,13 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, bool descr
         if (inWorkingFolder) {
             found.push_back({pid, parent, command, "cwd", scan.path()});
         }
-        std::sort(descriptors.begin(), descriptors.end());
-        for (auto& [number, held] : descriptors) {
+        std::sort(descriptors.begin(), descriptors.end(),
+                  [](const Held& a, const Held& b) { return a.number < b.number; });
+        for (auto& held : descriptors) {
             found.push_back({pid, parent, command,
-                             descriptorText(procFolder, descriptorFolder, pid, number, locks, scratch),
-                             std::move(held)});
+                             descriptorText(procFolder, pid, held.number, held.open, locks, scratch),
+                             std::move(held.path)});
         }
-    }
-    if (descriptorFolder >= 0) {
-        ::close(descriptorFolder);
     }
 }
 
@@ -217,9 +233,7 @@ std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder) {
     if (!resolvedPath.starts_with('/') || ::stat(resolvedPath.c_str(), &target) != 0) {
         return {};
     }
-    // A file with several names may be open under any of them.
-    const bool anyName = !isFolder && target.st_nlink > 1;
-    const Scan scan(resolvedPath, isFolder, FileID{target.st_dev, target.st_ino}, anyName);
+    const Scan scan(resolvedPath, isFolder, FileID{target.st_dev, target.st_ino});
     const int procFolder = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFolder < 0) {
         return {};
@@ -229,8 +243,9 @@ std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder) {
     LockTable locks(procFolder, scratch);
     procfs::NumberedListing listing;
     const bool descriptorsCounted = countsDescriptors(procFolder);
+    const auto root = identityAt(AT_FDCWD, "/", 0);
     for (const std::int32_t pid : procfs::processIDs(procFolder, listing)) {
-        collectHolds(procFolder, pid, scan, descriptorsCounted, listing, locks, scratch, found);
+        collectHolds(procFolder, pid, scan, root, descriptorsCounted, listing, locks, scratch, found);
     }
     ::close(procFolder);
     return found;

@@ -1,5 +1,6 @@
 #include "ZorvPlatform/PathResolution.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -15,6 +16,19 @@ std::optional<std::string> resolvedPath(const std::string& path) {
         return std::nullopt;
     }
     return std::string(resolved.get());
+}
+
+std::error_code whyUnresolved(const std::string& path) {
+    if (path.empty()) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    const int error = errno;
+    if (resolved != nullptr) {
+        std::free(resolved);
+        return {};
+    }
+    return {error, std::generic_category()};
 }
 
 } // namespace zorv::platform::files

@@ -5,7 +5,9 @@
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
@@ -46,6 +48,55 @@ std::set<std::string> ownHomeFolders() {
     return homes;
 }
 
+// The home folder of every account in the password database (local files and whatever else the system
+// looks accounts up in) that is a real folder; "/" and the placeholders of accounts without a home
+// ("/nonexistent" and the like, which do not exist) are left out.
+std::set<std::string> accountHomeFolders() {
+    // The database is walked through one cursor for the whole process: one walk at a time.
+    static std::mutex walking;
+    std::lock_guard lock(walking);
+    std::set<std::string> homes;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    ::setpwent();
+    while (true) {
+        const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1U << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || found == nullptr) {
+            break;
+        }
+        const std::string home = found->pw_dir != nullptr ? found->pw_dir : "";
+        std::error_code notFolder;
+        if (home.starts_with('/') && home != "/" && std::filesystem::is_directory(home, notFolder)) {
+            homes.insert(home);
+        }
+    }
+    ::endpwent();
+    return homes;
+}
+
+// The folders the system's services and the machine's users share below the system folders: logs,
+// state, caches, spools and mail, add-on software, served data, mount points, the scratch folders,
+// the folder of the users' homes and of their runtime folders, and each user's runtime folder in it.
+std::set<std::string> sharedDataFolders() {
+    std::set<std::string> folders = {
+        "/home",      "/media",     "/mnt",       "/opt",       "/root",     "/run/lock",  "/run/media",
+        "/run/shm",   "/run/user",  "/snap",      "/srv",       "/tmp",      "/usr/local", "/var/backups",
+        "/var/cache", "/var/crash", "/var/lib",   "/var/local", "/var/lock", "/var/log",   "/var/mail",
+        "/var/opt",   "/var/run",   "/var/spool", "/var/tmp",   "/var/www",  "/dev/shm",
+    };
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/run/user", error), end; !error && entry != end;
+         entry.increment(error)) {
+        folders.insert(entry->path().string());
+    }
+    return folders;
+}
+
 // Whether `path` is `folder` or lies inside it.
 bool isWithin(const std::string& path, const std::string& folder) {
     return path == folder || (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
@@ -82,12 +133,9 @@ bool isSystemFolder(const std::string& resolvedPath) {
 std::vector<std::string> sharedFolders() {
     const auto system = systemFolders();
     std::set<std::string> named(system.begin(), system.end());
-    for (const char* folder : {"/tmp", "/var/tmp", "/dev/shm", "/home"}) {
-        named.insert(folder);
-    }
-    for (const auto& home : ownHomeFolders()) {
-        named.insert(home);
-    }
+    named.merge(sharedDataFolders());
+    named.merge(ownHomeFolders());
+    named.merge(accountHomeFolders());
     std::set<std::string> folders;
     for (const auto& folder : named) {
         if (folder.empty()) {

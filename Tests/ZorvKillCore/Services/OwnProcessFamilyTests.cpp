@@ -57,6 +57,45 @@ TEST(OwnProcessFamily, ReadsItsFamilyOnceAndOnlyWhenAQuestionNeedsIt) {
     EXPECT_EQ(asked, (std::vector<std::int32_t>{700}));
 }
 
+TEST(OwnProcessFamily, AGroupOrSessionOutsideTheProcessNamespaceIsSharedOnlyWhereItWasInherited) {
+    // In a process namespace whose first process 1 came with a group and session from outside it (both
+    // read 0): this program 500 was started by the shell 450, itself by 1, all three in that group.
+    FakeLineage lineage;
+    lineage.table = {
+        {500, {450, 0, 0}},     {450, {1, 0, 0}},   {1, {0, 0, 0}},   {501, {450, 0, 0}}, // the other side of its pipe
+        {502, {1, 0, 0}},                                             // started by the first process, in its group
+        {503, {601, 0, 0}},     {601, {600, 0, 0}}, {600, {0, 0, 0}}, // put in from outside, with its child
+        {504, {450, 504, 0}},                                         // a job of its own, still in the shell's session
+        {505, {450, 505, 505}},                                       // in a session of its own
+        {506, {505, 0, 0}}, // 0 under a process whose group reads: a chain that proves nothing
+    };
+    const std::pair<std::int32_t, std::optional<SparedHolderReason>> cases[] = {
+        {450, SparedHolderReason::ancestor},
+        {501, SparedHolderReason::processGroup},
+        {502, SparedHolderReason::processGroup},
+        {600, std::nullopt},
+        {601, std::nullopt},
+        {503, std::nullopt},
+        {504, SparedHolderReason::session},
+        {505, std::nullopt},
+        {506, std::nullopt},
+    };
+    const auto family = lineage.familyOf(500);
+    for (const auto& [pid, reason] : cases) {
+        EXPECT_EQ(family.reasonToSpare(pid), reason) << pid;
+    }
+
+    // Where this program leads a group of its own in there, only its session is inherited: a holder in
+    // the outside group of its parent shares that parent's group.
+    lineage.table[500] = {450, 500, 0};
+    const auto leader = lineage.familyOf(500);
+    EXPECT_EQ(leader.reasonToSpare(501), SparedHolderReason::processGroup);
+    EXPECT_EQ(leader.reasonToSpare(503), std::nullopt);
+    // A holder whose group is that of this program's own still counts by its number.
+    lineage.table[507] = {1, 500, 0};
+    EXPECT_EQ(lineage.familyOf(500).reasonToSpare(507), SparedHolderReason::processGroup);
+}
+
 TEST(OwnProcessFamily, ReasonsRoundTripThroughTheirRawValues) {
     for (auto reason : {SparedHolderReason::ancestor, SparedHolderReason::processGroup, SparedHolderReason::session,
                         SparedHolderReason::unknownLineage}) {

@@ -100,3 +100,15 @@ TEST(ZorvJSONReader, DatesAndIdentifiersReadStrictly) {
     EXPECT_THROW(required<Date>(object, "f"), JsonReadError);
     EXPECT_THROW(required<ZorvUUID>(object, "id"), JsonReadError);
 }
+
+// Text nested past 512 levels is no JSON: a value 200,000 levels deep once overflowed the stack of
+// whatever copied, compared or wrote it. Brackets inside strings do not count.
+TEST(ZorvJSONReader, TextNestedPastTheLimitIsNoJSON) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(json::parse(nested(512)));
+    EXPECT_FALSE(json::parse(nested(513)));
+    EXPECT_FALSE(json::parse(nested(200'000)));
+    EXPECT_FALSE(json::decode<std::vector<int>>(std::string_view(nested(200'000))));
+    EXPECT_TRUE(json::parse(R"(["[[[","\"[[[",{"k":"}"}])"));
+    EXPECT_TRUE(json::parse("[\"" + std::string(1000, '[') + "\"]"));
+}

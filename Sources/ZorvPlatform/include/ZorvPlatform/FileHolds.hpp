@@ -21,9 +21,12 @@ struct FileHold {
 
 // The holds on the item at `resolvedPath` (absolute, already resolved) among the processes whose
 // descriptors this one may read, ordered as lsof orders them (by process id; the working folder first,
-// then descriptors by number). For a file: the descriptors open on it, under any of its names. For a
-// folder: the descriptors open on the folder or on an item directly in it, and the processes whose
-// working folder it is. Deleted files, memory maps, program files and root folders are no holds.
+// then descriptors by number). Holds are matched by device and inode, not by name, so a process that
+// reached the item through a bind mount, another of its names or from another mount namespace holds it
+// too. For a file: the descriptors open on it. For a folder: the descriptors open on the folder or on
+// an item directly in it (named as found in the folder), and the processes whose working folder it is.
+// Memory maps, program files and root folders are no holds, nor is a deleted file that the path no
+// longer leads to.
 std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder);
 
 } // namespace zorv::platform::holds

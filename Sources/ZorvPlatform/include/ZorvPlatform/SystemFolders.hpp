@@ -23,13 +23,18 @@ bool isSystemFolder(const std::string& resolvedPath);
 enum class SharedItem {
     device,       // a character or block device (/dev/null, a disk, a terminal)
     kernelView,   // an entry of /dev, /proc or /sys, the kernel's views of devices and processes
-    sharedFolder, // a folder the system or the session shares: a system folder, /tmp, /var/tmp,
-                  // /dev/shm, /home, or the user's own home folder
+    sharedFolder, // a folder the system or the sessions share: a system folder, a folder of shared data
+                  // (/var/log, /var/lib, /opt, /srv, /mnt, /run/user, a user's runtime folder, …), a
+                  // scratch folder (/tmp, /var/tmp, /dev/shm), /home, or any account's home folder
 };
 
-// The folders of `SharedItem::sharedFolder`: the system folders, the shared scratch and home folders,
-// and the home folder of this user (as the environment names it, and of the real, effective and
-// invoking administrator user), each as named and as resolved. Sorted, each once.
+// The folders of `SharedItem::sharedFolder`: the system folders; the folders of data the system's
+// services and its users share (logs, state, caches, spools, mail, add-on software, served data,
+// mount points, the runtime folders in /run/user and /run/user itself); the scratch folders; /home;
+// the home folder of every account in the password database that is a real folder (not "/"); and
+// this user's home (as the environment names it, and of the real, effective and invoking
+// administrator user). Each as named and as resolved; sorted, each once. What lies inside one of them
+// is not shared for that.
 std::vector<std::string> sharedFolders();
 
 // What `resolvedPath` (absolute, without links; see `files::resolvedPath`) is of the above; none for

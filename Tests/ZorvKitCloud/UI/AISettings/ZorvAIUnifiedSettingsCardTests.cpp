@@ -1,0 +1,725 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvSpinner.hpp"
+#include "ZorvKitCloud/UI/AISettings/ModelCatalogFixture.hpp"
+#include "ZorvKitCloud/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
+#include "ZorvKitCloud/UI/Credits/CreditsStoreFixture.hpp"
+#include "ZorvKitCloud/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
+#include "ZorvKitCloud/UI/Credits/ZorvCreditsWidgets.hpp"
+#include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
+#include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
+
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace zorv;
+using namespace zorv::testing;
+
+namespace {
+
+struct ZorvAIUnifiedSettingsCardTest : ::testing::Test {
+    CreditsStoreFixture credits;
+    std::shared_ptr<ZorvAIModelCatalogStore> catalog;
+    ZorvAIConfig config{ZorvAIProvider::openAI, "https://api.openai.com/v1/chat/completions", "gpt-4o-mini"};
+    std::vector<std::string> saved;
+    std::vector<std::string> rebound;
+    std::vector<std::string> questions;
+    bool agree = false;
+
+    ZorvAIUnifiedSettingsCardTest() {
+        qtTestApplication();
+        ZorvLanguage::setCurrent(ZorvLanguage::en);
+        QApplication::processEvents();
+        auto registry = std::make_shared<ZorvAIModelRegistry>(credits.folder / "catalog", std::nullopt, credits.gateway,
+                                                              credits.defaults);
+        catalog = ZorvAIModelCatalogStore::create(registry, credits.executor);
+        catalog->setDocument(sampleCatalog());
+        credits.executor->runUntilIdle();
+    }
+
+    std::unique_ptr<ZorvAIUnifiedSettingsCard> card(std::optional<ZorvLanguage> language = std::nullopt) {
+        ZorvAIKeyHandling keys;
+        keys.hasSavedAPIKey = true;
+        keys.savedAPIKeyHost = "api.openai.com";
+        keys.onSaveAPIKey = [this](const std::string& key, const std::string& host) {
+            saved.push_back(key + "@" + host);
+        };
+        keys.onRebindAPIKey = [this](const std::string& host) { rebound.push_back(host); };
+        keys.confirm = [this](const std::string& question) {
+            questions.push_back(question);
+            return agree;
+        };
+        return std::make_unique<ZorvAIUnifiedSettingsCard>(
+            ZorvAIConfigBinding{[this] { return config; }, [this](const ZorvAIConfig& next) { config = next; }}, keys,
+            nullptr, ZorvColor::fromHex(0xFF3366), language, credits.store, catalog);
+    }
+
+    // Every text the card shows now.
+    static std::vector<std::string> texts(QWidget& widget) {
+        std::vector<std::string> out;
+        for (auto* label : widget.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&widget)) {
+                out.push_back(label->text().toStdString());
+            }
+        }
+        for (auto* capsule : widget.findChildren<ZorvCapsuleLabel*>()) {
+            if (capsule->isVisibleTo(&widget)) {
+                out.push_back(capsule->text().toStdString());
+            }
+        }
+        return out;
+    }
+    static bool shows(QWidget& widget, const std::string& text) {
+        const auto all = texts(widget);
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+};
+
+void settle() {
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void type(QLineEdit* field, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+QLineEdit* focusedField() {
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+const ZorvUnifiedModelRowItem& rowOf(const std::vector<ZorvUnifiedModelRowItem>& rows, const std::string& id) {
+    for (const auto& r : rows) {
+        if (r.id == id) {
+            return r;
+        }
+    }
+    throw std::runtime_error(id);
+}
+
+} // namespace
+
+TEST_F(ZorvAIUnifiedSettingsCardTest, ShowsItsFiveSectionsAndRetitlesOnALanguageChange) {
+    auto following = card();
+    auto english = card(ZorvLanguage::en);
+    following->show();
+    english->show();
+    QApplication::processEvents();
+    for (const char* title :
+         {"1. Vantorel Account (Easiest Way)", "2. Quick Model Selection", "Browse & search all models (10 models)",
+          "Use my own API key / provider (Optional)", "Advanced settings (Catalog sync & manual endpoint)"}) {
+        EXPECT_TRUE(shows(*following, title)) << title;
+    }
+    EXPECT_FALSE(shows(*following, "Update Model List")) << "a closed section shows only its header";
+
+    ZorvLanguage::setCurrent(ZorvLanguage::tr);
+    QApplication::processEvents();
+    for (const char* title :
+         {"1. Vantorel Hesabı (En Kolay Yol)", "2. Hızlı Model Seçimi", "Tüm modelleri gör ve ara (10 model)",
+          "Kendi API anahtarımı kullanmak istiyorum (İsteğe bağlı)",
+          "Gelişmiş ayarlar (Katalog güncelleme ve özel uç nokta)", "Otomatik", "Bağlı değil"}) {
+        EXPECT_TRUE(shows(*following, title)) << title;
+    }
+    EXPECT_FALSE(shows(*following, "2. Quick Model Selection"));
+    EXPECT_TRUE(shows(*english, "2. Quick Model Selection")) << "a card given a language keeps it";
+    ZorvLanguage::setCurrent(ZorvLanguage::en);
+    QApplication::processEvents();
+}
+
+TEST_F(ZorvAIUnifiedSettingsCardTest, EachCardKeepsItsOwnViewState) {
+    auto first = card();
+    auto second = card();
+    first->toggleAdvancedSettings();
+    first->setSearchQuery("gemini");
+    EXPECT_TRUE(first->uiState().showAdvancedSettings);
+    EXPECT_FALSE(second->uiState().showAdvancedSettings);
+    EXPECT_EQ(second->uiState().searchQuery, "");
+}
+
+TEST_F(ZorvAIUnifiedSettingsCardTest, ChoosingModelsProvidersAndKeysWritesTheConfiguration) {
+    auto view = card();
+    const auto rows = view->allRows();
+    view->applyModelSelection(rowOf(rows, "vantorel/vantorel-agent-pro"));
+    EXPECT_EQ(config.provider, ZorvAIProvider::vantorelCredits);
+    EXPECT_EQ(config.model, "vantorel-agent-pro");
+
+    view->selectProvider(ZorvAIProvider::openAI);
+    EXPECT_EQ(config,
+              (ZorvAIConfig{ZorvAIProvider::openAI, "https://api.openai.com/v1/chat/completions", "gpt-4o-mini"}));
+    EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::cloud);
+    view->applyModelSelection(rowOf(rows, "openai/gpt-5"));
+    EXPECT_EQ(config.model, "gpt-5");
+    EXPECT_TRUE(questions.empty()) << "the key's own host needs no question";
+
+    view->setAPIKeyInput("  sk-new \n");
+    view->saveAPIKey();
+    EXPECT_EQ(saved, std::vector<std::string>{"sk-new@api.openai.com"});
+    EXPECT_EQ(view->uiState().apiKeyFeedback, "API key saved.");
+    view->setAPIKeyInput("   ");
+    view->saveAPIKey();
+    EXPECT_EQ(saved.size(), 1u);
+
+    view->setModelText("typed-model");
+    EXPECT_EQ(config.endpointURL, "https://api.openai.com/v1/chat/completions");
+    EXPECT_EQ(config.model, "typed-model");
+    view->setEndpointText("");
+    EXPECT_EQ(config.endpointURL, "");
+
+    catalog->setDiscoveredLocalModels({discovered("ollama", "tiny")});
+    view->selectProvider(ZorvAIProvider::ollamaLocal);
+    EXPECT_EQ(config, (ZorvAIConfig{ZorvAIProvider::ollamaLocal, "http://127.0.0.1:11434/api/chat", "llama3.2"}));
+    EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::installed);
+    EXPECT_FALSE(view->uiState().apiKeyFeedback) << "choosing a provider clears the feedback";
+}
+
+// The open manual fields follow a chosen model, so typing there edits the new configuration, and
+// their warnings follow what is typed.
+TEST_F(ZorvAIUnifiedSettingsCardTest, ManualFieldsFollowAChosenModelAndWarnWhileTyping) {
+    auto view = card();
+    view->toggleAdvancedSettings();
+    const auto fieldTexts = [&view] {
+        QStringList texts;
+        for (QLineEdit* field : view->findChildren<QLineEdit*>()) {
+            texts << field->text();
+        }
+        return texts;
+    };
+    const auto warnings = [&view] {
+        int count = 0;
+        for (QLabel* label : view->findChildren<QLabel*>()) {
+            count += label->text().startsWith("Plain http only reaches this computer") ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(fieldTexts().contains("https://api.openai.com/v1/chat/completions"));
+
+    view->selectProvider(ZorvAIProvider::ollamaLocal);
+    QApplication::processEvents();
+    EXPECT_TRUE(fieldTexts().contains("http://127.0.0.1:11434/api/chat")) << fieldTexts().join(", ").toStdString();
+    EXPECT_TRUE(fieldTexts().contains("llama3.2")) << fieldTexts().join(", ").toStdString();
+    view->setModelText("llama3.2:1b");
+    EXPECT_EQ(config.endpointURL, "http://127.0.0.1:11434/api/chat");
+
+    EXPECT_EQ(warnings(), 0);
+    view->setEndpointText("http://llm.elsewhere.example/v1/chat/completions");
+    EXPECT_EQ(warnings(), 1) << "a plain-http address off this machine is warned about as it is typed";
+}
+
+// A downloaded catalog names where a provider's models are reached; the user's own key goes there
+// only after the user agreed, and the card names the new host in its question.
+TEST_F(ZorvAIUnifiedSettingsCardTest, AsksBeforeSendingTheOwnKeyToAnotherHost) {
+    auto document = sampleCatalog();
+    document.providers.push_back(
+        providerSpec("elsewhere", "openai-compatible", "https://llm.elsewhere.example/v1", "/chat/completions"));
+    document.models.push_back(modelSpec("elsewhere/m1", "elsewhere", "m1", "Elsewhere M1"));
+    catalog->setDocument(document);
+    auto view = card();
+    const auto target = rowOf(view->allRows(), "elsewhere/m1");
+    const ZorvAIConfig before = config;
+
+    agree = false;
+    view->applyModelSelection(target);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("llm.elsewhere.example"), std::string::npos);
+    EXPECT_NE(questions[0].find("api.openai.com"), std::string::npos);
+    EXPECT_EQ(config, before);
+    EXPECT_TRUE(rebound.empty());
+
+    agree = true;
+    view->applyModelSelection(target);
+    EXPECT_EQ(config.endpointURL, "https://llm.elsewhere.example/v1/chat/completions");
+    EXPECT_EQ(rebound, std::vector<std::string>{"llm.elsewhere.example"});
+    // Bound there now: choosing it again asks nothing.
+    view->applyModelSelection(target);
+    EXPECT_EQ(questions.size(), 2u);
+}
+
+// The card on screen in an active window, so its fields can hold the keyboard focus.
+TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto owned = card();
+    auto* view = owned.release();
+    layout->addWidget(view);
+    window.resize(700, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    view->toggleOwnKeySection();
+    view->toggleAllModels();
+    settle();
+
+    auto* key = view->findChild<QLineEdit*>("apiKey");
+    ASSERT_NE(key, nullptr);
+    key->setFocus();
+    type(key, "sk-typed");
+    key->setCursorPosition(3);
+    // The account refreshes and signs in meanwhile: the key field is not touched.
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    settle();
+    EXPECT_EQ(focusedField(), key);
+    EXPECT_EQ(key->cursorPosition(), 3);
+    EXPECT_EQ(view->uiState().apiKeyInput, "sk-typed");
+
+    // Typing a search filters the rows already built instead of building them again.
+    auto* search = view->findChild<QLineEdit*>("modelSearch");
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    const auto rowsBefore = view->findChildren<ZorvTileButton*>();
+    const auto rows = view->allRows();
+    ASSERT_FALSE(rows.empty());
+    const QString query = QString::fromStdString(rows.front().displayName).left(3);
+    type(search, query);
+    settle();
+    EXPECT_EQ(focusedField(), search);
+    EXPECT_EQ(search->text(), query);
+    const auto rowsAfter = view->findChildren<ZorvTileButton*>();
+    EXPECT_EQ(rowsAfter, rowsBefore) << "no row was made anew";
+    std::size_t shown = 0;
+    for (const auto& row : rows) {
+        shown += row.matches(view->uiState().selectedCategory, query.toStdString()) ? 1 : 0;
+    }
+    auto* list = view->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    std::size_t visible = 0;
+    for (auto* row : list->widget()->findChildren<ZorvTileButton*>(Qt::FindDirectChildrenOnly)) {
+        visible += row->isVisibleTo(list->widget()) ? 1 : 0;
+    }
+    EXPECT_EQ(visible, shown);
+    EXPECT_GT(shown, 0u);
+
+    // The catalog changes while the search is typed: the field keeps its text, cursor and focus.
+    search->setCursorPosition(1);
+    catalog->setDiscoveredLocalModels({discovered("ollama", "tiny")});
+    settle();
+    auto* field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "modelSearch");
+    EXPECT_EQ(field->text(), query);
+    EXPECT_EQ(field->cursorPosition(), 1);
+
+    // The same for the manual model field, whose section shows the catalog's counts.
+    view->toggleAdvancedSettings();
+    settle();
+    auto* model = view->findChild<QLineEdit*>("modelId");
+    ASSERT_NE(model, nullptr);
+    model->setFocus();
+    model->setCursorPosition(0);
+    type(model, "x");
+    catalog->setDiscoveredLocalModels({discovered("ollama", "tiny"), discovered("ollama", "small")});
+    settle();
+    field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "modelId");
+    EXPECT_EQ(field->text(), "xgpt-4o-mini");
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_EQ(config.model, "xgpt-4o-mini");
+    delete view;
+}
+
+// The account section draws itself anew when the account refreshes; the budget editor in it keeps the
+// cap being typed, with its cursor and the focus.
+TEST_F(ZorvAIUnifiedSettingsCardTest, AnAccountRefreshKeepsTheCapBeingTyped) {
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    window.resize(700, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    view->toggleBudgetEditor();
+    settle();
+    auto* editor = view->findChild<ZorvAppBudgetEditorBlock*>();
+    ASSERT_NE(editor, nullptr);
+    editor->toggle();
+    settle();
+    auto* daily = editor->findChild<QLineEdit*>("dailyCap");
+    ASSERT_NE(daily, nullptr);
+    daily->setFocus();
+    type(daily, "40");
+    daily->setCursorPosition(1);
+
+    credits.store->refresh();
+    settle();
+    credits.executor->runUntilIdle();
+    settle();
+    auto* field = focusedField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), "dailyCap");
+    EXPECT_EQ(field->text(), "40");
+    EXPECT_EQ(field->cursorPosition(), 1);
+    delete view;
+}
+
+// While the account refreshes, its refresh button stays in place, disabled, with the turning arc drawn
+// inside it as its only label; while the catalog syncs, the update button turns the same way beside its
+// words. No spinner stands beside or outside either.
+TEST_F(ZorvAIUnifiedSettingsCardTest, BusyButtonsTurnInPlace) {
+    credits.signIn(CreditsStoreFixture::profile(2'000'000));
+    auto view = card();
+    settle();
+    const auto refreshButton = [&view] { return view->findChild<ZorvButton*>("accountRefresh"); };
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_TRUE(refreshButton()->isEnabled());
+    EXPECT_FALSE(refreshButton()->isBusy());
+    EXPECT_EQ(refreshButton()->text(), "Refresh");
+
+    credits.store->refresh();
+    settle();
+    ASSERT_TRUE(credits.store->isRefreshing());
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_FALSE(refreshButton()->isEnabled());
+    EXPECT_TRUE(refreshButton()->isBusy());
+    EXPECT_EQ(refreshButton()->text(), "");
+    EXPECT_TRUE(view->findChildren<ZorvSpinner*>().empty());
+
+    credits.executor->runUntilIdle();
+    settle();
+    ASSERT_NE(refreshButton(), nullptr);
+    EXPECT_TRUE(refreshButton()->isEnabled());
+    EXPECT_FALSE(refreshButton()->isBusy());
+
+    // The catalog sync's button does the same, keeping its words.
+    view->toggleAdvancedSettings();
+    const auto updateButton = [&view]() -> ZorvButton* {
+        for (auto* button : view->findChildren<ZorvButton*>()) {
+            if (button->text() == "Update Model List") {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_TRUE(updateButton()->isEnabled());
+    view->updateModelList();
+    settle();
+    ASSERT_TRUE(catalog->isSyncing());
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_FALSE(updateButton()->isEnabled());
+    EXPECT_TRUE(updateButton()->isBusy());
+    EXPECT_TRUE(view->findChildren<ZorvSpinner*>().empty());
+    credits.executor->runUntilIdle();
+    settle();
+    EXPECT_FALSE(catalog->isSyncing());
+    ASSERT_NE(updateButton(), nullptr);
+    EXPECT_FALSE(updateButton()->isBusy());
+}
+
+// The two warnings under the manual fields are one line each at the card's width, and sit one spacing
+// apart: a wrapping label that kept the lines it guessed for a narrower width left a gap between them.
+TEST_F(ZorvAIUnifiedSettingsCardTest, OneLineEndpointNotesTakeOneLineEach) {
+    config = ZorvAIConfig{ZorvAIProvider::openAI, "http://models.example/v1/chat/completions", "gpt-5-mini"};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setAlignment(Qt::AlignTop);
+    auto* view = card().release();
+    view->setFixedWidth(720);
+    layout->addWidget(view);
+    view->toggleAdvancedSettings();
+    window.resize(768, 1600);
+    window.show();
+    settle();
+
+    std::vector<QLabel*> notes;
+    for (auto* label : view->findChildren<QLabel*>()) {
+        if (label->isVisible() && (label->text().startsWith("Plain http only reaches this computer") ||
+                                   label->text().startsWith("Your saved API key belongs to"))) {
+            notes.push_back(label);
+        }
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    std::sort(notes.begin(), notes.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+    for (QLabel* note : notes) {
+        SCOPED_TRACE(note->text().toStdString());
+        EXPECT_GT(note->width(), QFontMetrics(note->font()).horizontalAdvance(note->text()));
+        EXPECT_EQ(note->height(), note->heightForWidth(note->width())) << "one line, no room for more";
+        EXPECT_LT(note->height(), 2 * QFontMetrics(note->font()).lineSpacing());
+    }
+    const int gap = notes[1]->mapTo(view, QPoint(0, 0)).y() - notes[0]->mapTo(view, QPoint(0, notes[0]->height())).y();
+    EXPECT_EQ(gap, 8);
+}
+
+// "API key saved." only when the host says it stored the key; a host that says it did not keeps the
+// typed key and shows why.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheSavedFeedbackFollowsWhatTheHostReports) {
+    auto view = card();
+    ZorvAIKeyHandling keys;
+    ZorvAPIKeySaveResult answer = ZorvAPIKeySaveResult::failed;
+    keys.onSaveAPIKey = [&](const std::string& key, const std::string&) {
+        saved.push_back(key);
+        return answer;
+    };
+    view->setKeyHandling(keys);
+    view->setAPIKeyInput("sk-one");
+    view->saveAPIKey();
+    EXPECT_EQ(saved, std::vector<std::string>{"sk-one"});
+    EXPECT_EQ(view->uiState().apiKeyFeedback, "The API key could not be saved.");
+    EXPECT_TRUE(view->uiState().apiKeyFeedbackIsError);
+    EXPECT_EQ(view->uiState().apiKeyInput, "sk-one");
+    answer = ZorvAPIKeySaveResult::saved;
+    view->saveAPIKey();
+    EXPECT_EQ(view->uiState().apiKeyFeedback, "API key saved.");
+    EXPECT_FALSE(view->uiState().apiKeyFeedbackIsError);
+    EXPECT_EQ(view->uiState().apiKeyInput, "");
+}
+
+// The model list scrolls inside the dark card with a dark bar, not the platform's light one.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheModelListScrollsWithADarkBar) {
+    ZorvGroundBackground ground(ZorvProductPalette::deepCrimson);
+    auto* layout = new QVBoxLayout(&ground);
+    auto shown = card();
+    layout->addWidget(shown.get());
+    shown->toggleAllModels();
+    ground.resize(640, 1400);
+    ground.show();
+    settle();
+    QScrollBar* bar = nullptr;
+    for (auto* area : shown->findChildren<QScrollArea*>()) {
+        if (area->verticalScrollBar()->isVisible()) {
+            bar = area->verticalScrollBar();
+        }
+    }
+    ASSERT_NE(bar, nullptr) << "the sample catalog overflows the list";
+    // Drawn on the ground, as the user sees it.
+    const QImage picture = ground.grab(QRect(bar->mapTo(&ground, QPoint(0, 0)), bar->size())).toImage();
+    double lightness = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            lightness += QColor(picture.pixel(x, y)).lightnessF();
+        }
+    }
+    lightness /= picture.width() * picture.height();
+    EXPECT_LT(lightness, 0.45);
+    layout->removeWidget(shown.get());
+    shown->setParent(nullptr);
+}
+
+// The own key's host follows what the user did: Clear forgets it, a declined provider tile changes
+// nothing, a key is never bound to an endpoint without a host.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheKeysHostFollowsClearDeclineAndSave) {
+    auto document = sampleCatalog();
+    document.providers.push_back(
+        providerSpec("elsewhere", "openai-compatible", "https://llm.elsewhere.example/v1", "/chat/completions"));
+    document.models.push_back(modelSpec("elsewhere/m1", "elsewhere", "m1", "Elsewhere M1"));
+    catalog->setDocument(document);
+    const auto target = [&](ZorvAIUnifiedSettingsCard& view) { return rowOf(view.allRows(), "elsewhere/m1"); };
+    std::vector<std::string> cleared;
+    const auto withClear = [&](ZorvAIUnifiedSettingsCard& view) {
+        ZorvAIKeyHandling keys;
+        keys.hasSavedAPIKey = true;
+        keys.savedAPIKeyHost = "api.openai.com";
+        keys.onSaveAPIKey = [this](const std::string& key, const std::string& host) {
+            saved.push_back(key + "@" + host);
+        };
+        keys.onClearAPIKey = [&cleared] { cleared.push_back("clear"); };
+        keys.onRebindAPIKey = [this](const std::string& host) { rebound.push_back(host); };
+        keys.confirm = [this](const std::string& question) {
+            questions.push_back(question);
+            return agree;
+        };
+        view.setKeyHandling(keys);
+    };
+
+    {
+        SCOPED_TRACE("Clear forgets the host");
+        auto view = card();
+        withClear(*view);
+        view->toggleOwnKeySection();
+        view->clearAPIKey();
+        EXPECT_EQ(cleared.size(), 1u);
+        EXPECT_FALSE(shows(*view, "Saved securely · api.openai.com"));
+        agree = false;
+        view->applyModelSelection(target(*view));
+        EXPECT_TRUE(questions.empty()) << questions.front();
+        EXPECT_EQ(config.endpointURL, "https://llm.elsewhere.example/v1/chat/completions");
+        EXPECT_TRUE(rebound.empty());
+    }
+    {
+        SCOPED_TRACE("a declined tile changes nothing");
+        config = {ZorvAIProvider::openAI, "https://llm.elsewhere.example/v1/chat/completions", "m1"};
+        auto view = card();
+        withClear(*view);
+        view->toggleOwnKeySection();
+        view->setAPIKeyInput("sk-new");
+        view->saveAPIKey();
+        ASSERT_EQ(saved.back(), "sk-new@llm.elsewhere.example");
+        view->selectCategory(ZorvAIModelFilterCategory::reasoning);
+        const ZorvAIConfig before = config;
+        questions.clear();
+        agree = false;
+        view->selectProvider(ZorvAIProvider::openAI);
+        EXPECT_EQ(config, before);
+        EXPECT_EQ(view->uiState().apiKeyFeedback, "API key saved.");
+        EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::reasoning);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], "Your saved API key was stored for llm.elsewhere.example. This provider would send "
+                                "it to api.openai.com. Send your key to api.openai.com?");
+        agree = true;
+        view->selectProvider(ZorvAIProvider::openAI);
+        EXPECT_EQ(config.endpointURL, "https://api.openai.com/v1/chat/completions");
+        EXPECT_EQ(view->uiState().selectedCategory, ZorvAIModelFilterCategory::cloud);
+        EXPECT_FALSE(view->uiState().apiKeyFeedback);
+    }
+    {
+        SCOPED_TRACE("no key is bound to an endpoint without a host");
+        config = {ZorvAIProvider::openAI, "", "m1"};
+        saved.clear();
+        questions.clear();
+        auto view = card();
+        withClear(*view);
+        view->setAPIKeyInput("sk-typed");
+        view->saveAPIKey();
+        EXPECT_TRUE(saved.empty());
+        EXPECT_EQ(view->uiState().apiKeyFeedback,
+                  "Enter the endpoint first: a key is kept for the host it is sent to.");
+        EXPECT_TRUE(view->uiState().apiKeyFeedbackIsError);
+        EXPECT_EQ(view->uiState().apiKeyInput, "sk-typed");
+        agree = false;
+        view->applyModelSelection(target(*view));
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("stored for api.openai.com."), std::string::npos) << questions[0];
+
+        ZorvLanguage::setCurrent(ZorvLanguage::tr);
+        view->saveAPIKey();
+        EXPECT_EQ(view->uiState().apiKeyFeedback, "Önce uç noktayı girin: anahtar, gönderildiği sunucu için saklanır.");
+        ZorvLanguage::setCurrent(ZorvLanguage::en);
+    }
+}
+
+// One long local model name and a long summary: every row keeps to the list's width, the name ends in
+// "…" with the whole name as its tooltip, and the summary stops at two lines ending in "…".
+TEST_F(ZorvAIUnifiedSettingsCardTest, LongNamesAndSummariesGiveWayInsideTheList) {
+    // A local server's name, with slashes and a colon.
+    const std::string longName = "hf.co/unsloth/Qwen3-Coder-30B-A3B-Instruct-GGUF:Q4_K_XL";
+    std::string longSummary;
+    for (int word = 0; word < 60; ++word) {
+        longSummary += "summary" + std::to_string(word) + " ";
+    }
+    auto document = sampleCatalog();
+    document.models[0].summary = {longSummary, longSummary};
+    catalog->setDocument(document);
+    catalog->setDiscoveredLocalModels({discovered("ollama", longName)});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    window.resize(420, 1400);
+    window.show();
+    settle();
+
+    auto* list = view->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->widget()->width(), list->viewport()->width()) << "no row widens the list";
+    const auto rows = list->widget()->findChildren<ZorvTileButton*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(rows.empty());
+    for (auto* row : rows) {
+        EXPECT_LE(row->geometry().right(), list->viewport()->width());
+        for (auto* child : row->findChildren<QWidget*>()) {
+            if (child->isVisibleTo(row)) {
+                EXPECT_LE(child->mapTo(row, QPoint(child->width(), 0)).x(), row->width())
+                    << child->metaObject()->className();
+            }
+        }
+    }
+    const ZorvElidedLabel* name = nullptr;
+    const ZorvElidedLabel* summary = nullptr;
+    for (auto* label : list->widget()->findChildren<ZorvElidedLabel*>()) {
+        if (label->text().toStdString() == longName) {
+            name = label;
+        }
+        if (label->text().toStdString() == longSummary) {
+            summary = label;
+        }
+    }
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(name->isElided());
+    EXPECT_EQ(name->toolTip().toStdString(), longName);
+    const QStringList lines = summary->visibleLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    delete view;
+}
+
+// Typing in the manual model field redraws only the rows whose selection changed, never the list: with
+// 1,000 models a keystroke used to build every row again (well over a second).
+TEST_F(ZorvAIUnifiedSettingsCardTest, TypingAModelIdRedrawsOnlyTheRowsItSelects) {
+    auto document = sampleCatalog();
+    for (int index = 0; index < 1000; ++index) {
+        const std::string id = "bulk-" + std::to_string(index);
+        document.models.push_back(modelSpec("bulk/" + id, "openai", id, "Bulk " + std::to_string(index)));
+    }
+    catalog->setDocument(document);
+    config = {ZorvAIProvider::openAI, "https://api.openai.com/v1/chat/completions", "bulk-1"};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    view->toggleAdvancedSettings();
+    window.resize(640, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    settle();
+    auto* list = view->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    const auto listRows = [&list] {
+        const auto found = list->widget()->findChildren<ZorvTileButton*>(Qt::FindDirectChildrenOnly);
+        return std::set<ZorvTileButton*>(found.begin(), found.end());
+    };
+    ASSERT_GE(listRows().size(), 1000u);
+    auto* model = view->findChild<QLineEdit*>("modelId");
+    ASSERT_NE(model, nullptr);
+    model->setFocus();
+    model->end(false);
+
+    struct Step {
+        QString key;
+        std::string model;
+        std::size_t redrawn; // rows made anew: the one that was selected and the one that is now
+    };
+    const Step steps[] = {{"0", "bulk-10", 2}, {"0", "bulk-100", 2}, {"x", "bulk-100x", 1}, {"y", "bulk-100xy", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.model);
+        const auto before = listRows();
+        const auto started = std::chrono::steady_clock::now();
+        type(model, step.key);
+        const auto took = std::chrono::steady_clock::now() - started;
+        settle();
+        EXPECT_EQ(config.model, step.model);
+        EXPECT_EQ(focusedField(), model);
+        const auto after = listRows();
+        std::size_t made = 0;
+        for (auto* row : after) {
+            made += before.count(row) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(made, step.redrawn);
+        EXPECT_EQ(after.size(), before.size());
+        std::printf("[ timing ] one key in Model ID with %zu rows: %.1f ms\n", after.size(),
+                    std::chrono::duration<double, std::milli>(took).count());
+    }
+    delete view;
+}
