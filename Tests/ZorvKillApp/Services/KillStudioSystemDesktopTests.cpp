@@ -3,6 +3,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +56,13 @@ namespace zorv {
 namespace {
 
 // Programs that leave a mark when they run, on a PATH of the test's own.
-// An application set up as the desktop's default for folders, as the opener would find it.
-void setUpFolderApplication(testing::ScopedEnvironment& environment, const std::filesystem::path& root) {
-    environment.set("XDG_DATA_HOME", (root / "data").string());
-    environment.set("XDG_DATA_DIRS", (root / "system").string());
-    environment.set("XDG_CONFIG_HOME", (root / "config").string());
-    environment.set("XDG_CONFIG_DIRS", (root / "system-config").string());
+// An application set up as the desktop's default for folders, as the opener would find it. Written where
+// this test process's folders already are: GLib reads the base-directory variables once per process.
+void setUpFolderApplication(testing::ScopedEnvironment&, const std::filesystem::path&) {
     testing::writeFile(
-        root / "data/applications/org.example.Files.desktop",
+        platform::paths::applicationSupport() / "applications/org.example.Files.desktop",
         "[Desktop Entry]\nType=Application\nName=Example Files\nExec=true %U\nMimeType=inode/directory;\n");
-    testing::writeFile(root / "config/mimeapps.list",
+    testing::writeFile(platform::paths::configuration() / "mimeapps.list",
                        "[Default Applications]\ninode/directory=org.example.Files.desktop\n");
 }
 
