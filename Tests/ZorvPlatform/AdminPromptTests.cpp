@@ -31,6 +31,8 @@ TEST(AdminPrompt, PassesTheCommandAsAnArgumentVectorAndReadsTheExitStatus) {
         {0, "", Outcome::finished},
         {126, "", Outcome::dismissed},
         {127, "Error executing command as another user: Not authorized", Outcome::finished},
+        // No polkit agent in the session: nothing asked the user at all.
+        {127, "Error executing command as another user: No authentication agent found.\n", Outcome::noAgent},
         {1, "kill: (502): No such process", Outcome::finished},
     };
     for (const Case& c : cases) {

@@ -92,8 +92,9 @@ bool KillStudioSystemDesktop::revealInFileManager(const std::filesystem::path& p
     if (platform::FileManager::system()->showItems({path})) {
         return true;
     }
-    // Without a file manager on the bus, the folder opens in whatever handles folders.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {qtPath(path.parent_path())});
+    // Without a file manager on the bus, the folder opens in whatever the desktop opens folders with, and
+    // only when it has one: the opener would otherwise fall back to a web browser. Its verdict is read.
+    return platform::folderOpener().has_value() && openedWithDesktopOpener(path.parent_path(), openerVerdictWait_);
 }
 
 void KillStudioSystemDesktop::openTerminal(const std::filesystem::path& folder) {
@@ -128,15 +129,20 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
     for (const auto& candidate : candidates) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
         if (!found.isEmpty() && QProcess::startDetached(found, candidate.arguments)) {
-            return {candidate.kind, candidate.program};
+            return {candidate.kind, candidate.program, {}};
         }
     }
     // Last, the folder the entries live in, made first so there is something to open.
     const auto folder = platform::sessionStartupLocations().userAutostart;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (openedWithDesktopOpener(folder, openerVerdictWait_) || platform::FileManager::system()->showItems({folder})) {
-        return {Kind::autostartFolder, folder.string()};
+    // The opener is asked only when the desktop has an application for folders (it would otherwise start a
+    // web browser), and the toast names that application.
+    if (const auto opener = platform::folderOpener(); opener && openedWithDesktopOpener(folder, openerVerdictWait_)) {
+        return {Kind::autostartFolder, folder.string(), opener->name};
+    }
+    if (platform::FileManager::system()->showItems({folder})) {
+        return {Kind::autostartFolder, folder.string(), {}};
     }
     return {};
 }

@@ -104,6 +104,12 @@ KillOperationResult KillStudioSystemServices::executeAction(KillAction action, c
     return actionService_.execute(action, target, allProcesses, protectCritical, guardedRules, bypassUserGuard);
 }
 
+KillOperationResult KillStudioSystemServices::restorePriorityAsAdministrator(
+    const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
+    const std::vector<GuardedAppRule>& guardedRules) {
+    return actionService_.restoreNormalPriorityAsAdministrator(target, allProcesses, protectCritical, guardedRules);
+}
+
 ShellProcessRestart KillStudioSystemServices::restartShellProcess(const ProcessEntry& target,
                                                                   const std::vector<ProcessEntry>& allProcesses,
                                                                   bool protectCritical,

@@ -52,6 +52,10 @@ public:
     KillOperationResult executeAction(KillAction action, const ProcessEntry& target,
                                       const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
                                       const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) override;
+    KillOperationResult restorePriorityAsAdministrator(const ProcessEntry& target,
+                                                       const std::vector<ProcessEntry>& allProcesses,
+                                                       bool protectCritical,
+                                                       const std::vector<GuardedAppRule>& guardedRules) override;
     std::optional<ProcessEntry> readProcess(std::int32_t pid) override;
     std::optional<double> processAgeSeconds(std::int32_t pid) override;
     std::optional<std::uint64_t> processStartTime(std::int32_t pid) override;

@@ -24,11 +24,13 @@ public:
     };
 
     // What `openStartupSettings` opened: the desktop's own startup-applications tool, its settings application, the
-    // user's autostart folder in the file manager, or nothing; `name` is the program or the folder.
+    // user's autostart folder in the file manager, or nothing; `name` is the program or the folder, and
+    // `opener` the application the folder opened in (empty: a file manager answering on the session bus).
     struct OpenedStartupSettings {
         enum class Kind { startupTool, settingsApplication, autostartFolder, none };
         Kind kind = Kind::none;
         std::string name;
+        std::string opener;
         bool operator==(const OpenedStartupSettings&) const = default;
     };
 

@@ -87,6 +87,12 @@ public:
                                               const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
                                               const std::vector<GuardedAppRule>& guardedRules,
                                               bool bypassUserGuard) = 0;
+    // Raises the process tree back to normal CPU priority through the administrator prompt (blocking pool,
+    // for as long as the dialog is open), after the same protection rules.
+    virtual KillOperationResult restorePriorityAsAdministrator(const ProcessEntry& target,
+                                                               const std::vector<ProcessEntry>& allProcesses,
+                                                               bool protectCritical,
+                                                               const std::vector<GuardedAppRule>& guardedRules) = 0;
     // A fresh reading of one process (blocking pool): named and marked as the snapshot names and marks
     // its processes (critical, own process, owner), with its start time; none when no process has the
     // id. Every act checks its process against this just before it runs.

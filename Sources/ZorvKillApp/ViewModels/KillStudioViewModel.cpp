@@ -384,6 +384,11 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
 
 void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
                                         Completion done) {
+    performActionThrough(action, process, bypassUserGuard, false, std::move(done));
+}
+
+void KillStudioViewModel::performActionThrough(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
+                                               bool throughAdministrator, Completion done) {
     PausedProcessLedger& ledger = services_->pausedProcesses();
     if (action == KillAction::suspend && process.startTime != 0) {
         // On record before the signal goes out, so a quit or a crash while it is paused continues it.
@@ -392,7 +397,7 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
     auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 request = PendingProcessAction{process, action}, allProcesses = snapshot().processes,
                 protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard,
-                language = language(), done = std::move(done)]() mutable {
+                language = language(), throughAdministrator, done = std::move(done)]() mutable {
         KillOperationResult result;
         try {
             const auto live = services->readProcess(request.process.pid);
@@ -409,8 +414,10 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
                 result = exitedResult(request.action, request.process, language);
             } else {
                 request.process = actingEntry(request.process, *live, allProcesses);
-                result = services->executeAction(request.action, request.process, allProcesses, protect, guards,
-                                                 bypassUserGuard);
+                result = throughAdministrator
+                             ? services->restorePriorityAsAdministrator(request.process, allProcesses, protect, guards)
+                             : services->executeAction(request.action, request.process, allProcesses, protect, guards,
+                                                       bypassUserGuard);
             }
         } catch (const std::exception& error) {
             result.action = request.action;
@@ -435,7 +442,10 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
 void KillStudioViewModel::notePauseOutcome(const PendingProcessAction& request, const KillOperationResult& result) {
     PausedProcessLedger& ledger = services_->pausedProcesses();
     const bool pausedNow = request.action == KillAction::suspend && result.succeeded;
-    const bool runsAgain = request.action == KillAction::resume && result.succeeded;
+    // A quit continues a paused process so it can end: it no longer stays paused by this app either.
+    const bool runsAgain = (request.action == KillAction::resume ||
+                            (request.action == KillAction::gracefulQuit && request.process.isStopped())) &&
+                           result.succeeded;
     if ((request.action == KillAction::suspend && !pausedNow) || runsAgain) {
         // Nothing of it stays paused by this app: off the record (only while it is still this process).
         ledger.forget(request.process.pid, request.process.startTime);

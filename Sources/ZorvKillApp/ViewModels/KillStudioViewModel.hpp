@@ -267,6 +267,11 @@ public:
     void launchStartupAppNow(const StartupItem& item);
     std::vector<StartupItem> filteredStartupItems() const;
     std::int64_t enabledStartupCount() const;
+    // While the pointer is over the startup list its rows stay where they are: a reload keeps the order
+    // shown (new items go last), so a second click on the same spot reaches the same item. Letting go
+    // sorts the list as the service sorts it.
+    void holdStartupOrder(bool held);
+    bool isStartupOrderHeld() const { return startupOrderHeld_; }
 
     // The startup screen's kills of an item's running instance (the row's button and its menu): the
     // action by id, then the list reloaded 0.3 s later, whatever became of the kill. An item that
@@ -391,6 +396,9 @@ signals:
     // The global hot keys: the quick-kill panel and the crosshair answer these.
     void quickKillHUDToggleRequested();
     void crosshairToggleRequested();
+    // The quick-kill panel or the crosshair is about to come up and take the keyboard: a popup open
+    // now (the tray icon's popover) closes first, or it would keep the keyboard from them.
+    void instrumentOpening();
     // A suite command asks for the studio window: the app answers with `zorvReopenStudioWindow`.
     void studioWindowReopenRequested();
 
@@ -420,6 +428,11 @@ private:
     // Why the processes holding `path` are not ended all at once, in the interface language.
     std::string sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const;
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
+    // Shows the item in the file manager, or says plainly that nothing could.
+    void revealOrSay(const std::string& path);
+    // `performAction`, or with `throughAdministrator` the priority restore through the administrator prompt.
+    void performActionThrough(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
+                              bool throughAdministrator, Completion done);
     void runShellRestart(const ProcessEntry& process);
     // The toast text saying what of the desktop's startup settings opened, and whether nothing did.
     std::pair<std::string, bool> startupSettingsReport(const KillStudioDesktop::OpenedStartupSettings& opened) const;
@@ -428,6 +441,12 @@ private:
     // Writes a CSV through the save panel and reports it; nothing happens when the panel is cancelled.
     void exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
                    std::string_view doneTR);
+
+public:
+    // Where the save panel of an export starts: the documents folder, else the home folder.
+    static std::filesystem::path exportFolder();
+
+private:
     void afterDelay(std::chrono::milliseconds delay, Completion work);
     // Suite commands: the bus listeners of construction, the peers' status and the senders' one path.
     void registerSuiteObservers();
@@ -465,6 +484,7 @@ private:
     // Loads the startup items, with the deep scan when asked; `completion` gets what the deep scan could not read.
     void loadStartupItems(bool includeBTM, std::function<void(const std::string& shortfall)> completion);
     std::map<std::int32_t, std::uint64_t> tickedStartTimes_; // by pid, for every id in `selectedPIDs`
+    bool startupOrderHeld_ = false;                          // see `holdStartupOrder`
 
     // Automation.
     void startAutoFreeze();

@@ -40,10 +40,16 @@ void KillStudioViewModel::confirmAdminEscalation() {
     if (!pendingAdminEscalation()) {
         return;
     }
-    // Whatever was asked, the offer is the administrator kill of the process tree, past the guard list.
-    const ProcessEntry process = pendingAdminEscalation()->process;
+    const PendingProcessAction pending = *pendingAdminEscalation();
     pendingAdminEscalation.set(std::nullopt);
-    performAction(KillAction::adminForceKill, process, true);
+    // A priority the user may not raise again is raised by the administrator: the offer is exactly that.
+    if (pending.action == KillAction::restoreNormalPriority) {
+        performActionThrough(KillAction::restoreNormalPriority, pending.process, false, true, {});
+        return;
+    }
+    // Any other act the system refused: the offer is the administrator kill of the process tree, past the
+    // guard list.
+    performAction(KillAction::adminForceKill, pending.process, true);
 }
 
 ProcessEntry KillStudioViewModel::placeholderEntry(std::int32_t pid, std::uint32_t uid) {

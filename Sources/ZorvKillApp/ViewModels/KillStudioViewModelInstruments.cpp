@@ -37,6 +37,7 @@ void KillStudioViewModel::toggleCrosshairTargeting() {
     if (!instruments_) {
         return;
     }
+    emit instrumentOpening();
     isCrosshairActive.set(true);
     QPointer<KillStudioViewModel> self(this);
     auto chosen = [self](const ScreenWindowTarget& window, KillAction action, std::uint64_t ownerStartTime) {
@@ -92,6 +93,7 @@ void KillStudioViewModel::toggleQuickKillHUD() {
     if (quickHUDController_->isVisible()) {
         quickHUDController_->hide();
     } else {
+        emit instrumentOpening();
         quickHUDController_->show();
     }
 }

@@ -4,8 +4,10 @@
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <QPointer>
+#include <QStandardPaths>
 #include <algorithm>
 #include <system_error>
 
@@ -78,11 +80,23 @@ void KillStudioViewModel::exportLogsCSV() {
     exportCSV("zorvkill-history.csv", store_->exportLogsCSV(), "Exported CSV to ", "CSV kaydedildi: ");
 }
 
+std::filesystem::path KillStudioViewModel::exportFolder() {
+    // The user's documents folder when the desktop has one, else the home folder: never wherever a panel
+    // was last left (a system folder the user cannot write to).
+    std::error_code error;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && std::filesystem::is_directory(documents.toStdString(), error)) {
+        return documents.toStdString();
+    }
+    return platform::paths::home();
+}
+
 void KillStudioViewModel::exportCSV(const std::string& proposedName, const std::string& text, std::string_view doneEN,
                                     std::string_view doneTR) {
     KillStudioDesktop::FileRequest request;
     request.proposedName = proposedName;
     request.contentType = "text/csv";
+    request.initialFolder = exportFolder();
     const auto location = services_->desktop().chooseSaveLocation(request);
     if (!location) {
         return;
@@ -142,7 +156,20 @@ void KillStudioViewModel::revealInFinder(const ProcessEntry& process) {
         showToast(t("Executable path not found on disk", "Uygulama yolu diskte bulunamadı"), true);
         return;
     }
-    services_->desktop().revealInFileManager(path);
+    revealOrSay(path);
+}
+
+void KillStudioViewModel::revealOrSay(const std::string& path) {
+    if (services_->desktop().revealInFileManager(path)) {
+        return;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    showToast(zorvText("No file manager could show " + name +
+                           ": none answers on the session bus and the desktop opens folders with no application.",
+                       name + " hiçbir dosya yöneticisinde gösterilemedi: oturum veri yolunda yanıt veren bir dosya "
+                              "yöneticisi yok ve masaüstünde klasörleri açan bir uygulama tanımlı değil.",
+                       {}, language()),
+              true);
 }
 
 void KillStudioViewModel::revealPathInFinder(const std::string& path) {
@@ -150,7 +177,7 @@ void KillStudioViewModel::revealPathInFinder(const std::string& path) {
         showToast(t("File not found on disk", "Dosya diskte bulunamadı"), true);
         return;
     }
-    services_->desktop().revealInFileManager(path);
+    revealOrSay(path);
 }
 
 void KillStudioViewModel::copyPID(const ProcessEntry& process) {

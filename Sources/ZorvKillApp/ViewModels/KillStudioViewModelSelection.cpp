@@ -86,7 +86,7 @@ void KillStudioViewModel::jumpToProcess(std::int32_t pid) {
 }
 
 void KillStudioViewModel::revealReportFile(const std::string& path) {
-    services_->desktop().revealInFileManager(path);
+    revealOrSay(path);
 }
 
 } // namespace zorv::app

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 namespace zorv::app {
@@ -42,7 +43,37 @@ bool matchesQuery(const StartupItem& item, const std::string& query) {
            (item.executablePath && has(*item.executablePath)) || (item.plistPath && has(*item.plistPath));
 }
 
+// `fresh` in the order `shown` had: items still there keep their places, new ones follow in their own order.
+std::vector<StartupItem> inShownOrder(const std::vector<StartupItem>& shown, std::vector<StartupItem> fresh) {
+    std::map<std::string, std::size_t> place;
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        place.emplace(shown[index].id, index);
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [&place](const StartupItem& a, const StartupItem& b) {
+        const auto left = place.find(a.id);
+        const auto right = place.find(b.id);
+        const std::size_t end = place.size();
+        return (left == place.end() ? end : left->second) < (right == place.end() ? end : right->second);
+    });
+    return fresh;
+}
+
 } // namespace
+
+void KillStudioViewModel::holdStartupOrder(bool held) {
+    if (startupOrderHeld_ == held) {
+        return;
+    }
+    startupOrderHeld_ = held;
+    if (held) {
+        return;
+    }
+    std::vector<StartupItem> sorted = startupItems();
+    StartupItemsService::sortItems(sorted);
+    if (sorted != startupItems()) {
+        startupItems.set(std::move(sorted));
+    }
+}
 
 void KillStudioViewModel::refreshStartupItems(bool includeBTM, Completion completion) {
     loadStartupItems(includeBTM, [completion = std::move(completion)](const std::string&) {
@@ -69,7 +100,7 @@ void KillStudioViewModel::loadStartupItems(bool includeBTM, std::function<void(c
             if (!self) {
                 return;
             }
-            self->startupItems.set(items);
+            self->startupItems.set(self->startupOrderHeld_ ? inShownOrder(self->startupItems(), items) : items);
             if (includeBTM) {
                 self->didIncludeBTMScan.set(true); // a later plain load never sets it back
             }
@@ -172,6 +203,12 @@ KillStudioViewModel::startupSettingsReport(const KillStudioDesktop::OpenedStartu
                          language()),
                 false};
     case Kind::autostartFolder:
+        if (!opened.opener.empty()) {
+            const std::string& opener = opened.opener;
+            return {zorvText("Opened your autostart folder (" + name + ") in " + opener + ".",
+                             "Otomatik başlatma klasörünüz (" + name + ") " + opener + " ile açıldı.", {}, language()),
+                    false};
+        }
         return {zorvText("Asked the file manager to open your autostart folder (" + name + ").",
                          "Dosya yöneticisinden otomatik başlatma klasörünüzü açması istendi (" + name + ").", {},
                          language()),

@@ -273,7 +273,7 @@ void KillStudioViewModel::revealPathInZorvFinder(const std::string& path) {
         services_->sendSuiteCommand(request); // its answer is not reported
         return;
     }
-    services_->desktop().revealInFileManager(path);
+    revealOrSay(path);
 }
 
 } // namespace zorv::app

@@ -62,6 +62,16 @@ KillOperationResult ProcessActionService::execute(KillAction action, const Proce
     return result;
 }
 
+KillOperationResult ProcessActionService::restoreNormalPriorityAsAdministrator(
+    const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses, bool protectCriticalProcesses,
+    const std::vector<GuardedAppRule>& guardedRules) const {
+    if (auto refused = termination_.refusal(KillAction::restoreNormalPriority, target, protectCriticalProcesses,
+                                            guardedRules, false)) {
+        return *refused;
+    }
+    return priorityAndRepair_.setPriorityAsAdministrator(normalNiceValue, target, allProcesses);
+}
+
 std::vector<KillOperationResult> ProcessActionService::finishTreeKills(TreeKillFollowUp& followUp) const {
     return termination_.finishTreeKills(followUp);
 }

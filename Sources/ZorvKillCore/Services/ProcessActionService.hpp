@@ -29,6 +29,13 @@ public:
                                 const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard,
                                 TreeKillFollowUp* followUp = nullptr) const;
 
+    // The priority restore the system refused to a user (see
+    // `ProcessPriorityAndRepairService::setPriorityAsAdministrator`), after the same protection rules.
+    KillOperationResult restoreNormalPriorityAsAdministrator(const ProcessEntry& target,
+                                                             const std::vector<ProcessEntry>& allProcesses,
+                                                             bool protectCriticalProcesses,
+                                                             const std::vector<GuardedAppRule>& guardedRules) const;
+
     // Ends the tree kills gathered in `followUp` with one wait and gives their final results (see
     // `ProcessTerminationService::finishTreeKills`).
     std::vector<KillOperationResult> finishTreeKills(TreeKillFollowUp& followUp) const;

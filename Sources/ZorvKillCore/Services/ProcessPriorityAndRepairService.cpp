@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
 
+#include "ZorvKillCore/Services/AdminPromptTexts.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -98,13 +99,106 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
                      name + " zaten nice +" + value + " veya üzerinde çalışıyor; önceliği olduğu gibi bırakıldı.");
     } else if (permissionDenied) {
         result.requiresAdminPrivilege = true;
-        result.message = zorvText(
-            "Permission denied changing priority for " + name + " (elevated priority requires root).",
-            name + " önceliğini değiştirmek için yetki reddedildi (öncelik yükseltme root yetkisi gerektirir).");
+        result.message =
+            throttle
+                ? zorvText(
+                      "Permission denied changing priority for " + name + " (elevated priority requires root).",
+                      name +
+                          " önceliğini değiştirmek için yetki reddedildi (öncelik yükseltme root yetkisi gerektirir).")
+                : zorvText("Raising " + name + " (PID " + std::to_string(target.pid) +
+                               ") back to normal CPU priority needs the administrator: Linux lets a user lower a "
+                               "priority but not raise it again.",
+                           name + " (PID " + std::to_string(target.pid) +
+                               ") önceliğini normale yükseltmek yönetici yetkisi gerektirir: Linux kullanıcının "
+                               "önceliği düşürmesine izin verir, yeniden yükseltmesine izin vermez.");
     } else {
         result.message = zorvText("Could not change priority for " + name + ".", name + " önceliği değiştirilemedi.");
     }
     result.message += TreeSparing::sparedSentence(spared, ZorvLanguage::current());
+    return result;
+}
+
+KillOperationResult
+ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceValue, const ProcessEntry& target,
+                                                            const std::vector<ProcessEntry>& allProcesses) const {
+    const int clamped = std::clamp(niceValue, platform::lowestNiceValue, platform::highestNiceValue);
+    auto result =
+        makeResult(niceValue > 0 ? KillAction::throttleLowPriority : KillAction::restoreNormalPriority, target);
+    const std::string& name = target.name;
+    const std::string pid = std::to_string(target.pid);
+    std::map<std::int32_t, std::uint64_t> startTimes;
+    for (const auto& entry : allProcesses) {
+        startTimes.emplace(entry.pid, entry.startTime);
+    }
+    startTimes[target.pid] = target.startTime;
+    std::vector<std::int32_t> order{target.pid};
+    const auto descendants = ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses);
+    order.insert(order.end(), descendants.begin(), descendants.end());
+
+    auto& control = *platform_.processControl;
+    std::vector<platform::ProcessIdentity> identities;
+    for (std::int32_t each : order) {
+        const auto started = each >= 2 ? control.startTime(each) : std::nullopt;
+        if (started && (startTimes[each] == 0 || *started == startTimes[each])) {
+            identities.push_back({each, *started});
+        }
+    }
+    if (identities.empty() || identities.front().pid != target.pid) {
+        result.message = zorvText(name + " (PID " + pid + ") had already exited, so its priority was not changed.",
+                                  name + " (PID " + pid + ") zaten sonlanmıştı; önceliği değiştirilmedi.");
+        return result;
+    }
+    if (!platform_.adminPrompt) {
+        result.message = zorvText("Cannot ask for administrator rights: pkexec is not installed.",
+                                  "Yönetici yetkisi istenemiyor: pkexec kurulu değil.");
+        return result;
+    }
+    const auto outcome = platform_.adminPrompt->run(platform::checkedPriorityCommand(identities, clamped));
+    using Outcome = platform::AdminCommandResult::Outcome;
+    switch (outcome.outcome) {
+    case Outcome::dismissed:
+        result.message = zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
+        return result;
+    case Outcome::unavailable:
+        result.message = zorvText("Cannot ask for administrator rights: " + outcome.description + " is not installed.",
+                                  "Yönetici yetkisi istenemiyor: " + outcome.description + " kurulu değil.");
+        return result;
+    case Outcome::failedToStart:
+        result.message = outcome.description;
+        return result;
+    case Outcome::noAgent:
+        result.message = noAuthenticationAgentMessage();
+        return result;
+    case Outcome::finished:
+        break;
+    }
+    const std::string errorText = text::trimmed(outcome.standardError);
+    const bool leftSomeAlone = outcome.exitCode == platform::checkedKillLeftSomeAlone;
+    if (outcome.exitCode != 0 && !leftSomeAlone) {
+        result.message = !errorText.empty()
+                             ? errorText
+                             : zorvText("Could not change the priority of " + name + " with administrator rights.",
+                                        name + " önceliği yönetici yetkisiyle değiştirilemedi.");
+        return result;
+    }
+    for (const auto& identity : identities) {
+        if (!leftSomeAlone || errorText.find("PID " + std::to_string(identity.pid) + " ") == std::string::npos) {
+            result.affectedPIDs.push_back(identity.pid);
+        }
+    }
+    if (std::find(result.affectedPIDs.begin(), result.affectedPIDs.end(), target.pid) == result.affectedPIDs.end()) {
+        result.message =
+            zorvText(name + " (PID " + pid + ") is no longer the process that was chosen; it was left alone.",
+                     name + " (PID " + pid + ") artık seçilen süreç değil; dokunulmadı.");
+        return result;
+    }
+    result.succeeded = true;
+    const std::string value = std::to_string(clamped);
+    const std::string count = std::to_string(result.affectedPIDs.size());
+    result.message = zorvText("Restored " + name + " to normal CPU priority with administrator rights (nice " + value +
+                                  ", " + count + " proc).",
+                              name + " yönetici yetkisiyle normal CPU önceliğine döndürüldü (nice " + value + ", " +
+                                  count + " süreç).");
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKillCore/Services/ProcessTreeIndex.hpp"
+#include "ZorvKillCore/Services/ScriptedProcessName.hpp"
 
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvSaturatingMath.hpp"
@@ -262,18 +263,50 @@ std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace
     return apps;
 }
 
+// The script an interpreter runs, named with the interpreter beside it. Only an interpreter's arguments
+// are read: the check on the file name costs nothing for every other process.
+std::optional<std::string> scriptedName(platform::ProcessSource& source, std::int32_t pid,
+                                        const std::string& fileName) {
+    if (!ScriptedProcessName::isInterpreter(fileName)) {
+        return std::nullopt;
+    }
+    const auto arguments = source.arguments(pid);
+    if (!arguments) {
+        return std::nullopt;
+    }
+    const auto name = ScriptedProcessName::name(*arguments);
+    return name ? std::optional<std::string>(text::repairUtf8(*name)) : std::nullopt;
+}
+
+// Whether the desktop entry matched to a window is the interpreter's own (python3.11.desktop), which
+// says nothing of the script it runs.
+bool isInterpretersEntry(const RunningAppMeta& app) {
+    if (!app.bundleIdentifier) {
+        return true; // no entry at all: the name is only the window's class
+    }
+    std::string_view id = *app.bundleIdentifier;
+    if (id.ends_with(".desktop")) {
+        id.remove_suffix(std::string_view(".desktop").size());
+    }
+    return ScriptedProcessName::isInterpreter(id);
+}
+
 // Gives `entry` (which has its pid) its executable path, task name, shown name and app details, from
 // the table's command text and the executable the system reports; returns the executable's file name.
 std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const std::optional<std::string>& path,
-                      const std::unordered_map<std::int32_t, RunningAppMeta>& apps) {
+                      const std::unordered_map<std::int32_t, RunningAppMeta>& apps, platform::ProcessSource& source) {
     entry.executableKnown = path && !path->empty();
     entry.executablePath = entry.executableKnown ? text::repairUtf8(*path) : commandPath;
     std::string fileName = fileNameOf(entry.executablePath);
     entry.taskName = commandPath;
     const std::string shownName = ProcessSnapshotService::shownProcessName(commandPath, fileName);
+    const auto script = scriptedName(source, entry.pid, fileName);
     auto app = apps.find(entry.pid);
-    if (app != apps.end() && app->second.localizedName && !app->second.localizedName->empty()) {
+    const bool appNamesIt = app != apps.end() && !(script && isInterpretersEntry(app->second));
+    if (appNamesIt && app->second.localizedName && !app->second.localizedName->empty()) {
         entry.name = *app->second.localizedName;
+    } else if (script) {
+        entry.name = *script;
     } else if (!shownName.empty()) {
         entry.name = shownName;
     } else {
@@ -281,8 +314,10 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
     }
     if (app != apps.end()) {
         entry.kind = app->second.kind;
-        entry.bundleIdentifier = app->second.bundleIdentifier;
-        entry.bundlePath = app->second.bundlePath;
+        if (appNamesIt) {
+            entry.bundleIdentifier = app->second.bundleIdentifier;
+            entry.bundlePath = app->second.bundlePath;
+        }
     }
     return fileName;
 }
@@ -555,7 +590,8 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         if (nameEveryProcess) {
             paths[index] = processes_->executablePath(entry.pid);
         }
-        const std::string& fileName = fileNames[index] = nameEntry(entry, commands[index], paths[index], apps);
+        const std::string& fileName = fileNames[index] =
+            nameEntry(entry, commands[index], paths[index], apps, *processes_);
 
         auto hasReports = [&](const std::string& key) {
             auto found = reports.find(key);
@@ -611,7 +647,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         const bool pathReadHere = inFull[index] != 0 && !nameEveryProcess;
         if (pathReadHere) {
             path = processes_->executablePath(entry.pid);
-            fileNames[index] = nameEntry(entry, commands[index], path, apps);
+            fileNames[index] = nameEntry(entry, commands[index], path, apps, *processes_);
         }
         const auto task = processes_->taskInfo(entry.pid);
         std::optional<platform::ProcessResourceUsage> usage;
@@ -674,7 +710,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         // Built where it stays: a listing of thousands of processes moves none of them.
         ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
         entry.kernelThread = kernelThread;
-        nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_);
         takeFigures(entry, row.residentBytes, task, usage, reads.disk);
         entry.isOwnProcess = entry.pid == ownPID;
         if (reads.owners) {
@@ -756,7 +792,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
             entry.userName = user->second;
         }
         const auto path = processes_->executablePath(entry.pid);
-        nameEntry(entry, text::repairUtf8(row.command), path, apps);
+        nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_);
         entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID);
         entry.isOwnProcess = entry.pid == ownPID;
         entry.isOwnedByCurrentUser = entry.uid == ownUID;

@@ -1,4 +1,5 @@
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
+#include "ZorvKillCore/Services/AdminPromptTexts.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -375,7 +376,28 @@ KillOperationResult ProcessTerminationService::gracefulQuit(const ProcessEntry& 
     if (target.pid >= 2 && process_actions::isSameProcess(*platform_.processControl, target.pid, target.startTime)) {
         platform_.appLauncher->requestClose(target.pid);
     }
-    return sendSimpleSignal(ProcessSignal::terminate, KillAction::gracefulQuit, target);
+    auto result = sendSimpleSignal(ProcessSignal::terminate, KillAction::gracefulQuit, target);
+    if (result.succeeded && target.isStopped()) {
+        // A stopped process only sees the request once it runs again: continue it, so the quit
+        // happens now rather than whenever someone resumes it.
+        const std::string name = target.name;
+        const std::string pid = pidString(target);
+        const auto continued = process_actions::signalProcess(*platform_.processControl, target.pid, target.startTime,
+                                                              ProcessSignal::continueRunning);
+        result.message =
+            continued.succeeded()
+                ? zorvText("Sent graceful quit (SIGTERM) to the paused " + name + " (PID " + pid +
+                               ") and continued it (SIGCONT) so it can quit.",
+                           "Duraklatılmış " + name + " (PID " + pid +
+                               ") için nazik kapatma (SIGTERM) gönderildi ve kapanabilmesi için devam ettirildi "
+                               "(SIGCONT).")
+                : zorvText("Sent graceful quit (SIGTERM) to " + name + " (PID " + pid +
+                               "), but it is paused and could not be continued: it quits only once it is resumed.",
+                           name + " (PID " + pid +
+                               ") için nazik kapatma (SIGTERM) gönderildi, ancak duraklatılmış ve devam "
+                               "ettirilemedi: ancak devam ettirildiğinde kapanır.");
+    }
+    return result;
 }
 
 KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry& target,
@@ -545,6 +567,9 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         return result;
     case Outcome::failedToStart:
         result.message = outcome.description;
+        return result;
+    case Outcome::noAgent:
+        result.message = noAuthenticationAgentMessage();
         return result;
     case Outcome::finished:
         break;

@@ -1,4 +1,5 @@
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
+#include "ZorvKillCore/Services/AdminPromptTexts.hpp"
 #include "ZorvPlatform/AppLauncher.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 
@@ -283,6 +284,8 @@ std::vector<platform::ReadCrontab> StartupItemsService::readRootCrontab(std::str
         return skipped(ZorvProcessError::binaryNotFound(result.description).what());
     case platform::AdminCommandResult::Outcome::failedToStart:
         return skipped(result.description);
+    case platform::AdminCommandResult::Outcome::noAgent:
+        return skipped(noAuthenticationAgentMessage());
     case platform::AdminCommandResult::Outcome::finished:
         break;
     }

@@ -1,6 +1,7 @@
 // The changing half of the startup-item service: switching items on and off, adding an app to open
 // at login and moving the user's own agents to the Trash.
 
+#include "ZorvKillCore/Services/AdminPromptTexts.hpp"
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
 
@@ -75,9 +76,14 @@ std::string managedBySettingsMessage() {
     return zorvText("Managed by the desktop's startup settings.",
                     "Masaüstünün başlangıç ayarları tarafından yönetilir.");
 }
-std::string userToggleMessage(bool enabled, const std::string& name) {
-    return enabled ? zorvText("Enabled startup item: " + name, "Açılışta başlatma açıldı: " + name)
-                   : zorvText("Disabled & stopped startup item: " + name, "Açılışta başlatma kapatıldı: " + name);
+// A disabled item is said to be stopped only when something of it was running and was stopped.
+std::string userToggleMessage(bool enabled, const std::string& name, bool stopped = false) {
+    if (enabled) {
+        return zorvText("Enabled startup item: " + name, "Açılışta başlatma açıldı: " + name);
+    }
+    return stopped ? zorvText("Disabled & stopped startup item: " + name,
+                              "Açılışta başlatma kapatıldı ve durduruldu: " + name)
+                   : zorvText("Disabled startup item: " + name, "Açılışta başlatma kapatıldı: " + name);
 }
 std::string invalidDescriptorMessage() {
     return zorvText("Invalid system service descriptor.", "Geçersiz sistem servisi yolu veya etiketi.");
@@ -287,9 +293,11 @@ StartupToggleResult StartupItemsService::toggleUserDomainLaunchItem(bool enabled
     if (output->exitStatus != 0) {
         return failure(refusalMessage(*output, "launchctl", verb));
     }
-    // Loading or unloading now is a courtesy: the override above already holds for the next login.
-    runChange(settings_.launchctl, {enabled ? "bootstrap" : "bootout", userDomain(), plistPath}, nullptr);
-    return success(userToggleMessage(enabled, displayName));
+    // Loading or unloading now is a courtesy: the override above already holds for the next login. An
+    // unload that succeeds stopped a loaded job.
+    const auto now =
+        runChange(settings_.launchctl, {enabled ? "bootstrap" : "bootout", userDomain(), plistPath}, nullptr);
+    return success(userToggleMessage(enabled, displayName, !enabled && now && now->exitStatus == 0));
 }
 
 StartupToggleResult StartupItemsService::toggleWithAdminPrivileges(bool enabled, const std::string& domain,
@@ -330,6 +338,8 @@ StartupToggleResult StartupItemsService::runAsAdministrator(const std::vector<st
         return failure(ZorvProcessError::binaryNotFound(result.description).what());
     case platform::AdminCommandResult::Outcome::failedToStart:
         return failure(result.description);
+    case platform::AdminCommandResult::Outcome::noAgent:
+        return failure(noAuthenticationAgentMessage());
     case platform::AdminCommandResult::Outcome::finished:
         break;
     }
@@ -394,8 +404,15 @@ StartupToggleResult StartupItemsService::toggleUserUnit(bool enabled, const Star
     if (output->exitStatus != 0) {
         return failure(refusalMessage(*output, "systemctl", verb));
     }
-    runChange(settings_.session.systemctl, platform::units::userRunArguments(enabled, *unit), nullptr);
-    return success(userToggleMessage(enabled, item.displayName));
+    // Stopping a unit that does not run succeeds too: whether it ran is asked first.
+    bool wasRunning = false;
+    if (!enabled) {
+        const auto active =
+            runChange(settings_.session.systemctl, platform::units::userActiveArguments(*unit), nullptr);
+        wasRunning = active && active->exitStatus == 0;
+    }
+    const auto now = runChange(settings_.session.systemctl, platform::units::userRunArguments(enabled, *unit), nullptr);
+    return success(userToggleMessage(enabled, item.displayName, wasRunning && now && now->exitStatus == 0));
 }
 
 StartupToggleResult StartupItemsService::toggleUnitWithAdminPrivileges(bool enabled, const StartupItem& item,

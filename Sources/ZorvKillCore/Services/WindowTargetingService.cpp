@@ -1,11 +1,38 @@
 #include "ZorvKillCore/Services/WindowTargetingService.hpp"
 
+#include "ZorvKillCore/Services/ScriptedProcessName.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/ProcessDetails.hpp"
 
 #include <cmath>
 #include <limits>
 
 namespace zorv {
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string WindowTargetingService::processName(std::int32_t pid) {
+    const auto arguments = platform::process::arguments(pid);
+    if (arguments) {
+        if (auto script = ScriptedProcessName::name(*arguments)) {
+            return text::repairUtf8(*script);
+        }
+    }
+    if (const auto path = platform::process::executablePath(pid); path && !fileNameOf(*path).empty()) {
+        return text::repairUtf8(fileNameOf(*path));
+    }
+    if (arguments && !arguments->empty() && !fileNameOf(arguments->front()).empty()) {
+        return text::repairUtf8(fileNameOf(arguments->front()));
+    }
+    return "PID " + std::to_string(pid);
+}
 
 std::optional<ScreenWindowTarget> WindowTargetingService::windowTarget(ScreenPoint cocoaPoint,
                                                                        const std::set<std::int32_t>& ignoringPIDs) {
@@ -84,7 +111,9 @@ WindowTargetingService::selectWindow(const std::vector<platform::WindowListEntry
         ScreenWindowTarget target;
         target.windowID = window.number.value_or(0);
         target.ownerPID = owner;
-        target.ownerName = window.ownerName ? text::repairUtf8(*window.ownerName) : "PID " + std::to_string(owner);
+        // A window without a class name is named by its process.
+        target.ownerName =
+            window.ownerName && !window.ownerName->empty() ? text::repairUtf8(*window.ownerName) : processName(owner);
         target.windowTitle = window.name ? text::repairUtf8(*window.name) : std::string();
         target.quartzFrame = frame;
         target.cocoaFrame = cocoaFrame(frame, primaryHeight);

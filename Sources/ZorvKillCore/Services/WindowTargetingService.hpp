@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace zorv {
@@ -31,6 +32,10 @@ public:
 
     // A frame with y downwards as a frame with y upwards: (x, H - y - height, width, height).
     static ScreenRect cocoaFrame(const ScreenRect& quartzFrame, double primaryHeight);
+
+    // The name of a window's process when the window gives none: the script an interpreter runs (as the
+    // process list names it), else the executable's file name, else "PID <pid>".
+    static std::string processName(std::int32_t pid);
 
     // The first window, front-most first, that is on the ordinary level, has an owner (a process id
     // above 0) outside `ignoringPIDs`, is not (nearly) transparent, is at least 30 by 24 and contains `quartzPoint`.

@@ -49,11 +49,26 @@ void ZorvFloatingPanel::showEvent(QShowEvent* event) {
 }
 
 bool ZorvFloatingPanel::event(QEvent* event) {
-    // A panel that is already gone from the screen has nothing left to give up.
-    if (event->type() == QEvent::WindowDeactivate && !isHidden() && onDeactivated) {
+    if (event->type() == QEvent::WindowActivate) {
+        systemMoving_ = false;
+    }
+    // A panel that is already gone from the screen has nothing left to give up; one the window manager
+    // is moving has lost the keyboard to the move alone.
+    if (event->type() == QEvent::WindowDeactivate && !isHidden() && !systemMoving_ && onDeactivated) {
         onDeactivated();
     }
     return QWidget::event(event);
+}
+
+void ZorvFloatingPanel::endSystemMove() {
+    if (!systemMoving_) {
+        return;
+    }
+    systemMoving_ = false;
+    // The window manager may leave the keyboard elsewhere after the move: the panel takes it back.
+    if (!isActiveWindow()) {
+        activateWindow();
+    }
 }
 
 void ZorvFloatingPanel::keyPressEvent(QKeyEvent* event) {
@@ -79,9 +94,13 @@ void ZorvFloatingPanel::mousePressEvent(QMouseEvent* event) {
 
 void ZorvFloatingPanel::mouseMoveEvent(QMouseEvent* event) {
     if (moveGesture_.move(event->globalPosition().toPoint(), event->buttons()) && windowHandle() != nullptr) {
+        systemMoving_ = true;
         windowHandle()->startSystemMove();
         event->accept();
         return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        endSystemMove(); // the pointer is back over the panel with the button up: the move is over
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -89,6 +108,7 @@ void ZorvFloatingPanel::mouseMoveEvent(QMouseEvent* event) {
 void ZorvFloatingPanel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         moveGesture_.release();
+        endSystemMove();
     }
     QWidget::mouseReleaseEvent(event);
 }

@@ -9,7 +9,8 @@ namespace zorv {
 
 // A borderless panel that floats above ordinary windows (a frameless tool window kept on top) on
 // every workspace, with a see-through background, moved by dragging its background. Escape calls `onEscapePressed` and
-// goes no further, also when none is set; losing the keyboard to another window calls `onDeactivated`.
+// goes no further, also when none is set; losing the keyboard to another window calls `onDeactivated`, but
+// not to the window manager while it moves the panel for a drag of its background.
 class ZorvFloatingPanel : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +32,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Ends a move by the window manager: the panel has the pointer (or the keyboard) back.
+    void endSystemMove();
+
     QWidget* content_ = nullptr;
     ZorvWindowMoveGesture moveGesture_;
+    // The window manager moves the panel: it holds the keyboard meanwhile, which is no deactivation.
+    bool systemMoving_ = false;
 };
 
 } // namespace zorv

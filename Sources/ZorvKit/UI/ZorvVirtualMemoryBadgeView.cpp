@@ -91,9 +91,7 @@ public:
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->setSpacing(spacing);
         layout_->addWidget(badges_, 1);
-        if (buttons_) {
-            layout_->addWidget(buttons_, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        layout_->addWidget(buttons_, 0, Qt::AlignLeft | Qt::AlignVCenter);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -103,7 +101,7 @@ public:
     // when both fit on one row, else the badges (wrapping as they need) above the buttons.
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        if (!buttons_) {
+        if (!hasButtons()) {
             return badgesHeight(width);
         }
         const int buttonsHeight = buttons_->sizeHint().height();
@@ -117,13 +115,12 @@ public:
         return {natural.width(), heightForWidth(width() > 0 ? width() : natural.width())};
     }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        if (!buttons_) {
+    // Puts the buttons beside or under the badges for this width (again after the buttons changed).
+    void arrange(int width) {
+        if (!hasButtons()) {
             return;
         }
-        const bool row = fitsOnOneRow(event->size().width());
+        const bool row = fitsOnOneRow(width);
         const auto direction = row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
         if (layout_->direction() != direction) {
             layout_->setDirection(direction);
@@ -133,9 +130,17 @@ protected:
         }
     }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange(event->size().width());
+    }
+
 private:
     static constexpr int spacing = 8;
 
+    // A header whose card offers no action keeps its (empty, hidden) button row.
+    bool hasButtons() const { return !buttons_->isHidden(); }
     bool fitsOnOneRow(int width) const {
         return width >= badges_->layout()->sizeHint().width() + spacing + buttons_->sizeHint().width();
     }
@@ -191,43 +196,73 @@ ZorvVirtualMemoryHeaderPill::ZorvVirtualMemoryHeaderPill(const ZorvVirtualMemory
 ZorvVirtualMemoryGaugeCard::ZorvVirtualMemoryGaugeCard(const ZorvVirtualMemorySummary& summary, ZorvLanguage language,
                                                        const ZorvColor& accentColour, ZorvSuiteApp sourceApp,
                                                        OnFeedback onFeedback, QWidget* parent)
-    : QWidget(parent), language_(language), sourceApp_(sourceApp), onFeedback_(std::move(onFeedback)) {
+    : QWidget(parent), language_(language), accentColour_(accentColour), sourceApp_(sourceApp),
+      onFeedback_(std::move(onFeedback)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ZorvGlassCard(14, 13, [&] { return makeContent(summary, accentColour); }));
+    layout->addWidget(new ZorvGlassCard(14, 13, [this] { return makeContent(); }));
+    setSummary(summary, language);
 }
 
-QWidget* ZorvVirtualMemoryGaugeCard::makeContent(const ZorvVirtualMemorySummary& summary,
-                                                 const ZorvColor& accentColour) {
+void ZorvVirtualMemoryGaugeCard::setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language) {
+    language_ = language;
     const auto environment = ZorvSuiteAppEnvironment::standard();
     const bool installed = environment->isInstalled(ZorvSuiteApp::zorvRAM);
     const bool cli = environment->isCLIAvailable(ZorvSuiteApp::zorvRAM);
-    const auto model = ZorvVirtualMemoryCardModel::make(summary, language_, accentColour, cli, installed);
+    fill(ZorvVirtualMemoryCardModel::make(summary, language_, accentColour_, cli, installed));
+}
 
+QWidget* ZorvVirtualMemoryGaugeCard::makeContent() {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(makeHeader(model));
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(10);
+    column_->addWidget(makeHeader());
+    gauges_ = new QWidget;
+    pills_ = new QWidget;
+    column_->addWidget(gauges_);
+    column_->addWidget(pills_);
+    return content;
+}
 
+void ZorvVirtualMemoryGaugeCard::fill(const ZorvVirtualMemoryCardModel& model) {
+    fillBadges(model);
+    fillButtons(model);
+    // The gauges and pills hold no control: they are drawn anew.
     auto* gauges = new ZorvAdaptiveGrid(ZorvVirtualMemoryCardModel::gaugeColumnMinimum,
                                         ZorvVirtualMemoryCardModel::gaugeColumnSpacing, 10);
     for (const auto& gauge : model.gauges) {
         gauges->addItem(gaugeBar(gauge));
     }
-    column->addWidget(gauges);
     auto* pills = new ZorvAdaptiveGrid(ZorvVirtualMemoryCardModel::pillColumnMinimum,
                                        ZorvVirtualMemoryCardModel::pillColumnSpacing, 8);
     for (const auto& pill : model.pills) {
         pills->addItem(new StatPill(pill));
     }
-    column->addWidget(pills);
-    return content;
+    delete column_->replaceWidget(gauges_, gauges);
+    delete column_->replaceWidget(pills_, pills);
+    delete gauges_;
+    delete pills_;
+    gauges_ = gauges;
+    pills_ = pills;
 }
 
-QWidget* ZorvVirtualMemoryGaugeCard::makeHeader(const ZorvVirtualMemoryCardModel& model) {
-    auto* badges = new QWidget;
-    auto* flow = new ZorvFlowLayout(7, 5, badges);
+QWidget* ZorvVirtualMemoryGaugeCard::makeHeader() {
+    badges_ = new QWidget;
+    new ZorvFlowLayout(7, 5, badges_);
+    buttons_ = new QWidget;
+    auto* row = new QHBoxLayout(buttons_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    return new CardHeader(badges_, buttons_);
+}
+
+void ZorvVirtualMemoryGaugeCard::fillBadges(const ZorvVirtualMemoryCardModel& model) {
+    QLayout* flow = badges_->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     ZorvCapsuleLook title;
     title.font = zorvSystemFont(ZorvTextStyle::subheadline, QFont::Bold);
     title.textColour = ZorvGlassTokens::textPrimary;
@@ -251,27 +286,42 @@ QWidget* ZorvVirtualMemoryGaugeCard::makeHeader(const ZorvVirtualMemoryCardModel
                                              badgeLook(zorvMonospacedFont(9.5, QFont::DemiBold),
                                                        ZorvGlassTokens::textSecondary, ZorvGlassTokens::surface2, 6)));
     }
-    QWidget* buttons = nullptr;
-    if (!model.actions.empty()) {
-        buttons = new QWidget;
-        auto* row = new QHBoxLayout(buttons);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        for (const auto& action : model.actions) {
-            auto* button = new ZorvButton(QString::fromStdString(action.title), ZorvGlassButtonStyle{action.isActive});
-            button->setSymbol(action.symbol);
-            const auto kind = action.kind;
-            connect(button, &QAbstractButton::clicked, this, [this, kind] {
-                if (kind == ZorvSuiteCommandKind::ramOpenDiskLab) {
-                    openDiskLab();
-                } else {
-                    runCommand(static_cast<int>(kind));
-                }
-            });
-            row->addWidget(button);
-        }
+    badges_->updateGeometry();
+}
+
+void ZorvVirtualMemoryGaugeCard::fillButtons(const ZorvVirtualMemoryCardModel& model) {
+    // The same actions keep the same buttons: a refresh never takes a button away under the pointer.
+    if (hasShownActions_ && model.actions == shownActions_) {
+        return;
     }
-    return new CardHeader(badges, buttons);
+    hasShownActions_ = true;
+    shownActions_ = model.actions;
+    QLayout* row = buttons_->layout();
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater(); // a button may be in the middle of its own signal
+        }
+        delete item;
+    }
+    for (const auto& action : model.actions) {
+        auto* button = new ZorvButton(QString::fromStdString(action.title), ZorvGlassButtonStyle{action.isActive});
+        button->setSymbol(action.symbol);
+        const auto kind = action.kind;
+        connect(button, &QAbstractButton::clicked, this, [this, kind] {
+            if (kind == ZorvSuiteCommandKind::ramOpenDiskLab) {
+                openDiskLab();
+            } else {
+                runCommand(static_cast<int>(kind));
+            }
+        });
+        row->addWidget(button);
+    }
+    buttons_->setVisible(!model.actions.empty());
+    if (auto* header = dynamic_cast<CardHeader*>(buttons_->parentWidget())) {
+        header->arrange(header->width());
+        header->updateGeometry();
+    }
 }
 
 void ZorvVirtualMemoryGaugeCard::runCommand(int rawKind) {

@@ -4,15 +4,18 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvSuiteApp.hpp"
 #include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
+#include "ZorvKit/UI/ZorvVirtualMemoryPresentation.hpp"
 
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
+
+class QVBoxLayout;
 
 namespace zorv {
 
 class ZorvCapsuleLabel;
-struct ZorvVirtualMemoryCardModel;
 
 // The header's one-line capsule about memory beyond physical RAM. A click runs `onTap`, or without
 // one brings the RAM app forward (or opens it).
@@ -42,15 +45,30 @@ public:
                                const ZorvColor& accentColour, ZorvSuiteApp sourceApp, OnFeedback onFeedback,
                                QWidget* parent = nullptr);
 
+    // Shows another summary (or language) in place. The buttons stay the same widgets while they do
+    // the same things, so a press that began before the update still runs when it is released.
+    void setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language);
+
 private:
-    QWidget* makeContent(const ZorvVirtualMemorySummary& summary, const ZorvColor& accentColour);
-    QWidget* makeHeader(const ZorvVirtualMemoryCardModel& model);
+    QWidget* makeContent();
+    QWidget* makeHeader();
+    void fill(const ZorvVirtualMemoryCardModel& model);
+    void fillBadges(const ZorvVirtualMemoryCardModel& model);
+    void fillButtons(const ZorvVirtualMemoryCardModel& model);
     void runCommand(int kind);
     void openDiskLab();
 
     ZorvLanguage language_;
+    ZorvColor accentColour_;
     ZorvSuiteApp sourceApp_;
     OnFeedback onFeedback_;
+    QWidget* badges_ = nullptr;
+    QWidget* buttons_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* gauges_ = nullptr;
+    QWidget* pills_ = nullptr;
+    std::vector<ZorvGaugeCardAction> shownActions_;
+    bool hasShownActions_ = false;
 };
 
 } // namespace zorv

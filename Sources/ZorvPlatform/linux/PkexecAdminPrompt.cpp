@@ -3,6 +3,7 @@
 #include "ZorvPlatform/SystemTools.hpp"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace zorv::platform {
@@ -11,6 +12,8 @@ namespace {
 
 // pkexec's status when the user dismissed the authentication dialog.
 constexpr std::int32_t pkexecDismissed = 126;
+// pkexec's status when it could not get an authorization (no agent to ask, or not allowed).
+constexpr std::int32_t pkexecNotAuthorized = 127;
 
 class PkexecAdminPrompt final : public AdminPrompt {
 public:
@@ -41,8 +44,14 @@ public:
         result.exitCode = exit.exitCode;
         result.standardError = std::move(exit.standardError);
         result.standardOutput = std::move(exit.standardOutput);
-        result.outcome = exit.exitCode == pkexecDismissed ? AdminCommandResult::Outcome::dismissed
-                                                          : AdminCommandResult::Outcome::finished;
+        if (exit.exitCode == pkexecDismissed) {
+            result.outcome = AdminCommandResult::Outcome::dismissed;
+        } else if (exit.exitCode == pkexecNotAuthorized &&
+                   result.standardError.find("No authentication agent found") != std::string::npos) {
+            result.outcome = AdminCommandResult::Outcome::noAgent;
+        } else {
+            result.outcome = AdminCommandResult::Outcome::finished;
+        }
         return result;
     }
 

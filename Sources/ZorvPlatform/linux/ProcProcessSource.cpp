@@ -1,5 +1,6 @@
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/MemoryPages.hpp"
+#include "ZorvPlatform/ProcessDetails.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
@@ -352,6 +353,8 @@ public:
         }
         return rows;
     }
+
+    std::optional<std::vector<std::string>> arguments(int32_t pid) override { return process::arguments(pid); }
 
     std::optional<std::string> executablePath(int32_t pid) override {
         {

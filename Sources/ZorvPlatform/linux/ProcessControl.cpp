@@ -600,6 +600,33 @@ done
 exit $status
 )script";
 
+// Positional arguments: the nice value, the priority tool's path, then pairs of process id and expected
+// start time. Each thread of a process that is still the one chosen gets the value.
+constexpr const char* checkedPriorityScript = R"script(nice=$1 tool=$2
+shift 2
+case $nice in '' | -*[!0-9]* | [!-]*[!0-9]*) exit 2 ;; esac
+started() { [ $# -ge 20 ] || return 1; shift 19; printf '%s' "$1"; }
+status=0
+while [ $# -ge 2 ]; do
+    pid=$1 expected=$2
+    shift 2
+    case $pid$expected in '' | *[!0-9]*) status=2; continue ;; esac
+    line=
+    { read -r line < "/proc/$pid/stat"; } 2>/dev/null
+    now=$(started ${line##*") "})
+    if [ -n "$line" ] && [ "$now" = "$expected" ]; then
+        changed=0
+        for task in /proc/$pid/task/*; do
+            "$tool" -n "$nice" -p "${task##*/}" >/dev/null 2>&1 && changed=1
+        done
+        [ $changed -eq 0 ] || continue
+    fi
+    printf 'PID %s is no longer the process that was chosen, or has ended; it was left alone.\n' "$pid" >&2
+    [ $status -ne 0 ] || status=3
+done
+exit $status
+)script";
+
 const char* signalName(ProcessSignal signal) {
     switch (signal) {
     case ProcessSignal::kill:
@@ -619,6 +646,17 @@ const char* signalName(ProcessSignal signal) {
 std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal) {
     std::vector<std::string> command{tools::shellExecutable().string(), "-c", checkedKillScript, "sh",
                                      signalName(signal)};
+    for (const auto& target : targets) {
+        command.push_back(std::to_string(target.pid));
+        command.push_back(std::to_string(target.startTime));
+    }
+    return command;
+}
+
+std::vector<std::string> checkedPriorityCommand(const std::vector<ProcessIdentity>& targets, int niceValue) {
+    std::vector<std::string> command{
+        tools::shellExecutable().string(),       "-c", checkedPriorityScript, "sh", std::to_string(niceValue),
+        tools::priorityToolExecutable().string()};
     for (const auto& target : targets) {
         command.push_back(std::to_string(target.pid));
         command.push_back(std::to_string(target.startTime));

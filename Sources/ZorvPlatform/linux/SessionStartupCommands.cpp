@@ -23,6 +23,10 @@ std::vector<std::string> userRunArguments(bool start, const std::string& unit) {
     return {"--user", start ? "start" : "stop", "--", unit};
 }
 
+std::vector<std::string> userActiveArguments(const std::string& unit) {
+    return {"--user", "is-active", "--quiet", "--", unit};
+}
+
 std::vector<std::string> everyonesAdminCommand(const std::filesystem::path& controlTool, bool enabled,
                                                const std::string& unit) {
     return {controlTool.string(), "--global", switchVerb(enabled), "--", unit};

@@ -10,6 +10,10 @@ std::filesystem::path lsofExecutable() {
     return "/usr/bin/lsof";
 }
 
+std::filesystem::path priorityToolExecutable() {
+    return "/usr/bin/renice";
+}
+
 std::filesystem::path shellExecutable() {
     return "/bin/sh";
 }

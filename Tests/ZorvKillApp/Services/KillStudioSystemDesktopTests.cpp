@@ -3,6 +3,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ namespace zorv {
 namespace {
 
 // Programs that leave a mark when they run, on a PATH of the test's own.
+// An application set up as the desktop's default for folders, as the opener would find it. Written where
+// this test process's folders already are: GLib reads the base-directory variables once per process.
+void setUpFolderApplication(testing::ScopedEnvironment&, const std::filesystem::path&) {
+    testing::writeFile(
+        platform::paths::applicationSupport() / "applications/org.example.Files.desktop",
+        "[Desktop Entry]\nType=Application\nName=Example Files\nExec=true %U\nMimeType=inode/directory;\n");
+    testing::writeFile(platform::paths::configuration() / "mimeapps.list",
+                       "[Default Applications]\ninode/directory=org.example.Files.desktop\n");
+}
+
 struct FakePrograms {
     TemporaryFolder folder;
     std::filesystem::path marks = folder / "marks";
@@ -89,7 +100,7 @@ TEST(KillStudioSystemDesktop, StartupSettingsOpenTheFirstToolTheDesktopHasInOrde
         path.set("PATH", (programs.folder / "bin").string());
         // A startup tool comes before any settings application.
         EXPECT_EQ(desktop.openStartupSettings(),
-                  (app::KillStudioDesktop::OpenedStartupSettings{Kind::startupTool, "xfce4-session-settings"}));
+                  (app::KillStudioDesktop::OpenedStartupSettings{Kind::startupTool, "xfce4-session-settings", {}}));
         EXPECT_EQ(programs.ran(), "xfce4-session-settings \n");
     }
     {
@@ -105,17 +116,20 @@ TEST(KillStudioSystemDesktop, StartupSettingsOpenTheFirstToolTheDesktopHasInOrde
         programs.add("gnome-control-center");
         testing::ScopedEnvironment path;
         path.set("PATH", (programs.folder / "bin").string());
-        EXPECT_EQ(desktop.openStartupSettings(),
-                  (app::KillStudioDesktop::OpenedStartupSettings{Kind::settingsApplication, "gnome-control-center"}));
+        EXPECT_EQ(desktop.openStartupSettings(), (app::KillStudioDesktop::OpenedStartupSettings{
+                                                     Kind::settingsApplication, "gnome-control-center", {}}));
     }
     {
-        // Only xdg-open: the autostart folder, made first.
+        // Only xdg-open, with an application set up for folders: the autostart folder, made first, and
+        // the toast's name of what opened it.
         FakePrograms programs;
         programs.add("xdg-open");
         testing::ScopedEnvironment path;
         path.set("PATH", (programs.folder / "bin").string());
+        setUpFolderApplication(path, programs.folder.path());
         const auto opened = desktop.openStartupSettings();
         EXPECT_EQ(opened.kind, Kind::autostartFolder);
+        EXPECT_EQ(opened.opener, "Example Files");
         EXPECT_TRUE(std::filesystem::is_directory(opened.name));
         EXPECT_EQ(programs.ran(), "xdg-open " + opened.name + "\n");
     }
@@ -126,6 +140,8 @@ TEST(KillStudioSystemDesktop, AFolderOpenerThatFindsNothingToOpenTheFolderWithOp
     KillStudioSystemDesktop desktop(std::chrono::milliseconds(3000));
     // Tests reach no bus or a private one, where no file manager answers either.
     testing::ScopedEnvironment environment;
+    testing::TemporaryFolder applications;
+    setUpFolderApplication(environment, applications.path());
     {
         // xdg-open on a machine without a file manager: "no method available", status 3.
         FakePrograms programs;
@@ -142,6 +158,21 @@ TEST(KillStudioSystemDesktop, AFolderOpenerThatFindsNothingToOpenTheFolderWithOp
         KillStudioSystemDesktop briefDesktop(std::chrono::milliseconds(300));
         EXPECT_EQ(briefDesktop.openStartupSettings().kind, Kind::autostartFolder);
     }
+}
+
+TEST(KillStudioSystemDesktop, WithNothingSetUpForFoldersTheOpenerIsNotAskedForTheAutostartFolder) {
+    // The opener would fall back to a web browser: it is not asked, and nothing is said to have opened.
+    KillStudioSystemDesktop desktop(std::chrono::milliseconds(3000));
+    testing::ScopedEnvironment environment;
+    TemporaryFolder empty;
+    FakePrograms programs;
+    programs.add("xdg-open");
+    environment.set("PATH", (programs.folder / "bin").string());
+    environment.set("XDG_DATA_DIRS", (empty / "none").string());
+    environment.set("XDG_DATA_HOME", (empty / "none").string());
+    environment.set("XDG_CONFIG_DIRS", (empty / "none").string());
+    EXPECT_EQ(desktop.openStartupSettings(), app::KillStudioDesktop::OpenedStartupSettings{});
+    EXPECT_EQ(programs.ran(), "");
 }
 
 } // namespace

@@ -40,7 +40,7 @@ public:
     }
     void openTerminal(const std::filesystem::path& folder) override { terminals.push_back(folder); }
     void openApplication(const std::filesystem::path& application) override { launched.push_back(application); }
-    OpenedStartupSettings startupSettingsAnswer{OpenedStartupSettings::Kind::startupTool, "startup-tool"};
+    OpenedStartupSettings startupSettingsAnswer{OpenedStartupSettings::Kind::startupTool, "startup-tool", {}};
     OpenedStartupSettings openStartupSettings() override {
         ++startupSettingsOpened;
         return startupSettingsAnswer;

@@ -99,6 +99,18 @@ KillOperationResult FakeKillStudioServices::executeAction(KillAction action, con
     return result;
 }
 
+KillOperationResult FakeKillStudioServices::restorePriorityAsAdministrator(const ProcessEntry& target,
+                                                                           const std::vector<ProcessEntry>&, bool,
+                                                                           const std::vector<GuardedAppRule>&) {
+    journal.push_back("restorePriorityAsAdministrator");
+    administratorRestores.push_back(target.pid);
+    KillOperationResult result = administratorRestoreResult;
+    result.action = KillAction::restoreNormalPriority;
+    result.targetName = target.name;
+    result.rootPID = target.pid;
+    return result;
+}
+
 std::optional<ProcessEntry> FakeKillStudioServices::readProcess(std::int32_t pid) {
     freshReads.push_back(pid);
     return liveEntry(pid);

@@ -73,6 +73,9 @@ public:
 
     std::vector<ZorvKillLiveStatus> publishedStatuses;
     std::vector<std::pair<KillAction, std::int32_t>> actions;
+    // The priority restores through the administrator prompt, by pid, and what they answer.
+    std::vector<std::int32_t> administratorRestores;
+    KillOperationResult administratorRestoreResult;
     std::vector<bool> bypassFlags;               // the guard-list bypass of each action
     std::vector<std::uint64_t> actionStartTimes; // the start time each action was to check
     // What a fresh reading of a process finds: these entries first, then `nextSnapshot`'s, else a bare
@@ -107,6 +110,10 @@ public:
     KillOperationResult executeAction(KillAction action, const ProcessEntry& target,
                                       const std::vector<ProcessEntry>& allProcesses, bool protectCritical,
                                       const std::vector<GuardedAppRule>& guardedRules, bool bypassUserGuard) override;
+    KillOperationResult restorePriorityAsAdministrator(const ProcessEntry& target,
+                                                       const std::vector<ProcessEntry>& allProcesses,
+                                                       bool protectCritical,
+                                                       const std::vector<GuardedAppRule>& guardedRules) override;
     std::optional<ProcessEntry> readProcess(std::int32_t pid) override;
     std::optional<double> processAgeSeconds(std::int32_t pid) override;
     std::optional<std::uint64_t> processStartTime(std::int32_t pid) override;

@@ -1,6 +1,9 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -97,6 +100,112 @@ TEST_F(KillStudioActionsTest, AnActionRefusedForWantOfRightsIsOfferedAsTheAdmini
     model.confirmAdminEscalation(); // nothing pending
     executor.runUntilIdle();
     EXPECT_TRUE(fake->actions.empty());
+}
+
+TEST_F(KillStudioActionsTest, EveryMessageSaysWhatReallyHappenedByTheKindOfResult) {
+    namespace shell = app::studioShell;
+    auto& model = make();
+    const ProcessEntry player = process(200, "Player");
+    struct Case {
+        const char* what;
+        KillAction action;
+        KillOperationResult result;
+        // The alert's message and button when the system refused, else the toast.
+        std::optional<std::pair<std::string, std::string>> alert;
+        std::string toast;
+        bool isError;
+    };
+    auto outcome = [](bool succeeded, bool needsAdministrator, std::string message) {
+        KillOperationResult result;
+        result.succeeded = succeeded;
+        result.requiresAdminPrivilege = needsAdministrator;
+        result.message = std::move(message);
+        return result;
+    };
+    const std::string restoreRefused = "Raising Player (PID 200) back to normal CPU priority needs the administrator: "
+                                       "Linux lets a user lower a priority but not raise it again.";
+    const std::vector<Case> cases = {
+        {"a quit that went out", KillAction::gracefulQuit,
+         outcome(true, false, "Sent graceful quit (SIGTERM) to Player (PID 200)."), std::nullopt,
+         "Sent graceful quit (SIGTERM) to Player (PID 200).", false},
+        {"a restore the system refused offers the restore, not a kill", KillAction::restoreNormalPriority,
+         outcome(false, true, restoreRefused),
+         std::pair<std::string, std::string>{restoreRefused + " Restore it with administrator authorization?",
+                                             "Restore as Administrator"},
+         "", false},
+        {"a kill refused for want of rights offers the administrator kill", KillAction::forceKill,
+         outcome(false, true, "Permission denied"),
+         std::pair<std::string, std::string>{
+             "Player (PID 200) is owned by 'someone'. Retry with administrator authorization?",
+             "Kill as Administrator"},
+         "", false},
+        {"an administrator kill without a polkit agent says so plainly", KillAction::adminForceKill,
+         outcome(false, false,
+                 "No polkit authentication agent runs in this session, so nothing can ask for the administrator "
+                 "password. Start the desktop's authentication agent and try again."),
+         std::nullopt,
+         "No polkit authentication agent runs in this session, so nothing can ask for the administrator password. "
+         "Start the desktop's authentication agent and try again.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.pendingAdminEscalation.set(std::nullopt);
+        model.toastMessage.set(std::nullopt);
+        fake->actionResult = c.result;
+        ProcessEntry target = player;
+        target.userName = "someone";
+        model.performAction(c.action, target, false);
+        executor.runUntilIdle();
+        ASSERT_EQ(model.pendingAdminEscalation().has_value(), c.alert.has_value());
+        if (!c.alert) {
+            EXPECT_EQ(model.toastMessage(), c.toast);
+            EXPECT_EQ(model.toastIsError(), c.isError);
+            continue;
+        }
+        EXPECT_FALSE(model.toastMessage().has_value()); // the alert says it, not a toast
+        const auto alert = shell::administratorAlert(*model.pendingAdminEscalation(), ZorvLanguage::en);
+        EXPECT_EQ(alert.message, c.alert->first);
+        EXPECT_EQ(alert.confirmTitle, c.alert->second);
+        EXPECT_FALSE(shell::administratorAlert(*model.pendingAdminEscalation(), ZorvLanguage::tr).message.empty());
+    }
+
+    // The restore offered is the restore through the administrator prompt, and its toast is its own.
+    fake->actionResult = outcome(false, true, restoreRefused);
+    model.performAction(KillAction::restoreNormalPriority, player, false);
+    executor.runUntilIdle();
+    fake->actions.clear();
+    fake->administratorRestoreResult =
+        outcome(true, false, "Restored Player to normal CPU priority with administrator rights (nice 0, 1 proc).");
+    model.confirmAdminEscalation();
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty()); // no kill
+    EXPECT_EQ(fake->administratorRestores, std::vector<std::int32_t>{200});
+    EXPECT_EQ(model.toastMessage(),
+              "Restored Player to normal CPU priority with administrator rights (nice 0, 1 proc).");
+    EXPECT_FALSE(model.toastIsError());
+    ASSERT_FALSE(model.logs().empty());
+    EXPECT_EQ(model.logs().front().action, KillAction::restoreNormalPriority);
+
+    // Show in File Manager: nothing to show it says so; shown, nothing is said.
+    const auto shown = folder / "shown.txt";
+    std::ofstream(shown) << "x";
+    model.toastMessage.set(std::nullopt);
+    model.revealPathInFinder(shown.string());
+    EXPECT_FALSE(model.toastMessage().has_value());
+    fake->desktopFake.fileManagerAnswers = false;
+    model.revealPathInFinder(shown.string());
+    EXPECT_EQ(model.toastMessage(), "No file manager could show shown.txt: none answers on the session bus and the "
+                                    "desktop opens folders with no application.");
+    EXPECT_TRUE(model.toastIsError());
+
+    // A CSV export's save panel starts in the user's own folders, never where another panel was left.
+    model.exportLogsCSV();
+    ASSERT_FALSE(fake->desktopFake.saveRequests.empty());
+    EXPECT_EQ(fake->desktopFake.saveRequests.back().initialFolder, app::KillStudioViewModel::exportFolder());
+    const auto home = platform::paths::home();
+    const auto start = fake->desktopFake.saveRequests.back().initialFolder;
+    EXPECT_TRUE(start == home || start.parent_path() == home) << start;
 }
 
 TEST_F(KillStudioActionsTest, EachActionLogsOnceAndRefreshesAQuarterSecondAfterItsResult) {

@@ -63,6 +63,34 @@ TEST_F(KillStudioStartupTest, AToggleRunsOnceAtATimeReportsItsResultAndReloadsAQ
     EXPECT_EQ(model.startupItems().size(), 4u);
 }
 
+TEST_F(KillStudioStartupTest, RowsStayInPlaceWhileTheListIsWorkedOnAndSortWhenLetGo) {
+    auto& model = make();
+    model.refreshStartupItems(false);
+    executor.runUntilIdle();
+    ASSERT_EQ(ids(model.startupItems()), (std::vector<std::string>{"sync", "helper", "agent", "daemon"}));
+
+    // The pointer is over the list: "sync" is switched off, and the service's reload sorts it last.
+    model.holdStartupOrder(true);
+    model.toggleStartupItem(fake->startupItems[0], false);
+    fake->startupItems[0].isEnabled = false;
+    fake->startupItems = {fake->startupItems[1], fake->startupItems[3], fake->startupItems[0], fake->startupItems[2],
+                          item("new", StartupItemKind::loginApp, true)};
+    executor.runUntilIdle();
+    executor.advance(250ms);
+    EXPECT_EQ(fake->startupScans.size(), 2u);
+    EXPECT_EQ(ids(model.startupItems()), (std::vector<std::string>{"sync", "helper", "agent", "daemon", "new"}));
+    EXPECT_FALSE(model.startupItems().front().isEnabled); // the row shows the change where it was
+
+    // The pointer leaves: the list takes the service's order (enabled first, then by kind and name).
+    model.holdStartupOrder(false);
+    EXPECT_EQ(ids(model.startupItems()), (std::vector<std::string>{"new", "helper", "daemon", "sync", "agent"}));
+    // Not held, a reload shows the service's order as it comes.
+    fake->startupItems = {fake->startupItems[2], fake->startupItems[0]};
+    model.refreshStartupItems(false);
+    executor.runUntilIdle();
+    EXPECT_EQ(ids(model.startupItems()), (std::vector<std::string>{"sync", "helper"}));
+}
+
 TEST_F(KillStudioStartupTest, TheDeepScanCountsEveryItemAndIsRememberedAfterAPlainReload) {
     auto& model = make();
     model.runDeepBTMStartupScan();
@@ -192,16 +220,22 @@ TEST_F(KillStudioStartupTest, TheStartupSettingsOpenerSaysWhatOpenedOrThatNothin
         bool isError;
     };
     const std::vector<Case> cases{
-        {{Kind::startupTool, "xfce4-session-settings"},
+        {{Kind::startupTool, "xfce4-session-settings", {}},
          "Opened the desktop's startup settings (xfce4-session-settings).",
          false},
-        {{Kind::settingsApplication, "gnome-control-center"},
+        {{Kind::settingsApplication, "gnome-control-center", {}},
          "Opened the desktop's settings (gnome-control-center); its startup page lists these items.",
          false},
-        {{Kind::autostartFolder, "/home/u/.config/autostart"},
+        {{Kind::autostartFolder, "/home/u/.config/autostart", {}},
          "Asked the file manager to open your autostart folder (/home/u/.config/autostart).",
          false},
-        {{Kind::none, ""}, "This desktop has no startup settings, settings application or file manager to open.", true},
+        // The desktop's opener started its application for folders: the toast names it, whatever it is.
+        {{Kind::autostartFolder, "/home/u/.config/autostart", "Example Browser"},
+         "Opened your autostart folder (/home/u/.config/autostart) in Example Browser.",
+         false},
+        {{Kind::none, "", {}},
+         "This desktop has no startup settings, settings application or file manager to open.",
+         true},
     };
     auto& model = make();
     for (const auto& c : cases) {

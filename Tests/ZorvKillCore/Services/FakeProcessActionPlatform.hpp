@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zorv::testing {
@@ -155,6 +158,46 @@ public:
     platform::AdminCommandResult run(const std::vector<std::string>& command) override {
         commands.push_back(command);
         return answer;
+    }
+};
+
+// Stands in for the authorization dialog: runs `duringDialog` while the "dialog" is open, then runs
+// the command as this test's own user with its standard error kept.
+class DirectAdminPrompt final : public platform::AdminPrompt {
+public:
+    std::function<void()> duringDialog;
+
+    platform::AdminCommandResult run(const std::vector<std::string>& command) override {
+        if (duringDialog) {
+            duringDialog();
+        }
+        int errors[2];
+        if (::pipe(errors) != 0) {
+            return {platform::AdminCommandResult::Outcome::failedToStart, 0, "", "pipe"};
+        }
+        std::vector<char*> arguments;
+        for (const auto& argument : command) {
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        }
+        arguments.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(errors[1], STDERR_FILENO);
+            ::close(errors[0]);
+            ::execv(arguments[0], arguments.data());
+            ::_exit(127);
+        }
+        ::close(errors[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t count; (count = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+        ::close(errors[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {platform::AdminCommandResult::Outcome::finished, WIFEXITED(status) ? WEXITSTATUS(status) : -1, text,
+                ""};
     }
 };
 

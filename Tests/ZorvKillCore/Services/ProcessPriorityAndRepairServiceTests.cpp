@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Services/ProcessPriorityAndRepairService.hpp"
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/Processes.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -79,10 +80,100 @@ TEST(ProcessPriorityAndRepairService, ThrottlesAndRestoresEveryThreadOfARealTree
             EXPECT_EQ(values, std::vector<int>(values.size(), 0)) << pid;
         }
     } else {
-        // Lowering a nice value takes root.
+        // Lowering a nice value takes root, and the message says so (no owner is to blame).
         EXPECT_TRUE(restored.requiresAdminPrivilege);
-        EXPECT_EQ(restored.message, "Permission denied changing priority for sh (elevated priority requires root).");
+        EXPECT_EQ(restored.message, "Raising sh (PID " + std::to_string(root) +
+                                        ") back to normal CPU priority needs the administrator: Linux lets a user "
+                                        "lower a priority but not raise it again.");
     }
+}
+
+TEST(ProcessPriorityAndRepairService, TheAdministratorPathSetsEveryThreadOfTheChosenTreeOnly) {
+    // The fixed script run as this test's user: it may lower priority, which is enough to see it work.
+    StartedProcesses processes;
+    const std::string sleeper = ZORV_THREADED_SLEEPER;
+    const auto root = processes.startShell(sleeper + " 3 & wait");
+    const auto children = processes.waitForChildren(root, 1);
+    ASSERT_EQ(children.size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return threadNiceValues(children[0]).size() == 4; }));
+    auto started = [](std::int32_t pid) { return platform::processStartTime(pid).value_or(0); };
+    auto tree = std::vector<ProcessEntry>{entry(root, ::getpid(), "sh"), entry(children[0], root, "sleeper")};
+    tree[0].startTime = started(root);
+    tree[1].startTime = started(children[0]);
+    ProcessActionPlatform platform;
+    platform.appLauncher = std::make_shared<FakeAppLauncher>();
+    platform.adminPrompt = std::make_shared<DirectAdminPrompt>();
+    const ProcessPriorityAndRepairService service(platform);
+    const int wanted = std::max(12, ownNiceValue());
+
+    const auto result = service.setPriorityAsAdministrator(wanted, tree[0], tree);
+    EXPECT_TRUE(result.succeeded) << result.message;
+    EXPECT_EQ(result.affectedPIDs, (std::vector<std::int32_t>{root, children[0]}));
+    for (auto pid : {root, children[0]}) {
+        const auto values = threadNiceValues(pid);
+        EXPECT_EQ(values, std::vector<int>(values.size(), wanted)) << pid;
+    }
+
+    // A child whose id names a later process than the one listed is left alone; the root still counts.
+    tree[1].startTime -= 1;
+    const auto partial = service.setPriorityAsAdministrator(std::min(wanted + 2, 19), tree[0], tree);
+    EXPECT_TRUE(partial.succeeded) << partial.message;
+    EXPECT_EQ(partial.affectedPIDs, std::vector<std::int32_t>{root});
+    EXPECT_EQ(threadNiceValues(children[0]), std::vector<int>(4, wanted));
+}
+
+TEST(ProcessPriorityAndRepairService, TheAdministratorRestoreSaysWhatThePromptAnswered) {
+    using Outcome = platform::AdminCommandResult::Outcome;
+    struct Case {
+        platform::AdminCommandResult answer;
+        bool succeeded;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{Outcome::finished, 0, "", ""},
+         true,
+         "Restored App to normal CPU priority with administrator rights (nice 0, 2 proc)."},
+        {{Outcome::finished, 3, "PID 40 is no longer the process that was chosen, or has ended; it was left alone.\n",
+          ""},
+         false,
+         "App (PID 40) is no longer the process that was chosen; it was left alone."},
+        {{Outcome::dismissed, 126, "", ""}, false, "Administrator authorization cancelled."},
+        {{Outcome::noAgent, 127, "Error executing command as another user: No authentication agent found.", ""},
+         false,
+         "No polkit authentication agent runs in this session, so nothing can ask for the administrator password. "
+         "Start the desktop's authentication agent and try again."},
+        {{Outcome::unavailable, 0, "", "/usr/bin/pkexec"},
+         false,
+         "Cannot ask for administrator rights: /usr/bin/pkexec is not installed."},
+        {{Outcome::finished, 1, "", ""}, false, "Could not change the priority of App with administrator rights."},
+    };
+    const std::vector<ProcessEntry> all{entry(40, 1, "App"), entry(41, 40, "Helper")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto control = std::make_shared<FakeProcessControl>();
+        control->processes = {{40, {.startTime = 9}}, {41, {.startTime = 9}}};
+        auto platform = fakePlatform(control);
+        auto prompt = std::make_shared<FakeAdminPrompt>();
+        prompt->answer = c.answer;
+        platform.adminPrompt = prompt;
+        const auto result = ProcessPriorityAndRepairService(platform).setPriorityAsAdministrator(0, all[0], all);
+        EXPECT_EQ(result.succeeded, c.succeeded);
+        EXPECT_EQ(result.action, KillAction::restoreNormalPriority);
+        EXPECT_FALSE(result.requiresAdminPrivilege);
+        EXPECT_EQ(result.message, c.message);
+        ASSERT_EQ(prompt->commands.size(), 1u);
+        EXPECT_EQ(prompt->commands[0], platform::checkedPriorityCommand({{40, 9}, {41, 9}}, 0));
+    }
+
+    // The chosen process is gone: nothing is asked.
+    auto control = std::make_shared<FakeProcessControl>();
+    auto prompt = std::make_shared<FakeAdminPrompt>();
+    auto platform = fakePlatform(control);
+    platform.adminPrompt = prompt;
+    const auto gone = ProcessPriorityAndRepairService(platform).setPriorityAsAdministrator(0, all[0], all);
+    EXPECT_FALSE(gone.succeeded);
+    EXPECT_EQ(gone.message, "App (PID 40) had already exited, so its priority was not changed.");
+    EXPECT_TRUE(prompt->commands.empty());
 }
 
 TEST(ProcessPriorityAndRepairService, ClampsAndReportsWhatWasSet) {

@@ -359,6 +359,55 @@ TEST(ProcessSnapshotService, NamesAreTheTaskNameWidenedWhenTheKernelCutIt) {
     EXPECT_EQ(byPID(snapshot.processes, 401).taskName, "Mail");
 }
 
+TEST(ProcessSnapshotService, AnInterpreterIsNamedByItsScriptInTheAppAndTheToolAlike) {
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{
+        row(600, 1, me, "S", "python3"), // a script with a window matched to the interpreter's entry
+        row(601, 1, me, "S", "node"),    // a script without a window
+        row(602, 1, me, "S", "python3"), // an app written in Python, with its own entry
+        row(603, 1, me, "S", "bash"),    // an interactive shell: no script
+        row(604, 1, me, "S", "Mail"),    // no interpreter: its arguments are never read
+    };
+    source->paths = {{600, "/usr/bin/python3.11"},
+                     {601, "/usr/bin/node"},
+                     {602, "/usr/bin/python3.11"},
+                     {603, "/usr/bin/bash"},
+                     {604, "/usr/lib/mail/mail-client"}};
+    source->argumentLists = {{600, {"python3", "-u", "/home/me/tools/backup.py", "--daily"}},
+                             {601, {"node", "--require", "dotenv/config", "server.js"}},
+                             {602, {"/usr/bin/python3", "/usr/bin/meld"}},
+                             {603, {"bash"}},
+                             {604, {"mail-client", "/tmp/x.py"}}};
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->applications = {{600, "Python (v3.11)", "python3.11.desktop",
+                                "/usr/share/applications/python3.11.desktop", platform::ActivationPolicy::regular},
+                               {602, "Meld", "org.gnome.Meld.desktop", "/usr/share/applications/org.gnome.Meld.desktop",
+                                platform::ActivationPolicy::regular}};
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                   workspace);
+    const auto snapshot = service.captureSnapshot(95);
+    const auto& script = byPID(snapshot.processes, 600);
+    EXPECT_EQ(script.name, "backup.py (python3)");
+    EXPECT_EQ(script.taskName, "python3"); // `kill python3` still reaches it
+    EXPECT_EQ(script.kind, ProcessKind::regularApp);
+    EXPECT_FALSE(script.bundlePath.has_value()); // the interpreter's entry says nothing of the script
+    EXPECT_EQ(byPID(snapshot.processes, 601).name, "server.js (node)");
+    EXPECT_EQ(byPID(snapshot.processes, 602).name, "Meld");
+    EXPECT_EQ(byPID(snapshot.processes, 602).bundlePath, "/usr/share/applications/org.gnome.Meld.desktop");
+    EXPECT_EQ(byPID(snapshot.processes, 603).name, "bash");
+    EXPECT_EQ(byPID(snapshot.processes, 604).name, "Mail");
+    EXPECT_FALSE(source->argumentsAsked.contains(604));
+
+    // The tool's listing names them the same way.
+    source->argumentsAsked.clear();
+    const auto listing = service.usageListing(false);
+    for (int32_t pid : {600, 601, 602, 603, 604}) {
+        EXPECT_EQ(byPID(listing, pid).name, byPID(snapshot.processes, pid).name) << pid;
+    }
+    EXPECT_EQ(source->argumentsAsked, (std::set<int32_t>{600, 601, 602, 603}));
+}
+
 TEST(ProcessSnapshotService, HungAppAndRunawayNeedTwoPassesInARow) {
     auto source = std::make_shared<FakeProcessSource>();
     const uint32_t me = static_cast<uint32_t>(::getuid());

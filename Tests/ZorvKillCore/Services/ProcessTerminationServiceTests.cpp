@@ -132,6 +132,25 @@ TEST(ProcessTerminationService, SuspendsAndResumesARealProcess) {
     EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'S'; }));
 }
 
+TEST(ProcessTerminationService, QuitOnAPausedRealProcessContinuesItSoItEnds) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/sleep", {"30"});
+    const auto started = platform::processStartTime(pid).value_or(0);
+    const auto service = realService();
+    const auto running = entry(pid, ::getpid(), "sleep", started);
+    ASSERT_TRUE(service.execute(KillAction::suspend, running, {running}, true, {}, false).succeeded);
+    ASSERT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+
+    // The list shows it stopped: the quit reaches it now, not whenever it is resumed.
+    auto paused = running;
+    paused.bsdState = "T";
+    const auto quit = service.execute(KillAction::gracefulQuit, paused, {paused}, true, {}, false);
+    EXPECT_TRUE(quit.succeeded);
+    EXPECT_EQ(quit.message, "Sent graceful quit (SIGTERM) to the paused sleep (PID " + std::to_string(pid) +
+                                ") and continued it (SIGCONT) so it can quit.");
+    EXPECT_TRUE(waitUntil([&] { return hasEnded(pid); }));
+}
+
 TEST(ProcessTerminationService, LeavesARealProcessAloneWhenItsIdNamesALaterProcess) {
     StartedProcesses processes;
     const auto pid = processes.start("/bin/sleep", {"30"});
@@ -559,45 +578,6 @@ pid_t startSleeperWithID(pid_t wanted) {
     return pid > 0 ? static_cast<pid_t>(pid) : -1;
 }
 
-// Stands in for the authorization dialog: runs `duringDialog` while the "dialog" is open, then runs
-// the command as this test's own user with its standard error kept.
-class DirectAdminPrompt final : public platform::AdminPrompt {
-public:
-    std::function<void()> duringDialog;
-
-    AdminCommandResult run(const std::vector<std::string>& command) override {
-        if (duringDialog) {
-            duringDialog();
-        }
-        int errors[2];
-        if (::pipe(errors) != 0) {
-            return {AdminCommandResult::Outcome::failedToStart, 0, "", "pipe"};
-        }
-        std::vector<char*> arguments;
-        for (const auto& argument : command) {
-            arguments.push_back(const_cast<char*>(argument.c_str()));
-        }
-        arguments.push_back(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(errors[1], STDERR_FILENO);
-            ::close(errors[0]);
-            ::execv(arguments[0], arguments.data());
-            ::_exit(127);
-        }
-        ::close(errors[1]);
-        std::string text;
-        char buffer[512];
-        for (ssize_t count; (count = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
-            text.append(buffer, static_cast<std::size_t>(count));
-        }
-        ::close(errors[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return {AdminCommandResult::Outcome::finished, WIFEXITED(status) ? WEXITSTATUS(status) : -1, text, ""};
-    }
-};
-
 } // namespace
 
 TEST(ProcessTerminationService, AdminKillLeavesAloneAnIDHandedOutDuringTheDialog) {
@@ -663,6 +643,9 @@ TEST(ProcessTerminationService, AdminKillReportsThePromptsAnswer) {
         {{Outcome::unavailable, 0, "", "/usr/bin/pkexec"},
          "Cannot ask for administrator rights: /usr/bin/pkexec is not installed."},
         {{Outcome::failedToStart, 0, "", "Permission denied"}, "Permission denied"},
+        {{Outcome::noAgent, 127, "Error executing command as another user: No authentication agent found.\n", ""},
+         "No polkit authentication agent runs in this session, so nothing can ask for the administrator password. "
+         "Start the desktop's authentication agent and try again."},
     };
     for (const Case& c : cases) {
         FakeSetup setup;

@@ -30,6 +30,13 @@ public:
         pathsAsked.insert(pid);
         return find(paths, pid);
     }
+    // Argument lists by process id, and the processes whose arguments were asked for.
+    std::map<int32_t, std::vector<std::string>> argumentLists;
+    std::set<int32_t> argumentsAsked;
+    std::optional<std::vector<std::string>> arguments(int32_t pid) override {
+        argumentsAsked.insert(pid);
+        return find(argumentLists, pid);
+    }
     std::optional<platform::ProcessTaskInfo> taskInfo(int32_t pid) override { return find(tasks, pid); }
     std::optional<platform::ProcessResourceUsage> resourceUsage(int32_t pid) override {
         usagesAsked.insert(pid);

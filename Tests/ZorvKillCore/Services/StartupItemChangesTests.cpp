@@ -147,7 +147,7 @@ TEST_F(StartupChanges, UserLaunchAgentsSwitchTheOverrideThenLoadOrUnload) {
     // Unloading a job that was not loaded fails; the result does not care.
     tools.outputs[{launchctl.string(), "bootout", "gui/501", plist}] = {3, "", "Boot-out failed: 3: No such process"};
 
-    EXPECT_EQ(service().setEnabled(false, agent), ok("Disabled & stopped startup item: Thing"));
+    EXPECT_EQ(service().setEnabled(false, agent), ok("Disabled startup item: Thing"));
     EXPECT_EQ(service().setEnabled(true, agent), ok("Enabled startup item: Thing"));
     EXPECT_EQ(tools.calls, (std::vector<Argv>{{launchctl.string(), "disable", "gui/501/com.example.agent"},
                                               {launchctl.string(), "bootout", "gui/501", plist},
@@ -281,7 +281,8 @@ TEST_F(StartupChanges, AutostartEntriesSwitchThroughTheUsersCopy) {
     const auto userEntry = root / "config/autostart/notes.desktop";
     writeFile(userEntry, "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
     const auto own = makeItem(StartupItemKind::loginApp, "notes.desktop", userEntry.string());
-    EXPECT_EQ(service().setEnabled(false, own), ok("Disabled & stopped startup item: Thing"));
+    // Switching an entry off stops nothing that runs, and the message says only what was done.
+    EXPECT_EQ(service().setEnabled(false, own), ok("Disabled startup item: Thing"));
     EXPECT_EQ(platform::files::read(userEntry), "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n"
                                                 "Hidden=true\n");
     EXPECT_TRUE(service().setEnabled(true, own).succeeded);
@@ -293,7 +294,7 @@ TEST_F(StartupChanges, AutostartEntriesSwitchThroughTheUsersCopy) {
     writeFile(everyones, everyonesText);
     const auto userCopy = root / "config/autostart/sync.desktop";
     const auto global = makeItem(StartupItemKind::globalAgent, "sync.desktop", everyones.string());
-    EXPECT_EQ(service().setEnabled(false, global), ok("Disabled & stopped startup item: Thing"));
+    EXPECT_EQ(service().setEnabled(false, global), ok("Disabled startup item: Thing"));
     EXPECT_EQ(platform::files::read(everyones), everyonesText);
     EXPECT_EQ(platform::files::read(userCopy), everyonesText + "Hidden=true\n");
     // The list now shows the user's copy; enabling it lets everyone's entry start again.
@@ -319,10 +320,25 @@ TEST_F(StartupChanges, UserUnitsGoThroughSystemctlAndGlobalOnesFallBackToTheAdmi
     const auto unitFile = (root / "config/systemd/user/backup.service").string();
     const auto unit = makeItem(StartupItemKind::userAgent, "backup.service", unitFile);
     const auto sc = systemctl.string();
-    tools.outputs[{sc, "--user", "stop", "--", "backup.service"}] = {5, "", "Unit backup.service not loaded."};
+    const Argv isActive{sc, "--user", "is-active", "--quiet", "--", "backup.service"};
+    // "Stopped" only when the unit ran and the stop went through.
     EXPECT_EQ(service().setEnabled(false, unit), ok("Disabled & stopped startup item: Thing"));
+    tools.outputs[isActive] = {3, "", ""};
+    EXPECT_EQ(service().setEnabled(false, unit), ok("Disabled startup item: Thing"));
+    tools.outputs.erase(isActive);
+    tools.outputs[{sc, "--user", "stop", "--", "backup.service"}] = {5, "", "Unit backup.service not loaded."};
+    EXPECT_EQ(service().setEnabled(false, unit), ok("Disabled startup item: Thing"));
+    {
+        ScopedLanguage turkish("tr");
+        tools.outputs.erase({sc, "--user", "stop", "--", "backup.service"});
+        EXPECT_EQ(service().setEnabled(false, unit).message, "Açılışta başlatma kapatıldı ve durduruldu: Thing");
+        tools.outputs[{sc, "--user", "stop", "--", "backup.service"}] = {5, "", "Unit backup.service not loaded."};
+    }
+    tools.calls.clear();
+    EXPECT_EQ(service().setEnabled(false, unit), ok("Disabled startup item: Thing"));
     EXPECT_EQ(service().setEnabled(true, unit), ok("Enabled startup item: Thing"));
     EXPECT_EQ(tools.calls, (std::vector<Argv>{{sc, "--user", "disable", "--", "backup.service"},
+                                              isActive,
                                               {sc, "--user", "stop", "--", "backup.service"},
                                               {sc, "--user", "enable", "--", "backup.service"},
                                               {sc, "--user", "start", "--", "backup.service"}}));

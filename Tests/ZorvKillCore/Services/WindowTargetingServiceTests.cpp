@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -80,14 +81,19 @@ TEST(WindowTargetingService, SelectsTheFrontMostOrdinaryWindowUnderThePoint) {
 }
 
 TEST(WindowTargetingService, FillsTheTargetFromTheWindow) {
-    auto nameless = with(window(0, {100, 50, 400, 300}, 77), [](auto& w) {
+    // A window without a class name is named by its process (here the test's own), never "PID <pid>".
+    const std::int32_t self = ::getpid();
+    auto nameless = with(window(0, {100, 50, 400, 300}, self), [](auto& w) {
         w.ownerName.reset();
         w.name.reset();
         w.number.reset();
     });
     const auto target = WindowTargetingService::selectWindow({nameless}, {150, 100}, {}, 1000);
     ASSERT_TRUE(target.has_value());
-    EXPECT_EQ(*target, (ScreenWindowTarget{0, 77, "PID 77", "", {100, 650, 400, 300}, {100, 50, 400, 300}}));
+    const std::string ownName = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_EQ(*target, (ScreenWindowTarget{0, self, ownName, "", {100, 650, 400, 300}, {100, 50, 400, 300}}));
+    // An owner that is gone by now keeps its number as its name.
+    EXPECT_EQ(WindowTargetingService::processName(2147483600), "PID 2147483600");
 }
 
 TEST(WindowTargetingService, FlipsCoordinatesAroundThePrimaryScreen) {

@@ -109,6 +109,37 @@ TEST(ZorvFloatingPanelController, ClosesWhenAnotherWindowTakesTheKeyboardOnlyWhe
     }
 }
 
+TEST(ZorvFloatingPanelController, ADragOfTheBackgroundMovesThePanelWithoutClosingIt) {
+    zorv::testing::qtTestApplication();
+    int dismissals = 0;
+    ZorvFloatingPanelController controller(QSize(300, 200), true, [&] { ++dismissals; });
+    controller.show(true, std::nullopt, [] { return new QLabel("background"); });
+    settle();
+    auto* panel = controller.panel();
+    ASSERT_EQ(QApplication::activeWindow(), panel);
+
+    // The background is pressed and dragged: the window manager takes over the move, and with it the
+    // keyboard for a while. That is no other window taking it.
+    const QPoint from(150, 100);
+    const QPoint to = from + QPoint(40, 25);
+    QMouseEvent press(QEvent::MouseButtonPress, from, panel->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    QMouseEvent move(QEvent::MouseMove, to, panel->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(panel, &deactivate);
+    EXPECT_TRUE(controller.isVisible());
+    EXPECT_EQ(dismissals, 0);
+
+    // The move is over (the keyboard is back): losing it now closes the panel as before.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(panel, &activate);
+    QApplication::sendEvent(panel, &deactivate);
+    EXPECT_FALSE(controller.isVisible());
+    EXPECT_EQ(dismissals, 1);
+}
+
 TEST(ZorvFloatingPanelController, AnchorWinsAndToggleAlternates) {
     zorv::testing::qtTestApplication();
     int dismissals = 0;

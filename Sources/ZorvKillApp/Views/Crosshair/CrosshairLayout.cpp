@@ -17,8 +17,15 @@ constexpr double labelOffset = 26;
 constexpr double labelMinimumFromTop = 98;
 constexpr double labelMinimumFromBottom = 36;
 
+// Whether the window's owner has a name of its own, not only its number.
+bool hasOwnName(const ScreenWindowTarget& target) {
+    return !target.ownerName.empty() && target.ownerName != "PID " + std::to_string(target.ownerPID);
+}
+
+// A window whose process could not be named at all is named by its number once, not twice.
 std::string ownerWithPID(const ScreenWindowTarget& target) {
-    return target.ownerName + " (PID " + std::to_string(target.ownerPID) + ")";
+    const std::string pid = "PID " + std::to_string(target.ownerPID);
+    return hasOwnName(target) ? target.ownerName + " (" + pid + ")" : pid;
 }
 
 } // namespace
@@ -33,7 +40,8 @@ std::string instructionText(ZorvLanguage language) {
 
 std::string targetLabel(const ScreenWindowTarget& target, ZorvLanguage language) {
     if (!target.windowTitle.empty()) {
-        return target.ownerName + " — " + target.windowTitle + " (PID " + std::to_string(target.ownerPID) + ")";
+        const std::string pid = " (PID " + std::to_string(target.ownerPID) + ")";
+        return (hasOwnName(target) ? target.ownerName + " — " : std::string()) + target.windowTitle + pid;
     }
     return ownerWithPID(target) + " — " + zorvText("Right-Click to Kill", "Öldürmek için Sağ Tıkla", {}, language);
 }

@@ -11,8 +11,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -79,6 +81,12 @@ StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, QSystemTrayIcon
             refreshLabel();
         }
     });
+    // The panel and the crosshair need the keyboard, which an open popup keeps: it closes first.
+    connect(&viewModel_, &KillStudioViewModel::instrumentOpening, this, [this] {
+        if (window_ && window_->isVisible()) {
+            window_->hide();
+        }
+    });
     refreshLabel();
 }
 
@@ -125,6 +133,12 @@ void StudioTrayExtra::showPopover() {
         popover_ =
             new MenuBarKillPopoverView(viewModel_, hideThen(onOpenStudio_), hideThen(onQuit_), nullptr, window_.get());
         layout->addWidget(popover_);
+        // The open popup holds the keyboard, so the X server hands the two global hot keys to it instead
+        // of to their grabs: it answers them as the grabs would (Alt with Super, Qt's Meta).
+        auto* quickKill = new QShortcut(QKeySequence(Qt::ALT | Qt::META | Qt::Key_K), window_.get());
+        connect(quickKill, &QShortcut::activated, this, [this] { viewModel_.toggleQuickKillHUD(); });
+        auto* crosshair = new QShortcut(QKeySequence(Qt::ALT | Qt::META | Qt::Key_X), window_.get());
+        connect(crosshair, &QShortcut::activated, this, [this] { viewModel_.toggleCrosshairTargeting(); });
     }
     window_->resize(window_->sizeHint());
     const QRect anchor = icon_.geometry().isValid() ? icon_.geometry() : QRect(QCursor::pos(), QSize(1, 1));

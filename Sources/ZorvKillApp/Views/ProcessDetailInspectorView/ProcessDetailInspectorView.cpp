@@ -488,11 +488,13 @@ void ProcessDetailInspectorView::fillHeader() {
             tag(*display_.otherUserTag, ZorvGlassTokens::warning, ZorvGlassTokens::warning.withOpacity(0.2), tagsRow));
     }
     rows->addWidget(tagsRow);
-    if (display_.healthReason) {
-        auto* reason = label(*display_.healthReason, zorvSystemFont(12), ZorvGlassTokens::warning, body);
-        reason->setWordWrap(true);
-        rows->addWidget(reason);
-    }
+    // The reason line is always there, one line high (the whole text in its tooltip), so the cards and
+    // buttons below stay where they were when a process stops, resumes or turns troubled.
+    const std::string reasonText = display_.healthReason.value_or(std::string());
+    auto* reason = new ElidedLabel(reasonText, zorvSystemFont(12), ZorvGlassTokens::warning, Qt::ElideRight, body);
+    reason->setObjectName("inspectorHealthReason");
+    reason->setToolTip(qText(reasonText));
+    rows->addWidget(reason);
 }
 
 void ProcessDetailInspectorView::updateActionGrid(bool force) {

@@ -115,12 +115,13 @@ void ResourceAnalyticsView::refreshGaugeCard() {
         return;
     }
     gaugeShows_ = std::move(shows);
-    while (QLayoutItem* item = gaugeLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // Made once and updated in place: a press on one of its buttons survives a refresh.
+    if (gaugeCard_ != nullptr) {
+        gaugeCard_->setSummary(viewModel_.virtualMemorySummary(), viewModel_.language());
+        return;
     }
     QPointer<KillStudioViewModel> viewModel(&viewModel_);
-    auto* card = new ZorvVirtualMemoryGaugeCard(
+    gaugeCard_ = new ZorvVirtualMemoryGaugeCard(
         viewModel_.virtualMemorySummary(), viewModel_.language(), ZorvProductPalette::deepCrimson.accentColor(),
         ZorvSuiteApp::zorvKill,
         [viewModel](const std::string& feedback) {
@@ -129,7 +130,7 @@ void ResourceAnalyticsView::refreshGaugeCard() {
             }
         },
         gaugeSlot_);
-    gaugeLayout_->addWidget(card);
+    gaugeLayout_->addWidget(gaugeCard_);
 }
 
 } // namespace zorv::app

@@ -12,6 +12,10 @@
 class QScrollArea;
 class QVBoxLayout;
 
+namespace zorv {
+class ZorvVirtualMemoryGaugeCard;
+}
+
 namespace zorv::app {
 
 class KillStudioViewModel;
@@ -47,6 +51,7 @@ private:
     AnalyticsKPIStrip* kpiStrip_ = nullptr;
     QWidget* gaugeSlot_ = nullptr;
     QVBoxLayout* gaugeLayout_ = nullptr;
+    ZorvVirtualMemoryGaugeCard* gaugeCard_ = nullptr;
     AnalyticsChartsRow* chartsRow_ = nullptr;
     AnalyticsAppBreakdown* breakdown_ = nullptr;
     // What the gauge card shows, so the refresh's unchanged summary leaves the card (and a press on it) alone.

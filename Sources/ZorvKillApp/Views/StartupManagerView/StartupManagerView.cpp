@@ -15,6 +15,8 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 
+#include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,7 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
     delegate_ = new StartupItemRowCardDelegate([this](int row) { return cardAt(row); }, this);
     list_ = screen::cardList("startupRows", model_, delegate_, nullptr, this);
     list_->setMouseTracking(true);
+    list_->viewport()->installEventFilter(this);
     // A row's drawn buttons are numbered by their hit; none (0) is the card's plain area.
     using Hit = StartupItemRowCardGeometry::Hit;
     static_assert(static_cast<int>(Hit::none) == 0);
@@ -189,6 +192,27 @@ void StartupManagerView::showEvent(QShowEvent* event) {
     if (viewModel_.startupItems().empty()) {
         viewModel_.refreshStartupItems(false);
     }
+}
+
+void StartupManagerView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    viewModel_.holdStartupOrder(false);
+}
+
+bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport()) {
+        if (event->type() == QEvent::Enter) {
+            viewModel_.holdStartupOrder(true);
+        } else if (event->type() == QEvent::Leave) {
+            // A row's menu takes the pointer without it leaving the rows: the order stays until it
+            // really moves off the list.
+            const QPoint at = list_->viewport()->mapFromGlobal(QCursor::pos());
+            if (!list_->viewport()->rect().contains(at)) {
+                viewModel_.holdStartupOrder(false);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StartupManagerView::propertyChanged(KillStudioProperty property) {

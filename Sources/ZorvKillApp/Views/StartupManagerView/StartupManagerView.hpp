@@ -53,6 +53,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // The pointer over the list holds the rows' order (see `KillStudioViewModel::holdStartupOrder`).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar(QWidget* bar);

@@ -189,14 +189,17 @@ QWidget* StudioSystemHealthCard::makeContent() {
     panelButton_ = glassButton("", "Panel ↻", false, content);
     rescueRow->addWidget(fileManagerButton_, 1);
     rescueRow->addWidget(panelButton_, 1);
-    connect(fileManagerButton_, &QAbstractButton::clicked, this, [this] {
-        viewModel_.restartSystemShellProcess(
-            studioShell::rescueProcessName(studioShell::RescueTarget::fileManager, viewModel_.snapshot()));
-    });
-    connect(panelButton_, &QAbstractButton::clicked, this, [this] {
-        viewModel_.restartSystemShellProcess(
-            studioShell::rescueProcessName(studioShell::RescueTarget::panel, viewModel_.snapshot()));
-    });
+    // The restart names the program that really runs; when none does, the toast says what was looked for.
+    auto rescue = [this](studioShell::RescueTarget target) {
+        if (const auto name = studioShell::rescueProcessName(target, viewModel_.snapshot())) {
+            viewModel_.restartSystemShellProcess(*name);
+        } else {
+            viewModel_.showToast(studioShell::rescueNotRunningMessage(target, viewModel_.language()), true);
+        }
+    };
+    connect(fileManagerButton_, &QAbstractButton::clicked, this,
+            [rescue] { rescue(studioShell::RescueTarget::fileManager); });
+    connect(panelButton_, &QAbstractButton::clicked, this, [rescue] { rescue(studioShell::RescueTarget::panel); });
     return content;
 }
 

@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 
+#include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -9,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace zorv::app::studioShell {
@@ -87,7 +89,12 @@ std::optional<std::int64_t> roundedFigure(double value) {
 SidebarCounts sidebarCounts(const KillStudioViewModel& viewModel) {
     SidebarCounts counts;
     counts.problematic = viewModel.snapshot().problematicCount;
-    counts.runningApps = static_cast<std::int64_t>(viewModel.runningAppsForQuickAccess().size());
+    // The Running Apps tab's list as it stands before a search or quick filter narrows it (this app's own
+    // window included, as the list shows it).
+    counts.runningApps = static_cast<std::int64_t>(
+        ProcessListRules::filteredProcesses(viewModel.snapshot().processes,
+                                            {KillSidebarTab::apps, ProcessQuickFilter::all, {}, viewModel.sortMode()})
+            .size());
     counts.processes = static_cast<std::int64_t>(viewModel.snapshot().processes.size());
     counts.trackedApps = viewModel.analyticsReport().trackedAppCount;
     counts.leakAlerts = static_cast<std::int64_t>(viewModel.memoryLeakAlerts().size());
@@ -266,16 +273,33 @@ const std::vector<std::string>& rescueCandidates(RescueTarget target) {
     return target == RescueTarget::fileManager ? fileManagers : panels;
 }
 
-std::string rescueProcessName(RescueTarget target, const ProcessSnapshot& snapshot) {
-    const auto& candidates = rescueCandidates(target);
-    for (const std::string& candidate : candidates) {
+std::optional<std::string> rescueProcessName(RescueTarget target, const ProcessSnapshot& snapshot) {
+    for (const std::string& candidate : rescueCandidates(target)) {
         for (const ProcessEntry& process : snapshot.processes) {
-            if (text::equalsIgnoringCase(process.name, candidate)) {
+            const std::string executable = std::filesystem::path(process.executablePath).filename().string();
+            if (text::equalsIgnoringCase(process.name, candidate) ||
+                text::equalsIgnoringCase(process.taskName, candidate) ||
+                text::equalsIgnoringCase(executable, candidate)) {
                 return process.name;
             }
         }
     }
-    return candidates.front();
+    return std::nullopt;
+}
+
+std::string rescueNotRunningMessage(RescueTarget target, ZorvLanguage language) {
+    std::string names;
+    const auto& candidates = rescueCandidates(target);
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        names += (index == 0 ? "" : ", ") + candidates[index];
+    }
+    return target == RescueTarget::fileManager
+               ? zorvText("No file manager runs in this session to restart (looked for " + names + ").",
+                          "Bu oturumda yeniden başlatılacak bir dosya yöneticisi çalışmıyor (aranan: " + names + ").",
+                          {}, language)
+               : zorvText("No desktop panel runs in this session to restart (looked for " + names + ").",
+                          "Bu oturumda yeniden başlatılacak bir masaüstü paneli çalışmıyor (aranan: " + names + ").",
+                          {}, language);
 }
 
 AlertTexts confirmationAlert(const PendingProcessAction& pending, ZorvLanguage language) {
@@ -302,6 +326,20 @@ AlertTexts administratorAlert(const PendingProcessAction& pending, ZorvLanguage 
     const std::string name = pending.process.name;
     const std::string pid = decimal(pending.process.pid);
     const std::string user = pending.process.userName;
+    if (pending.action == KillAction::restoreNormalPriority) {
+        // Nobody's ownership is in the way: Linux lets a user lower a priority but never raise it again.
+        return {tr("Administrator Privileges Required", "Yönetici Yetkisi Gerekiyor", language),
+                zorvText("Raising " + name + " (PID " + pid +
+                             ") back to normal CPU priority needs the administrator: Linux lets a user lower a "
+                             "priority but not raise it again. Restore it with administrator authorization?",
+                         name + " (PID " + pid +
+                             ") önceliğini normale yükseltmek yönetici yetkisi gerektirir: Linux kullanıcının "
+                             "önceliği düşürmesine izin verir, yeniden yükseltmesine izin vermez. Yönetici "
+                             "doğrulamasıyla geri yüklensin mi?",
+                         {}, language),
+                tr("Cancel", "Vazgeç", language),
+                tr("Restore as Administrator", "Yönetici Yetkisiyle Geri Yükle", language)};
+    }
     return {tr("Administrator Privileges Required", "Yönetici Yetkisi Gerekiyor", language),
             zorvText(name + " (PID " + pid + ") is owned by '" + user + "'. Retry with administrator authorization?",
                      name + " (PID " + pid + ") '" + user +

@@ -90,9 +90,12 @@ ZorvColor virtualMemoryColour(const ZorvVirtualMemorySummary& summary);
 // compositor that is also the panel) is never a target: ending it ends the session.
 enum class RescueTarget { fileManager, panel };
 const std::vector<std::string>& rescueCandidates(RescueTarget target);
-// The first candidate that runs in the snapshot (any letter case), else the first candidate, so the
-// not-found toast names what was looked for.
-std::string rescueProcessName(RescueTarget target, const ProcessSnapshot& snapshot);
+// The shown name of the first candidate that runs in the snapshot, found by its shown name, task name
+// or executable (any letter case): a file manager with a window is shown by its desktop entry's name
+// ("Files" for nautilus). None when no candidate runs.
+std::optional<std::string> rescueProcessName(RescueTarget target, const ProcessSnapshot& snapshot);
+// The toast when no candidate runs: what kind of program was looked for, and by which names.
+std::string rescueNotRunningMessage(RescueTarget target, ZorvLanguage language);
 
 // The two process-action alerts.
 struct AlertTexts {

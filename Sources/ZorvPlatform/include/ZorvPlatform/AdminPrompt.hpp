@@ -16,6 +16,7 @@ struct AdminCommandResult {
         dismissed,     // the user dismissed the authorization dialog
         unavailable,   // this system has no way to ask; `description` names what is missing
         failedToStart, // the prompt could not be started; `description` is the reason
+        noAgent,       // no authentication agent runs in the session, so nothing could ask the user
     };
 
     Outcome outcome = Outcome::finished;
@@ -48,7 +49,8 @@ using AdminHelperRunner =
     std::function<AdminHelperExit(const std::filesystem::path& program, const std::vector<std::string>& arguments)>;
 
 // polkit's pkexec at `helper` (empty: the system's, tools::adminPromptExecutable()) with the command
-// as its argument vector. pkexec exits with 126 when the user dismisses its dialog.
+// as its argument vector. pkexec exits with 126 when the user dismisses its dialog, and with 127 and its
+// "No authentication agent found" when the session has no polkit agent to show one.
 std::shared_ptr<AdminPrompt> makeAdminPrompt(AdminHelperRunner runner, std::filesystem::path helper = {});
 
 } // namespace zorv::platform

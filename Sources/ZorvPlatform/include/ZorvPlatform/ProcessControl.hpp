@@ -133,6 +133,12 @@ inline constexpr std::int32_t checkedKillLeftSomeAlone = 3;
 // alone to standard error ("PID <id> …") and exits with `checkedKillLeftSomeAlone`.
 std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal);
 
+// The command that gives each of `targets`, with every one of its threads, the nice value as
+// administrator: the system shell running a fixed script over the priority tool, with the same checks and
+// exit statuses as `checkedKillCommand` (a process whose start time changed, or whose priority could not
+// be set, is reported on standard error and left alone).
+std::vector<std::string> checkedPriorityCommand(const std::vector<ProcessIdentity>& targets, int niceValue);
+
 // The real one: kill(2), and setpriority(2) on each of the process's threads.
 std::shared_ptr<ProcessControl> makeProcessControl();
 

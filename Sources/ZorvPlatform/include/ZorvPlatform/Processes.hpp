@@ -110,6 +110,11 @@ public:
     // The executable's full path (raw bytes); none for kernel threads, ended or inaccessible processes.
     virtual std::optional<std::string> executablePath(int32_t pid) = 0;
 
+    // The arguments the process was started with, one text each (the program first, raw bytes); none
+    // when it is gone, closed to us or when this source does not read them. Read for one process at a
+    // time, only where a name needs them (an interpreter's script).
+    virtual std::optional<std::vector<std::string>> arguments(int32_t /*pid*/) { return std::nullopt; }
+
     // None when the process is gone or cannot be read.
     virtual std::optional<ProcessTaskInfo> taskInfo(int32_t pid) = 0;
     virtual std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) = 0;

@@ -19,6 +19,10 @@ std::vector<std::string> userSwitchArguments(bool enabled, const std::string& un
 // The control tool's arguments that start or stop one of the user's units now.
 std::vector<std::string> userRunArguments(bool start, const std::string& unit);
 
+// The control tool's arguments that ask, by the exit status alone (0: yes), whether one of the user's
+// units runs now.
+std::vector<std::string> userActiveArguments(const std::string& unit);
+
 // What an administrator runs to switch everyone's user unit on or off for every user; each user's
 // own running copy stays as it is.
 std::vector<std::string> everyonesAdminCommand(const std::filesystem::path& controlTool, bool enabled,

@@ -13,6 +13,9 @@ std::filesystem::path adminPromptExecutable();
 // The open-files lister.
 std::filesystem::path lsofExecutable();
 
+// The tool that sets a process's (or thread's) nice value ("<tool> -n <value> -p <id>").
+std::filesystem::path priorityToolExecutable();
+
 // The POSIX shell that runs the fixed scripts of administrator commands.
 std::filesystem::path shellExecutable();
 

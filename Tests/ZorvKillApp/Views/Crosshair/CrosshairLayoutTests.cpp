@@ -19,6 +19,12 @@ TEST(CrosshairLayout, LabelsNameTheOwnerAndHintOnlyWithoutATitle) {
     EXPECT_EQ(targetLabel(window({}, ""), ZorvLanguage::en), "Editor (PID 4120) — Right-Click to Kill");
     EXPECT_EQ(targetLabel(window({}, ""), ZorvLanguage::tr), "Editor (PID 4120) — Öldürmek için Sağ Tıkla");
     EXPECT_NE(instructionText(ZorvLanguage::tr), instructionText(ZorvLanguage::en));
+    // An owner known only by its number is not named twice.
+    auto numbered = window({}, "");
+    numbered.ownerName = "PID 4120";
+    EXPECT_EQ(targetLabel(numbered, ZorvLanguage::en), "PID 4120 — Right-Click to Kill");
+    numbered.windowTitle = "Report.txt";
+    EXPECT_EQ(targetLabel(numbered, ZorvLanguage::en), "Report.txt (PID 4120)");
 }
 
 TEST(CrosshairLayout, AWindowAcrossTwoScreensIsOutlinedOnEachClippedToIt) {

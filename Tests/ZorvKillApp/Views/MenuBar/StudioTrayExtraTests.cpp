@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/CountingInstruments.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
@@ -6,6 +7,9 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <chrono>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,44 @@ TEST_F(StudioTrayExtraTest, ThePopoverOpensOnAClickAndItsButtonsCloseItBeforeAct
     EXPECT_TRUE(tray.popover()->window()->isVisible());
     tray.togglePopover();
     EXPECT_FALSE(tray.popover()->window()->isVisible());
+}
+
+TEST_F(StudioTrayExtraTest, ThePanelOrTheCrosshairClosesThePopoverBeforeItTakesTheKeyboard) {
+    auto& model = make();
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    model.setInstruments(instruments);
+    QSystemTrayIcon icon;
+    app::StudioTrayExtra tray(model, icon, {}, {});
+    bool popoverOpenWhenShown = true;
+    QObject::connect(&model, &app::KillStudioViewModel::instrumentOpening, [&] {
+        // Connected after the tray: by now the popover has gone.
+        popoverOpenWhenShown = tray.popover()->window()->isVisible();
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<int()> shown;
+    };
+    const std::vector<Case> cases = {
+        {"the quick-kill panel's hot key", [&] { model.toggleQuickKillHUD(); },
+         [&] { return instruments->panelShows; }},
+        {"the crosshair's hot key", [&] { model.toggleCrosshairTargeting(); }, [&] { return instruments->crosshairs; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tray.showPopover();
+        ASSERT_TRUE(tray.popover()->window()->isVisible());
+        const int before = c.shown();
+        executor.advance(std::chrono::milliseconds(300)); // past the toggles' repeat guard
+        c.open();
+        EXPECT_EQ(c.shown(), before + 1);
+        EXPECT_FALSE(tray.popover()->window()->isVisible());
+        EXPECT_FALSE(popoverOpenWhenShown);
+    }
+    // The panel's own toggle hides it again without touching a popover that is not open.
+    executor.advance(std::chrono::milliseconds(300));
+    model.toggleQuickKillHUD();
+    EXPECT_FALSE(instruments->panelVisible);
 }
 
 } // namespace

@@ -131,6 +131,56 @@ TEST_F(ProcessDetailInspectorViewTest, ARefreshUpdatesTheCardsInPlaceAndKeepsThe
     EXPECT_EQ(scroll->value(), 120);
 }
 
+TEST_F(ProcessDetailInspectorViewTest, TheActionButtonsKeepTheirPlacesWhateverStateTheProcessIsIn) {
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    view.resize(360, 900);
+    view.show();
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+
+    // Where each grid button sits in the pane, by its place in the grid (its title changes: Pause/Resume).
+    auto positions = [&view] {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        std::vector<QRect> found;
+        for (auto* button : view.findChildren<app::ProcessSymbolButton*>()) {
+            if (button->isVisible()) {
+                found.emplace_back(button->mapTo(&view, QPoint(0, 0)), button->size());
+            }
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const QRect& a, const QRect& b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); });
+        return found;
+    };
+    const auto running = positions();
+    ASSERT_GE(running.size(), 8u);
+
+    struct State {
+        const char* what;
+        std::string bsdState;
+        ProcessHealthState health;
+        std::optional<std::string> reason;
+    };
+    const std::vector<State> states = {
+        {"stopped", "T", ProcessHealthState::stopped, "Stopped (SIGSTOP): resume it to let it run again."},
+        {"not responding", "S", ProcessHealthState::notResponding,
+         "The window has not answered for 12 seconds; it may be busy or hung, and a long reason wraps no line."},
+        {"running again", "S", ProcessHealthState::healthy, std::nullopt},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.what);
+        fake->nextSnapshot.processes[0].bsdState = state.bsdState;
+        fake->nextSnapshot.processes[0].healthState = state.health;
+        fake->nextSnapshot.processes[0].healthReason = state.reason;
+        model.refreshNow();
+        executor.runUntilIdle();
+        EXPECT_EQ(view.display().process->healthReason, state.reason);
+        EXPECT_EQ(positions(), running);
+    }
+}
+
 TEST_F(ProcessDetailInspectorViewTest, DetailCardsHandTheirButtonsToTheViewModel) {
     fake->details[100] = richDetail();
     auto& model = make();

@@ -10,7 +10,10 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsKPIStrip.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsToolbar.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsView.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +24,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -359,23 +364,57 @@ TEST_F(ResourceAnalyticsViewTest, ALanguageChangeRedrawsTheToolbarTexts) {
     EXPECT_EQ(screen->breakdown()->list()->rows()[0].killTitle, "Öldür");
 }
 
-TEST_F(ResourceAnalyticsViewTest, TheGaugeCardIsMadeAgainOnlyForANewSummaryOrLanguage) {
+TEST_F(ResourceAnalyticsViewTest, TheGaugeCardIsUpdatedInPlaceAndAPressHeldAcrossARefreshStillRuns) {
+    // With the RAM app installed the card carries its buttons.
+    const auto installed = platform::paths::home() / "Applications" / "ZorvRAM.app";
+    std::filesystem::create_directories(installed);
     make();
+    ZorvVirtualMemorySummary busy = viewModel->virtualMemorySummary();
+    busy.isZorvRAMRunning = true;
+    busy.swapTotalBytes = 4'000'000'000;
+    busy.swapUsedBytes = 1'200'000'000;
+    busy.frozenAppCount = 2;
+    viewModel->virtualMemorySummary.set(busy);
     auto screen = makeScreen();
+    screen->resize(1100, 800);
+    screen->show();
+    QApplication::processEvents();
     const auto card = [&screen] { return screen->findChild<ZorvVirtualMemoryGaugeCard*>(); };
     QPointer<QObject> first = card();
     ASSERT_NE(first, nullptr);
-    viewModel->virtualMemorySummary.set(viewModel->virtualMemorySummary());
-    EXPECT_EQ(card(), first);
-    ZorvVirtualMemorySummary busier = viewModel->virtualMemorySummary();
+    const auto buttons = first->findChildren<ZorvButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    QPointer<ZorvButton> offload = buttons.front();
+    int clicks = 0;
+    QObject::connect(offload, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+
+    // The press begins, a refresh brings new figures (and the Turkish texts), the press ends.
+    const QPoint centre = offload->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, offload->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(offload, &press);
+    ASSERT_TRUE(offload->isDown());
+    ZorvVirtualMemorySummary busier = busy;
     busier.swapUsedBytes += 4096;
     viewModel->virtualMemorySummary.set(busier);
     QApplication::processEvents();
-    EXPECT_NE(card(), nullptr);
-    EXPECT_EQ(first, nullptr); // the old card is gone
-    QPointer<QObject> second = card();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(offload.isNull());
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, offload->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(offload, &release);
+    EXPECT_EQ(clicks, 1);
+
+    // One card for good: a new summary or language redraws its figures and texts in it.
+    EXPECT_EQ(card(), first);
     viewModel->setLanguage(ZorvLanguage::tr);
-    EXPECT_EQ(second, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(card(), first);
+    const auto badges = first->findChildren<ZorvCapsuleLabel*>();
+    EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), [](const ZorvCapsuleLabel* badge) {
+        return badge->text() == "AÇIK";
+    })) << "the status badge follows the language";
+    std::filesystem::remove_all(installed);
 }
 
 } // namespace

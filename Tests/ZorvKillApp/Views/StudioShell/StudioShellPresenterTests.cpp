@@ -218,9 +218,26 @@ TEST(StudioShellPresenter, RescuePicksTheRunningFileManagerOrPanelAndNeverTheWho
     snapshot.processes = {shell, files, panel};
     EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::fileManager, snapshot), "Thunar");
     EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::panel, snapshot), "xfce4-panel");
+    // A file manager with a window goes by its desktop entry's name: found by its task or executable.
+    ProcessEntry named;
+    named.name = "Files";
+    named.taskName = "nautilus";
+    ProcessEntry byExecutable;
+    byExecutable.name = "Panel";
+    byExecutable.executablePath = "/usr/bin/lxpanel";
+    snapshot.processes = {shell, named, byExecutable};
+    EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::fileManager, snapshot), "Files");
+    EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::panel, snapshot), "Panel");
+    // None runs: nothing is named, and the toast says what was looked for instead of naming one.
     snapshot.processes = {shell};
-    EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::fileManager, snapshot), "nautilus");
-    EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::panel, snapshot), "plasmashell");
+    EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::fileManager, snapshot), std::nullopt);
+    EXPECT_EQ(shell::rescueProcessName(shell::RescueTarget::panel, snapshot), std::nullopt);
+    EXPECT_EQ(shell::rescueNotRunningMessage(shell::RescueTarget::fileManager, ZorvLanguage::en),
+              "No file manager runs in this session to restart (looked for nautilus, nemo, caja, thunar, pcmanfm, "
+              "pcmanfm-qt, dolphin).");
+    EXPECT_EQ(shell::rescueNotRunningMessage(shell::RescueTarget::panel, ZorvLanguage::tr),
+              "Bu oturumda yeniden başlatılacak bir masaüstü paneli çalışmıyor (aranan: plasmashell, xfce4-panel, "
+              "mate-panel, lxqt-panel, lxpanel, budgie-panel, tint2).");
     for (auto target : {shell::RescueTarget::fileManager, shell::RescueTarget::panel}) {
         for (const auto& name : shell::rescueCandidates(target)) {
             EXPECT_NE(name, "gnome-shell");
@@ -229,6 +246,22 @@ TEST(StudioShellPresenter, RescuePicksTheRunningFileManagerOrPanelAndNeverTheWho
 }
 
 class StudioShellChips : public testing::StudioViewModelFixture {};
+
+TEST_F(StudioShellChips, TheRunningAppsBadgeCountsWhatItsListShows) {
+    ProcessEntry self = process(1, "ZorvKill");
+    self.isOwnProcess = true;
+    fake->nextSnapshot.processes = {self, process(2, "Editor"), process(3, "Tray", ProcessKind::menuBarAgent),
+                                    process(4, "daemon", ProcessKind::backgroundDaemon)};
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::apps);
+    // The list shows this app's own window too, and so does its badge.
+    EXPECT_EQ(model.filteredProcesses().size(), 3u);
+    EXPECT_EQ(shell::sidebarCounts(model).runningApps, 3);
+    // A search narrows the list shown, not the tab's count.
+    model.searchQuery.set("edit");
+    EXPECT_EQ(model.filteredProcesses().size(), 1u);
+    EXPECT_EQ(shell::sidebarCounts(model).runningApps, 3);
+}
 
 TEST_F(StudioShellChips, AppearOnlyUnderTheirConditions) {
     auto& model = make();
