@@ -17,10 +17,11 @@ done
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     # The windowed app: Qt 6 Widgets, its SVG icon engine, an icon theme, and fonts to draw with that
-    # also cover every language name the language menu shows (Noto: Devanagari, Thai, Arabic, Hebrew;
-    # WenQuanYi Micro Hei: Chinese, Japanese and Hangul)
+    # also cover every language name the language menu shows: DejaVu (Latin, Greek, Cyrillic, Arabic,
+    # Hebrew; the fonts below leave it the default), Lohit Devanagari, Loma (Thai) and WenQuanYi Micro
+    # Hei (Chinese, Japanese and Hangul)
     qt6-base-dev libgl-dev qt6-svg-dev libqt6svg6 adwaita-icon-theme
-    fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
+    fonts-dejavu-core fonts-lohit-deva fonts-tlwg-loma fonts-wqy-microhei
     libglib2.0-dev libicu-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev libplist-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-res0-dev
