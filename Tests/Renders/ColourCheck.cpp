@@ -143,7 +143,8 @@ std::vector<std::string> colourFaults(const QWidget& root, const QImage& image) 
             faults.push_back(nameOf(*widget).toStdString() + ": a light field on the dark screen (luminance " +
                              std::to_string(ground) + ")");
         }
-        if (text) {
+        // A widget cut by the edge of what scrolls may show none of its text: only one shown whole is judged.
+        if (text && logical.size() == widget->size()) {
             const double best = strongestContrast(picture, box, ground);
             if (best < minimumTextContrast) {
                 faults.push_back(nameOf(*widget).toStdString() + ": text hardly stands out from its ground (contrast " +

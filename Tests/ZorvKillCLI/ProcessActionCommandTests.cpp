@@ -248,7 +248,8 @@ TEST(ZorvKillProcessCommands, AScriptIsFoundByTheNameItWasStartedAs) {
 
     auto pause = runTool({"pause", name});
     ASSERT_EQ(pause.exitCode, 0) << pause.stdout << pause.stderr;
-    EXPECT_EQ(pause.stdout, "Suspended " + name + " (PID " + std::to_string(pid) + ").\n");
+    // An interpreter's process is named by its script, the interpreter beside it.
+    EXPECT_EQ(pause.stdout, "Suspended " + name + " (sh) (PID " + std::to_string(pid) + ").\n");
     EXPECT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::processStateLetter(pid) == 'T'; }));
     EXPECT_EQ(runTool({"resume", name}).exitCode, 0);
 }
@@ -522,7 +523,8 @@ TEST(ZorvKillProcessCommands, InAPrivateNamespaceTheGuardListHoldsOrFailsClosed)
     const std::string name = "zvkguard" + std::to_string(::getpid() % 10000);
     std::filesystem::copy_file("/bin/sleep", folder / name);
     const auto program = std::filesystem::canonical(folder / name); // as the kernel names the executable
-    const std::string script = waitForTask + R"sh("$1" 300 & pid=$!
+    // The guarded program runs in a session of its own: a name never reaches the caller's session.
+    const std::string script = waitForTask + R"sh(setsid "$1" 300 & pid=$!
 waitfor $pid "$3" || { echo never-started; exit 0; }
 "$2" kill "$3"; echo "exit=$?"
 sleep 0.2

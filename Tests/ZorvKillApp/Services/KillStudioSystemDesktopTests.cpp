@@ -2,6 +2,7 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
+#include "ZorvPlatform/FileManager.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
@@ -58,12 +59,18 @@ namespace {
 // Programs that leave a mark when they run, on a PATH of the test's own.
 // An application set up as the desktop's default for folders, as the opener would find it. Written where
 // this test process's folders already are: GLib reads the base-directory variables once per process.
-void setUpFolderApplication(testing::ScopedEnvironment&, const std::filesystem::path&) {
+bool setUpFolderApplication(testing::ScopedEnvironment&, const std::filesystem::path&) {
     testing::writeFile(
         platform::paths::applicationSupport() / "applications/org.example.Files.desktop",
-        "[Desktop Entry]\nType=Application\nName=Example Files\nExec=true %U\nMimeType=inode/directory;\n");
+        "[Desktop Entry]\nType=Application\nName=Example Files\nExec=/bin/true %U\nMimeType=inode/directory;\n");
     testing::writeFile(platform::paths::configuration() / "mimeapps.list",
                        "[Default Applications]\ninode/directory=org.example.Files.desktop\n");
+    // The entry names its program by its full path: GLib passes over an entry whose program is not on
+    // PATH, and these tests set PATH to a folder of their own. It learns of new files from its monitors.
+    return testing::waitUntil([] {
+        const auto opener = platform::folderOpener();
+        return opener && opener->name == "Example Files";
+    });
 }
 
 struct FakePrograms {
@@ -126,7 +133,7 @@ TEST(KillStudioSystemDesktop, StartupSettingsOpenTheFirstToolTheDesktopHasInOrde
         programs.add("xdg-open");
         testing::ScopedEnvironment path;
         path.set("PATH", (programs.folder / "bin").string());
-        setUpFolderApplication(path, programs.folder.path());
+        ASSERT_TRUE(setUpFolderApplication(path, programs.folder.path()));
         const auto opened = desktop.openStartupSettings();
         EXPECT_EQ(opened.kind, Kind::autostartFolder);
         EXPECT_EQ(opened.opener, "Example Files");
@@ -141,7 +148,7 @@ TEST(KillStudioSystemDesktop, AFolderOpenerThatFindsNothingToOpenTheFolderWithOp
     // Tests reach no bus or a private one, where no file manager answers either.
     testing::ScopedEnvironment environment;
     testing::TemporaryFolder applications;
-    setUpFolderApplication(environment, applications.path());
+    ASSERT_TRUE(setUpFolderApplication(environment, applications.path()));
     {
         // xdg-open on a machine without a file manager: "no method available", status 3.
         FakePrograms programs;

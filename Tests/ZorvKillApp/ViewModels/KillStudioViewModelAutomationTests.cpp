@@ -208,7 +208,7 @@ TEST_F(KillStudioAutomationTest, WatchdogRulesAreToggledRespondedToAndDeletedByI
     model.updateWatchdogRuleAction(unknown, WatchdogResponseAction::notifyOnly);
     EXPECT_EQ(announcements, 2); // nothing published, nothing written
     model.deleteWatchdogRule(unknown);
-    EXPECT_EQ(announcements, 3); // published and saved unchanged
+    EXPECT_EQ(announcements, 2); // the list is unchanged, so nothing is announced
     EXPECT_EQ(model.watchdogRules().size(), presets.size());
 
     model.deleteWatchdogRule(first);

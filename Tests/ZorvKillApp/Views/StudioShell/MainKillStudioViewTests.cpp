@@ -498,7 +498,8 @@ TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) 
     EXPECT_EQ(viewModel->toastMessage(), "Restarted nautilus — the session started it again (PID 503).");
 
     static_cast<QAbstractButton*>(card.panelRescueButton())->click();
-    EXPECT_EQ(viewModel->toastMessage(), "plasmashell process not found.");
+    EXPECT_EQ(viewModel->toastMessage(), "No desktop panel runs in this session to restart (looked for plasmashell, "
+                                         "xfce4-panel, mate-panel, lxqt-panel, lxpanel, budgie-panel, tint2).");
     EXPECT_TRUE(viewModel->toastIsError());
     EXPECT_EQ(std::count(fake->journal.begin(), fake->journal.end(), "restartShellProcess 502"), 1);
     EXPECT_TRUE(fake->actions.empty()); // no bare kill: the restart acts through the guarded path
