@@ -1,47 +1,11 @@
 #include "ZorvKitCloud/ZorvCloudJSON.hpp"
 
+#include "ZorvKit/Utilities/ZorvJSON.hpp"
+
 namespace zorv::cloudJSON {
 
 std::size_t nestingDepth(std::string_view text, std::size_t stopAbove) {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > stopAbove) {
-                    return deepest;
-                }
-            }
-            break;
-        case ']':
-        case '}':
-            if (depth > 0) {
-                --depth;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return deepest;
+    return json::nestingDepth(text, stopAbove);
 }
 
 std::string tooDeepMessage() {

@@ -207,38 +207,6 @@ namespace {
 // deep would overflow the stack wherever it went next. No file or reply of this system comes near it.
 constexpr std::size_t maximumNesting = 512;
 
-// The most arrays and objects open at once in `text`, counting brackets outside strings; counting
-// stops once it passes `stopAbove`.
-std::size_t nestingDepth(std::string_view text, std::size_t stopAbove) {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > stopAbove) {
-                break;
-            }
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 } // namespace
 
 namespace {
@@ -365,6 +333,36 @@ std::string describe(const JsonPath& path) {
         }
     }
     return text;
+}
+
+std::size_t nestingDepth(std::string_view text, std::size_t stopAbove) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > stopAbove) {
+                break;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::optional<Json> parse(std::string_view text, std::vector<JsonPath>& repeatedKeys) {

@@ -37,6 +37,10 @@ void appendString(std::string& out, std::string_view raw);
 
 std::optional<Json> parse(std::string_view text);
 
+// The most arrays and objects open at once in `text`, counting brackets outside strings; counting stops
+// once it passes `stopAbove`. Readers of outside text refuse what nests deeper than they can handle.
+std::size_t nestingDepth(std::string_view text, std::size_t stopAbove);
+
 // Where a value lies in a document: the keys and array positions (as decimal text) from the outside in.
 using JsonPath = std::vector<std::string>;
 
