@@ -196,6 +196,13 @@ TEST(ZorvKillTreeActs, AnInterruptedKillStillPrintsAndLogsEveryProcessItEnded) {
 // With almost no descriptors to spare the first pass reaches few processes; the second reaches the
 // rest, and what the tool says and logs is what the second pass did.
 TEST(ZorvKillTreeActs, ShortOfDescriptorsTheReplyAndTheLogSayWhatWasKilled) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The sanitizers check memory through a pipe of their own, which a tool without descriptors to spare
+    // cannot open: they then report sound objects as broken.
+    GTEST_SKIP() << "the sanitizers need descriptors this test takes away";
+#endif
+#endif
     clearState();
     NamedSleepers sleepers(300);
     const auto run = ZorvProcessRunner::run(
