@@ -130,7 +130,7 @@ qreal ZorvToastBanner::iconSide() const {
     return std::round(QFontMetricsF(font()).height());
 }
 
-QSizeF ZorvToastBanner::textSize(qreal availableWidth) const {
+QSizeF ZorvToastBanner::messageSize(qreal availableWidth) const {
     if (message_.isEmpty()) {
         return QSizeF(0, 0);
     }
@@ -151,7 +151,7 @@ QRectF ZorvToastBanner::textRect(int width, int height) const {
 
 QSize ZorvToastBanner::sizeHint() const {
     // One line as long as the message (a line break still starts a new one).
-    const QSizeF text = textSize(1e6);
+    const QSizeF text = messageSize(1e6);
     const qreal width = 2 * horizontalPadding + iconSide() + iconSpacing + text.width();
     const qreal height = 2 * verticalPadding + std::max(iconSide(), text.height());
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
@@ -168,7 +168,7 @@ bool ZorvToastBanner::hasHeightForWidth() const {
 
 int ZorvToastBanner::heightForWidth(int width) const {
     const qreal available = width - 2 * horizontalPadding - iconSide() - iconSpacing;
-    return static_cast<int>(std::ceil(2 * verticalPadding + std::max(iconSide(), textSize(available).height())));
+    return static_cast<int>(std::ceil(2 * verticalPadding + std::max(iconSide(), messageSize(available).height())));
 }
 
 void ZorvToastBanner::paintEvent(QPaintEvent*) {

@@ -162,7 +162,7 @@ QWidget* StudioSystemHealthCard::makeContent() {
     // the whole line shows on hover.
     sensorValue_ = makeElidedLabel("", figures2, ZorvGlassTokens::accentCyan, Qt::ElideRight, 1, sensorRow_);
     sensorValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    sensorLine->addWidget(sensorValue_, 1);
+    sensorLine->addWidget(sensorValue_);
     column->addWidget(sensorRow_);
 
     auto* divider = new QFrame(content);

@@ -156,14 +156,13 @@ void StudioSymbolButton::updateAutomaticTooltip() {
 
 QSize StudioSymbolButton::sizeHint() const {
     // The kit button measures the label it shows; this one asks for room for the whole title.
-    const QFontMetricsF metrics(labelFont(makeBody(buttonStyle(), false)));
+    const ZorvButtonAppearance look = makeBody(buttonStyle(), false);
+    const QFontMetricsF metrics(labelFont(look));
     const bool small = symbolSide_.has_value() && *symbolSide_ <= 8;
     const QString whole = wholeTitle();
     const QString label = labelPrefix(symbol_, !whole.isEmpty(), small) + whole;
-    const QSize shown = ZorvButton::sizeHint();
-    return {shown.width() +
-                static_cast<int>(std::ceil(metrics.horizontalAdvance(label) - metrics.horizontalAdvance(text()))),
-            shown.height()};
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(label) + 2 * look.horizontalPadding + fittingSlack)),
+            ZorvButton::sizeHint().height()};
 }
 
 QSize StudioSymbolButton::minimumSizeHint() const {
