@@ -148,7 +148,10 @@ QWidget* StudioSystemHealthCard::makeContent() {
 
     auto* virtualRow = row(column);
     virtualMemoryTitle_ = makePlainLabel("", caption2, ZorvGlassTokens::textPrimary, content);
-    virtualMemoryValue_ = makePlainLabel("", figures2, ZorvGlassTokens::textMuted, content);
+    // On one line; a value too long for the narrow sidebar ends with "…" and shows whole on hover.
+    auto* virtualValue = makeElidedLabel("", figures2, ZorvGlassTokens::textMuted, Qt::ElideRight, 1, content);
+    virtualValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    virtualMemoryValue_ = virtualValue;
     virtualRow->addWidget(virtualMemoryTitle_);
     virtualRow->addStretch(1);
     virtualRow->addWidget(virtualMemoryValue_);

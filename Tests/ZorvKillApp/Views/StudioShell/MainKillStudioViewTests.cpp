@@ -563,7 +563,23 @@ TEST_F(MainKillStudioViewTest, HealthCardButtonsAndFiguresStayReadableAtBothSize
     pulse.fanMaxRPM = 2400;
     pulse.systemWatts = 18.4;
     viewModel->suitePulseStatus.set(pulse);
+    ZorvVirtualMemorySummary pooled; // a value too long for the sidebar at any size
+    pooled.activeDiskPoolCount = 1;
+    pooled.diskPoolVirtualBytes = 8'589'934'592;
+    pooled.mountedRAMDiskCount = 1;
+    pooled.ramDiskTotalBytes = 2'147'483'648;
+    pooled.swapUsedBytes = 612'000'000;
+    viewModel->virtualMemorySummary.set(pooled);
     auto& card = studio.sidebar()->healthCard();
+    // Whole, or ending with "…" and whole in its tooltip.
+    const auto readable = [](const ZorvElidedLabel& label) {
+        if (!label.isElided()) {
+            EXPECT_GE(label.width(), label.sizeHint().width());
+            return;
+        }
+        EXPECT_TRUE(label.visibleLines().last().endsWith(QChar(0x2026)));
+        EXPECT_EQ(label.toolTip(), label.text());
+    };
     for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
         viewModel->setLanguage(language);
         for (const QSize size : {app::StudioWindow::defaultSize, app::StudioWindow::minimumContentSize}) {
@@ -593,12 +609,12 @@ TEST_F(MainKillStudioViewTest, HealthCardButtonsAndFiguresStayReadableAtBothSize
             if (roomy) {
                 EXPECT_FALSE(sensor->isElided());
             }
-            if (sensor->isElided()) {
-                EXPECT_TRUE(sensor->visibleLines().last().endsWith(QChar(0x2026)));
-                EXPECT_EQ(sensor->toolTip(), sensor->text());
-            } else {
-                EXPECT_GE(sensor->width(), sensor->sizeHint().width());
-            }
+            readable(*sensor);
+            auto* virtualValue = qobject_cast<ZorvElidedLabel*>(card.virtualMemoryValue());
+            ASSERT_NE(virtualValue, nullptr);
+            EXPECT_EQ(virtualValue->text().toStdString(), pooled.compactBadgeText());
+            EXPECT_TRUE(virtualValue->isElided());
+            readable(*virtualValue);
         }
     }
     viewModel->setLanguage(ZorvLanguage::en);
