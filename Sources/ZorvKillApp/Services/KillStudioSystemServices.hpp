@@ -117,7 +117,8 @@ private:
     ProcessActionService actionService_;
     ProcessInspectorService inspectorService_;
     StartupItemsService startupService_;
-    PortAndLockScannerService portAndLockService_;
+    // The app's process group and session are the desktop's: only what started it is spared.
+    PortAndLockScannerService portAndLockService_{OwnProcessFamily::current(OwnProcessFamily::Reach::ancestors)};
     const std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
     MemoryLeakDetectorService leakDetector_;
     WatchdogRuleEngine watchdogEngine_;

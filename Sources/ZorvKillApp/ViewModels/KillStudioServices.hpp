@@ -17,6 +17,7 @@
 #include "ZorvKillCore/Models/ThermalBatterySnapshot.hpp"
 #include "ZorvKillCore/Models/UsageReportRecords.hpp"
 #include "ZorvKillCore/Models/WatchdogRecords.hpp"
+#include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ShellProcessRestarter.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvHotkeyDescriptor.hpp"
@@ -125,6 +126,8 @@ public:
         std::string resolvedPath; // empty: the path leads nowhere
         std::optional<platform::host::SharedItem> refusedAs;
         std::vector<ProcessIdentity> targets;
+        // Holders left running because they started this program.
+        std::vector<SparedHolder> spared;
         bool operator==(const UnlockHolders&) const = default;
     };
     virtual UnlockHolders findUnlockHolders(const std::string& path) = 0;

@@ -241,6 +241,7 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
         // Each holder once, named by its id and the start time read with the scan, so the kill reaches
         // that process and no later one under its id.
         std::vector<ProcessIdentity> holders;
+        std::vector<SparedHolder> spared;
         std::set<std::int32_t> seen;
         // Every process holds /dev/null and works in the system's folders: ending them all would end the
         // system or the session, so such a path is refused and nothing that holds it is ended; a path
@@ -262,9 +263,10 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
                     holders.push_back(std::move(holder));
                 }
             }
+            spared.insert(spared.end(), found.spared.begin(), found.spared.end());
         }
         executor->onMain([self, holders = std::move(holders), refused = std::move(refused),
-                          missing = std::move(missing)] {
+                          missing = std::move(missing), spared = std::move(spared)] {
             if (!self) {
                 return;
             }
@@ -284,6 +286,13 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
                             "'" + *missing + "' kilidi açılmadı: böyle bir dosya yok. Onun için hiçbir " +
                                 "sürece sinyal gönderilmedi."),
                     true);
+            } else if (!spared.empty()) {
+                // Said whether or not other holders were ended: a holder left running still holds the file.
+                const std::string who =
+                    spared.front().processName + " (PID " + std::to_string(spared.front().pid) + ")";
+                self->showToast(self->t("Left " + who + " running: it started ZorvKill. It still holds the file.",
+                                        who + " çalışır bırakıldı: ZorvKill'i o başlattı. Dosyayı hâlâ tutuyor."),
+                                true);
             } else if (!actedOnAny) {
                 self->showToast(self->t("No process is currently locking the selected file(s).",
                                         "Seçili dosyaları şu anda kilitleyen bir süreç bulunamadı."),

@@ -37,11 +37,12 @@ std::optional<SparedHolderReason> sparedHolderReasonFromRawValue(const std::stri
     return std::nullopt;
 }
 
-OwnProcessFamily OwnProcessFamily::current() {
-    return OwnProcessFamily(platform::host::ownProcessID(), platform::process::lineageOf);
+OwnProcessFamily OwnProcessFamily::current(Reach reach) {
+    return OwnProcessFamily(platform::host::ownProcessID(), platform::process::lineageOf, reach);
 }
 
-OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage) : pid_(pid), lineage_(std::move(lineage)) {}
+OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage, Reach reach)
+    : pid_(pid), lineage_(std::move(lineage)), reach_(reach) {}
 
 const OwnProcessFamily::Family& OwnProcessFamily::family() const {
     std::call_once(family_->read, [this] {
@@ -140,6 +141,9 @@ std::optional<SparedHolderReason> OwnProcessFamily::reasonToSpare(std::int32_t p
     }
     if (own.ancestors.contains(pid)) {
         return SparedHolderReason::ancestor;
+    }
+    if (reach_ == Reach::ancestors) {
+        return std::nullopt;
     }
     const auto theirs = lineage_(pid);
     if (!theirs) {

@@ -36,12 +36,18 @@ class OwnProcessFamily {
 public:
     using LineageLookup = std::function<std::optional<platform::process::Lineage>(std::int32_t)>;
 
+    // What a holder must share with this program to be spared. A program run from a shell spares its
+    // shell's job and terminal (`shellAndTerminal`); the windowed app, whose process group and session
+    // are the desktop's (every app started from a menu shares them), spares only what started it
+    // (`ancestors`), or it would spare every holder of the desktop.
+    enum class Reach { shellAndTerminal, ancestors };
+
     // The family of this program, read from the system.
-    static OwnProcessFamily current();
+    static OwnProcessFamily current(Reach reach = Reach::shellAndTerminal);
 
     // The family of `pid` as `lineage` tells it. A `pid` below 1 names no process: nothing is its own,
     // and since its group and session cannot be read, every holder is spared.
-    OwnProcessFamily(std::int32_t pid, LineageLookup lineage);
+    OwnProcessFamily(std::int32_t pid, LineageLookup lineage, Reach reach = Reach::shellAndTerminal);
 
     std::int32_t pid() const { return pid_; }
 
@@ -91,6 +97,7 @@ private:
 
     std::int32_t pid_;
     LineageLookup lineage_;
+    Reach reach_;
     std::shared_ptr<LazyFamily> family_ = std::make_shared<LazyFamily>();
 };
 

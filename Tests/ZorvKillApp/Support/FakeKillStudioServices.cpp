@@ -202,10 +202,13 @@ app::KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders
     if (missingPaths.contains(path)) {
         return {};
     }
-    UnlockHolders holders{path, std::nullopt, {}};
+    UnlockHolders holders{path, std::nullopt, {}, {}};
     if (const auto shared = sharedItems.find(path); shared != sharedItems.end()) {
         holders.refusedAs = shared->second;
         return holders;
+    }
+    if (const auto spared = sparedHolders.find(path); spared != sparedHolders.end()) {
+        holders.spared = spared->second;
     }
     const auto found = lockingPIDs.find(path);
     for (const std::int32_t pid : found == lockingPIDs.end() ? std::vector<std::int32_t>{} : found->second) {

@@ -46,6 +46,7 @@ public:
     // The start time each holder had when the unlock scan ran, by id; a holder not given here is named
     // as a fresh reading names it (see `liveEntry`).
     std::map<std::int32_t, std::uint64_t> holderStartTimes;
+    std::map<std::string, std::vector<SparedHolder>> sparedHolders; // by path: holders that started the app
     std::set<std::string> missingPaths; // paths that lead nowhere; every other one exists as given
     std::vector<ListeningPortEntry> ports;
     std::vector<FileLockOwnerEntry> lockOwners;

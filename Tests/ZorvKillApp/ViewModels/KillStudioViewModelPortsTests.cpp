@@ -217,6 +217,8 @@ TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheS
     fake->missingPaths = {"/tmp/x/Player.desktop", "/tmp/x/editor", "/srv/ghost"};
     fake->lockingPIDs["/srv/a"] = {200, 300};
     fake->holderStartTimes[200] = 7; // the scan saw another process under 200 than the one there now
+    fake->lockingPIDs["/srv/b"] = {};
+    fake->sparedHolders["/srv/b"] = {{40, "bash", SparedHolderReason::ancestor}};
     struct Case {
         std::string what;
         std::function<void()> request;
@@ -242,6 +244,10 @@ TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheS
          [&] { model.handleFinderUnlockFileService({"/srv/a"}); },
          {{KillAction::forceKill, 300}},
          std::nullopt},
+        {"a holder that started the app",
+         [&] { model.handleFinderUnlockFileService({"/srv/b"}); },
+         {},
+         "Left bash (PID 40) running: it started ZorvKill. It still holds the file."},
     };
     for (const auto& c : cases) {
         fake->actions.clear();

@@ -96,6 +96,29 @@ TEST(OwnProcessFamily, AGroupOrSessionOutsideTheProcessNamespaceIsSharedOnlyWher
     EXPECT_EQ(lineage.familyOf(500).reasonToSpare(507), SparedHolderReason::processGroup);
 }
 
+// The windowed app shares its group and session with the whole desktop: it spares only what started it.
+TEST(OwnProcessFamily, ReachingAncestorsOnlySparesNoGroupOrSessionMate) {
+    FakeLineage lineage;
+    lineage.table = {{500, {450, 450, 400}}, {450, {400, 450, 400}}, {400, {1, 400, 400}}, {1, {0, 1, 1}},
+                     {501, {400, 450, 400}}, {502, {400, 502, 400}}, {503, {1, 503, 503}}};
+    const OwnProcessFamily app(500, lineage.lookup(), OwnProcessFamily::Reach::ancestors);
+    const OwnProcessFamily tool(500, lineage.lookup());
+    const std::tuple<std::int32_t, std::optional<SparedHolderReason>, std::optional<SparedHolderReason>> cases[] = {
+        {450, SparedHolderReason::ancestor, SparedHolderReason::ancestor},
+        {400, SparedHolderReason::ancestor, SparedHolderReason::ancestor},
+        {501, std::nullopt, SparedHolderReason::processGroup},
+        {502, std::nullopt, SparedHolderReason::session},
+        {503, std::nullopt, std::nullopt},
+    };
+    for (const auto& [pid, forTheApp, forTheTool] : cases) {
+        EXPECT_EQ(app.reasonToSpare(pid), forTheApp) << pid;
+        EXPECT_EQ(tool.reasonToSpare(pid), forTheTool) << pid;
+    }
+    // Where this program's own place cannot be read, every holder is still spared.
+    EXPECT_EQ(OwnProcessFamily(999, lineage.lookup(), OwnProcessFamily::Reach::ancestors).reasonToSpare(503),
+              SparedHolderReason::unknownLineage);
+}
+
 TEST(OwnProcessFamily, ReasonsRoundTripThroughTheirRawValues) {
     for (auto reason : {SparedHolderReason::ancestor, SparedHolderReason::processGroup, SparedHolderReason::session,
                         SparedHolderReason::unknownLineage}) {
