@@ -74,6 +74,7 @@ public:
         buttons->addStretch(1);
         choose_ = new ZorvButton(QString(), ZorvPrimaryButtonStyle{}, this);
         choose_->setObjectName("chooseLockedFile");
+        choose_->setSymbol("folder.badge.questionmark");
         choose_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QObject::connect(choose_, &ZorvButton::clicked, this, [this] { viewModel_.chooseFileToUnlock(); });
         buttons->addWidget(choose_);

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 
 namespace zorv::app {
 
@@ -20,14 +21,17 @@ QFont unlockFont() {
     return screen::caption2(QFont::Bold);
 }
 
+qreal unlockButtonWidth(const LockRowDisplay& row) {
+    return QFontMetricsF(unlockFont()).horizontalAdvance(sp::qText(row.unlockTitle)) + 18;
+}
+
 } // namespace
 
 LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDisplay& row) {
     LockOwnerRowGeometry geometry;
     geometry.card = rowRect.adjusted(0, 3, 0, -3);
-    const QFontMetricsF metrics(unlockFont());
-    const qreal width = metrics.horizontalAdvance(sp::qText(row.unlockTitle)) + 18;
-    const qreal height = metrics.height() + 10;
+    const qreal width = unlockButtonWidth(row);
+    const qreal height = QFontMetricsF(unlockFont()).height() + 10;
     geometry.unlockButton =
         QRectF(geometry.card.right() - 10 - width, geometry.card.center().y() - height / 2, width, height);
     return geometry;
@@ -36,8 +40,12 @@ LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDi
 LockOwnerRowDelegate::LockOwnerRowDelegate(RowProvider rowFor, QObject* parent)
     : QStyledItemDelegate(parent), rowFor_(std::move(rowFor)) {}
 
-QSize LockOwnerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return {option.rect.width(), rowFor_(index.row()).pathLine ? 56 : 42};
+// The list stretches every row to its own width, so the hint asks only for the button and a readable
+// start of the texts: a list that scrolls vertically never scrolls sideways too.
+QSize LockOwnerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    constexpr qreal shortestTexts = 100;
+    const LockRowDisplay row = rowFor_(index.row());
+    return {static_cast<int>(std::ceil(10 + shortestTexts + 8 + unlockButtonWidth(row) + 10)), row.pathLine ? 56 : 42};
 }
 
 void LockOwnerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

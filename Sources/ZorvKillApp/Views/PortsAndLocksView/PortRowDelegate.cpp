@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 
 namespace zorv::app {
 
@@ -22,6 +23,10 @@ QFont freeFont() {
     return screen::caption(QFont::DemiBold);
 }
 
+qreal freeButtonWidth(const PortRowDisplay& row) {
+    return QFontMetricsF(freeFont()).horizontalAdvance(sp::qText(row.freeTitle)) + 20;
+}
+
 } // namespace
 
 PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row) {
@@ -29,9 +34,8 @@ PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row
     geometry.card = rowRect.adjusted(PortRowDelegate::listPadding, 3, -PortRowDelegate::listPadding, -3);
     const qreal midY = geometry.card.center().y();
     geometry.badge = QRectF(geometry.card.left() + 12, midY - 20, 68, 40);
-    const QFontMetricsF metrics(freeFont());
-    const qreal width = metrics.horizontalAdvance(sp::qText(row.freeTitle)) + 20;
-    const qreal height = metrics.height() + 10;
+    const qreal width = freeButtonWidth(row);
+    const qreal height = QFontMetricsF(freeFont()).height() + 10;
     geometry.freeButton = QRectF(geometry.card.right() - 12 - width, midY - height / 2, width, height);
     return geometry;
 }
@@ -39,8 +43,13 @@ PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row
 PortRowDelegate::PortRowDelegate(RowProvider rowFor, QObject* parent)
     : QStyledItemDelegate(parent), rowFor_(std::move(rowFor)) {}
 
-QSize PortRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight};
+// The list stretches every row to its own width, so the hint asks only for the badge, the button and
+// a readable start of the details: a list that scrolls vertically never scrolls sideways too.
+QSize PortRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    constexpr qreal shortestDetails = 100;
+    const qreal width =
+        2 * listPadding + 12 + 68 + 10 + shortestDetails + 10 + freeButtonWidth(rowFor_(index.row())) + 12;
+    return {static_cast<int>(std::ceil(width)), rowHeight};
 }
 
 void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
