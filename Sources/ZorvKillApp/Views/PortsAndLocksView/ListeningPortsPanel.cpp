@@ -187,6 +187,9 @@ std::string ListeningPortsPanel::tooltipAt(int row, const QPoint& position) cons
     if (geometry.freeButton.contains(position)) {
         return display.freeTooltip;
     }
+    if (geometry.nameIsCut && geometry.name.contains(position)) {
+        return display.processName;
+    }
     if (display.pathLine && position.y() > geometry.card.center().y() && position.x() > geometry.badge.right()) {
         return display.pathTooltip;
     }

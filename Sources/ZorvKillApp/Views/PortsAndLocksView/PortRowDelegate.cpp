@@ -23,6 +23,10 @@ QFont freeFont() {
     return screen::caption(QFont::DemiBold);
 }
 
+QFont nameFont() {
+    return screen::callout(QFont::DemiBold);
+}
+
 qreal freeButtonWidth(const PortRowDisplay& row) {
     return QFontMetricsF(freeFont()).horizontalAdvance(sp::qText(row.freeTitle)) + 20;
 }
@@ -37,6 +41,15 @@ PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row
     const qreal width = freeButtonWidth(row);
     const qreal height = QFontMetricsF(freeFont()).height() + 10;
     geometry.freeButton = QRectF(geometry.card.right() - 12 - width, midY - height / 2, width, height);
+    // The name takes at most 45 % of the details' width, so the id and endpoint keep a place beside it.
+    const qreal left = geometry.badge.right() + 10;
+    const qreal right = geometry.freeButton.left() - 10;
+    const QFontMetricsF nameMetrics(nameFont());
+    const qreal natural = nameMetrics.horizontalAdvance(sp::qText(row.processName));
+    const qreal nameWidth = std::min(natural, std::max<qreal>(30, (right - left) * 0.45));
+    const qreal firstY = row.pathLine ? midY - 8 : midY;
+    geometry.name = QRectF(left, firstY - nameMetrics.height() / 2, nameWidth, nameMetrics.height());
+    geometry.nameIsCut = nameWidth + 0.5 < natural;
     return geometry;
 }
 
@@ -77,13 +90,13 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                       Qt::AlignCenter, sp::qText(row.protocolName));
 
     // The details beside it.
-    const qreal left = geometry.badge.right() + 10;
+    const qreal left = geometry.name.left();
     const qreal right = geometry.freeButton.left() - 10;
     const qreal midY = geometry.card.center().y();
-    const qreal firstY = row.pathLine ? midY - 8 : midY;
+    const qreal firstY = geometry.name.center().y();
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), screen::callout(QFont::DemiBold),
-                  ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.45)) +
+    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), nameFont(), ZorvGlassTokens::textPrimary,
+                  geometry.name.width() + 0.5) +
          6;
     x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
                   ZorvGlassTokens::textSecondary) +

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -101,6 +102,30 @@ TEST_F(StartupManagerViewTest, TheFirstShowingLoadsOnceBehindTheLoadingView) {
     view = show(model);
     executor.runUntilIdle();
     EXPECT_EQ(fake->startupScans, (std::vector<bool>{false, false}));
+}
+
+// Rows are as wide as the list: a list long enough to scroll shows its vertical bar and no sideways
+// one, at the studio's default and smallest widths alike, and after a resize.
+TEST_F(StartupManagerViewTest, AScrollingListShowsNoSidewaysBar) {
+    for (int i = 0; i < 30; ++i) {
+        StartupItem item = startupItem("userAgent:extra" + std::to_string(i), StartupItemKind::userAgent,
+                                       "Extra " + std::to_string(i), true);
+        item.executablePath = "/usr/bin/extra-" + std::to_string(i);
+        item.plistPath = "/home/ada/.config/systemd/user/extra-" + std::to_string(i) + ".service";
+        fake->startupItems.push_back(item);
+    }
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    for (const int width : {1024, 680, 1024}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::processEvents();
+        QListView& list = view->itemList();
+        EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+        EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+        EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
+    }
 }
 
 TEST_F(StartupManagerViewTest, ChipsAndSearchNarrowTheRowsAndClearEmptiesTheSearch) {
