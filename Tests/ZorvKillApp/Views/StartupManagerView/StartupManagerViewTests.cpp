@@ -128,6 +128,39 @@ TEST_F(StartupManagerViewTest, AScrollingListShowsNoSidewaysBar) {
     }
 }
 
+// At the studio's smallest width Deep Scan and Startup Settings show their symbols alone, with their
+// titles as hover texts, so the search field keeps a usable width; at the default width they show
+// their titles. Add Login App always keeps its title.
+TEST_F(StartupManagerViewTest, TheToolbarKeepsTheSearchUsableAtTheSmallestWidth) {
+    auto& model = make();
+    struct Case {
+        int width;
+        ZorvLanguage language;
+        bool symbolsOnly;
+    };
+    for (const Case& c : {Case{1024, ZorvLanguage::en, false}, Case{1024, ZorvLanguage::tr, false},
+                          Case{680, ZorvLanguage::en, true}, Case{680, ZorvLanguage::tr, true}}) {
+        SCOPED_TRACE(c.width);
+        model.setLanguage(c.language);
+        auto view = show(model);
+        view->resize(c.width, 700);
+        QApplication::processEvents();
+        const bool en = c.language == ZorvLanguage::en;
+        const QString settingsTitle = en ? "Startup Settings" : "Başlangıç Ayarları";
+        auto* deepScan = view->findChild<ZorvButton*>("deepStartupScan");
+        auto* settings = view->findChild<ZorvButton*>("startupSettings");
+        EXPECT_EQ(settings->text(), c.symbolsOnly ? QString() : settingsTitle);
+        EXPECT_EQ(settings->toolTip(), c.symbolsOnly ? settingsTitle : QString());
+        EXPECT_EQ(deepScan->text().isEmpty(), c.symbolsOnly);
+        EXPECT_EQ(deepScan->toolTip().startsWith(en ? "Deep Scan (Admin)" : "Derin Tarama (Yönetici)"), c.symbolsOnly);
+        EXPECT_FALSE(view->findChild<ZorvButton*>("addLoginApp")->text().isEmpty());
+        EXPECT_GE(view->findChild<QLineEdit*>("startupSearch")->width(), 150);
+        for (ZorvButton* button : {deepScan, settings}) {
+            EXPECT_GE(button->width(), button->sizeHint().width());
+        }
+    }
+}
+
 TEST_F(StartupManagerViewTest, ChipsAndSearchNarrowTheRowsAndClearEmptiesTheSearch) {
     auto& model = make();
     auto view = show(model);
