@@ -469,7 +469,13 @@ void ProcessDetailInspectorView::fillHeader() {
     auto* name = label(process.name, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, nameColumn);
     name->setWordWrap(true);
     names->addWidget(name);
-    names->addWidget(label(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary, nameColumn));
+    // The identifiers line gives way to a narrow inspector (its whole text on hover) rather than
+    // widening the cards past the visible column.
+    auto* identifiers = new ElidedLabel(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary,
+                                        Qt::ElideRight, nameColumn);
+    identifiers->setObjectName("inspectorIdentifiers");
+    identifiers->setToolTip(qText(display_.identifiers));
+    names->addWidget(identifiers);
     identity->addWidget(nameColumn, 1);
     rows->addWidget(identityRow);
 

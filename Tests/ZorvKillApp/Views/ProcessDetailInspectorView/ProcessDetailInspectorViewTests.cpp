@@ -131,6 +131,30 @@ TEST_F(ProcessDetailInspectorViewTest, ARefreshUpdatesTheCardsInPlaceAndKeepsThe
     EXPECT_EQ(scroll->value(), 120);
 }
 
+// At its narrowest, beside the list in the smallest window, the inspector's cards stay inside the
+// visible column: a long identifiers line is shortened (its whole text on hover) instead of widening
+// the cards under the scroll bar and past the window's edge.
+TEST_F(ProcessDetailInspectorViewTest, AtItsNarrowestTheCardsStayInsideTheColumn) {
+    fake->nextSnapshot.processes[0].userName = "a-rather-long-service-account-name";
+    fake->nextSnapshot.processes[0].ppid = 4194304;
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    view.resize(280, 600);
+    view.show();
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+
+    QScrollArea& scroll = view.cardScroll();
+    EXPECT_LE(scroll.widget()->width(), scroll.viewport()->width());
+    auto* identifiers = only<QWidget>(view, "inspectorIdentifiers");
+    ASSERT_NE(identifiers, nullptr);
+    EXPECT_NE(identifiers->toolTip().indexOf("a-rather-long-service-account-name"), -1);
+    EXPECT_LE(identifiers->mapTo(scroll.viewport(), QPoint(identifiers->width(), 0)).x(), scroll.viewport()->width());
+}
+
 TEST_F(ProcessDetailInspectorViewTest, TheActionButtonsKeepTheirPlacesWhateverStateTheProcessIsIn) {
     auto& model = make();
     app::ProcessDetailInspectorView view(model);
