@@ -191,6 +191,40 @@ private:
     Qt::TextElideMode mode_;
 };
 
+// A link-styled button whose one-line text is shortened with an ellipsis when the row is narrower than
+// it (the whole text on hover); it asks for its whole text's width and never for more than an ellipsis.
+class ElidedLinkButton final : public QToolButton {
+public:
+    ElidedLinkButton(const QString& text, QWidget* parent) : QToolButton(parent), full_(text) {
+        setText(full_);
+        setToolTip(full_);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        QSize size = QToolButton::sizeHint();
+        size.rwidth() += fontMetrics().horizontalAdvance(full_) - fontMetrics().horizontalAdvance(text());
+        return size;
+    }
+    QSize minimumSizeHint() const override {
+        return {sizeHint().width() - fontMetrics().horizontalAdvance(full_) + fontMetrics().horizontalAdvance("…"),
+                sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QToolButton::resizeEvent(event);
+        const int room = width() - (sizeHint().width() - fontMetrics().horizontalAdvance(full_));
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+private:
+    QString full_;
+};
+
 // Selectable text wrapped (anywhere, when a word does not fit) to the width it is given and cut after
 // `maxLines` lines; its height follows its width.
 class WrappedTextLabel final : public QLabel {
@@ -620,9 +654,8 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(
             label(viewModel_.t("Parent:", "Üst Süreç:"), caption2(QFont::Bold), ZorvGlassTokens::textMuted, rowWidget));
-        auto* link = new QToolButton(rowWidget);
+        auto* link = new ElidedLinkButton(qText(*display_.parentLink + " ↗"), rowWidget);
         link->setObjectName("parentLink");
-        link->setText(qText(*display_.parentLink + " ↗"));
         link->setAutoRaise(true);
         link->setFont(caption2(QFont::DemiBold));
         QPalette palette = link->palette();
@@ -630,8 +663,7 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
         link->setPalette(palette);
         const std::int32_t parent = *display_.parentPID;
         connect(link, &QToolButton::clicked, this, [this, parent] { viewModel_.jumpToProcess(parent); });
-        row->addWidget(link);
-        row->addStretch(1);
+        row->addWidget(link, 1, Qt::AlignLeft);
         rows->addWidget(rowWidget);
     }
 }

@@ -132,11 +132,12 @@ TEST_F(ProcessDetailInspectorViewTest, ARefreshUpdatesTheCardsInPlaceAndKeepsThe
 }
 
 // At its narrowest, beside the list in the smallest window, the inspector's cards stay inside the
-// visible column: a long identifiers line is shortened (its whole text on hover) instead of widening
-// the cards under the scroll bar and past the window's edge.
+// visible column: a long identifiers line and a long parent link are shortened (their whole texts on
+// hover) instead of widening the cards under the scroll bar and past the window's edge.
 TEST_F(ProcessDetailInspectorViewTest, AtItsNarrowestTheCardsStayInsideTheColumn) {
     fake->nextSnapshot.processes[0].userName = "a-rather-long-service-account-name";
     fake->nextSnapshot.processes[0].ppid = 4194304;
+    fake->details[100].parentEntry = process(4194304, "a-parent-process-with-a-long-name");
     auto& model = make();
     app::ProcessDetailInspectorView view(model);
     view.resize(280, 600);
@@ -153,6 +154,11 @@ TEST_F(ProcessDetailInspectorViewTest, AtItsNarrowestTheCardsStayInsideTheColumn
     ASSERT_NE(identifiers, nullptr);
     EXPECT_NE(identifiers->toolTip().indexOf("a-rather-long-service-account-name"), -1);
     EXPECT_LE(identifiers->mapTo(scroll.viewport(), QPoint(identifiers->width(), 0)).x(), scroll.viewport()->width());
+    auto* parent = only<QToolButton>(view, "parentLink");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_TRUE(parent->text().endsWith("…"));
+    EXPECT_EQ(parent->toolTip(), "a-parent-process-with-a-long-name (PID 4194304) ↗");
+    EXPECT_LE(parent->mapTo(scroll.viewport(), QPoint(parent->width(), 0)).x(), scroll.viewport()->width());
 }
 
 TEST_F(ProcessDetailInspectorViewTest, TheActionButtonsKeepTheirPlacesWhateverStateTheProcessIsIn) {
