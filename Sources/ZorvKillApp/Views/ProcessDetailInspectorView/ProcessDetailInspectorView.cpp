@@ -676,8 +676,12 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
     auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
-    header->addWidget(label(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, headerRow));
-    header->addStretch(1);
+    // The title (with the file's size) gives way to the three buttons in a narrow inspector.
+    auto* title =
+        new ElidedLabel(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, Qt::ElideRight, headerRow);
+    title->setObjectName("pathTitle");
+    title->setToolTip(qText(block.title));
+    header->addWidget(title, 1);
     const std::string path = block.path;
     auto addButton = [this, headerRow, header](const char* symbol, const std::string& tooltip, auto onClick) {
         auto* button = new SymbolButton(symbol, ZorvGlassTokens::textSecondary, 11, tooltip, headerRow);
