@@ -100,13 +100,13 @@ QRect ZorvGlassStyle::subControlRect(ComplexControl control, const QStyleOptionC
 }
 
 int ZorvGlassStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
-    if (onGlass(widget)) {
-        if (metric == PM_ScrollBarExtent) {
-            return barExtent;
-        }
-        if (metric == PM_ScrollBarSliderMin) {
-            return minimumHandle;
-        }
+    // The metric first: lists ask for others at every item they lay out, and the glass is looked up
+    // through the widget's parents.
+    if (metric == PM_ScrollBarExtent && onGlass(widget)) {
+        return barExtent;
+    }
+    if (metric == PM_ScrollBarSliderMin && onGlass(widget)) {
+        return minimumHandle;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
