@@ -203,25 +203,37 @@ public:
 
     QSize sizeHint() const override {
         QSize size = QToolButton::sizeHint();
-        size.rwidth() += fontMetrics().horizontalAdvance(full_) - fontMetrics().horizontalAdvance(text());
+        size.setWidth(padding() + advance(full_));
         return size;
     }
-    QSize minimumSizeHint() const override {
-        return {sizeHint().width() - fontMetrics().horizontalAdvance(full_) + fontMetrics().horizontalAdvance("…"),
-                sizeHint().height()};
-    }
+    QSize minimumSizeHint() const override { return {padding() + advance("…"), sizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QToolButton::resizeEvent(event);
-        const int room = width() - (sizeHint().width() - fontMetrics().horizontalAdvance(full_));
-        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+        fitText();
+    }
+    void changeEvent(QEvent* event) override {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            fitText();
+        }
+    }
+
+private:
+    int advance(const QString& text) const {
+        return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
+    }
+    // The button's room around its text, as the style gives it.
+    int padding() const { return QToolButton::sizeHint().width() - advance(text()); }
+
+    void fitText() {
+        const QString shown = QFontMetricsF(font()).elidedText(full_, Qt::ElideRight, width() - padding() + 0.5);
         if (shown != text()) {
             setText(shown);
         }
     }
 
-private:
     QString full_;
 };
 

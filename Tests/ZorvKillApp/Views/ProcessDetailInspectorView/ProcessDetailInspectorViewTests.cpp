@@ -181,6 +181,25 @@ TEST_F(ProcessDetailInspectorViewTest, AtItsNarrowestTheCardsStayInsideTheColumn
     }
 }
 
+// Where the inspector has room, the parent link shows its whole text.
+TEST_F(ProcessDetailInspectorViewTest, AWideInspectorShowsTheWholeParentLink) {
+    fake->nextSnapshot.processes[0].ppid = 1;
+    fake->details[100].parentEntry = process(1, "process_api");
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    zorvUseGlassScrollBars(view);
+    view.resize(460, 400);
+    view.show();
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    auto* parent = only<QToolButton>(view, "parentLink");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->text(), "process_api (PID 1) ↗");
+}
+
 TEST_F(ProcessDetailInspectorViewTest, TheActionButtonsKeepTheirPlacesWhateverStateTheProcessIsIn) {
     auto& model = make();
     app::ProcessDetailInspectorView view(model);
