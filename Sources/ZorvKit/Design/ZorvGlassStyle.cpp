@@ -44,7 +44,9 @@ ZorvGlassStyle::ZorvGlassStyle() : QProxyStyle(QStyleFactory::create(QStringLite
 
 bool ZorvGlassStyle::onGlass(const QWidget* widget) {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (w->property(glassProperty).toBool()) {
+        // The mark is a dynamic property; looking among those first spares a search of every property
+        // of the widget's classes, for each widget up to the window.
+        if (w->dynamicPropertyNames().contains(glassProperty) && w->property(glassProperty).toBool()) {
             return true;
         }
         if (w->isWindow()) {

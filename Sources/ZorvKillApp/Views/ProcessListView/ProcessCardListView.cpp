@@ -85,12 +85,19 @@ void ProcessCardListView::compareCards() {
     QRegion changed;
     std::unordered_set<int> shownAsDrawn; // the content tops of cards that are on screen as they are now
     const int rows = model()->rowCount(rootIndex());
-    // The first card that reaches into the viewport: the row under its top edge, or below a gap there.
-    QModelIndex first;
-    for (int y = area.top(); y <= area.bottom() && !first.isValid(); y += 4) {
-        first = indexAt(QPoint(area.center().x(), y));
+    // The first card that reaches into the viewport: rows are laid out top to bottom, so a binary search
+    // over the rows' places, cheaper than asking the view which row is under a point.
+    int low = 0;
+    int high = rows;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (visualRect(model()->index(middle, 0, rootIndex())).bottom() < area.top()) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    for (int row = first.isValid() ? first.row() : rows; row < rows; ++row) {
+    for (int row = low; row < rows; ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
         const QRect place = visualRect(index);
         if (place.top() > area.bottom()) {
