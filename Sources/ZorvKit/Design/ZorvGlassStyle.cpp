@@ -125,6 +125,11 @@ void ZorvGlassStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         painter->restore();
         return;
     }
+    if (element == PE_PanelScrollAreaCorner && onGlass(widget)) {
+        // The square where the two bars meet is left clear, so the panel shows through it as it does
+        // around the bars; the toolkit fills it with the light window colour.
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 

@@ -10,9 +10,9 @@ namespace zorv {
 // The one widget style of every program and test that shows the kit's screens: Fusion with the
 // toolkit's own light palette, whatever the platform or desktop offers, so a screen looks the same on
 // any X11 desktop as in the offscreen renders. It draws the glass scroll bars itself (inside a widget
-// marked by `zorvUseGlassScrollBars`), so no style sheet is needed anywhere: a style sheet on a window
-// hands every widget beneath it to Qt's style-sheet style, which ignores the palettes the screens set
-// (light fields, dark text on the dark glass).
+// marked by `zorvUseGlassScrollBars`, with the corner between two bars left clear), so no style sheet
+// is needed anywhere: a style sheet on a window hands every widget beneath it to Qt's style-sheet
+// style, which ignores the palettes the screens set (light fields, dark text on the dark glass).
 class ZorvGlassStyle final : public QProxyStyle {
     Q_OBJECT
 public:

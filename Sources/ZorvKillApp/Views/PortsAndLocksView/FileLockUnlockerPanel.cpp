@@ -74,6 +74,7 @@ public:
         buttons->addStretch(1);
         choose_ = new ZorvButton(QString(), ZorvPrimaryButtonStyle{}, this);
         choose_->setObjectName("chooseLockedFile");
+        choose_->setSymbol("folder.badge.questionmark");
         choose_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QObject::connect(choose_, &ZorvButton::clicked, this, [this] { viewModel_.chooseFileToUnlock(); });
         buttons->addWidget(choose_);
@@ -200,6 +201,12 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
     auto rows = screen::oneButtonCards(
         *model_, [this](int row) { return unlockButtonRect(row); }, [this](int row) { unlockRow(row); },
         [this](int row) { return makeRowMenu(row); });
+    // A shortened process name shows its whole text on hover; the rest of the row has no hover text.
+    rows.tooltip = [this](int row, const QPoint& at) {
+        const LockRowDisplay display = delegate_->rowAt(row);
+        const LockOwnerRowGeometry geometry = lockOwnerRowGeometry(list_->visualRect(model_->index(row)), display);
+        return geometry.nameIsCut && geometry.name.contains(at) ? display.processName : std::string();
+    };
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { unlockRow(row); };
     new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));

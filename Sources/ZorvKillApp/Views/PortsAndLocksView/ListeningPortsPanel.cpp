@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QStackedWidget>
+#include <algorithm>
 
 namespace zorv::app {
 
@@ -89,7 +90,7 @@ QWidget* ListeningPortsPanel::buildHeader() {
     title_ = screen::addSymbolTitle(titleRow, "network", ZorvGlassTokens::textPrimary);
     title_->setObjectName("portsHeaderTitle");
     headerLayout_->addWidget(titleRow, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    headerLayout_->addStretch(1);
+    headerLayout_->addSpacing(4);
 
     searchGroup_ = new QWidget(header_);
     searchGroup_->setObjectName("portsSearchAndRefresh");
@@ -97,16 +98,17 @@ QWidget* ListeningPortsPanel::buildHeader() {
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(8);
     filter_ = new screen::FilterField(screen::FilterFieldLook{8, 9, 6, 6}, "portFilter", searchGroup_);
+    // The filter takes the room the header leaves beside the title; its placeholder always shows whole
+    // (see `refresh`).
     filter_->edit().setMinimumWidth(120);
-    filter_->edit().setMaximumWidth(210);
     connect(&filter_->edit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.portSearchQuery.set(text.toStdString()); });
-    group->addWidget(filter_);
+    group->addWidget(filter_, 1);
 
     refresh_ = new screen::RescanButton("refreshPorts", searchGroup_);
     connect(refresh_, &ZorvButton::clicked, this, [this] { viewModel_.refreshListeningPorts(); });
     group->addWidget(refresh_);
-    headerLayout_->addWidget(searchGroup_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    headerLayout_->addWidget(searchGroup_, 1, Qt::AlignVCenter);
     return header_;
 }
 
@@ -118,6 +120,9 @@ void ListeningPortsPanel::refresh() {
     list_->viewport()->update();
     title_->setText(sp::qText(display.title));
     filter_->follow(viewModel_.portSearchQuery(), display.filterPlaceholder);
+    // A header too narrow for the whole placeholder beside the title puts the filter under the title.
+    QLineEdit& edit = filter_->edit();
+    edit.setMinimumWidth(std::max(120, edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + 8));
     refresh_->setSpinning(display.showsSpinner);
     emptyState_->title().setText(sp::qText(display.emptyText));
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
@@ -181,6 +186,9 @@ std::string ListeningPortsPanel::tooltipAt(int row, const QPoint& position) cons
     const PortRowGeometry geometry = portRowGeometry(list_->visualRect(model_->index(row)), display);
     if (geometry.freeButton.contains(position)) {
         return display.freeTooltip;
+    }
+    if (geometry.nameIsCut && geometry.name.contains(position)) {
+        return display.processName;
     }
     if (display.pathLine && position.y() > geometry.card.center().y() && position.x() > geometry.badge.right()) {
         return display.pathTooltip;

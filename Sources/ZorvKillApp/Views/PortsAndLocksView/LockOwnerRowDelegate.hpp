@@ -11,6 +11,10 @@ namespace zorv::app {
 struct LockOwnerRowGeometry {
     QRectF card;
     QRectF unlockButton;
+    // The process name on the first line; shortened with an ellipsis (and its whole text as the
+    // hover text) when the line is short of room.
+    QRectF name;
+    bool nameIsCut = false;
 };
 
 LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDisplay& row);

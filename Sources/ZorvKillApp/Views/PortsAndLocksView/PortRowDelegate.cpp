@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 
 namespace zorv::app {
 
@@ -22,6 +23,14 @@ QFont freeFont() {
     return screen::caption(QFont::DemiBold);
 }
 
+QFont nameFont() {
+    return screen::callout(QFont::DemiBold);
+}
+
+qreal freeButtonWidth(const PortRowDisplay& row) {
+    return QFontMetricsF(freeFont()).horizontalAdvance(sp::qText(row.freeTitle)) + 20;
+}
+
 } // namespace
 
 PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row) {
@@ -29,18 +38,31 @@ PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row
     geometry.card = rowRect.adjusted(PortRowDelegate::listPadding, 3, -PortRowDelegate::listPadding, -3);
     const qreal midY = geometry.card.center().y();
     geometry.badge = QRectF(geometry.card.left() + 12, midY - 20, 68, 40);
-    const QFontMetricsF metrics(freeFont());
-    const qreal width = metrics.horizontalAdvance(sp::qText(row.freeTitle)) + 20;
-    const qreal height = metrics.height() + 10;
+    const qreal width = freeButtonWidth(row);
+    const qreal height = QFontMetricsF(freeFont()).height() + 10;
     geometry.freeButton = QRectF(geometry.card.right() - 12 - width, midY - height / 2, width, height);
+    // The name takes at most 45 % of the details' width, so the id and endpoint keep a place beside it.
+    const qreal left = geometry.badge.right() + 10;
+    const qreal right = geometry.freeButton.left() - 10;
+    const QFontMetricsF nameMetrics(nameFont());
+    const qreal natural = nameMetrics.horizontalAdvance(sp::qText(row.processName));
+    const qreal nameWidth = std::min(natural, std::max<qreal>(30, (right - left) * 0.45));
+    const qreal firstY = row.pathLine ? midY - 8 : midY;
+    geometry.name = QRectF(left, firstY - nameMetrics.height() / 2, nameWidth, nameMetrics.height());
+    geometry.nameIsCut = nameWidth + 0.5 < natural;
     return geometry;
 }
 
 PortRowDelegate::PortRowDelegate(RowProvider rowFor, QObject* parent)
     : QStyledItemDelegate(parent), rowFor_(std::move(rowFor)) {}
 
-QSize PortRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight};
+// The list stretches every row to its own width, so the hint asks only for the badge, the button and
+// a readable start of the details: a list that scrolls vertically never scrolls sideways too.
+QSize PortRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    constexpr qreal shortestDetails = 100;
+    const qreal width =
+        2 * listPadding + 12 + 68 + 10 + shortestDetails + 10 + freeButtonWidth(rowFor_(index.row())) + 12;
+    return {static_cast<int>(std::ceil(width)), rowHeight};
 }
 
 void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -68,13 +90,13 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                       Qt::AlignCenter, sp::qText(row.protocolName));
 
     // The details beside it.
-    const qreal left = geometry.badge.right() + 10;
+    const qreal left = geometry.name.left();
     const qreal right = geometry.freeButton.left() - 10;
     const qreal midY = geometry.card.center().y();
-    const qreal firstY = row.pathLine ? midY - 8 : midY;
+    const qreal firstY = geometry.name.center().y();
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), screen::callout(QFont::DemiBold),
-                  ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.45)) +
+    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), nameFont(), ZorvGlassTokens::textPrimary,
+                  geometry.name.width() + 0.5) +
          6;
     x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
                   ZorvGlassTokens::textSecondary) +

@@ -13,6 +13,10 @@ struct PortRowGeometry {
     QRectF card;
     QRectF badge;
     QRectF freeButton;
+    // The process name on the first details line; shortened with an ellipsis (and its whole text as
+    // the hover text) when the details are short of room.
+    QRectF name;
+    bool nameIsCut = false;
 };
 
 PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row);

@@ -191,6 +191,52 @@ private:
     Qt::TextElideMode mode_;
 };
 
+// A link-styled button whose one-line text is shortened with an ellipsis when the row is narrower than
+// it (the whole text on hover); it asks for its whole text's width and never for more than an ellipsis.
+class ElidedLinkButton final : public QToolButton {
+public:
+    ElidedLinkButton(const QString& text, QWidget* parent) : QToolButton(parent), full_(text) {
+        setText(full_);
+        setToolTip(full_);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        QSize size = QToolButton::sizeHint();
+        size.setWidth(padding() + advance(full_));
+        return size;
+    }
+    QSize minimumSizeHint() const override { return {padding() + advance("…"), sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QToolButton::resizeEvent(event);
+        fitText();
+    }
+    void changeEvent(QEvent* event) override {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            fitText();
+        }
+    }
+
+private:
+    int advance(const QString& text) const {
+        return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
+    }
+    // The button's room around its text, as the style gives it.
+    int padding() const { return QToolButton::sizeHint().width() - advance(text()); }
+
+    void fitText() {
+        const QString shown = QFontMetricsF(font()).elidedText(full_, Qt::ElideRight, width() - padding() + 0.5);
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+    QString full_;
+};
+
 // Selectable text wrapped (anywhere, when a word does not fit) to the width it is given and cut after
 // `maxLines` lines; its height follows its width.
 class WrappedTextLabel final : public QLabel {
@@ -469,7 +515,13 @@ void ProcessDetailInspectorView::fillHeader() {
     auto* name = label(process.name, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, nameColumn);
     name->setWordWrap(true);
     names->addWidget(name);
-    names->addWidget(label(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary, nameColumn));
+    // The identifiers line gives way to a narrow inspector (its whole text on hover) rather than
+    // widening the cards past the visible column.
+    auto* identifiers = new ElidedLabel(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary,
+                                        Qt::ElideRight, nameColumn);
+    identifiers->setObjectName("inspectorIdentifiers");
+    identifiers->setToolTip(qText(display_.identifiers));
+    names->addWidget(identifiers);
     identity->addWidget(nameColumn, 1);
     rows->addWidget(identityRow);
 
@@ -614,9 +666,8 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(
             label(viewModel_.t("Parent:", "Üst Süreç:"), caption2(QFont::Bold), ZorvGlassTokens::textMuted, rowWidget));
-        auto* link = new QToolButton(rowWidget);
+        auto* link = new ElidedLinkButton(qText(*display_.parentLink + " ↗"), rowWidget);
         link->setObjectName("parentLink");
-        link->setText(qText(*display_.parentLink + " ↗"));
         link->setAutoRaise(true);
         link->setFont(caption2(QFont::DemiBold));
         QPalette palette = link->palette();
@@ -624,8 +675,7 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
         link->setPalette(palette);
         const std::int32_t parent = *display_.parentPID;
         connect(link, &QToolButton::clicked, this, [this, parent] { viewModel_.jumpToProcess(parent); });
-        row->addWidget(link);
-        row->addStretch(1);
+        row->addWidget(link, 1, Qt::AlignLeft);
         rows->addWidget(rowWidget);
     }
 }
@@ -638,8 +688,12 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
     auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
-    header->addWidget(label(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, headerRow));
-    header->addStretch(1);
+    // The title (with the file's size) gives way to the three buttons in a narrow inspector.
+    auto* title =
+        new ElidedLabel(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, Qt::ElideRight, headerRow);
+    title->setObjectName("pathTitle");
+    title->setToolTip(qText(block.title));
+    header->addWidget(title, 1);
     const std::string path = block.path;
     auto addButton = [this, headerRow, header](const char* symbol, const std::string& tooltip, auto onClick) {
         auto* button = new SymbolButton(symbol, ZorvGlassTokens::textSecondary, 11, tooltip, headerRow);

@@ -19,6 +19,7 @@ ProcessListDisplay makeProcessListDisplay(const ProcessListState& state) {
     if (state.tickedCount > 0) {
         const std::string count = std::to_string(state.tickedCount);
         display.killSelectedTitle = text("Kill Selected (" + count + ")", "Seçilileri Öldür (" + count + ")");
+        display.killSelectedShortTitle = "(" + count + ")";
     }
     display.refreshTooltip = text("Refresh now", "Şimdi yenile");
     display.chips = {{ProcessQuickFilter::all, text("All", "Tümü")},

@@ -19,6 +19,9 @@ struct ProcessListDisplay {
     std::string sortLabel;
     std::vector<std::pair<ProcessSortMode, std::string>> sortItems;
     std::optional<std::string> killSelectedTitle;
+    // What the Kill Selected button shows (after its symbol) where the toolbar is too narrow for the
+    // title: the count alone, in parentheses, with the title as its hover text.
+    std::optional<std::string> killSelectedShortTitle;
     std::string refreshTooltip;
     std::vector<std::pair<ProcessQuickFilter, std::string>> chips;
     bool showsEmptyState = false;

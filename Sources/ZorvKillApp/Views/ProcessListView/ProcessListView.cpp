@@ -163,6 +163,7 @@ void ProcessListView::buildToolbar(QWidget* bar) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 10, 14, 6);
     row->setSpacing(10);
+    toolbarRow_ = row;
     // The glass field holds the magnifying glass before the text and the clear button after it.
     search_ = new QLineEdit(bar);
     search_->setObjectName("processSearch");
@@ -181,6 +182,7 @@ void ProcessListView::buildToolbar(QWidget* bar) {
     auto* picker = new QWidget(bar);
     picker->setObjectName("sortPicker");
     picker->setFixedWidth(118);
+    sortPicker_ = picker;
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(6);
@@ -324,9 +326,13 @@ void ProcessListView::refreshChrome() {
     }
     sort_->setCurrentIndex(sort_->findData(static_cast<int>(viewModel_.sortMode())));
     killSelected_->setVisible(display.killSelectedTitle.has_value());
-    if (display.killSelectedTitle) {
-        killSelected_->setTitle(qText(*display.killSelectedTitle));
+    if (const QString title = qText(display.killSelectedTitle.value_or(std::string())); title != killSelectedTitle_) {
+        killSelectedTitle_ = title;
+        killSelectedShortTitle_ = qText(display.killSelectedShortTitle.value_or(std::string()));
+        killSelected_->setTitle(title);
+        killSelectedTitleWidth_ = killSelected_->sizeHint().width();
     }
+    fitKillSelected();
     refresh_->setToolTip(qText(display.refreshTooltip));
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         chips_[i]->setText(qText(display.chips[i].second));
@@ -339,6 +345,31 @@ void ProcessListView::refreshChrome() {
     emptyClearSearch_->setText(qText(display.clearSearchTitle));
     emptyClearSearch_->setVisible(display.emptyStateIsSearch);
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
+}
+
+void ProcessListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitKillSelected();
+}
+
+void ProcessListView::fitKillSelected() {
+    if (killSelectedTitle_.isEmpty()) {
+        return;
+    }
+    // The search field keeps this much of the toolbar before the button gives up its title.
+    constexpr int searchKeeps = 150;
+    const QMargins margins = toolbarRow_->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - 3 * toolbarRow_->spacing() - searchKeeps -
+                     sortPicker_->minimumWidth() - refresh_->sizeHint().width();
+    const bool shortened = killSelectedTitleWidth_ > room;
+    if (const QString& shown = shortened ? killSelectedShortTitle_ : killSelectedTitle_;
+        killSelected_->title() != shown) {
+        killSelected_->setTitle(shown);
+    }
+    killSelected_->setToolTip(shortened ? killSelectedTitle_ : QString());
+    killSelected_->setAccessibleName(killSelectedTitle_);
+    // The count is never cut: the search field gives way instead.
+    killSelected_->setMinimumWidth(killSelected_->sizeHint().width());
 }
 
 void ProcessListView::toggleTick(int row) {

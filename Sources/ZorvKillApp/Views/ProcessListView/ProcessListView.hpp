@@ -11,6 +11,7 @@
 class QAbstractButton;
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -46,6 +47,9 @@ public:
     // never of a card the keyboard reached some other way; nothing while no listed card is selected.
     void killSelectedRow();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildToolbar(QWidget* bar);
     void buildChips(QWidget* bar);
@@ -57,6 +61,9 @@ private:
     // The selected card's row, or -1 when no listed card is selected.
     int selectedRow() const;
     void refreshChrome();
+    // Gives the Kill Selected button its title where the toolbar has room for it beside a usable
+    // search field, else its count alone with the title as hover text; either way at its full width.
+    void fitKillSelected();
     screen::PaintedCardActions cardActions();
     // What a click on a card's drawn button, or on its plain area, does.
     void cardClicked(int row, ProcessRowCardGeometry::Hit hit);
@@ -68,9 +75,14 @@ private:
     ProcessCardListView* list_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* clearSearch_ = nullptr;
+    QHBoxLayout* toolbarRow_ = nullptr;
+    QWidget* sortPicker_ = nullptr;
     QLabel* sortLabel_ = nullptr;
     QComboBox* sort_ = nullptr;
     ProcessSymbolButton* killSelected_ = nullptr;
+    QString killSelectedTitle_;
+    QString killSelectedShortTitle_;
+    int killSelectedTitleWidth_ = 0; // the button's width with the whole title
     ProcessSymbolButton* refresh_ = nullptr;
     std::vector<ProcessQuickFilterChip*> chips_;
     QStackedWidget* stack_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zorv::app {
@@ -43,9 +44,15 @@ QString qText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-qreal killWidth(const ProcessRowCardModel& card) {
-    return 10 + 12 + 4 + QFontMetricsF(zorvSystemFont(12, QFont::DemiBold)).horizontalAdvance(qText(card.killTitle)) +
-           10;
+QFont killFont() {
+    return zorvSystemFont(12, QFont::DemiBold);
+}
+
+qreal killWidth(const ProcessRowCardModel& card, bool symbolOnly) {
+    if (symbolOnly) {
+        return 10 + 12 + 10;
+    }
+    return 10 + 12 + 4 + QFontMetricsF(killFont()).horizontalAdvance(qText(card.killTitle)) + 10;
 }
 
 qreal capsuleWidth(const QString& text, const QFont& font, qreal padding) {
@@ -67,6 +74,24 @@ QFont nameFont() {
     return zorvSystemFont(13.5, QFont::DemiBold);
 }
 
+QFont cpuFont(const ProcessRowCardModel& card) {
+    return monospaced(12, card.cpuBold ? QFont::Bold : QFont::Medium);
+}
+
+QFont memoryFont() {
+    return monospaced(11);
+}
+
+// The figures column is 96 points wide; on a narrow card it is as wide as the card's own figures.
+qreal figuresColumnWidth(const ProcessRowCardModel& card, bool compact) {
+    if (!compact) {
+        return figuresWidth;
+    }
+    const qreal cpu = QFontMetricsF(cpuFont(card)).horizontalAdvance(qText(card.cpuText));
+    const qreal memory = QFontMetricsF(memoryFont()).horizontalAdvance(qText(card.memoryText));
+    return std::min(figuresWidth, std::ceil(std::max(cpu, memory)) + 2);
+}
+
 QFont frozenFont() {
     return zorvSystemFont(9.5, QFont::Bold);
 }
@@ -79,10 +104,13 @@ QFont systemFont() {
     return monospaced(9, QFont::Bold);
 }
 
-// The name keeps at least this much room, so a few letters always show before the badges.
+// The name is never cut below this width.
 constexpr qreal nameMinimum = 40;
 // A capsule cut shorter than this is left out rather than shown as a sliver.
 constexpr qreal badgeMinimum = 22;
+// The health badge with its dot alone, and the narrowest cut of its title worth showing beside the dot.
+constexpr qreal healthDotOnly = 20;
+constexpr qreal healthReadable = 50;
 
 qreal statusBadgeWidth(const ProcessRowCardModel& card) {
     switch (card.statusBadge) {
@@ -96,50 +124,83 @@ qreal statusBadgeWidth(const ProcessRowCardModel& card) {
     return 0;
 }
 
-// Lays out the name line into `geometry` between `left` and `maxRight`: after the name, the status
-// badge, the leak badge, the auto-freeze and guard marks, then the system badge, 6 points apart.
-// Painting and the hover texts both read it.
-void placeNameLine(ProcessRowCardGeometry& geometry, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
-    struct Item {
-        QRectF* box;
-        qreal width;
-        bool isMark;
+// One badge or mark of the name line: its whole width, the narrowest cut of it that still reads, and
+// its narrowest form (a mark is whole or absent; the health badge can shrink to its dot).
+struct NameLineItem {
+    QRectF* box;
+    qreal width;
+    qreal readable;
+    qreal shortest;
+    bool isMark;
+    bool* isCut;
+};
+
+std::vector<NameLineItem> nameLineItems(ProcessRowCardGeometry& geometry, const ProcessRowCardModel& card) {
+    const auto capsule = [](QRectF* box, qreal width, bool* isCut) {
+        const qreal shortest = std::min(width, badgeMinimum);
+        return NameLineItem{box, width, shortest, shortest, false, isCut};
     };
-    std::vector<Item> items;
-    if (card.statusBadge != ProcessRowCardModel::StatusBadge::none) {
-        items.push_back({&geometry.statusBadge, statusBadgeWidth(card), false});
+    std::vector<NameLineItem> items;
+    if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
+        const qreal width = statusBadgeWidth(card);
+        items.push_back({&geometry.statusBadge, width, std::min(width, healthReadable), std::min(width, healthDotOnly),
+                         false, &geometry.statusBadgeIsCut});
+    } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
+        items.push_back(capsule(&geometry.statusBadge, statusBadgeWidth(card), &geometry.statusBadgeIsCut));
     }
     if (card.leakText) {
-        items.push_back({&geometry.leakBadge, capsuleWidth(qText(*card.leakText), leakFont(), 6), false});
+        items.push_back(
+            capsule(&geometry.leakBadge, capsuleWidth(qText(*card.leakText), leakFont(), 6), &geometry.leakBadgeIsCut));
     }
     if (card.showsAutoFreezeMark) {
-        items.push_back({&geometry.autoFreezeMark, 11, true});
+        items.push_back({&geometry.autoFreezeMark, 11, 11, 11, true, nullptr});
     }
     if (card.showsGuardMark) {
-        items.push_back({&geometry.guardMark, 11, true});
+        items.push_back({&geometry.guardMark, 11, 11, 11, true, nullptr});
     }
     if (card.showsSystemBadge) {
-        items.push_back({&geometry.systemBadge, capsuleWidth("SYS", systemFont(), 5), false});
+        items.push_back(capsule(&geometry.systemBadge, capsuleWidth("SYS", systemFont(), 5), nullptr));
     }
+    return items;
+}
+
+// Lays out the name line into `geometry` between `left` and `maxRight`: after the name, the status
+// badge, the leak badge, the auto-freeze and guard marks, then the system badge, 6 points apart.
+// Painting and the hover texts both read it. Short of room, the badges give way before the name:
+// they are cut short or left out from the last one back, and the name keeps all but the status
+// badge's narrowest form; only then is the name itself shortened.
+void placeNameLine(ProcessRowCardGeometry& geometry, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
+    const std::vector<NameLineItem> items = nameLineItems(geometry, card);
     qreal badges = 0;
-    for (const Item& item : items) {
+    for (const NameLineItem& item : items) {
         badges += 6 + item.width;
     }
     const qreal room = std::max<qreal>(0, maxRight - left.x());
-    const qreal nameWidth =
-        std::min(QFontMetricsF(nameFont()).horizontalAdvance(qText(card.name)), std::max(nameMinimum, room - badges));
+    const qreal natural = QFontMetricsF(nameFont()).horizontalAdvance(qText(card.name));
+    qreal nameWidth = natural;
+    if (natural + badges > room) {
+        const bool keepsStatus = card.statusBadge != ProcessRowCardModel::StatusBadge::none;
+        const qreal reserve = keepsStatus ? 6 + items.front().shortest : 0;
+        nameWidth = std::min({natural, room, std::max(nameMinimum, room - reserve)});
+    }
     const qreal lineHeight = QFontMetricsF(nameFont()).height();
-    geometry.name = QRectF(left.x(), left.y() - lineHeight / 2, std::min(nameWidth, room), lineHeight);
+    geometry.name = QRectF(left.x(), left.y() - lineHeight / 2, nameWidth, lineHeight);
+    geometry.nameIsCut = nameWidth + 0.5 < natural;
     qreal x = geometry.name.right();
-    for (const Item& item : items) {
+    for (const NameLineItem& item : items) {
         const qreal start = x + 6;
-        const qreal width = std::min(item.width, maxRight - start);
-        // Marks are whole or absent; a capsule may be cut short while a readable part of it fits.
-        if (width < (item.isMark ? item.width : std::min(item.width, badgeMinimum))) {
+        const qreal available = maxRight - start;
+        if (available < item.shortest) {
             break;
         }
+        const qreal width = available >= item.width      ? item.width
+                            : available >= item.readable ? available
+                                                         : item.shortest;
         const qreal height = item.isMark ? 11 : 16;
         *item.box = QRectF(start, left.y() - height / 2, width, height);
+        if (item.isCut != nullptr) {
+            *item.isCut = width + 0.5 < item.width;
+        }
         x = start + width;
     }
 }
@@ -234,25 +295,27 @@ void paintPathLine(QPainter& painter, QPointF left, const ProcessRowCardModel& c
 }
 
 void paintFigures(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card) {
-    QFont cpuFont = monospaced(12, card.cpuBold ? QFont::Bold : QFont::Medium);
-    painter.setFont(cpuFont);
+    painter.setFont(cpuFont(card));
     painter.setPen(toQColor(card.cpuColour));
     painter.drawText(QRectF(box.left(), box.top(), box.width(), box.height() / 2 - 1), Qt::AlignRight | Qt::AlignBottom,
                      qText(card.cpuText));
-    painter.setFont(monospaced(11));
+    painter.setFont(memoryFont());
     painter.setPen(toQColor(ZorvGlassTokens::textSecondary));
     painter.drawText(QRectF(box.left(), box.center().y() + 1, box.width(), box.height() / 2 - 1),
                      Qt::AlignRight | Qt::AlignTop, qText(card.memoryText));
 }
 
-void paintKillButton(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card) {
+void paintKillButton(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card, bool symbolOnly) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(card.killColour));
     painter.drawRoundedRect(box, 7, 7);
     const QColor white = toQColor(ZorvColor::white(1));
     paintSymbolGlyph(painter, QRectF(box.left() + 10, box.center().y() - 6, 12, 12), "xmark.octagon.fill", white);
+    if (symbolOnly) {
+        return;
+    }
     painter.setPen(white);
-    painter.setFont(zorvSystemFont(12, QFont::DemiBold));
+    painter.setFont(killFont());
     painter.drawText(QRectF(box.left() + 26, box.top(), box.width() - 36, box.height()), Qt::AlignVCenter,
                      qText(card.killTitle));
 }
@@ -266,12 +329,16 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
     const qreal midY = geometry.card.center().y();
     geometry.checkBox = QRectF(geometry.card.left() + 12, midY - 8, 16, 16);
     geometry.icon = QRectF(geometry.checkBox.right() + 10, midY - 14, 28, 28);
+    const bool compact = geometry.card.width() < ProcessRowCardDelegate::compactCardWidth;
     qreal right = geometry.card.right() - 12;
     if (card.showsKillButton) {
-        geometry.killButton = QRectF(right - killWidth(card), midY - killHeight / 2, killWidth(card), killHeight);
+        geometry.killShowsSymbolOnly = compact;
+        const qreal width = killWidth(card, compact);
+        geometry.killButton = QRectF(right - width, midY - killHeight / 2, width, killHeight);
         right = geometry.killButton.left() - 10;
     }
-    geometry.figures = QRectF(right - figuresWidth, geometry.card.top() + 9, figuresWidth, geometry.card.height() - 18);
+    const qreal figures = figuresColumnWidth(card, compact);
+    geometry.figures = QRectF(right - figures, geometry.card.top() + 9, figures, geometry.card.height() - 18);
     const qreal pathY = geometry.card.top() + 9 + 17 + 3 + 14 + 3 + 7;
     const qreal textRight = geometry.figures.left() - 8;
     geometry.revealButton = QRectF(textRight - 12, pathY - 6, 12, 12);
@@ -312,6 +379,17 @@ std::optional<std::string> ProcessRowCardGeometry::tooltipAt(QPointF point, cons
         return std::nullopt;
     case Hit::none:
         break;
+    }
+    if (nameIsCut && name.contains(point)) {
+        return model.name;
+    }
+    if (statusBadgeIsCut && statusBadge.contains(point)) {
+        return model.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM
+                   ? model.frozenText
+                   : ProcessHealthBadge(model.healthState, model.language).badgeStyle().title;
+    }
+    if (leakBadgeIsCut && leakBadge.contains(point)) {
+        return model.leakText;
     }
     if (!autoFreezeMark.isEmpty() && autoFreezeMark.adjusted(-2, -2, 2, 2).contains(point)) {
         return model.autoFreezeTooltip;
@@ -474,7 +552,7 @@ void ProcessRowCardDelegate::drawCard(QPainter& painter, const QRectF& rect, con
     }
     paintFigures(painter, geometry.figures, card);
     if (card.showsKillButton) {
-        paintKillButton(painter, geometry.killButton, card);
+        paintKillButton(painter, geometry.killButton, card, geometry.killShowsSymbolOnly);
     }
 }
 

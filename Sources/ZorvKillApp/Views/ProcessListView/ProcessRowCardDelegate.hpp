@@ -26,20 +26,29 @@ struct ProcessRowCardGeometry {
     QRectF figures;
     QRectF path;
     // The name line: the name, then the status badge, the leak badge, the two marks and the system
-    // badge, each where it is drawn. The line ends before the figures column: the name gives way
-    // first (down to a few letters), then the badges are cut short from the last one back, and a
-    // badge with no room left is not drawn (its rectangle is empty).
+    // badge, each where it is drawn. The line ends before the figures column. The name keeps most of
+    // the line: the badges are cut short first, from the last one back, and a badge with no room left
+    // is not drawn (its rectangle is empty); only then is the name shortened with an ellipsis.
     QRectF name;
     QRectF statusBadge;
     QRectF leakBadge;
     QRectF autoFreezeMark;
     QRectF guardMark;
     QRectF systemBadge;
+    // The name, or a capsule, is drawn shorter than its text (with an ellipsis); its hover text is the
+    // whole text then.
+    bool nameIsCut = false;
+    bool statusBadgeIsCut = false;
+    bool leakBadgeIsCut = false;
+    // On a narrow card the Kill button shows its symbol alone and the figures column is only as wide
+    // as its figures, so the text column keeps room for the name.
+    bool killShowsSymbolOnly = false;
 
     enum class Hit { none, checkBox, copy, reveal, kill };
     Hit hitAt(QPointF point, const ProcessRowCardModel& card) const;
-    // The hover text at `point`: the buttons' and marks' own, the full path over the shortened one,
-    // the tree figures' breakdown over the figures; none elsewhere.
+    // The hover text at `point`: the buttons' and marks' own, the whole name or badge text over a
+    // shortened one, the full path over the shortened one, the tree figures' breakdown over the
+    // figures; none elsewhere.
     std::optional<std::string> tooltipAt(QPointF point, const ProcessRowCardModel& card) const;
 };
 
@@ -59,6 +68,9 @@ public:
     static constexpr int rowHeight = 70;
     static constexpr int rowHeightWithoutPath = 58;
     static constexpr int horizontalInset = 14;
+    // Cards narrower than this (the list beside the inspector in a small window) show the Kill button
+    // as its symbol alone and fit the figures column to its figures.
+    static constexpr int compactCardWidth = 470;
 
     ProcessRowCardDelegate(CardProvider cardFor, QObject* parent = nullptr);
 

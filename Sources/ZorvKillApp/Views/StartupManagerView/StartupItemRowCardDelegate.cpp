@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 
 namespace zorv::app {
 
@@ -158,6 +159,14 @@ int startupItemRowHeight(const StartupItemRowCardModel& card) {
     return static_cast<int>(11 + titleHeight + lines * (lineSpacing + lineHeight) + 11 + 8);
 }
 
+int startupItemRowMinimumWidth(const StartupItemRowCardModel& card) {
+    constexpr qreal shortestText = 120;
+    const qreal controls = slotWidth(card) + (card.showsInspect ? 30 + 8 : 0) + (card.showsKill ? 30 + 8 : 0);
+    const qreal width =
+        2 * StartupItemRowCardDelegate::listPadding + 14 + 30 + 12 + shortestText + 10 + 8 + controls + 14;
+    return static_cast<int>(std::ceil(width));
+}
+
 StartupItemRowCardGeometry startupItemRowCardGeometry(const QRectF& rowRect, const StartupItemRowCardModel& card) {
     StartupItemRowCardGeometry geometry;
     geometry.card =
@@ -262,8 +271,12 @@ std::string StartupItemRowCardGeometry::tooltipAt(QPointF point, const StartupIt
 StartupItemRowCardDelegate::StartupItemRowCardDelegate(CardProvider cardFor, QObject* parent)
     : QStyledItemDelegate(parent), cardFor_(std::move(cardFor)) {}
 
-QSize StartupItemRowCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return {option.rect.width(), startupItemRowHeight(cardFor_(index.row()))};
+// The list stretches every row to its own width; the hint asks only for what the card cannot do
+// without. A hint of the width the list had when the row was laid out would outlast the list's
+// narrowing when its vertical bar appears, and show a sideways bar for nothing.
+QSize StartupItemRowCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const StartupItemRowCardModel card = cardFor_(index.row());
+    return {startupItemRowMinimumWidth(card), startupItemRowHeight(card)};
 }
 
 void StartupItemRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

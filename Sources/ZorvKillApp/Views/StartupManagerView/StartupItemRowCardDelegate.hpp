@@ -39,6 +39,10 @@ StartupItemRowCardGeometry startupItemRowCardGeometry(const QRectF& rowRect, con
 // The card's height for its number of lines, with the list's spacing.
 int startupItemRowHeight(const StartupItemRowCardModel& card);
 
+// The narrowest row that holds the card's icon, its controls and a readable start of its texts. A row
+// is as wide as the list, so the list scrolls sideways only when it is narrower than this.
+int startupItemRowMinimumWidth(const StartupItemRowCardModel& card);
+
 // Paints one startup item's card per row; the card's model comes from `cardFor`.
 class StartupItemRowCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT

@@ -124,6 +124,7 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
 void StartupManagerView::buildToolbar(QWidget* bar) {
     auto* row = new QHBoxLayout(bar);
     row->setObjectName("topToolbar");
+    toolbarRow_ = row;
     row->setContentsMargins(16, 12, 16, 8);
     row->setSpacing(10);
     search_ = new screen::FilterField(screen::FilterFieldLook{9, 10, 7, 7}, "startupSearch", bar);
@@ -194,6 +195,29 @@ void StartupManagerView::showEvent(QShowEvent* event) {
     }
 }
 
+void StartupManagerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToolbar();
+}
+
+void StartupManagerView::fitToolbar() {
+    // The search field keeps this much of the toolbar before the two buttons give up their titles.
+    constexpr int searchKeeps = 200;
+    const QMargins margins = toolbarRow_->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - 4 * toolbarRow_->spacing() -
+                     add_->sizeHint().width() - rescan_->sizeHint().width() - titledButtonsWidth_;
+    const bool symbolsOnly = room < searchKeeps;
+    const QString shownDeepScan = symbolsOnly ? QString() : deepScanTitle_;
+    if (deepScan_->text() != shownDeepScan) {
+        deepScan_->setText(shownDeepScan);
+        settings_->setText(symbolsOnly ? QString() : settingsTitle_);
+    }
+    deepScan_->setToolTip(symbolsOnly ? deepScanTitle_ + QChar('\n') + deepScanTooltip_ : deepScanTooltip_);
+    settings_->setToolTip(symbolsOnly ? settingsTitle_ : QString());
+    deepScan_->setAccessibleName(deepScanTitle_);
+    settings_->setAccessibleName(settingsTitle_);
+}
+
 void StartupManagerView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     viewModel_.holdStartupOrder(false);
@@ -240,10 +264,16 @@ void StartupManagerView::refresh() {
     search_->follow(inputs.searchQuery, display.searchPlaceholder);
     clearSearch_->setVisible(display.showsClearButton);
     add_->setText(sp::qText(display.addTitle));
-    deepScan_->setText(sp::qText(display.deepScanTitle));
-    deepScan_->setToolTip(sp::qText(display.deepScanTooltip));
     deepScan_->setButtonStyle(ZorvGlassButtonStyle{display.deepScanIsActive});
-    settings_->setText(sp::qText(display.settingsTitle));
+    if (sp::qText(display.deepScanTitle) != deepScanTitle_ || sp::qText(display.settingsTitle) != settingsTitle_) {
+        deepScanTitle_ = sp::qText(display.deepScanTitle);
+        settingsTitle_ = sp::qText(display.settingsTitle);
+        deepScan_->setText(deepScanTitle_);
+        settings_->setText(settingsTitle_);
+        titledButtonsWidth_ = deepScan_->sizeHint().width() + settings_->sizeHint().width();
+    }
+    deepScanTooltip_ = sp::qText(display.deepScanTooltip);
+    fitToolbar();
     rescan_->setToolTip(sp::qText(display.rescanTooltip));
     rescan_->setSpinning(display.rescanShowsSpinner);
     for (auto* chip : chips_) {

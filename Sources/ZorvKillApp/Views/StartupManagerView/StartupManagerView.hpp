@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QMenu;
@@ -54,6 +55,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The pointer over the list holds the rows' order (see `KillStudioViewModel::holdStartupOrder`).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +66,9 @@ private:
     void propertyChanged(KillStudioProperty property);
     void refresh();
     void followInspector();
+    // Where the toolbar is too narrow for the search field beside every button's title, Deep Scan and
+    // Startup Settings show their symbols alone, their titles becoming hover texts.
+    void fitToolbar();
     void runHit(int row, StartupItemRowCardGeometry::Hit hit);
 
     KillStudioViewModel& viewModel_;
@@ -72,6 +77,12 @@ private:
     ZorvButton* add_ = nullptr;
     ZorvButton* deepScan_ = nullptr;
     ZorvButton* settings_ = nullptr;
+    QHBoxLayout* toolbarRow_ = nullptr;
+    // The two buttons' titles and hover text, and their widths with the titles shown.
+    QString deepScanTitle_;
+    QString deepScanTooltip_;
+    QString settingsTitle_;
+    int titledButtonsWidth_ = 0;
     screen::RescanButton* rescan_ = nullptr;
     std::vector<StartupCategoryChip*> chips_;
     QStackedWidget* stack_ = nullptr;

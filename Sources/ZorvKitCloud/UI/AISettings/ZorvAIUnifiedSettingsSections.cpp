@@ -3,6 +3,7 @@
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
+#include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -316,11 +317,9 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    // The card is dark glass: the platform's light bar would stand out on it. Any style sheet here
-    // would fill the viewport with the platform's light base, so the rows' ground stays clear.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The card is dark glass: the area, its viewport and the rows leave the card showing through, and
+    // the bar is the kit style's glass one rather than the platform's light bar.
+    zorvClearBackground(*scroll);
     zorvUseGlassScrollBars(*scroll);
     auto* inner = new QWidget;
     auto* rowsLayout = new QVBoxLayout(inner);

@@ -197,15 +197,35 @@ TEST_F(PortsAndLocksViewTest, TheFilterNarrowsTheRowsAndTheRowMenuActs) {
     EXPECT_TRUE(panel.findChild<QLabel*>("portsEmptyText")->isVisible());
 }
 
-TEST_F(PortsAndLocksViewTest, TheHeaderStacksWhenTheWindowIsNarrow) {
+// The header is one row where the title and a filter showing its whole placeholder fit, else the title
+// over the filter; either way the filter reaches the header's right margin, and its placeholder is
+// never cut, in either language.
+TEST_F(PortsAndLocksViewTest, TheHeaderStacksWhenNarrowAndTheFilterTakesTheRoomForItsPlaceholder) {
     auto& model = make();
-    auto wide = show(model, 1400);
-    EXPECT_EQ(wide->portsPanel().findChild<QBoxLayout*>("portsHeaderLayout")->direction(), QBoxLayout::LeftToRight);
-    auto narrow = show(model, 560);
-    EXPECT_EQ(narrow->portsPanel().findChild<QBoxLayout*>("portsHeaderLayout")->direction(), QBoxLayout::TopToBottom);
-    EXPECT_GE(narrow->portsPanel().width(), 360);
-    EXPECT_GE(narrow->unlockerPanel().width(), 280);
-    EXPECT_LE(wide->unlockerPanel().width(), 500);
+    struct Case {
+        int width;
+        ZorvLanguage language;
+        QBoxLayout::Direction direction;
+    };
+    for (const Case& c :
+         {Case{1400, ZorvLanguage::en, QBoxLayout::LeftToRight}, Case{1020, ZorvLanguage::tr, QBoxLayout::LeftToRight},
+          Case{680, ZorvLanguage::en, QBoxLayout::TopToBottom}, Case{560, ZorvLanguage::tr, QBoxLayout::TopToBottom}}) {
+        SCOPED_TRACE(c.width);
+        model.setLanguage(c.language);
+        auto view = show(model, c.width);
+        app::ListeningPortsPanel& panel = view->portsPanel();
+        EXPECT_EQ(panel.findChild<QBoxLayout*>("portsHeaderLayout")->direction(), c.direction);
+        auto* filter = panel.findChild<QLineEdit*>("portFilter");
+        ASSERT_FALSE(filter->placeholderText().isEmpty());
+        // The line edit draws its text 2 points inside its contents on each side.
+        EXPECT_GE(filter->contentsRect().width() - 4,
+                  filter->fontMetrics().horizontalAdvance(filter->placeholderText()));
+        QWidget* group = panel.findChild<QWidget*>("portsSearchAndRefresh");
+        EXPECT_GE(group->geometry().right(), group->parentWidget()->width() - 14 - 2);
+        EXPECT_GE(panel.width(), 360);
+        EXPECT_GE(view->unlockerPanel().width(), 280);
+        EXPECT_LE(view->unlockerPanel().width(), 500);
+    }
 }
 
 TEST_F(PortsAndLocksViewTest, ADropScansTheFirstItemAndTheZoneFollowsTheDrag) {
@@ -247,6 +267,7 @@ TEST_F(PortsAndLocksViewTest, ChooseScansThePickedPathAndACancelledPanelChangesN
     auto& model = make();
     auto view = show(model);
     auto* choose = view->unlockerPanel().findChild<ZorvButton*>("chooseLockedFile");
+    EXPECT_EQ(choose->symbol(), "folder.badge.questionmark");
     EXPECT_TRUE(view->unlockerPanel().findChild<ZorvButton*>("rescanLocks")->isHidden());
 
     choose->click(); // cancelled

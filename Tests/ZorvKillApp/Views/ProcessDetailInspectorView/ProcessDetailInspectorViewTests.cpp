@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvScrollBars.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -129,6 +130,74 @@ TEST_F(ProcessDetailInspectorViewTest, ARefreshUpdatesTheCardsInPlaceAndKeepsThe
     EXPECT_EQ(view.findChildren<ZorvGlassCard*>(), cards);
     EXPECT_EQ(view.findChildren<QAbstractButton*>(), buttons);
     EXPECT_EQ(scroll->value(), 120);
+}
+
+// At its narrowest, beside the list in the smallest window, the inspector's cards stay inside the
+// visible column in either language: a long identifiers line, a path title with the file's size and a
+// long parent link are shortened (their whole texts on hover) instead of widening the cards under the
+// scroll bar and past the window's edge.
+TEST_F(ProcessDetailInspectorViewTest, AtItsNarrowestTheCardsStayInsideTheColumn) {
+    fake->nextSnapshot.processes[0].userName = "a-rather-long-service-account-name";
+    fake->nextSnapshot.processes[0].ppid = 4194304;
+    fake->nextSnapshot.processes[0].executablePath = "/opt/editor/bin/editor";
+    fake->details[100].parentEntry = process(4194304, "a-parent-process-with-a-long-name");
+    fake->details[100].binarySizeBytes = 197'200'000;
+    auto& model = make();
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        SCOPED_TRACE(std::string(language.code()));
+        model.setLanguage(language);
+        app::ProcessDetailInspectorView view(model);
+        // Its narrowest, inside the studio's glass, whose thin vertical bar shows beside the cards.
+        zorvUseGlassScrollBars(view);
+        view.resize(280, 400);
+        view.show();
+        model.selectProcess(model.snapshot().processes.front());
+        executor.runUntilIdle();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+
+        QScrollArea& scroll = view.cardScroll();
+        ASSERT_TRUE(scroll.verticalScrollBar()->isVisible());
+        EXPECT_LE(scroll.widget()->width(), scroll.viewport()->width());
+        const auto endsInside = [&scroll](QWidget* widget) {
+            return widget->mapTo(scroll.viewport(), QPoint(widget->width(), 0)).x() <= scroll.viewport()->width();
+        };
+        auto* identifiers = only<QWidget>(view, "inspectorIdentifiers");
+        ASSERT_NE(identifiers, nullptr);
+        EXPECT_NE(identifiers->toolTip().indexOf("a-rather-long-service-account-name"), -1);
+        EXPECT_TRUE(endsInside(identifiers));
+        auto* parent = only<QToolButton>(view, "parentLink");
+        ASSERT_NE(parent, nullptr);
+        EXPECT_TRUE(parent->text().endsWith("…"));
+        EXPECT_EQ(parent->toolTip(), "a-parent-process-with-a-long-name (PID 4194304) ↗");
+        EXPECT_TRUE(endsInside(parent));
+        for (QWidget* title : view.findChildren<QWidget*>("pathTitle")) {
+            EXPECT_TRUE(endsInside(title));
+        }
+        const auto titles = view.findChildren<QWidget*>("pathTitle");
+        ASSERT_FALSE(titles.isEmpty());
+        EXPECT_NE(titles.front()->toolTip().indexOf("197.2 MB"), -1);
+    }
+}
+
+// Where the inspector has room, the parent link shows its whole text.
+TEST_F(ProcessDetailInspectorViewTest, AWideInspectorShowsTheWholeParentLink) {
+    fake->nextSnapshot.processes[0].ppid = 1;
+    fake->details[100].parentEntry = process(1, "process_api");
+    auto& model = make();
+    app::ProcessDetailInspectorView view(model);
+    zorvUseGlassScrollBars(view);
+    view.resize(460, 400);
+    view.show();
+    model.selectProcess(model.snapshot().processes.front());
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    auto* parent = only<QToolButton>(view, "parentLink");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->text(), "process_api (PID 1) ↗");
 }
 
 TEST_F(ProcessDetailInspectorViewTest, TheActionButtonsKeepTheirPlacesWhateverStateTheProcessIsIn) {

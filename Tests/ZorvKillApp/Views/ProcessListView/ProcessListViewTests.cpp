@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -75,6 +76,40 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
 
     model.setLanguage(ZorvLanguage::tr);
     EXPECT_EQ(killSelectedButton(list)->title().toStdString(), "Seçilileri Öldür (2)");
+}
+
+// The count of ticks always shows: where the toolbar is too narrow for the title beside a usable
+// search field (the list beside the inspector in the smallest window), the button shows its symbol and
+// the count alone, with the title as hover text, and it is never squeezed below its label.
+TEST_F(ProcessListViewTest, KillSelectedKeepsItsCountAtEveryWidth) {
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    struct Case {
+        int width;
+        ZorvLanguage language;
+        bool shortened;
+    };
+    for (const Case& c : {Case{380, ZorvLanguage::en, true}, Case{380, ZorvLanguage::tr, true},
+                          Case{760, ZorvLanguage::en, false}, Case{760, ZorvLanguage::tr, false}}) {
+        SCOPED_TRACE(c.width);
+        model.setLanguage(c.language);
+        ProcessListView list(model);
+        list.resize(c.width, 600);
+        list.show();
+        for (const int row : {0, 1, 2}) {
+            list.toggleTick(row);
+        }
+        QApplication::processEvents();
+        app::ProcessSymbolButton* button = killSelectedButton(list);
+        const QString title = c.language == ZorvLanguage::en ? "Kill Selected (3)" : "Seçilileri Öldür (3)";
+        EXPECT_EQ(button->title(), c.shortened ? QString("(3)") : title);
+        EXPECT_EQ(button->toolTip(), c.shortened ? title : QString());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_TRUE(button->showsSymbol());
+        EXPECT_LE(button->geometry().right(), list.width());
+        EXPECT_GE(list.findChild<QLineEdit*>("processSearch")->width(), 60);
+        model.selectedPIDs.set({});
+    }
 }
 
 TEST_F(ProcessListViewTest, ATapSelectsAndARefreshKeepsScrollAndRows) {
@@ -371,6 +406,59 @@ TEST(ProcessRowCardLayout, HeightFollowsThePathLineAndBadgesStopBeforeTheFigures
                 EXPECT_FALSE(geometry.guardMark.isEmpty());
             }
             EXPECT_FALSE(geometry.statusBadge.isEmpty()); // the health badge always shows, cut if need be
+        }
+    }
+}
+
+// Beside the inspector in the smallest window the card gives way around the name: the Kill button
+// shows its symbol alone, the figures column fits its figures, the badges are cut or shrink to the
+// health dot; the name keeps the rest, and a name or badge cut short shows its whole text on hover.
+// Nothing on the name line reaches the figures.
+TEST(ProcessRowCardLayout, OnANarrowCardTheOtherColumnsGiveWayBeforeTheName) {
+    zorv::testing::qtTestApplication();
+    ProcessEntry process;
+    process.pid = 4120;
+    process.userName = "ada";
+    process.executablePath = "/usr/bin/editor";
+    process.healthState = ProcessHealthState::notResponding;
+    process.isCriticalSystemProcess = true;
+    process.cpuPercent = 97.4;
+    process.memoryBytes = 1'850'000'000;
+    app::ProcessRowCardInputs inputs;
+    inputs.isGuarded = true;
+    inputs.isAutoFreezeEnabled = true;
+    inputs.leakGrowthBytes = 512LL * 1024 * 1024;
+    struct Case {
+        std::string name;
+        int width;
+        bool compact;
+        bool nameIsCut;
+    };
+    const std::string longName = "org.example.a-rather-long-process-name";
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        inputs.language = language;
+        for (const Case& c : {Case{"editor", 380, true, false}, Case{longName, 380, true, true},
+                              Case{"editor", 700, false, false}, Case{longName, 700, false, false}}) {
+            SCOPED_TRACE(c.name + " at " + std::to_string(c.width));
+            process.name = c.name;
+            const app::ProcessRowCardModel card = app::makeProcessRowCardModel(process, inputs);
+            const auto geometry = app::processRowCardGeometry(QRectF(0, 0, c.width, 70), card);
+            EXPECT_EQ(geometry.killShowsSymbolOnly, c.compact);
+            EXPECT_EQ(geometry.figures.width() < 96, c.compact);
+            EXPECT_LT(geometry.figures.right(), geometry.killButton.left());
+            EXPECT_EQ(geometry.nameIsCut, c.nameIsCut);
+            EXPECT_EQ(geometry.tooltipAt(geometry.name.center(), card),
+                      c.nameIsCut ? std::optional<std::string>(c.name) : std::nullopt);
+            // The health badge stays, at least as its dot, after the name and before the figures.
+            ASSERT_FALSE(geometry.statusBadge.isEmpty());
+            EXPECT_GE(geometry.statusBadge.left(), geometry.name.right());
+            EXPECT_LE(geometry.statusBadge.right(), geometry.figures.left() - 8 + 0.01);
+            if (c.nameIsCut) {
+                EXPECT_GT(geometry.name.width(), 100);
+                EXPECT_TRUE(geometry.statusBadgeIsCut);
+                EXPECT_EQ(geometry.tooltipAt(geometry.statusBadge.center(), card),
+                          language == ZorvLanguage::en ? "Not Responding" : "Yanıt Vermiyor");
+            }
         }
     }
 }

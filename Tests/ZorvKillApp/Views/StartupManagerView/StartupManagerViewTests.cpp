@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -101,6 +102,63 @@ TEST_F(StartupManagerViewTest, TheFirstShowingLoadsOnceBehindTheLoadingView) {
     view = show(model);
     executor.runUntilIdle();
     EXPECT_EQ(fake->startupScans, (std::vector<bool>{false, false}));
+}
+
+// Rows are as wide as the list: a list long enough to scroll shows its vertical bar and no sideways
+// one, at the studio's default and smallest widths alike, and after a resize.
+TEST_F(StartupManagerViewTest, AScrollingListShowsNoSidewaysBar) {
+    for (int i = 0; i < 30; ++i) {
+        StartupItem item = startupItem("userAgent:extra" + std::to_string(i), StartupItemKind::userAgent,
+                                       "Extra " + std::to_string(i), true);
+        item.executablePath = "/usr/bin/extra-" + std::to_string(i);
+        item.plistPath = "/home/ada/.config/systemd/user/extra-" + std::to_string(i) + ".service";
+        fake->startupItems.push_back(item);
+    }
+    auto& model = make();
+    auto view = show(model);
+    executor.runUntilIdle();
+    for (const int width : {1024, 680, 1024}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::processEvents();
+        QListView& list = view->itemList();
+        EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+        EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+        EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
+    }
+}
+
+// At the studio's smallest width Deep Scan and Startup Settings show their symbols alone, with their
+// titles as hover texts, so the search field keeps a usable width; at the default width they show
+// their titles. Add Login App always keeps its title.
+TEST_F(StartupManagerViewTest, TheToolbarKeepsTheSearchUsableAtTheSmallestWidth) {
+    auto& model = make();
+    struct Case {
+        int width;
+        ZorvLanguage language;
+        bool symbolsOnly;
+    };
+    for (const Case& c : {Case{1024, ZorvLanguage::en, false}, Case{1024, ZorvLanguage::tr, false},
+                          Case{680, ZorvLanguage::en, true}, Case{680, ZorvLanguage::tr, true}}) {
+        SCOPED_TRACE(c.width);
+        model.setLanguage(c.language);
+        auto view = show(model);
+        view->resize(c.width, 700);
+        QApplication::processEvents();
+        const bool en = c.language == ZorvLanguage::en;
+        const QString settingsTitle = en ? "Startup Settings" : "Başlangıç Ayarları";
+        auto* deepScan = view->findChild<ZorvButton*>("deepStartupScan");
+        auto* settings = view->findChild<ZorvButton*>("startupSettings");
+        EXPECT_EQ(settings->text(), c.symbolsOnly ? QString() : settingsTitle);
+        EXPECT_EQ(settings->toolTip(), c.symbolsOnly ? settingsTitle : QString());
+        EXPECT_EQ(deepScan->text().isEmpty(), c.symbolsOnly);
+        EXPECT_EQ(deepScan->toolTip().startsWith(en ? "Deep Scan (Admin)" : "Derin Tarama (Yönetici)"), c.symbolsOnly);
+        EXPECT_FALSE(view->findChild<ZorvButton*>("addLoginApp")->text().isEmpty());
+        EXPECT_GE(view->findChild<QLineEdit*>("startupSearch")->width(), 150);
+        for (ZorvButton* button : {deepScan, settings}) {
+            EXPECT_GE(button->width(), button->sizeHint().width());
+        }
+    }
 }
 
 TEST_F(StartupManagerViewTest, ChipsAndSearchNarrowTheRowsAndClearEmptiesTheSearch) {
