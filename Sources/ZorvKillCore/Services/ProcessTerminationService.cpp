@@ -554,25 +554,9 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         return result;
     }
     const auto outcome = platform_.adminPrompt->run(platform::checkedKillCommand(identities, ProcessSignal::kill));
-    using Outcome = platform::AdminCommandResult::Outcome;
-    const std::string cancelled =
-        zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
-    switch (outcome.outcome) {
-    case Outcome::dismissed:
-        result.message = cancelled;
+    if (auto unasked = adminPromptOutcomeMessage(outcome)) {
+        result.message = std::move(*unasked);
         return result;
-    case Outcome::unavailable:
-        result.message = zorvText("Cannot ask for administrator rights: " + outcome.description + " is not installed.",
-                                  "Yönetici yetkisi istenemiyor: " + outcome.description + " kurulu değil.");
-        return result;
-    case Outcome::failedToStart:
-        result.message = outcome.description;
-        return result;
-    case Outcome::noAgent:
-        result.message = noAuthenticationAgentMessage();
-        return result;
-    case Outcome::finished:
-        break;
     }
     const std::string errorText = text::trimmed(outcome.standardError);
     const bool leftSomeAlone = outcome.exitCode == platform::checkedKillLeftSomeAlone;
@@ -608,7 +592,7 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         return result;
     }
     if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {
-        result.message = cancelled;
+        result.message = adminAuthorizationCancelledMessage();
     } else if (!errorText.empty()) {
         result.message = errorText;
     } else {
