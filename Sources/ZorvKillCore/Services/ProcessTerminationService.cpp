@@ -320,9 +320,11 @@ std::vector<KillOperationResult> ProcessTerminationService::finishTreeKills(Tree
         std::this_thread::sleep_for(secondPassDelay);
     }
     const ZorvLanguage language = followUp.language.value_or(ZorvLanguage::current());
-    for (const auto& run : followUp.pending) {
+    results.reserve(followUp.pending.size());
+    for (auto& run : followUp.pending) {
         run->secondPass();
         results.push_back(treeKillResult(*run, language));
+        run.reset(); // done with: a batch of thousands of trees does not hold every run to the end
     }
     followUp.pending.clear();
     return results;
@@ -432,7 +434,10 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
 
 KillOperationResult ProcessTerminationService::treeKillResult(const TreeKillRun& run, ZorvLanguage language) {
     const auto& tally = run.tally();
-    const auto& target = run.target();
+    // The results name the target by its id and name alone.
+    ProcessEntry target;
+    target.pid = run.targetPID();
+    target.name = run.targetName();
     if (!tally.killed.empty()) {
         auto result = makeResult(KillAction::killTree, target);
         result.succeeded = true;
