@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 namespace zorv {
@@ -15,6 +16,9 @@ namespace {
 
 // How many targets of a bulk act are held for their signals at a time (two descriptors each).
 constexpr std::size_t signalRun = 200;
+
+// How many of a batch's attempts the kill log can keep.
+constexpr std::size_t logKept = KillHistoryAndGuardStore::maxLogEntries;
 
 // Whether `action` reaches each target by a signal this program sends (the administrator kill's
 // signals come from its helper, and priority changes send none).
@@ -88,8 +92,20 @@ ProcessActionBatch::ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore>
 ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<ProcessEntry> targets,
                                                  const std::vector<ProcessEntry>& allProcesses,
                                                  bool useGuardList) const {
+    std::vector<ProcessActionAttempt> attempts;
+    attempts.reserve(targets.size());
+    for (auto& target : targets) {
+        attempts.push_back({std::move(target), {}});
+    }
+    std::vector<ProcessEntry>().swap(targets); // each now lives in its attempt only
+    return runAttempts(action, std::move(attempts), allProcesses, useGuardList);
+}
+
+ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
+                                                         const std::vector<ProcessEntry>& allProcesses,
+                                                         bool useGuardList) const {
     ProcessActionBatchResult batch;
-    if (useGuardList && !targets.empty()) {
+    if (useGuardList && !attempts.empty()) {
         batch.refusal = guardListRefusal(*store_, action);
         if (batch.refusal) {
             return batch;
@@ -98,40 +114,44 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<
     const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
     // Many matches cost one wait between the kill passes and one write of the state file in all.
     TreeKillFollowUp followUp;
-    batch.attempts.reserve(targets.size());
     std::unique_ptr<platform::SignalHold> held;
-    for (std::size_t index = 0; index < targets.size(); ++index) {
+    for (std::size_t index = 0; index < attempts.size(); ++index) {
         // The targets are checked a run at a time before any of the run is signalled; the run is kept
         // short enough for its handles to stay well inside the descriptor limit, and the last run's
         // hold ends before the next one's begins.
         if (signalsTargets(action) && index % signalRun == 0) {
             held.reset();
             std::vector<platform::SeenProcess> run;
-            for (std::size_t next = index; next < std::min(targets.size(), index + signalRun); ++next) {
-                run.push_back({targets[next].pid, targets[next].startTime});
+            for (std::size_t next = index; next < std::min(attempts.size(), index + signalRun); ++next) {
+                run.push_back({attempts[next].process.pid, attempts[next].process.startTime});
             }
             held = control_->holdForSignals(run);
         }
-        auto& process = targets[index];
-        auto result = actions_.execute(action, process, allProcesses, true, guardedRules, false, &followUp);
-        batch.attempts.push_back({std::move(process), std::move(result)});
+        auto& attempt = attempts[index];
+        attempt.result = actions_.execute(action, attempt.process, allProcesses, true, guardedRules, false, &followUp);
     }
     held.reset();
-    // What a second pass did is what happened: the first pass's word on those trees is replaced.
+    batch.attempts = std::move(attempts);
+    // What a second pass did is what happened: the first pass's word on those trees is replaced. The
+    // trees finish in the order they were tried, so one walk through the attempts pairs them.
+    auto unmatched = batch.attempts.begin();
     for (auto& final : actions_.finishTreeKills(followUp)) {
-        const auto attempt = std::find_if(batch.attempts.begin(), batch.attempts.end(), [&](const auto& item) {
+        const auto found = std::find_if(unmatched, batch.attempts.end(), [&](const auto& item) {
             return item.process.pid == final.rootPID && item.result.action == KillAction::killTree;
         });
-        if (attempt != batch.attempts.end()) {
-            attempt->result = std::move(final);
+        if (found != batch.attempts.end()) {
+            found->result = std::move(final);
+            unmatched = std::next(found);
         }
     }
+    // The log keeps the newest entries only: the older attempts of a large batch get none.
+    const std::size_t firstLogged = batch.attempts.size() - std::min(batch.attempts.size(), logKept);
     std::vector<KillLogEntry> entries;
-    entries.reserve(batch.attempts.size());
-    auto ids = ZorvUUID::random(batch.attempts.size());
-    for (std::size_t index = 0; index < batch.attempts.size(); ++index) {
+    entries.reserve(batch.attempts.size() - firstLogged);
+    auto ids = ZorvUUID::random(batch.attempts.size() - firstLogged);
+    for (std::size_t index = firstLogged; index < batch.attempts.size(); ++index) {
         const auto& attempt = batch.attempts[index];
-        entries.push_back(logEntryFor(attempt.process, action, attempt.result, ids[index]));
+        entries.push_back(logEntryFor(attempt.process, action, attempt.result, ids[index - firstLogged]));
     }
     store_->appendLogs(entries);
     return batch;
@@ -143,7 +163,8 @@ ProcessActionBatchResult ProcessActionBatch::killFrozen(const ProcessSnapshot& s
 
 ProcessActionBatchResult ProcessActionBatch::actOnTarget(const std::string& target, KillAction action,
                                                          const ProcessSnapshot& snapshot) const {
-    auto matches = ProcessTargeting::matchesForTarget(target, snapshot);
+    // Each match is copied once, into its attempt.
+    auto matches = ProcessTargeting::matchingProcesses(target, snapshot);
     ProcessActionBatchResult refused;
     if (!matches.empty()) {
         refused.refusal = guardListRefusal(*store_, action);
@@ -154,15 +175,20 @@ ProcessActionBatchResult ProcessActionBatch::actOnTarget(const std::string& targ
     std::vector<SparedHolder> spared;
     if (!ProcessTargeting::parseProcessIdentifier(target)) {
         // A name may also be the caller's own shell's, or its pipeline's: what unlock spares is spared.
-        std::erase_if(matches, [&](const ProcessEntry& process) {
-            const auto reason = own_.reasonToSpare(process.pid);
+        std::erase_if(matches, [&](const ProcessEntry* process) {
+            const auto reason = own_.reasonToSpare(process->pid);
             if (reason) {
-                spared.push_back({process.pid, process.name, *reason});
+                spared.push_back({process->pid, process->name, *reason});
             }
             return reason.has_value();
         });
     }
-    auto batch = run(action, std::move(matches), snapshot.processes, true);
+    std::vector<ProcessActionAttempt> attempts;
+    attempts.reserve(matches.size());
+    for (const auto* process : matches) {
+        attempts.push_back({*process, {}});
+    }
+    auto batch = runAttempts(action, std::move(attempts), snapshot.processes, true);
     batch.spared = std::move(spared);
     return batch;
 }

@@ -122,6 +122,11 @@ public:
                                     const ZorvUUID& id);
 
 private:
+    // `run` over attempts that hold their targets and no result yet; fills in each result. Nothing is
+    // tried when `attempts` is empty.
+    ProcessActionBatchResult runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
+                                         const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
+
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;
     std::shared_ptr<platform::ProcessControl> control_; // the one `actions_` signals through

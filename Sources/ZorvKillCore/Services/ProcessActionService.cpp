@@ -69,7 +69,9 @@ KillOperationResult ProcessActionService::restoreNormalPriorityAsAdministrator(
                                             guardedRules, false)) {
         return *refused;
     }
-    return priorityAndRepair_.setPriorityAsAdministrator(normalNiceValue, target, allProcesses);
+    // Below the target, what the other tree acts spare is spared here too.
+    const TreeSparing sparing(protectCriticalProcesses, guardedRules, processControl()->ownProcessID());
+    return priorityAndRepair_.setPriorityAsAdministrator(normalNiceValue, target, allProcesses, &sparing);
 }
 
 std::vector<KillOperationResult> ProcessActionService::finishTreeKills(TreeKillFollowUp& followUp) const {

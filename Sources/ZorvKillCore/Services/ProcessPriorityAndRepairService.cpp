@@ -120,7 +120,8 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
 
 KillOperationResult
 ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceValue, const ProcessEntry& target,
-                                                            const std::vector<ProcessEntry>& allProcesses) const {
+                                                            const std::vector<ProcessEntry>& allProcesses,
+                                                            const TreeSparing* sparing) const {
     const int clamped = std::clamp(niceValue, platform::lowestNiceValue, platform::highestNiceValue);
     auto result =
         makeResult(niceValue > 0 ? KillAction::throttleLowPriority : KillAction::restoreNormalPriority, target);
@@ -132,8 +133,15 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
     }
     startTimes[target.pid] = target.startTime;
     std::vector<std::int32_t> order{target.pid};
-    const auto descendants = ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses);
-    order.insert(order.end(), descendants.begin(), descendants.end());
+    std::vector<SparedDescendant> spared;
+    if (sparing != nullptr) {
+        auto plan = sparing->plan(ProcessTreeIndex(allProcesses), target.pid);
+        order.insert(order.end(), plan.reachable.begin(), plan.reachable.end());
+        spared = std::move(plan.spared);
+    } else {
+        const auto descendants = ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses);
+        order.insert(order.end(), descendants.begin(), descendants.end());
+    }
 
     auto& control = *platform_.processControl;
     std::vector<platform::ProcessIdentity> identities;
@@ -154,23 +162,9 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
         return result;
     }
     const auto outcome = platform_.adminPrompt->run(platform::checkedPriorityCommand(identities, clamped));
-    using Outcome = platform::AdminCommandResult::Outcome;
-    switch (outcome.outcome) {
-    case Outcome::dismissed:
-        result.message = zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
+    if (auto unasked = adminPromptOutcomeMessage(outcome)) {
+        result.message = std::move(*unasked);
         return result;
-    case Outcome::unavailable:
-        result.message = zorvText("Cannot ask for administrator rights: " + outcome.description + " is not installed.",
-                                  "Yönetici yetkisi istenemiyor: " + outcome.description + " kurulu değil.");
-        return result;
-    case Outcome::failedToStart:
-        result.message = outcome.description;
-        return result;
-    case Outcome::noAgent:
-        result.message = noAuthenticationAgentMessage();
-        return result;
-    case Outcome::finished:
-        break;
     }
     const std::string errorText = text::trimmed(outcome.standardError);
     const bool leftSomeAlone = outcome.exitCode == platform::checkedKillLeftSomeAlone;
@@ -198,7 +192,8 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
     result.message = zorvText("Restored " + name + " to normal CPU priority with administrator rights (nice " + value +
                                   ", " + count + " proc).",
                               name + " yönetici yetkisiyle normal CPU önceliğine döndürüldü (nice " + value + ", " +
-                                  count + " süreç).");
+                                  count + " süreç).") +
+                     TreeSparing::sparedSentence(spared, ZorvLanguage::current());
     return result;
 }
 

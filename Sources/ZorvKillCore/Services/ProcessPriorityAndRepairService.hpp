@@ -30,8 +30,10 @@ public:
     // Gives the target and its descendants the nice value through the administrator prompt: Linux lets
     // a user lower a priority but not raise it back. Each process goes with the start time it has now
     // (and had in `allProcesses`), so an id handed out anew while the dialog was open is left alone.
+    // With a `sparing`, the descendants it spares are left out of the command, and the message names them.
     KillOperationResult setPriorityAsAdministrator(std::int32_t niceValue, const ProcessEntry& target,
-                                                   const std::vector<ProcessEntry>& allProcesses) const;
+                                                   const std::vector<ProcessEntry>& allProcesses,
+                                                   const TreeSparing* sparing = nullptr) const;
 
     // Kills the target's tree through `relauncher` (its own-process and critical rules apply again,
     // and what `guardedRules` protect below the target is spared), clears the app's saved state while

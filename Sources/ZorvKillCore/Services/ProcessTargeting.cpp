@@ -29,18 +29,27 @@ std::vector<ProcessEntry> ProcessTargeting::frozenKillCandidates(const ProcessSn
 
 std::vector<ProcessEntry> ProcessTargeting::matchesForTarget(const std::string& target,
                                                              const ProcessSnapshot& snapshot) {
+    const auto found = matchingProcesses(target, snapshot);
     std::vector<ProcessEntry> matches;
+    matches.reserve(found.size());
+    for (const auto* process : found) {
+        matches.push_back(*process);
+    }
+    return matches;
+}
+
+std::vector<const ProcessEntry*> ProcessTargeting::matchingProcesses(const std::string& target,
+                                                                     const ProcessSnapshot& snapshot) {
+    std::vector<const ProcessEntry*> found;
     if (auto pid = parseProcessIdentifier(target)) {
         for (const auto& process : snapshot.processes) {
             if (process.pid == *pid) {
-                matches.push_back(process);
+                found.push_back(&process);
             }
         }
-        return matches;
+        return found;
     }
     const auto wanted = text::lowercased(target);
-    // The matches are found first and copied after, so a name that many processes share copies each once.
-    std::vector<const ProcessEntry*> found;
     for (const auto& process : snapshot.processes) {
         if (!process.isOwnProcess &&
             (text::lowercased(process.name) == wanted || text::lowercased(process.logicalAppName()) == wanted ||
@@ -48,11 +57,7 @@ std::vector<ProcessEntry> ProcessTargeting::matchesForTarget(const std::string& 
             found.push_back(&process);
         }
     }
-    matches.reserve(found.size());
-    for (const auto* process : found) {
-        matches.push_back(*process);
-    }
-    return matches;
+    return found;
 }
 
 std::optional<std::int32_t> ProcessTargeting::parseProcessIdentifier(const std::string& text) {

@@ -25,6 +25,11 @@ struct ProcessTargeting {
     // its interpreter. Snapshot order.
     static std::vector<ProcessEntry> matchesForTarget(const std::string& target, const ProcessSnapshot& snapshot);
 
+    // The same matches, as pointers into `snapshot` (which must outlive them): a name thousands of
+    // processes share copies none of them.
+    static std::vector<const ProcessEntry*> matchingProcesses(const std::string& target,
+                                                              const ProcessSnapshot& snapshot);
+
     // A signed 32-bit process identifier: an optional "+", then digits only, no overflow.
     static std::optional<std::int32_t> parseProcessIdentifier(const std::string& text);
 };

@@ -320,9 +320,11 @@ std::vector<KillOperationResult> ProcessTerminationService::finishTreeKills(Tree
         std::this_thread::sleep_for(secondPassDelay);
     }
     const ZorvLanguage language = followUp.language.value_or(ZorvLanguage::current());
-    for (const auto& run : followUp.pending) {
+    results.reserve(followUp.pending.size());
+    for (auto& run : followUp.pending) {
         run->secondPass();
         results.push_back(treeKillResult(*run, language));
+        run.reset(); // done with: a batch of thousands of trees does not hold every run to the end
     }
     followUp.pending.clear();
     return results;
@@ -432,7 +434,10 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
 
 KillOperationResult ProcessTerminationService::treeKillResult(const TreeKillRun& run, ZorvLanguage language) {
     const auto& tally = run.tally();
-    const auto& target = run.target();
+    // The results name the target by its id and name alone.
+    ProcessEntry target;
+    target.pid = run.targetPID();
+    target.name = run.targetName();
     if (!tally.killed.empty()) {
         auto result = makeResult(KillAction::killTree, target);
         result.succeeded = true;
@@ -554,25 +559,9 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         return result;
     }
     const auto outcome = platform_.adminPrompt->run(platform::checkedKillCommand(identities, ProcessSignal::kill));
-    using Outcome = platform::AdminCommandResult::Outcome;
-    const std::string cancelled =
-        zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
-    switch (outcome.outcome) {
-    case Outcome::dismissed:
-        result.message = cancelled;
+    if (auto unasked = adminPromptOutcomeMessage(outcome)) {
+        result.message = std::move(*unasked);
         return result;
-    case Outcome::unavailable:
-        result.message = zorvText("Cannot ask for administrator rights: " + outcome.description + " is not installed.",
-                                  "Yönetici yetkisi istenemiyor: " + outcome.description + " kurulu değil.");
-        return result;
-    case Outcome::failedToStart:
-        result.message = outcome.description;
-        return result;
-    case Outcome::noAgent:
-        result.message = noAuthenticationAgentMessage();
-        return result;
-    case Outcome::finished:
-        break;
     }
     const std::string errorText = text::trimmed(outcome.standardError);
     const bool leftSomeAlone = outcome.exitCode == platform::checkedKillLeftSomeAlone;
@@ -608,7 +597,7 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         return result;
     }
     if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {
-        result.message = cancelled;
+        result.message = adminAuthorizationCancelledMessage();
     } else if (!errorText.empty()) {
         result.message = errorText;
     } else {

@@ -446,7 +446,6 @@ ResourceUsageReport ResourceUsageHistoryStore::buildHistoryReport(UsageTimeRange
     const std::int64_t physicalMemory = physicalMemory_();
     const std::int64_t lastHour = hourBucketStart(referenceDate);
     const std::int64_t firstHour = lastHour - (windowHours(range) * secondsPerHour - secondsPerHour);
-    const auto pidsByKey = livePIDsByKey(currentProcesses);
 
     std::map<std::int64_t, SystemHourlyUsageBucket> window;
     {
@@ -535,6 +534,10 @@ ResourceUsageReport ResourceUsageHistoryStore::buildHistoryReport(UsageTimeRange
         energy += computeEnergyScore(total.cpuCoreSeconds, total.energyWakeups);
     }
 
+    // Only the apps the window recorded are matched to the running processes: an empty window (a tool
+    // without a history file) keys no process at all.
+    const auto pidsByKey =
+        accumulators.empty() ? decltype(livePIDsByKey(currentProcesses)){} : livePIDsByKey(currentProcesses);
     report.apps.reserve(accumulators.size());
     for (auto& total : accumulators) {
         AppUsageSummary row;

@@ -34,7 +34,7 @@ bool isPermissionError(int errorNumber) {
 
 TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
                          std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe)
-    : control_(std::move(control)), target_(target), tree_(std::move(tree)), sparing_(std::move(sparing)),
+    : control_(std::move(control)), tree_(std::move(tree)), sparing_(std::move(sparing)),
       describe_(std::move(describe)) {
     members_.emplace_back(target.pid, target.startTime, target.name);
     known_.insert(target.pid);

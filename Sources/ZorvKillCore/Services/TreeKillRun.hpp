@@ -68,7 +68,10 @@ public:
     // whatever it stopped but could not kill.
     void secondPass();
 
-    const ProcessEntry& target() const { return target_; }
+    // The target's id and name, kept in its member: a batch holds a run for each of thousands of
+    // targets until their second pass, so a run keeps no whole entry of its own.
+    std::int32_t targetPID() const { return members_.front().pid; }
+    const std::string& targetName() const { return members_.front().name; }
     const Tally& tally() const { return tally_; }
 
 private:
@@ -102,7 +105,6 @@ private:
     void killStopped();
 
     std::shared_ptr<platform::ProcessControl> control_;
-    ProcessEntry target_;
     std::shared_ptr<const ProcessTreeIndex> tree_;
     TreeSparing sparing_;
     ProcessDescriber describe_;

@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvPlatform/Files.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,34 @@ TEST(ProcessActionBatch, ATargetActsOnEveryMatchAndNothingMatchedTouchesNothing)
     EXPECT_EQ(guarded.successCount(), 0);
     EXPECT_EQ(setup.loggedNewestFirst(KillAction::suspend),
               (std::vector<std::pair<std::string, bool>>{{"Guarded", false}, {"calm", true}, {"Calm", true}}));
+}
+
+// A name that more processes share than the kill log keeps: each tree's final word lands on its own
+// attempt, and the log holds the newest attempts, the last one first.
+TEST(ProcessActionBatch, ANameSharedByManyGivesEachAttemptItsOwnResultAndLogsTheNewest) {
+    BatchSetup setup;
+    const std::int32_t count = static_cast<std::int32_t>(KillHistoryAndGuardStore::maxLogEntries) + 10;
+    for (std::int32_t pid = 100; pid < 100 + count; ++pid) {
+        setup.control->processes[pid] = {};
+        setup.snapshot.processes.push_back(entry(pid, "Many"));
+        setup.lineage.table[pid] = {1, pid, pid};
+    }
+
+    const auto result = setup.batch().actOnTarget("many", KillAction::killTree, setup.snapshot);
+
+    ASSERT_EQ(result.attempts.size(), static_cast<std::size_t>(count));
+    for (std::int32_t index = 0; index < count; ++index) {
+        const auto& attempt = result.attempts[static_cast<std::size_t>(index)];
+        EXPECT_EQ(attempt.process.pid, 100 + index);
+        EXPECT_EQ(attempt.result.rootPID, 100 + index);
+        EXPECT_TRUE(attempt.result.succeeded) << attempt.result.message;
+        EXPECT_EQ(attempt.result.affectedPIDs, std::vector<std::int32_t>{100 + index});
+    }
+    const auto logs = setup.store->snapshot().logs;
+    ASSERT_EQ(logs.size(), KillHistoryAndGuardStore::maxLogEntries);
+    EXPECT_EQ(logs.front().pid, 100 + count - 1);
+    EXPECT_EQ(logs.back().pid, 110);
+    EXPECT_TRUE(std::all_of(logs.begin(), logs.end(), [](const KillLogEntry& log) { return log.succeeded; }));
 }
 
 // A name never reaches the shell this program runs in, its pipeline or its session, as unlock never

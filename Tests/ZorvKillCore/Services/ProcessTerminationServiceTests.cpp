@@ -339,6 +339,7 @@ TEST(ProcessTerminationService, TreeActsSpareGuardedDescendants) {
         bool bypassUserGuard;
         std::vector<std::int32_t> reached;
         std::string message;
+        bool throughAdministrator = false; // the restore the system refused to the user, through the prompt
     };
     const std::vector<Case> cases{
         {KillAction::killTree, false, {32, 31, 30}, "Killed 3 processes of the App process tree." + spared},
@@ -350,6 +351,11 @@ TEST(ProcessTerminationService, TreeActsSpareGuardedDescendants) {
          false,
          {30, 32, 31},
          "Restored App to normal CPU priority (nice 0)." + spared},
+        {KillAction::restoreNormalPriority,
+         false,
+         {30, 32, 31},
+         "Restored App to normal CPU priority with administrator rights (nice 0, 3 proc)." + spared,
+         true},
         {KillAction::killTree, true, {32, 31, 34, 33, 30}, "Killed App process tree (5 processes)."},
     };
     for (const auto& c : cases) {
@@ -357,15 +363,27 @@ TEST(ProcessTerminationService, TreeActsSpareGuardedDescendants) {
         for (std::int32_t pid = 30; pid <= 34; ++pid) {
             setup.control->processes[pid] = {.startTime = 5, .nice = 5};
         }
-        const auto result = setup.service().execute(c.action, all[0], all, true, rules, c.bypassUserGuard);
+        const auto result = c.throughAdministrator
+                                ? setup.service().restoreNormalPriorityAsAdministrator(all[0], all, true, rules)
+                                : setup.service().execute(c.action, all[0], all, true, rules, c.bypassUserGuard);
         EXPECT_TRUE(result.succeeded) << result.message;
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(result.affectedPIDs, c.reached) << result.message;
+        // The administrator's command names exactly the processes it may reach, each with its start time.
+        std::vector<platform::ProcessIdentity> named;
+        for (std::int32_t pid : c.reached) {
+            named.push_back({pid, 5});
+        }
+        const auto commands = c.throughAdministrator
+                                  ? std::vector<std::vector<std::string>>{platform::checkedPriorityCommand(named, 0)}
+                                  : std::vector<std::vector<std::string>>{};
+        EXPECT_EQ(setup.prompt->commands, commands) << result.message;
         for (std::int32_t pid = 30; pid <= 34; ++pid) {
             const auto& process = setup.control->processes[pid];
             const bool reached = std::find(c.reached.begin(), c.reached.end(), pid) != c.reached.end();
             const bool changed = c.action == KillAction::killTree ? !process.alive : process.nice != 5;
-            EXPECT_EQ(changed, reached) << rawValue(c.action) << " " << pid;
+            // The prompt's command runs elsewhere: this table's priorities change only without it.
+            EXPECT_EQ(changed, reached && !c.throughAdministrator) << rawValue(c.action) << " " << pid;
             if (!reached) {
                 // Never stopped, not even for a moment.
                 const auto stops = setup.control->signalled(ProcessSignal::stop);
