@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -116,17 +115,8 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
                 chips->addWidget(chip);
             }
             chips->addStretch(1);
-            auto* chipScroll = new QScrollArea;
-            chipScroll->setFocusPolicy(Qt::NoFocus);
-            chipScroll->setFrameShape(QFrame::NoFrame);
-            chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            chipScroll->setWidgetResizable(true);
-            chipScroll->setWidget(chipRow);
-            chipRow->setAutoFillBackground(false);
-            chipScroll->viewport()->setAutoFillBackground(false);
-            chipScroll->setFixedHeight(chipRow->sizeHint().height());
-            boxLayout->addWidget(chipScroll);
+            // Apps past the card's edge come into view by the wheel, a drag, or Tab to their remove button.
+            boxLayout->addWidget(chipBar(chipRow, "focusProfileApps"));
 
             QHBoxLayout* add = nullptr;
             QWidget* addRow = row(6, add);

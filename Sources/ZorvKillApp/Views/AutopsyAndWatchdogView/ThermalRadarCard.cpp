@@ -72,15 +72,15 @@ public:
     void follow(const ProcessEntry& process, const PowerConsumerRow& consumer, const ThermalRadarDisplay& display) {
         process_ = process;
         if (name_->text().toStdString() != consumer.name) {
-            name_->setText(screenpaint::qText(consumer.name));
+            name_->setText(qText(consumer.name));
         }
-        cpu_->setText(screenpaint::qText(consumer.cpuText));
+        cpu_->setText(qText(consumer.cpuText));
         screenpaint::setInk(cpu_, consumer.cpuColour);
         if (brake_->text().toStdString() != display.brakeText) {
-            brake_->setText(screenpaint::qText(display.brakeText));
+            brake_->setText(qText(display.brakeText));
         }
-        brake_->setToolTip(screenpaint::qText(display.brakeHelp));
-        freeze_->setToolTip(screenpaint::qText(display.freezeHelp));
+        brake_->setToolTip(qText(display.brakeHelp));
+        freeze_->setToolTip(qText(display.freezeHelp));
     }
 
 protected:

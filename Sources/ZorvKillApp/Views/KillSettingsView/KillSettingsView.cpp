@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/SegmentedPicker.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -19,13 +20,7 @@ namespace zorv::app {
 
 using namespace screen;
 
-namespace {
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 KillSettingsView::KillSettingsView(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {

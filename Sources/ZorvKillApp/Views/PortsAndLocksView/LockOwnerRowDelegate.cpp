@@ -26,7 +26,7 @@ LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDi
     LockOwnerRowGeometry geometry;
     geometry.card = rowRect.adjusted(0, 3, 0, -3);
     const QFontMetricsF metrics(unlockFont());
-    const qreal width = metrics.horizontalAdvance(sp::qText(row.unlockTitle)) + 18;
+    const qreal width = metrics.horizontalAdvance(qText(row.unlockTitle)) + 18;
     const qreal height = metrics.height() + 10;
     geometry.unlockButton =
         QRectF(geometry.card.right() - 10 - width, geometry.card.center().y() - height / 2, width, height);
@@ -55,26 +55,26 @@ void LockOwnerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const qreal midY = geometry.card.center().y();
     const qreal firstY = row.pathLine ? midY - 7 : midY;
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), screen::callout(QFont::DemiBold),
-                  ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.5)) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.processName), screen::callout(QFont::DemiBold),
+                       ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.5)) +
          5;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                  ZorvGlassTokens::textSecondary) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
+                       ZorvGlassTokens::textSecondary) +
          5;
     if (right > x) {
-        sp::text(*painter, {x, firstY}, sp::qText(row.fdText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                 ZorvGlassTokens::textMuted, right - x);
+        paintTextLine(*painter, {x, firstY}, qText(row.fdText), zorvMonospacedFont(ZorvTextStyle::caption2),
+                      ZorvGlassTokens::textMuted, right - x);
     }
     if (row.pathLine) {
-        sp::text(*painter, {left, midY + 9}, sp::qText(*row.pathLine), zorvMonospacedFont(10),
-                 ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
+        paintTextLine(*painter, {left, midY + 9}, qText(*row.pathLine), zorvMonospacedFont(10),
+                      ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
     }
     painter->setPen(Qt::NoPen);
     painter->setBrush(toQColor(ZorvGlassTokens::danger.withOpacity(0.85)));
     painter->drawRoundedRect(geometry.unlockButton, 7, 7);
     painter->setPen(Qt::white);
     painter->setFont(unlockFont());
-    painter->drawText(geometry.unlockButton, Qt::AlignCenter, sp::qText(row.unlockTitle));
+    painter->drawText(geometry.unlockButton, Qt::AlignCenter, qText(row.unlockTitle));
     painter->restore();
 }
 

@@ -30,7 +30,7 @@ PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row
     const qreal midY = geometry.card.center().y();
     geometry.badge = QRectF(geometry.card.left() + 12, midY - 20, 68, 40);
     const QFontMetricsF metrics(freeFont());
-    const qreal width = metrics.horizontalAdvance(sp::qText(row.freeTitle)) + 20;
+    const qreal width = metrics.horizontalAdvance(qText(row.freeTitle)) + 20;
     const qreal height = metrics.height() + 10;
     geometry.freeButton = QRectF(geometry.card.right() - 12 - width, midY - height / 2, width, height);
     return geometry;
@@ -61,11 +61,11 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(toQColor(accent));
     painter->setFont(zorvMonospacedFont(13, QFont::Bold));
     painter->drawText(QRectF(geometry.badge.left(), geometry.badge.top() + 3, geometry.badge.width(), 20),
-                      Qt::AlignCenter, sp::qText(row.portBadge));
+                      Qt::AlignCenter, qText(row.portBadge));
     painter->setPen(toQColor(ZorvGlassTokens::textMuted));
     painter->setFont(zorvMonospacedFont(9.5, QFont::DemiBold));
     painter->drawText(QRectF(geometry.badge.left(), geometry.badge.top() + 23, geometry.badge.width(), 13),
-                      Qt::AlignCenter, sp::qText(row.protocolName));
+                      Qt::AlignCenter, qText(row.protocolName));
 
     // The details beside it.
     const qreal left = geometry.badge.right() + 10;
@@ -73,19 +73,19 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const qreal midY = geometry.card.center().y();
     const qreal firstY = row.pathLine ? midY - 8 : midY;
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), screen::callout(QFont::DemiBold),
-                  ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.45)) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.processName), screen::callout(QFont::DemiBold),
+                       ZorvGlassTokens::textPrimary, std::max<qreal>(30, (right - x) * 0.45)) +
          6;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                  ZorvGlassTokens::textSecondary) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
+                       ZorvGlassTokens::textSecondary) +
          6;
     if (right > x) {
-        sp::text(*painter, {x, firstY}, sp::qText(row.endpoint), zorvMonospacedFont(ZorvTextStyle::caption2),
-                 ZorvGlassTokens::textMuted, right - x);
+        paintTextLine(*painter, {x, firstY}, qText(row.endpoint), zorvMonospacedFont(ZorvTextStyle::caption2),
+                      ZorvGlassTokens::textMuted, right - x);
     }
     if (row.pathLine) {
-        sp::text(*painter, {left, midY + 10}, sp::qText(*row.pathLine), zorvMonospacedFont(10.5),
-                 ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
+        paintTextLine(*painter, {left, midY + 10}, qText(*row.pathLine), zorvMonospacedFont(10.5),
+                      ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
     }
 
     // Free Port.
@@ -95,7 +95,7 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawRoundedRect(geometry.freeButton, 7, 7);
     painter->setPen(row.freeEnabled ? QColor(Qt::white) : toQColor(ZorvGlassTokens::textMuted));
     painter->setFont(freeFont());
-    painter->drawText(geometry.freeButton, Qt::AlignCenter, sp::qText(row.freeTitle));
+    painter->drawText(geometry.freeButton, Qt::AlignCenter, qText(row.freeTitle));
     painter->restore();
 }
 

@@ -4,19 +4,21 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
-#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvIconButton.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 
 #include <QAbstractButton>
@@ -36,22 +38,11 @@
 
 namespace zorv::app {
 
+using screen::column;
+using screen::label;
+using screen::monospaced;
+
 namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent) {
-    return makePlainLabel(text, font, colour, parent);
-}
-
-QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal) {
-    QFont font = zorvSystemFont(points, weight);
-    font.setFamily("DejaVu Sans Mono");
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
 
 // The health capsule as a widget of its own size.
 class HealthBadgeWidget final : public QWidget {
@@ -123,73 +114,12 @@ QWidget* tag(const std::string& text, const ZorvColor& ink, const ZorvColor& fil
     return new CapsuleTag(text, ink, fill, parent);
 }
 
-QWidget* column(int spacing, QVBoxLayout*& layout) {
-    auto* widget = new QWidget;
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
+// A borderless button showing one of the process views' symbols, with room around it.
+ZorvIconButton* rowButton(const char* symbol, const ZorvColor& colour, qreal size, QWidget* parent) {
+    auto* button = new ZorvIconButton(symbol, toQColor(colour), size, 3, parent);
+    button->setSymbolPainter(&paintProcessSymbol);
+    return button;
 }
-
-// A borderless button showing one symbol, with a hover tooltip.
-class SymbolButton final : public QAbstractButton {
-public:
-    SymbolButton(std::string symbol, const ZorvColor& colour, qreal size, const std::string& tooltip, QWidget* parent)
-        : QAbstractButton(parent), symbol_(std::move(symbol)), colour_(toQColor(colour)), size_(size) {
-        const int side = static_cast<int>(std::ceil(size_ + 6));
-        setFixedSize(side, side);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(qText(tooltip));
-        setAccessibleName(qText(tooltip.empty() ? symbol_ : tooltip));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setOpacity(isDown() ? 0.6 : 1.0);
-        const QRectF box((width() - size_) / 2, (height() - size_) / 2, size_, size_);
-        paintProcessSymbol(painter, box, symbol_, colour_);
-    }
-
-private:
-    std::string symbol_;
-    QColor colour_;
-    qreal size_;
-};
-
-// One line of text cut short with an ellipsis where it does not fit; it never asks for more width
-// than it is given.
-class ElidedLabel final : public QWidget {
-public:
-    ElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour, Qt::TextElideMode mode,
-                QWidget* parent)
-        : QWidget(parent), text_(qText(text)), colour_(toQColor(colour)), mode_(mode) {
-        setFont(font);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    const QString& text() const { return text_; }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
-                static_cast<int>(std::ceil(metrics.height()))};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(colour_);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(font()).elidedText(text_, mode_, width()));
-    }
-
-private:
-    QString text_;
-    QColor colour_;
-    Qt::TextElideMode mode_;
-};
 
 // Selectable text wrapped (anywhere, when a word does not fit) to the width it is given and cut after
 // `maxLines` lines; its height follows its width.
@@ -491,7 +421,7 @@ void ProcessDetailInspectorView::fillHeader() {
     // The reason line is always there, one line high (the whole text in its tooltip), so the cards and
     // buttons below stay where they were when a process stops, resumes or turns troubled.
     const std::string reasonText = display_.healthReason.value_or(std::string());
-    auto* reason = new ElidedLabel(reasonText, zorvSystemFont(12), ZorvGlassTokens::warning, Qt::ElideRight, body);
+    auto* reason = makeElidedLabel(reasonText, zorvSystemFont(12), ZorvGlassTokens::warning, Qt::ElideRight, 1, body);
     reason->setObjectName("inspectorHealthReason");
     reason->setToolTip(qText(reasonText));
     rows->addWidget(reason);
@@ -519,7 +449,8 @@ void ProcessDetailInspectorView::updateActionGrid(bool force) {
         row->setSpacing(8);
         for (const InspectorActionButton& action : grid.rows[index]) {
             auto* button =
-                new ProcessSymbolButton(qText(action.entry.title), action.entry.icon, styleOf(action.style), rowWidget);
+                new ZorvButton(action.entry.icon, qText(action.entry.title), styleOf(action.style), rowWidget);
+            button->setSymbolPainter(&paintProcessSymbol);
             button->setEnabled(action.entry.enabled);
             button->setToolTip(qText(action.tooltip));
             // Every button of a row takes the same share of it, whatever its title.
@@ -642,7 +573,8 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
     header->addStretch(1);
     const std::string path = block.path;
     auto addButton = [this, headerRow, header](const char* symbol, const std::string& tooltip, auto onClick) {
-        auto* button = new SymbolButton(symbol, ZorvGlassTokens::textSecondary, 11, tooltip, headerRow);
+        auto* button = rowButton(symbol, ZorvGlassTokens::textSecondary, 11, headerRow);
+        button->setHelpText(qText(tooltip));
         connect(button, &QAbstractButton::clicked, this, onClick);
         header->addWidget(button);
     };
@@ -680,12 +612,12 @@ void ProcessDetailInspectorView::updateChildren(bool force) {
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 3, 0, 3);
         row->setSpacing(8);
-        row->addWidget(new ElidedLabel(child.child.name, caption(QFont::Medium), ZorvGlassTokens::textPrimary,
-                                       Qt::ElideRight, rowWidget),
+        row->addWidget(makeElidedLabel(child.child.name, caption(QFont::Medium), ZorvGlassTokens::textPrimary,
+                                       Qt::ElideRight, 1, rowWidget),
                        1);
         row->addWidget(label(child.pidText, monospaced(11), ZorvGlassTokens::textMuted, rowWidget));
         row->addWidget(label(child.memoryText, monospaced(11), ZorvGlassTokens::textSecondary, rowWidget));
-        auto* kill = new SymbolButton("xmark.circle.fill", ZorvGlassTokens::danger, 13, {}, rowWidget);
+        auto* kill = rowButton("xmark.circle.fill", ZorvGlassTokens::danger, 13, rowWidget);
         kill->setObjectName("killChild");
         const ProcessEntry process = child.child;
         connect(kill, &QAbstractButton::clicked, this,
@@ -742,11 +674,12 @@ void ProcessDetailInspectorView::updatePorts(bool force) {
         row->setSpacing(6);
         row->addWidget(label(port.protocolName, monospaced(11, QFont::Bold), accent(), rowWidget));
         row->addWidget(
-            new ElidedLabel(port.endpoint, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, rowWidget), 1);
+            makeElidedLabel(port.endpoint, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, 1, rowWidget),
+            1);
         if (!port.state.empty()) {
             row->addWidget(label(port.state, caption2(), ZorvGlassTokens::textMuted, rowWidget));
         }
-        auto* copy = new SymbolButton("doc.on.doc", ZorvGlassTokens::textMuted, 9.5, {}, rowWidget);
+        auto* copy = rowButton("doc.on.doc", ZorvGlassTokens::textMuted, 9.5, rowWidget);
         copy->setObjectName("copyEndpoint");
         const std::string endpoint = port.endpoint;
         connect(copy, &QAbstractButton::clicked, this, [this, endpoint] { viewModel_.copyPath(endpoint); });
@@ -774,11 +707,10 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
             rowWidget->setObjectName("reportRow");
             auto* row = new QHBoxLayout(rowWidget);
             row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(
-                new ElidedLabel(report.shown, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, rowWidget),
-                1);
-            auto* reveal =
-                new SymbolButton("arrow.up.forward.square", ZorvGlassTokens::textSecondary, 11, {}, rowWidget);
+            row->addWidget(makeElidedLabel(report.shown, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight,
+                                           1, rowWidget),
+                           1);
+            auto* reveal = rowButton("arrow.up.forward.square", ZorvGlassTokens::textSecondary, 11, rowWidget);
             reveal->setObjectName("revealReport");
             const std::string path = report.path;
             connect(reveal, &QAbstractButton::clicked, this, [this, path] { viewModel_.revealReportFile(path); });
@@ -804,10 +736,10 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(6);
             auto* path =
-                new ElidedLabel(file.shown, monospaced(11), ZorvGlassTokens::textMuted, Qt::ElideMiddle, rowWidget);
+                makeElidedLabel(file.shown, monospaced(11), ZorvGlassTokens::textMuted, Qt::ElideMiddle, 1, rowWidget);
             path->setToolTip(plainToolTip(qText(file.path)));
             row->addWidget(path, 1);
-            auto* reveal = new SymbolButton("folder", ZorvGlassTokens::textMuted, 9.5, {}, rowWidget);
+            auto* reveal = rowButton("folder", ZorvGlassTokens::textMuted, 9.5, rowWidget);
             reveal->setObjectName("revealOpenFile");
             const std::string target = file.path;
             connect(reveal, &QAbstractButton::clicked, this, [this, target] { viewModel_.revealPathInFinder(target); });

@@ -15,12 +15,15 @@ class QLineEdit;
 class QListView;
 class QStackedWidget;
 
+namespace zorv {
+class ZorvButton;
+class ZorvChip;
+} // namespace zorv
+
 namespace zorv::app {
 
 class KillStudioViewModel;
 class ProcessListModel;
-class ProcessQuickFilterChip;
-class ProcessSymbolButton;
 
 // The process list of the first three studio tabs: toolbar, quick-filter chips and the process cards
 // (or the empty state). It keeps no state of its own: it draws the view model's published state and
@@ -69,9 +72,9 @@ private:
     QAction* clearSearch_ = nullptr;
     QLabel* sortLabel_ = nullptr;
     QComboBox* sort_ = nullptr;
-    ProcessSymbolButton* killSelected_ = nullptr;
-    ProcessSymbolButton* refresh_ = nullptr;
-    std::vector<ProcessQuickFilterChip*> chips_;
+    ZorvButton* killSelected_ = nullptr;
+    ZorvButton* refresh_ = nullptr;
+    std::vector<ZorvChip*> chips_;
     QStackedWidget* stack_ = nullptr;
     QWidget* chipBar_ = nullptr;
     QLabel* emptyIcon_ = nullptr;

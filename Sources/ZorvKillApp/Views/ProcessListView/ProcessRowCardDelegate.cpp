@@ -7,8 +7,10 @@
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QAbstractItemView>
@@ -31,35 +33,9 @@ constexpr ZorvColor ramViolet = ZorvColor::rgb(169, 139, 255);
 constexpr ZorvColor ramVioletText = ZorvColor::rgb(203, 181, 255);
 constexpr ZorvColor autoFreezeCyan = ZorvColor::rgb(56, 232, 255);
 
-QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal) {
-    QFont font = zorvSystemFont(points, weight);
-    font.setFamily("DejaVu Sans Mono");
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 qreal killWidth(const ProcessRowCardModel& card) {
     return 10 + 12 + 4 + QFontMetricsF(zorvSystemFont(12, QFont::DemiBold)).horizontalAdvance(qText(card.killTitle)) +
            10;
-}
-
-qreal capsuleWidth(const QString& text, const QFont& font, qreal padding) {
-    return QFontMetricsF(font).horizontalAdvance(text) + padding * 2;
-}
-
-qreal paintText(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& ink,
-                qreal maxWidth = 10000) {
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, maxWidth);
-    painter.setPen(toQColor(ink));
-    painter.setFont(font);
-    painter.drawText(QRectF(left.x(), left.y() - metrics.height() / 2, maxWidth, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
-    return metrics.horizontalAdvance(shown);
 }
 
 QFont nameFont() {
@@ -71,11 +47,11 @@ QFont frozenFont() {
 }
 
 QFont leakFont() {
-    return monospaced(9.5, QFont::Bold);
+    return zorvMonospacedFont(9.5, QFont::Bold);
 }
 
 QFont systemFont() {
-    return monospaced(9, QFont::Bold);
+    return zorvMonospacedFont(9, QFont::Bold);
 }
 
 // The name keeps at least this much room, so a few letters always show before the badges.
@@ -202,16 +178,17 @@ void paintIdentityLine(QPainter& painter, QPointF left, qreal maxRight, const Pr
             x = maxRight;
             return;
         }
-        paintText(painter, {x, left.y()}, qText(text), font, ink, std::min(natural, room));
+        paintTextLine(painter, {x, left.y()}, qText(text), font, ink, std::min(natural, room));
         x = natural > room ? maxRight : x + natural + 5;
     };
-    item(card.pidText, monospaced(11, QFont::Medium), ZorvGlassTokens::textSecondary);
-    item(card.userName, monospaced(11), card.userColour);
+    item(card.pidText, zorvMonospacedFont(11, QFont::Medium), ZorvGlassTokens::textSecondary);
+    item(card.userName, zorvMonospacedFont(11), card.userColour);
     if (card.childText) {
-        item(*card.childText, monospaced(11), ZorvGlassTokens::textMuted);
+        item(*card.childText, zorvMonospacedFont(11), ZorvGlassTokens::textMuted);
     }
     if (card.detailText && maxRight - x >= 12) {
-        paintText(painter, {x, left.y()}, qText(*card.detailText), zorvSystemFont(11), card.detailColour, maxRight - x);
+        paintTextLine(painter, {x, left.y()}, qText(*card.detailText), zorvSystemFont(11), card.detailColour,
+                      maxRight - x);
     }
 }
 
@@ -219,7 +196,7 @@ void paintPathLine(QPainter& painter, QPointF left, const ProcessRowCardModel& c
                    const ProcessRowCardGeometry& geometry) {
     paintSymbolGlyph(painter, QRectF(left.x(), left.y() - 5, 10, 10), card.pathSymbol,
                      toQColor(ZorvGlassTokens::textMuted));
-    const QFont font = monospaced(10.5);
+    const QFont font = zorvMonospacedFont(10.5);
     const QFontMetricsF metrics(font);
     const QString shown = metrics.elidedText(qText(card.path), Qt::ElideMiddle, geometry.path.width());
     painter.setPen(toQColor(ZorvGlassTokens::textMuted));
@@ -233,12 +210,12 @@ void paintPathLine(QPainter& painter, QPointF left, const ProcessRowCardModel& c
 }
 
 void paintFigures(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card) {
-    QFont cpuFont = monospaced(12, card.cpuBold ? QFont::Bold : QFont::Medium);
+    QFont cpuFont = zorvMonospacedFont(12, card.cpuBold ? QFont::Bold : QFont::Medium);
     painter.setFont(cpuFont);
     painter.setPen(toQColor(card.cpuColour));
     painter.drawText(QRectF(box.left(), box.top(), box.width(), box.height() / 2 - 1), Qt::AlignRight | Qt::AlignBottom,
                      qText(card.cpuText));
-    painter.setFont(monospaced(11));
+    painter.setFont(zorvMonospacedFont(11));
     painter.setPen(toQColor(ZorvGlassTokens::textSecondary));
     painter.drawText(QRectF(box.left(), box.center().y() + 1, box.width(), box.height() / 2 - 1),
                      Qt::AlignRight | Qt::AlignTop, qText(card.memoryText));
@@ -276,7 +253,7 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
     geometry.revealButton = QRectF(textRight - 12, pathY - 6, 12, 12);
     geometry.copyButton = QRectF(geometry.revealButton.left() - 18, pathY - 6, 12, 12);
     const qreal textLeft = geometry.icon.right() + 10;
-    const qreal pathHeight = QFontMetricsF(monospaced(10.5)).height();
+    const qreal pathHeight = QFontMetricsF(zorvMonospacedFont(10.5)).height();
     const qreal pathRoom = std::max<qreal>(20, textRight - textLeft - 15 - (card.showsPathButtons ? 40 : 0));
     geometry.path = QRectF(textLeft + 15, pathY - pathHeight / 2, pathRoom, pathHeight);
     placeNameLine(geometry, {textLeft, geometry.card.top() + 9 + 8.5}, textRight, card);

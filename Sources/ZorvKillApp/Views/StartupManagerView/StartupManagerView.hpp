@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -18,13 +20,13 @@ class QToolButton;
 
 namespace zorv {
 class ZorvButton;
-}
+class ZorvChip;
+} // namespace zorv
 
 namespace zorv::app {
 
 class KillStudioViewModel;
 class PlistInspectorSheet;
-class StartupCategoryChip;
 namespace screen {
 class EmptyStatePage;
 class FilterField;
@@ -73,7 +75,7 @@ private:
     ZorvButton* deepScan_ = nullptr;
     ZorvButton* settings_ = nullptr;
     screen::RescanButton* rescan_ = nullptr;
-    std::vector<StartupCategoryChip*> chips_;
+    std::vector<std::pair<StartupCategoryFilter, ZorvChip*>> chips_;
     QStackedWidget* stack_ = nullptr;
     QLabel* loadingText_ = nullptr;
     screen::EmptyStatePage* emptyState_ = nullptr;

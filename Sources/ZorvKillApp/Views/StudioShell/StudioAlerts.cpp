@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include <QMessageBox>
@@ -9,13 +10,7 @@
 
 namespace zorv::app {
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 StudioAlerts::StudioAlerts(KillStudioViewModel& viewModel, QWidget& window)
     : QObject(&window), viewModel_(viewModel), window_(window) {
@@ -85,9 +80,9 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
         box->open();
     }
     // The message names the process and its user as they come from outside.
-    setPlainMessageTexts(*box, qs(texts.title), qs(texts.title), qs(texts.message));
-    box->findChild<QPushButton*>("cancel")->setText(qs(texts.cancelTitle));
-    box->findChild<QPushButton*>("act")->setText(qs(texts.confirmTitle));
+    setPlainMessageTexts(*box, qText(texts.title), qText(texts.title), qText(texts.message));
+    box->findChild<QPushButton*>("cancel")->setText(qText(texts.cancelTitle));
+    box->findChild<QPushButton*>("act")->setText(qText(texts.confirmTitle));
     return box;
 }
 

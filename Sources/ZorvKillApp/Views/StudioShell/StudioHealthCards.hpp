@@ -13,7 +13,6 @@ class ZorvSuiteAppEnvironment;
 namespace zorv::app {
 
 class KillStudioViewModel;
-class StudioSymbolButton;
 
 // The card that asks for the access hung-app detection needs; the sidebar shows it only while the
 // snapshot says the access is missing.
@@ -67,11 +66,11 @@ private:
     QLabel* virtualMemoryValue_ = nullptr;
     QWidget* sensorRow_ = nullptr;
     QLabel* sensorValue_ = nullptr;
-    StudioSymbolButton* ramButton_ = nullptr;
-    StudioSymbolButton* pulseButton_ = nullptr;
+    ZorvButton* ramButton_ = nullptr;
+    ZorvButton* pulseButton_ = nullptr;
     QLabel* rescueHeading_ = nullptr;
-    StudioSymbolButton* fileManagerButton_ = nullptr;
-    StudioSymbolButton* panelButton_ = nullptr;
+    ZorvButton* fileManagerButton_ = nullptr;
+    ZorvButton* panelButton_ = nullptr;
 };
 
 } // namespace zorv::app

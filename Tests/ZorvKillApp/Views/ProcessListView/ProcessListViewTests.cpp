@@ -2,10 +2,10 @@
 #include "ZorvKillApp/Support/KeyTaps.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
-#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -41,9 +41,7 @@ protected:
         }
     }
 
-    app::ProcessSymbolButton* killSelectedButton(ProcessListView& list) {
-        return list.findChild<app::ProcessSymbolButton*>("killSelected");
-    }
+    ZorvButton* killSelectedButton(ProcessListView& list) { return list.findChild<ZorvButton*>("killSelected"); }
 };
 
 TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
@@ -59,20 +57,20 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     list.toggleTick(299);
     EXPECT_EQ(model.selectedPIDs().size(), 3u);
     EXPECT_FALSE(killSelectedButton(list)->isHidden());
-    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (3)");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (3)");
     // Ticking is not selecting.
     EXPECT_FALSE(model.selectedPID().has_value());
 
     list.toggleTick(5);
-    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
 
     // A search that hides the ticked processes keeps them counted.
     model.searchQuery.set("worker-1200");
     EXPECT_EQ(list.listModel().rowCount(), 1);
-    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
 
     model.setLanguage(ZorvLanguage::tr);
-    EXPECT_EQ(killSelectedButton(list)->title().toStdString(), "Seçilileri Öldür (2)");
+    EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2)");
 }
 
 TEST_F(ProcessListViewTest, ATapSelectsAndARefreshKeepsScrollAndRows) {

@@ -14,7 +14,6 @@
 #include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioProcessWorkspace.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
@@ -339,10 +338,10 @@ TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
     viewModel->setInstruments(instruments);
     header->quickKillButton().click();
     EXPECT_EQ(instruments->panelShows, 1);
-    EXPECT_EQ(header->targetButton().title(), "Target Window");
+    EXPECT_EQ(header->targetButton().text(), "Target Window");
     header->targetButton().click();
     EXPECT_EQ(instruments->crosshairs, 1);
-    EXPECT_EQ(header->targetButton().title(), "Cancel"); // while the crosshair is up
+    EXPECT_EQ(header->targetButton().text(), "Cancel"); // while the crosshair is up
 
     header->killFrozenButton().click();
     executor.runUntilIdle();
@@ -365,7 +364,7 @@ TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfThe
     settle();
     EXPECT_EQ(viewModel->language(), ZorvLanguage::tr);
     EXPECT_EQ(studio.sidebar()->tabButtons().front()->item().title, "Donmuş & Hatalılar");
-    EXPECT_EQ(studio.headerContent()->quickKillButton().title(), "Hızlı HUD");
+    EXPECT_EQ(studio.headerContent()->quickKillButton().text(), "Hızlı HUD");
     EXPECT_EQ(zorvPlainMenuTitle(window->menuBar()->actions().at(1)->text()), QString::fromUtf8("Düzen"));
     viewModel->setLanguage(ZorvLanguage::en);
     ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
@@ -575,7 +574,7 @@ TEST_F(MainKillStudioViewTest, TheRadarExplanationShowsWholeOrEndsWithAnEllipsis
     EXPECT_GE(explanation->height() + 0.5, lines.size() * lineHeight);
     EXPECT_TRUE(explanation->isElided());
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
-    EXPECT_EQ(explanation->toolTip(), explanation->text());
+    EXPECT_EQ(explanation->toolTip(), plainToolTip(explanation->text()));
 }
 
 // The window's style sheet (its glass scroll bars) must not give the search fields an opaque panel.
