@@ -64,7 +64,7 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
             auto* line = new QHBoxLayout(box);
             line->setContentsMargins(9, 9, 9, 9);
             line->setSpacing(8);
-            line->addWidget(new SymbolIcon("bolt.shield.fill", ZorvGlassTokens::success, 16));
+            line->addWidget(new ZorvSymbolIcon("bolt.shield.fill", 16, toQColor(ZorvGlassTokens::success)));
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
             texts->addWidget(label(*display.sessionTitle, subheadline(QFont::Bold), ZorvGlassTokens::success));
@@ -174,7 +174,7 @@ QWidget* AutopsyAndWatchdogView::buildAutoFreezeCard() {
             QWidget* lineWidget = row(8, line);
             lineWidget->setObjectName("autoFreezeRule");
             line->setContentsMargins(0, 3, 0, 3);
-            line->addWidget(new SymbolIcon("snowflake", snowflakeCyan, 14));
+            line->addWidget(new ZorvSymbolIcon("snowflake", 14, toQColor(snowflakeCyan)));
             line->addWidget(label(rule.displayName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
             if (rule.bundleIdentifier) {
                 line->addWidget(label(*rule.bundleIdentifier, monospaced(10), ZorvGlassTokens::textMuted));

@@ -51,7 +51,8 @@ CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::func
 
     QHBoxLayout* header = nullptr;
     QWidget* headerWidget = row(8, header, ground);
-    header->addWidget(new SymbolIcon("stethoscope", ZorvProductPalette::deepCrimson.accentColor(), 16, headerWidget));
+    header->addWidget(
+        new ZorvSymbolIcon("stethoscope", 16, toQColor(ZorvProductPalette::deepCrimson.accentColor()), headerWidget));
     title_ = label({}, headline(), ZorvGlassTokens::textPrimary, headerWidget);
     title_->setObjectName("sheetTitle");
     header->addWidget(title_, 1);

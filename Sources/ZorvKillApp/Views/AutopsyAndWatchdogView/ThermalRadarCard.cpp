@@ -6,6 +6,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 
@@ -151,7 +152,7 @@ QWidget* ThermalRadarCard::buildHead() {
     QWidget* statusWidget = row(12, status);
     QHBoxLayout* power = nullptr;
     QWidget* powerWidget = row(5, power);
-    power->addWidget(new SymbolIcon(display.power.symbol, display.power.colour, 14));
+    power->addWidget(new ZorvSymbolIcon(display.power.symbol, 14, toQColor(display.power.colour)));
     QLabel* powerText = label(display.power.text, monospaced(11), ZorvGlassTokens::textPrimary);
     powerText->setObjectName("powerText");
     power->addWidget(powerText);

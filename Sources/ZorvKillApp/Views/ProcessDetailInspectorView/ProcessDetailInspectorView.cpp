@@ -20,6 +20,7 @@
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -61,25 +62,12 @@ private:
     ProcessHealthBadge badge_;
 };
 
-// A painted symbol of the given size.
-class SymbolWidget final : public QWidget {
-public:
-    SymbolWidget(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
-        : QWidget(parent), symbol_(std::move(symbol)), colour_(toQColor(colour)) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintProcessSymbol(painter, QRectF(rect()), symbol_, colour_);
-    }
-
-private:
-    std::string symbol_;
-    QColor colour_;
-};
+// One of the process views' symbols at a fixed size.
+ZorvSymbolIcon* processSymbol(const char* symbol, const ZorvColor& colour, int size, QWidget* parent) {
+    auto* icon = new ZorvSymbolIcon(symbol, size, toQColor(colour), parent);
+    icon->setSymbolPainter(&paintProcessSymbol);
+    return icon;
+}
 
 // A bold caption on a tinted capsule: the inspector's tags.
 class CapsuleTag final : public QWidget {
@@ -331,7 +319,7 @@ QWidget* ProcessDetailInspectorView::buildEmptyState() {
     layout->setSpacing(12);
     layout->setContentsMargins(24, 0, 24, 0);
     layout->addStretch(1);
-    layout->addWidget(new SymbolWidget("cursorarrow.click.2", accent(), 34, page), 0, Qt::AlignHCenter);
+    layout->addWidget(processSymbol("cursorarrow.click.2", accent(), 34, page), 0, Qt::AlignHCenter);
     auto* title = label({}, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, page);
     title->setObjectName("emptyTitle");
     title->setAlignment(Qt::AlignCenter);
@@ -492,7 +480,7 @@ void ProcessDetailInspectorView::buildMetrics() {
     auto* tree = new QHBoxLayout(treeRow_);
     tree->setContentsMargins(0, 0, 0, 0);
     tree->setSpacing(10);
-    tree->addWidget(new SymbolWidget("point.3.connected.trianglepath.dotted", accent(), 11, treeRow_));
+    tree->addWidget(processSymbol("point.3.connected.trianglepath.dotted", accent(), 11, treeRow_));
     // On a narrow pane the label wraps, so the tree's figures keep their room.
     treeLabel_ = label({}, caption2(QFont::Bold), accent(), treeRow_);
     treeLabel_->setObjectName("treeLabel");

@@ -13,6 +13,7 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
 #include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
@@ -520,7 +521,7 @@ AnalyticsAppBreakdown::AnalyticsAppBreakdown(KillStudioViewModel& viewModel, QWi
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(10);
         auto* header = new QHBoxLayout;
-        header->addWidget(new AnalyticsSymbol("list.number", ZorvGlassTokens::textPrimary, 13, body));
+        header->addWidget(new ZorvSymbolIcon("list.number", 13, toQColor(ZorvGlassTokens::textPrimary), body));
         title_ = makeElidedLabel({}, zorvSystemFont(ZorvTextStyle::callout, QFont::Bold), ZorvGlassTokens::textPrimary,
                                  Qt::ElideRight, 1, body);
         header->addWidget(title_);

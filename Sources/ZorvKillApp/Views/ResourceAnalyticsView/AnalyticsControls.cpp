@@ -8,7 +8,7 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
-#include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -28,17 +28,6 @@ int ceilOf(qreal value) {
 }
 
 } // namespace
-
-AnalyticsSymbol::AnalyticsSymbol(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), colour_(colour) {
-    setFixedSize(size, size);
-}
-
-void AnalyticsSymbol::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbolGlyph(painter, QRectF(rect()), symbol_, toQColor(colour_));
-}
 
 AnalyticsRangePicker::AnalyticsRangePicker(QWidget* parent) : QWidget(parent) {
     setFixedWidth(270);
@@ -142,7 +131,7 @@ AnalyticsFilterBox::AnalyticsFilterBox(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(9, 6, 9, 6);
     layout->setSpacing(6);
-    layout->addWidget(new AnalyticsSymbol("magnifyingglass", ZorvGlassTokens::textMuted, 12, this));
+    layout->addWidget(new ZorvSymbolIcon("magnifyingglass", 12, toQColor(ZorvGlassTokens::textMuted), this));
     field_ = new QLineEdit(this);
     field_->setObjectName("analyticsFilterField");
     field_->setFrame(false);

@@ -14,20 +14,6 @@ class QLineEdit;
 // The painted controls of the analytics toolbar.
 namespace zorv::app {
 
-// A symbol drawn at a fixed square size.
-class AnalyticsSymbol final : public QWidget {
-    Q_OBJECT
-public:
-    AnalyticsSymbol(std::string symbol, const ZorvColor& colour, int size, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string symbol_;
-    ZorvColor colour_;
-};
-
 // The time-range picker: four segments in a 270-point-wide capsule, the selected one lifted.
 class AnalyticsRangePicker final : public QWidget {
     Q_OBJECT

@@ -172,7 +172,9 @@ QWidget* StudioSystemHealthCard::makeContent() {
     ramButton_ = glassButton("circle.fill", "ZorvRAM", false, content);
     pulseButton_ = glassButton("circle.fill", "ZorvPulse", false, content);
     for (auto* button : {ramButton_, pulseButton_}) {
+        // The dot tells whether the app runs: a narrow sidebar shortens the name instead.
         button->setSymbolSide(5);
+        button->setKeepsSymbolWhenNarrow(true);
         suiteRow->addWidget(button, 1);
     }
     connect(ramButton_, &QAbstractButton::clicked, this, [this] { suite_->launch(ZorvSuiteApp::zorvRAM); });
