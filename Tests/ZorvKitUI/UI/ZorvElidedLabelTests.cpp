@@ -82,3 +82,24 @@ TEST(ZorvElidedLabel, ATextSetLaterIsShortenedAndItsTooltipShowsItAsWritten) {
     label.setText(QStringLiteral("ok"));
     EXPECT_TRUE(label.toolTip().isEmpty());
 }
+
+// A label whose text changes at a fixed size (a figure updated at each refresh) keeps its tooltip in
+// step with what it shows once it is painted again.
+TEST(ZorvElidedLabel, ANewTextAtTheSameSizeBringsItsTooltipUpToDate) {
+    zorv::testing::qtTestApplication();
+    ZorvElidedLabel label(QStringLiteral("short"), Qt::ElideRight);
+    label.show();
+    label.resize(120, 20);
+    EXPECT_TRUE(label.toolTip().isEmpty());
+    const struct {
+        QString text;
+        bool elided;
+    } steps[] = {{kSentence, true}, {QStringLiteral("62°C"), false}, {kSentence + "!", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text.toStdString());
+        label.setText(step.text);
+        label.grab(); // paints
+        EXPECT_EQ(label.isElided(), step.elided);
+        EXPECT_EQ(label.toolTip(), step.elided ? plainToolTip(step.text) : QString());
+    }
+}

@@ -194,6 +194,13 @@ ZorvHorizontalScrollArea* chipBar(QWidget* chipRow, const char* name, QWidget* p
 QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,
                     QWidget* parent) {
     auto* list = new QListView(parent);
+    setUpCardList(*list, name, model, delegate, rowEvents);
+    return list;
+}
+
+void setUpCardList(QListView& view, const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate,
+                   QObject* rowEvents) {
+    QListView* list = &view;
     list->setObjectName(name);
     list->setModel(model);
     list->setItemDelegate(delegate);
@@ -206,7 +213,6 @@ QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDe
     if (rowEvents != nullptr) {
         list->viewport()->installEventFilter(rowEvents);
     }
-    return list;
 }
 
 void popUpRowMenu(QMenu* menu, const QListView& list, const QPoint& position) {

@@ -7,6 +7,7 @@ class QLabel;
 
 namespace zorv {
 class ZorvButton;
+class ZorvElidedLabel;
 class ZorvSuiteAppEnvironment;
 } // namespace zorv
 
@@ -47,10 +48,13 @@ public:
     void refresh();
 
     QWidget* pauseButton() const;
-    QWidget* fileManagerRescueButton() const;
-    QWidget* panelRescueButton() const;
+    StudioSymbolButton* fileManagerRescueButton() const { return fileManagerButton_; }
+    StudioSymbolButton* panelRescueButton() const { return panelButton_; }
     QLabel* virtualMemoryValue() const { return virtualMemoryValue_; }
     QLabel* cpuLabel() const { return cpu_; }
+    ZorvElidedLabel* sensorValue() const { return sensorValue_; }
+    StudioSymbolButton* ramButton() const { return ramButton_; }
+    StudioSymbolButton* pulseButton() const { return pulseButton_; }
 
 private:
     QWidget* makeContent();
@@ -65,9 +69,15 @@ private:
     QLabel* virtualMemoryTitle_ = nullptr;
     QLabel* virtualMemoryValue_ = nullptr;
     QWidget* sensorRow_ = nullptr;
+<<<<<<< HEAD
     QLabel* sensorValue_ = nullptr;
     ZorvButton* ramButton_ = nullptr;
     ZorvButton* pulseButton_ = nullptr;
+=======
+    ZorvElidedLabel* sensorValue_ = nullptr;
+    StudioSymbolButton* ramButton_ = nullptr;
+    StudioSymbolButton* pulseButton_ = nullptr;
+>>>>>>> main
     QLabel* rescueHeading_ = nullptr;
     ZorvButton* fileManagerButton_ = nullptr;
     ZorvButton* panelButton_ = nullptr;
