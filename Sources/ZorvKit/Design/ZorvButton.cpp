@@ -124,17 +124,7 @@ bool ZorvButton::showsSymbol() const {
     }
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(fontOf(look));
-    return keepsSymbol_ ||
-           width() - 2 * look.horizontalPadding >= symbolRoom(metrics) + metrics.horizontalAdvance(text());
-}
-
-void ZorvButton::setKeepsSymbolWhenNarrow(bool keeps) {
-    if (keeps == keepsSymbol_) {
-        return;
-    }
-    keepsSymbol_ = keeps;
-    updateGeometry();
-    update();
+    return width() - 2 * look.horizontalPadding >= symbolRoom(metrics) + metrics.horizontalAdvance(text());
 }
 
 void ZorvButton::setBusy(bool busy) {
@@ -184,10 +174,9 @@ QSize ZorvButton::minimumSizeHint() const {
         // A symbol alone cannot be shortened.
         return sizeHint();
     }
-    const qreal kept = keepsSymbol_ ? symbolRoom(metrics) : 0;
-    return QSize(static_cast<int>(std::ceil(kept + std::min(metrics.horizontalAdvance(text()), ellipsis) +
-                                            2 * look.horizontalPadding)),
-                 sizeHint().height());
+    return QSize(
+        static_cast<int>(std::ceil(std::min(metrics.horizontalAdvance(text()), ellipsis) + 2 * look.horizontalPadding)),
+        sizeHint().height());
 }
 
 void ZorvButton::followPressedState() {
@@ -233,12 +222,10 @@ void ZorvButton::paintEvent(QPaintEvent*) {
         bounds.adjusted(look.horizontalPadding, look.verticalPadding, -look.horizontalPadding, -look.verticalPadding);
     const QFontMetricsF metrics(font);
     const qreal room = symbolRoom(metrics);
-    const bool fits = label.width() >= room + metrics.horizontalAdvance(text());
-    if (room > 0 && (fits || keepsSymbol_)) {
-        // Symbol and label are centred together; a kept symbol leaves the label what remains.
+    if (room > 0 && label.width() >= room + metrics.horizontalAdvance(text())) {
+        // Symbol and label are centred together.
         const qreal glyph = symbolGlyph(metrics);
-        const qreal textWidth = std::min(metrics.horizontalAdvance(text()), std::max<qreal>(0, label.width() - room));
-        const qreal left = label.center().x() - (room + textWidth) / 2;
+        const qreal left = label.center().x() - (room + metrics.horizontalAdvance(text())) / 2;
         const QRectF box(left, label.center().y() - glyph / 2, glyph, glyph);
         if (busy_) {
             const qreal line = std::max<qreal>(1.5, glyph * 0.14);
@@ -253,8 +240,7 @@ void ZorvButton::paintEvent(QPaintEvent*) {
             symbolPainter_(painter, box, symbol_, symbolColour_.value_or(toQColor(look.textColour)));
         }
         label.setLeft(left + room);
-        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fits ? text() : metrics.elidedText(text(), Qt::ElideRight, label.width()));
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
         return;
     }
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, label.width());

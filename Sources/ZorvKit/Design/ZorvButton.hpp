@@ -39,10 +39,8 @@ public:
     void setSymbolColour(std::optional<QColor> colour);
     void setSymbolSide(std::optional<qreal> side);
     void setSymbolPainter(SymbolPainter painter);
-    // Whether the symbol is drawn at the present width: a narrow button keeps the room for its label,
-    // unless the symbol says something the label does not (a status dot), when the label is shortened.
+    // Whether the symbol is drawn at the present width: a narrow button keeps the room for its label.
     bool showsSymbol() const;
-    void setKeepsSymbolWhenNarrow(bool keeps);
     // While busy a small turning arc takes the symbol's place inside the button (room is kept for it
     // even without a symbol), in the label's colour.
     void setBusy(bool busy);
@@ -72,7 +70,6 @@ private:
     std::optional<QColor> symbolColour_;
     std::optional<qreal> symbolSide_;
     SymbolPainter symbolPainter_;
-    bool keepsSymbol_ = false;
     bool busy_ = false;
     int busyAngle_ = 0;
     QTimer* busyTimer_ = nullptr; // made when first busy

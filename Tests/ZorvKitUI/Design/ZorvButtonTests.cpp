@@ -172,12 +172,6 @@ TEST(ZorvButton, DrawsItsSymbolInItsOwnColourSideAndDrawing) {
     lastDrawn = {};
     zorv::testing::renderAlone(button);
     EXPECT_TRUE(lastDrawn.name.empty());
-    // A status dot stays, and the label is shortened beside it.
-    button.setKeepsSymbolWhenNarrow(true);
-    EXPECT_TRUE(button.showsSymbol());
-    zorv::testing::renderAlone(button);
-    EXPECT_EQ(lastDrawn.name, "circle.fill");
-    EXPECT_GE(lastDrawn.box.left(), 0);
 }
 
 TEST(ZorvButton, PaintsTheStyleOfItsPressedState) {

@@ -80,22 +80,15 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
             }
         });
     }
-<<<<<<< HEAD
-    // The message names the process and its user as they come from outside.
+    // Room first: the box sizes itself again as its texts are set. The message names the process and
+    // its user as they come from outside.
+    giveAlertRoom(*box, qText(texts.title));
     setPlainMessageTexts(*box, qText(texts.title), qText(texts.title), qText(texts.message));
     box->findChild<QPushButton*>("cancel")->setText(qText(texts.cancelTitle));
     box->findChild<QPushButton*>("act")->setText(qText(texts.confirmTitle));
-=======
-    // Room first: the box sizes itself again as its texts are set. The message names the process and
-    // its user as they come from outside.
-    giveAlertRoom(*box, qs(texts.title));
-    setPlainMessageTexts(*box, qs(texts.title), qs(texts.title), qs(texts.message));
-    box->findChild<QPushButton*>("cancel")->setText(qs(texts.cancelTitle));
-    box->findChild<QPushButton*>("act")->setText(qs(texts.confirmTitle));
     if (made) {
         box->open();
     }
->>>>>>> main
     return box;
 }
 

@@ -2,7 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
-#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -47,14 +47,9 @@ QHBoxLayout* row(QVBoxLayout* column, int spacing = 0) {
     return line;
 }
 
-<<<<<<< HEAD
-ZorvButton* glassButton(const std::string& symbol, const QString& title, bool active, QWidget* parent) {
-    auto* button = new ZorvButton(symbol, title, ZorvGlassButtonStyle{active}, parent);
-=======
 // The suite and rescue buttons share the card's width two by two, their labels in the caption style.
 StudioSymbolButton* cardButton(const std::string& symbol, const QString& title, QWidget* parent) {
     auto* button = new StudioSymbolButton(symbol, title, ZorvGlassButtonStyle{false, true}, parent);
->>>>>>> main
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
@@ -188,9 +183,7 @@ QWidget* StudioSystemHealthCard::makeContent() {
     ramButton_->setShortTitle("RAM", "ZorvPulse");
     pulseButton_->setShortTitle("Pulse", "ZorvRAM");
     for (auto* button : {ramButton_, pulseButton_}) {
-        // The dot tells whether the app runs: a narrow sidebar shortens the name instead.
         button->setSymbolSide(5);
-        button->setKeepsSymbolWhenNarrow(true);
         suiteRow->addWidget(button, 1);
     }
     connect(ramButton_, &QAbstractButton::clicked, this, [this] { suite_->launch(ZorvSuiteApp::zorvRAM); });

@@ -14,6 +14,7 @@ class ZorvSuiteAppEnvironment;
 namespace zorv::app {
 
 class KillStudioViewModel;
+class StudioSymbolButton;
 
 // The card that asks for the access hung-app detection needs; the sidebar shows it only while the
 // snapshot says the access is missing.
@@ -69,18 +70,12 @@ private:
     QLabel* virtualMemoryTitle_ = nullptr;
     QLabel* virtualMemoryValue_ = nullptr;
     QWidget* sensorRow_ = nullptr;
-<<<<<<< HEAD
-    QLabel* sensorValue_ = nullptr;
-    ZorvButton* ramButton_ = nullptr;
-    ZorvButton* pulseButton_ = nullptr;
-=======
     ZorvElidedLabel* sensorValue_ = nullptr;
     StudioSymbolButton* ramButton_ = nullptr;
     StudioSymbolButton* pulseButton_ = nullptr;
->>>>>>> main
     QLabel* rescueHeading_ = nullptr;
-    ZorvButton* fileManagerButton_ = nullptr;
-    ZorvButton* panelButton_ = nullptr;
+    StudioSymbolButton* fileManagerButton_ = nullptr;
+    StudioSymbolButton* panelButton_ = nullptr;
 };
 
 } // namespace zorv::app

@@ -14,6 +14,7 @@
 #include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioProcessWorkspace.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
@@ -577,7 +578,7 @@ TEST_F(MainKillStudioViewTest, HealthCardButtonsAndFiguresStayReadableAtBothSize
             return;
         }
         EXPECT_TRUE(label.visibleLines().last().endsWith(QChar(0x2026)));
-        EXPECT_EQ(label.toolTip(), label.text());
+        EXPECT_EQ(label.toolTip(), plainToolTip(label.text()));
     };
     for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
         viewModel->setLanguage(language);
