@@ -38,8 +38,13 @@ QEasingCurve easeOut() {
 
 } // namespace
 
+ZorvButton::ZorvButton(std::string symbolName, const QString& text, ZorvButtonStyle style, QWidget* parent)
+    : ZorvButton(text, style, parent) {
+    symbol_ = std::move(symbolName);
+}
+
 ZorvButton::ZorvButton(const QString& text, ZorvButtonStyle style, QWidget* parent)
-    : QAbstractButton(parent), style_(style) {
+    : QAbstractButton(parent), style_(style), symbolPainter_(&paintSymbolGlyph) {
     setText(text);
     // Tab reaches it and Space presses it; a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
@@ -89,6 +94,39 @@ void ZorvButton::setSymbol(std::string symbolName) {
     update();
 }
 
+// Each setter leaves an unchanged button alone: screens set them again at every refresh, and a
+// repaint of the glass costs more than the comparison.
+void ZorvButton::setSymbolColour(std::optional<QColor> colour) {
+    if (colour == symbolColour_) {
+        return;
+    }
+    symbolColour_ = colour;
+    update();
+}
+
+void ZorvButton::setSymbolSide(std::optional<qreal> side) {
+    if (side == symbolSide_) {
+        return;
+    }
+    symbolSide_ = side;
+    updateGeometry();
+    update();
+}
+
+void ZorvButton::setSymbolPainter(SymbolPainter painter) {
+    symbolPainter_ = painter != nullptr ? painter : &paintSymbolGlyph;
+    update();
+}
+
+bool ZorvButton::showsSymbol() const {
+    if (symbol_.empty() && !busy_) {
+        return false;
+    }
+    const ZorvButtonAppearance look = makeBody(style_, false);
+    const QFontMetricsF metrics(fontOf(look));
+    return width() - 2 * look.horizontalPadding >= symbolRoom(metrics) + metrics.horizontalAdvance(text());
+}
+
 void ZorvButton::setBusy(bool busy) {
     if (busy == busy_) {
         return;
@@ -111,9 +149,13 @@ void ZorvButton::setBusy(bool busy) {
     update();
 }
 
+qreal ZorvButton::symbolGlyph(const QFontMetricsF& metrics) const {
+    return symbolSide_.value_or(metrics.height() * 0.9);
+}
+
 // The glyph's width and the gap after it; nothing without a symbol or the busy arc.
 qreal ZorvButton::symbolRoom(const QFontMetricsF& metrics) const {
-    return symbol_.empty() && !busy_ ? 0 : metrics.height() * 0.9 + (text().isEmpty() ? 0 : 5);
+    return symbol_.empty() && !busy_ ? 0 : symbolGlyph(metrics) + (text().isEmpty() ? 0 : 5);
 }
 
 QSize ZorvButton::sizeHint() const {
@@ -182,7 +224,7 @@ void ZorvButton::paintEvent(QPaintEvent*) {
     const qreal room = symbolRoom(metrics);
     if (room > 0 && label.width() >= room + metrics.horizontalAdvance(text())) {
         // Symbol and label are centred together.
-        const qreal glyph = metrics.height() * 0.9;
+        const qreal glyph = symbolGlyph(metrics);
         const qreal left = label.center().x() - (room + metrics.horizontalAdvance(text())) / 2;
         const QRectF box(left, label.center().y() - glyph / 2, glyph, glyph);
         if (busy_) {
@@ -195,7 +237,7 @@ void ZorvButton::paintEvent(QPaintEvent*) {
             painter.drawArc(ring, -busyAngle_ * 16, 100 * 16);
             painter.restore();
         } else {
-            paintSymbolGlyph(painter, box, symbol_, toQColor(look.textColour));
+            symbolPainter_(painter, box, symbol_, symbolColour_.value_or(toQColor(look.textColour)));
         }
         label.setLeft(left + room);
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());

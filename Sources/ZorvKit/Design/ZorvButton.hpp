@@ -3,9 +3,12 @@
 #include "ZorvKit/Design/ZorvButtonStyle.hpp"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorv {
 
@@ -18,6 +21,11 @@ class ZorvButton : public QAbstractButton {
     Q_OBJECT
 public:
     ZorvButton(const QString& text, ZorvButtonStyle style, QWidget* parent = nullptr);
+    // A button whose label starts with a symbol; with no text it shows the symbol alone.
+    ZorvButton(std::string symbolName, const QString& text, ZorvButtonStyle style, QWidget* parent = nullptr);
+
+    // How a symbol is drawn filling a box in a colour; the kit's symbol glyphs by default.
+    using SymbolPainter = void (*)(QPainter&, const QRectF&, std::string_view, const QColor&);
 
     const ZorvButtonStyle& buttonStyle() const { return style_; }
     void setButtonStyle(const ZorvButtonStyle& style);
@@ -26,6 +34,13 @@ public:
     // narrow for both, the label keeps the room and the symbol is left out.
     void setSymbol(std::string symbolName);
     const std::string& symbol() const { return symbol_; }
+    // The symbol's own colour and side (none: the label's colour, about one line high), and who draws
+    // it (a screen with drawings of its own symbols).
+    void setSymbolColour(std::optional<QColor> colour);
+    void setSymbolSide(std::optional<qreal> side);
+    void setSymbolPainter(SymbolPainter painter);
+    // Whether the symbol is drawn at the present width: a narrow button keeps the room for its label.
+    bool showsSymbol() const;
     // While busy a small turning arc takes the symbol's place inside the button (room is kept for it
     // even without a symbol), in the label's colour.
     void setBusy(bool busy);
@@ -48,9 +63,13 @@ private:
     void followPressedState();
 
     qreal symbolRoom(const QFontMetricsF& metrics) const;
+    qreal symbolGlyph(const QFontMetricsF& metrics) const;
 
     ZorvButtonStyle style_;
     std::string symbol_;
+    std::optional<QColor> symbolColour_;
+    std::optional<qreal> symbolSide_;
+    SymbolPainter symbolPainter_;
     bool busy_ = false;
     int busyAngle_ = 0;
     QTimer* busyTimer_ = nullptr; // made when first busy

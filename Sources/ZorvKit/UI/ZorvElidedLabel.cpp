@@ -1,6 +1,7 @@
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
 
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,9 +14,18 @@ namespace zorv {
 ZorvElidedLabel::ZorvElidedLabel(const QString& text, Qt::TextElideMode mode, int maxLines, QWidget* parent)
     : QLabel(text, parent), mode_(mode), maxLines_(std::max(1, maxLines)) {
     setTextFormat(Qt::PlainText);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Preferred, maxLines_ > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(maxLines_ > 1);
     setSizePolicy(policy);
+}
+
+void ZorvElidedLabel::setText(const QString& text) {
+    if (text == QLabel::text()) {
+        return;
+    }
+    QLabel::setText(text);
+    updateGeometry();
+    updateTooltip();
 }
 
 QStringList ZorvElidedLabel::shownLines(qreal width, int lineLimit) const {
@@ -53,8 +63,10 @@ QStringList ZorvElidedLabel::visibleLines() const {
 }
 
 bool ZorvElidedLabel::isElided() const {
-    const QStringList lines = visibleLines();
-    return !lines.isEmpty() && lines.last().endsWith(QChar(0x2026)) && !text().endsWith(QChar(0x2026));
+    // The "…" may stand at the end or, shortened in the middle, inside the line: shortened is when the
+    // lines shown hold more of them than the text does.
+    const QChar ellipsis(0x2026);
+    return visibleLines().join(QString()).count(ellipsis) > text().count(ellipsis);
 }
 
 QSize ZorvElidedLabel::sizeHint() const {
@@ -117,7 +129,8 @@ void ZorvElidedLabel::updateTooltip() {
         return;
     }
     const bool elided = isElided();
-    setToolTip(elided ? text() : QString());
+    // Outside text (names, paths) must not be read as markup.
+    setToolTip(elided ? plainToolTip(text()) : QString());
     ownTooltip_ = elided;
 }
 

@@ -12,12 +12,15 @@ namespace zorv {
 // says (at the end, or in the middle for paths and names lists) instead of cutting it off. It can
 // hold several lines: words wrap, and the last line that fits ends with "…", whether the line limit
 // or a layout that gives it less height than its lines need stops it. Its natural size is its whole
-// text on one line; it gives way down to a few letters and one line. The whole text stays its tooltip
-// while it is shortened.
+// text on one line; it gives way down to a few letters and one line, and a one-line label keeps its
+// height. The whole text is its tooltip, shown as written, while it is shortened.
 class ZorvElidedLabel : public QLabel {
     Q_OBJECT
 public:
     ZorvElidedLabel(const QString& text, Qt::TextElideMode mode, int maxLines = 1, QWidget* parent = nullptr);
+
+    // The label's text; the tooltip follows whether the new text fits.
+    void setText(const QString& text);
 
     Qt::TextElideMode elideMode() const { return mode_; }
     int maxLines() const { return maxLines_; }

@@ -8,7 +8,7 @@
 namespace zorv {
 
 ZorvSymbolIcon::ZorvSymbolIcon(std::string symbolName, qreal side, const QColor& colour, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbolName)), side_(side), colour_(colour) {
+    : QWidget(parent), symbol_(std::move(symbolName)), side_(side), colour_(colour), painter_(&paintSymbolGlyph) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -30,6 +30,11 @@ void ZorvSymbolIcon::setColour(const QColor& colour) {
     update();
 }
 
+void ZorvSymbolIcon::setSymbolPainter(SymbolPainter painter) {
+    painter_ = painter != nullptr ? painter : &paintSymbolGlyph;
+    update();
+}
+
 QSize ZorvSymbolIcon::sizeHint() const {
     const int side = static_cast<int>(std::ceil(side_));
     return {side, side};
@@ -40,9 +45,10 @@ void ZorvSymbolIcon::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = std::min<qreal>(side_, std::min(width(), height()));
     const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
-    paintSymbolGlyph(painter, box, symbol_, colour_);
+    painter_(painter, box, symbol_, colour_);
 }
 
 } // namespace zorv

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 #include <string>
+#include <string_view>
 
 namespace zorv {
 
@@ -17,6 +18,9 @@ public:
     void setSymbol(std::string symbolName);
     QColor colour() const { return colour_; }
     void setColour(const QColor& colour);
+    // Who draws the symbol: the kit's symbol glyphs by default, or a screen's own drawings.
+    using SymbolPainter = void (*)(QPainter&, const QRectF&, std::string_view, const QColor&);
+    void setSymbolPainter(SymbolPainter painter);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -28,6 +32,7 @@ private:
     std::string symbol_;
     qreal side_;
     QColor colour_;
+    SymbolPainter painter_;
 };
 
 } // namespace zorv

@@ -10,10 +10,10 @@
 #include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 
 #include <QApplication>

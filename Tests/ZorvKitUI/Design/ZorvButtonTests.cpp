@@ -132,6 +132,48 @@ TEST(ZorvButton, ASymbolWidensTheButtonAndGivesWayToTheLabel) {
     EXPECT_EQ(zorv::testing::renderAlone(withSymbol), zorv::testing::renderAlone(plain));
 }
 
+namespace {
+
+// What the last symbol drawing was asked for.
+struct DrawnSymbol {
+    QRectF box;
+    std::string name;
+    QColor colour;
+};
+DrawnSymbol lastDrawn;
+
+void recordSymbol(QPainter&, const QRectF& box, std::string_view name, const QColor& colour) {
+    lastDrawn = {box, std::string(name), colour};
+}
+
+} // namespace
+
+// A symbol can take its own colour and side and its own drawing; a smaller side narrows the button.
+TEST(ZorvButton, DrawsItsSymbolInItsOwnColourSideAndDrawing) {
+    zorv::testing::qtTestApplication();
+    ZorvButton button("circle.fill", QStringLiteral("ZorvRAM"), ZorvGlassButtonStyle{false});
+    const int natural = button.sizeHint().width();
+    button.setSymbolPainter(&recordSymbol);
+    button.setSymbolColour(QColor(Qt::green));
+    button.setSymbolSide(5);
+    EXPECT_LT(button.sizeHint().width(), natural);
+    button.resize(button.sizeHint());
+    EXPECT_TRUE(button.showsSymbol());
+    lastDrawn = {};
+    zorv::testing::renderAlone(button);
+    EXPECT_EQ(lastDrawn.name, "circle.fill");
+    EXPECT_EQ(lastDrawn.colour, QColor(Qt::green));
+    EXPECT_DOUBLE_EQ(lastDrawn.box.width(), 5);
+    EXPECT_NEAR(lastDrawn.box.center().y(), button.height() / 2.0, 0.5);
+
+    // Too narrow for both, the label keeps the room.
+    button.resize(button.sizeHint().width() - 6, button.height());
+    EXPECT_FALSE(button.showsSymbol());
+    lastDrawn = {};
+    zorv::testing::renderAlone(button);
+    EXPECT_TRUE(lastDrawn.name.empty());
+}
+
 TEST(ZorvButton, PaintsTheStyleOfItsPressedState) {
     zorv::testing::qtTestApplication();
     ZorvButton button("Pause", ZorvGlassButtonStyle{false});

@@ -1,5 +1,6 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -45,7 +46,7 @@ TEST(ZorvElidedLabel, ShowsTheLinesItsHeightHoldsAndEndsTheLastWithAnEllipsis) {
         EXPECT_EQ(label.isElided(), c.elided);
         EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.elided);
         // The whole text is the tooltip exactly while part of it is hidden.
-        EXPECT_EQ(label.toolTip(), c.elided ? kSentence : QString());
+        EXPECT_EQ(label.toolTip(), c.elided ? plainToolTip(kSentence) : QString());
     }
 }
 
@@ -58,6 +59,28 @@ TEST(ZorvElidedLabel, KeepsItsLineLimitWhateverItsHeight) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
     EXPECT_EQ(label.heightForWidth(160), static_cast<int>(std::ceil(2 * QFontMetricsF(label.font()).lineSpacing())));
+}
+
+// A one-line label keeps its height; a new text that no longer fits brings the tooltip with it, and a
+// name that looks like markup is shown in it as written.
+TEST(ZorvElidedLabel, ATextSetLaterIsShortenedAndItsTooltipShowsItAsWritten) {
+    zorv::testing::qtTestApplication();
+    ZorvElidedLabel label(QStringLiteral("short"), Qt::ElideMiddle);
+    EXPECT_EQ(label.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    label.resize(80, label.sizeHint().height());
+    label.show();
+    EXPECT_FALSE(label.isElided());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+
+    const QString name = QStringLiteral("<b>worker</b> /opt/tools/a-rather-long-path/bin/worker");
+    label.setText(name);
+    EXPECT_TRUE(label.isElided());
+    EXPECT_TRUE(label.visibleLines().front().contains(QChar(0x2026)));
+    EXPECT_EQ(label.toolTip(), plainToolTip(name));
+    EXPECT_FALSE(label.toolTip().contains(QStringLiteral("<b>")));
+
+    label.setText(QStringLiteral("ok"));
+    EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
 // A label whose text changes at a fixed size (a figure updated at each refresh) keeps its tooltip in
@@ -77,6 +100,6 @@ TEST(ZorvElidedLabel, ANewTextAtTheSameSizeBringsItsTooltipUpToDate) {
         label.setText(step.text);
         label.grab(); // paints
         EXPECT_EQ(label.isElided(), step.elided);
-        EXPECT_EQ(label.toolTip(), step.elided ? step.text : QString());
+        EXPECT_EQ(label.toolTip(), step.elided ? plainToolTip(step.text) : QString());
     }
 }

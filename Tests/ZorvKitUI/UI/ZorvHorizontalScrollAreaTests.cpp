@@ -1,4 +1,5 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKit/Design/ZorvChip.hpp"
 #include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
 
 #include <QApplication>
@@ -76,4 +77,39 @@ TEST(ZorvHorizontalScrollArea, ARowThatFitsTakesNoWheel) {
     EXPECT_FALSE(strip.area.overflows());
     EXPECT_FALSE(strip.wheel(QPoint(0, -120)));
     EXPECT_EQ(strip.offset(), 0);
+}
+
+// A chip that takes the keyboard's focus beyond the strip's edge is scrolled into view, whichever
+// way the focus walks.
+TEST(ZorvHorizontalScrollArea, AChipTakingTheFocusIsScrolledIntoView) {
+    zorv::testing::qtTestApplication();
+    ZorvHorizontalScrollArea area;
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    std::vector<ZorvChip*> chips;
+    for (int i = 0; i < 8; ++i) {
+        chips.push_back(new ZorvChip(QStringLiteral("Filter number %1").arg(i), {}, row));
+        layout->addWidget(chips.back());
+    }
+    area.setWidget(row);
+    area.resize(200, row->sizeHint().height());
+    area.show();
+    area.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(area.overflows());
+
+    const auto shownWhole = [&area](QWidget* chip) {
+        const QRect inViewport(chip->mapTo(area.viewport(), QPoint(0, 0)), chip->size());
+        return area.viewport()->rect().contains(inViewport);
+    };
+    ASSERT_FALSE(shownWhole(chips.back()));
+    chips.back()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(chips.back()->hasFocus());
+    EXPECT_TRUE(shownWhole(chips.back()));
+    EXPECT_GT(area.horizontalScrollBar()->value(), 0);
+
+    chips.front()->setFocus(Qt::BacktabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(shownWhole(chips.front()));
 }

@@ -8,8 +8,11 @@
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 
 #include <QGridLayout>
@@ -269,7 +272,7 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
         label(report.exceptionCode, monospaced(10, QFont::Bold), ZorvProductPalette::deepCrimson.accentColor()));
     if (report.faultingThread) {
         auto* thread =
-            new ElidedLabel(*report.faultingThread, monospaced(10), ZorvGlassTokens::textMuted, Qt::ElideRight);
+            makeElidedLabel(*report.faultingThread, monospaced(10), ZorvGlassTokens::textMuted, Qt::ElideRight);
         thread->setObjectName("crashThread");
         title->addWidget(thread, 1);
     } else {
@@ -283,7 +286,7 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
     QWidget* detailWidget = row(8, detail);
     detail->addWidget(label(report.timestamp, monospaced(10), ZorvGlassTokens::textMuted));
     detail->addWidget(label(report.size, monospaced(10), ZorvGlassTokens::textMuted));
-    detail->addWidget(new ElidedLabel(report.fileName, monospaced(10), ZorvGlassTokens::textMuted, Qt::ElideMiddle), 1);
+    detail->addWidget(makeElidedLabel(report.fileName, monospaced(10), ZorvGlassTokens::textMuted, Qt::ElideMiddle), 1);
     texts->addWidget(detailWidget);
     line->addWidget(textColumn, 1);
     line->addSpacing(8);
@@ -307,7 +310,7 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
     if (report.offersTrash) {
         auto* trash = button({}, ZorvGlassButtonStyle{false}, "trash");
         trash->setObjectName("trashReport");
-        trash->setSymbolColour(ZorvGlassTokens::danger);
+        trash->setSymbolColour(toQColor(ZorvGlassTokens::danger));
         trash->setToolTip(QString::fromStdString(display.trashHelp));
         connect(trash, &QAbstractButton::clicked, this, [this, source] { viewModel_.trashCrashReport(source); });
         buttons->addWidget(trash);

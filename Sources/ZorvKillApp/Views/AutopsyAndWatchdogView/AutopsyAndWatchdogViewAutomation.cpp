@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -65,7 +64,7 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
             auto* line = new QHBoxLayout(box);
             line->setContentsMargins(9, 9, 9, 9);
             line->setSpacing(8);
-            line->addWidget(new SymbolIcon("bolt.shield.fill", ZorvGlassTokens::success, 16));
+            line->addWidget(new ZorvSymbolIcon("bolt.shield.fill", 16, toQColor(ZorvGlassTokens::success)));
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
             texts->addWidget(label(*display.sessionTitle, subheadline(QFont::Bold), ZorvGlassTokens::success));
@@ -116,17 +115,8 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
                 chips->addWidget(chip);
             }
             chips->addStretch(1);
-            auto* chipScroll = new QScrollArea;
-            chipScroll->setFocusPolicy(Qt::NoFocus);
-            chipScroll->setFrameShape(QFrame::NoFrame);
-            chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            chipScroll->setWidgetResizable(true);
-            chipScroll->setWidget(chipRow);
-            chipRow->setAutoFillBackground(false);
-            chipScroll->viewport()->setAutoFillBackground(false);
-            chipScroll->setFixedHeight(chipRow->sizeHint().height());
-            boxLayout->addWidget(chipScroll);
+            // Apps past the card's edge come into view by the wheel, a drag, or Tab to their remove button.
+            boxLayout->addWidget(chipBar(chipRow, "focusProfileApps"));
 
             QHBoxLayout* add = nullptr;
             QWidget* addRow = row(6, add);
@@ -184,7 +174,7 @@ QWidget* AutopsyAndWatchdogView::buildAutoFreezeCard() {
             QWidget* lineWidget = row(8, line);
             lineWidget->setObjectName("autoFreezeRule");
             line->setContentsMargins(0, 3, 0, 3);
-            line->addWidget(new SymbolIcon("snowflake", snowflakeCyan, 14));
+            line->addWidget(new ZorvSymbolIcon("snowflake", 14, toQColor(snowflakeCyan)));
             line->addWidget(label(rule.displayName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
             if (rule.bundleIdentifier) {
                 line->addWidget(label(*rule.bundleIdentifier, monospaced(10), ZorvGlassTokens::textMuted));

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -50,7 +51,8 @@ CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::func
 
     QHBoxLayout* header = nullptr;
     QWidget* headerWidget = row(8, header, ground);
-    header->addWidget(new SymbolIcon("stethoscope", ZorvProductPalette::deepCrimson.accentColor(), 16, headerWidget));
+    header->addWidget(
+        new ZorvSymbolIcon("stethoscope", 16, toQColor(ZorvProductPalette::deepCrimson.accentColor()), headerWidget));
     title_ = label({}, headline(), ZorvGlassTokens::textPrimary, headerWidget);
     title_->setObjectName("sheetTitle");
     header->addWidget(title_, 1);
@@ -88,11 +90,11 @@ CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::func
 void CrashRawReportSheet::show(const CrashRawSheetDisplay& display) {
     setWindowTitle(QString::fromStdString(display.title));
     title_->setText(QString::fromStdString(display.title));
-    auto* copy = static_cast<SymbolButton*>(copy_);
+    auto* copy = static_cast<ZorvButton*>(copy_);
     copy->setText(QString::fromStdString(display.copyText.value_or(std::string())));
     copy->setVisible(display.copyText.has_value());
     copy->updateGeometry();
-    auto* close = static_cast<SymbolButton*>(close_);
+    auto* close = static_cast<ZorvButton*>(close_);
     close->setText(QString::fromStdString(display.closeText));
     close->updateGeometry();
     // Plain text: a report is outside input and never read as markup.

@@ -6,6 +6,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 
@@ -72,15 +73,15 @@ public:
     void follow(const ProcessEntry& process, const PowerConsumerRow& consumer, const ThermalRadarDisplay& display) {
         process_ = process;
         if (name_->text().toStdString() != consumer.name) {
-            name_->setText(screenpaint::qText(consumer.name));
+            name_->setText(qText(consumer.name));
         }
-        cpu_->setText(screenpaint::qText(consumer.cpuText));
+        cpu_->setText(qText(consumer.cpuText));
         screenpaint::setInk(cpu_, consumer.cpuColour);
         if (brake_->text().toStdString() != display.brakeText) {
-            brake_->setText(screenpaint::qText(display.brakeText));
+            brake_->setText(qText(display.brakeText));
         }
-        brake_->setToolTip(screenpaint::qText(display.brakeHelp));
-        freeze_->setToolTip(screenpaint::qText(display.freezeHelp));
+        brake_->setToolTip(qText(display.brakeHelp));
+        freeze_->setToolTip(qText(display.freezeHelp));
     }
 
 protected:
@@ -151,7 +152,7 @@ QWidget* ThermalRadarCard::buildHead() {
     QWidget* statusWidget = row(12, status);
     QHBoxLayout* power = nullptr;
     QWidget* powerWidget = row(5, power);
-    power->addWidget(new SymbolIcon(display.power.symbol, display.power.colour, 14));
+    power->addWidget(new ZorvSymbolIcon(display.power.symbol, 14, toQColor(display.power.colour)));
     QLabel* powerText = label(display.power.text, monospaced(11), ZorvGlassTokens::textPrimary);
     powerText->setObjectName("powerText");
     power->addWidget(powerText);

@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/KillHistoryView/KillHistoryPresenter.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <QScrollArea>
@@ -68,7 +69,7 @@ QWidget* KillHistoryView::buildGuardCard() {
             QWidget* lineWidget = row(8, line);
             lineWidget->setObjectName("guardRow");
             line->setContentsMargins(0, 4, 0, 4);
-            line->addWidget(new SymbolIcon("shield.fill", ZorvGlassTokens::success, 16));
+            line->addWidget(new ZorvSymbolIcon("shield.fill", 16, toQColor(ZorvGlassTokens::success)));
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
             texts->addWidget(label(rule.displayName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
@@ -116,7 +117,7 @@ QWidget* KillHistoryView::buildHistoryCard() {
             QWidget* lineWidget = row(10, line);
             lineWidget->setObjectName("historyRow");
             line->setContentsMargins(0, 4, 0, 4);
-            line->addWidget(new SymbolIcon(entry.statusSymbol, entry.statusColour, 16));
+            line->addWidget(new ZorvSymbolIcon(entry.statusSymbol, 16, toQColor(entry.statusColour)));
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
             QHBoxLayout* title = nullptr;

@@ -5,6 +5,8 @@
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/SegmentedPicker.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -19,13 +21,7 @@ namespace zorv::app {
 
 using namespace screen;
 
-namespace {
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 KillSettingsView::KillSettingsView(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
@@ -89,7 +85,8 @@ QWidget* KillSettingsView::buildTipsCard() {
             iconBox->setFixedWidth(20);
             auto* iconLayout = new QVBoxLayout(iconBox);
             iconLayout->setContentsMargins(2, 2, 2, 0);
-            iconLayout->addWidget(new SymbolIcon(tip.icon, ZorvProductPalette::deepCrimson.accentColor(), 16, iconBox));
+            iconLayout->addWidget(
+                new ZorvSymbolIcon(tip.icon, 16, toQColor(ZorvProductPalette::deepCrimson.accentColor()), iconBox));
             iconLayout->addStretch(1);
             tipRow->addWidget(iconBox);
             QVBoxLayout* texts = nullptr;

@@ -7,8 +7,8 @@
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRowList.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKit/Design/ZorvBrandMark.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -34,10 +34,6 @@ namespace zorv::app {
 namespace {
 
 constexpr int appsMaximumHeight = 330;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // A band across the popover filled with one colour of the design.
 QWidget* band(const ZorvColor& fill, QWidget* parent) {
@@ -98,7 +94,7 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     auto* labelRow = new QHBoxLayout;
     troubledLabel_ = makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption + 1, QFont::Bold),
                                     ZorvGlassTokens::danger, troubledBand);
-    killAll_ = new StudioSymbolButton("", QString(), ZorvPrimaryButtonStyle{}, troubledBand);
+    killAll_ = new ZorvButton("", QString(), ZorvPrimaryButtonStyle{}, troubledBand);
     connect(killAll_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
     labelRow->setSpacing(5);
     labelRow->addWidget(
@@ -143,10 +139,10 @@ QWidget* MenuBarKillPopoverView::makeHeader() {
     row->addWidget(new ZorvFeedbackButton("ZorvKill", ZorvAppVersion::current(), ZorvFeedbackKind::feature,
                                           viewModel_.language(), ZorvFeedbackButtonStyle::compactIcon, std::nullopt,
                                           header));
-    target_ = new StudioSymbolButton("scope", QString(), ZorvGlassButtonStyle{false}, header);
+    target_ = new ZorvButton("scope", QString(), ZorvGlassButtonStyle{false}, header);
     connect(target_, &QAbstractButton::clicked, this,
             [this] { studioOperations::toggleCrosshairTargeting(viewModel_); });
-    refresh_ = new StudioSymbolButton("arrow.clockwise", QString(), ZorvGlassButtonStyle{false}, header);
+    refresh_ = new ZorvButton("arrow.clockwise", QString(), ZorvGlassButtonStyle{false}, header);
     connect(refresh_, &QAbstractButton::clicked, this, [this] { viewModel_.refreshNow(); });
     row->addWidget(target_);
     row->addWidget(refresh_);
@@ -181,16 +177,16 @@ QWidget* MenuBarKillPopoverView::makeFooter() {
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    openStudio_ = new StudioSymbolButton("macwindow", QString(), ZorvGlassButtonStyle{true}, footer);
+    openStudio_ = new ZorvButton("macwindow", QString(), ZorvGlassButtonStyle{true}, footer);
     openStudio_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(openStudio_, &QAbstractButton::clicked, this, [this] {
         if (onOpenStudio_) {
             onOpenStudio_();
         }
     });
-    quickKill_ = new StudioSymbolButton("", QStringLiteral("Alt+Super+K"), ZorvGlassButtonStyle{false}, footer);
+    quickKill_ = new ZorvButton("", QStringLiteral("Alt+Super+K"), ZorvGlassButtonStyle{false}, footer);
     connect(quickKill_, &QAbstractButton::clicked, this, [this] { studioOperations::toggleQuickKillHUD(viewModel_); });
-    quit_ = new StudioSymbolButton("power", QString(), ZorvGlassButtonStyle{false}, footer);
+    quit_ = new ZorvButton("power", QString(), ZorvGlassButtonStyle{false}, footer);
     connect(quit_, &QAbstractButton::clicked, this, [this] {
         if (onQuit_) {
             onQuit_();
@@ -262,19 +258,19 @@ void MenuBarKillPopoverView::rebuild(bool withStrip) {
 }
 
 void MenuBarKillPopoverView::refreshTexts() {
-    target_->setTitle(qs(viewModel_.t("Target", "Hedefle")));
+    target_->setText(qText(viewModel_.t("Target", "Hedefle")));
     target_->setButtonStyle(ZorvGlassButtonStyle{viewModel_.isCrosshairActive()});
     vmIcon_->setColour(toQColor(model_.virtualMemoryIconColour));
-    vmText_->setText(qs(model_.virtualMemoryText));
+    vmText_->setText(qText(model_.virtualMemoryText));
     temperature_->setVisible(model_.temperatureText.has_value());
-    temperature_->setText(qs(model_.temperatureText.value_or("")));
+    temperature_->setText(qText(model_.temperatureText.value_or("")));
     ramChip_->setVisible(suite_->isInstalled(ZorvSuiteApp::zorvRAM));
     pulseChip_->setVisible(suite_->isInstalled(ZorvSuiteApp::zorvPulse));
-    troubledLabel_->setText(qs(model_.troubledLabel));
-    killAll_->setTitle(qs(viewModel_.t("Kill All", "Hepsini Öldür")));
-    appsHeading_->setText(qs(model_.appsHeading));
-    openStudio_->setTitle(qs(viewModel_.t("Open ZorvKill", "ZorvKill'i Aç")));
-    quit_->setToolTip(qs(viewModel_.t("Quit ZorvKill", "ZorvKill'den Çık")));
+    troubledLabel_->setText(qText(model_.troubledLabel));
+    killAll_->setText(qText(viewModel_.t("Kill All", "Hepsini Öldür")));
+    appsHeading_->setText(qText(model_.appsHeading));
+    openStudio_->setText(qText(viewModel_.t("Open ZorvKill", "ZorvKill'i Aç")));
+    quit_->setToolTip(qText(viewModel_.t("Quit ZorvKill", "ZorvKill'den Çık")));
 }
 
 void MenuBarKillPopoverView::rebuildStrip() {

@@ -13,6 +13,7 @@ class QLabel;
 class QVBoxLayout;
 
 namespace zorv {
+class ZorvButton;
 class ZorvSuiteAppEnvironment;
 class ZorvSymbolIcon;
 } // namespace zorv
@@ -22,7 +23,6 @@ namespace zorv::app {
 class KillStudioViewModel;
 class QuickProcessRow;
 class QuickProcessRowList;
-class StudioSymbolButton;
 namespace screen {
 class FloatingRowList;
 }
@@ -47,12 +47,12 @@ public:
     QWidget* troubledSection() const { return troubled_; }
     const std::vector<QuickProcessRow*>& troubledRows() const;
     const std::vector<QuickProcessRow*>& appRows() const;
-    StudioSymbolButton& killAllButton() const { return *killAll_; }
-    StudioSymbolButton& openStudioButton() const { return *openStudio_; }
-    StudioSymbolButton& quickKillButton() const { return *quickKill_; }
-    StudioSymbolButton& quitButton() const { return *quit_; }
-    StudioSymbolButton& targetButton() const { return *target_; }
-    StudioSymbolButton& refreshButton() const { return *refresh_; }
+    ZorvButton& killAllButton() const { return *killAll_; }
+    ZorvButton& openStudioButton() const { return *openStudio_; }
+    ZorvButton& quickKillButton() const { return *quickKill_; }
+    ZorvButton& quitButton() const { return *quit_; }
+    ZorvButton& targetButton() const { return *target_; }
+    ZorvButton& refreshButton() const { return *refresh_; }
 
     ~MenuBarKillPopoverView() override;
 
@@ -82,8 +82,8 @@ private:
     std::shared_ptr<ZorvSuiteAppEnvironment> suite_;
     MenuBarPopoverModel model_;
 
-    StudioSymbolButton* target_ = nullptr;
-    StudioSymbolButton* refresh_ = nullptr;
+    ZorvButton* target_ = nullptr;
+    ZorvButton* refresh_ = nullptr;
     ZorvSymbolIcon* vmIcon_ = nullptr;
     QLabel* vmText_ = nullptr;
     QLabel* temperature_ = nullptr;
@@ -94,16 +94,16 @@ private:
     QWidget* banner_ = nullptr;
     QWidget* troubled_ = nullptr;
     QLabel* troubledLabel_ = nullptr;
-    StudioSymbolButton* killAll_ = nullptr;
+    ZorvButton* killAll_ = nullptr;
     QVBoxLayout* troubledRowsColumn_ = nullptr;
     std::unique_ptr<QuickProcessRowList> troubledRows_;
     screen::FloatingRowList* appsScroll_ = nullptr;
     QLabel* appsHeading_ = nullptr;
     QVBoxLayout* appRowsColumn_ = nullptr;
     std::unique_ptr<QuickProcessRowList> appRows_;
-    StudioSymbolButton* openStudio_ = nullptr;
-    StudioSymbolButton* quickKill_ = nullptr;
-    StudioSymbolButton* quit_ = nullptr;
+    ZorvButton* openStudio_ = nullptr;
+    ZorvButton* quickKill_ = nullptr;
+    ZorvButton* quit_ = nullptr;
 };
 
 } // namespace zorv::app

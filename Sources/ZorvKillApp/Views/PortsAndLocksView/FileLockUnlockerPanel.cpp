@@ -92,8 +92,8 @@ public:
     void show(const UnlockerDisplay& display) {
         display_ = display;
         screen::setSymbol(icon_, "arrow.down.doc.fill", 28, display.dropIcon);
-        text_->setText(sp::qText(display.dropText));
-        choose_->setText(sp::qText(display.chooseTitle));
+        text_->setText(qText(display.dropText));
+        choose_->setText(qText(display.chooseTitle));
         rescan_->setVisible(display.showsRescan);
         update();
     }
@@ -242,12 +242,12 @@ void FileLockUnlockerPanel::refresh() {
     inputs.language = viewModel_.language();
     inputs.home = currentHomePath();
     const UnlockerDisplay display = makeUnlockerDisplay(inputs);
-    title_->setText(sp::qText(display.title));
-    description_->setText(sp::qText(display.description));
+    title_->setText(qText(display.title));
+    description_->setText(qText(display.description));
     zone_->show(display);
-    scanningText_->setText(sp::qText(display.scanningText));
+    scanningText_->setText(qText(display.scanningText));
     scanningRow_->setVisible(display.section == UnlockerSection::scanning);
-    heading_->setText(sp::qText(display.heading));
+    heading_->setText(qText(display.heading));
     heading_->setVisible(display.section == UnlockerSection::owners);
     list_->setVisible(display.section == UnlockerSection::owners);
     model_->update(inputs.owners);

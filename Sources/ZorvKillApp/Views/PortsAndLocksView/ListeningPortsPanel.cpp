@@ -118,13 +118,13 @@ void ListeningPortsPanel::refresh() {
         makePortsPanelDisplay(filtered, viewModel_.isLoadingPorts(), viewModel_.language(), currentHomePath());
     model_->update(filtered);
     list_->viewport()->update();
-    title_->setText(sp::qText(display.title));
+    title_->setText(qText(display.title));
     filter_->follow(viewModel_.portSearchQuery(), display.filterPlaceholder);
     // A header too narrow for the whole placeholder beside the title puts the filter under the title.
     QLineEdit& edit = filter_->edit();
     edit.setMinimumWidth(std::max(120, edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + 8));
     refresh_->setSpinning(display.showsSpinner);
-    emptyState_->title().setText(sp::qText(display.emptyText));
+    emptyState_->title().setText(qText(display.emptyText));
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
     layOutHeader();
 }

@@ -26,7 +26,7 @@ QFont nameFont() {
 }
 
 qreal unlockButtonWidth(const LockRowDisplay& row) {
-    return QFontMetricsF(unlockFont()).horizontalAdvance(sp::qText(row.unlockTitle)) + 18;
+    return QFontMetricsF(unlockFont()).horizontalAdvance(qText(row.unlockTitle)) + 18;
 }
 
 } // namespace
@@ -42,7 +42,7 @@ LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDi
     const qreal left = geometry.card.left() + 10;
     const qreal right = geometry.unlockButton.left() - 8;
     const QFontMetricsF nameMetrics(nameFont());
-    const qreal natural = nameMetrics.horizontalAdvance(sp::qText(row.processName));
+    const qreal natural = nameMetrics.horizontalAdvance(qText(row.processName));
     const qreal nameWidth = std::min(natural, std::max<qreal>(30, (right - left) * 0.5));
     const qreal firstY = row.pathLine ? geometry.card.center().y() - 7 : geometry.card.center().y();
     geometry.name = QRectF(left, firstY - nameMetrics.height() / 2, nameWidth, nameMetrics.height());
@@ -76,26 +76,26 @@ void LockOwnerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const qreal midY = geometry.card.center().y();
     const qreal firstY = geometry.name.center().y();
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), nameFont(), ZorvGlassTokens::textPrimary,
-                  geometry.name.width() + 0.5) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.processName), nameFont(), ZorvGlassTokens::textPrimary,
+                       geometry.name.width() + 0.5) +
          5;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                  ZorvGlassTokens::textSecondary) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
+                       ZorvGlassTokens::textSecondary) +
          5;
     if (right > x) {
-        sp::text(*painter, {x, firstY}, sp::qText(row.fdText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                 ZorvGlassTokens::textMuted, right - x);
+        paintTextLine(*painter, {x, firstY}, qText(row.fdText), zorvMonospacedFont(ZorvTextStyle::caption2),
+                      ZorvGlassTokens::textMuted, right - x);
     }
     if (row.pathLine) {
-        sp::text(*painter, {left, midY + 9}, sp::qText(*row.pathLine), zorvMonospacedFont(10),
-                 ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
+        paintTextLine(*painter, {left, midY + 9}, qText(*row.pathLine), zorvMonospacedFont(10),
+                      ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
     }
     painter->setPen(Qt::NoPen);
     painter->setBrush(toQColor(ZorvGlassTokens::danger.withOpacity(0.85)));
     painter->drawRoundedRect(geometry.unlockButton, 7, 7);
     painter->setPen(Qt::white);
     painter->setFont(unlockFont());
-    painter->drawText(geometry.unlockButton, Qt::AlignCenter, sp::qText(row.unlockTitle));
+    painter->drawText(geometry.unlockButton, Qt::AlignCenter, qText(row.unlockTitle));
     painter->restore();
 }
 

@@ -28,7 +28,7 @@ QFont nameFont() {
 }
 
 qreal freeButtonWidth(const PortRowDisplay& row) {
-    return QFontMetricsF(freeFont()).horizontalAdvance(sp::qText(row.freeTitle)) + 20;
+    return QFontMetricsF(freeFont()).horizontalAdvance(qText(row.freeTitle)) + 20;
 }
 
 } // namespace
@@ -45,7 +45,7 @@ PortRowGeometry portRowGeometry(const QRectF& rowRect, const PortRowDisplay& row
     const qreal left = geometry.badge.right() + 10;
     const qreal right = geometry.freeButton.left() - 10;
     const QFontMetricsF nameMetrics(nameFont());
-    const qreal natural = nameMetrics.horizontalAdvance(sp::qText(row.processName));
+    const qreal natural = nameMetrics.horizontalAdvance(qText(row.processName));
     const qreal nameWidth = std::min(natural, std::max<qreal>(30, (right - left) * 0.45));
     const qreal firstY = row.pathLine ? midY - 8 : midY;
     geometry.name = QRectF(left, firstY - nameMetrics.height() / 2, nameWidth, nameMetrics.height());
@@ -83,11 +83,11 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(toQColor(accent));
     painter->setFont(zorvMonospacedFont(13, QFont::Bold));
     painter->drawText(QRectF(geometry.badge.left(), geometry.badge.top() + 3, geometry.badge.width(), 20),
-                      Qt::AlignCenter, sp::qText(row.portBadge));
+                      Qt::AlignCenter, qText(row.portBadge));
     painter->setPen(toQColor(ZorvGlassTokens::textMuted));
     painter->setFont(zorvMonospacedFont(9.5, QFont::DemiBold));
     painter->drawText(QRectF(geometry.badge.left(), geometry.badge.top() + 23, geometry.badge.width(), 13),
-                      Qt::AlignCenter, sp::qText(row.protocolName));
+                      Qt::AlignCenter, qText(row.protocolName));
 
     // The details beside it.
     const qreal left = geometry.name.left();
@@ -95,19 +95,19 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const qreal midY = geometry.card.center().y();
     const qreal firstY = geometry.name.center().y();
     qreal x = left;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.processName), nameFont(), ZorvGlassTokens::textPrimary,
-                  geometry.name.width() + 0.5) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.processName), nameFont(), ZorvGlassTokens::textPrimary,
+                       geometry.name.width() + 0.5) +
          6;
-    x += sp::text(*painter, {x, firstY}, sp::qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                  ZorvGlassTokens::textSecondary) +
+    x += paintTextLine(*painter, {x, firstY}, qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
+                       ZorvGlassTokens::textSecondary) +
          6;
     if (right > x) {
-        sp::text(*painter, {x, firstY}, sp::qText(row.endpoint), zorvMonospacedFont(ZorvTextStyle::caption2),
-                 ZorvGlassTokens::textMuted, right - x);
+        paintTextLine(*painter, {x, firstY}, qText(row.endpoint), zorvMonospacedFont(ZorvTextStyle::caption2),
+                      ZorvGlassTokens::textMuted, right - x);
     }
     if (row.pathLine) {
-        sp::text(*painter, {left, midY + 10}, sp::qText(*row.pathLine), zorvMonospacedFont(10.5),
-                 ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
+        paintTextLine(*painter, {left, midY + 10}, qText(*row.pathLine), zorvMonospacedFont(10.5),
+                      ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
     }
 
     // Free Port.
@@ -117,7 +117,7 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawRoundedRect(geometry.freeButton, 7, 7);
     painter->setPen(row.freeEnabled ? QColor(Qt::white) : toQColor(ZorvGlassTokens::textMuted));
     painter->setFont(freeFont());
-    painter->drawText(geometry.freeButton, Qt::AlignCenter, sp::qText(row.freeTitle));
+    painter->drawText(geometry.freeButton, Qt::AlignCenter, qText(row.freeTitle));
     painter->restore();
 }
 

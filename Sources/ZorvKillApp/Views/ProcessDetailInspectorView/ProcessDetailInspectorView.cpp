@@ -4,20 +4,23 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
-#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvIconButton.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -36,22 +39,11 @@
 
 namespace zorv::app {
 
+using screen::column;
+using screen::label;
+using screen::monospaced;
+
 namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent) {
-    return makePlainLabel(text, font, colour, parent);
-}
-
-QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal) {
-    QFont font = zorvSystemFont(points, weight);
-    font.setFamily("DejaVu Sans Mono");
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
 
 // The health capsule as a widget of its own size.
 class HealthBadgeWidget final : public QWidget {
@@ -70,25 +62,12 @@ private:
     ProcessHealthBadge badge_;
 };
 
-// A painted symbol of the given size.
-class SymbolWidget final : public QWidget {
-public:
-    SymbolWidget(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
-        : QWidget(parent), symbol_(std::move(symbol)), colour_(toQColor(colour)) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintProcessSymbol(painter, QRectF(rect()), symbol_, colour_);
-    }
-
-private:
-    std::string symbol_;
-    QColor colour_;
-};
+// One of the process views' symbols at a fixed size.
+ZorvSymbolIcon* processSymbol(const char* symbol, const ZorvColor& colour, int size, QWidget* parent) {
+    auto* icon = new ZorvSymbolIcon(symbol, size, toQColor(colour), parent);
+    icon->setSymbolPainter(&paintProcessSymbol);
+    return icon;
+}
 
 // A bold caption on a tinted capsule: the inspector's tags.
 class CapsuleTag final : public QWidget {
@@ -123,39 +102,12 @@ QWidget* tag(const std::string& text, const ZorvColor& ink, const ZorvColor& fil
     return new CapsuleTag(text, ink, fill, parent);
 }
 
-QWidget* column(int spacing, QVBoxLayout*& layout) {
-    auto* widget = new QWidget;
-    layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
+// A borderless button showing one of the process views' symbols, with room around it.
+ZorvIconButton* rowButton(const char* symbol, const ZorvColor& colour, qreal size, QWidget* parent) {
+    auto* button = new ZorvIconButton(symbol, toQColor(colour), size, 3, parent);
+    button->setSymbolPainter(&paintProcessSymbol);
+    return button;
 }
-
-// A borderless button showing one symbol, with a hover tooltip.
-class SymbolButton final : public QAbstractButton {
-public:
-    SymbolButton(std::string symbol, const ZorvColor& colour, qreal size, const std::string& tooltip, QWidget* parent)
-        : QAbstractButton(parent), symbol_(std::move(symbol)), colour_(toQColor(colour)), size_(size) {
-        const int side = static_cast<int>(std::ceil(size_ + 6));
-        setFixedSize(side, side);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(qText(tooltip));
-        setAccessibleName(qText(tooltip.empty() ? symbol_ : tooltip));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setOpacity(isDown() ? 0.6 : 1.0);
-        const QRectF box((width() - size_) / 2, (height() - size_) / 2, size_, size_);
-        paintProcessSymbol(painter, box, symbol_, colour_);
-    }
-
-private:
-    std::string symbol_;
-    QColor colour_;
-    qreal size_;
-};
 
 // One line of text cut short with an ellipsis where it does not fit; it never asks for more width
 // than it is given.
@@ -447,7 +399,7 @@ QWidget* ProcessDetailInspectorView::buildEmptyState() {
     layout->setSpacing(12);
     layout->setContentsMargins(24, 0, 24, 0);
     layout->addStretch(1);
-    layout->addWidget(new SymbolWidget("cursorarrow.click.2", accent(), 34, page), 0, Qt::AlignHCenter);
+    layout->addWidget(processSymbol("cursorarrow.click.2", accent(), 34, page), 0, Qt::AlignHCenter);
     auto* title = label({}, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, page);
     title->setObjectName("emptyTitle");
     title->setAlignment(Qt::AlignCenter);
@@ -543,7 +495,7 @@ void ProcessDetailInspectorView::fillHeader() {
     // The reason line is always there, one line high (the whole text in its tooltip), so the cards and
     // buttons below stay where they were when a process stops, resumes or turns troubled.
     const std::string reasonText = display_.healthReason.value_or(std::string());
-    auto* reason = new ElidedLabel(reasonText, zorvSystemFont(12), ZorvGlassTokens::warning, Qt::ElideRight, body);
+    auto* reason = makeElidedLabel(reasonText, zorvSystemFont(12), ZorvGlassTokens::warning, Qt::ElideRight, 1, body);
     reason->setObjectName("inspectorHealthReason");
     reason->setToolTip(qText(reasonText));
     rows->addWidget(reason);
@@ -571,7 +523,8 @@ void ProcessDetailInspectorView::updateActionGrid(bool force) {
         row->setSpacing(8);
         for (const InspectorActionButton& action : grid.rows[index]) {
             auto* button =
-                new ProcessSymbolButton(qText(action.entry.title), action.entry.icon, styleOf(action.style), rowWidget);
+                new ZorvButton(action.entry.icon, qText(action.entry.title), styleOf(action.style), rowWidget);
+            button->setSymbolPainter(&paintProcessSymbol);
             button->setEnabled(action.entry.enabled);
             button->setToolTip(qText(action.tooltip));
             // Every button of a row takes the same share of it, whatever its title.
@@ -613,7 +566,7 @@ void ProcessDetailInspectorView::buildMetrics() {
     auto* tree = new QHBoxLayout(treeRow_);
     tree->setContentsMargins(0, 0, 0, 0);
     tree->setSpacing(10);
-    tree->addWidget(new SymbolWidget("point.3.connected.trianglepath.dotted", accent(), 11, treeRow_));
+    tree->addWidget(processSymbol("point.3.connected.trianglepath.dotted", accent(), 11, treeRow_));
     // On a narrow pane the label wraps, so the tree's figures keep their room.
     treeLabel_ = label({}, caption2(QFont::Bold), accent(), treeRow_);
     treeLabel_->setObjectName("treeLabel");
@@ -696,7 +649,8 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
     header->addWidget(title, 1);
     const std::string path = block.path;
     auto addButton = [this, headerRow, header](const char* symbol, const std::string& tooltip, auto onClick) {
-        auto* button = new SymbolButton(symbol, ZorvGlassTokens::textSecondary, 11, tooltip, headerRow);
+        auto* button = rowButton(symbol, ZorvGlassTokens::textSecondary, 11, headerRow);
+        button->setHelpText(qText(tooltip));
         connect(button, &QAbstractButton::clicked, this, onClick);
         header->addWidget(button);
     };
@@ -734,12 +688,12 @@ void ProcessDetailInspectorView::updateChildren(bool force) {
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 3, 0, 3);
         row->setSpacing(8);
-        row->addWidget(new ElidedLabel(child.child.name, caption(QFont::Medium), ZorvGlassTokens::textPrimary,
-                                       Qt::ElideRight, rowWidget),
+        row->addWidget(makeElidedLabel(child.child.name, caption(QFont::Medium), ZorvGlassTokens::textPrimary,
+                                       Qt::ElideRight, 1, rowWidget),
                        1);
         row->addWidget(label(child.pidText, monospaced(11), ZorvGlassTokens::textMuted, rowWidget));
         row->addWidget(label(child.memoryText, monospaced(11), ZorvGlassTokens::textSecondary, rowWidget));
-        auto* kill = new SymbolButton("xmark.circle.fill", ZorvGlassTokens::danger, 13, {}, rowWidget);
+        auto* kill = rowButton("xmark.circle.fill", ZorvGlassTokens::danger, 13, rowWidget);
         kill->setObjectName("killChild");
         const ProcessEntry process = child.child;
         connect(kill, &QAbstractButton::clicked, this,
@@ -796,11 +750,12 @@ void ProcessDetailInspectorView::updatePorts(bool force) {
         row->setSpacing(6);
         row->addWidget(label(port.protocolName, monospaced(11, QFont::Bold), accent(), rowWidget));
         row->addWidget(
-            new ElidedLabel(port.endpoint, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, rowWidget), 1);
+            makeElidedLabel(port.endpoint, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, 1, rowWidget),
+            1);
         if (!port.state.empty()) {
             row->addWidget(label(port.state, caption2(), ZorvGlassTokens::textMuted, rowWidget));
         }
-        auto* copy = new SymbolButton("doc.on.doc", ZorvGlassTokens::textMuted, 9.5, {}, rowWidget);
+        auto* copy = rowButton("doc.on.doc", ZorvGlassTokens::textMuted, 9.5, rowWidget);
         copy->setObjectName("copyEndpoint");
         const std::string endpoint = port.endpoint;
         connect(copy, &QAbstractButton::clicked, this, [this, endpoint] { viewModel_.copyPath(endpoint); });
@@ -828,11 +783,10 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
             rowWidget->setObjectName("reportRow");
             auto* row = new QHBoxLayout(rowWidget);
             row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(
-                new ElidedLabel(report.shown, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight, rowWidget),
-                1);
-            auto* reveal =
-                new SymbolButton("arrow.up.forward.square", ZorvGlassTokens::textSecondary, 11, {}, rowWidget);
+            row->addWidget(makeElidedLabel(report.shown, monospaced(11), ZorvGlassTokens::textPrimary, Qt::ElideRight,
+                                           1, rowWidget),
+                           1);
+            auto* reveal = rowButton("arrow.up.forward.square", ZorvGlassTokens::textSecondary, 11, rowWidget);
             reveal->setObjectName("revealReport");
             const std::string path = report.path;
             connect(reveal, &QAbstractButton::clicked, this, [this, path] { viewModel_.revealReportFile(path); });
@@ -858,10 +812,10 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(6);
             auto* path =
-                new ElidedLabel(file.shown, monospaced(11), ZorvGlassTokens::textMuted, Qt::ElideMiddle, rowWidget);
+                makeElidedLabel(file.shown, monospaced(11), ZorvGlassTokens::textMuted, Qt::ElideMiddle, 1, rowWidget);
             path->setToolTip(plainToolTip(qText(file.path)));
             row->addWidget(path, 1);
-            auto* reveal = new SymbolButton("folder", ZorvGlassTokens::textMuted, 9.5, {}, rowWidget);
+            auto* reveal = rowButton("folder", ZorvGlassTokens::textMuted, 9.5, rowWidget);
             reveal->setObjectName("revealOpenFile");
             const std::string target = file.path;
             connect(reveal, &QAbstractButton::clicked, this, [this, target] { viewModel_.revealPathInFinder(target); });

@@ -2,23 +2,22 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
-#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
-#include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/ChipBar.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvChip.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,9 +37,8 @@ namespace zorv::app {
 
 namespace {
 
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
+// Caption 2 with the list's narrower padding and its lighter active outline.
+constexpr ZorvChipLook quickFilterChipLook{ZorvTextStyle::caption2, 9, 4, 0.75};
 
 void setTextColour(QWidget* widget, const ZorvColor& colour) {
     QPalette palette = widget->palette();
@@ -117,7 +115,7 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     layout->addWidget(toolbar);
     auto* chips = new QWidget;
     buildChips(chips);
-    chipBar_ = new screen::ChipBar(chips, "quickFilterBar", this);
+    chipBar_ = screen::chipBar(chips, "quickFilterBar", this);
     layout->addWidget(chipBar_);
     layout->addWidget(screenpaint::makeDivider(this));
 
@@ -197,13 +195,15 @@ void ProcessListView::buildToolbar(QWidget* bar) {
     pickerRow->addWidget(sort_, 1);
     row->addWidget(picker);
 
-    killSelected_ = new ProcessSymbolButton(QString(), "xmark.octagon.fill", ZorvPrimaryButtonStyle{}, bar);
+    killSelected_ = new ZorvButton("xmark.octagon.fill", QString(), ZorvPrimaryButtonStyle{}, bar);
     killSelected_->setObjectName("killSelected");
+    killSelected_->setSymbolPainter(&paintProcessSymbol);
     connect(killSelected_, &ZorvButton::clicked, this,
             [this] { viewModel_.killSelectedProcesses(KillAction::killTree); });
     row->addWidget(killSelected_);
-    refresh_ = new ProcessSymbolButton(QString(), "arrow.clockwise", ZorvGlassButtonStyle{false}, bar);
+    refresh_ = new ZorvButton("arrow.clockwise", QString(), ZorvGlassButtonStyle{false}, bar);
     refresh_->setObjectName("refreshNow");
+    refresh_->setSymbolPainter(&paintProcessSymbol);
     connect(refresh_, &ZorvButton::clicked, this, [this] { viewModel_.refreshNow(); });
     row->addWidget(refresh_);
 }
@@ -213,7 +213,7 @@ void ProcessListView::buildChips(QWidget* bar) {
     row->setContentsMargins(14, 0, 14, 8);
     row->setSpacing(6);
     for (ProcessQuickFilter filter : allProcessQuickFilters) {
-        auto* chip = new ProcessQuickFilterChip(filter, bar);
+        auto* chip = new ZorvChip(QString(), quickFilterChipLook, bar);
         connect(chip, &QAbstractButton::clicked, this, [this, filter] {
             if (viewModel_.quickFilter() != filter) {
                 viewModel_.quickFilter.set(filter);
@@ -329,7 +329,7 @@ void ProcessListView::refreshChrome() {
     if (const QString title = qText(display.killSelectedTitle.value_or(std::string())); title != killSelectedTitle_) {
         killSelectedTitle_ = title;
         killSelectedShortTitle_ = qText(display.killSelectedShortTitle.value_or(std::string()));
-        killSelected_->setTitle(title);
+        killSelected_->setText(title);
         killSelectedTitleWidth_ = killSelected_->sizeHint().width();
     }
     fitKillSelected();
@@ -363,8 +363,8 @@ void ProcessListView::fitKillSelected() {
                      sortPicker_->minimumWidth() - refresh_->sizeHint().width();
     const bool shortened = killSelectedTitleWidth_ > room;
     if (const QString& shown = shortened ? killSelectedShortTitle_ : killSelectedTitle_;
-        killSelected_->title() != shown) {
-        killSelected_->setTitle(shown);
+        killSelected_->text() != shown) {
+        killSelected_->setText(shown);
     }
     killSelected_->setToolTip(shortened ? killSelectedTitle_ : QString());
     killSelected_->setAccessibleName(killSelectedTitle_);

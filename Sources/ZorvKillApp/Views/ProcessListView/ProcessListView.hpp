@@ -17,12 +17,15 @@ class QLineEdit;
 class QListView;
 class QStackedWidget;
 
+namespace zorv {
+class ZorvButton;
+class ZorvChip;
+} // namespace zorv
+
 namespace zorv::app {
 
 class KillStudioViewModel;
 class ProcessListModel;
-class ProcessQuickFilterChip;
-class ProcessSymbolButton;
 
 // The process list of the first three studio tabs: toolbar, quick-filter chips and the process cards
 // (or the empty state). It keeps no state of its own: it draws the view model's published state and
@@ -79,12 +82,12 @@ private:
     QWidget* sortPicker_ = nullptr;
     QLabel* sortLabel_ = nullptr;
     QComboBox* sort_ = nullptr;
-    ProcessSymbolButton* killSelected_ = nullptr;
+    ZorvButton* killSelected_ = nullptr;
     QString killSelectedTitle_;
     QString killSelectedShortTitle_;
     int killSelectedTitleWidth_ = 0; // the button's width with the whole title
-    ProcessSymbolButton* refresh_ = nullptr;
-    std::vector<ProcessQuickFilterChip*> chips_;
+    ZorvButton* refresh_ = nullptr;
+    std::vector<ZorvChip*> chips_;
     QStackedWidget* stack_ = nullptr;
     QWidget* chipBar_ = nullptr;
     QLabel* emptyIcon_ = nullptr;

@@ -7,8 +7,10 @@
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QAbstractItemView>
@@ -40,10 +42,6 @@ QFont monospaced(qreal points, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QFont killFont() {
     return zorvSystemFont(12, QFont::DemiBold);
 }
@@ -53,21 +51,6 @@ qreal killWidth(const ProcessRowCardModel& card, bool symbolOnly) {
         return 10 + 12 + 10;
     }
     return 10 + 12 + 4 + QFontMetricsF(killFont()).horizontalAdvance(qText(card.killTitle)) + 10;
-}
-
-qreal capsuleWidth(const QString& text, const QFont& font, qreal padding) {
-    return QFontMetricsF(font).horizontalAdvance(text) + padding * 2;
-}
-
-qreal paintText(QPainter& painter, QPointF left, const QString& text, const QFont& font, const ZorvColor& ink,
-                qreal maxWidth = 10000) {
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, maxWidth);
-    painter.setPen(toQColor(ink));
-    painter.setFont(font);
-    painter.drawText(QRectF(left.x(), left.y() - metrics.height() / 2, maxWidth, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
-    return metrics.horizontalAdvance(shown);
 }
 
 QFont nameFont() {
@@ -97,11 +80,11 @@ QFont frozenFont() {
 }
 
 QFont leakFont() {
-    return monospaced(9.5, QFont::Bold);
+    return zorvMonospacedFont(9.5, QFont::Bold);
 }
 
 QFont systemFont() {
-    return monospaced(9, QFont::Bold);
+    return zorvMonospacedFont(9, QFont::Bold);
 }
 
 // The name is never cut below this width.
@@ -264,16 +247,17 @@ void paintIdentityLine(QPainter& painter, QPointF left, qreal maxRight, const Pr
             x = maxRight;
             return;
         }
-        paintText(painter, {x, left.y()}, qText(text), font, ink, std::min(natural, room));
+        paintTextLine(painter, {x, left.y()}, qText(text), font, ink, std::min(natural, room));
         x = natural > room ? maxRight : x + natural + 5;
     };
-    item(card.pidText, monospaced(11, QFont::Medium), ZorvGlassTokens::textSecondary);
-    item(card.userName, monospaced(11), card.userColour);
+    item(card.pidText, zorvMonospacedFont(11, QFont::Medium), ZorvGlassTokens::textSecondary);
+    item(card.userName, zorvMonospacedFont(11), card.userColour);
     if (card.childText) {
-        item(*card.childText, monospaced(11), ZorvGlassTokens::textMuted);
+        item(*card.childText, zorvMonospacedFont(11), ZorvGlassTokens::textMuted);
     }
     if (card.detailText && maxRight - x >= 12) {
-        paintText(painter, {x, left.y()}, qText(*card.detailText), zorvSystemFont(11), card.detailColour, maxRight - x);
+        paintTextLine(painter, {x, left.y()}, qText(*card.detailText), zorvSystemFont(11), card.detailColour,
+                      maxRight - x);
     }
 }
 
@@ -281,7 +265,7 @@ void paintPathLine(QPainter& painter, QPointF left, const ProcessRowCardModel& c
                    const ProcessRowCardGeometry& geometry) {
     paintSymbolGlyph(painter, QRectF(left.x(), left.y() - 5, 10, 10), card.pathSymbol,
                      toQColor(ZorvGlassTokens::textMuted));
-    const QFont font = monospaced(10.5);
+    const QFont font = zorvMonospacedFont(10.5);
     const QFontMetricsF metrics(font);
     const QString shown = metrics.elidedText(qText(card.path), Qt::ElideMiddle, geometry.path.width());
     painter.setPen(toQColor(ZorvGlassTokens::textMuted));
@@ -344,7 +328,7 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
     geometry.revealButton = QRectF(textRight - 12, pathY - 6, 12, 12);
     geometry.copyButton = QRectF(geometry.revealButton.left() - 18, pathY - 6, 12, 12);
     const qreal textLeft = geometry.icon.right() + 10;
-    const qreal pathHeight = QFontMetricsF(monospaced(10.5)).height();
+    const qreal pathHeight = QFontMetricsF(zorvMonospacedFont(10.5)).height();
     const qreal pathRoom = std::max<qreal>(20, textRight - textLeft - 15 - (card.showsPathButtons ? 40 : 0));
     geometry.path = QRectF(textLeft + 15, pathY - pathHeight / 2, pathRoom, pathHeight);
     placeNameLine(geometry, {textLeft, geometry.card.top() + 9 + 8.5}, textRight, card);

@@ -9,8 +9,8 @@
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRowList.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKit/Design/ZorvBrandMark.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -35,10 +35,6 @@ namespace zorv::app {
 namespace {
 
 constexpr int maximumRows = 30;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 } // namespace
 
@@ -66,13 +62,13 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     fieldPalette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
     fieldPalette.setColor(QPalette::PlaceholderText, toQColor(ZorvGlassTokens::textMuted));
     search_->setPalette(fieldPalette);
-    search_->setText(qs(viewModel_.hudSearchQuery()));
+    search_->setText(qText(viewModel_.hudSearchQuery()));
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.hudSearchQuery.set(text.toStdString()); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { submit(); });
     search_->installEventFilter(this);
     header->addWidget(search_, 1);
-    target_ = new StudioSymbolButton("scope", QString(), ZorvGlassButtonStyle{false}, this);
+    target_ = new ZorvButton("scope", QString(), ZorvGlassButtonStyle{false}, this);
     connect(target_, &QAbstractButton::clicked, this, [this] {
         dismissThen([&viewModel = viewModel_] { studioOperations::toggleCrosshairTargeting(viewModel); });
     });
@@ -110,7 +106,7 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
     footer->addWidget(footerHint_);
     footer->addWidget(footerTemperature_);
     footer->addStretch(1);
-    offload_ = new StudioSymbolButton("bolt.fill", QString(), ZorvGlassButtonStyle{false}, this);
+    offload_ = new ZorvButton("bolt.fill", QString(), ZorvGlassButtonStyle{false}, this);
     connect(offload_, &QAbstractButton::clicked, this,
             [this] { dismissThen([&viewModel = viewModel_] { studioOperations::runSmartRAMOffload(viewModel); }); });
     footer->addWidget(offload_);
@@ -133,7 +129,7 @@ void FloatingQuickKillHUDView::onPropertyChanged(KillStudioProperty property) {
     switch (property) {
     case KillStudioProperty::hudSearchQuery:
         if (search_->text().toStdString() != viewModel_.hudSearchQuery()) {
-            search_->setText(qs(viewModel_.hudSearchQuery()));
+            search_->setText(qText(viewModel_.hudSearchQuery()));
         }
         showRows();
         break;
@@ -155,11 +151,11 @@ void FloatingQuickKillHUDView::onPropertyChanged(KillStudioProperty property) {
 }
 
 void FloatingQuickKillHUDView::refreshTexts() {
-    search_->setPlaceholderText(qs(viewModel_.t("Type app or PID… Right-click to Kill, ESC to close",
-                                                "Uygulama veya PID yaz… Öldürmek için sağ tıkla, ESC kapatır")));
-    target_->setTitle(qs(viewModel_.t("Target Window", "Pencere Hedefle")));
-    empty_->setText(qs(viewModel_.t("No matching running applications", "Eşleşen çalışan uygulama bulunamadı")));
-    offload_->setTitle(qs(viewModel_.t("Smart RAM Offload", "Akıllı RAM Aç")));
+    search_->setPlaceholderText(qText(viewModel_.t("Type app or PID… Right-click to Kill, ESC to close",
+                                                   "Uygulama veya PID yaz… Öldürmek için sağ tıkla, ESC kapatır")));
+    target_->setText(qText(viewModel_.t("Target Window", "Pencere Hedefle")));
+    empty_->setText(qText(viewModel_.t("No matching running applications", "Eşleşen çalışan uygulama bulunamadı")));
+    offload_->setText(qText(viewModel_.t("Smart RAM Offload", "Akıllı RAM Aç")));
 }
 
 void FloatingQuickKillHUDView::refreshFooter() {
@@ -167,9 +163,9 @@ void FloatingQuickKillHUDView::refreshFooter() {
     const bool active = summary.isAnyVirtualMemoryActive();
     footerVM_->setVisible(active);
     footerHint_->setVisible(!active);
-    footerVM_->setText(qs(viewModel_.t("VM ", "Sanal RAM ") + summary.virtualSpaceUsageText()));
-    footerHint_->setText(qs(viewModel_.t("Right-click any app for full Kill menu • Enter kills top match",
-                                         "Tam öldürme menüsü için sağ tıklayın • Enter ilk sonucu öldürür")));
+    footerVM_->setText(qText(viewModel_.t("VM ", "Sanal RAM ") + summary.virtualSpaceUsageText()));
+    footerHint_->setText(qText(viewModel_.t("Right-click any app for full Kill menu • Enter kills top match",
+                                            "Tam öldürme menüsü için sağ tıklayın • Enter ilk sonucu öldürür")));
     std::optional<std::string> temperature;
     if (const auto& pulse = viewModel_.suitePulseStatus()) {
         if (const auto celsius = pulse->headlineTempCelsius()) {
@@ -179,7 +175,7 @@ void FloatingQuickKillHUDView::refreshFooter() {
         }
     }
     footerTemperature_->setVisible(temperature.has_value());
-    footerTemperature_->setText(qs(temperature.value_or("")));
+    footerTemperature_->setText(qText(temperature.value_or("")));
     offload_->setVisible(suite_->isCLIAvailable(ZorvSuiteApp::zorvRAM) || suite_->isInstalled(ZorvSuiteApp::zorvRAM));
 }
 
@@ -252,7 +248,7 @@ void FloatingQuickKillHUDView::showEvent(QShowEvent* event) {
     if (stale_) {
         stale_ = false;
         if (search_->text().toStdString() != viewModel_.hudSearchQuery()) {
-            search_->setText(qs(viewModel_.hudSearchQuery()));
+            search_->setText(qText(viewModel_.hudSearchQuery()));
         }
         refreshTexts();
         refreshFooter();

@@ -12,15 +12,15 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace zorv {
+class ZorvButton;
 class ZorvSuiteAppEnvironment;
-}
+} // namespace zorv
 
 namespace zorv::app {
 
 class KillStudioViewModel;
 class QuickProcessRow;
 class QuickProcessRowList;
-class StudioSymbolButton;
 namespace screen {
 class FloatingRowList;
 }
@@ -41,7 +41,7 @@ public:
     QLineEdit& searchField() const { return *search_; }
     const std::vector<QuickProcessRow*>& rows() const;
     QLabel* emptyText() const { return empty_; }
-    StudioSymbolButton& targetButton() const { return *target_; }
+    ZorvButton& targetButton() const { return *target_; }
     QLabel& footerHint() const { return *footerHint_; }
 
     // Enter in the search field: force-kills the row the arrow keys chose, else the first match of a
@@ -67,14 +67,14 @@ private:
     std::function<void()> onDismiss_;
     std::shared_ptr<ZorvSuiteAppEnvironment> suite_;
     QLineEdit* search_ = nullptr;
-    StudioSymbolButton* target_ = nullptr;
+    ZorvButton* target_ = nullptr;
     screen::FloatingRowList* scroll_ = nullptr;
     std::unique_ptr<QuickProcessRowList> rows_;
     QLabel* empty_ = nullptr;
     QLabel* footerVM_ = nullptr;
     QLabel* footerHint_ = nullptr;
     QLabel* footerTemperature_ = nullptr;
-    StudioSymbolButton* offload_ = nullptr;
+    ZorvButton* offload_ = nullptr;
 };
 
 } // namespace zorv::app

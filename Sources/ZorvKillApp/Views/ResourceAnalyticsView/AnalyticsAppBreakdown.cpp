@@ -13,6 +13,10 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
+
+#include "ZorvKit/Design/ZorvQtText.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 
 #include <QContextMenuEvent>
 #include <QFileIconProvider>
@@ -49,9 +53,6 @@ constexpr std::array<qreal, 3> columnWidths{118, 132, 88};
 constexpr qreal killSpace = 48;
 constexpr qreal barHeight = 5;
 
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 QColor qColour(const ZorvColor& colour) {
     return toQColor(colour);
 }
@@ -520,13 +521,14 @@ AnalyticsAppBreakdown::AnalyticsAppBreakdown(KillStudioViewModel& viewModel, QWi
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(10);
         auto* header = new QHBoxLayout;
-        header->addWidget(new AnalyticsSymbol("list.number", ZorvGlassTokens::textPrimary, 13, body));
-        title_ = new AnalyticsTextLine(zorvSystemFont(ZorvTextStyle::callout, QFont::Bold),
-                                       ZorvGlassTokens::textPrimary, body);
+        header->addWidget(new ZorvSymbolIcon("list.number", 13, toQColor(ZorvGlassTokens::textPrimary), body));
+        title_ = makeElidedLabel({}, zorvSystemFont(ZorvTextStyle::callout, QFont::Bold), ZorvGlassTokens::textPrimary,
+                                 Qt::ElideRight, 1, body);
         header->addWidget(title_);
         // The hint takes what the title leaves, cut short first.
-        hint_ = new AnalyticsTextLine(zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, body);
-        hint_->setAlignment(Qt::AlignRight);
+        hint_ = makeElidedLabel({}, zorvSystemFont(ZorvTextStyle::caption2), ZorvGlassTokens::textMuted, Qt::ElideRight,
+                                1, body);
+        hint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         header->addWidget(hint_, 1);
         stack->addLayout(header);
@@ -554,8 +556,8 @@ AnalyticsAppBreakdown::AnalyticsAppBreakdown(KillStudioViewModel& viewModel, QWi
 
 void AnalyticsAppBreakdown::setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus,
                                     ZorvLanguage language) {
-    title_->setText(analyticsBreakdownTitle(apps.size(), language));
-    hint_->setText(analyticsBreakdownHint(language));
+    title_->setText(QString::fromStdString(analyticsBreakdownTitle(apps.size(), language)));
+    hint_->setText(QString::fromStdString(analyticsBreakdownHint(language)));
     empty_->setText(qText(analyticsBreakdownEmptyText(language)));
     emptyBox_->setVisible(apps.empty());
     list_->setVisible(!apps.empty());

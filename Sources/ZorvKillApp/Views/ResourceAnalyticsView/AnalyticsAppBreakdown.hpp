@@ -11,10 +11,13 @@
 class QLabel;
 class QMenu;
 
+namespace zorv {
+class ZorvElidedLabel;
+}
+
 namespace zorv::app {
 
 class KillStudioViewModel;
-class AnalyticsTextLine;
 
 // The file's own icon when a file exists at the path, else the "app.fill" symbol; 26 x 26.
 QPixmap iconForAppPath(const std::string& path);
@@ -88,13 +91,13 @@ public:
 
     void setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus, ZorvLanguage language);
     AnalyticsAppList* list() const { return list_; }
-    AnalyticsTextLine* title() const { return title_; }
+    ZorvElidedLabel* title() const { return title_; }
     QLabel* emptyText() const { return empty_; }
     QWidget* emptyState() const { return emptyBox_; }
 
 private:
-    AnalyticsTextLine* title_ = nullptr;
-    AnalyticsTextLine* hint_ = nullptr;
+    ZorvElidedLabel* title_ = nullptr;
+    ZorvElidedLabel* hint_ = nullptr;
     QWidget* emptyBox_ = nullptr;
     QLabel* empty_ = nullptr;
     AnalyticsAppList* list_ = nullptr;

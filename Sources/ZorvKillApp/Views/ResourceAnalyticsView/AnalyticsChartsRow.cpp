@@ -5,6 +5,7 @@
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
@@ -37,10 +38,6 @@ QFont hourLabelFont() {
 }
 qreal headerHeight() {
     return std::ceil(QFontMetricsF(headerFont()).height());
-}
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 // A symbol then a bold callout title, the header of both cards; returns where the title ends.

@@ -3,7 +3,10 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsControls.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsFormat.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvChip.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -83,14 +86,15 @@ AnalyticsToolbar::AnalyticsToolbar(KillStudioViewModel& viewModel, QWidget* pare
         viewModel_.rebuildAnalyticsReport();
     });
     for (const UsageMetricFocus focus : allUsageMetricFoci) {
-        auto* chip = new AnalyticsFocusChip(focus, this);
+        auto* chip = new ZorvChip(QString(), ZorvChipLook{ZorvTextStyle::caption, 9, 5, 0.8}, this);
+        chip->setSymbol(metricFocusSymbol(focus));
         chip->setObjectName(QString("analyticsFocusChip-") + QString::fromUtf8(rawValue(focus).data()));
         // A tap on the active chip rebuilds too.
-        connect(chip, &AnalyticsFocusChip::clicked, this, [this, focus] {
+        connect(chip, &ZorvChip::clicked, this, [this, focus] {
             viewModel_.analyticsFocus.set(focus);
             viewModel_.rebuildAnalyticsReport();
         });
-        chips_.push_back(chip);
+        chips_.emplace_back(focus, chip);
     }
     actions_ = new QWidget(this);
     auto* group = new QHBoxLayout(actions_);
@@ -100,13 +104,13 @@ AnalyticsToolbar::AnalyticsToolbar(KillStudioViewModel& viewModel, QWidget* pare
     connect(filter_->field(), &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.analyticsSearchQuery.set(text.toStdString()); });
     group->addWidget(filter_, 1);
-    csv_ = new AnalyticsSymbolButton("square.and.arrow.up", "CSV", actions_);
+    csv_ = new ZorvButton("square.and.arrow.up", "CSV", ZorvGlassButtonStyle{false}, actions_);
     csv_->setObjectName("analyticsExportButton");
-    connect(csv_, &AnalyticsSymbolButton::clicked, this, [this] { viewModel_.exportAnalyticsCSV(); });
+    connect(csv_, &ZorvButton::clicked, this, [this] { viewModel_.exportAnalyticsCSV(); });
     group->addWidget(csv_);
-    clear_ = new AnalyticsSymbolButton("trash", {}, actions_);
+    clear_ = new ZorvButton("trash", QString(), ZorvGlassButtonStyle{false}, actions_);
     clear_->setObjectName("analyticsClearButton");
-    connect(clear_, &AnalyticsSymbolButton::clicked, this, [this] { viewModel_.clearAnalyticsHistory(); });
+    connect(clear_, &ZorvButton::clicked, this, [this] { viewModel_.clearAnalyticsHistory(); });
     group->addWidget(clear_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     refresh();
@@ -123,9 +127,9 @@ void AnalyticsToolbar::refresh() {
                         usageRangeTitle(UsageTimeRange::last24h, language),
                         usageRangeTitle(UsageTimeRange::kernelCumulative, language)});
     picker_->setSelected(viewModel_.analyticsRange());
-    for (AnalyticsFocusChip* chip : chips_) {
-        chip->setText(QString::fromStdString(metricFocusTitle(chip->focus(), language)));
-        chip->setActive(chip->focus() == viewModel_.analyticsFocus());
+    for (const auto& [focus, chip] : chips_) {
+        chip->setText(QString::fromStdString(metricFocusTitle(focus, language)));
+        chip->setActive(focus == viewModel_.analyticsFocus());
     }
     filter_->field()->setPlaceholderText(
         QString::fromStdString(viewModel_.t("Filter app or path...", "Uygulama veya yol ara...")));
@@ -149,8 +153,8 @@ QSizeF AnalyticsToolbar::actionsSize() const {
 
 AnalyticsToolbarPlacement AnalyticsToolbar::placement(int width) const {
     std::vector<QSizeF> chips;
-    for (const AnalyticsFocusChip* chip : chips_) {
-        chips.emplace_back(chip->sizeHint());
+    for (const auto& entry : chips_) {
+        chips.emplace_back(entry.second->sizeHint());
     }
     return placeAnalyticsToolbar(width, picker_->sizeHint(), chips, actionsSize(), 165.0 - 110.0);
 }
@@ -172,7 +176,7 @@ void AnalyticsToolbar::resizeEvent(QResizeEvent*) {
     const AnalyticsToolbarPlacement placed = placement(width());
     picker_->setGeometry(placed.picker.toAlignedRect());
     for (std::size_t i = 0; i < chips_.size(); ++i) {
-        chips_[i]->setGeometry(placed.chips[i].toRect());
+        chips_[i].second->setGeometry(placed.chips[i].toRect());
     }
     actions_->setGeometry(placed.actions.toRect());
     if (twoLines_ != placed.twoLines || height() != static_cast<int>(std::ceil(placed.height))) {

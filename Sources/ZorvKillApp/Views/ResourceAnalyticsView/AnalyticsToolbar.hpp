@@ -1,19 +1,25 @@
 #pragma once
 
+#include "ZorvKillCore/Models/UsageReportRecords.hpp"
+
 #include <QRectF>
 #include <QSizeF>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
+
+namespace zorv {
+class ZorvButton;
+class ZorvChip;
+} // namespace zorv
 
 namespace zorv::app {
 
 class KillStudioViewModel;
 class AnalyticsRangePicker;
-class AnalyticsFocusChip;
 class AnalyticsFilterBox;
-class AnalyticsSymbolButton;
 
 // Where the toolbar's parts go for a width: one row when its ideal width fits, else two lines with
 // the focus chips wrapping on the second.
@@ -56,11 +62,11 @@ private:
 
     KillStudioViewModel& viewModel_;
     AnalyticsRangePicker* picker_ = nullptr;
-    std::vector<AnalyticsFocusChip*> chips_;
+    std::vector<std::pair<UsageMetricFocus, ZorvChip*>> chips_;
     QWidget* actions_ = nullptr;
     AnalyticsFilterBox* filter_ = nullptr;
-    AnalyticsSymbolButton* csv_ = nullptr;
-    AnalyticsSymbolButton* clear_ = nullptr;
+    ZorvButton* csv_ = nullptr;
+    ZorvButton* clear_ = nullptr;
     bool twoLines_ = false;
 };
 

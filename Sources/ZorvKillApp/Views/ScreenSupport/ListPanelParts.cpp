@@ -35,9 +35,9 @@ FilterField::FilterField(const FilterFieldLook& look, const char* name, QWidget*
 }
 
 void FilterField::follow(const std::string& query, const std::string& placeholder) {
-    edit_->setPlaceholderText(sp::qText(placeholder));
+    edit_->setPlaceholderText(qText(placeholder));
     if (edit_->text().toStdString() != query) {
-        edit_->setText(sp::qText(query));
+        edit_->setText(qText(query));
     }
 }
 

@@ -28,7 +28,7 @@ QMenu* makeScreenMenu(const std::vector<ScreenMenuEntry<Command>>& entries, std:
             entry.isDestructive ? toQColor(ZorvGlassTokens::danger) : menu->palette().color(QPalette::Text);
         // An "&" in a title is shown as written, not taken as the mark of a keyboard letter.
         QAction* action = menu->addAction(screen::symbolIcon(entry.symbol, ink),
-                                          screenpaint::qText(entry.title).replace('&', QStringLiteral("&&")));
+                                          qText(entry.title).replace('&', QStringLiteral("&&")));
         const Command command = entry.command;
         QObject::connect(action, &QAction::triggered, menu, [run, command] { run(command); });
     }

@@ -8,26 +8,6 @@
 
 namespace zorv::app::screenpaint {
 
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-qreal text(QPainter& painter, QPointF leftCentre, const QString& text, const QFont& font, const ZorvColor& ink,
-           qreal maxWidth, Qt::TextElideMode elide) {
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, elide, std::max<qreal>(0, maxWidth));
-    painter.setPen(toQColor(ink));
-    painter.setFont(font);
-    const qreal width = metrics.horizontalAdvance(shown);
-    painter.drawText(QRectF(leftCentre.x(), leftCentre.y() - metrics.height() / 2, width + 2, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
-    return width;
-}
-
-qreal capsuleWidth(const QString& text, const QFont& font, qreal horizontalPadding) {
-    return QFontMetricsF(font).horizontalAdvance(text) + horizontalPadding * 2;
-}
-
 qreal capsule(QPainter& painter, QPointF leftCentre, const QString& text, const QFont& font, const ZorvColor& colour,
               double fillOpacity, qreal horizontalPadding, qreal verticalPadding) {
     const QFontMetricsF metrics(font);

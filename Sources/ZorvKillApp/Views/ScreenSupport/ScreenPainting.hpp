@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Views/ScreenSupport/ScreenFonts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 
 #include <QFont>
@@ -21,19 +22,9 @@ namespace zorv::app {
 // Drawing helpers the painted rows of the ports, locks and startup screens share.
 namespace screenpaint {
 
-QString qText(const std::string& text);
-
-// A line of text with its vertical centre at `centreY`, cut short at `maxWidth` with `elide`; returns
-// the width drawn.
-qreal text(QPainter& painter, QPointF leftCentre, const QString& text, const QFont& font, const ZorvColor& ink,
-           qreal maxWidth = 100000, Qt::TextElideMode elide = Qt::ElideRight);
-
 // A capsule holding a short text with its vertical centre at `centreY`; returns its width.
 qreal capsule(QPainter& painter, QPointF leftCentre, const QString& text, const QFont& font, const ZorvColor& colour,
               double fillOpacity, qreal horizontalPadding, qreal verticalPadding);
-
-// The width `capsule` takes for a text.
-qreal capsuleWidth(const QString& text, const QFont& font, qreal horizontalPadding);
 
 // A rounded rectangle filled and stroked inside its edge with a 1-point line.
 void card(QPainter& painter, const QRectF& box, qreal radius, const ZorvColor& fill, const ZorvColor& border);

@@ -1,10 +1,13 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvIconButton.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
@@ -20,32 +23,6 @@ namespace zorv::app::screen {
 
 QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent) {
     return makePlainLabel(text, font, colour, parent);
-}
-
-ElidedLabel::ElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour, Qt::TextElideMode mode,
-                         QWidget* parent)
-    : QWidget(parent), text_(QString::fromStdString(text)), colour_(colour), mode_(mode) {
-    setFont(font);
-    setToolTip(plainToolTip(text_));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize ElidedLabel::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
-            static_cast<int>(std::ceil(metrics.height()))};
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return {0, sizeHint().height()};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(toQColor(colour_));
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(font()).elidedText(text_, mode_, width()));
 }
 
 FilledBox::FilledBox(const ZorvColor& fill, qreal cornerRadius, std::optional<ZorvColor> border, QWidget* parent)
@@ -144,106 +121,15 @@ QWidget* glassCard(qreal padding, qreal cornerRadius, int spacing, const std::fu
         parent);
 }
 
-namespace {
-
-QFont buttonFont(const ZorvButtonAppearance& look) {
-    return zorvSystemFont(look.fontSize,
-                          look.fontWeight == ZorvButtonAppearance::Weight::semibold ? QFont::DemiBold : QFont::Medium);
+ZorvButton* button(const std::string& text, const ZorvButtonStyle& style, const std::string& symbol, QWidget* parent) {
+    auto* made = new ZorvButton(symbol, QString::fromStdString(text), style, parent);
+    // Screens lay their buttons out at the size they ask for.
+    made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return made;
 }
 
-} // namespace
-
-SymbolButton::SymbolButton(std::string symbol, const QString& text, ZorvButtonStyle style, QWidget* parent)
-    : QAbstractButton(parent), symbol_(std::move(symbol)), style_(style) {
-    setText(text);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SymbolButton::setSymbolColour(const ZorvColor& colour) {
-    symbolColour_ = colour;
-    update();
-}
-
-QSize SymbolButton::sizeHint() const {
-    const ZorvButtonAppearance look = makeBody(style_, false);
-    const QFontMetricsF metrics(buttonFont(look));
-    qreal width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    if (!symbol_.empty()) {
-        width += metrics.height() + (text().isEmpty() ? 0 : 5);
-    }
-    return {static_cast<int>(std::ceil(width + 2 * look.horizontalPadding)),
-            static_cast<int>(std::ceil(metrics.height() + 2 * look.verticalPadding))};
-}
-
-void SymbolButton::paintEvent(QPaintEvent*) {
-    const ZorvButtonAppearance look = makeBody(style_, isDown());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(look.opacity * (isEnabled() ? 1.0 : 0.45));
-    const QRectF bounds(rect());
-    ZorvGlassShape::fillAndStrokeBorder(painter, bounds, look.cornerRadius, toQColor(look.fill),
-                                        look.border ? std::optional<QColor>(toQColor(*look.border)) : std::nullopt);
-    const QFont font = buttonFont(look);
-    const QFontMetricsF metrics(font);
-    const qreal glyph = symbol_.empty() ? 0 : metrics.height() * 0.9;
-    const qreal gap = symbol_.empty() || text().isEmpty() ? 0 : 5;
-    const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    const qreal width = glyph + gap + textWidth;
-    qreal x = bounds.center().x() - width / 2;
-    if (!symbol_.empty()) {
-        paintSymbolGlyph(painter, QRectF(x, bounds.center().y() - glyph / 2, glyph, glyph), symbol_,
-                         toQColor(symbolColour_.value_or(look.textColour)));
-        x += glyph + gap;
-    }
-    painter.setFont(font);
-    painter.setPen(toQColor(look.textColour));
-    painter.drawText(QRectF(x, bounds.top(), bounds.right() - x, bounds.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-    if (hasFocus()) {
-        painter.setOpacity(1);
-        ZorvGlassShape::strokeFocusRing(painter, bounds, look.cornerRadius);
-    }
-}
-
-SymbolButton* button(const std::string& text, const ZorvButtonStyle& style, const std::string& symbol,
-                     QWidget* parent) {
-    return new SymbolButton(symbol, QString::fromStdString(text), style, parent);
-}
-
-namespace {
-
-// A symbol alone that acts as a button: the plain button style.
-class PlainIconButton final : public QAbstractButton {
-public:
-    PlainIconButton(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
-        : QAbstractButton(parent), symbol_(std::move(symbol)), colour_(colour) {
-        setFixedSize(size, size);
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.6 : 1.0);
-        paintSymbolGlyph(painter, QRectF(rect()), symbol_, toQColor(colour_));
-        if (hasFocus()) {
-            painter.setOpacity(1);
-            ZorvGlassShape::strokeFocusRing(painter, QRectF(rect()), width() / 2.0);
-        }
-    }
-
-private:
-    std::string symbol_;
-    ZorvColor colour_;
-};
-
-} // namespace
-
-QAbstractButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent) {
-    return new PlainIconButton(symbol, colour, size, parent);
+ZorvIconButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent) {
+    return new ZorvIconButton(symbol, toQColor(colour), size, 0, parent);
 }
 
 RebuildingSection::RebuildingSection(std::function<QWidget*()> build, QWidget* parent)
@@ -294,6 +180,15 @@ QWidget* scrollingColumn(QWidget* content, QWidget* parent) {
     // The scroll area gives its widget a filled background; the ground must show through.
     content->setAutoFillBackground(false);
     return scroll;
+}
+
+ZorvHorizontalScrollArea* chipBar(QWidget* chipRow, const char* name, QWidget* parent) {
+    auto* bar = new ZorvHorizontalScrollArea(parent);
+    bar->setObjectName(name);
+    bar->setWidget(chipRow);
+    chipRow->setAutoFillBackground(false);
+    bar->setFixedHeight(chipRow->sizeHint().height());
+    return bar;
 }
 
 QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,

@@ -2,8 +2,11 @@
 
 #include "ZorvKillApp/Views/ScreenSupport/ScreenFonts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvButtonStyle.hpp"
+#include "ZorvKit/Design/ZorvIconButton.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
+#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -27,25 +30,6 @@ namespace zorv::app::screen {
 
 // A label of plain text; outside text never turns into rich text.
 QLabel* label(const std::string& text, const QFont& font, const ZorvColor& colour, QWidget* parent = nullptr);
-
-// One line of plain text that gives up width first and then shortens itself with an ellipsis where
-// `mode` says (at the end, or in the middle for file names).
-class ElidedLabel final : public QWidget {
-public:
-    ElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour, Qt::TextElideMode mode,
-                QWidget* parent = nullptr);
-    QString text() const { return text_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    ZorvColor colour_;
-    Qt::TextElideMode mode_;
-};
 
 // A box that paints a rounded (or capsule) fill, optionally with a border inside its edge, behind
 // its layout.
@@ -94,27 +78,10 @@ QWidget* glassCard(qreal padding, qreal cornerRadius, int spacing, const std::fu
                    QWidget* parent = nullptr);
 
 // A button in one of the kit's styles with an optional symbol drawn before its text (or alone).
-class SymbolButton final : public QAbstractButton {
-public:
-    SymbolButton(std::string symbol, const QString& text, ZorvButtonStyle style, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    const ZorvButtonStyle& buttonStyle() const { return style_; }
-    // The symbol in its own colour rather than the text's (a destructive button's red bin).
-    void setSymbolColour(const ZorvColor& colour);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string symbol_;
-    ZorvButtonStyle style_;
-    std::optional<ZorvColor> symbolColour_;
-};
-SymbolButton* button(const std::string& text, const ZorvButtonStyle& style, const std::string& symbol = {},
-                     QWidget* parent = nullptr);
+ZorvButton* button(const std::string& text, const ZorvButtonStyle& style, const std::string& symbol = {},
+                   QWidget* parent = nullptr);
 // A plain icon button: the symbol alone, no background.
-QAbstractButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent = nullptr);
+ZorvIconButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent = nullptr);
 
 // Holds one widget built by a function and builds it again on `rebuild()`. The old widget is hidden
 // at once and deleted later, so a button may rebuild the section it sits in from its own click.
@@ -144,5 +111,9 @@ void popUpRowMenu(QMenu* menu, const QListView& list, const QPoint& position);
 
 // A vertical scroll area over the screen's column, transparent so the ground shows through.
 QWidget* scrollingColumn(QWidget* content, QWidget* parent = nullptr);
+
+// A strip of chips as tall as its row, named `name`: it scrolls sideways by the wheel and by a drag
+// when the chips do not fit, and a chip that takes the keyboard's focus is scrolled into view.
+ZorvHorizontalScrollArea* chipBar(QWidget* chipRow, const char* name, QWidget* parent = nullptr);
 
 } // namespace zorv::app::screen

@@ -32,17 +32,6 @@ QPixmap symbolPixmap(const std::string& symbol, qreal side, const QRectF& box, c
 
 } // namespace
 
-SymbolIcon::SymbolIcon(std::string symbol, const ZorvColor& colour, int size, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), colour_(colour) {
-    setFixedSize(size, size);
-}
-
-void SymbolIcon::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSymbolGlyph(painter, QRectF(rect()), symbol_, toQColor(colour_));
-}
-
 QWidget* titledSymbol(const std::string& symbol, const std::string& title, const QFont& font, const ZorvColor& colour,
                       QWidget* parent) {
     auto* result = new QWidget(parent);
@@ -50,7 +39,7 @@ QWidget* titledSymbol(const std::string& symbol, const std::string& title, const
     layout->setSpacing(6);
     layout->setContentsMargins(0, 0, 0, 0);
     const int size = static_cast<int>(std::lround(QFontMetricsF(font).height()));
-    layout->addWidget(new SymbolIcon(symbol, colour, size, result));
+    layout->addWidget(new ZorvSymbolIcon(symbol, size, toQColor(colour), result));
     layout->addWidget(makePlainLabel(title, font, colour, result));
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKit/DesignData/ZorvColor.hpp"
+#include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
 #include <QFont>
 #include <QIcon>
@@ -12,19 +13,6 @@ class QLabel;
 // Symbols on the screens: painted widgets, labels holding a symbol, icons for menus and buttons, and
 // a symbol before a title. All of them draw through the kit's symbol painter.
 namespace zorv::app::screen {
-
-// A painted symbol of the given size.
-class SymbolIcon final : public QWidget {
-public:
-    SymbolIcon(std::string symbol, const ZorvColor& colour, int size, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string symbol_;
-    ZorvColor colour_;
-};
 
 // A symbol before a title, the way the cards' headers show it; the symbol is as tall as a line of
 // the font.

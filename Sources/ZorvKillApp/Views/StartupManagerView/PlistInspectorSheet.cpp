@@ -97,12 +97,12 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
 void PlistInspectorSheet::refresh() {
     const PlistInspectorDisplay display = makePlistInspectorDisplay(
         viewModel_.inspectedPlistTitle(), viewModel_.inspectedPlistContent(), viewModel_.language());
-    title_->setText(sp::qText(display.title));
-    copy_->setText(sp::qText(display.copyTitle));
+    title_->setText(qText(display.title));
+    copy_->setText(qText(display.copyTitle));
     copy_->setVisible(display.showsCopy);
-    close_->setText(sp::qText(display.closeTitle));
-    if (text_->toPlainText() != sp::qText(display.content)) {
-        text_->setPlainText(sp::qText(display.content));
+    close_->setText(qText(display.closeTitle));
+    if (text_->toPlainText() != qText(display.content)) {
+        text_->setPlainText(qText(display.content));
     }
 }
 

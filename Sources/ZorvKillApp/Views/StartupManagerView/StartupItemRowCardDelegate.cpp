@@ -46,7 +46,7 @@ qreal slotWidth(const StartupItemRowCardModel& card) {
     case StartupStateSlot::progress:
         return 44;
     case StartupStateSlot::manage:
-        return 11 + 12 + 4 + QFontMetricsF(manageFont()).horizontalAdvance(sp::qText(card.manageTitle)) + 11;
+        return 11 + 12 + 4 + QFontMetricsF(manageFont()).horizontalAdvance(qText(card.manageTitle)) + 11;
     case StartupStateSlot::toggle:
         return switchWidth;
     }
@@ -54,7 +54,7 @@ qreal slotWidth(const StartupItemRowCardModel& card) {
 }
 
 QString pathText(const StartupPathLine& line) {
-    return sp::qText(line.label + " " + line.shownPath);
+    return qText(line.label + " " + line.shownPath);
 }
 
 // Places a path line's text and its two buttons; the text takes what the buttons leave.
@@ -93,7 +93,7 @@ void paintProgress(QPainter& painter, const QRectF& box) {
 
 void paintIcon(QPainter& painter, const QRectF& box, const std::optional<std::string>& path) {
     if (path) {
-        const QIcon icon = QFileIconProvider().icon(QFileInfo(sp::qText(*path)));
+        const QIcon icon = QFileIconProvider().icon(QFileInfo(qText(*path)));
         if (!icon.isNull()) {
             icon.paint(&painter, box.toAlignedRect());
             return;
@@ -105,8 +105,8 @@ void paintIcon(QPainter& painter, const QRectF& box, const std::optional<std::st
 void paintPathLine(QPainter& painter, const StartupPathLine& line, qreal left, qreal centreY, const QRectF& text,
                    const QRectF& copy, const QRectF& reveal) {
     paintSymbolGlyph(painter, QRectF(left, centreY - 5, 10, 10), line.symbol, toQColor(ZorvGlassTokens::textMuted));
-    sp::text(painter, {text.left(), centreY}, pathText(line), pathFont(), ZorvGlassTokens::textMuted, text.width(),
-             Qt::ElideMiddle);
+    paintTextLine(painter, {text.left(), centreY}, pathText(line), pathFont(), ZorvGlassTokens::textMuted, text.width(),
+                  Qt::ElideMiddle);
     const QColor ink = toQColor(ZorvGlassTokens::textSecondary);
     paintSymbolGlyph(painter, copy.adjusted(1, 1, -1, -1), "doc.on.doc", ink);
     paintSymbolGlyph(painter, reveal.adjusted(1, 1, -1, -1), "folder", ink);
@@ -133,20 +133,20 @@ QFont badgeFont(StartupBadge::Kind kind) {
 void paintTitleLine(QPainter& painter, const StartupItemRowCardModel& card, qreal left, qreal right, qreal centreY) {
     qreal badgesWidth = 0;
     for (const auto& badge : card.badges) {
-        badgesWidth += sp::capsuleWidth(sp::qText(badge.text), badgeFont(badge.kind),
-                                        badge.kind == StartupBadge::Kind::keepAlive ? 5 : 6) +
+        badgesWidth += capsuleWidth(qText(badge.text), badgeFont(badge.kind),
+                                    badge.kind == StartupBadge::Kind::keepAlive ? 5 : 6) +
                        6;
     }
     qreal x = left;
-    x += sp::text(painter, {x, centreY}, sp::qText(card.title), titleFont(), ZorvGlassTokens::textPrimary,
-                  std::max<qreal>(60, right - x - badgesWidth)) +
+    x += paintTextLine(painter, {x, centreY}, qText(card.title), titleFont(), ZorvGlassTokens::textPrimary,
+                       std::max<qreal>(60, right - x - badgesWidth)) +
          6;
     for (const auto& badge : card.badges) {
         if (x >= right) {
             break;
         }
         const qreal padding = badge.kind == StartupBadge::Kind::keepAlive ? 5 : 6;
-        x += sp::capsule(painter, {x, centreY}, sp::qText(badge.text), badgeFont(badge.kind), badge.colour,
+        x += sp::capsule(painter, {x, centreY}, qText(badge.text), badgeFont(badge.kind), badge.colour,
                          badge.fillOpacity, padding, badgeHeightPadding(badge.kind)) +
              6;
     }
@@ -294,12 +294,12 @@ void StartupItemRowCardDelegate::paint(QPainter* painter, const QStyleOptionView
 
     paintTitleLine(*painter, card, geometry.textLeft, geometry.textRight, geometry.titleY);
     qreal x = geometry.textLeft;
-    x += sp::text(*painter, {x, geometry.labelY}, sp::qText(card.label), zorvMonospacedFont(ZorvTextStyle::caption2),
-                  ZorvGlassTokens::textSecondary, std::max<qreal>(40, (geometry.textRight - x) * 0.7)) +
+    x += paintTextLine(*painter, {x, geometry.labelY}, qText(card.label), zorvMonospacedFont(ZorvTextStyle::caption2),
+                       ZorvGlassTokens::textSecondary, std::max<qreal>(40, (geometry.textRight - x) * 0.7)) +
          8;
     if (card.developerText && geometry.textRight > x) {
-        sp::text(*painter, {x, geometry.labelY}, sp::qText(*card.developerText), screen::caption2(),
-                 ZorvGlassTokens::textMuted, geometry.textRight - x);
+        paintTextLine(*painter, {x, geometry.labelY}, qText(*card.developerText), screen::caption2(),
+                      ZorvGlassTokens::textMuted, geometry.textRight - x);
     }
     if (card.appLine) {
         paintPathLine(*painter, *card.appLine, geometry.textLeft, geometry.appY, geometry.appText, geometry.appCopy,
@@ -328,8 +328,8 @@ void StartupItemRowCardDelegate::paint(QPainter* painter, const QStyleOptionView
         paintGlassControl(*painter, geometry.stateSlot);
         const QRectF gear(geometry.stateSlot.left() + 11, geometry.stateSlot.center().y() - 6, 12, 12);
         paintSymbolGlyph(*painter, gear, "gear", toQColor(ZorvGlassTokens::textPrimary));
-        sp::text(*painter, {gear.right() + 4, geometry.stateSlot.center().y()}, sp::qText(card.manageTitle),
-                 manageFont(), ZorvGlassTokens::textPrimary);
+        paintTextLine(*painter, {gear.right() + 4, geometry.stateSlot.center().y()}, qText(card.manageTitle),
+                      manageFont(), ZorvGlassTokens::textPrimary);
         break;
     }
     case StartupStateSlot::toggle:

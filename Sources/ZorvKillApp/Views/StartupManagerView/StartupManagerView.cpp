@@ -1,19 +1,19 @@
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
-#include "ZorvKillApp/Views/ScreenSupport/ChipBar.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListPanelParts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
-#include "ZorvKillApp/Views/StartupManagerView/StartupCategoryChip.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupContextMenu.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvChip.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
 #include <QCursor>
 #include <QEvent>
@@ -74,7 +74,7 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
     column->addWidget(toolbar);
     auto* chipRow = new QWidget;
     buildChips(chipRow);
-    column->addWidget(new screen::ChipBar(chipRow, "filterChipsBar", this));
+    column->addWidget(screen::chipBar(chipRow, "filterChipsBar", this));
     column->addWidget(sp::makeDivider(this));
 
     model_ = new RowsModel(this);
@@ -161,11 +161,11 @@ void StartupManagerView::buildChips(QWidget* bar) {
     row->setContentsMargins(16, 0, 16, 10);
     row->setSpacing(7);
     for (const StartupCategoryFilter filter : allStartupCategoryFilters) {
-        auto* chip = new StartupCategoryChip(filter, bar);
+        auto* chip = new ZorvChip(QString(), ZorvChipLook{ZorvTextStyle::caption, 10, 5, 0.8}, bar);
         chip->setObjectName(QString::fromUtf8("chip-") + QString::fromUtf8(rawValue(filter).data()));
         connect(chip, &QAbstractButton::clicked, this,
                 [this, filter] { viewModel_.startupCategoryFilter.set(filter); });
-        chips_.push_back(chip);
+        chips_.emplace_back(filter, chip);
         row->addWidget(chip);
     }
     row->addStretch(1);
@@ -263,31 +263,31 @@ void StartupManagerView::refresh() {
 
     search_->follow(inputs.searchQuery, display.searchPlaceholder);
     clearSearch_->setVisible(display.showsClearButton);
-    add_->setText(sp::qText(display.addTitle));
+    add_->setText(qText(display.addTitle));
     deepScan_->setButtonStyle(ZorvGlassButtonStyle{display.deepScanIsActive});
-    if (sp::qText(display.deepScanTitle) != deepScanTitle_ || sp::qText(display.settingsTitle) != settingsTitle_) {
-        deepScanTitle_ = sp::qText(display.deepScanTitle);
-        settingsTitle_ = sp::qText(display.settingsTitle);
+    if (qText(display.deepScanTitle) != deepScanTitle_ || qText(display.settingsTitle) != settingsTitle_) {
+        deepScanTitle_ = qText(display.deepScanTitle);
+        settingsTitle_ = qText(display.settingsTitle);
         deepScan_->setText(deepScanTitle_);
         settings_->setText(settingsTitle_);
         titledButtonsWidth_ = deepScan_->sizeHint().width() + settings_->sizeHint().width();
     }
-    deepScanTooltip_ = sp::qText(display.deepScanTooltip);
+    deepScanTooltip_ = qText(display.deepScanTooltip);
     fitToolbar();
-    rescan_->setToolTip(sp::qText(display.rescanTooltip));
+    rescan_->setToolTip(qText(display.rescanTooltip));
     rescan_->setSpinning(display.rescanShowsSpinner);
-    for (auto* chip : chips_) {
+    for (const auto& [filter, chip] : chips_) {
         const auto shown = std::find_if(display.chips.begin(), display.chips.end(),
-                                        [chip](const StartupChipDisplay& c) { return c.filter == chip->filter(); });
+                                        [filter](const StartupChipDisplay& c) { return c.filter == filter; });
         chip->setVisible(shown != display.chips.end());
         if (shown != display.chips.end()) {
-            chip->setText(sp::qText(shown->title));
-            chip->setSelected(shown->isSelected);
+            chip->setText(qText(shown->title));
+            chip->setActive(shown->isSelected);
         }
     }
-    loadingText_->setText(sp::qText(display.loadingText));
-    emptyState_->title().setText(sp::qText(display.emptyTitle));
-    emptyState_->detail()->setText(sp::qText(display.emptyDetail));
+    loadingText_->setText(qText(display.loadingText));
+    emptyState_->title().setText(qText(display.emptyTitle));
+    emptyState_->detail()->setText(qText(display.emptyDetail));
     stack_->setCurrentIndex(static_cast<int>(display.content));
 
     model_->update(filtered);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupItemRowCardDelegate.hpp"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -19,13 +21,13 @@ class QToolButton;
 
 namespace zorv {
 class ZorvButton;
-}
+class ZorvChip;
+} // namespace zorv
 
 namespace zorv::app {
 
 class KillStudioViewModel;
 class PlistInspectorSheet;
-class StartupCategoryChip;
 namespace screen {
 class EmptyStatePage;
 class FilterField;
@@ -84,7 +86,7 @@ private:
     QString settingsTitle_;
     int titledButtonsWidth_ = 0;
     screen::RescanButton* rescan_ = nullptr;
-    std::vector<StartupCategoryChip*> chips_;
+    std::vector<std::pair<StartupCategoryFilter, ZorvChip*>> chips_;
     QStackedWidget* stack_ = nullptr;
     QLabel* loadingText_ = nullptr;
     screen::EmptyStatePage* emptyState_ = nullptr;

@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioAlertRoom.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include <QMessageBox>
@@ -10,13 +11,7 @@
 
 namespace zorv::app {
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 StudioAlerts::StudioAlerts(KillStudioViewModel& viewModel, QWidget& window)
     : QObject(&window), viewModel_(viewModel), window_(window) {
@@ -87,10 +82,10 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
     }
     // Room first: the box sizes itself again as its texts are set. The message names the process and
     // its user as they come from outside.
-    giveAlertRoom(*box, qs(texts.title));
-    setPlainMessageTexts(*box, qs(texts.title), qs(texts.title), qs(texts.message));
-    box->findChild<QPushButton*>("cancel")->setText(qs(texts.cancelTitle));
-    box->findChild<QPushButton*>("act")->setText(qs(texts.confirmTitle));
+    giveAlertRoom(*box, qText(texts.title));
+    setPlainMessageTexts(*box, qText(texts.title), qText(texts.title), qText(texts.message));
+    box->findChild<QPushButton*>("cancel")->setText(qText(texts.cancelTitle));
+    box->findChild<QPushButton*>("act")->setText(qText(texts.confirmTitle));
     if (made) {
         box->open();
     }

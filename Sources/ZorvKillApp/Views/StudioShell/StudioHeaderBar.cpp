@@ -2,9 +2,10 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKit/Design/ZorvBrandMark.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
@@ -23,10 +24,6 @@
 namespace zorv::app {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 ZorvAppVersion appVersion() {
     return ZorvAppVersion::current();
@@ -104,12 +101,12 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
 
     actions_ = new QHBoxLayout;
     actions_->setSpacing(8);
-    target_ = new StudioSymbolButton("scope", "", ZorvGlassButtonStyle{false}, this);
+    target_ = new ZorvButton("scope", "", ZorvGlassButtonStyle{false}, this);
     connect(target_, &QAbstractButton::clicked, this,
             [this] { studioOperations::toggleCrosshairTargeting(viewModel_); });
-    quickKill_ = new StudioSymbolButton("bolt.fill", "", ZorvGlassButtonStyle{false}, this);
+    quickKill_ = new ZorvButton("bolt.fill", "", ZorvGlassButtonStyle{false}, this);
     connect(quickKill_, &QAbstractButton::clicked, this, [this] { studioOperations::toggleQuickKillHUD(viewModel_); });
-    killFrozen_ = new StudioSymbolButton("xmark.octagon.fill", "", ZorvPrimaryButtonStyle{}, this);
+    killFrozen_ = new ZorvButton("xmark.octagon.fill", "", ZorvPrimaryButtonStyle{}, this);
     connect(killFrozen_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
     actions_->addWidget(target_);
     actions_->addWidget(quickKill_);
@@ -130,9 +127,9 @@ QWidget* StudioHeaderBar::chipWidget(std::size_t index) const {
 void StudioHeaderBar::refresh(KillStudioProperty property) {
     if (property == KillStudioProperty::language) {
         rebuildLanguageControls();
-        quickKill_->setToolTip(qs(viewModel_.t("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme HUD (Alt+Super+K)")));
-        target_->setToolTip(qs(viewModel_.t("Target Window (Alt+Super+X)", "Pencere Hedefle (Alt+Super+X)")));
-        version_->setToolTip(qs(viewModel_.t("Open Version & Release Logs", "Sürüm ve Değişiklik Loglarını Aç")));
+        quickKill_->setToolTip(qText(viewModel_.t("Quick Kill HUD (Alt+Super+K)", "Hızlı Öldürme HUD (Alt+Super+K)")));
+        target_->setToolTip(qText(viewModel_.t("Target Window (Alt+Super+X)", "Pencere Hedefle (Alt+Super+X)")));
+        version_->setToolTip(qText(viewModel_.t("Open Version & Release Logs", "Sürüm ve Değişiklik Loglarını Aç")));
     }
     if (property == KillStudioProperty::language || property == KillStudioProperty::isCrosshairActive) {
         target_->setButtonStyle(ZorvGlassButtonStyle{viewModel_.isCrosshairActive()});
@@ -147,13 +144,13 @@ void StudioHeaderBar::refresh(KillStudioProperty property) {
 }
 
 void StudioHeaderBar::applyActionTitles() {
-    const QString target = qs(viewModel_.isCrosshairActive() ? viewModel_.t("Cancel", "İptal")
-                                                             : viewModel_.t("Target Window", "Pencere Hedefle"));
-    const QString quickKill = qs(viewModel_.t("Quick HUD", "Hızlı HUD"));
-    const QString killFrozen = qs(viewModel_.t("Kill Frozen", "Donmuşları Öldür"));
-    target_->setTitle(compact_ ? QString() : target);
-    quickKill_->setTitle(compact_ ? QString() : quickKill);
-    killFrozen_->setTitle(compact_ ? QString() : killFrozen);
+    const QString target = qText(viewModel_.isCrosshairActive() ? viewModel_.t("Cancel", "İptal")
+                                                                : viewModel_.t("Target Window", "Pencere Hedefle"));
+    const QString quickKill = qText(viewModel_.t("Quick HUD", "Hızlı HUD"));
+    const QString killFrozen = qText(viewModel_.t("Kill Frozen", "Donmuşları Öldür"));
+    target_->setText(compact_ ? QString() : target);
+    quickKill_->setText(compact_ ? QString() : quickKill);
+    killFrozen_->setText(compact_ ? QString() : killFrozen);
     // A symbol alone still names its action to the pointer and to screen readers.
     target_->setAccessibleName(target);
     quickKill_->setAccessibleName(quickKill);
@@ -162,7 +159,7 @@ void StudioHeaderBar::applyActionTitles() {
     if (compact_ && viewModel_.isCrosshairActive()) {
         target_->setToolTip(target);
     } else {
-        target_->setToolTip(qs(viewModel_.t("Target Window (Alt+Super+X)", "Pencere Hedefle (Alt+Super+X)")));
+        target_->setToolTip(qText(viewModel_.t("Target Window (Alt+Super+X)", "Pencere Hedefle (Alt+Super+X)")));
     }
 }
 
@@ -274,11 +271,11 @@ QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {
         break;
     }
     look.symbol = chip.symbol;
-    auto* label = new ZorvCapsuleLabel(qs(chip.text), look, parent);
+    auto* label = new ZorvCapsuleLabel(qText(chip.text), look, parent);
     label->setElidable(true);
     // A shortened chip still says all of itself when the pointer rests on it.
-    label->setToolTip(qs(chip.tooltip.empty() ? chip.text : chip.tooltip));
-    label->setAccessibleName(qs(chip.text));
+    label->setToolTip(qText(chip.tooltip.empty() ? chip.text : chip.tooltip));
+    label->setAccessibleName(qText(chip.text));
     if (click) {
         label->setClickable(true);
         connect(label, &ZorvCapsuleLabel::clicked, this, click);

@@ -8,10 +8,13 @@
 
 class QHBoxLayout;
 
+namespace zorv {
+class ZorvButton;
+}
+
 namespace zorv::app {
 
 class KillStudioViewModel;
-class StudioSymbolButton;
 
 // The content of the studio window's header row: brand and version, the status chips that show only
 // when there is something to report, and the window's main actions. It keeps no state: chips and
@@ -24,9 +27,9 @@ public:
     // The chips shown now, in order.
     const std::vector<studioShell::HeaderChip>& chips() const { return chips_; }
     QWidget* chipWidget(std::size_t index) const;
-    StudioSymbolButton& targetButton() const { return *target_; }
-    StudioSymbolButton& quickKillButton() const { return *quickKill_; }
-    StudioSymbolButton& killFrozenButton() const { return *killFrozen_; }
+    ZorvButton& targetButton() const { return *target_; }
+    ZorvButton& quickKillButton() const { return *quickKill_; }
+    ZorvButton& killFrozenButton() const { return *killFrozen_; }
     QWidget* versionBadge() const { return version_; }
     QWidget* languageMenu() const { return languageMenu_; }
 
@@ -54,9 +57,9 @@ private:
     QWidget* chipScroll_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     QWidget* version_ = nullptr;
-    StudioSymbolButton* target_ = nullptr;
-    StudioSymbolButton* quickKill_ = nullptr;
-    StudioSymbolButton* killFrozen_ = nullptr;
+    ZorvButton* target_ = nullptr;
+    ZorvButton* quickKill_ = nullptr;
+    ZorvButton* killFrozen_ = nullptr;
     QWidget* feedback_ = nullptr;
     QWidget* languageMenu_ = nullptr;
     ZorvVirtualMemorySummary shownSummary_;

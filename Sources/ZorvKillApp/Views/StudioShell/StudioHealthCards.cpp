@@ -6,6 +6,7 @@
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
@@ -23,10 +24,6 @@
 namespace zorv::app {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 void setColour(QLabel& label, const ZorvColor& colour) {
     QPalette palette = label.palette();
@@ -98,11 +95,11 @@ void StudioFreezeRadarCard::resizeEvent(QResizeEvent* event) {
 }
 
 void StudioFreezeRadarCard::refresh() {
-    title_->setText(qs(viewModel_.t("Live Freeze Radar", "Canlı Donma Radarı")));
-    explanation_->setText(qs(viewModel_.t("'Not Responding' detection needs an X display (X11 or XWayland); this "
-                                          "session has none, so hung windows are not found.",
-                                          "'Yanıt Vermiyor' tespiti bir X ekranı (X11 veya XWayland) gerektirir; bu "
-                                          "oturumda yok, bu yüzden donmuş pencereler bulunamıyor.")));
+    title_->setText(qText(viewModel_.t("Live Freeze Radar", "Canlı Donma Radarı")));
+    explanation_->setText(qText(viewModel_.t("'Not Responding' detection needs an X display (X11 or XWayland); this "
+                                             "session has none, so hung windows are not found.",
+                                             "'Yanıt Vermiyor' tespiti bir X ekranı (X11 veya XWayland) gerektirir; bu "
+                                             "oturumda yok, bu yüzden donmuş pencereler bulunamıyor.")));
 }
 
 StudioSystemHealthCard::StudioSystemHealthCard(KillStudioViewModel& viewModel,
@@ -223,30 +220,30 @@ QWidget* StudioSystemHealthCard::pauseButton() const {
 
 void StudioSystemHealthCard::refresh() {
     const studioShell::HealthCardModel model = studioShell::healthCard(viewModel_);
-    heading_->setText(qs(viewModel_.t("System Health", "Sistem Durumu")));
+    heading_->setText(qText(viewModel_.t("System Health", "Sistem Durumu")));
     pause_->setSymbol(model.pollingPaused ? "play.fill" : "pause.fill");
-    pause_->setToolTip(qs(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
+    pause_->setToolTip(qText(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
     // The button shows a symbol only: its tooltip names it.
     pause_->setAccessibleName(pause_->toolTip());
-    cpu_->setText(qs(model.cpuText));
-    processes_->setText(qs(model.processCountText));
-    memory_->setText(qs(model.memoryText));
-    virtualMemoryTitle_->setText(qs(viewModel_.t("Virtual Mem", "Sanal Bellek")));
-    virtualMemoryValue_->setText(qs(model.virtualMemoryText));
+    cpu_->setText(qText(model.cpuText));
+    processes_->setText(qText(model.processCountText));
+    memory_->setText(qText(model.memoryText));
+    virtualMemoryTitle_->setText(qText(viewModel_.t("Virtual Mem", "Sanal Bellek")));
+    virtualMemoryValue_->setText(qText(model.virtualMemoryText));
     setColour(*virtualMemoryValue_, model.virtualMemoryColour);
     sensorRow_->setVisible(model.sensorText.has_value());
-    sensorValue_->setText(qs(model.sensorText.value_or("")));
+    sensorValue_->setText(qText(model.sensorText.value_or("")));
 
     ramButton_->setSymbolColour(toQColor(model.ramRunning ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted));
     pulseButton_->setSymbolColour(toQColor(model.pulseFresh ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted));
     ramButton_->setEnabled(suite_->isInstalled(ZorvSuiteApp::zorvRAM));
     pulseButton_->setEnabled(suite_->isInstalled(ZorvSuiteApp::zorvPulse));
 
-    rescueHeading_->setText(qs(viewModel_.t("Quick Desktop Rescue", "Hızlı Masaüstü Kurtarma")));
-    fileManagerButton_->setToolTip(
-        qs(viewModel_.t("Force restart the file manager if frozen", "Donmuş dosya yöneticisini zorla yeniden başlat")));
+    rescueHeading_->setText(qText(viewModel_.t("Quick Desktop Rescue", "Hızlı Masaüstü Kurtarma")));
+    fileManagerButton_->setToolTip(qText(
+        viewModel_.t("Force restart the file manager if frozen", "Donmuş dosya yöneticisini zorla yeniden başlat")));
     panelButton_->setToolTip(
-        qs(viewModel_.t("Force restart the panel if frozen", "Donmuş paneli zorla yeniden başlat")));
+        qText(viewModel_.t("Force restart the panel if frozen", "Donmuş paneli zorla yeniden başlat")));
 }
 
 } // namespace zorv::app

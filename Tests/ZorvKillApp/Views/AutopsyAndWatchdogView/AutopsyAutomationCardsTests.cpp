@@ -4,13 +4,18 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvPlatform/ProcessControl.hpp"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <fstream>
 #include <sstream>
 
@@ -177,6 +182,41 @@ TEST_F(AutopsyAutomationCardsTest, ThePlusButtonAddsTheBoxsTextAndAlwaysEmptiesT
     EXPECT_EQ(store->snapshot().focusProfiles[0].targetAppNames, std::vector<std::string>{"Mail"});
 }
 
+// A profile's apps past the card's edge come into view with the ordinary wheel and when Tab reaches
+// their remove buttons.
+TEST_F(AutopsyAutomationCardsTest, AppsPastTheCardsEdgeScrollIntoView) {
+    std::vector<std::string> apps;
+    for (int i = 0; i < 12; ++i) {
+        apps.push_back("Application number " + std::to_string(i));
+    }
+    store->saveFocusProfiles({{ZorvUUID::random(), "Work", FocusActionMode::freeze, apps}});
+    auto& model = make();
+    AutopsyAndWatchdogView view(model);
+    view.resize(700, 800);
+    view.show();
+    view.activateWindow();
+    QApplication::processEvents();
+    auto* strip = only<ZorvHorizontalScrollArea>(view, "focusProfileApps");
+    ASSERT_TRUE(strip->overflows());
+    const auto removes = strip->findChildren<QAbstractButton*>("removeFocusApp");
+    ASSERT_EQ(removes.size(), 12);
+    const auto shownWhole = [strip](QWidget* widget) {
+        return strip->viewport()->rect().contains(
+            QRect(widget->mapTo(strip->viewport(), QPoint(0, 0)), widget->size()));
+    };
+
+    QWheelEvent wheel(QPointF(20, 5), strip->viewport()->mapToGlobal(QPointF(20, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip->viewport(), &wheel);
+    EXPECT_GT(strip->horizontalScrollBar()->value(), 0) << "a vertical wheel scrolls the apps sideways";
+
+    ASSERT_FALSE(shownWhole(removes.back()));
+    removes.back()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(removes.back()->hasFocus());
+    EXPECT_TRUE(shownWhole(removes.back()));
+}
+
 // A freeze profile stops the test's own child through the screen's Activate and continues it on Restore.
 TEST_F(AutopsyAutomationCardsTest, AFreezeProfileStopsTheChildAndRestoreContinuesIt) {
     zorv::testing::StartedProcesses children;
@@ -198,7 +238,7 @@ TEST_F(AutopsyAutomationCardsTest, AFreezeProfileStopsTheChildAndRestoreContinue
     executor.runUntilIdle();
     EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(child) == 'T'; }));
     ASSERT_NE(view.findChild<QWidget*>("focusSession"), nullptr);
-    EXPECT_TRUE(static_cast<app::screen::SymbolButton*>(only<QAbstractButton>(view, "activateFocus"))->buttonStyle() ==
+    EXPECT_TRUE(static_cast<ZorvButton*>(only<QAbstractButton>(view, "activateFocus"))->buttonStyle() ==
                 ZorvButtonStyle(ZorvGlassButtonStyle{true}));
 
     only<QAbstractButton>(view, "restoreFocus")->click();

@@ -4,7 +4,7 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
 
 #include <QApplication>

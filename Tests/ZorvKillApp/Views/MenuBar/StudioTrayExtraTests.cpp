@@ -3,7 +3,7 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/MenuBar/StudioTrayExtra.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 
 #include <QApplication>
 #include <QSystemTrayIcon>

@@ -1,8 +1,8 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
-#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/ProcessDetailInspectorView.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
 
@@ -214,7 +214,7 @@ TEST_F(ProcessDetailInspectorViewTest, TheActionButtonsKeepTheirPlacesWhateverSt
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         std::vector<QRect> found;
-        for (auto* button : view.findChildren<app::ProcessSymbolButton*>()) {
+        for (auto* button : view.findChildren<ZorvButton*>()) {
             if (button->isVisible()) {
                 found.emplace_back(button->mapTo(&view, QPoint(0, 0)), button->size());
             }
@@ -307,18 +307,18 @@ TEST_F(ProcessDetailInspectorViewTest, TheOwnProcessListsItsPortsWithoutTheKillA
     EXPECT_EQ(rows(view, "portRow").size(), 1);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const auto grid = view.findChildren<app::ProcessSymbolButton*>();
+    const auto grid = view.findChildren<ZorvButton*>();
     ASSERT_FALSE(grid.isEmpty());
-    for (app::ProcessSymbolButton* button : grid) {
-        SCOPED_TRACE(button->title().toStdString());
-        EXPECT_EQ(button->isEnabled(), button->title() == "Guard App");
+    for (ZorvButton* button : grid) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->isEnabled(), button->text() == "Guard App");
     }
     // The guard button stays live and the grid follows the guard list.
-    auto guard = std::find_if(grid.begin(), grid.end(), [](auto* b) { return b->title() == "Guard App"; });
+    auto guard = std::find_if(grid.begin(), grid.end(), [](auto* b) { return b->text() == "Guard App"; });
     ASSERT_NE(guard, grid.end());
     (*guard)->click();
-    const auto after = rows(view, "inspectorActionsBody").front()->findChildren<app::ProcessSymbolButton*>();
-    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](auto* b) { return b->title() == "Unguard"; }));
+    const auto after = rows(view, "inspectorActionsBody").front()->findChildren<ZorvButton*>();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](auto* b) { return b->text() == "Unguard"; }));
 }
 
 TEST_F(ProcessDetailInspectorViewTest, TheGridsSiblingRowHandsTheProcessToTheFirewallApp) {
@@ -331,9 +331,9 @@ TEST_F(ProcessDetailInspectorViewTest, TheGridsSiblingRowHandsTheProcessToTheFir
     executor.runUntilIdle();
     std::filesystem::remove_all(installed);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const auto grid = view.findChildren<app::ProcessSymbolButton*>();
-    EXPECT_TRUE(std::none_of(grid.begin(), grid.end(), [](auto* b) { return b->title().startsWith("ZorvRAM"); }));
-    auto block = std::find_if(grid.begin(), grid.end(), [](auto* b) { return b->title() == "ZorvWall: Block Net"; });
+    const auto grid = view.findChildren<ZorvButton*>();
+    EXPECT_TRUE(std::none_of(grid.begin(), grid.end(), [](auto* b) { return b->text().startsWith("ZorvRAM"); }));
+    auto block = std::find_if(grid.begin(), grid.end(), [](auto* b) { return b->text() == "ZorvWall: Block Net"; });
     ASSERT_NE(block, grid.end());
     EXPECT_EQ((*block)->symbol(), "flame.circle.fill");
     (*block)->click();

@@ -2,10 +2,10 @@
 #include "ZorvKillApp/Support/KeyTaps.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
-#include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +44,7 @@ protected:
         }
     }
 
-    app::ProcessSymbolButton* killSelectedButton(ProcessListView& list) {
-        return list.findChild<app::ProcessSymbolButton*>("killSelected");
-    }
+    ZorvButton* killSelectedButton(ProcessListView& list) { return list.findChild<ZorvButton*>("killSelected"); }
 };
 
 TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
@@ -62,20 +60,20 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     list.toggleTick(299);
     EXPECT_EQ(model.selectedPIDs().size(), 3u);
     EXPECT_FALSE(killSelectedButton(list)->isHidden());
-    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (3)");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (3)");
     // Ticking is not selecting.
     EXPECT_FALSE(model.selectedPID().has_value());
 
     list.toggleTick(5);
-    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
 
     // A search that hides the ticked processes keeps them counted.
     model.searchQuery.set("worker-1200");
     EXPECT_EQ(list.listModel().rowCount(), 1);
-    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
 
     model.setLanguage(ZorvLanguage::tr);
-    EXPECT_EQ(killSelectedButton(list)->title().toStdString(), "Seçilileri Öldür (2)");
+    EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2)");
 }
 
 // The count of ticks always shows: where the toolbar is too narrow for the title beside a usable
@@ -100,9 +98,9 @@ TEST_F(ProcessListViewTest, KillSelectedKeepsItsCountAtEveryWidth) {
             list.toggleTick(row);
         }
         QApplication::processEvents();
-        app::ProcessSymbolButton* button = killSelectedButton(list);
+        ZorvButton* button = killSelectedButton(list);
         const QString title = c.language == ZorvLanguage::en ? "Kill Selected (3)" : "Seçilileri Öldür (3)";
-        EXPECT_EQ(button->title(), c.shortened ? QString("(3)") : title);
+        EXPECT_EQ(button->text(), c.shortened ? QString("(3)") : title);
         EXPECT_EQ(button->toolTip(), c.shortened ? title : QString());
         EXPECT_GE(button->width(), button->sizeHint().width());
         EXPECT_TRUE(button->showsSymbol());

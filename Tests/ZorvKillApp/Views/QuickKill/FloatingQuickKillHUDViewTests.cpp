@@ -4,7 +4,7 @@
 #include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/ZorvFloatingPanel.hpp"
 
 #include <QApplication>

@@ -11,7 +11,9 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsToolbar.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsView.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvChip.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
@@ -33,9 +35,7 @@
 namespace zorv {
 namespace {
 
-using app::AnalyticsFocusChip;
 using app::AnalyticsRangePicker;
-using app::AnalyticsSymbolButton;
 using app::ResourceAnalyticsView;
 
 class ResourceAnalyticsViewTest : public testing::StudioViewModelFixture {
@@ -127,16 +127,16 @@ TEST_F(ResourceAnalyticsViewTest, RangeAndFocusChoicesRebuildAndTheFilterNarrows
     EXPECT_EQ(fake->usageReportRequests.back().first, UsageTimeRange::kernelCumulative);
 
     // Tapping the chip already active still rebuilds.
-    child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-cpu")->click();
-    child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-ram")->click();
+    child<ZorvChip>(*screen, "analyticsFocusChip-cpu")->click();
+    child<ZorvChip>(*screen, "analyticsFocusChip-ram")->click();
     executor.runUntilIdle();
     ASSERT_EQ(fake->usageReportRequests.size(), before + 3);
     EXPECT_EQ(fake->usageReportRequests[before + 1].second, UsageMetricFocus::cpu);
     EXPECT_EQ(fake->usageReportRequests[before + 2].second, UsageMetricFocus::ram);
-    EXPECT_TRUE(child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-ram")->isActive());
-    EXPECT_FALSE(child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-cpu")->isActive());
+    EXPECT_TRUE(child<ZorvChip>(*screen, "analyticsFocusChip-ram")->isActive());
+    EXPECT_FALSE(child<ZorvChip>(*screen, "analyticsFocusChip-cpu")->isActive());
 
-    child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-cpu")->click();
+    child<ZorvChip>(*screen, "analyticsFocusChip-cpu")->click();
     executor.runUntilIdle();
     const std::size_t requests = fake->usageReportRequests.size();
     const std::size_t allRows = screen->breakdown()->list()->rows().size();
@@ -163,7 +163,7 @@ TEST_F(ResourceAnalyticsViewTest, ExportWritesTheReportThroughTheSavePanelAndCle
     auto screen = makeScreen();
     const auto target = folder / "export.csv";
     fake->desktopFake.saveAnswer = target;
-    child<AnalyticsSymbolButton>(*screen, "analyticsExportButton")->click();
+    child<ZorvButton>(*screen, "analyticsExportButton")->click();
     ASSERT_EQ(fake->desktopFake.saveRequests.size(), 1u);
     EXPECT_EQ(fake->desktopFake.saveRequests[0].proposedName, "zorvkill-usage-last24h.csv");
     std::ifstream file(target);
@@ -183,13 +183,13 @@ TEST_F(ResourceAnalyticsViewTest, ExportWritesTheReportThroughTheSavePanelAndCle
     // A cancelled panel writes nothing and says nothing.
     fake->desktopFake.saveAnswer.reset();
     viewModel->toastMessage.set(std::nullopt);
-    child<AnalyticsSymbolButton>(*screen, "analyticsExportButton")->click();
+    child<ZorvButton>(*screen, "analyticsExportButton")->click();
     EXPECT_FALSE(viewModel->toastMessage().has_value());
 
     // Clearing an emptied history still rebuilds and confirms, without asking first.
     const std::size_t requests = fake->usageReportRequests.size();
     fake->usageReport = ResourceUsageReport{};
-    auto* clear = child<AnalyticsSymbolButton>(*screen, "analyticsClearButton");
+    auto* clear = child<ZorvButton>(*screen, "analyticsClearButton");
     EXPECT_EQ(clear->toolTip(), "Clear recorded 24h history");
     for (int time = 1; time <= 2; ++time) {
         clear->click();
@@ -345,7 +345,7 @@ TEST_F(ResourceAnalyticsViewTest, NarrowWindowsWrapTheToolbarAndStackTheCharts) 
     EXPECT_TRUE(screen->chartsRow()->isStacked());
     // The chips sit below the picker on the second line.
     auto* picker = child<AnalyticsRangePicker>(*screen, "analyticsRangePicker");
-    auto* chip = child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-cpu");
+    auto* chip = child<ZorvChip>(*screen, "analyticsFocusChip-cpu");
     EXPECT_GT(chip->geometry().top(), picker->geometry().bottom());
 }
 
@@ -353,13 +353,12 @@ TEST_F(ResourceAnalyticsViewTest, ALanguageChangeRedrawsTheToolbarTexts) {
     make();
     auto screen = makeScreen();
     viewModel->setLanguage(ZorvLanguage::tr);
-    auto* energy = child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-energy");
+    auto* energy = child<ZorvChip>(*screen, "analyticsFocusChip-energy");
     EXPECT_EQ(energy->text(), "Enerji");
-    EXPECT_EQ(child<AnalyticsFocusChip>(*screen, "analyticsFocusChip-disk")->text(), "Disk");
+    EXPECT_EQ(child<ZorvChip>(*screen, "analyticsFocusChip-disk")->text(), "Disk");
     EXPECT_EQ(screen->toolbar()->filterField()->placeholderText(), "Uygulama veya yol ara...");
-    EXPECT_EQ(child<AnalyticsSymbolButton>(*screen, "analyticsClearButton")->toolTip(),
-              "Kaydedilen 24 saatlik geçmişi sıfırla");
-    EXPECT_EQ(child<AnalyticsSymbolButton>(*screen, "analyticsExportButton")->text(), "CSV");
+    EXPECT_EQ(child<ZorvButton>(*screen, "analyticsClearButton")->toolTip(), "Kaydedilen 24 saatlik geçmişi sıfırla");
+    EXPECT_EQ(child<ZorvButton>(*screen, "analyticsExportButton")->text(), "CSV");
     EXPECT_EQ(screen->kpiStrip()->bodies()[0]->card().title, "En Çok CPU Tüketen");
     EXPECT_EQ(screen->breakdown()->list()->rows()[0].killTitle, "Öldür");
 }

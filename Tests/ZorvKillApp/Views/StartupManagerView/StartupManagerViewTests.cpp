@@ -2,9 +2,9 @@
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
-#include "ZorvKillApp/Views/StartupManagerView/StartupCategoryChip.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvChip.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -165,17 +165,17 @@ TEST_F(StartupManagerViewTest, ChipsAndSearchNarrowTheRowsAndClearEmptiesTheSear
     auto& model = make();
     auto view = show(model);
     executor.runUntilIdle();
-    auto* userAgents = view->findChild<app::StartupCategoryChip*>("chip-userAgents");
+    auto* userAgents = view->findChild<ZorvChip*>("chip-userAgents");
     userAgents->click();
     EXPECT_EQ(model.startupCategoryFilter(), app::StartupCategoryFilter::userAgents);
-    EXPECT_TRUE(userAgents->isSelected());
+    EXPECT_TRUE(userAgents->isActive());
     EXPECT_EQ(rowIDs(*view), std::vector<std::string>{"userAgent:sync"});
     userAgents->click(); // no toggling off
     EXPECT_EQ(model.startupCategoryFilter(), app::StartupCategoryFilter::userAgents);
-    EXPECT_TRUE(view->findChild<app::StartupCategoryChip*>("chip-brokenOnly")->isHidden());
-    EXPECT_EQ(view->findChild<app::StartupCategoryChip*>("chip-all")->text(), "All (3)");
+    EXPECT_TRUE(view->findChild<ZorvChip*>("chip-brokenOnly")->isHidden());
+    EXPECT_EQ(view->findChild<ZorvChip*>("chip-all")->text(), "All (3)");
 
-    view->findChild<app::StartupCategoryChip*>("chip-all")->click();
+    view->findChild<ZorvChip*>("chip-all")->click();
     auto* search = view->findChild<QLineEdit*>("startupSearch");
     auto* clear = view->findChild<QToolButton*>("clearStartupSearch");
     EXPECT_TRUE(clear->isHidden());

@@ -367,10 +367,10 @@ TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
     viewModel->setInstruments(instruments);
     header->quickKillButton().click();
     EXPECT_EQ(instruments->panelShows, 1);
-    EXPECT_EQ(header->targetButton().title(), "Target Window");
+    EXPECT_EQ(header->targetButton().text(), "Target Window");
     header->targetButton().click();
     EXPECT_EQ(instruments->crosshairs, 1);
-    EXPECT_EQ(header->targetButton().title(), "Cancel"); // while the crosshair is up
+    EXPECT_EQ(header->targetButton().text(), "Cancel"); // while the crosshair is up
 
     header->killFrozenButton().click();
     executor.runUntilIdle();
@@ -393,7 +393,7 @@ TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfThe
     settle();
     EXPECT_EQ(viewModel->language(), ZorvLanguage::tr);
     EXPECT_EQ(studio.sidebar()->tabButtons().front()->item().title, "Donmuş & Hatalılar");
-    EXPECT_EQ(studio.headerContent()->quickKillButton().title(), "Hızlı HUD");
+    EXPECT_EQ(studio.headerContent()->quickKillButton().text(), "Hızlı HUD");
     EXPECT_EQ(zorvPlainMenuTitle(window->menuBar()->actions().at(1)->text()), QString::fromUtf8("Düzen"));
     viewModel->setLanguage(ZorvLanguage::en);
     ZorvLanguage::setCurrent(ZorvLanguage::en); // the menu made Turkish the kit's language too
@@ -578,7 +578,7 @@ TEST_F(MainKillStudioViewTest, HealthCardButtonsAndFiguresStayReadableAtBothSize
             return;
         }
         EXPECT_TRUE(label.visibleLines().last().endsWith(QChar(0x2026)));
-        EXPECT_EQ(label.toolTip(), label.text());
+        EXPECT_EQ(label.toolTip(), plainToolTip(label.text()));
     };
     for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
         viewModel->setLanguage(language);
@@ -729,7 +729,7 @@ TEST_F(MainKillStudioViewTest, TheRadarExplanationShowsWholeOrEndsWithAnEllipsis
     EXPECT_GE(explanation->height() + 0.5, lines.size() * lineHeight);
     EXPECT_TRUE(explanation->isElided());
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
-    EXPECT_EQ(explanation->toolTip(), explanation->text());
+    EXPECT_EQ(explanation->toolTip(), plainToolTip(explanation->text()));
 }
 
 // The window's style sheet (its glass scroll bars) must not give the search fields an opaque panel.

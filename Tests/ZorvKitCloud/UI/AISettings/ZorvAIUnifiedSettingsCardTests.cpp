@@ -12,6 +12,7 @@
 #include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -656,7 +657,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, LongNamesAndSummariesGiveWayInsideTheList)
     ASSERT_NE(name, nullptr);
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(name->isElided());
-    EXPECT_EQ(name->toolTip().toStdString(), longName);
+    EXPECT_EQ(name->toolTip(), plainToolTip(QString::fromStdString(longName)));
     const QStringList lines = summary->visibleLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
