@@ -99,6 +99,8 @@ public:
 
     ~StudioWindowScreen() override { delete view_; }
 
+    app::KillStudioViewModel& viewModel() { return fixture_.viewModel(); }
+
 private:
     app::MainKillStudioView* view_ = nullptr;
 };
@@ -156,6 +158,10 @@ private:
 
 std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab) {
     return std::make_unique<StudioWindowScreen>(tab);
+}
+
+app::KillStudioViewModel& studioViewModel(QWidget& studioWindowScreen) {
+    return dynamic_cast<StudioWindowScreen&>(studioWindowScreen).viewModel();
 }
 
 std::unique_ptr<QWidget> makeStudioMinimumScreen(app::KillSidebarTab tab) {

@@ -2,6 +2,7 @@
 #include "ZorvKillApp/Views/AppDelegate/StudioWindowCover.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
 #include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
@@ -70,6 +71,7 @@ bool ZorvKillAppSystemHost::confirmForceKill(const std::vector<std::filesystem::
     auto* kill = box.addButton(QString::fromStdString(zorvText("Kill Now", "Şimdi Öldür", {}, language)),
                                QMessageBox::DestructiveRole);
     box.setDefaultButton(cancel);
+    screen::DialogKeyboard::follow(box);
     box.exec();
     return box.clickedButton() == kill;
 }
