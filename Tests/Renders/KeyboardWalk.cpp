@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,11 +27,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Walks every tab of the studio window, and every sheet and dialog the app opens over it, with the
@@ -42,9 +45,15 @@ namespace {
 using zorv::app::KillSidebarTab;
 using zorv::app::KillStudioViewModel;
 
+// Lets the events of what was done arrive; on X11 a window manager answers activations in its own
+// time, so there the loop turns a little longer.
 void settle() {
-    for (int turn = 0; turn < 3; ++turn) {
-        QApplication::processEvents();
+    static const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    for (int turn = 0; turn < (onX ? 8 : 3); ++turn) {
+        QApplication::processEvents(QEventLoop::AllEvents, onX ? 15 : 0);
+        if (onX) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 }
 
