@@ -182,6 +182,9 @@ const std::vector<Screen>& screens() {
         // The studio at its minimum size, with every header chip, and its command menu open.
         list.push_back({"studio-minimum-width", zorv::testing::makeStudioMinimumWidthScreen});
         list.push_back({"studio-every-chip", zorv::testing::makeStudioEveryChipScreen});
+        // A long toast at the minimum size, and the two alerts.
+        list.push_back({"studio-minimum-toast", zorv::testing::makeStudioMinimumToastScreen});
+        list.push_back({"studio-alerts", zorv::testing::makeStudioAlertsSheet});
         list.push_back({"studio-command-menu", zorv::testing::makeStudioCommandMenuSheet});
         return list;
     }();

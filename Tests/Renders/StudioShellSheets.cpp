@@ -9,14 +9,18 @@
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QParallelAnimationGroup>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -133,6 +137,35 @@ private:
     std::unique_ptr<StudioWindowScreen> window_;
 };
 
+// The confirmation and the administrator alert as the studio window raises them, side by side on the
+// app's ground (each box is a window of its own).
+class AlertsSheet final : public ZorvGroundBackground {
+public:
+    AlertsSheet() : ZorvGroundBackground(ZorvProductPalette::deepCrimson) {
+        window_ = std::make_unique<StudioWindowScreen>(app::KillSidebarTab::apps);
+        app::KillStudioViewModel& viewModel = window_->viewModel();
+        ZorvKillSettings settings = viewModel.settings();
+        settings.confirmBeforeKill = true;
+        viewModel.settings.set(settings);
+        const ProcessEntry target = viewModel.snapshot().processes.front();
+        viewModel.requestAction(KillAction::forceKill, target);
+        viewModel.pendingAdminEscalation.set(app::PendingProcessAction{target, KillAction::killTree});
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(24);
+        for (const char* name : {"confirmProcessAction", "administratorPrivilegesRequired"}) {
+            auto* box = window_->findChild<QMessageBox*>(name);
+            auto* picture = new QLabel(this);
+            picture->setPixmap(box->grab());
+            layout->addWidget(picture, 0, Qt::AlignTop);
+        }
+        resize(sizeHint());
+    }
+
+private:
+    std::unique_ptr<StudioWindowScreen> window_;
+};
+
 // One panel over the fixture, on the app's ground; the panel goes before the fixture.
 class PanelSheet final : public ZorvGroundBackground {
 public:
@@ -172,6 +205,23 @@ std::unique_ptr<QWidget> makeStudioMinimumWidthScreen() {
     return std::make_unique<StudioWindowScreen>(
         app::KillSidebarTab::portsAndLocks,
         QSize(app::StudioWindow::minimumContentSize.width(), app::StudioWindow::defaultSize.height()));
+}
+
+std::unique_ptr<QWidget> makeStudioMinimumToastScreen() {
+    auto screen =
+        std::make_unique<StudioWindowScreen>(app::KillSidebarTab::apps, app::StudioWindow::minimumContentSize);
+    app::KillStudioViewModel& viewModel = screen->viewModel();
+    viewModel.showToast(
+        app::studioShell::rescueNotRunningMessage(app::studioShell::RescueTarget::panel, viewModel.language()), true);
+    // At rest, as it is once it has moved in.
+    for (auto* arrival : screen->findChildren<QParallelAnimationGroup*>()) {
+        arrival->setCurrentTime(arrival->totalDuration());
+    }
+    return screen;
+}
+
+std::unique_ptr<QWidget> makeStudioAlertsSheet() {
+    return std::make_unique<AlertsSheet>();
 }
 
 std::unique_ptr<QWidget> makeStudioEveryChipScreen() {

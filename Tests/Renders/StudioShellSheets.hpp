@@ -26,6 +26,12 @@ std::unique_ptr<QWidget> makeStudioMinimumScreen(app::KillSidebarTab tab);
 // shortened).
 std::unique_ptr<QWidget> makeStudioMinimumWidthScreen();
 
+// The studio window at its minimum size with an error toast too long for one line, at rest.
+std::unique_ptr<QWidget> makeStudioMinimumToastScreen();
+
+// The kill confirmation and the administrator alert as the studio window raises them.
+std::unique_ptr<QWidget> makeStudioAlertsSheet();
+
 // The studio window with every header chip at once: troubled processes, virtual memory, the sensor's
 // temperature, a focus session and high heat.
 std::unique_ptr<QWidget> makeStudioEveryChipScreen();

@@ -2,7 +2,10 @@
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 
 namespace zorv::app {
 
@@ -65,35 +68,38 @@ std::vector<ProcessEntry> baseList(const std::vector<ProcessEntry>& processes, K
     return result;
 }
 
-void mergeSort(std::vector<ProcessEntry>& items, std::vector<ProcessEntry>& scratch, std::size_t begin, std::size_t end,
+// A merge sort of positions into `items`: an entry is large, a position is not. It needs no more of
+// `before` than that it answers (a comparison with a tolerance is no strict order, which the standard
+// sorts require).
+void mergeSort(const std::vector<ProcessEntry>& items, std::vector<std::uint32_t>& order,
+               std::vector<std::uint32_t>& scratch, std::size_t begin, std::size_t end,
                const ProcessListRules::Before& before) {
     if (end - begin < 2) {
         return;
     }
     const std::size_t middle = begin + (end - begin) / 2;
-    mergeSort(items, scratch, begin, middle, before);
-    mergeSort(items, scratch, middle, end, before);
+    mergeSort(items, order, scratch, begin, middle, before);
+    mergeSort(items, order, scratch, middle, end, before);
     std::size_t left = begin;
     std::size_t right = middle;
     std::size_t out = begin;
     while (left < middle && right < end) {
         // The left one stays first unless the right one strictly comes before it: equal ones keep
         // their order.
-        if (before(items[right], items[left])) {
-            scratch[out++] = std::move(items[right++]);
+        if (before(items[order[right]], items[order[left]])) {
+            scratch[out++] = order[right++];
         } else {
-            scratch[out++] = std::move(items[left++]);
+            scratch[out++] = order[left++];
         }
     }
     while (left < middle) {
-        scratch[out++] = std::move(items[left++]);
+        scratch[out++] = order[left++];
     }
     while (right < end) {
-        scratch[out++] = std::move(items[right++]);
+        scratch[out++] = order[right++];
     }
-    for (std::size_t i = begin; i < end; ++i) {
-        items[i] = std::move(scratch[i]);
-    }
+    std::copy(scratch.begin() + static_cast<std::ptrdiff_t>(begin), scratch.begin() + static_cast<std::ptrdiff_t>(end),
+              order.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
 } // namespace
@@ -141,8 +147,16 @@ ProcessListRules::Before ProcessListRules::comparator(ProcessSortMode mode, Kill
 }
 
 void ProcessListRules::stableSort(std::vector<ProcessEntry>& processes, const Before& before) {
-    std::vector<ProcessEntry> scratch(processes.size());
-    mergeSort(processes, scratch, 0, processes.size(), before);
+    std::vector<std::uint32_t> order(processes.size());
+    std::iota(order.begin(), order.end(), 0U);
+    std::vector<std::uint32_t> scratch(processes.size());
+    mergeSort(processes, order, scratch, 0, processes.size(), before);
+    std::vector<ProcessEntry> sorted;
+    sorted.reserve(processes.size());
+    for (const std::uint32_t position : order) {
+        sorted.push_back(std::move(processes[position]));
+    }
+    processes = std::move(sorted);
 }
 
 bool ProcessListRules::keeps(ProcessQuickFilter filter, const ProcessEntry& process) {

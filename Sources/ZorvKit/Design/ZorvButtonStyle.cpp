@@ -6,8 +6,8 @@ namespace zorv {
 
 ZorvButtonAppearance ZorvGlassButtonStyle::makeBody(bool isPressed) const {
     ZorvButtonAppearance look;
-    look.fontSize = 12.5;
-    look.fontWeight = ZorvButtonAppearance::Weight::medium;
+    look.fontSize = captionLabel ? 10 : 12.5;
+    look.fontWeight = captionLabel ? ZorvButtonAppearance::Weight::semibold : ZorvButtonAppearance::Weight::medium;
     look.textColour = ZorvGlassTokens::textPrimary;
     look.horizontalPadding = 11;
     look.verticalPadding = 6;

@@ -35,6 +35,9 @@ struct ZorvButtonAppearance {
 // switched-on state. Pressed, the whole button dims; disabled, it fades (`makeDisabledBody`); there is no hover look.
 struct ZorvGlassButtonStyle {
     bool isActive = false;
+    // The label in the caption style (10 points, semibold) instead of the body's 12.5 points, for
+    // buttons that share a narrow card with caption text.
+    bool captionLabel = false;
 
     ZorvButtonAppearance makeBody(bool isPressed) const;
     bool operator==(const ZorvGlassButtonStyle&) const = default;

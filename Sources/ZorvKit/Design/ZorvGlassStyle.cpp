@@ -55,7 +55,9 @@ ZorvGlassStyle::ZorvGlassStyle() : QProxyStyle(QStyleFactory::create(QStringLite
 
 bool ZorvGlassStyle::onGlass(const QWidget* widget) {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (w->property(glassProperty).toBool()) {
+        // The mark is a dynamic property; looking among those first spares a search of every property
+        // of the widget's classes, for each widget up to the window.
+        if (w->dynamicPropertyNames().contains(glassProperty) && w->property(glassProperty).toBool()) {
             return true;
         }
         if (w->isWindow()) {
@@ -111,13 +113,13 @@ QRect ZorvGlassStyle::subControlRect(ComplexControl control, const QStyleOptionC
 }
 
 int ZorvGlassStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
-    if (onGlass(widget)) {
-        if (metric == PM_ScrollBarExtent) {
-            return barExtent;
-        }
-        if (metric == PM_ScrollBarSliderMin) {
-            return minimumHandle;
-        }
+    // The metric first: lists ask for others at every item they lay out, and the glass is looked up
+    // through the widget's parents.
+    if (metric == PM_ScrollBarExtent && onGlass(widget)) {
+        return barExtent;
+    }
+    if (metric == PM_ScrollBarSliderMin && onGlass(widget)) {
+        return minimumHandle;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }

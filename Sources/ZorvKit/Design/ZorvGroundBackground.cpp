@@ -4,6 +4,7 @@
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -16,7 +17,24 @@ ZorvGroundBackground::ZorvGroundBackground(ZorvProductPalette palette, QWidget* 
     zorvUseGlassScrollBars(*this);
 }
 
-void ZorvGroundBackground::paintEvent(QPaintEvent*) {
+void ZorvGroundBackground::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.size() != size() * ratio || drawn_.devicePixelRatio() != ratio ||
+        drawnDirection_ != layoutDirection()) {
+        drawn_ = QPixmap(size() * ratio);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter ground(&drawn_);
+        paintGround(ground);
+        drawnDirection_ = layoutDirection();
+    }
+    QPainter painter(this);
+    for (const QRect& part : event->region()) {
+        painter.drawPixmap(part, drawn_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    }
+}
+
+void ZorvGroundBackground::paintGround(QPainter& painter) const {
     const auto stops = palette_.groundStops();
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     // Leading and trailing follow the reading direction.
@@ -25,7 +43,6 @@ void ZorvGroundBackground::paintEvent(QPaintEvent*) {
     gradient.setColorAt(0.0, toQColor(stops.topLeft));
     gradient.setColorAt(0.5, toQColor(stops.middle));
     gradient.setColorAt(1.0, toQColor(stops.bottomRight));
-    QPainter painter(this);
     painter.fillRect(rect(), gradient);
 
     // A soft glow in the top-leading corner: white at `glowOpacity` out to `glowStartRadius`, fading

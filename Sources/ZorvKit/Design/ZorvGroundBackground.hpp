@@ -2,6 +2,7 @@
 
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace zorv {
@@ -24,7 +25,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The ground drawn once for the widget's size; a repaint copies the part it needs (a list under
+    // it repaints a card or two at each refresh).
+    void paintGround(QPainter& painter) const;
     ZorvProductPalette palette_;
+    QPixmap drawn_;
+    Qt::LayoutDirection drawnDirection_ = Qt::LeftToRight;
 };
 
 } // namespace zorv

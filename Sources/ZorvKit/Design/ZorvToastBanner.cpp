@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyle>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace zorv {
 
@@ -62,6 +62,34 @@ QPainterPath warningTriangle(const QRectF& box) {
     return triangle.subtracted(mark);
 }
 
+// Sets the message in lines of `width` points: broken between words, and inside a word only where
+// one word alone (a long path or name) is wider than a line, so no part of it runs past the pill.
+// Returns the size the lines cover.
+QSizeF layOutMessage(QTextLayout& layout, qreal width, Qt::LayoutDirection direction) {
+    QTextOption option(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {std::ceil(widest), std::ceil(height)};
+}
+
+// Line breaks in a message start new lines, as they would in a label.
+QString lineBroken(const QString& message) {
+    QString text = message;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
 } // namespace
 
 ZorvToastBanner::ZorvToastBanner(const QString& message, bool isError, QWidget* parent)
@@ -102,14 +130,12 @@ qreal ZorvToastBanner::iconSide() const {
     return std::round(QFontMetricsF(font()).height());
 }
 
-QSizeF ZorvToastBanner::textSize(qreal availableWidth) const {
+QSizeF ZorvToastBanner::messageSize(qreal availableWidth) const {
     if (message_.isEmpty()) {
         return QSizeF(0, 0);
     }
-    const QFontMetricsF metrics(font());
-    const qreal width = std::max<qreal>(availableWidth, 1);
-    return metrics.boundingRect(QRectF(0, 0, width, std::numeric_limits<int>::max() / 2.0), Qt::TextWordWrap, message_)
-        .size();
+    QTextLayout layout(lineBroken(message_), font());
+    return layOutMessage(layout, std::max<qreal>(availableWidth, 1), layoutDirection());
 }
 
 QRectF ZorvToastBanner::iconRect(int, int height) const {
@@ -124,7 +150,8 @@ QRectF ZorvToastBanner::textRect(int width, int height) const {
 }
 
 QSize ZorvToastBanner::sizeHint() const {
-    const QSizeF text = textSize(std::numeric_limits<int>::max() / 2.0);
+    // One line as long as the message (a line break still starts a new one).
+    const QSizeF text = messageSize(1e6);
     const qreal width = 2 * horizontalPadding + iconSide() + iconSpacing + text.width();
     const qreal height = 2 * verticalPadding + std::max(iconSide(), text.height());
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
@@ -141,7 +168,7 @@ bool ZorvToastBanner::hasHeightForWidth() const {
 
 int ZorvToastBanner::heightForWidth(int width) const {
     const qreal available = width - 2 * horizontalPadding - iconSide() - iconSpacing;
-    return static_cast<int>(std::ceil(2 * verticalPadding + std::max(iconSide(), textSize(available).height())));
+    return static_cast<int>(std::ceil(2 * verticalPadding + std::max(iconSide(), messageSize(available).height())));
 }
 
 void ZorvToastBanner::paintEvent(QPaintEvent*) {
@@ -159,9 +186,15 @@ void ZorvToastBanner::paintEvent(QPaintEvent*) {
     painter.fillPath(isError_ ? warningTriangle(iconBox) : checkCircle(iconBox),
                      toQColor(isError_ ? ZorvGlassTokens::warning : ZorvGlassTokens::success));
 
+    if (message_.isEmpty()) {
+        return;
+    }
     const QRect text = QStyle::visualRect(layoutDirection(), rect(), textRect(width(), height()).toAlignedRect());
     painter.setPen(Qt::white);
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextWordWrap, message_);
+    // Set as it was measured, centred down the text area.
+    QTextLayout layout(lineBroken(message_), font());
+    const QSizeF lines = layOutMessage(layout, text.width(), layoutDirection());
+    layout.draw(&painter, QPointF(text.left(), text.top() + std::max<qreal>(0, (text.height() - lines.height()) / 2)));
 }
 
 } // namespace zorv

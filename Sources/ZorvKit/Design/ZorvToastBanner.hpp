@@ -32,6 +32,9 @@ public:
     // for right-to-left layouts when painted).
     QRectF iconRect(int width, int height) const;
     QRectF textRect(int width, int height) const;
+    // The size the message covers set in lines of `availableWidth` points: never wider than that,
+    // a word too long for one line broken inside it.
+    QSizeF messageSize(qreal availableWidth) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,7 +46,6 @@ protected:
 
 private:
     qreal iconSide() const;
-    QSizeF textSize(qreal availableWidth) const;
 
     QString message_;
     bool isError_;

@@ -85,6 +85,8 @@ int ZorvElidedLabel::heightForWidth(int width) const {
 }
 
 void ZorvElidedLabel::paintEvent(QPaintEvent*) {
+    // A new text repaints the label without resizing it: the tooltip follows what is painted.
+    updateTooltip();
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));

@@ -4,8 +4,10 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKitUI/Design/WidgetPixels.hpp"
 
+#include <QFontMetricsF>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 using zorv::ZorvToastBanner;
 
@@ -109,4 +111,36 @@ TEST(ZorvToastBanner, MirrorsForRightToLeftReading) {
     const QColor green = zorv::toQColor(zorv::ZorvGlassTokens::success);
     EXPECT_TRUE(shows(image, mirrored, green));
     EXPECT_FALSE(shows(image, leading, green));
+}
+
+// A message wraps between words where it can and inside a word (a path, a long name) only where one
+// word alone is wider than the line; whatever the width, it stays inside the text area, and the
+// banner is tall enough for every line.
+TEST(ZorvToastBanner, SetsEveryMessageInsideItsTextArea) {
+    zorv::testing::qtTestApplication();
+    const struct {
+        const char* name;
+        QString message;
+    } cases[] = {
+        {"words", "Could not kill the process: the operation is not permitted for this user"},
+        {"path", "Copied /usr/lib/x86_64-linux-gnu/libexec/org.example.VeryLongHelperNameWithoutBreaks.desktop"},
+        {"line break", "Restarted the panel\nThe session started it again"},
+    };
+    for (const auto& c : cases) {
+        ZorvToastBanner banner(c.message, false);
+        const QFontMetricsF metrics(banner.font());
+        for (const int width : {180, 320, 600}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            const int height = banner.heightForWidth(width);
+            const QRectF text = banner.textRect(width, height);
+            const QSizeF set = banner.messageSize(text.width());
+            EXPECT_LE(set.width(), text.width());
+            EXPECT_LE(set.height(), text.height());
+            if (metrics.horizontalAdvance(c.message) > text.width()) {
+                EXPECT_GE(set.height(), 2 * metrics.height()); // wrapped, not cut
+            }
+        }
+    }
+    ZorvToastBanner broken("Restarted the panel\nThe session started it again", false);
+    EXPECT_GE(broken.messageSize(1e6).height(), 2 * QFontMetricsF(broken.font()).height());
 }

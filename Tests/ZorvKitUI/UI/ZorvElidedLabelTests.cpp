@@ -59,3 +59,24 @@ TEST(ZorvElidedLabel, KeepsItsLineLimitWhateverItsHeight) {
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
     EXPECT_EQ(label.heightForWidth(160), static_cast<int>(std::ceil(2 * QFontMetricsF(label.font()).lineSpacing())));
 }
+
+// A label whose text changes at a fixed size (a figure updated at each refresh) keeps its tooltip in
+// step with what it shows once it is painted again.
+TEST(ZorvElidedLabel, ANewTextAtTheSameSizeBringsItsTooltipUpToDate) {
+    zorv::testing::qtTestApplication();
+    ZorvElidedLabel label(QStringLiteral("short"), Qt::ElideRight);
+    label.show();
+    label.resize(120, 20);
+    EXPECT_TRUE(label.toolTip().isEmpty());
+    const struct {
+        QString text;
+        bool elided;
+    } steps[] = {{kSentence, true}, {QStringLiteral("62°C"), false}, {kSentence + "!", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text.toStdString());
+        label.setText(step.text);
+        label.grab(); // paints
+        EXPECT_EQ(label.isElided(), step.elided);
+        EXPECT_EQ(label.toolTip(), step.elided ? step.text : QString());
+    }
+}

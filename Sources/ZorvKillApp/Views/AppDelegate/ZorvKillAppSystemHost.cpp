@@ -3,6 +3,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioAlertRoom.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
 #include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
@@ -58,14 +59,15 @@ bool ZorvKillAppSystemHost::confirmForceKill(const std::vector<std::filesystem::
     for (const auto& app : apps) {
         names += (names.empty() ? "" : ", ") + app.filename().string();
     }
-    QMessageBox box(QMessageBox::Warning,
-                    QString::fromStdString(zorvText("Force Kill App", "Uygulamayı Öldür", {}, language)),
-                    QString::fromStdString(zorvText("Force kill every running process of " + names +
-                                                        "? Unsaved changes in that app may be lost.",
-                                                    names + " uygulamasının çalışan tüm süreçleri öldürülsün mü? "
-                                                            "Kaydedilmemiş veriler kaybolabilir.",
-                                                    {}, language)));
+    const QString title = QString::fromStdString(zorvText("Force Kill App", "Uygulamayı Öldür", {}, language));
+    QMessageBox box(QMessageBox::Warning, title, QString());
     box.setTextFormat(Qt::PlainText);
+    giveAlertRoom(box, title);
+    box.setText(QString::fromStdString(
+        zorvText("Force kill every running process of " + names + "? Unsaved changes in that app may be lost.",
+                 names + " uygulamasının çalışan tüm süreçleri öldürülsün mü? "
+                         "Kaydedilmemiş veriler kaybolabilir.",
+                 {}, language)));
     auto* cancel =
         box.addButton(QString::fromStdString(zorvText("Cancel", "İptal", {}, language)), QMessageBox::RejectRole);
     auto* kill = box.addButton(QString::fromStdString(zorvText("Kill Now", "Şimdi Öldür", {}, language)),

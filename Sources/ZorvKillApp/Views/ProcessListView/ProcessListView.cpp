@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbolButton.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessQuickFilterChip.hpp"
@@ -127,7 +128,8 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
             return makeProcessRowCardModel(process, cardInputs(viewModel_, process, hovering));
         },
         this);
-    list_ = screen::cardList("processCards", model_, delegate_, nullptr, this);
+    list_ = new ProcessCardListView(this);
+    screen::setUpCardList(*list_, "processCards", model_, delegate_, nullptr);
     list_->setMouseTracking(true);
     list_->setContentsMargins(0, 11, 0, 11);
     // Cards are as wide as the list; their heights differ, so the list must not offer to scroll sideways.
@@ -265,7 +267,7 @@ void ProcessListView::propertyChanged(KillStudioProperty property) {
         reloadRows();
         refreshChrome();
     } else if (affectsCards(property)) {
-        list_->viewport()->update();
+        list_->repaintChangedCards();
         refreshChrome();
     }
     if (property == KillStudioProperty::selectedPID) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 
@@ -64,7 +65,7 @@ private:
     ProcessListModel* model_ = nullptr;
     ProcessRowCardDelegate* delegate_ = nullptr;
     screen::PaintedCardList* cards_ = nullptr;
-    QListView* list_ = nullptr;
+    ProcessCardListView* list_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* clearSearch_ = nullptr;
     QLabel* sortLabel_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
@@ -378,19 +379,83 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                 .first;
     }
     painter->drawPixmap(option.rect.topLeft(), found->second.image);
+    recordPlace(option, key);
+}
+
+void ProcessRowCardDelegate::recordPlace(const QStyleOptionViewItem& option, std::uint64_t key) const {
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int scrolled = view != nullptr ? view->verticalScrollBar()->value() : 0;
+    const DrawnPlace place{option.rect.top() + scrolled, option.rect.height(), key};
+    auto overlapping = places_.lower_bound(place.top - tallestPlace_);
+    while (overlapping != places_.end() && overlapping->first < place.top + place.height) {
+        const DrawnPlace& other = overlapping->second;
+        overlapping = other.top + other.height > place.top ? places_.erase(overlapping) : std::next(overlapping);
+    }
+    places_.emplace(place.top, place);
+    tallestPlace_ = std::max(tallestPlace_, place.height);
+}
+
+std::vector<ProcessRowCardDelegate::DrawnPlace> ProcessRowCardDelegate::placesWithin(int top, int bottom) const {
+    std::vector<DrawnPlace> within;
+    for (auto place = places_.lower_bound(top - tallestPlace_); place != places_.end() && place->first < bottom;
+         ++place) {
+        if (place->second.top + place->second.height > top) {
+            within.push_back(place->second);
+        }
+    }
+    return within;
+}
+
+void ProcessRowCardDelegate::forgetPlacesWithin(int top, int bottom) {
+    auto place = places_.lower_bound(top - tallestPlace_);
+    while (place != places_.end() && place->first < bottom) {
+        place = place->second.top + place->second.height > top ? places_.erase(place) : std::next(place);
+    }
+}
+
+bool ProcessRowCardDelegate::keepsAsShown(std::uint64_t key, const ProcessRowCardModel& card, QSize size,
+                                          bool hasFocus) const {
+    const auto found = kept_.find(key);
+    return found != kept_.end() && found->second.size == size && found->second.hasFocus == hasFocus &&
+           found->second.card == card;
+}
+
+const QPixmap& ProcessRowCardDelegate::groundFor(const Ground& ground) const {
+    for (const auto& [kept, image] : grounds_) {
+        if (kept == ground) {
+            return image;
+        }
+    }
+    // Cards share a handful of grounds (plain, hovered, selected, by health); a resized list makes new ones.
+    constexpr std::size_t keptGrounds = 24;
+    if (grounds_.size() >= keptGrounds) {
+        grounds_.clear();
+    }
+    QPixmap image(ground.size * ground.pixelRatio);
+    image.setDevicePixelRatio(ground.pixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area(QPointF(0, 0), QSizeF(ground.size));
+        const qreal inset = ground.borderWidth / 2;
+        painter.setPen(QPen(toQColor(ground.border), ground.borderWidth));
+        painter.setBrush(toQColor(ground.background));
+        painter.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), 11, 11);
+        if (ground.hasFocus) {
+            screen::paintKeyboardFocus(painter, area, 11);
+        }
+    }
+    return grounds_.emplace_back(ground, std::move(image)).second;
 }
 
 void ProcessRowCardDelegate::drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card,
                                       bool hasFocus) const {
     const ProcessRowCardGeometry geometry = processRowCardGeometry(rect, card);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = card.borderWidth / 2;
-    painter.setPen(QPen(toQColor(card.border), card.borderWidth));
-    painter.setBrush(toQColor(card.background));
-    painter.drawRoundedRect(geometry.card.adjusted(inset, inset, -inset, -inset), 11, 11);
-    if (hasFocus) {
-        screen::paintKeyboardFocus(painter, geometry.card, 11);
-    }
+    const QRect cardArea = geometry.card.toAlignedRect();
+    painter.drawPixmap(cardArea.topLeft(), groundFor(Ground{cardArea.size(), painter.device()->devicePixelRatioF(),
+                                                            card.background, card.border, card.borderWidth, hasFocus}));
 
     const QColor checkInk =
         toQColor(card.isChecked ? ZorvProductPalette::deepCrimson.accentColor()

@@ -7,9 +7,11 @@
 #include <QStyledItemDelegate>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace zorv::app {
 
@@ -73,6 +75,20 @@ public:
     // Rows whose kept image is dropped once more than this many are kept (the rows scrolled past).
     static constexpr std::size_t keptImages = 400;
 
+    // A card drawn at a place of the list: its top and height in the list's content (so a place stays
+    // where it was when the list scrolls), and the process whose card it was.
+    struct DrawnPlace {
+        int top = 0;
+        int height = 0;
+        std::uint64_t key = 0;
+    };
+    // The places of the last cards drawn that reach into the content from `top` to `bottom`.
+    std::vector<DrawnPlace> placesWithin(int top, int bottom) const;
+    // The list paints that stretch anew: the places there are no longer known until cards are drawn.
+    void forgetPlacesWithin(int top, int bottom);
+    // Whether the kept image of the process `key` is this card at this size, with or without the ring.
+    bool keepsAsShown(std::uint64_t key, const ProcessRowCardModel& card, QSize size, bool hasFocus) const;
+
 private:
     struct KeptCard {
         ProcessRowCardModel card;
@@ -82,9 +98,26 @@ private:
         QPixmap image;
     };
     void drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card, bool hasFocus) const;
+    // The card's rounded ground, border and keyboard ring: few kinds, each drawn once and copied after
+    // (filling a large rounded shape is the dearest part of a card).
+    struct Ground {
+        QSize size;
+        qreal pixelRatio = 1;
+        ZorvColor background;
+        ZorvColor border;
+        double borderWidth = 1;
+        bool hasFocus = false;
+        bool operator==(const Ground&) const = default;
+    };
+    const QPixmap& groundFor(const Ground& ground) const;
+    mutable std::vector<std::pair<Ground, QPixmap>> grounds_;
 
     CardProvider cardFor_;
     mutable std::unordered_map<std::uint64_t, KeptCard> kept_;
+    // By the place's top. A card drawn over part of a place takes its place.
+    mutable std::map<int, DrawnPlace> places_;
+    mutable int tallestPlace_ = 0;
+    void recordPlace(const QStyleOptionViewItem& option, std::uint64_t key) const;
     mutable std::uint64_t cardsDrawn_ = 0;
 };
 

@@ -299,6 +299,13 @@ QWidget* scrollingColumn(QWidget* content, QWidget* parent) {
 QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,
                     QWidget* parent) {
     auto* list = new QListView(parent);
+    setUpCardList(*list, name, model, delegate, rowEvents);
+    return list;
+}
+
+void setUpCardList(QListView& view, const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate,
+                   QObject* rowEvents) {
+    QListView* list = &view;
     list->setObjectName(name);
     list->setModel(model);
     list->setItemDelegate(delegate);
@@ -311,7 +318,6 @@ QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDe
     if (rowEvents != nullptr) {
         list->viewport()->installEventFilter(rowEvents);
     }
-    return list;
 }
 
 void popUpRowMenu(QMenu* menu, const QListView& list, const QPoint& position) {

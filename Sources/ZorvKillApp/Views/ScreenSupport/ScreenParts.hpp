@@ -135,6 +135,9 @@ private:
 // one is given (a `PaintedCardList` installs its own).
 QListView* cardList(const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate, QObject* rowEvents,
                     QWidget* parent);
+// The same for a list made elsewhere (a list class of a screen's own).
+void setUpCardList(QListView& list, const char* name, QAbstractItemModel* model, QAbstractItemDelegate* delegate,
+                   QObject* rowEvents);
 
 // Opens a row's context menu where the list was pressed; the menu deletes itself once closed.
 void popUpRowMenu(QMenu* menu, const QListView& list, const QPoint& position);

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioAlertRoom.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
@@ -64,7 +65,8 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
     const studioShell::AlertTexts texts = confirmation
                                               ? studioShell::confirmationAlert(pending, viewModel_.language())
                                               : studioShell::administratorAlert(pending, viewModel_.language());
-    if (box == nullptr) {
+    const bool made = box == nullptr;
+    if (made) {
         box = new QMessageBox(&window_);
         box->setObjectName(confirmation ? "confirmProcessAction" : "administratorPrivilegesRequired");
         box->setIcon(QMessageBox::Warning);
@@ -84,12 +86,16 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
                 answered(confirmation, false);
             }
         });
-        box->open();
     }
-    // The message names the process and its user as they come from outside.
+    // Room first: the box sizes itself again as its texts are set. The message names the process and
+    // its user as they come from outside.
+    giveAlertRoom(*box, qs(texts.title));
     setPlainMessageTexts(*box, qs(texts.title), qs(texts.title), qs(texts.message));
     box->findChild<QPushButton*>("cancel")->setText(qs(texts.cancelTitle));
     box->findChild<QPushButton*>("act")->setText(qs(texts.confirmTitle));
+    if (made) {
+        box->open();
+    }
     return box;
 }
 

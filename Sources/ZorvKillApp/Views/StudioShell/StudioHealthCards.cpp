@@ -50,8 +50,9 @@ QHBoxLayout* row(QVBoxLayout* column, int spacing = 0) {
     return line;
 }
 
-StudioSymbolButton* glassButton(const std::string& symbol, const QString& title, bool active, QWidget* parent) {
-    auto* button = new StudioSymbolButton(symbol, title, ZorvGlassButtonStyle{active}, parent);
+// The suite and rescue buttons share the card's width two by two, their labels in the caption style.
+StudioSymbolButton* cardButton(const std::string& symbol, const QString& title, QWidget* parent) {
+    auto* button = new StudioSymbolButton(symbol, title, ZorvGlassButtonStyle{false, true}, parent);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
@@ -147,7 +148,10 @@ QWidget* StudioSystemHealthCard::makeContent() {
 
     auto* virtualRow = row(column);
     virtualMemoryTitle_ = makePlainLabel("", caption2, ZorvGlassTokens::textPrimary, content);
-    virtualMemoryValue_ = makePlainLabel("", figures2, ZorvGlassTokens::textMuted, content);
+    // On one line; a value too long for the narrow sidebar ends with "…" and shows whole on hover.
+    auto* virtualValue = makeElidedLabel("", figures2, ZorvGlassTokens::textMuted, Qt::ElideRight, 1, content);
+    virtualValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    virtualMemoryValue_ = virtualValue;
     virtualRow->addWidget(virtualMemoryTitle_);
     virtualRow->addStretch(1);
     virtualRow->addWidget(virtualMemoryValue_);
@@ -157,7 +161,10 @@ QWidget* StudioSystemHealthCard::makeContent() {
     sensorLine->setContentsMargins(0, 0, 0, 0);
     sensorLine->addWidget(makePlainLabel("ZorvPulse", caption2, ZorvGlassTokens::textPrimary, sensorRow_));
     sensorLine->addStretch(1);
-    sensorValue_ = makePlainLabel("", figures2, ZorvGlassTokens::accentCyan, sensorRow_);
+    // The figures give way before the name: in the narrow sidebar the last of them ends with "…", and
+    // the whole line shows on hover.
+    sensorValue_ = makeElidedLabel("", figures2, ZorvGlassTokens::accentCyan, Qt::ElideRight, 1, sensorRow_);
+    sensorValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sensorLine->addWidget(sensorValue_);
     column->addWidget(sensorRow_);
 
@@ -172,8 +179,12 @@ QWidget* StudioSystemHealthCard::makeContent() {
     column->addSpacing(2);
 
     auto* suiteRow = row(column, 6);
-    ramButton_ = glassButton("circle.fill", "ZorvRAM", false, content);
-    pulseButton_ = glassButton("circle.fill", "ZorvPulse", false, content);
+    ramButton_ = cardButton("circle.fill", "ZorvRAM", content);
+    pulseButton_ = cardButton("circle.fill", "ZorvPulse", content);
+    // Too narrow for both names, both drop the suite's prefix together, so they still tell the two
+    // apps apart; each then names its app whole in its tooltip.
+    ramButton_->setShortTitle("RAM", "ZorvPulse");
+    pulseButton_->setShortTitle("Pulse", "ZorvRAM");
     for (auto* button : {ramButton_, pulseButton_}) {
         button->setSymbolSide(5);
         suiteRow->addWidget(button, 1);
@@ -185,8 +196,11 @@ QWidget* StudioSystemHealthCard::makeContent() {
         makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold), ZorvGlassTokens::textMuted, content);
     column->addWidget(rescueHeading_);
     auto* rescueRow = row(column, 6);
-    fileManagerButton_ = glassButton("", "Files ↻", false, content);
-    panelButton_ = glassButton("", "Panel ↻", false, content);
+    fileManagerButton_ = cardButton("", "Files", content);
+    panelButton_ = cardButton("", "Panel", content);
+    // The restart mark stays when a name has to give way.
+    fileManagerButton_->setTrailingMark("↻");
+    panelButton_->setTrailingMark("↻");
     rescueRow->addWidget(fileManagerButton_, 1);
     rescueRow->addWidget(panelButton_, 1);
     // The restart names the program that really runs; when none does, the toast says what was looked for.
@@ -205,12 +219,6 @@ QWidget* StudioSystemHealthCard::makeContent() {
 
 QWidget* StudioSystemHealthCard::pauseButton() const {
     return pause_;
-}
-QWidget* StudioSystemHealthCard::fileManagerRescueButton() const {
-    return fileManagerButton_;
-}
-QWidget* StudioSystemHealthCard::panelRescueButton() const {
-    return panelButton_;
 }
 
 void StudioSystemHealthCard::refresh() {

@@ -7,6 +7,7 @@ class QLabel;
 
 namespace zorv {
 class ZorvButton;
+class ZorvElidedLabel;
 class ZorvSuiteAppEnvironment;
 } // namespace zorv
 
@@ -48,10 +49,13 @@ public:
     void refresh();
 
     QWidget* pauseButton() const;
-    QWidget* fileManagerRescueButton() const;
-    QWidget* panelRescueButton() const;
+    StudioSymbolButton* fileManagerRescueButton() const { return fileManagerButton_; }
+    StudioSymbolButton* panelRescueButton() const { return panelButton_; }
     QLabel* virtualMemoryValue() const { return virtualMemoryValue_; }
     QLabel* cpuLabel() const { return cpu_; }
+    ZorvElidedLabel* sensorValue() const { return sensorValue_; }
+    StudioSymbolButton* ramButton() const { return ramButton_; }
+    StudioSymbolButton* pulseButton() const { return pulseButton_; }
 
 private:
     QWidget* makeContent();
@@ -66,7 +70,7 @@ private:
     QLabel* virtualMemoryTitle_ = nullptr;
     QLabel* virtualMemoryValue_ = nullptr;
     QWidget* sensorRow_ = nullptr;
-    QLabel* sensorValue_ = nullptr;
+    ZorvElidedLabel* sensorValue_ = nullptr;
     StudioSymbolButton* ramButton_ = nullptr;
     StudioSymbolButton* pulseButton_ = nullptr;
     QLabel* rescueHeading_ = nullptr;

@@ -70,7 +70,21 @@ void StudioNavButton::setItem(studioShell::SidebarTabItem item) {
     if (resized) {
         updateGeometry();
     }
+    updateToolTip();
     update();
+}
+
+void StudioNavButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    updateToolTip();
+}
+
+void StudioNavButton::updateToolTip() {
+    const QString title = QString::fromStdString(item_.title);
+    const QString tip = fittedTitle().text == item_.title ? QString() : title;
+    if (tip != toolTip()) {
+        setToolTip(tip);
+    }
 }
 
 QSize StudioNavButton::sizeHint() const {

@@ -37,8 +37,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A title shortened with "…" shows whole on hover.
+    void updateToolTip();
     // The room the title has beside the symbol and the badge.
     QRectF titleRect() const;
 

@@ -14,6 +14,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <chrono>
@@ -404,6 +406,62 @@ TEST_F(ProcessListViewTest, TheSearchFieldsClearButtonShowsWithTextAndClearsIt) 
     clear->trigger();
     EXPECT_EQ(model.searchQuery(), "");
     EXPECT_FALSE(clear->isVisible());
+}
+
+// What a change repaints: only the cards that show something else than what was drawn, and the places
+// they left; a refresh that moves figures below what the cards show repaints nothing.
+TEST_F(ProcessListViewTest, ARefreshRepaintsOnlyTheCardsThatChanged) {
+    auto& processes = fake->nextSnapshot.processes;
+    processes[3].memoryBytes = 200'000'000;
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::pid);
+    ProcessListView list(model);
+    list.resize(760, 600);
+    list.show();
+    QApplication::processEvents();
+    QListView& cards = list.cardList();
+    struct PaintedRegion : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                region += static_cast<QPaintEvent*>(event)->region();
+            }
+            return false;
+        }
+    } painted;
+    cards.viewport()->installEventFilter(&painted);
+    const auto place = [&](int row) { return cards.visualRect(list.listModel().index(row)); };
+    const QRect area = cards.viewport()->rect();
+    const auto refresh = [&] {
+        painted.region = QRegion();
+        model.refreshNow();
+        executor.runUntilIdle();
+        // The relayout after rows came or went waits for a timer, and its repaint for the next pass.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return painted.region;
+    };
+
+    EXPECT_TRUE(refresh().isEmpty()) << "nothing changed";
+    processes[2].cpuPercent += 0.001; // below the tenth the card shows
+    processes[3].memoryBytes += 1;
+    EXPECT_TRUE(refresh().isEmpty()) << "figures moved below what the cards show";
+    processes[2].cpuPercent = 77;
+    EXPECT_EQ(refresh(), QRegion(place(2)));
+    painted.region = QRegion();
+    model.selectedPIDs.set({1004});
+    QApplication::processEvents();
+    EXPECT_EQ(painted.region, QRegion(place(4))) << "a tick";
+
+    // A process that ended: the cards below it move up, the ones above stay.
+    const QRect firstPlace = place(0);
+    processes.erase(processes.begin() + 1);
+    const QRegion afterAnEnd = refresh();
+    EXPECT_FALSE(afterAnEnd.intersects(firstPlace));
+    for (int row = 1; place(row).top() <= area.bottom(); ++row) {
+        EXPECT_TRUE((QRegion(place(row) & area) - afterAnEnd).isEmpty()) << "row " << row;
+    }
 }
 
 // A thousand processes through the real list: one refresh's list update on the GUI thread, then the

@@ -226,6 +226,34 @@ TEST_F(MainKillStudioViewTest, ConfirmationAlertKillsOnlyOnKillNowAndCancelOrEsc
     EXPECT_EQ(studio.alerts().confirmation(), nullptr);
 }
 
+// Both alerts, in both languages, are wide enough for their title beside a title bar's buttons and
+// wrap their message into a few lines that all show.
+TEST_F(MainKillStudioViewTest, AlertsGiveTheirTitleAndMessageRoom) {
+    auto& studio = open();
+    setConfirmBeforeKill(true);
+    const ProcessEntry target = viewModel->snapshot().processes.front();
+    viewModel->requestAction(KillAction::forceKill, target);
+    viewModel->pendingAdminEscalation.set(app::PendingProcessAction{target, KillAction::killTree});
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        settle();
+        for (QMessageBox* box : {studio.alerts().confirmation(), studio.alerts().administrator()}) {
+            ASSERT_NE(box, nullptr);
+            SCOPED_TRACE(std::string(language.code()) + " " + box->objectName().toStdString());
+            EXPECT_GE(box->width(), QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 140);
+            auto* message = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text(), box->informativeText());
+            const int lineHeight = QFontMetrics(message->font()).lineSpacing();
+            EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+            EXPECT_LE(message->heightForWidth(message->width()), 3 * lineHeight);
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
 TEST_F(MainKillStudioViewTest, AdministratorAlertOffersTheAdministratorKill) {
     auto& studio = open();
     fake->actionResult.requiresAdminPrivilege = true;
@@ -458,6 +486,7 @@ TEST_F(MainKillStudioViewTest, EveryChipStaysWholeOrShortenedInsideTheHeaderAtTh
 // At the window's minimum width, in both languages, the narrow sidebar sets each of its ten titles
 // whole (smaller or on two lines where it must), never shortened.
 TEST_F(MainKillStudioViewTest, TheSidebarShowsEveryTitleWholeAtTheMinimumWidth) {
+    fake->nextSnapshot.accessibilityEnabled = false; // the radar card takes its share of the column too
     auto& studio = open();
     window->resize(app::StudioWindow::minimumContentSize.width(), app::StudioWindow::defaultSize.height());
     for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
@@ -469,9 +498,27 @@ TEST_F(MainKillStudioViewTest, TheSidebarShowsEveryTitleWholeAtTheMinimumWidth) 
             ASSERT_EQ(studio.sidebar()->width(), 196);
             for (const auto* button : studio.sidebar()->tabButtons()) {
                 EXPECT_EQ(button->fittedTitle().text, button->item().title);
+                EXPECT_TRUE(button->toolTip().isEmpty());
             }
         }
     }
+    // A window too short for two-line rows: a title that must give way ends with "…" and shows whole
+    // on hover.
+    window->resize(app::StudioWindow::minimumContentSize);
+    settle();
+    int shortened = 0;
+    for (const auto* button : studio.sidebar()->tabButtons()) {
+        const std::string shown = button->fittedTitle().text;
+        if (shown != button->item().title) {
+            ++shortened;
+            EXPECT_TRUE(QString::fromStdString(shown).endsWith(QChar(0x2026))) << shown;
+            EXPECT_EQ(button->toolTip().toStdString(), button->item().title);
+        } else {
+            EXPECT_TRUE(button->toolTip().isEmpty()) << shown;
+        }
+    }
+    EXPECT_GT(shortened, 0)
+        << "Turkish titles no longer give way in the shortest window; the case needs another fixture";
     viewModel->setLanguage(ZorvLanguage::en);
 }
 
@@ -505,6 +552,74 @@ TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) 
     EXPECT_TRUE(fake->actions.empty()); // no bare kill: the restart acts through the guarded path
 }
 
+// At the default and the minimum size, in both languages, the health card's buttons and figures stay
+// readable: the two suite buttons name their apps whole or both drop the suite prefix (never two
+// alike "Zor…"), the rescue buttons keep their restart mark, and sensor figures that do not fit end
+// with "…" and show whole on hover.
+TEST_F(MainKillStudioViewTest, HealthCardButtonsAndFiguresStayReadableAtBothSizes) {
+    auto& studio = open();
+    ZorvPulseLiveStatus pulse;
+    pulse.cpuTempCelsius = 61.5;
+    pulse.fanMaxRPM = 2400;
+    pulse.systemWatts = 18.4;
+    viewModel->suitePulseStatus.set(pulse);
+    ZorvVirtualMemorySummary pooled; // a value too long for the sidebar at any size
+    pooled.activeDiskPoolCount = 1;
+    pooled.diskPoolVirtualBytes = 8'589'934'592;
+    pooled.mountedRAMDiskCount = 1;
+    pooled.ramDiskTotalBytes = 2'147'483'648;
+    pooled.swapUsedBytes = 612'000'000;
+    viewModel->virtualMemorySummary.set(pooled);
+    auto& card = studio.sidebar()->healthCard();
+    // Whole, or ending with "…" and whole in its tooltip.
+    const auto readable = [](const ZorvElidedLabel& label) {
+        if (!label.isElided()) {
+            EXPECT_GE(label.width(), label.sizeHint().width());
+            return;
+        }
+        EXPECT_TRUE(label.visibleLines().last().endsWith(QChar(0x2026)));
+        EXPECT_EQ(label.toolTip(), label.text());
+    };
+    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+        viewModel->setLanguage(language);
+        for (const QSize size : {app::StudioWindow::defaultSize, app::StudioWindow::minimumContentSize}) {
+            window->resize(size);
+            settle();
+            card.grab(); // paints, as a shown window does
+            const bool roomy = size == app::StudioWindow::defaultSize;
+            SCOPED_TRACE(std::string(language.code()) + (roomy ? " default" : " minimum"));
+
+            auto* ram = card.ramButton();
+            auto* pulseButton = card.pulseButton();
+            EXPECT_EQ(ram->isTitleShortened(), pulseButton->isTitleShortened());
+            EXPECT_EQ(ram->isTitleShortened(), !roomy);
+            EXPECT_NE(ram->shownTitle(), pulseButton->shownTitle());
+            for (auto* button : {ram, pulseButton}) {
+                EXPECT_FALSE(button->shownTitle().contains(QChar(0x2026))) << button->shownTitle().toStdString();
+                EXPECT_EQ(button->toolTip(), button->isTitleShortened() ? button->title() : QString());
+            }
+            for (auto* button : {card.fileManagerRescueButton(), card.panelRescueButton()}) {
+                EXPECT_TRUE(button->shownTitle().endsWith(QStringLiteral(" ↻"))) << button->shownTitle().toStdString();
+                EXPECT_FALSE(button->toolTip().isEmpty());
+            }
+
+            ZorvElidedLabel* sensor = card.sensorValue();
+            ASSERT_TRUE(sensor->isVisible());
+            EXPECT_EQ(sensor->text(), "62°C · 2400 RPM · 18W");
+            if (roomy) {
+                EXPECT_FALSE(sensor->isElided());
+            }
+            readable(*sensor);
+            auto* virtualValue = qobject_cast<ZorvElidedLabel*>(card.virtualMemoryValue());
+            ASSERT_NE(virtualValue, nullptr);
+            EXPECT_EQ(virtualValue->text().toStdString(), pooled.compactBadgeText());
+            EXPECT_TRUE(virtualValue->isElided());
+            readable(*virtualValue);
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
 TEST_F(MainKillStudioViewTest, ToastShowsTheMessageAndGoesWithIt) {
     auto& studio = open();
     ASSERT_NE(studio.toastLayer(), nullptr);
@@ -529,6 +644,45 @@ TEST_F(MainKillStudioViewTest, ToastShowsTheMessageAndGoesWithIt) {
     EXPECT_TRUE(banner->isError());
     viewModel->toastMessage.set(std::nullopt);
     EXPECT_EQ(studio.toastLayer()->banner(), nullptr);
+}
+
+// A toast too long for one line wraps inside the window at both sizes, a path in it too; it never
+// runs past the window's edge or below its bottom.
+TEST_F(MainKillStudioViewTest, ALongToastWrapsInsideTheWindowAtBothSizes) {
+    auto& studio = open();
+    const std::string messages[] = {
+        "Bu oturumda yeniden başlatılacak bir masaüstü paneli çalışmıyor (aranan: plasmashell, xfce4-panel, "
+        "mate-panel, lxqt-panel, lxpanel, budgie-panel, tint2).",
+        "Copied /usr/lib/x86_64-linux-gnu/libexec/org.example.AVeryLongHelperNameThatHasNoBlankAnywhereInIt/"
+        "and-goes-on-well-past-the-width-of-the-smallest-window.desktop",
+    };
+    for (const QSize size : {app::StudioWindow::defaultSize, app::StudioWindow::minimumContentSize}) {
+        window->resize(size);
+        settle();
+        for (const auto& message : messages) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + message.substr(0, 12));
+            viewModel->showToast(message, true);
+            auto* banner = studio.toastLayer()->banner();
+            ASSERT_NE(banner, nullptr);
+            const auto rested = [&] {
+                return banner->mapTo(&studio, QPoint(0, 0)).y() + banner->height() == studio.height() - 18;
+            };
+            for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                 !rested() && std::chrono::steady_clock::now() < deadline;) {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            ASSERT_TRUE(rested());
+            const QRect inWindow(banner->mapTo(window.get(), QPoint(0, 0)), banner->size());
+            EXPECT_TRUE(window->rect().contains(inWindow));
+            EXPECT_LE(studio.width(), window->width());
+            EXPECT_GE(banner->height(), banner->heightForWidth(banner->width()));
+            const QRectF text = banner->textRect(banner->width(), banner->height());
+            EXPECT_LE(banner->messageSize(text.width()).width(), text.width());
+            if (size == app::StudioWindow::minimumContentSize) {
+                EXPECT_GT(banner->height(), banner->minimumSizeHint().height()); // on several lines
+            }
+        }
+    }
 }
 
 TEST_F(MainKillStudioViewTest, AtTheDefaultSizeTheSidebarCardsKeepTheirHeight) {

@@ -1,0 +1,133 @@
+#include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
+
+#include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+
+#include <QHoverEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <unordered_set>
+
+namespace zorv::app {
+
+ProcessCardListView::ProcessCardListView(QWidget* parent) : QListView(parent) {}
+
+void ProcessCardListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                      const QList<int>& roles) {
+    withChangedCardsOnly([&] { QListView::dataChanged(topLeft, bottomRight, roles); });
+}
+
+void ProcessCardListView::doItemsLayout() {
+    withChangedCardsOnly([this] { QListView::doItemsLayout(); });
+}
+
+template <typename Change> void ProcessCardListView::withChangedCardsOnly(Change&& change) {
+    // Held back by the attribute itself: `setUpdatesEnabled(true)` would repaint the whole viewport.
+    QWidget* area = viewport();
+    const bool wasHeld = area->testAttribute(Qt::WA_UpdatesDisabled);
+    area->setAttribute(Qt::WA_UpdatesDisabled, true);
+    change();
+    area->setAttribute(Qt::WA_UpdatesDisabled, wasHeld);
+    if (!wasHeld) {
+        repaintChangedCards();
+    }
+}
+
+bool ProcessCardListView::viewportEvent(QEvent* event) {
+    // The same card Qt draws as hovered, so the card compared with what was drawn is the one Qt would draw.
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        hovered_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        hovered_ = QPersistentModelIndex();
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void ProcessCardListView::paintEvent(QPaintEvent* event) {
+    // What is painted now replaces what was drawn there; the cards painted record their places again.
+    if (auto* cards = qobject_cast<ProcessRowCardDelegate*>(itemDelegate())) {
+        for (const QRect& part : event->region()) {
+            cards->forgetPlacesWithin(part.top() + verticalOffset(), part.bottom() + 1 + verticalOffset());
+        }
+    }
+    QListView::paintEvent(event);
+}
+
+void ProcessCardListView::repaintChangedCards() {
+    if (comparing_) {
+        return;
+    }
+    comparing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            comparing_ = false;
+            compareCards();
+        },
+        Qt::QueuedConnection);
+}
+
+void ProcessCardListView::compareCards() {
+    auto* cards = qobject_cast<ProcessRowCardDelegate*>(itemDelegate());
+    if (cards == nullptr || model() == nullptr || !isVisible()) {
+        return;
+    }
+    const QRect area = viewport()->rect();
+    const int scrolled = verticalOffset();
+    const bool keyboardHere = hasFocus() || viewport()->hasFocus();
+    QRegion changed;
+    std::unordered_set<int> shownAsDrawn; // the content tops of cards that are on screen as they are now
+    const int rows = model()->rowCount(rootIndex());
+    // The first card that reaches into the viewport: rows are laid out top to bottom, so a binary search
+    // over the rows' places, cheaper than asking the view which row is under a point.
+    int low = 0;
+    int high = rows;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (visualRect(model()->index(middle, 0, rootIndex())).bottom() < area.top()) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (int row = low; row < rows; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        const QRect place = visualRect(index);
+        if (place.top() > area.bottom()) {
+            break;
+        }
+        const auto key = index.data(ProcessListModel::keyRole).toULongLong();
+        const bool hasFocus = keyboardHere && index == currentIndex();
+        const bool drawnHere = [&] {
+            for (const auto& drawn : cards->placesWithin(place.top() + scrolled, place.top() + scrolled + 1)) {
+                if (drawn.top == place.top() + scrolled && drawn.height == place.height() && drawn.key == key) {
+                    return true;
+                }
+            }
+            return false;
+        }();
+        if (drawnHere && cards->keepsAsShown(key, cards->cardAt(row, index == hovered_), place.size(), hasFocus)) {
+            shownAsDrawn.insert(place.top() + scrolled);
+        } else {
+            changed += place;
+        }
+    }
+    // Places that still show a card no row holds any more (the list grew shorter, or rows moved).
+    for (const auto& drawn : cards->placesWithin(area.top() + scrolled, area.bottom() + 1 + scrolled)) {
+        if (!shownAsDrawn.contains(drawn.top)) {
+            changed += QRect(area.left(), drawn.top - scrolled, area.width(), drawn.height);
+        }
+    }
+    if (!changed.isEmpty()) {
+        viewport()->update(changed);
+    }
+}
+
+} // namespace zorv::app

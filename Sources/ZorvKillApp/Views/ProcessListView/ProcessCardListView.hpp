@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QListView>
+#include <QPersistentModelIndex>
+
+namespace zorv::app {
+
+class ProcessRowCardDelegate;
+
+// The process cards' list. Qt repaints a list's whole viewport when a range of rows changes or the
+// rows are laid out again (a refresh does one or both every time), though most cards show the same
+// as before. This list lets Qt lay out and move its rows as usual, then repaints only the places whose
+// card changed: a card whose process, figures, size or keyboard ring is not what was drawn there, and a
+// place where a card was drawn that no card holds now.
+class ProcessCardListView final : public QListView {
+    Q_OBJECT
+public:
+    explicit ProcessCardListView(QWidget* parent = nullptr);
+
+    // Repaints the cards that changed since they were drawn (what the list shows depends on more than
+    // its rows: the selection, ticks and marks of the view model). The cards are compared once, when
+    // the events of the moment are handled: a refresh changes rows, their order and the marks together.
+    void repaintChangedCards();
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void doItemsLayout() override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Runs `change` with the viewport's repaints held back, then repaints what changed.
+    template <typename Change> void withChangedCardsOnly(Change&& change);
+    void compareCards();
+    QPersistentModelIndex hovered_;
+    bool comparing_ = false;
+};
+
+} // namespace zorv::app
