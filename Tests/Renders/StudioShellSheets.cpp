@@ -193,6 +193,10 @@ std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab) {
     return std::make_unique<StudioWindowScreen>(tab);
 }
 
+app::KillStudioViewModel& studioViewModel(QWidget& studioWindowScreen) {
+    return dynamic_cast<StudioWindowScreen&>(studioWindowScreen).viewModel();
+}
+
 std::unique_ptr<QWidget> makeStudioMinimumScreen(app::KillSidebarTab tab) {
     return std::make_unique<StudioWindowScreen>(tab, app::StudioWindow::minimumContentSize);
 }

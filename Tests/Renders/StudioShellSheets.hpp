@@ -6,11 +6,18 @@
 #include <memory>
 #include <string>
 
+namespace zorv::app {
+class KillStudioViewModel;
+} // namespace zorv::app
+
 namespace zorv::testing {
 
 // The whole studio window (header, strip, sidebar with its badges and cards, the tab's screen) over a
 // fixture state, in the current language, at the window's default size, on the given tab.
 std::unique_ptr<QWidget> makeStudioWindowScreen(app::KillSidebarTab tab);
+// The view model a window made by `makeStudioWindowScreen` reads: a test drives the window through it
+// where no control of the window would.
+app::KillStudioViewModel& studioViewModel(QWidget& studioWindowScreen);
 
 // The whole studio window on one tab at the window's minimum size.
 std::unique_ptr<QWidget> makeStudioMinimumScreen(app::KillSidebarTab tab);

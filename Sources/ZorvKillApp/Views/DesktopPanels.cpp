@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,6 +58,7 @@ public:
 };
 
 std::optional<std::filesystem::path> chosenPath(QFileDialog& dialog) {
+    screen::DialogKeyboard::follow(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

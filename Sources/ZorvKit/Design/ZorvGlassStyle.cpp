@@ -3,6 +3,7 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
@@ -34,6 +35,16 @@ QRect glassHandle(const QStyleOptionSlider& bar) {
         QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition, length - handle, bar.upsideDown);
     return horizontal ? QRect(bar.rect.x() + start, bar.rect.y(), handle, bar.rect.height())
                       : QRect(bar.rect.x(), bar.rect.y() + start, bar.rect.width(), handle);
+}
+
+// The ring that says where the keyboard is, drawn inside `rect` in the palette's highlight colour.
+void strokeKeyboardRing(QPainter& painter, const QRect& rect, const QPalette& palette, qreal radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.color(QPalette::Highlight), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+    painter.restore();
 }
 
 } // namespace
@@ -131,6 +142,25 @@ void ZorvGlassStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ZorvGlassStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // Once the keyboard moves by keys, two places Fusion leaves unmarked get a ring: a push button (Fusion
+    // marks it only with the default button's outline, which a dialog's default button wears with or
+    // without the keyboard, so Tab from a field to it changes nothing) and a list or tree with no
+    // current item (an empty folder, the file dialog's places), whose item focus frame has nowhere to be.
+    const State keyboardOn = State_HasFocus | State_KeyboardFocusChange;
+    if ((option->state & keyboardOn) != keyboardOn) {
+        return;
+    }
+    const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+    if (element == CE_PushButton) {
+        strokeKeyboardRing(*painter, option->rect.adjusted(3, 3, -3, -3), option->palette, 2);
+    } else if (element == CE_ShapedFrame && view != nullptr && !view->currentIndex().isValid()) {
+        strokeKeyboardRing(*painter, option->rect, option->palette, 3);
+    }
 }
 
 void zorvInstallGlassStyle() {

@@ -2,6 +2,7 @@
 #include "ZorvKillApp/Views/AppDelegate/StudioWindowCover.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioAlertRoom.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
 #include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
@@ -72,6 +73,7 @@ bool ZorvKillAppSystemHost::confirmForceKill(const std::vector<std::filesystem::
     auto* kill = box.addButton(QString::fromStdString(zorvText("Kill Now", "Şimdi Öldür", {}, language)),
                                QMessageBox::DestructiveRole);
     box.setDefaultButton(cancel);
+    screen::DialogKeyboard::follow(box);
     box.exec();
     return box.clickedButton() == kill;
 }

@@ -1,40 +1,21 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
 
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/TextWell.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 
-#include "ZorvKit/Design/ZorvGlassShape.hpp"
-
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace zorv::app {
 
 using namespace screen;
-
-namespace {
-
-// The report's text area: a black wash at 0.35 in a rounded rectangle with a subtle border.
-class ReportTextFrame final : public QWidget {
-public:
-    explicit ReportTextFrame(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(rect()), 10, QColor(0, 0, 0, 89),
-                                            toQColor(ZorvGlassTokens::borderSubtle));
-    }
-};
-
-} // namespace
 
 CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::function<void()> onClose, QWidget* parent)
     : QDialog(parent), onCopy_(std::move(onCopy)), onClose_(std::move(onClose)) {
@@ -68,9 +49,7 @@ CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::func
     header->addWidget(close);
     layout->addWidget(headerWidget);
 
-    auto* frame = new ReportTextFrame(ground);
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
+    auto* frame = new TextWell(ground);
     text_ = new QPlainTextEdit(frame);
     text_->setObjectName("reportText");
     text_->setReadOnly(true);
@@ -83,8 +62,10 @@ CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::func
     palette.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textPrimary));
     text_->setPalette(palette);
     text_->viewport()->setAutoFillBackground(false);
-    frameLayout->addWidget(text_);
+    frame->hold(*text_);
     layout->addWidget(frame, 1);
+    // The keyboard starts in the report, where the arrows scroll it; Enter and Escape close the sheet.
+    DialogKeyboard::follow(*this, text_, close);
 }
 
 void CrashRawReportSheet::show(const CrashRawSheetDisplay& display) {

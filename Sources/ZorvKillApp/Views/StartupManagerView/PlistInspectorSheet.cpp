@@ -1,7 +1,9 @@
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/TextWell.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerPresenter.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
@@ -13,30 +15,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace zorv::app {
 
 namespace sp = screenpaint;
-
-namespace {
-
-// The dark rounded well the text scrolls in.
-class TextWell final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        sp::card(painter, QRectF(rect()), 10, ZorvColor{0, 0, 0, 0.35}, ZorvGlassTokens::borderSubtle);
-    }
-};
-
-} // namespace
 
 PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget* parent)
     : QDialog(parent), viewModel_(viewModel) {
@@ -75,9 +59,7 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
     header->addWidget(close_);
     column->addLayout(header);
 
-    auto* well = new TextWell(ground);
-    auto* wellLayout = new QVBoxLayout(well);
-    wellLayout->setContentsMargins(1, 1, 1, 1);
+    auto* well = new screen::TextWell(ground);
     text_ = new QPlainTextEdit(well);
     text_->setObjectName("plistInspectorText");
     text_->setReadOnly(true);
@@ -89,8 +71,10 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
     text_->document()->setDocumentMargin(12);
     zorvClearBackground(*text_);
     sp::setInk(text_, ZorvGlassTokens::textPrimary);
-    wellLayout->addWidget(text_);
+    well->hold(*text_);
     column->addWidget(well, 1);
+    // The keyboard starts in the text, where the arrows scroll it; Enter and Escape close the sheet.
+    screen::DialogKeyboard::follow(*this, text_, close_);
     refresh();
 }
 

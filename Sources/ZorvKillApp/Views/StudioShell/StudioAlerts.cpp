@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/StudioShell/StudioAlerts.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioAlertRoom.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 #include "ZorvKit/Design/ZorvQtText.hpp"
@@ -71,6 +72,7 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
         cancel->setObjectName("cancel");
         box->setEscapeButton(cancel);
         box->setDefaultButton(cancel);
+        screen::DialogKeyboard::follow(*box);
         connect(box, &QMessageBox::buttonClicked, this,
                 [this, confirmation, act](QAbstractButton* button) { answered(confirmation, button == act); });
         // Closed without a button (the window manager's close): a dismissal.
