@@ -469,7 +469,12 @@ const std::vector<ModalCase>& modalCases() {
              zorv::app::ZorvKillAppSystemHost host(nullptr);
              return host.confirmForceKill({"/usr/share/applications/editor.desktop"}, zorv::ZorvLanguage::en);
          },
-         [](QWidget& dialog) { return qobject_cast<QMessageBox*>(&dialog) != nullptr; }, [](QWidget&) {}, false},
+         // Ready once it holds the keyboard: on a slow X server it is shown a moment before it is active.
+         [](QWidget& dialog) {
+             return qobject_cast<QMessageBox*>(&dialog) != nullptr && QApplication::activeWindow() == &dialog &&
+                    dialog.isAncestorOf(QApplication::focusWidget());
+         },
+         [](QWidget&) {}, false},
         {"openPanel",
          [](QWidget& window, const std::filesystem::path& folder) {
              return zorv::app::qtDesktopPanels(&window).chooseOpenLocation(fileRequest(folder, false)).has_value();
