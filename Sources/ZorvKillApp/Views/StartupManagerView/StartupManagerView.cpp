@@ -278,7 +278,7 @@ void StartupManagerView::refresh() {
     rescan_->setSpinning(display.rescanShowsSpinner);
     for (const auto& [filter, chip] : chips_) {
         const auto shown = std::find_if(display.chips.begin(), display.chips.end(),
-                                        [filter](const StartupChipDisplay& c) { return c.filter == filter; });
+                                        [wanted = filter](const StartupChipDisplay& c) { return c.filter == wanted; });
         chip->setVisible(shown != display.chips.end());
         if (shown != display.chips.end()) {
             chip->setText(qText(shown->title));
