@@ -24,6 +24,17 @@ double blend(double from, double to, double progress) {
     return from + (to - from) * progress;
 }
 
+QString withMark(const QString& title, const QString& mark) {
+    if (mark.isEmpty()) {
+        return title;
+    }
+    return title.isEmpty() ? mark : title + QLatin1Char(' ') + mark;
+}
+
+// The label's text and the shaped line can differ by a fraction of a point; the plain label would
+// then shorten a title that was fitted to the last point once more.
+constexpr qreal fittingSlack = 1;
+
 ZorvColor blend(const ZorvColor& from, const ZorvColor& to, double progress) {
     return {blend(from.red, to.red, progress), blend(from.green, to.green, progress),
             blend(from.blue, to.blue, progress), blend(from.opacity, to.opacity, progress)};
@@ -90,6 +101,10 @@ void ZorvButton::setSymbol(std::string symbolName) {
         return;
     }
     symbol_ = std::move(symbolName);
+    if (fitting_) {
+        relabel();
+        return;
+    }
     updateGeometry();
     update();
 }
@@ -109,6 +124,10 @@ void ZorvButton::setSymbolSide(std::optional<qreal> side) {
         return;
     }
     symbolSide_ = side;
+    if (fitting_) {
+        relabel();
+        return;
+    }
     updateGeometry();
     update();
 }
@@ -119,6 +138,9 @@ void ZorvButton::setSymbolPainter(SymbolPainter painter) {
 }
 
 bool ZorvButton::showsSymbol() const {
+    if (fitting_) {
+        return !symbol_.empty();
+    }
     if (symbol_.empty() && !busy_) {
         return false;
     }
@@ -155,10 +177,14 @@ qreal ZorvButton::symbolGlyph(const QFontMetricsF& metrics) const {
 
 // The glyph's width and the gap after it; nothing without a symbol or the busy arc.
 qreal ZorvButton::symbolRoom(const QFontMetricsF& metrics) const {
-    return symbol_.empty() && !busy_ ? 0 : symbolGlyph(metrics) + (text().isEmpty() ? 0 : 5);
+    // A fitted title keeps the symbol's room in its label instead.
+    return fitting_ || (symbol_.empty() && !busy_) ? 0 : symbolGlyph(metrics) + (text().isEmpty() ? 0 : 5);
 }
 
 QSize ZorvButton::sizeHint() const {
+    if (fitting_) {
+        return fittedSizeHint();
+    }
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(fontOf(look));
     return QSize(static_cast<int>(
@@ -167,6 +193,9 @@ QSize ZorvButton::sizeHint() const {
 }
 
 QSize ZorvButton::minimumSizeHint() const {
+    if (fitting_ && !title_.isEmpty()) {
+        return fittedMinimumSizeHint();
+    }
     const ZorvButtonAppearance look = makeBody(style_, false);
     const QFontMetricsF metrics(fontOf(look));
     const qreal ellipsis = metrics.horizontalAdvance(QStringLiteral("…"));
@@ -197,6 +226,13 @@ void ZorvButton::followPressedState() {
 }
 
 void ZorvButton::paintEvent(QPaintEvent*) {
+    paintBody();
+    if (fitting_) {
+        paintFittedSymbol();
+    }
+}
+
+void ZorvButton::paintBody() {
     // Every change of the pressed state repaints, whoever made it (a click, a key, `setDown`).
     followPressedState();
     const ZorvButtonAppearance look = currentAppearance();
@@ -245,6 +281,161 @@ void ZorvButton::paintEvent(QPaintEvent*) {
     }
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, label.width());
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
+
+void ZorvButton::setTitleFitting(bool fitting) {
+    if (fitting == fitting_) {
+        return;
+    }
+    fitting_ = fitting;
+    if (fitting_) {
+        title_ = text();
+        shownTitle_ = title_;
+        setAccessibleName(title_);
+    } else {
+        setText(title_);
+    }
+    relabel();
+}
+
+QString ZorvButton::fitTitle(const QString& title, const QString& shortTitle, const QString& decidingTitle,
+                             const QString& mark, const QFontMetricsF& metrics, qreal room) {
+    const auto fits = [&](const QString& head) { return metrics.horizontalAdvance(withMark(head, mark)) <= room; };
+    const bool wholeFits = fits(title) && (decidingTitle.isEmpty() || fits(decidingTitle));
+    const QString head = wholeFits || shortTitle.isEmpty() ? title : shortTitle;
+    if (head.isEmpty() || fits(head)) {
+        return withMark(head, mark);
+    }
+    const qreal markRoom = mark.isEmpty() ? 0 : metrics.horizontalAdvance(QLatin1Char(' ') + mark);
+    return withMark(metrics.elidedText(head, Qt::ElideRight, std::max<qreal>(0, room - markRoom)), mark);
+}
+
+QString ZorvButton::wholeTitle() const {
+    return withMark(title_, mark_);
+}
+
+bool ZorvButton::isTitleShortened() const {
+    return fitting_ && shownTitle_ != wholeTitle();
+}
+
+void ZorvButton::setTitle(const QString& title) {
+    if (!fitting_) {
+        setText(title);
+        return;
+    }
+    if (title == title_) {
+        return;
+    }
+    title_ = title;
+    setAccessibleName(title);
+    relabel();
+}
+
+void ZorvButton::setShortTitle(const QString& shortTitle, const QString& decidingTitle) {
+    if (shortTitle == shortTitle_ && decidingTitle == decidingTitle_) {
+        return;
+    }
+    shortTitle_ = shortTitle;
+    decidingTitle_ = decidingTitle;
+    relabel();
+}
+
+void ZorvButton::setTrailingMark(const QString& mark) {
+    if (mark == mark_) {
+        return;
+    }
+    mark_ = mark;
+    relabel();
+}
+
+// Room for the symbol in a fitted label: an em space and a thin one before the title, or for a
+// small symbol (a status dot) an en space alone. A button without a symbol keeps no room.
+QString ZorvButton::fittedPrefix(bool titled) const {
+    if (symbol_.empty()) {
+        return {};
+    }
+    const bool small = symbolSide_.has_value() && *symbolSide_ <= 8;
+    const QString room = small ? QStringLiteral("\u2002") : QStringLiteral("\u2003");
+    return titled && !small ? room + QStringLiteral("\u2009") : room;
+}
+
+void ZorvButton::relabel() {
+    if (fitting_) {
+        refit();
+    }
+    updateGeometry();
+    update();
+}
+
+// The shown title follows the width; the size the button asks for does not.
+void ZorvButton::refit() {
+    const ZorvButtonAppearance look = makeBody(style_, false);
+    const QFontMetricsF metrics(fontOf(look));
+    const QString prefix = fittedPrefix(!wholeTitle().isEmpty());
+    const qreal room = width() - 2 * look.horizontalPadding - metrics.horizontalAdvance(prefix) - fittingSlack;
+    shownTitle_ = fitTitle(title_, shortTitle_, decidingTitle_, mark_, metrics, room);
+    const QString label = fittedPrefix(!shownTitle_.isEmpty()) + shownTitle_;
+    if (label != text()) {
+        setText(label);
+    }
+    updateAutomaticTooltip();
+}
+
+void ZorvButton::updateAutomaticTooltip() {
+    if (isTitleShortened()) {
+        if (toolTip().isEmpty() || toolTip() == automaticTooltip_) {
+            automaticTooltip_ = wholeTitle();
+            setToolTip(automaticTooltip_);
+        }
+    } else if (!automaticTooltip_.isEmpty()) {
+        if (toolTip() == automaticTooltip_) {
+            setToolTip(QString());
+        }
+        automaticTooltip_.clear();
+    }
+}
+
+QSize ZorvButton::fittedSizeHint() const {
+    const ZorvButtonAppearance look = makeBody(style_, false);
+    const QFontMetricsF metrics(fontOf(look));
+    const QString whole = wholeTitle();
+    const QString label = fittedPrefix(!whole.isEmpty()) + whole;
+    return QSize(
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(label) + 2 * look.horizontalPadding + fittingSlack)),
+        static_cast<int>(std::ceil(metrics.height() + 2 * look.verticalPadding)));
+}
+
+QSize ZorvButton::fittedMinimumSizeHint() const {
+    const ZorvButtonAppearance look = makeBody(style_, false);
+    const QFontMetricsF metrics(fontOf(look));
+    const QString narrowest = fittedPrefix(true) + withMark(QStringLiteral("…"), mark_);
+    return QSize(
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(narrowest) + 2 * look.horizontalPadding + fittingSlack)),
+        fittedSizeHint().height());
+}
+
+// The symbol of a fitted title sits over the room its label keeps for it.
+void ZorvButton::paintFittedSymbol() {
+    if (symbol_.empty()) {
+        return;
+    }
+    const ZorvButtonAppearance look = currentAppearance();
+    const QFontMetricsF metrics(fontOf(look));
+    const qreal labelWidth = metrics.horizontalAdvance(text());
+    const qreal side = symbolSide_.value_or(look.fontSize);
+    const qreal left = (width() - labelWidth) / 2 + (metrics.horizontalAdvance(text().left(1)) - side) / 2;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(look.opacity);
+    symbolPainter_(painter, QRectF(left, (height() - side) / 2, side, side), symbol_,
+                   symbolColour_.value_or(toQColor(look.textColour)));
+}
+
+void ZorvButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (fitting_) {
+        refit();
+    }
 }
 
 void ZorvButton::changeEvent(QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <optional>
@@ -46,6 +47,30 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
 
+    // Title fitting (off by default): the title gives way in a narrow button, the symbol never: first
+    // to its short form when it has one, then with "…" at its end, while a trailing mark ("↻") stays
+    // whole after it. The whole title is then the tooltip, unless the button's owner set one of its
+    // own. Such a button asks for room for its whole title and, at its narrowest, keeps the symbol,
+    // "…" and the mark; its symbol sits in room the label keeps for it, one font size square.
+    void setTitleFitting(bool fitting);
+    bool fitsTitle() const { return fitting_; }
+    void setTitle(const QString& title);
+    QString title() const { return title_; }
+    // The short form shown in place of the title when `decidingTitle` (none: the title itself) does
+    // not fit whole. Buttons side by side pass the widest title among them, so they give way together.
+    void setShortTitle(const QString& shortTitle, const QString& decidingTitle = QString());
+    // A mark after the title, one blank apart, that stays whole when the title is shortened.
+    void setTrailingMark(const QString& mark);
+    // The title with its mark as the button shows it at its present width.
+    QString shownTitle() const { return shownTitle_; }
+    bool isTitleShortened() const;
+
+    // The title with its mark as it is set in `room` points: whole when the deciding title and the
+    // title fit, else the short form (when there is one), shortened with "…" before the mark when
+    // even that does not fit.
+    static QString fitTitle(const QString& title, const QString& shortTitle, const QString& decidingTitle,
+                            const QString& mark, const QFontMetricsF& metrics, qreal room);
+
     // The look painted now: the pressed and released looks blended by the eased progress of the
     // pressed-state change (0 released, 1 pressed); the faded look while the button is disabled.
     ZorvButtonAppearance currentAppearance() const;
@@ -56,13 +81,24 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
     void followPressedState();
+    void paintBody();
 
     qreal symbolRoom(const QFontMetricsF& metrics) const;
+    // Title fitting: the label's symbol room, the whole title, fitting it to the width.
+    QString fittedPrefix(bool titled) const;
+    QString wholeTitle() const;
+    void relabel();
+    void refit();
+    void updateAutomaticTooltip();
+    QSize fittedSizeHint() const;
+    QSize fittedMinimumSizeHint() const;
+    void paintFittedSymbol();
     qreal symbolGlyph(const QFontMetricsF& metrics) const;
 
     ZorvButtonStyle style_;
@@ -76,6 +112,14 @@ private:
     QVariantAnimation transition_;
     bool towardsPressed_ = false;
     qreal pressProgress_ = 0;
+    bool fitting_ = false;
+    QString title_;
+    QString shortTitle_;
+    QString decidingTitle_;
+    QString mark_;
+    QString shownTitle_;
+    // The tooltip this button set itself while its title is shortened; an owner's tooltip stays.
+    QString automaticTooltip_;
 };
 
 } // namespace zorv

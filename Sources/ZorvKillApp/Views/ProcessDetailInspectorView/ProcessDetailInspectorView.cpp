@@ -109,40 +109,6 @@ ZorvIconButton* rowButton(const char* symbol, const ZorvColor& colour, qreal siz
     return button;
 }
 
-// One line of text cut short with an ellipsis where it does not fit; it never asks for more width
-// than it is given.
-class ElidedLabel final : public QWidget {
-public:
-    ElidedLabel(const std::string& text, const QFont& font, const ZorvColor& colour, Qt::TextElideMode mode,
-                QWidget* parent)
-        : QWidget(parent), text_(qText(text)), colour_(toQColor(colour)), mode_(mode) {
-        setFont(font);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    const QString& text() const { return text_; }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
-                static_cast<int>(std::ceil(metrics.height()))};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(colour_);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(font()).elidedText(text_, mode_, width()));
-    }
-
-private:
-    QString text_;
-    QColor colour_;
-    Qt::TextElideMode mode_;
-};
-
 // A link-styled button whose one-line text is shortened with an ellipsis when the row is narrower than
 // it (the whole text on hover); it asks for its whole text's width and never for more than an ellipsis.
 class ElidedLinkButton final : public QToolButton {
@@ -469,10 +435,9 @@ void ProcessDetailInspectorView::fillHeader() {
     names->addWidget(name);
     // The identifiers line gives way to a narrow inspector (its whole text on hover) rather than
     // widening the cards past the visible column.
-    auto* identifiers = new ElidedLabel(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary,
-                                        Qt::ElideRight, nameColumn);
+    auto* identifiers = makeElidedLabel(display_.identifiers, monospaced(11), ZorvGlassTokens::textSecondary,
+                                        Qt::ElideRight, 1, nameColumn);
     identifiers->setObjectName("inspectorIdentifiers");
-    identifiers->setToolTip(qText(display_.identifiers));
     names->addWidget(identifiers);
     identity->addWidget(nameColumn, 1);
     rows->addWidget(identityRow);
@@ -642,10 +607,9 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
     // The title (with the file's size) gives way to the three buttons in a narrow inspector.
-    auto* title =
-        new ElidedLabel(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, Qt::ElideRight, headerRow);
+    auto* title = makeElidedLabel(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, Qt::ElideRight, 1,
+                                  headerRow);
     title->setObjectName("pathTitle");
-    title->setToolTip(qText(block.title));
     header->addWidget(title, 1);
     const std::string path = block.path;
     auto addButton = [this, headerRow, header](const char* symbol, const std::string& tooltip, auto onClick) {

@@ -2,7 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -48,8 +48,10 @@ QHBoxLayout* row(QVBoxLayout* column, int spacing = 0) {
 }
 
 // The suite and rescue buttons share the card's width two by two, their labels in the caption style.
-StudioSymbolButton* cardButton(const std::string& symbol, const QString& title, QWidget* parent) {
-    auto* button = new StudioSymbolButton(symbol, title, ZorvGlassButtonStyle{false, true}, parent);
+// In a narrow sidebar their titles give way to short forms and ellipses, the symbols never.
+ZorvButton* cardButton(const std::string& symbol, const QString& title, QWidget* parent) {
+    auto* button = new ZorvButton(symbol, title, ZorvGlassButtonStyle{false, true}, parent);
+    button->setTitleFitting(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }

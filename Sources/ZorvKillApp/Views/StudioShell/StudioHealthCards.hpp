@@ -14,7 +14,6 @@ class ZorvSuiteAppEnvironment;
 namespace zorv::app {
 
 class KillStudioViewModel;
-class StudioSymbolButton;
 
 // The card that asks for the access hung-app detection needs; the sidebar shows it only while the
 // snapshot says the access is missing.
@@ -49,13 +48,13 @@ public:
     void refresh();
 
     QWidget* pauseButton() const;
-    StudioSymbolButton* fileManagerRescueButton() const { return fileManagerButton_; }
-    StudioSymbolButton* panelRescueButton() const { return panelButton_; }
+    ZorvButton* fileManagerRescueButton() const { return fileManagerButton_; }
+    ZorvButton* panelRescueButton() const { return panelButton_; }
     QLabel* virtualMemoryValue() const { return virtualMemoryValue_; }
     QLabel* cpuLabel() const { return cpu_; }
     ZorvElidedLabel* sensorValue() const { return sensorValue_; }
-    StudioSymbolButton* ramButton() const { return ramButton_; }
-    StudioSymbolButton* pulseButton() const { return pulseButton_; }
+    ZorvButton* ramButton() const { return ramButton_; }
+    ZorvButton* pulseButton() const { return pulseButton_; }
 
 private:
     QWidget* makeContent();
@@ -71,11 +70,11 @@ private:
     QLabel* virtualMemoryValue_ = nullptr;
     QWidget* sensorRow_ = nullptr;
     ZorvElidedLabel* sensorValue_ = nullptr;
-    StudioSymbolButton* ramButton_ = nullptr;
-    StudioSymbolButton* pulseButton_ = nullptr;
+    ZorvButton* ramButton_ = nullptr;
+    ZorvButton* pulseButton_ = nullptr;
     QLabel* rescueHeading_ = nullptr;
-    StudioSymbolButton* fileManagerButton_ = nullptr;
-    StudioSymbolButton* panelButton_ = nullptr;
+    ZorvButton* fileManagerButton_ = nullptr;
+    ZorvButton* panelButton_ = nullptr;
 };
 
 } // namespace zorv::app

@@ -14,7 +14,6 @@
 #include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioProcessWorkspace.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioSidebar.hpp"
-#include "ZorvKillApp/Views/StudioShell/StudioSymbolButton.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
