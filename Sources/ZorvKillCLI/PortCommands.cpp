@@ -94,7 +94,12 @@ int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
 }
 
 int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
-    const auto outcome = announced(ProcessActionBatch().freePort(port, takeFreshSnapshot()));
+    const auto snapshot = takeFreshSnapshot();
+    if (const auto unread = unreadTableMessage(snapshot.readError)) {
+        emitError(console, *unread, jsonMode);
+        return 1;
+    }
+    const auto outcome = announced(ProcessActionBatch().freePort(port, snapshot));
     const auto hiddenLine = "Port :" + std::to_string(port) +
                             " is held by another user's process, which this user can neither see nor end. Run the "
                             "command again with sudo to free it.";
@@ -173,7 +178,12 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
         emitError(console, "Cannot unlock '" + path + "': " + *why + ". Nothing was signalled.", jsonMode);
         return 1;
     }
-    const auto outcome = announced(ProcessActionBatch().unlockPath(path, takeFreshSnapshot()));
+    const auto snapshot = takeFreshSnapshot();
+    if (const auto unread = unreadTableMessage(snapshot.readError)) {
+        emitError(console, *unread, jsonMode);
+        return 1;
+    }
+    const auto outcome = announced(ProcessActionBatch().unlockPath(path, snapshot));
     if (outcome.refusedAs) {
         emitError(console, refusalLine(path, outcome), jsonMode);
         return 1;

@@ -22,6 +22,10 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
 
 int ZorvKillCLI::runFrozen(Console& console, bool jsonMode) {
     const auto snapshot = takeFreshTroubledSnapshot();
+    if (const auto unread = unreadTableMessage(snapshot.readError)) {
+        ZorvKillCLI::emitError(console, *unread, jsonMode);
+        return 1;
+    }
     const auto kept = ProcessTargeting::troubledProcesses(snapshot);
     const auto total = std::to_string(snapshot.processes.size());
     if (jsonMode) {
@@ -62,6 +66,10 @@ int ZorvKillCLI::runProcessAction(Console& console, const std::string& target, K
 }
 
 int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot) {
+    if (const auto unread = unreadTableMessage(snapshot.readError)) {
+        ZorvKillCLI::emitError(console, *unread, jsonMode);
+        return 1;
+    }
     const auto batch = ProcessActionBatch().killFrozen(snapshot);
     if (batch.refusal) {
         ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
@@ -100,17 +108,21 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
             }
         }
     }
-    return killedNames.empty() ? 1 : 0;
+    return killedNames.empty() || leftSomeUnended(batch) ? 1 : 0;
 }
 
 int processActionIn(Console& console, const std::string& target, KillAction action, bool jsonMode,
                     const ProcessSnapshot& snapshot) {
+    if (const auto unread = unreadTableMessage(snapshot.readError)) {
+        ZorvKillCLI::emitError(console, *unread, jsonMode);
+        return 1;
+    }
     const auto batch = ProcessActionBatch().actOnTarget(target, action, snapshot);
     if (batch.refusal) {
         ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
         return 1;
     }
-    if (batch.attempts.empty() && batch.spared.empty()) {
+    if (batch.attempts.empty() && batch.spared.empty() && batch.ended.empty()) {
         ZorvKillCLI::emitError(console, "No running process matched '" + target + "'.", jsonMode);
         return 1;
     }
@@ -140,7 +152,7 @@ int processActionIn(Console& console, const std::string& target, KillAction acti
             console.out << terminalSafe(message) << '\n';
         }
     }
-    return successes > 0 ? 0 : 1;
+    return successes > 0 && !leftSomeUnended(batch) ? 0 : 1;
 }
 
 } // namespace zorv::cli

@@ -1,3 +1,4 @@
+#include "ZorvKillCLI/ToolSnapshot.hpp"
 #include "ZorvKillCLI/ZorvKillCLI.hpp"
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
@@ -58,8 +59,12 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
     // The report asks for the installed memory for each range it builds; it does not change meanwhile.
     const std::int64_t physicalMemory = platform::host::memory().totalBytes;
     const ResourceUsageHistoryStore history(std::nullopt, {}, [physicalMemory] { return physicalMemory; });
-    const auto report = history.buildTopReport(focus, processes.usageListing(diskOfEvery, kernelWakeups),
-                                               std::chrono::system_clock::now());
+    auto listing = processes.usageListing(diskOfEvery, kernelWakeups);
+    if (const auto unread = unreadTableMessage(processes.lastReadError())) {
+        emitError(console, *unread, jsonMode);
+        return 1;
+    }
+    const auto report = history.buildTopReport(focus, std::move(listing), std::chrono::system_clock::now());
     auto apps = report.apps;
     if (apps.size() > topRowLimit) {
         apps.resize(topRowLimit);

@@ -3,6 +3,8 @@
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvSuiteCLIBridge.hpp"
 
+#include <algorithm>
+
 namespace zorv::cli {
 
 void postDataChanged() {
@@ -44,13 +46,38 @@ std::string sparedLine(const SparedHolder& holder) {
     return "Left " + holder.processName + " (PID " + std::to_string(holder.pid) + ") running: " + why + ".";
 }
 
+std::optional<std::string> endedLine(const std::vector<ProcessActionAttempt>& ended) {
+    if (ended.empty()) {
+        return std::nullopt;
+    }
+    if (ended.size() == 1) {
+        return ended.front().result.message;
+    }
+    std::string names;
+    for (const auto& attempt : ended) {
+        names +=
+            (names.empty() ? "" : ", ") + attempt.process.name + " (PID " + std::to_string(attempt.process.pid) + ")";
+    }
+    const std::string count = std::to_string(ended.size());
+    return zorvText(count + " of the matching processes had already ended on their own: " + names + ".",
+                    "Eşleşen süreçlerden " + count + " tanesi kendiliğinden sonlanmıştı: " + names + ".");
+}
+
 std::vector<std::string> toolMessages(const ProcessActionBatchResult& batch) {
     std::vector<std::string> messages;
-    messages.reserve(batch.attempts.size());
+    messages.reserve(batch.attempts.size() + 1);
     for (const auto& attempt : batch.attempts) {
         messages.push_back(toolMessage(attempt));
     }
+    if (auto line = endedLine(batch.ended)) {
+        messages.push_back(std::move(*line));
+    }
     return messages;
+}
+
+bool leftSomeUnended(const ProcessActionBatchResult& batch) {
+    return std::any_of(batch.attempts.begin(), batch.attempts.end(),
+                       [](const ProcessActionAttempt& attempt) { return attempt.result.incomplete; });
 }
 
 } // namespace zorv::cli

@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ std::string toolMessage(const ProcessActionAttempt& attempt);
 // it, as one line.
 std::string sparedLine(const SparedHolder& holder);
 
-// Every attempt's `toolMessage`, in order.
+// The one line that names the targets that had ended on their own before the act reached them; none
+// when there were none. One such target keeps its own message.
+std::optional<std::string> endedLine(const std::vector<ProcessActionAttempt>& ended);
+
+// Every attempt's `toolMessage`, in order, then the `endedLine`.
 std::vector<std::string> toolMessages(const ProcessActionBatchResult& batch);
+
+// Whether an attempt was done in part only, leaving running (or perhaps running) what it meant to end;
+// its message names what.
+bool leftSomeUnended(const ProcessActionBatchResult& batch);
 
 } // namespace zorv::cli

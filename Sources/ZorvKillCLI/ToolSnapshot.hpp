@@ -2,6 +2,9 @@
 
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 
+#include <optional>
+#include <string>
+
 namespace zorv::cli {
 
 // Every command samples the same way: a new detector, a new snapshot service and one pass with the
@@ -15,5 +18,10 @@ ProcessSnapshot takeFreshTroubledSnapshot();
 // One pass for acting on the processes a target names: identities, names, owners and critical marks,
 // without health or usage figures (see `ProcessSnapshotService::actSnapshot`).
 ProcessSnapshot takeActSnapshot();
+
+// "zorvkill: could not read the process table: too many open files" for a table that could not be
+// read (`errorNumber` as `ProcessSnapshot::readError` gives it); none for 0. A command that meets it
+// says so and fails rather than answer as if nothing ran.
+std::optional<std::string> unreadTableMessage(int errorNumber);
 
 } // namespace zorv::cli

@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
     const auto streams = zorv::platform::streams::prepare();
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    // An act runs to its end, and what it did is printed and logged, before Ctrl+C, SIGTERM or SIGHUP
-    // ends the tool: the hold ends after the output is written, on the way out of this function.
+    // An act runs to its end, and what it did is printed and logged, before Ctrl+C, Ctrl+\, SIGTERM or
+    // SIGHUP ends the tool or Ctrl+Z stops it: the hold ends after the output is written, on the way out
+    // of this function, so nothing the act stopped waits on a stopped tool.
     std::optional<zorv::platform::InterruptHold> hold;
     if (zorv::cli::actsOnProcesses(arguments)) {
         hold.emplace();

@@ -497,8 +497,8 @@ TEST(ZorvKillProcessCommands, AProcessNamedWithEscapeBytesReachesTheOutputOnlyCl
         EXPECT_NE(said.find(expected), std::string::npos) << arguments[0] << ": " << said;
     };
     check({"locks", workplace.string()}, "\t" + shown + "\t");
-    // It shares the test's session, so a name does not reach it: it is named as left running.
-    check({"pause", name}, "Left " + shown);
+    // It shares the test's session, and a name reaches it all the same, as pkill would.
+    check({"pause", name}, "Suspended " + shown);
     const std::string id = std::to_string(pid);
     check({"pause", id}, "Suspended " + shown);
     check({"resume", id}, "Resumed " + shown);

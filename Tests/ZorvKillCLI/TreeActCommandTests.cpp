@@ -225,41 +225,169 @@ TEST(ZorvKillTreeActs, ShortOfDescriptorsTheReplyAndTheLogSayWhatWasKilled) {
     }
 }
 
-// `pause NAME` typed in a shell of that name leaves the shell (the tool's parent) and what shares its
-// session running and says so; a process of that name elsewhere is paused.
-TEST(ZorvKillTreeActs, ANameNeverReachesTheShellItWasTypedIn) {
+// A name reaches what pkill reaches: everything that bears it but the tool and the processes it was
+// started from. Every process here shares one process group and session, as the programs a window
+// manager starts without a new session share its own.
+TEST(ZorvKillTreeActs, ANameReachesEverythingButTheToolsOwnAncestors) {
     clearState();
     zorv::testing::TemporaryFolder folder;
     const std::string name = "zvksh" + std::to_string(::getpid() % 100000);
     const auto shell = folder / name;
     std::filesystem::copy_file("/bin/sh", shell);
-    StartedProcesses processes;
-    const auto elsewhere = processes.startInOwnSession(shell.string(), {"-c", "/bin/sleep 300; :"});
-    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::childPIDs(elsewhere).size() == 1; }));
+    // The "terminal" starts a program in its own group, then the shell the tool is typed in; the shell
+    // has a background job of the name, and another script elsewhere runs a job of the name too.
+    zorv::testing::writeFile(folder / "terminal.sh", R"sh(sh2=$1 tool=$2 dir=$3
+echo "terminal $$"
+"$sh2" -c 'sleep 300; :' &
+"$sh2" "$dir/shell.sh" "$sh2" "$tool"
+)sh");
+    zorv::testing::writeFile(folder / "shell.sh", R"sh(sh2=$1 tool=$2
+echo "shell $$"
+"$sh2" -c 'sleep 300; :' &
+sleep 0.3
+"$tool" kill "${sh2##*/}"
+echo "status $?"
+)sh");
+    const std::string script = std::string(R"sh(
+tool=$1 sh2=$2 dir=$3
+"$sh2" -c '"$0" -c "sleep 300; :" & wait' "$sh2" &
+"$sh2" "$dir/terminal.sh" "$sh2" "$tool" "$dir"
+sleep 0.2
+)sh") + listSurvivors;
+    const auto run = inPrivateNamespace(script, {shell.string(), folder.path().string()});
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    const auto pidAfter = [&](const std::string& word) {
+        const auto at = run->stdout.find(word + " ");
+        return at == std::string::npos
+                   ? std::string("?")
+                   : run->stdout.substr(at + word.size() + 1, run->stdout.find('\n', at) - at - word.size() - 1);
+    };
+    for (const std::string& ancestor : std::vector<std::string>{pidAfter("terminal"), pidAfter("shell")}) {
+        EXPECT_NE(run->stdout.find("Left " + name + " (PID " + ancestor +
+                                   ") running: it is one of the processes this command was started from."),
+                  std::string::npos)
+            << run->stdout << run->stderr;
+    }
+    // The program in the terminal's group, the shell's job, and the other script with its job.
+    std::size_t killed = 0;
+    for (auto at = run->stdout.find("Killed "); at != std::string::npos; at = run->stdout.find("Killed ", at + 1)) {
+        ++killed;
+    }
+    EXPECT_EQ(killed, 4u) << run->stdout;
+    EXPECT_NE(run->stdout.find(" with the process tree of " + name + " (PID "), std::string::npos) << run->stdout;
+    EXPECT_NE(run->stdout.find("status 0"), std::string::npos) << run->stdout;
+    EXPECT_EQ(survivors(run->stdout), std::vector<std::string>{}) << run->stdout;
+    EXPECT_EQ(killLog().size(), 4u);
+}
 
-    // The shell starts a job of the same name (waiting to open a pipe no one writes to), then the tool;
-    // a timeout ends the shell should it stop itself.
-    const auto pipe = folder / "pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const auto run = ZorvProcessRunner::run(
-        "/usr/bin/timeout",
-        {"-s", "KILL", "60", shell.string(), "-c",
-         "\"$0\" -c 'read -r line < \"$0\"' \"$3\" >/dev/null 2>&1 & job=$!; sleep 0.2; \"$1\" pause \"$2\"; "
-         "echo \"status $?\"; kill $job",
-         shell.string(), ZORVKILL_BINARY, name, pipe.string()},
-        std::nullopt, std::nullopt, true);
-    EXPECT_EQ(run.exitCode, 0) << run.stdout << run.stderr;
-    EXPECT_NE(run.stdout.find("Suspended " + name + " (PID " + std::to_string(elsewhere) + ")."), std::string::npos)
-        << run.stdout;
-    EXPECT_NE(run.stdout.find(" running: it is one of the processes this command was started from."), std::string::npos)
-        << run.stdout;
-    EXPECT_NE(run.stdout.find(" running: it shares a process group with this command or one that started it"),
+// The tool killed (SIGKILL) or stopped (Ctrl+Z) while it waits for a tree to come to a stop (a parent
+// that waits for its vfork child never stops, so the wait lasts its whole second): a second later
+// nothing of the tree is stopped. Killed, the tool leaves the tree running as it was; stopped, it
+// finishes the kill first and only then stops itself.
+TEST(ZorvKillTreeActs, TheToolKilledOrStoppedMidActLeavesNothingStopped) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string script = R"sh(
+tool=$1 helper=$2
+stopped() {
+    for d in /proc/[0-9]*; do
+        { read -r line < "$d/stat"; } 2>/dev/null || continue
+        rest=${line##*") "}
+        [ "${rest%% *}" = T ] && { read -r n < "$d/comm"; echo "$n"; }
+    done | sort | tr '\n' ' '
+}
+/bin/sh -c '"$0" vfork-wait & "$0" vfork-wait & wait' "$helper" &
+first=$!
+sleep 0.3
+/usr/bin/timeout -s KILL 0.4 "$tool" kill $first
+echo "killed $?"
+sleep 1
+echo "after kill: [$(stopped)]"
+echo "tree left: $(cat /proc/$first/task/*/children | wc -w)"
+
+/bin/sh -c '"$0" vfork-wait & "$0" vfork-wait & wait' "$helper" &
+second=$!
+sleep 0.3
+"$tool" kill $second > "$3/out" &
+tool_pid=$!
+sleep 0.4
+kill -TSTP $tool_pid
+sleep 1.6
+echo "after stop: [$(stopped)]"
+[ -d /proc/$second ] && [ "$(cut -d' ' -f3 /proc/$second/stat)" != Z ] && echo "second still runs"
+kill -CONT $tool_pid
+wait $tool_pid
+echo "stopped tool $?"
+cat "$3/out"
+)sh";
+    const auto run = inPrivateNamespace(script, {ZORV_STATE_HELPER, folder.path().string()});
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    EXPECT_NE(run->stdout.find("killed 137"), std::string::npos) << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("after kill: []"), std::string::npos) << run->stdout;
+    EXPECT_NE(run->stdout.find("tree left: 2"), std::string::npos) << run->stdout;
+    // The stopped tool may have stopped itself once done, and nothing else is stopped.
+    const bool nothingStopped = run->stdout.find("after stop: []") != std::string::npos ||
+                                run->stdout.find("after stop: [zorvkill ]") != std::string::npos;
+    EXPECT_TRUE(nothingStopped) << run->stdout;
+    EXPECT_EQ(run->stdout.find("second still runs"), std::string::npos) << run->stdout;
+    EXPECT_NE(run->stdout.find("Killed 5 processes of the sh process tree."), std::string::npos) << run->stdout;
+}
+
+// A process whose SIGSTOP a debugger outside the tree swallows never stops while it keeps starting
+// children: its children are read again as it is killed, so it goes with all it started, and it is
+// named as not seen to stop.
+TEST(ZorvKillTreeActs, AProcessADebuggerKeepsRunningIsKilledWithItsChildrenAndNamed) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string script = std::string(R"sh(
+tool=$1 helper=$2
+/bin/sh -c 'while :; do /bin/sleep 300 & /bin/sleep 0.02; done' &
+root=$!
+"$helper" swallow-stops $root > "$3/traced" &
+tries=0
+until grep -q traced "$3/traced" 2>/dev/null || [ $tries -ge 500 ]; do sleep 0.01; tries=$((tries + 1)); done
+sleep 0.2
+"$tool" kill $root
+echo "status $?"
+sleep 0.3
+)sh") + listSurvivors;
+    const auto run = inPrivateNamespace(script, {ZORV_STATE_HELPER, folder.path().string()});
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    EXPECT_NE(run->stdout.find("Not seen to stop before the kill, so what it started last may still run: sh (PID "),
               std::string::npos)
-        << run.stdout;
-    EXPECT_NE(run.stdout.find("status 0"), std::string::npos) << run.stdout;
-    EXPECT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(elsewhere) == 'T'; }));
-    ::kill(elsewhere, SIGCONT);
-    const auto log = killLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].pid, elsewhere);
+        << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("status 0"), std::string::npos) << run->stdout;
+    EXPECT_EQ(survivors(run->stdout), std::vector<std::string>{}) << run->stdout;
+}
+
+// Starved of descriptors, a listing or an act by name says it could not read the process table and
+// fails; it never answers as if nothing ran.
+TEST(ZorvKillTreeActs, ShortOfDescriptorsAListingSaysItCouldNotLook) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers need descriptors this test takes away";
+#endif
+#endif
+    clearState();
+    NamedSleepers sleepers(3);
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"frozen"}, {"kill", sleepers.name()}, {"kill-frozen"}, {"top"}, {"frozen", "--json"}}) {
+        std::vector<std::string> all{"-c", "ulimit -n 5 && exec \"$0\" \"$@\"", ZORVKILL_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const auto run = ZorvProcessRunner::run("/bin/sh", all, std::nullopt, std::nullopt, true);
+        EXPECT_NE(run.exitCode, 0) << arguments.front() << run.stdout << run.stderr;
+        EXPECT_NE((run.stdout + run.stderr).find("could not read the process table: too many open files"),
+                  std::string::npos)
+            << arguments.front() << ": " << run.stdout << run.stderr;
+    }
+    for (auto pid : sleepers.pids()) {
+        EXPECT_FALSE(zorv::testing::hasEnded(pid)) << pid;
+    }
+    EXPECT_TRUE(killLog().empty());
 }

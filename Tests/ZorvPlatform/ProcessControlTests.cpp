@@ -268,3 +268,54 @@ TEST(ProcessControl, TellsWhenAStoppedProcessCanStartNothingMoreAndWhatItStarted
     EXPECT_TRUE(gone->halted && gone->children.empty());
     control->sendSignal(parent, ProcessSignal::continueRunning, started);
 }
+
+// What an act stopped runs again when the act's program is killed before it is done with the watch;
+// a watch ended in order leaves what it watched as the act left it.
+TEST(ProcessControl, AStopWatchLetsRunAgainWhatAKilledProgramStopped) {
+    StartedProcesses processes;
+    const auto abandoned = processes.start("/bin/sleep", {"30"});
+    const auto finished = processes.start("/bin/sleep", {"30"});
+    auto control = platform::makeProcessControl();
+    const auto startOf = [&](std::int32_t pid) { return control->startTime(pid).value_or(0); };
+    const platform::SeenProcess abandonedSeen{abandoned, startOf(abandoned)};
+    const platform::SeenProcess finishedSeen{finished, startOf(finished)};
+
+    // A program (this test's fork) stops one process under a watch and is killed before it is done.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t act = ::fork();
+    ASSERT_GE(act, 0);
+    if (act == 0) {
+        auto watch = control->watchStops();
+        if (watch) {
+            watch->willStop(abandonedSeen);
+        }
+        ::kill(abandoned, SIGSTOP);
+        const bool told = ::write(ready[1], "x", 1) == 1;
+        ::pause();
+        ::_exit(told && watch ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ASSERT_TRUE(waitUntil([&] { return processStateLetter(abandoned) == 'T'; }));
+    ::kill(act, SIGKILL);
+    ::waitpid(act, nullptr, 0);
+    EXPECT_TRUE(waitUntil([&] { return processStateLetter(abandoned) == 'S'; })) << processStateLetter(abandoned);
+
+    // Here the act lets its process run again itself and ends the watch: the watcher ends quietly, and
+    // touches nothing stopped later.
+    {
+        auto watch = control->watchStops();
+        ASSERT_TRUE(watch);
+        watch->willStop(finishedSeen);
+        ASSERT_TRUE(control->sendSignal(finished, ProcessSignal::stop, finishedSeen.startTime).succeeded());
+        ASSERT_TRUE(control->sendSignal(finished, ProcessSignal::continueRunning, finishedSeen.startTime).succeeded());
+    }
+    ASSERT_TRUE(control->sendSignal(finished, ProcessSignal::stop, finishedSeen.startTime).succeeded());
+    ASSERT_TRUE(waitUntil([&] { return processStateLetter(finished) == 'T'; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(processStateLetter(finished), 'T');
+    control->sendSignal(finished, ProcessSignal::continueRunning, finishedSeen.startTime);
+}

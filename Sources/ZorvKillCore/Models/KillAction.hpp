@@ -45,6 +45,10 @@ struct KillOperationResult {
     bool succeeded = false;
     bool requiresAdminPrivilege = false;
     bool blockedByProtection = false;
+    // Done in part only: the message names what it meant to end and left running.
+    bool incomplete = false;
+    // Nothing was done: the process had ended on its own before the act reached it.
+    bool targetEnded = false;
     std::string message;
 
     bool operator==(const KillOperationResult&) const = default;

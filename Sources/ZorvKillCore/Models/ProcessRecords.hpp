@@ -131,6 +131,9 @@ struct ProcessSnapshot {
     std::int64_t totalMemoryBytes = 0;
     std::int64_t usedMemoryBytes = 0;
     bool accessibilityEnabled = false;
+    // The system's error number when the process table could not be read (EMFILE, ENFILE or ENOMEM: a
+    // shortage of descriptors or memory), so `processes` says nothing of what runs; 0 when it was read.
+    int readError = 0;
 
     bool operator==(const ProcessSnapshot&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/OwnProcessFamily.hpp"
 
 #include "ZorvPlatform/Host.hpp"
+#include "ZorvPlatform/Processes.hpp"
 
 #include <utility>
 #include <vector>
@@ -38,11 +39,12 @@ std::optional<SparedHolderReason> sparedHolderReasonFromRawValue(const std::stri
 }
 
 OwnProcessFamily OwnProcessFamily::current(Reach reach) {
-    return OwnProcessFamily(platform::host::ownProcessID(), platform::process::lineageOf, reach);
+    return OwnProcessFamily(platform::host::ownProcessID(), platform::process::lineageOf, reach,
+                            [](std::int32_t pid) { return platform::processStartTime(pid); });
 }
 
-OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage, Reach reach)
-    : pid_(pid), lineage_(std::move(lineage)), reach_(reach) {}
+OwnProcessFamily::OwnProcessFamily(std::int32_t pid, LineageLookup lineage, Reach reach, StartTimeLookup startTime)
+    : pid_(pid), lineage_(std::move(lineage)), reach_(reach), startTime_(std::move(startTime)) {}
 
 const OwnProcessFamily::Family& OwnProcessFamily::family() const {
     std::call_once(family_->read, [this] {
@@ -67,6 +69,11 @@ const OwnProcessFamily::Family& OwnProcessFamily::family() const {
         std::int32_t parent = family.own->parentID;
         for (int step = 0; step < deepestLineage && parent > 0 && family.ancestors.insert(parent).second; ++step) {
             const auto above = lineage_(parent);
+            if (startTime_) {
+                if (const auto started = startTime_(parent)) {
+                    family.ancestorStarts.emplace(parent, *started);
+                }
+            }
             if (above) {
                 addGroup(parent, *above);
             }
@@ -132,6 +139,15 @@ bool OwnProcessFamily::isSelfOrDescendant(std::int32_t pid,
         }
     }
     return found;
+}
+
+bool OwnProcessFamily::isAncestor(std::int32_t pid, std::uint64_t startTime) const {
+    const Family& own = family();
+    if (!own.ancestors.contains(pid)) {
+        return false;
+    }
+    const auto started = own.ancestorStarts.find(pid);
+    return startTime == 0 || started == own.ancestorStarts.end() || started->second == startTime;
 }
 
 std::optional<SparedHolderReason> OwnProcessFamily::reasonToSpare(std::int32_t pid) const {

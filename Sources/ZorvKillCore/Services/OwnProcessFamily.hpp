@@ -35,6 +35,8 @@ std::optional<SparedHolderReason> sparedHolderReasonFromRawValue(const std::stri
 class OwnProcessFamily {
 public:
     using LineageLookup = std::function<std::optional<platform::process::Lineage>(std::int32_t)>;
+    // When a process started (clock ticks after boot); none when it is gone.
+    using StartTimeLookup = std::function<std::optional<std::uint64_t>(std::int32_t)>;
 
     // What a holder must share with this program to be spared. A program run from a shell spares its
     // shell's job and terminal (`shellAndTerminal`); the windowed app, whose process group and session
@@ -47,7 +49,9 @@ public:
 
     // The family of `pid` as `lineage` tells it. A `pid` below 1 names no process: nothing is its own,
     // and since its group and session cannot be read, every holder is spared.
-    OwnProcessFamily(std::int32_t pid, LineageLookup lineage, Reach reach = Reach::shellAndTerminal);
+    // `startTime`, when given, tells an ancestor from a later process that took its id.
+    OwnProcessFamily(std::int32_t pid, LineageLookup lineage, Reach reach = Reach::shellAndTerminal,
+                     StartTimeLookup startTime = {});
 
     std::int32_t pid() const { return pid_; }
 
@@ -60,6 +64,11 @@ public:
     // asking about many processes walks each chain of parents once.
     bool isSelfOrDescendant(std::int32_t pid, const std::unordered_map<std::int32_t, std::int32_t>& listedParents = {},
                             std::unordered_map<std::int32_t, bool>* answered = nullptr) const;
+
+    // Whether `pid`, as a listing showed it started at `startTime`, is one of the processes above this
+    // one: the id is an ancestor's and, where start times can be read, that ancestor started then (0:
+    // the listing did not say). What an act by name spares, as pkill spares only itself.
+    bool isAncestor(std::int32_t pid, std::uint64_t startTime) const;
 
     // Why `pid` must be left running, none when ending it cannot reach this program's own shell,
     // pipeline or terminal. This process itself and its descendants are for the caller to leave out.
@@ -77,6 +86,7 @@ private:
     struct Family {
         std::optional<platform::process::Lineage> own;
         std::set<std::int32_t> ancestors;
+        std::unordered_map<std::int32_t, std::uint64_t> ancestorStarts; // where a start time could be read
         std::set<std::int32_t> groups; // the process groups of this process and of its ancestors, where they read
         // The process itself and its ancestors whose process group lies outside the process namespace.
         std::set<std::int32_t> outsideGroups;
@@ -98,6 +108,7 @@ private:
     std::int32_t pid_;
     LineageLookup lineage_;
     Reach reach_;
+    StartTimeLookup startTime_;
     std::shared_ptr<LazyFamily> family_ = std::make_shared<LazyFamily>();
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace zorv {
@@ -112,36 +113,39 @@ ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std:
         }
     }
     const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
-    // Many matches cost one wait between the kill passes and one write of the state file in all.
-    TreeKillFollowUp followUp;
-    std::unique_ptr<platform::SignalHold> held;
+    // A target below another target of the same tree kill is ended by that one's kill: it is tried on
+    // its own only should that kill not reach it.
+    const auto covering = coveringTargets(action, attempts, allProcesses);
+    std::vector<std::size_t> order;
+    order.reserve(attempts.size());
     for (std::size_t index = 0; index < attempts.size(); ++index) {
-        // The targets are checked a run at a time before any of the run is signalled; the run is kept
-        // short enough for its handles to stay well inside the descriptor limit, and the last run's
-        // hold ends before the next one's begins.
-        if (signalsTargets(action) && index % signalRun == 0) {
-            held.reset();
-            std::vector<platform::SeenProcess> run;
-            for (std::size_t next = index; next < std::min(attempts.size(), index + signalRun); ++next) {
-                run.push_back({attempts[next].process.pid, attempts[next].process.startTime});
-            }
-            held = control_->holdForSignals(run);
+        if (!covering[index]) {
+            order.push_back(index);
         }
-        auto& attempt = attempts[index];
-        attempt.result = actions_.execute(action, attempt.process, allProcesses, true, guardedRules, false, &followUp);
     }
-    held.reset();
-    batch.attempts = std::move(attempts);
-    // What a second pass did is what happened: the first pass's word on those trees is replaced. The
-    // trees finish in the order they were tried, so one walk through the attempts pairs them.
-    auto unmatched = batch.attempts.begin();
-    for (auto& final : actions_.finishTreeKills(followUp)) {
-        const auto found = std::find_if(unmatched, batch.attempts.end(), [&](const auto& item) {
-            return item.process.pid == final.rootPID && item.result.action == KillAction::killTree;
-        });
-        if (found != batch.attempts.end()) {
-            found->result = std::move(final);
-            unmatched = std::next(found);
+    tryInTurn(action, attempts, order, allProcesses, guardedRules);
+    std::vector<std::size_t> uncovered;
+    for (std::size_t index = 0; index < attempts.size(); ++index) {
+        if (!covering[index]) {
+            continue;
+        }
+        const auto& cover = attempts[*covering[index]].result;
+        const auto& reached = cover.affectedPIDs;
+        if (cover.succeeded &&
+            std::find(reached.begin(), reached.end(), attempts[index].process.pid) != reached.end()) {
+            attempts[index].result = endedWithTree(attempts[index].process, cover);
+        } else {
+            uncovered.push_back(index);
+        }
+    }
+    tryInTurn(action, attempts, uncovered, allProcesses, guardedRules);
+    // A process that ended on its own before the act reached it is no attempt: it is named once, on
+    // one line, and goes into no log entry.
+    for (auto& attempt : attempts) {
+        if (attempt.result.targetEnded) {
+            batch.ended.push_back(std::move(attempt));
+        } else {
+            batch.attempts.push_back(std::move(attempt));
         }
     }
     // The log keeps the newest entries only: the older attempts of a large batch get none.
@@ -155,6 +159,87 @@ ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std:
     }
     store_->appendLogs(entries);
     return batch;
+}
+
+void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionAttempt>& attempts,
+                                   const std::vector<std::size_t>& order, const std::vector<ProcessEntry>& allProcesses,
+                                   const std::vector<GuardedAppRule>& guardedRules) const {
+    // Many matches cost one wait between the kill passes.
+    TreeKillFollowUp followUp;
+    std::unique_ptr<platform::SignalHold> held;
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        // The targets are checked a run at a time before any of the run is signalled; the run is kept
+        // short enough for its handles to stay well inside the descriptor limit, and the last run's
+        // hold ends before the next one's begins.
+        if (signalsTargets(action) && position % signalRun == 0) {
+            held.reset();
+            std::vector<platform::SeenProcess> run;
+            for (std::size_t next = position; next < std::min(order.size(), position + signalRun); ++next) {
+                run.push_back({attempts[order[next]].process.pid, attempts[order[next]].process.startTime});
+            }
+            held = control_->holdForSignals(run);
+        }
+        auto& attempt = attempts[order[position]];
+        attempt.result = actions_.execute(action, attempt.process, allProcesses, true, guardedRules, false, &followUp);
+    }
+    held.reset();
+    // What a second pass did is what happened: the first pass's word on those trees is replaced. The
+    // trees finish in the order they were tried, so one walk through the attempts pairs them.
+    auto unmatched = order.begin();
+    for (auto& final : actions_.finishTreeKills(followUp)) {
+        const auto found = std::find_if(unmatched, order.end(), [&](std::size_t index) {
+            return attempts[index].process.pid == final.rootPID &&
+                   attempts[index].result.action == KillAction::killTree;
+        });
+        if (found != order.end()) {
+            attempts[*found].result = std::move(final);
+            unmatched = std::next(found);
+        }
+    }
+}
+
+std::vector<std::optional<std::size_t>>
+ProcessActionBatch::coveringTargets(KillAction action, const std::vector<ProcessActionAttempt>& attempts,
+                                    const std::vector<ProcessEntry>& allProcesses) {
+    std::vector<std::optional<std::size_t>> covering(attempts.size());
+    if (action != KillAction::killTree || attempts.size() < 2) {
+        return covering;
+    }
+    std::unordered_map<std::int32_t, std::size_t> targets;
+    for (std::size_t index = 0; index < attempts.size(); ++index) {
+        targets.emplace(attempts[index].process.pid, index);
+    }
+    std::unordered_map<std::int32_t, std::int32_t> parents;
+    parents.reserve(allProcesses.size());
+    for (const auto& process : allProcesses) {
+        parents.emplace(process.pid, process.ppid);
+    }
+    for (std::size_t index = 0; index < attempts.size(); ++index) {
+        std::int32_t parent = attempts[index].process.ppid;
+        // The highest target above it ends it; a chain that goes round stops at the depth no tree has.
+        for (int depth = 0; depth < 4096 && parent > 1; ++depth) {
+            if (const auto found = targets.find(parent); found != targets.end() && found->second != index) {
+                covering[index] = found->second;
+            }
+            const auto above = parents.find(parent);
+            parent = above == parents.end() ? 0 : above->second;
+        }
+    }
+    return covering;
+}
+
+KillOperationResult ProcessActionBatch::endedWithTree(const ProcessEntry& process, const KillOperationResult& tree) {
+    KillOperationResult result;
+    result.action = tree.action;
+    result.targetName = process.name;
+    result.rootPID = process.pid;
+    result.succeeded = true;
+    result.affectedPIDs = {process.pid};
+    const std::string who = process.name + " (PID " + std::to_string(process.pid) + ")";
+    const std::string root = tree.targetName + " (PID " + std::to_string(tree.rootPID) + ")";
+    result.message = zorvText("Killed " + who + " with the process tree of " + root + ".",
+                              who + ", " + root + " süreç ağacıyla birlikte öldürüldü.");
+    return result;
 }
 
 ProcessActionBatchResult ProcessActionBatch::killFrozen(const ProcessSnapshot& snapshot) const {
@@ -174,13 +259,15 @@ ProcessActionBatchResult ProcessActionBatch::actOnTarget(const std::string& targ
     }
     std::vector<SparedHolder> spared;
     if (!ProcessTargeting::parseProcessIdentifier(target)) {
-        // A name may also be the caller's own shell's, or its pipeline's: what unlock spares is spared.
+        // A name may also be the one of the shell or terminal this command was typed in: as pkill
+        // leaves itself alone, what started this program is left running, and everything else the name
+        // matches is reached (the shell's other jobs, a shared process group, the same session).
         std::erase_if(matches, [&](const ProcessEntry* process) {
-            const auto reason = own_.reasonToSpare(process->pid);
-            if (reason) {
-                spared.push_back({process->pid, process->name, *reason});
+            const bool ancestor = own_.isAncestor(process->pid, process->startTime);
+            if (ancestor) {
+                spared.push_back({process->pid, process->name, SparedHolderReason::ancestor});
             }
-            return reason.has_value();
+            return ancestor;
         });
     }
     std::vector<ProcessActionAttempt> attempts;

@@ -27,11 +27,14 @@ struct ProcessActionAttempt {
 
 // What a bulk action did, one attempt per process in the order they were tried. `refusal`: nothing
 // was tried, for the reason it gives (the guard list could not be read). `spared`: processes a name
-// matched that were left alone because the caller's own shell, pipeline or session would go with them.
+// matched that were left alone because they started this program.
+// `ended`: targets that had ended on their own before the act reached them, kept apart from the
+// attempts and out of the log (see `KillOperationResult::targetEnded`).
 struct ProcessActionBatchResult {
     std::vector<ProcessActionAttempt> attempts;
     std::optional<std::string> refusal;
     std::vector<SparedHolder> spared;
+    std::vector<ProcessActionAttempt> ended;
 
     std::int64_t successCount() const;
     // Every attempt's message.
@@ -64,8 +67,8 @@ std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage langu
 // guards itself.
 class ProcessActionBatch {
 public:
-    // `store` none: a store over the default state file. `own` is the process whose ancestors, process
-    // groups and session a target given by name never reaches: this program (tests name another).
+    // `store` none: a store over the default state file. `own` is the process whose ancestors a target
+    // given by name never reaches: this program (tests name another).
     explicit ProcessActionBatch(std::shared_ptr<KillHistoryAndGuardStore> store = nullptr,
                                 ProcessActionPlatform platform = {},
                                 OwnProcessFamily own = OwnProcessFamily::current());
@@ -82,10 +85,9 @@ public:
     ProcessActionBatchResult killFrozen(const ProcessSnapshot& snapshot) const;
 
     // Runs `action` on every process `target` names (see `ProcessTargeting`), guard list applied. A
-    // target given by name (not a process id) never reaches what `unlock` spares: what started this
-    // program, what shares a process group with it or one above it, or its session
-    // (`OwnProcessFamily::reasonToSpare`); those go to `spared` untried. No attempts when nothing
-    // matches.
+    // target given by name (not a process id) never reaches this program or what started it, by id and
+    // start time (`OwnProcessFamily::isAncestor`); those go to `spared` untried, and everything else it
+    // matches is reached, as pkill reaches it. No attempts when nothing matches.
     ProcessActionBatchResult actOnTarget(const std::string& target, KillAction action,
                                          const ProcessSnapshot& snapshot) const;
 
@@ -126,6 +128,17 @@ private:
     // tried when `attempts` is empty.
     ProcessActionBatchResult runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
                                          const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
+    // Tries the attempts at `order` in that order, tree kills finished; fills in their results.
+    void tryInTurn(KillAction action, std::vector<ProcessActionAttempt>& attempts,
+                   const std::vector<std::size_t>& order, const std::vector<ProcessEntry>& allProcesses,
+                   const std::vector<GuardedAppRule>& guardedRules) const;
+    // For a tree kill, the attempt whose target stands highest above each attempt's target (as
+    // `allProcesses` lists their parents); none for the others, and for every other action.
+    static std::vector<std::optional<std::size_t>> coveringTargets(KillAction action,
+                                                                   const std::vector<ProcessActionAttempt>& attempts,
+                                                                   const std::vector<ProcessEntry>& allProcesses);
+    // The result of a target that `tree`, the kill of a target above it, ended.
+    static KillOperationResult endedWithTree(const ProcessEntry& process, const KillOperationResult& tree);
 
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;

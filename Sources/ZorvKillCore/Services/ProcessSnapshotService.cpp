@@ -550,8 +550,11 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     const std::uint32_t ownUID = platform::host::ownUserID();
 
     // The readers below report what they cannot read as none or empty; they throw nothing of their own.
-    std::vector<platform::ProcessTableRow> rows =
-        processes_->readTable().value_or(std::vector<platform::ProcessTableRow>{});
+    auto table = processes_->readTable();
+    if (!table) {
+        snapshot.readError = processes_->lastReadError();
+    }
+    std::vector<platform::ProcessTableRow> rows = std::move(table).value_or(std::vector<platform::ProcessTableRow>{});
     const auto apps = runningApps(*workspace_);
     std::vector<std::int32_t> candidates;
     for (const auto& [pid, meta] : apps) {
@@ -692,6 +695,7 @@ ProcessSnapshot ProcessSnapshotService::actSnapshot() {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     snapshot.processes = listEntries({.owners = false, .usage = false, .disk = false}, true);
+    snapshot.readError = processes_->lastReadError();
     takeMemory(snapshot);
     return snapshot;
 }

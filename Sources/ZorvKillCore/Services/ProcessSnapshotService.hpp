@@ -73,6 +73,9 @@ public:
     // totals are each process's own.
     std::vector<ProcessEntry> usageListing(bool withDiskCounters, bool withKernelThreadWakeups = true);
 
+    // Why the latest listing or pass found no table (see `ProcessSnapshot::readError`); 0 when it read.
+    int lastReadError() const { return processes_->lastReadError(); }
+
     // One pass for an act on the processes a target names (`zorvkill kill NAME`): every process with
     // its identity, state letters, names, app details and critical mark as `captureSnapshot` gives
     // them, its resident memory and CPU time from the table; no health judgement (a zombie is told by

@@ -135,9 +135,11 @@ KillOperationResult exitedResult(KillAction action, const ProcessEntry& target,
                                  ZorvLanguage language = ZorvLanguage::current()) {
     const auto [verb, turkishVerb] = notDoneVerb(action);
     const auto who = whoIs(target);
-    return failure(action, target,
-                   zorvText(who + " had already exited, so it was not " + verb + ".",
-                            who + " zaten sonlanmıştı; " + turkishVerb + ".", {}, language));
+    auto result = failure(action, target,
+                          zorvText(who + " had already exited, so it was not " + verb + ".",
+                                   who + " zaten sonlanmıştı; " + turkishVerb + ".", {}, language));
+    result.targetEnded = true;
+    return result;
 }
 
 // The system refused the signal for a reason other than permission.
@@ -414,11 +416,14 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     if (!shared.language) {
         shared.language = ZorvLanguage::current();
     }
+    if (!shared.stops) {
+        shared.stops = std::make_shared<SharedStopWatch>(platform_.processControl);
+    }
     const ZorvLanguage language = *shared.language;
     const auto ownPID = platform_.processControl->ownProcessID();
     auto run = std::make_shared<TreeKillRun>(platform_.processControl, target, shared.tree,
                                              TreeSparing(protectCriticalProcesses, guardedRules, ownPID),
-                                             platform_.describeProcesses);
+                                             platform_.describeProcesses, shared.stops);
     // In a batch every tree is stopped first and the rest done by the batch's second pass, so no
     // tree's wait for its stop holds up the stopping of the next.
     run->firstPass(followUp == nullptr);
@@ -455,6 +460,7 @@ KillOperationResult ProcessTerminationService::treeKillResult(const TreeKillRun&
                              leftRunningSentence(tally.left, language) + unsettledSentence(tally.unsettled, language);
         }
         result.affectedPIDs = tally.killed;
+        result.incomplete = !tally.left.empty();
         return result;
     }
     if (tally.permissionDenied) {

@@ -22,10 +22,11 @@ namespace zorv {
 // What the tree kills of one batch share: their second passes, gathered so that every tree of the
 // batch is stopped before any is waited for, and so that those that met a failure that may pass wait
 // once for all; the index of the process list they choose from and the language of their messages,
-// each taken at the first kill instead of at each. `pending` holds the tree kills that wait for their
-// second pass (see `TreeKillRun`).
+// each taken at the first kill instead of at each; and one watch over what they stop (see
+// `SharedStopWatch`). `pending` holds the tree kills that wait for their second pass (see `TreeKillRun`).
 struct TreeKillFollowUp {
     std::vector<std::shared_ptr<TreeKillRun>> pending;
+    std::shared_ptr<SharedStopWatch> stops;
     std::shared_ptr<const ProcessTreeIndex> tree;
     std::optional<ZorvLanguage> language;
 };

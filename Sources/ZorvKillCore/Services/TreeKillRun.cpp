@@ -17,6 +17,8 @@ namespace {
 // stops within microseconds of its SIGSTOP unless it waits in the kernel; one that has not stopped by
 // then is killed all the same, and named.
 constexpr auto settleTime = std::chrono::milliseconds(1000);
+// How long the children found below a process that never stopped are given to stop in their turn.
+constexpr auto unhaltedSettleTime = std::chrono::milliseconds(100);
 
 // Whether a signal that did not reach its process may reach it a moment later: not when the process is
 // gone or is another one now (ESRCH), may not be signalled by this program (EPERM, EACCES) or never by
@@ -32,10 +34,21 @@ bool isPermissionError(int errorNumber) {
 
 } // namespace
 
+void SharedStopWatch::willStop(const platform::SeenProcess& process) {
+    if (!started_) {
+        started_ = true;
+        watch_ = control_->watchStops();
+    }
+    if (watch_) {
+        watch_->willStop(process);
+    }
+}
+
 TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
-                         std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe)
+                         std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe,
+                         std::shared_ptr<SharedStopWatch> stops)
     : control_(std::move(control)), tree_(std::move(tree)), sparing_(std::move(sparing)),
-      describe_(std::move(describe)) {
+      describe_(std::move(describe)), stops_(std::move(stops)) {
     members_.emplace_back(target.pid, target.startTime, target.name);
     known_.insert(target.pid);
     auto plan = sparing_.plan(*tree_, target.pid);
@@ -50,7 +63,43 @@ TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, cons
     tally_.spared = std::move(plan.spared);
 }
 
+bool TreeKillRun::killAtOnceIfChildless() {
+    if (members_.size() != 1 || !tally_.spared.empty()) {
+        return false;
+    }
+    auto& target = members_.front();
+    // One look at its children as they are now; a process that has started none since the listing
+    // has no tree to stop, and is killed as it is.
+    const auto state = control_->haltedState(target.pid, target.startTime);
+    if (!state || !state->children.empty()) {
+        return false;
+    }
+    target.outcome = process_actions::signalProcess(*control_, target.pid, target.startTime, ProcessSignal::kill);
+    const int error = target.outcome.errorNumber;
+    if (mayReachLater(error)) {
+        return false; // the usual way, with its second pass
+    }
+    if (target.outcome.succeeded()) {
+        target.stage = Stage::killed;
+        tally_.killed.push_back(target.pid);
+    } else if (error == ESRCH) {
+        target.stage = Stage::gone;
+    } else if (isPermissionError(error)) {
+        target.stage = Stage::denied;
+        tally_.permissionDenied = true;
+        tally_.left.push_back({target.pid, target.name, LeftRunning::Why::permissionDenied, std::string()});
+    } else {
+        target.stage = Stage::failed;
+        tally_.left.push_back({target.pid, target.name, LeftRunning::Why::refused, target.outcome.errorText});
+    }
+    tally_.rootOutcome = target.outcome;
+    return true;
+}
+
 void TreeKillRun::firstPass(bool finish) {
+    if (killAtOnceIfChildless()) {
+        return;
+    }
     stopPending();
     if (rootGone_) {
         // The target had ended before anything was stopped: the processes listed below it belong to
@@ -67,7 +116,7 @@ void TreeKillRun::firstPass(bool finish) {
         needsSecondPass_ = true;
         return;
     }
-    settle();
+    settle(settleTime);
     needsSecondPass_ = std::any_of(members_.begin(), members_.end(), [](const Member& member) {
         return member.stage == Stage::toStop || (member.stage == Stage::stopped && member.unreadable);
     });
@@ -84,12 +133,15 @@ void TreeKillRun::secondPass() {
     needsSecondPass_ = false;
     needsPause_ = false;
     stopPending();
-    settle();
+    settle(settleTime);
     killStopped();
 }
 
 void TreeKillRun::stopMember(std::size_t index) {
     auto& member = members_[index];
+    if (stops_) {
+        stops_->willStop({member.pid, member.startTime});
+    }
     member.outcome = process_actions::signalProcess(*control_, member.pid, member.startTime, ProcessSignal::stop);
     const int error = member.outcome.errorNumber;
     if (member.outcome.succeeded()) {
@@ -115,8 +167,8 @@ void TreeKillRun::stopPending() {
     }
 }
 
-void TreeKillRun::settle() {
-    const auto deadline = std::chrono::steady_clock::now() + settleTime;
+void TreeKillRun::settle(std::chrono::steady_clock::duration within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
     for (int round = 0;; ++round) {
         const bool grew = readRound();
         const bool waiting = std::any_of(members_.begin(), members_.end(), [](const Member& member) {
@@ -203,7 +255,45 @@ void TreeKillRun::adoptChildren(const std::vector<platform::SeenProcess>& childr
     }
 }
 
+void TreeKillRun::readChildrenOfUnhalted() {
+    // A process that took its SIGSTOP but never stopped (a debugger swallowed it, say) may have started
+    // more since its children were last read: they are read once more and it is killed at once, before
+    // it can start another; what it had started is stopped as it is found and killed with the rest.
+    for (int round = 0; round < 3; ++round) {
+        bool grew = false;
+        const std::size_t count = members_.size(); // those found now are given a moment to stop first
+        for (std::size_t index = 0; index < count; ++index) {
+            if (members_[index].stage != Stage::stopped) {
+                continue;
+            }
+            const auto state = control_->haltedState(members_[index].pid, members_[index].startTime);
+            auto& member = members_[index];
+            member.outcome =
+                process_actions::signalProcess(*control_, member.pid, member.startTime, ProcessSignal::kill);
+            if (member.outcome.succeeded()) {
+                member.stage = Stage::killed;
+                tally_.killed.push_back(member.pid);
+                tally_.unsettled.emplace_back(member.pid, member.name);
+            } else if (member.outcome.errorNumber == ESRCH) {
+                member.stage = Stage::gone;
+            } else {
+                continue; // left to the kill below, which names it
+            }
+            if (state) {
+                const std::size_t before = members_.size();
+                adoptChildren(state->children);
+                grew = grew || members_.size() != before;
+            }
+        }
+        if (!grew) {
+            return;
+        }
+        settle(unhaltedSettleTime);
+    }
+}
+
 void TreeKillRun::killStopped() {
+    readChildrenOfUnhalted();
     // Leaves first, the target last. Every process here has stopped, so the order no longer decides
     // what escapes; it is the order the kill is reported in.
     for (auto member = members_.rbegin(); member != members_.rend(); ++member) {

@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Services/TreeSparing.hpp"
 #include "ZorvPlatform/ProcessControl.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,13 +20,32 @@ namespace zorv {
 // critical mark, start time); one that cannot be read is left out.
 using ProcessDescriber = std::function<std::vector<ProcessEntry>(const std::vector<std::int32_t>&)>;
 
+// The watch over what the tree kills of one act stop (see `platform::StopWatch`): started at the
+// first stop, so an act that stops nothing starts no watcher, and ended when the last run holding it
+// is done with it. Not for sharing between threads.
+class SharedStopWatch {
+public:
+    explicit SharedStopWatch(std::shared_ptr<platform::ProcessControl> control) : control_(std::move(control)) {}
+
+    void willStop(const platform::SeenProcess& process);
+
+private:
+    std::shared_ptr<platform::ProcessControl> control_;
+    std::shared_ptr<platform::StopWatch> watch_;
+    bool started_ = false;
+};
+
 // One tree kill as it goes. The tree is stopped from the top down first (SIGSTOP), each process's
 // children read again once it has stopped, until every process of the tree has stopped and no new one
 // appears, so that nothing the tree starts while it is being ended escapes it; then every stopped
 // process is killed. Processes below the target that `TreeSparing` spares are never signalled, nor is
 // anything below them. What could not be done for a reason that may pass (descriptors or memory short
 // for a moment) is done by a second pass; until then nothing is killed, and afterwards every process
-// this run stopped is either killed or let run again. Not for sharing between threads.
+// this run stopped is either killed or let run again; should this program end meanwhile, the
+// `SharedStopWatch` lets it run again. A target the listing showed with no children is not stopped at
+// all: one look tells whether it has started any since, and if not it is killed at once. A process
+// that never came to a stop (one a debugger holds, say) has its children read again just before it is
+// killed, and what they are is stopped and killed too. Not for sharing between threads.
 class TreeKillRun {
 public:
     // The processes left running that the tree kill meant to end, and why.
@@ -55,7 +75,8 @@ public:
     // `tree` gives the target's descendants as the caller saw them; `describe` names a process that
     // appeared below the tree since.
     TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
-                std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe);
+                std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe,
+                std::shared_ptr<SharedStopWatch> stops = nullptr);
 
     // Stops the tree the caller saw. With `finish`, it then reads the tree as it stops and kills it,
     // unless something must wait for the second pass; without, all of that is the second pass's (so
@@ -97,9 +118,11 @@ private:
         platform::ProcessCallResult outcome;
     };
 
+    bool killAtOnceIfChildless();
     void stopMember(std::size_t index);
     void stopPending();
-    void settle();
+    void settle(std::chrono::steady_clock::duration within);
+    void readChildrenOfUnhalted();
     bool readRound();
     void adoptChildren(const std::vector<platform::SeenProcess>& children);
     void killStopped();
@@ -108,6 +131,7 @@ private:
     std::shared_ptr<const ProcessTreeIndex> tree_;
     TreeSparing sparing_;
     ProcessDescriber describe_;
+    std::shared_ptr<SharedStopWatch> stops_;
     std::vector<Member> members_;            // the target first, then from the top down
     std::unordered_set<std::int32_t> known_; // members, spared and skipped processes
     bool needsSecondPass_ = false;

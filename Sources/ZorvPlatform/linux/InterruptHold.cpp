@@ -13,7 +13,7 @@ struct InterruptHold::Saved {
 InterruptHold::InterruptHold() : saved_(std::make_unique<Saved>()) {
     sigset_t ending;
     ::sigemptyset(&ending);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) {
         ::sigaddset(&ending, signal);
     }
     saved_->held = ::pthread_sigmask(SIG_BLOCK, &ending, &saved_->previous) == 0;

@@ -253,8 +253,10 @@ struct Remembered {
 class ProcProcessSource final : public ProcessSource {
 public:
     ProcProcessSource() {
+        openError_ = proc_.fd() < 0 ? errno : 0;
         if (proc_.fd() >= 0) {
             listingFd_ = ::openat(proc_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            openError_ = listingFd_ < 0 ? errno : 0;
         }
     }
     ~ProcProcessSource() override {
@@ -269,10 +271,15 @@ public:
 
     std::optional<std::vector<ProcessTableRow>> readTableWithoutOwners() override { return readPass(false); }
 
+    int lastReadError() override {
+        std::lock_guard guard(mutex_);
+        return lastReadError_;
+    }
+
     std::optional<std::vector<ProcessTableRow>> readPass(bool withOwners) {
         std::lock_guard guard(mutex_);
         // One listing of /proc, open for the source's lifetime, read from its start at every pass.
-        if (listingFd_ < 0 || ::lseek(listingFd_, 0, SEEK_SET) != 0) {
+        if (!startListing()) {
             return std::nullopt;
         }
         const double now = secondsSinceBoot();
@@ -293,8 +300,10 @@ public:
             if (pid <= 0) {
                 return;
             }
+            errno = 0;
             auto read = readFigures(proc_.fd(), pid, name, buffer_, withOwners);
             if (!read) {
+                noteShortage(errno);
                 return;
             }
             const auto& stat = read->stat;
@@ -325,7 +334,8 @@ public:
             earlier.kernelThread = procfs::isKernelThread(stat);
             rows.push_back(std::move(row));
         });
-        if (!listed) {
+        if (!listed || lastReadError_ != 0) {
+            lastReadError_ = lastReadError_ != 0 ? lastReadError_ : errno;
             return std::nullopt;
         }
         std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
@@ -441,7 +451,7 @@ public:
 
     std::optional<std::vector<ListedProcess>> readListing(ListingReads reads) override {
         std::lock_guard guard(mutex_);
-        if (listingFd_ < 0 || ::lseek(listingFd_, 0, SEEK_SET) != 0) {
+        if (!startListing()) {
             return std::nullopt;
         }
         const double now = secondsSinceBoot();
@@ -455,11 +465,14 @@ public:
         procfs::BatchedProcReader files;
         std::string lines; // the status and I/O files; `buffer_` holds the stat line
         const bool complete = listing_.forEach(listingFd_, [&](int32_t pid, const char*) {
+            errno = 0;
             if (pid > 0 && !readListed(listed.emplace_back(), pid, reads, now, files, lines)) {
+                noteShortage(errno);
                 listed.pop_back();
             }
         });
-        if (!complete) {
+        if (!complete || lastReadError_ != 0) {
+            lastReadError_ = lastReadError_ != 0 ? lastReadError_ : errno;
             return std::nullopt;
         }
         return listed;
@@ -491,6 +504,29 @@ public:
     }
 
 private:
+    // Rewinds the listing of /proc for a pass and forgets the last pass's failure; false, with the
+    // failure kept, when /proc is not open or cannot be listed again. The caller holds the lock.
+    bool startListing() {
+        lastReadError_ = 0;
+        if (listingFd_ < 0) {
+            lastReadError_ = openError_ != 0 ? openError_ : EBADF;
+            return false;
+        }
+        if (::lseek(listingFd_, 0, SEEK_SET) != 0) {
+            lastReadError_ = errno;
+            return false;
+        }
+        return true;
+    }
+
+    // A process that could not be read for want of descriptors or memory may well run: the pass is not
+    // whole. Any other failure is a process that has gone. The caller holds the lock.
+    void noteShortage(int errorNumber) {
+        if (lastReadError_ == 0 && (errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == ENOMEM)) {
+            lastReadError_ = errorNumber;
+        }
+    }
+
     // Reads one process of `readListing` into `process` through `files`; false when it has gone. The
     // caller holds the lock.
     bool readListed(ListedProcess& process, int32_t pid, ListingReads reads, double now,
@@ -667,7 +703,9 @@ private:
 
     const ProcFolder proc_; // /proc, open for the source's lifetime
     int listingFd_ = -1;    // /proc again, for listing it (a listing moves its folder's offset)
+    int openError_ = 0;     // why /proc could not be opened, 0 when it was
     std::mutex mutex_;      // guards everything below
+    int lastReadError_ = 0; // see `lastReadError`
     procfs::NumberedListing listing_;
     std::string buffer_; // each pass reads every stat line through this one
     std::unordered_map<int32_t, Remembered> known_;

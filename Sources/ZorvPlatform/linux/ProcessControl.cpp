@@ -5,6 +5,7 @@
 #include "ZorvPlatform/SystemTools.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
+#include "ZorvPlatform/linux/StopWatcher.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -290,9 +291,10 @@ std::vector<std::int32_t> childIDsIn(std::string_view text) {
     return ids;
 }
 
-// Whether a thread in this state can start nothing more: stopped by a signal or a tracer, or ended.
+// Whether a thread in this state can start nothing more: stopped by a signal, or ended. A thread its
+// tracer holds ('t') is not: the tracer may let it run on at any moment, the stop it was sent swallowed.
 bool isHaltedThreadState(char letter) {
-    return letter == 'T' || letter == 't' || letter == 'Z' || letter == 'X';
+    return letter == 'T' || letter == 'Z' || letter == 'X';
 }
 
 // The start times of `ids` as they run now, each that is still there.
@@ -389,6 +391,8 @@ std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStart
 
 class LinuxProcessControl final : public ProcessControl {
 public:
+    std::shared_ptr<StopWatch> watchStops() override { return startStopWatcher(); }
+
     std::unique_ptr<SignalHold> holdForSignals(const std::vector<SeenProcess>& processes) override {
         auto hold = std::make_unique<LinuxSignalHold>(held_);
         // A process descriptor is opened by the id this program's calls know; it names the process the

@@ -138,31 +138,82 @@ TEST(ProcessActionBatch, ANameSharedByManyGivesEachAttemptItsOwnResultAndLogsThe
 
 // A name never reaches the shell this program runs in, its pipeline or its session, as unlock never
 // does; they are named as spared. A process id still reaches them.
-TEST(ProcessActionBatch, ANameSparesWhatStartedThisProgramAndItsSession) {
+TEST(ProcessActionBatch, ANameSparesOnlyWhatStartedThisProgramAndReachesItsGroupAndSession) {
     BatchSetup setup;
-    // 15 is this program's parent (a shell), 16 shares the shell's process group, 17 its session, 18
-    // stands apart; all four are called "sh".
+    // All called "sh": 15 is this program's parent (its shell) and 9 the shell's parent (its terminal);
+    // 16 is a background job of the shell (its process group), 17 another job of the same terminal
+    // (its session), 18 a program started by the terminal in the terminal's group, as a window manager
+    // that starts programs without a new session leaves them, 19 stands apart, and 20 holds an id the
+    // terminal had once, but started later.
     setup.lineage.table[14] = {15, 14, 15};
     setup.lineage.table[15] = {9, 15, 15};
-    setup.lineage.table[16] = {15, 15, 15};
-    setup.lineage.table[17] = {1, 17, 15};
-    setup.lineage.table[18] = {1, 18, 18};
-    for (std::int32_t pid = 15; pid <= 18; ++pid) {
+    setup.lineage.table[16] = {15, 16, 15};
+    setup.lineage.table[17] = {15, 17, 15};
+    setup.lineage.table[18] = {9, 9, 9};
+    setup.lineage.table[19] = {1, 19, 19};
+    for (std::int32_t pid = 15; pid <= 19; ++pid) {
         setup.control->processes[pid] = {};
         setup.snapshot.processes.push_back(entry(pid, "sh"));
     }
+    auto terminal = entry(9, "sh");
+    terminal.startTime = 900;
+    setup.snapshot.processes.push_back(terminal);
+    setup.control->processes[9] = {900};
+    const auto startTimes = [](std::int32_t pid) -> std::optional<std::uint64_t> {
+        return pid == 9 ? std::optional<std::uint64_t>(900) : std::nullopt;
+    };
+    ProcessActionPlatform platform;
+    platform.processControl = setup.control;
+    platform.appLauncher = std::make_shared<FakeAppLauncher>();
+    platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
+    const ProcessActionBatch batch(
+        setup.store, platform,
+        OwnProcessFamily(14, setup.lineage.lookup(), OwnProcessFamily::Reach::shellAndTerminal, startTimes));
 
-    const auto byName = setup.batch().actOnTarget("sh", KillAction::suspend, setup.snapshot);
-    EXPECT_EQ(setup.control->signalled(ProcessSignal::stop), std::vector<std::int32_t>{18});
-    EXPECT_EQ(byName.successCount(), 1);
+    const auto byName = batch.actOnTarget("sh", KillAction::suspend, setup.snapshot);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::stop), (std::vector<std::int32_t>{16, 17, 18, 19}));
+    EXPECT_EQ(byName.successCount(), 4);
     EXPECT_EQ(byName.spared, (std::vector<SparedHolder>{{15, "sh", SparedHolderReason::ancestor},
-                                                        {16, "sh", SparedHolderReason::processGroup},
-                                                        {17, "sh", SparedHolderReason::session}}));
-    EXPECT_EQ(setup.loggedNewestFirst(KillAction::suspend), (std::vector<std::pair<std::string, bool>>{{"sh", true}}));
+                                                        {9, "sh", SparedHolderReason::ancestor}}));
 
-    const auto byID = setup.batch().actOnTarget("15", KillAction::suspend, setup.snapshot);
+    // The id of the terminal, listed with another start time, names a later process: it is reached.
+    setup.snapshot.processes.back().startTime = 901;
+    const auto reused = batch.actOnTarget("sh", KillAction::suspend, setup.snapshot);
+    EXPECT_EQ(reused.spared, (std::vector<SparedHolder>{{15, "sh", SparedHolderReason::ancestor}}));
+
+    const auto byID = batch.actOnTarget("15", KillAction::suspend, setup.snapshot);
     EXPECT_EQ(byID.successCount(), 1);
     EXPECT_TRUE(byID.spared.empty());
+}
+
+// One line and one log entry per target, with its final outcome: a target below another target is
+// ended by that one's tree kill and says so, and the targets that had ended on their own before the act
+// are kept apart, out of the log.
+TEST(ProcessActionBatch, EachTargetGetsOneFinalEntryAndThoseThatEndedOnTheirOwnNone) {
+    BatchSetup setup;
+    // 30 runs 31 (both "worker"), 32 stands apart; 33 and 34 ended after the listing.
+    for (std::int32_t pid = 30; pid <= 34; ++pid) {
+        auto process = entry(pid, "worker");
+        process.ppid = pid == 31 ? 30 : 1;
+        setup.snapshot.processes.push_back(process);
+        setup.control->processes[pid] = {};
+        setup.control->processes[pid].alive = pid < 33;
+    }
+
+    const auto result = setup.batch().actOnTarget("worker", KillAction::killTree, setup.snapshot);
+    ASSERT_EQ(result.attempts.size(), 3u);
+    EXPECT_EQ(result.attempts[0].result.message, "Killed worker process tree (2 processes).");
+    EXPECT_EQ(result.attempts[1].result.message, "Killed worker (PID 31) with the process tree of worker (PID 30).");
+    EXPECT_EQ(result.attempts[2].result.message, "Killed worker process tree (1 process).");
+    EXPECT_EQ(result.successCount(), 3);
+    ASSERT_EQ(result.ended.size(), 2u);
+    EXPECT_EQ(result.ended[0].process.pid, 33);
+    EXPECT_TRUE(result.ended[1].result.targetEnded);
+    // 31 took one SIGKILL, from its parent's tree kill.
+    const auto killed = setup.control->signalled(ProcessSignal::kill);
+    EXPECT_EQ(std::count(killed.begin(), killed.end(), 31), 1);
+    EXPECT_EQ(setup.loggedNewestFirst(KillAction::killTree),
+              (std::vector<std::pair<std::string, bool>>{{"worker", true}, {"worker", true}, {"worker", true}}));
 }
 
 TEST(ProcessActionBatch, ForceKillEachSkipsUnknownIdsAndIgnoresTheGuardList) {

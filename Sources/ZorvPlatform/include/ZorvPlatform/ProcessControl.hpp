@@ -53,9 +53,25 @@ struct HaltedState {
     std::vector<SeenProcess> children;
 };
 
+// The processes an act has stopped, known to a watcher that outlives this program: should this
+// program end (killed, say) before the watch is ended, the watcher lets run again (SIGCONT) each of them
+// that is still the process that started at the given time, so a stop-first act never leaves anything
+// stopped. Ending the watch after the act let run again or killed what it stopped ends the watcher
+// quietly.
+class StopWatch {
+public:
+    virtual ~StopWatch() = default;
+    // Called before `process` is sent SIGSTOP.
+    virtual void willStop(const SeenProcess& process) = 0;
+};
+
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
+
+    // A watch over the processes an act is about to stop (see `StopWatch`); none where no watcher
+    // could be started. By default none: the caller lets run again what it stopped by itself.
+    virtual std::shared_ptr<StopWatch> watchStops() { return nullptr; }
 
     // Checks, ahead of a run of signals, that each process is still the one that started at the given
     // time, and keeps hold of each that is while the returned hold lives: `sendSignal` to such a process

@@ -107,6 +107,12 @@ public:
     // per process. This one reads the owners anyway.
     virtual std::optional<std::vector<ProcessTableRow>> readTableWithoutOwners() { return readTable(); }
 
+    // Why the latest `readTable`, `readTableWithoutOwners` or `readListing` came back none: the system's
+    // error number, EMFILE, ENFILE or ENOMEM when a shortage of descriptors or memory kept a process
+    // from being read (the table would have been short of processes that run, so none is given); 0
+    // when it was read whole. This one never fails.
+    virtual int lastReadError() { return 0; }
+
     // The executable's full path (raw bytes); none for kernel threads, ended or inaccessible processes.
     virtual std::optional<std::string> executablePath(int32_t pid) = 0;
 
