@@ -31,12 +31,22 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     return value;
 }
 
+// How a client answers a ping: not at all (a hung app), or back to the root window with the event mask
+// GTK sends it with (substructure notify and redirect) or the one Qt's xcb sends it with (structure
+// notify and substructure redirect).
+enum class PingAnswers : uint32_t {
+    never = 0,
+    likeGtk = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    likeQt = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+};
+
 // A child process that shows one top-level window the way a toolkit does, lists it in the root's
 // client list and then either answers pings or never reads its events again (a hung app). The
 // window's _NET_WM_PID names the child itself, or `claimedPID` when one is given (a forgery).
 class WindowClient {
 public:
-    WindowClient(const char* instance, const char* wmClass, bool answersPings, bool skipTaskbar, pid_t claimedPID = 0) {
+    WindowClient(const char* instance, const char* wmClass, PingAnswers answers, bool skipTaskbar,
+                 pid_t claimedPID = 0) {
         int ready[2];
         if (::pipe(ready) != 0) {
             return;
@@ -44,7 +54,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
-            run(ready[1], instance, wmClass, answersPings, skipTaskbar, claimedPID);
+            run(ready[1], instance, wmClass, answers, skipTaskbar, claimedPID);
         }
         ::close(ready[1]);
         if (::read(ready[0], &window_, sizeof(window_)) != sizeof(window_)) {
@@ -62,7 +72,7 @@ public:
     uint32_t window() const { return window_; }
 
 private:
-    [[noreturn]] static void run(int readyFd, const char* instance, const char* wmClass, bool answersPings,
+    [[noreturn]] static void run(int readyFd, const char* instance, const char* wmClass, PingAnswers answers,
                                  bool skipTaskbar, pid_t claimedPID) {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c)) {
@@ -96,7 +106,7 @@ private:
             ::_exit(1);
         }
         ::close(readyFd);
-        if (!answersPings) {
+        if (answers == PingAnswers::never) {
             while (true) {
                 ::pause();
             }
@@ -106,8 +116,7 @@ private:
                 auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
                 if (message->type == protocols && message->data.data32[0] == ping) {
                     message->window = screen->root;
-                    xcb_send_event(c, 0, screen->root,
-                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                    xcb_send_event(c, 0, screen->root, static_cast<uint32_t>(answers),
                                    reinterpret_cast<const char*>(message));
                     xcb_flush(c);
                 }
@@ -140,8 +149,8 @@ TEST(X11Desktop, RunningApplicationsComeFromClientWindowsMatchedToDesktopEntries
     const auto entryPath = paths::applicationSupport() / "applications/zorvprobe.desktop";
     zorv::testing::writeFile(entryPath, "[Desktop Entry]\nType=Application\nName=Probe\nName[tr]=Sonda\n"
                                         "Exec=true\nStartupWMClass=ZorvProbe\n");
-    WindowClient app("zorvprobe", "ZorvProbe", true, false);
-    WindowClient agent("trayer", "Trayer", true, true);
+    WindowClient app("zorvprobe", "ZorvProbe", PingAnswers::likeGtk, false);
+    WindowClient agent("trayer", "Trayer", PingAnswers::likeGtk, true);
     ASSERT_NE(app.window(), 0u);
     ASSERT_NE(agent.window(), 0u);
 
@@ -170,7 +179,7 @@ TEST(X11Desktop, TheRefreshReadersFollowTheirServerThroughARestart) {
             GTEST_SKIP() << "Xvfb is not available";
         }
         firstDisplay = first.display();
-        WindowClient app("zorvprobe", "ZorvProbe", true, false);
+        WindowClient app("zorvprobe", "ZorvProbe", PingAnswers::likeGtk, false);
         ASSERT_NE(app.window(), 0u);
         const auto applications = workspace->runningApplications("en");
         ASSERT_EQ(applications.size(), 1u);
@@ -203,7 +212,7 @@ TEST(X11Desktop, TheRefreshReadersFollowTheirServerThroughARestart) {
     // Another server, with other windows.
     XvfbServer second;
     ASSERT_TRUE(second.running());
-    WindowClient other("trayer", "Trayer", true, true);
+    WindowClient other("trayer", "Trayer", PingAnswers::likeGtk, true);
     ASSERT_NE(other.window(), 0u);
     const auto applications = workspace->runningApplications("en");
     ASSERT_EQ(applications.size(), 1u);
@@ -216,8 +225,8 @@ TEST(X11Desktop, PingTellsAHungApplicationFromALiveOne) {
     if (!server.running()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    WindowClient live("live", "Live", true, false);
-    WindowClient hung("hung", "Hung", false, false);
+    WindowClient live("live", "Live", PingAnswers::likeGtk, false);
+    WindowClient hung("hung", "Hung", PingAnswers::never, false);
     ASSERT_NE(live.window(), 0u);
     ASSERT_NE(hung.window(), 0u);
 
@@ -237,6 +246,53 @@ TEST(X11Desktop, PingTellsAHungApplicationFromALiveOne) {
     EXPECT_EQ(probe->probe(static_cast<int32_t>(::getpid()), 0.28f).answer, ProbeAnswer::failed);
 }
 
+// A window manager's share of the root window: it alone may select substructure redirect there.
+class WindowManagerStandIn {
+public:
+    WindowManagerStandIn() : connection_(xcb_connect(nullptr, nullptr)) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_, xcb_change_window_attributes_checked(connection_, screen->root, XCB_CW_EVENT_MASK, &mask));
+        holdsRedirect_ = error == nullptr;
+        std::free(error);
+    }
+    ~WindowManagerStandIn() { xcb_disconnect(connection_); }
+    WindowManagerStandIn(const WindowManagerStandIn&) = delete;
+    WindowManagerStandIn& operator=(const WindowManagerStandIn&) = delete;
+    bool holdsRedirect() const { return holdsRedirect_; }
+
+private:
+    xcb_connection_t* connection_;
+    bool holdsRedirect_ = false;
+};
+
+TEST(X11Desktop, PingAnswersAreHeardWhateverMaskTheToolkitSendsThemWith) {
+    XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.holdsRedirect());
+    struct Case {
+        const char* toolkit;
+        PingAnswers answers;
+    };
+    const Case cases[] = {{"gtk", PingAnswers::likeGtk}, {"qt", PingAnswers::likeQt}};
+    auto probe = makeAppResponsivenessProbe();
+    ASSERT_TRUE(probe->isAvailable());
+    for (const auto& c : cases) {
+        WindowClient client(c.toolkit, c.toolkit, c.answers, false);
+        ASSERT_NE(client.window(), 0u) << c.toolkit;
+        // Several passes in a row, as the refresh asks: an app is hung only after two time-outs.
+        for (int pass = 0; pass < 3; ++pass) {
+            const auto result = probe->probe(client.pid(), 0.28f);
+            EXPECT_EQ(result.answer, ProbeAnswer::answered) << c.toolkit << " pass " << pass;
+            EXPECT_LT(result.elapsedSeconds, 0.28) << c.toolkit << " pass " << pass;
+        }
+    }
+}
+
 TEST(X11Desktop, AWindowClaimingAnotherProcessNamesNoProcess) {
     XvfbServer server;
     if (!server.running()) {
@@ -245,8 +301,8 @@ TEST(X11Desktop, AWindowClaimingAnotherProcessNamesNoProcess) {
     zorv::testing::StartedProcesses processes;
     const auto victim = processes.start("/bin/sleep", {"30"});
     // A client that claims the sleeper's id with a made-up class, and never answers a ping.
-    WindowClient forged("systemd", "Systemd", false, false, victim);
-    WindowClient honest("honest", "Honest", true, false);
+    WindowClient forged("systemd", "Systemd", PingAnswers::never, false, victim);
+    WindowClient honest("honest", "Honest", PingAnswers::likeGtk, false);
     ASSERT_NE(forged.window(), 0u);
     ASSERT_NE(honest.window(), 0u);
 
@@ -286,7 +342,7 @@ TEST(X11Desktop, AWindowOfAnotherProcessNamespaceNamesNoProcess) {
     if (!server.running()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
-    WindowClient honest("honest", "Honest", true, false);
+    WindowClient honest("honest", "Honest", PingAnswers::likeGtk, false);
     ASSERT_NE(honest.window(), 0u);
     setActiveWindow(honest.window());
     auto workspace = makeWorkspace();

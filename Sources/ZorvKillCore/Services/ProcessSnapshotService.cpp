@@ -573,7 +573,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         if (row.state.find('T') != std::string::npos) {
             stopped.insert(row.pid);
         }
-        samples.push_back({row.pid, row.cpuPercent});
+        samples.push_back({row.pid, row.cpuPercent, row.startTime});
     }
     const UnresponsiveProbeResult probe = detector_->probeUnresponsiveGUIApps(candidates, stopped, ownPID);
     const std::set<std::int32_t> sustained = detector_->updateSustainedHighCPU(samples, runawayCPUThreshold);
@@ -607,9 +607,9 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         if (!stuck.contains(entry.pid)) {
             std::replace(healthLetters.begin(), healthLetters.end(), 'U', 'S');
         }
-        auto health = UnresponsiveDetectorService::classifyHealth(
-            healthLetters, entry.cpuPercent, probe.unresponsivePIDs.contains(entry.pid), recentDiagnostic,
-            sustained.contains(entry.pid), runawayCPUThreshold);
+        auto health = UnresponsiveDetectorService::classifyHealth(healthLetters, entry.cpuPercent,
+                                                                  probe.unresponsivePIDs.contains(entry.pid),
+                                                                  recentDiagnostic, sustained.contains(entry.pid));
         entry.healthState = health.state;
         entry.healthReason = std::move(health.reason);
     }

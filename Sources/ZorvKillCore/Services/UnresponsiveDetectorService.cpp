@@ -106,21 +106,29 @@ UnresponsiveDetectorService::probeUnresponsiveGUIApps(const std::vector<std::int
 
 std::set<std::int32_t> UnresponsiveDetectorService::updateSustainedHighCPU(const std::vector<ProcessCPUSample>& samples,
                                                                            double threshold) {
-    std::set<std::int32_t> sampled;
+    std::set<ProcessKey> sampled;
     for (const auto& sample : samples) {
-        sampled.insert(sample.pid);
+        sampled.insert({sample.pid, sample.startTime});
     }
     std::set<std::int32_t> sustained;
     std::lock_guard guard(lock_);
-    std::erase_if(consecutiveHighCPU_, [&](const auto& item) { return !sampled.contains(item.first); });
+    std::erase_if(cpuWatches_, [&](const auto& item) { return !sampled.contains(item.first); });
     for (const auto& sample : samples) {
+        CPUWatch& watch = cpuWatches_[{sample.pid, sample.startTime}];
         if (sample.cpuPercent >= threshold) {
-            std::int64_t count = ++consecutiveHighCPU_[sample.pid];
-            if (count >= samplesBeforeSustained) {
-                sustained.insert(sample.pid);
+            watch.calmInARow = 0;
+            if (++watch.highInARow >= samplesBeforeSustained) {
+                watch.runaway = true;
             }
         } else {
-            consecutiveHighCPU_[sample.pid] = 0;
+            watch.highInARow = 0;
+            if (watch.runaway &&
+                (sample.cpuPercent < calmShareOfThreshold * threshold || ++watch.calmInARow >= samplesBeforeCalm)) {
+                watch = CPUWatch{};
+            }
+        }
+        if (watch.runaway) {
+            sustained.insert(sample.pid);
         }
     }
     return sustained;
@@ -188,7 +196,7 @@ UnresponsiveDetectorService::recentDiagnosticReports(double windowSeconds) {
 
 HealthClassification UnresponsiveDetectorService::classifyHealth(std::string_view bsdState, double cpuPercent,
                                                                  bool isNotResponding, bool hasRecentDiagnostic,
-                                                                 bool sustainedHighCPU, double runawayCPUThreshold) {
+                                                                 bool sustainedHighCPU) {
     auto contains = [&](char letter) { return bsdState.find(letter) != std::string_view::npos; };
     if (isNotResponding) {
         return {ProcessHealthState::notResponding,
@@ -206,7 +214,9 @@ HealthClassification UnresponsiveDetectorService::classifyHealth(std::string_vie
         return {ProcessHealthState::recentCrashOrHang,
                 zorvText("Recent hang or crash report detected", "Yakın zamanda çökme veya donma raporu oluştu")};
     }
-    if (sustainedHighCPU && cpuPercent >= runawayCPUThreshold) {
+    // Whether the share is still high enough is the detector's to say: it holds a runaway process until
+    // its share is clearly below the threshold.
+    if (sustainedHighCPU) {
         const std::string n = roundedPercentText(cpuPercent);
         return {ProcessHealthState::highLoad,
                 zorvText("Sustained runaway CPU usage (" + n + "%)", "Sürekli aşırı CPU kullanımı (%" + n + ")")};

@@ -19,10 +19,11 @@
 
 namespace zorv {
 
-// One process's CPU share in one pass.
+// One process's CPU share in one pass; the start time tells a reused process id from the process before it.
 struct ProcessCPUSample {
     std::int32_t pid = 0;
     double cpuPercent = 0;
+    std::uint64_t startTime = 0;
 
     bool operator==(const ProcessCPUSample&) const = default;
 };
@@ -42,14 +43,19 @@ struct HealthClassification {
 };
 
 // What must be remembered from one snapshot pass to the next to judge health: how many probes in a
-// row each app let time out, how many samples in a row each process ran at or above the runaway
-// threshold, and a short-lived list of recent crash, hang and spin reports.
+// row each app let time out, which processes run away with the CPU (and how long each has been above
+// or below the threshold), and a short-lived list of recent crash, hang and spin reports.
 class UnresponsiveDetectorService {
 public:
     static constexpr float probeTimeoutSeconds = 0.28f;
     static constexpr double timedOutShare = 0.75;
     static constexpr std::int64_t timeoutsBeforeUnresponsive = 2;
     static constexpr std::int64_t samplesBeforeSustained = 2;
+    // A runaway process is calm again only when clearly below the threshold: under this share of it in
+    // one sample, or under the threshold itself in this many samples in a row. A process hovering at the
+    // threshold would otherwise come and go at every pass, and with it the controls that end it.
+    static constexpr double calmShareOfThreshold = 0.9;
+    static constexpr std::int64_t samplesBeforeCalm = 5;
     static constexpr double reportCacheSeconds = 8;
 
     using Clock = std::function<Date()>;
@@ -69,23 +75,33 @@ public:
     UnresponsiveProbeResult probeUnresponsiveGUIApps(const std::vector<std::int32_t>& candidatePIDs,
                                                      const std::set<std::int32_t>& stoppedPIDs, std::int32_t ownPID);
 
-    // The processes at or above the threshold in this and the previous sample.
+    // The processes whose CPU use is sustained: at or above the threshold in two samples in a row, and
+    // held so until calm again (see `calmShareOfThreshold`). A process is known by its id and start
+    // time; one that leaves the samples starts again from nothing.
     std::set<std::int32_t> updateSustainedHighCPU(const std::vector<ProcessCPUSample>& samples, double threshold);
 
     // Report paths of the last `windowSeconds` by lower-cased process name. A scan made less than
     // 8 seconds ago is returned as it is, whatever window it was made for.
     std::map<std::string, std::vector<std::string>> recentDiagnosticReports(double windowSeconds);
 
-    // The health rule: the first matching row of the severity table decides.
+    // The health rule: the first matching row of the severity table decides. `sustainedHighCPU` is the
+    // detector's own finding (`updateSustainedHighCPU`), which already weighs the share against the threshold.
     static HealthClassification classifyHealth(std::string_view bsdState, double cpuPercent, bool isNotResponding,
-                                               bool hasRecentDiagnostic, bool sustainedHighCPU,
-                                               double runawayCPUThreshold);
+                                               bool hasRecentDiagnostic, bool sustainedHighCPU);
 
     // The process name in a report file name: the text before a "-YYYY-MM-DD" or "_YYYY-MM-DD" date,
     // else before the first "-", trimmed ("Editor-2024-05-01-101010.ips" gives Editor).
     static std::string extractProcessPrefix(std::string_view fileName);
 
 private:
+    // One process's run of samples above (or, once it runs away, below) the threshold.
+    struct CPUWatch {
+        std::int64_t highInARow = 0;
+        std::int64_t calmInARow = 0;
+        bool runaway = false;
+    };
+    using ProcessKey = std::pair<std::int32_t, std::uint64_t>; // pid and start time
+
     struct CachedDiagnostics {
         Date fetchedAt{};
         std::map<std::string, std::vector<std::string>> matchesByLowerName;
@@ -97,9 +113,9 @@ private:
     std::optional<std::vector<std::filesystem::path>> reportFolders_; // the defaults until first needed; lock_
     const Clock now_;
 
-    std::mutex lock_; // guards the report folders, the two counter maps and the report cache
+    std::mutex lock_; // guards the report folders, the time-out counts, the CPU watches and the report cache
     std::unordered_map<std::int32_t, std::int64_t> consecutiveAXTimeouts_;
-    std::unordered_map<std::int32_t, std::int64_t> consecutiveHighCPU_;
+    std::map<ProcessKey, CPUWatch> cpuWatches_;
     std::optional<CachedDiagnostics> cachedDiagnostics_;
 };
 

@@ -34,8 +34,11 @@ public:
         }
         xcb_connection_t* connection = session->connection();
         auto& ewmh = session->ewmh();
-        // Replies come back to the root window as substructure notifications.
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // An answer is sent to the root window for the clients that select one of the masks it names:
+        // GTK names substructure notify and redirect, Qt's xcb names structure notify and substructure
+        // redirect. Redirect belongs to the window manager alone (a second client asking for it is refused,
+        // and the whole request with it), so the two notify masks are what hears every toolkit.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection, session->root(), XCB_CW_EVENT_MASK, &mask);
 
         using Clock = std::chrono::steady_clock;

@@ -435,6 +435,32 @@ TEST(ProcessSnapshotService, HungAppAndRunawayNeedTwoPassesInARow) {
     EXPECT_EQ(second.problematicCount, 2);
 }
 
+TEST(ProcessSnapshotService, ARunawayProcessStaysTroubledUntilClearlyCalmAndItsIdDoesNotPassOn) {
+    auto source = std::make_shared<FakeProcessSource>();
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>(),
+                                                                                 std::vector<std::filesystem::path>{}),
+                                   source, std::make_shared<FakeWorkspace>());
+    struct Pass {
+        double cpu;
+        uint64_t startTime;
+        ProcessHealthState expected;
+    };
+    const std::vector<Pass> passes = {
+        {99.5, 1301, ProcessHealthState::healthy}, {97, 1301, ProcessHealthState::highLoad},
+        {93, 1301, ProcessHealthState::highLoad},  {98, 1301, ProcessHealthState::highLoad},
+        {99, 9999, ProcessHealthState::healthy}, // the id now names a later process
+        {99, 9999, ProcessHealthState::highLoad},  {40, 9999, ProcessHealthState::healthy},
+    };
+    for (size_t index = 0; index < passes.size(); ++index) {
+        auto spinner = row(301, 1, me, "R", "spinner", passes[index].cpu);
+        spinner.startTime = passes[index].startTime;
+        source->table = std::vector<platform::ProcessTableRow>{spinner};
+        const auto snapshot = service.captureSnapshot(95);
+        EXPECT_EQ(byPID(snapshot.processes, 301).healthState, passes[index].expected) << "pass " << index + 1;
+    }
+}
+
 TEST(ProcessSnapshotService, UnreadableTableGivesAnEmptyListWithMemoryStillFilled) {
     auto source = std::make_shared<FakeProcessSource>();
     source->table = std::vector<platform::ProcessTableRow>{row(301, 1, 0, "R", "spinner", 99.5)};

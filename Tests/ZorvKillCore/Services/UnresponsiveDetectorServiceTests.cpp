@@ -119,6 +119,44 @@ TEST(UnresponsiveDetectorService, SustainedHighCPUNeedsTwoSamplesInARow) {
     EXPECT_EQ(detector.updateSustainedHighCPU({{2, 99}}, 95), Set{});
 }
 
+TEST(UnresponsiveDetectorService, RunawayCPUIsHeldUntilTheShareIsClearlyBelowTheThreshold) {
+    struct Case {
+        const char* name;
+        std::vector<double> shares;        // one sample per pass, threshold 95
+        std::vector<bool> sustainedAtEach; // the finding after each pass
+    };
+    const std::vector<Case> cases = {
+        {"flapping at the threshold stays runaway",
+         {96, 99, 94, 97, 93, 98, 94, 96, 90, 99},
+         {false, true, true, true, true, true, true, true, true, true}},
+        {"far below in one sample is calm at once", {99, 99, 85, 96, 99}, {false, true, false, false, true}},
+        {"above nine tenths is held, below it is calm", {99, 99, 86, 85}, {false, true, true, false}},
+        {"five samples in a row under the threshold are calm",
+         {99, 99, 94, 94, 94, 94, 94, 94},
+         {false, true, true, true, true, true, false, false}},
+        {"a high sample starts the count of calm samples again",
+         {99, 99, 94, 94, 94, 94, 95, 94, 94, 94, 94, 94},
+         {false, true, true, true, true, true, true, true, true, true, true, false}},
+        {"never two high samples in a row is never runaway", {99, 94, 99, 94, 99}, {false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        auto detector = detectorWith(std::make_shared<FakeProbe>());
+        ASSERT_EQ(c.shares.size(), c.sustainedAtEach.size()) << c.name;
+        for (size_t pass = 0; pass < c.shares.size(); ++pass) {
+            const auto sustained = detector.updateSustainedHighCPU({{7, c.shares[pass], 1000}}, 95);
+            EXPECT_EQ(sustained.contains(7), c.sustainedAtEach[pass]) << c.name << ", pass " << pass + 1;
+        }
+    }
+
+    // A reused process id is another process: it does not inherit the runaway finding.
+    auto detector = detectorWith(std::make_shared<FakeProbe>());
+    detector.updateSustainedHighCPU({{7, 99, 1000}}, 95);
+    EXPECT_EQ(detector.updateSustainedHighCPU({{7, 99, 1000}}, 95), Set{7});
+    EXPECT_EQ(detector.updateSustainedHighCPU({{7, 93, 2000}}, 95), Set{});
+    EXPECT_EQ(detector.updateSustainedHighCPU({{7, 99, 2000}}, 95), Set{});
+    EXPECT_EQ(detector.updateSustainedHighCPU({{7, 99, 2000}}, 95), Set{7});
+}
+
 TEST(UnresponsiveDetectorService, ReportFileNamesGiveTheProcessName) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"Editor-2024-05-01-101010.ips", "Editor"},
@@ -194,17 +232,18 @@ TEST(UnresponsiveDetectorService, HealthRuleTakesTheFirstMatchingRow) {
         {"R", 99.5, false, false, true, ProcessHealthState::highLoad, "Sustained runaway CPU usage (100%)"},
         {"T", 99.5, false, false, true, ProcessHealthState::highLoad, "Sustained runaway CPU usage (100%)"},
         {"R", 250.4, false, false, true, ProcessHealthState::highLoad, "Sustained runaway CPU usage (250%)"},
-        {"R", 94.9, false, false, true, ProcessHealthState::healthy, std::nullopt}, // below the threshold now
+        // Below the threshold now, but the detector holds it until it is clearly below.
+        {"R", 90.2, false, false, true, ProcessHealthState::highLoad, "Sustained runaway CPU usage (90%)"},
         {"R", 99.5, false, false, false, ProcessHealthState::healthy, std::nullopt},
         {"Ss", 0, false, false, false, ProcessHealthState::healthy, std::nullopt},
     };
     for (const auto& c : cases) {
-        auto result = UnresponsiveDetectorService::classifyHealth(c.state, c.cpu, c.notResponding, c.recentReport,
-                                                                  c.sustained, 95);
+        auto result =
+            UnresponsiveDetectorService::classifyHealth(c.state, c.cpu, c.notResponding, c.recentReport, c.sustained);
         EXPECT_EQ(result, (HealthClassification{c.expected, c.reason})) << c.state << " " << c.cpu;
     }
     ZorvLanguage::setCurrent(ZorvLanguage::tr);
-    auto turkish = UnresponsiveDetectorService::classifyHealth("R", 99.5, false, false, true, 95);
+    auto turkish = UnresponsiveDetectorService::classifyHealth("R", 99.5, false, false, true);
     ZorvLanguage::setCurrent(ZorvLanguage::en);
     EXPECT_EQ(turkish.reason, "Sürekli aşırı CPU kullanımı (%100)");
 }
