@@ -201,6 +201,11 @@ QRectF AnalyticsAppList::killButtonRect(int row) const {
     return rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)]).kill;
 }
 
+QList<QRectF> AnalyticsAppList::rowPartRects(int row) const {
+    const RowParts parts = rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)]);
+    return {parts.name, parts.path, parts.columns[0], parts.columns[1], parts.columns[2], parts.kill};
+}
+
 int AnalyticsAppList::heightForWidth(int) const {
     qreal height = 0;
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
