@@ -129,7 +129,9 @@ void checkRoom(const QWidget& widget, std::vector<std::string>& faults) {
     // A widget laid out smaller than its own layout's least size has its children run into each other.
     if (const QLayout* layout = widget.layout()) {
         const QSize least = layout->totalMinimumSize();
-        const int leastHeight = least.height();
+        // Wrapped texts need a height that follows the width: the least size, taken at the least width,
+        // says nothing of the height at this width.
+        const int leastHeight = layout->hasHeightForWidth() ? 0 : least.height();
         if (widget.width() + slack < least.width() || widget.height() + slack < leastHeight) {
             faults.push_back(fault(widget, QStringLiteral("squeezed to %1×%2, its content needs %3×%4")
                                                .arg(widget.width())
@@ -161,9 +163,10 @@ void checkLabel(const QLabel& label, std::vector<std::string>& faults) {
     if (label.wordWrap()) {
         const int needed = label.heightForWidth(label.width());
         if (needed > label.height() + slack) {
-            faults.push_back(fault(label, QStringLiteral("cut off without \"…\": its lines need %1 points high, it has %2")
-                                              .arg(needed)
-                                              .arg(label.height())));
+            faults.push_back(
+                fault(label, QStringLiteral("cut off without \"…\": its lines need %1 points high, it has %2")
+                                 .arg(needed)
+                                 .arg(label.height())));
         }
         return;
     }
@@ -203,9 +206,9 @@ void checkButton(const QAbstractButton& button, std::vector<std::string>& faults
     }
     const int needed = button.sizeHint().width();
     if (needed > button.width() + slack) {
-        faults.push_back(fault(button, QStringLiteral("its label needs %1 points wide, it has %2 and cuts it")
-                                           .arg(needed)
-                                           .arg(button.width())));
+        faults.push_back(fault(
+            button,
+            QStringLiteral("its label needs %1 points wide, it has %2 and cuts it").arg(needed).arg(button.width())));
     }
 }
 
@@ -222,8 +225,9 @@ void checkPaintedRows(const app::AnalyticsAppList& list, std::vector<std::string
             }
             for (qsizetype j = i + 1; j < parts.size(); ++j) {
                 if (!parts[j].isEmpty() && parts[i].adjusted(slack, slack, -slack, -slack).intersects(parts[j])) {
-                    faults.push_back(
-                        fault(list, QStringLiteral("row %1: parts %2 and %3 are drawn over each other").arg(row).arg(i).arg(j)));
+                    faults.push_back(fault(
+                        list,
+                        QStringLiteral("row %1: parts %2 and %3 are drawn over each other").arg(row).arg(i).arg(j)));
                 }
             }
         }
