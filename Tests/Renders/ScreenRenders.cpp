@@ -5,6 +5,7 @@
 #include "Renders/CreditsViewSheets.hpp"
 #include "Renders/CrosshairSheets.hpp"
 #include "Renders/EmblemContactSheet.hpp"
+#include "Renders/LayoutCheck.hpp"
 #include "Renders/PortsAndStartupSheets.hpp"
 #include "Renders/ProcessScreenSheets.hpp"
 #include "Renders/StudioShellSheets.hpp"
@@ -40,7 +41,8 @@
 #include <vector>
 
 // Draws every screen of the app in English and Turkish into <build>/renders/<screen>.<en|tr>.png, and
-// checks that each picture holds a drawing whose texts and fields can be read. With ZORV_RENDER_ON_X
+// checks that each picture holds a drawing whose texts and fields can be read and whose controls are
+// whole and within reach. With ZORV_RENDER_ON_X
 // set the screens are drawn through the X11 platform on a virtual display of their own, as a desktop
 // shows them; elsewhere, or without Xvfb, offscreen.
 namespace {
@@ -110,6 +112,13 @@ std::vector<Screen> studioWindowTabs() {
         tabs.push_back({"studio-minimum-" + std::string(zorv::app::rawValue(tab)),
                         [tab] { return zorv::testing::makeStudioMinimumScreen(tab); }});
     }
+    for (bool minimum : {false, true}) {
+        for (zorv::app::KillSidebarTab tab : zorv::app::allKillSidebarTabs) {
+            tabs.push_back(
+                {std::string(minimum ? "long-names-minimum-" : "long-names-") + std::string(zorv::app::rawValue(tab)),
+                 [tab, minimum] { return zorv::testing::makeLongNamesScreen(tab, minimum); }});
+        }
+    }
     return tabs;
 }
 
@@ -178,7 +187,9 @@ const std::vector<Screen>& screens() {
         }
         list.push_back({"quick-kill-panel", [] { return zorv::testing::makeQuickKillPanelSheet(""); }});
         list.push_back({"quick-kill-panel-search", [] { return zorv::testing::makeQuickKillPanelSheet("er"); }});
-        list.push_back({"menu-bar-popover", zorv::testing::makeMenuBarPopoverSheet});
+        list.push_back({"menu-bar-popover", [] { return zorv::testing::makeMenuBarPopoverSheet(false); }});
+        list.push_back({"long-names-popover", [] { return zorv::testing::makeMenuBarPopoverSheet(true); }});
+        list.push_back({"long-names-quick-kill-panel", zorv::testing::makeLongNamesQuickKillPanelSheet});
         // The studio at its minimum size, with every header chip, and its command menu open.
         list.push_back({"studio-minimum-width", zorv::testing::makeStudioMinimumWidthScreen});
         list.push_back({"studio-every-chip", zorv::testing::makeStudioEveryChipScreen});
@@ -282,6 +293,7 @@ TEST_P(ScreenRenders, WritesAPictureThatIsNotBlankAndCanBeRead) {
     EXPECT_GT(distinctColours(written), 16u) << file << " looks blank";
     EXPECT_EQ(warnings.messages(), std::vector<std::string>{}) << file;
     EXPECT_EQ(zorv::testing::colourFaultsWithSheets(*widget, picture), std::vector<std::string>{}) << file;
+    EXPECT_EQ(zorv::testing::layoutFaultsWithSheets(*widget), std::vector<std::string>{}) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScreens, ScreenRenders, testing::ValuesIn(allCases()), caseName);

@@ -4,9 +4,11 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
+#include "ZorvKillApp/Support/UsageHistoryFixture.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioCommandMenu.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
@@ -28,11 +30,74 @@ namespace zorv::testing {
 
 namespace {
 
+// The longest names real systems carry: a process name of 72 characters without a break, a GNOME
+// autostart entry, a path four folders deep, a long crash-report name.
+const std::string longProcessName = "gsd-power-org.gnome.SettingsDaemon.Power.BackgroundPowerManagementHelper";
+const std::string longEntryName = "GNOME Settings Daemon's power plugin \u2014 org.gnome.SettingsDaemon.Power.desktop";
+constexpr std::int32_t longProcessPID = 7310;
+
+std::string deepPath() {
+    return app::currentHomePath() + "/Documents/Finance and Operations/Quarterly Reports 2026/Board Meeting Drafts/"
+                                    "consolidated-statement-of-cash-flows-final-reviewed.ods";
+}
+
+ProcessEntry longNamedProcess() {
+    ProcessEntry process = fixtureSnapshot().front();
+    process.pid = longProcessPID;
+    process.startTime = longProcessPID * 7;
+    process.name = longProcessName;
+    process.executablePath = "/usr/libexec/gnome-settings-daemon/" + longProcessName;
+    process.bundlePath = "/etc/xdg/autostart/org.gnome.SettingsDaemon.Power.desktop";
+    process.bundleIdentifier = "org.gnome.SettingsDaemon.Power";
+    process.healthReason = "No answer to the window manager for 9 s while " + longProcessName + " held the display";
+    return process;
+}
+
+std::vector<StartupItem> longNamedStartupItems() {
+    StartupItem power;
+    power.id = "loginApp:gsd-power";
+    power.kind = StartupItemKind::loginApp;
+    power.displayName = longEntryName;
+    power.isEnabled = true;
+    power.label = "org.gnome.SettingsDaemon.Power";
+    power.developerName = "The GNOME Project";
+    power.executablePath = "/usr/libexec/gnome-settings-daemon/" + longProcessName;
+    power.plistPath = "/etc/xdg/autostart/org.gnome.SettingsDaemon.Power.desktop";
+    power.runningPID = longProcessPID;
+    StartupItem sync = power;
+    sync.id = "userAgent:sync";
+    sync.kind = StartupItemKind::userAgent;
+    sync.displayName = "cloud-sync-" + longProcessName;
+    sync.label = "cloud-sync.service";
+    sync.plistPath =
+        app::currentHomePath() + "/.config/systemd/user/default.target.wants/" + longProcessName + ".service";
+    return {power, sync};
+}
+
+ZorvRAMOffloadLiveProgress runningOffload() {
+    ZorvRAMOffloadLiveProgress progress;
+    progress.isRunning = true;
+    progress.stepIndex = 2;
+    progress.totalSteps = 4;
+    progress.fractionCompleted = 0.42;
+    progress.phaseTitleEN = "Freezing idle apps";
+    progress.phaseTitleTR = "Pasif uygulamalar donduruluyor";
+    progress.detailEN = "Paused 3 background apps, 850 MB handed back to the system";
+    progress.detailTR = "3 arka plan uygulaması duraklatıldı, 850 MB sisteme iade edildi";
+    progress.allocatedBytes = 850'000'000;
+    progress.targetBytes = 4'000'000'000;
+    progress.livePressure = "warning";
+    return progress;
+}
+
 // The view model over the fake services with the fixture's processes, ports, a crash report, a warm
-// sibling sensor, swap in use and a hot machine.
+// sibling sensor, swap in use and a hot machine. With long names, every name it shows is among the
+// longest real ones, the long-named process is inspected, every sibling chip and the memory offload
+// banner show, and the startup entry and crash report are open in their viewers.
 class StudioFixture {
 public:
-    StudioFixture() : store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
+    explicit StudioFixture(bool longNames = false)
+        : store_(std::make_shared<KillHistoryAndGuardStore>(folder_ / "state.json")) {
         fake_->nextSnapshot.timestamp = fake_->clock;
         fake_->nextSnapshot.processes = fixtureSnapshot();
         fake_->nextSnapshot.problematicCount = 3;
@@ -64,11 +129,92 @@ public:
         pulse.systemWatts = 18.4;
         pulse.fanMaxRPM = 2400;
         viewModel_->suitePulseStatus.set(pulse);
+        if (longNames) {
+            useLongNames();
+        }
     }
 
     app::KillStudioViewModel& viewModel() { return *viewModel_; }
 
 private:
+    void useLongNames() {
+        app::KillStudioViewModel& viewModel = *viewModel_;
+        const ProcessEntry process = longNamedProcess();
+        fake_->nextSnapshot.processes.insert(fake_->nextSnapshot.processes.begin(), process);
+        fake_->nextSnapshot.problematicCount = 4;
+        ProcessInspectionDetail detail;
+        detail.pid = process.pid;
+        detail.workingDirectory = deepPath();
+        detail.recentDiagnosticFiles = {app::currentHomePath() + "/.local/state/DiagnosticReports/" + longProcessName +
+                                        "-2026-12-14-101233.crash"};
+        fake_->details[process.pid] = detail;
+        fake_->ports = {ListeningPortEntry(process.pid, longProcessName, process.executablePath, "TCP", 50'123,
+                                           "127.0.0.1", "127.0.0.1:50123", "LISTEN")};
+        fake_->lockOwners = {{process.pid, longProcessName, process.executablePath, "23r", deepPath()}};
+        CrashAutopsyReport report;
+        report.appName = longProcessName;
+        report.fileName = longProcessName + "-2026-12-14-101233.crash";
+        report.filePath = app::currentHomePath() + "/.local/state/DiagnosticReports/" + report.fileName;
+        report.executablePath = process.executablePath;
+        fake_->crashReports = {report};
+        fake_->startupItems = longNamedStartupItems();
+        ResourceUsageReport usage =
+            buildFixtureUsageReport(folder_.path(), fake_->clock, UsageTimeRange::last24h, UsageMetricFocus::cpu);
+        if (!usage.apps.empty()) {
+            usage.apps.front().displayName = longProcessName;
+            usage.apps.front().primaryPath = process.executablePath;
+        }
+        fake_->usageReport = usage;
+        store_->addGuardRule({ZorvUUID::random(), longProcessName, std::nullopt, longProcessName});
+        KillLogEntry entry;
+        entry.id = ZorvUUID::random();
+        entry.timestamp = fake_->clock;
+        entry.processName = longProcessName;
+        entry.pid = process.pid;
+        entry.affectedCount = 1;
+        entry.succeeded = true;
+        entry.detail = "Sent SIGKILL to " + longProcessName;
+        store_->appendLog(entry);
+        FocusProfile profile;
+        profile.id = ZorvUUID::random();
+        profile.name = "Deep Work without " + longProcessName;
+        profile.targetAppNames = {longProcessName, "Telegram Desktop", longEntryName};
+        store_->saveFocusProfiles({profile});
+        viewModel.reloadPersistedState();
+        viewModel.refreshNow();
+        executor_.runUntilIdle();
+        viewModel.refreshListeningPorts();
+        viewModel.refreshCrashReports();
+        viewModel.refreshStartupItems(false);
+        viewModel.scanLocks(deepPath());
+        executor_.runUntilIdle();
+        viewModel.selectProcess(process);
+        executor_.runUntilIdle();
+        ActiveFocusSession session;
+        session.profileName = profile.name;
+        session.frozenPIDs = {2210};
+        viewModel.activeFocusSession.set(session);
+        ZorvRAMLiveStatus ram;
+        ram.physicalTotalBytes = 17'179'869'184;
+        ram.physicalUsedBytes = 15'032'385'536;
+        ram.usedPercent = 87.5;
+        ram.swapTotalBytes = 8'589'934'592;
+        ram.swapUsedBytes = 6'442'450'944;
+        ram.pressureLevel = "warning";
+        ram.offloadProgress = runningOffload();
+        viewModel.suiteRAMStatus.set(ram);
+        ZorvVirtualMemorySummary summary;
+        summary.swapTotalBytes = 8'589'934'592;
+        summary.swapUsedBytes = 6'442'450'944;
+        viewModel.virtualMemorySummary.set(summary);
+        viewModel.inspectStartupPlist(fake_->startupItems.front());
+        viewModel.inspectedPlistContent.set("[Desktop Entry]\nType=Application\nName=" + longEntryName +
+                                            "\nExec=/usr/libexec/gnome-settings-daemon/" + longProcessName + "\n");
+        viewModel.inspectedCrashTitle.set(longProcessName + " \u2014 " + report.fileName);
+        viewModel.inspectedCrashContent.set("Process: " + longProcessName + " [7310]\nPath: " + process.executablePath +
+                                            "\n");
+    }
+
     TemporaryFolder folder_;
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     std::shared_ptr<FakeKillStudioServices> fake_ = std::make_shared<FakeKillStudioServices>();
@@ -80,15 +226,18 @@ private:
 // model outlives it.
 // Holds the fixture ahead of the window, so the window's command menu can be made from its view model.
 struct StudioFixtureHolder {
+    explicit StudioFixtureHolder(bool longNames) : fixture_(longNames) {}
     StudioFixture fixture_;
 };
 
 class StudioWindowScreen final : private StudioFixtureHolder, public app::StudioWindow {
 public:
     explicit StudioWindowScreen(app::KillSidebarTab tab, QSize size = defaultSize, bool focusSession = false,
-                                bool commands = false)
-        : app::StudioWindow(commands ? std::vector<ZorvCustomMenu>{app::studioCommandMenu(fixture_.viewModel())}
-                                     : std::vector<ZorvCustomMenu>{}) {
+                                bool commands = false, bool longNames = false)
+        : StudioFixtureHolder(longNames), app::StudioWindow(commands
+                                                                ? std::vector<ZorvCustomMenu>{app::studioCommandMenu(
+                                                                      fixture_.viewModel())}
+                                                                : std::vector<ZorvCustomMenu>{}) {
         fixture_.viewModel().selectedTab.set(tab);
         if (focusSession) {
             ActiveFocusSession session;
@@ -170,7 +319,8 @@ private:
 class PanelSheet final : public ZorvGroundBackground {
 public:
     using Make = std::function<QWidget*(app::KillStudioViewModel&, QWidget*)>;
-    PanelSheet(const Make& make, const std::string& query) : ZorvGroundBackground(ZorvProductPalette::deepCrimson) {
+    PanelSheet(const Make& make, const std::string& query, bool longNames = false)
+        : ZorvGroundBackground(ZorvProductPalette::deepCrimson), fixture_(longNames) {
         fixture_.viewModel().hudSearchQuery.set(query);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 24, 24, 24);
@@ -243,13 +393,29 @@ std::unique_ptr<QWidget> makeQuickKillPanelSheet(const std::string& query) {
         query);
 }
 
-std::unique_ptr<QWidget> makeMenuBarPopoverSheet() {
+std::unique_ptr<QWidget> makeMenuBarPopoverSheet(bool longNames) {
     return std::make_unique<PanelSheet>(
         [](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
             return new app::MenuBarKillPopoverView(
                 viewModel, [] {}, [] {}, nullptr, parent);
         },
-        "");
+        "", longNames);
+}
+
+std::unique_ptr<QWidget> makeLongNamesScreen(app::KillSidebarTab tab, bool minimumSize) {
+    return std::make_unique<StudioWindowScreen>(
+        tab, minimumSize ? app::StudioWindow::minimumContentSize : app::StudioWindow::defaultSize, false, false, true);
+}
+
+std::unique_ptr<QWidget> makeLongNamesQuickKillPanelSheet() {
+    return std::make_unique<PanelSheet>(
+        [](app::KillStudioViewModel& viewModel, QWidget* parent) -> QWidget* {
+            auto* view = new app::FloatingQuickKillHUDView(
+                viewModel, [] {}, nullptr, parent);
+            view->setFixedSize(640, 480);
+            return view;
+        },
+        "", true);
 }
 
 } // namespace zorv::testing

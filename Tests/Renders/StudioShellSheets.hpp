@@ -43,7 +43,17 @@ std::unique_ptr<QWidget> makeStudioCommandMenuSheet();
 // The quick-kill panel's content over the same state, with the search field holding `query`.
 std::unique_ptr<QWidget> makeQuickKillPanelSheet(const std::string& query);
 
-// The tray popover over the same state: the troubled section and the running apps.
-std::unique_ptr<QWidget> makeMenuBarPopoverSheet();
+// The tray popover over the same state: the troubled section and the running apps; with `longNames`,
+// over the long-names state below.
+std::unique_ptr<QWidget> makeMenuBarPopoverSheet(bool longNames = false);
+
+// The studio window on one tab, at its default or its minimum size, over the longest names real
+// systems carry: a 72-character process name without a break (inspected), a GNOME autostart entry,
+// paths four folders deep and a long crash-report name, with every sibling chip and the memory
+// offload banner shown, and the startup entry and the crash report open in their viewers.
+std::unique_ptr<QWidget> makeLongNamesScreen(app::KillSidebarTab tab, bool minimumSize);
+
+// The quick-kill panel over the long-names state.
+std::unique_ptr<QWidget> makeLongNamesQuickKillPanelSheet();
 
 } // namespace zorv::testing

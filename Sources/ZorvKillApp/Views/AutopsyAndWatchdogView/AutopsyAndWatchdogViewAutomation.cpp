@@ -16,6 +16,7 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -67,10 +68,12 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
             line->addWidget(new ZorvSymbolIcon("bolt.shield.fill", 16, toQColor(ZorvGlassTokens::success)));
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
-            texts->addWidget(label(*display.sessionTitle, subheadline(QFont::Bold), ZorvGlassTokens::success));
-            texts->addWidget(label(*display.sessionFootprint, monospaced(10), ZorvGlassTokens::textSecondary));
-            line->addWidget(textColumn);
-            line->addStretch(1);
+            // A long profile name ends with "…" (whole on hover) rather than widening the card.
+            texts->addWidget(
+                makeElidedLabel(*display.sessionTitle, subheadline(QFont::Bold), ZorvGlassTokens::success));
+            texts->addWidget(
+                makeElidedLabel(*display.sessionFootprint, monospaced(10), ZorvGlassTokens::textSecondary));
+            line->addWidget(textColumn, 1);
             stack.addWidget(box);
         }
 
@@ -86,12 +89,15 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
 
             QHBoxLayout* title = nullptr;
             QWidget* titleWidget = row(8, title);
-            title->addWidget(label(profileBox.name, subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            auto* name = makeElidedLabel(profileBox.name, subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary);
+            name->setSizePolicy(QSizePolicy::Maximum, name->sizePolicy().verticalPolicy());
+            title->addWidget(name);
             title->addWidget(pill(profileBox.modeBadge, zorvSystemFont(9.5, QFont::Bold),
                                   ZorvProductPalette::deepCrimson.accentColor(), ZorvGlassTokens::surface2, 6, 2));
             title->addStretch(1);
             auto* activate = button(display.activateText, ZorvGlassButtonStyle{profileBox.activateIsActive});
             activate->setObjectName("activateFocus");
+            activate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             connect(activate, &QAbstractButton::clicked, this,
                     [this, profile] { viewModel_.activateFocusProfile(profile); });
             title->addWidget(activate);

@@ -9,6 +9,7 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -34,16 +35,20 @@ CrashRawReportSheet::CrashRawReportSheet(std::function<void()> onCopy, std::func
     QWidget* headerWidget = row(8, header, ground);
     header->addWidget(
         new ZorvSymbolIcon("stethoscope", 16, toQColor(ZorvProductPalette::deepCrimson.accentColor()), headerWidget));
-    title_ = label({}, headline(), ZorvGlassTokens::textPrimary, headerWidget);
+    // The title takes the room the buttons leave, shortened with "…" (whole on hover); the buttons
+    // keep their labels.
+    title_ = makeElidedLabel({}, headline(), ZorvGlassTokens::textPrimary, Qt::ElideRight, 1, headerWidget);
     title_->setObjectName("sheetTitle");
     header->addWidget(title_, 1);
     auto* copy = button({}, ZorvGlassButtonStyle{false}, {}, headerWidget);
     copy->setObjectName("copyReport");
+    copy->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(copy, &QAbstractButton::clicked, this, [this] { onCopy_(); });
     copy_ = copy;
     header->addWidget(copy);
     auto* close = button({}, ZorvPrimaryButtonStyle{}, {}, headerWidget);
     close->setObjectName("closeReport");
+    close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(close, &QAbstractButton::clicked, this, [this] { onClose_(); });
     close_ = close;
     header->addWidget(close);

@@ -6,6 +6,10 @@
 class QLabel;
 class QPlainTextEdit;
 
+namespace zorv {
+class ZorvElidedLabel;
+} // namespace zorv
+
 namespace zorv::app {
 
 struct CrashRawSheetDisplay;
@@ -20,7 +24,7 @@ public:
     QString shownText() const;
 
 private:
-    QLabel* title_ = nullptr;
+    ZorvElidedLabel* title_ = nullptr;
     QWidget* copy_ = nullptr;
     QWidget* close_ = nullptr;
     QPlainTextEdit* text_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -72,12 +73,14 @@ QWidget* KillHistoryView::buildGuardCard() {
             line->addWidget(new ZorvSymbolIcon("shield.fill", 16, toQColor(ZorvGlassTokens::success)));
             QVBoxLayout* texts = nullptr;
             QWidget* textColumn = column(2, texts);
-            texts->addWidget(label(rule.displayName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            // Long names end with "…" (whole on hover) so the Remove button stays in the card.
+            texts->addWidget(makeElidedLabel(rule.displayName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary,
+                                             Qt::ElideMiddle));
             if (rule.bundleIdentifier) {
-                texts->addWidget(label(*rule.bundleIdentifier, caption2(), ZorvGlassTokens::textMuted));
+                texts->addWidget(
+                    makeElidedLabel(*rule.bundleIdentifier, caption2(), ZorvGlassTokens::textMuted, Qt::ElideMiddle));
             }
-            line->addWidget(textColumn);
-            line->addStretch(1);
+            line->addWidget(textColumn, 1);
             auto* remove = button(display.removeText, ZorvGlassButtonStyle{false});
             remove->setObjectName("removeGuard");
             const ZorvUUID id = rule.id;
@@ -98,11 +101,13 @@ QWidget* KillHistoryView::buildHistoryCard() {
         header->addStretch(1);
         auto* exportButton = button(display.exportText, ZorvGlassButtonStyle{false}, "square.and.arrow.up");
         exportButton->setObjectName("exportHistory");
+        exportButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         exportButton->setEnabled(display.buttonsEnabled);
         connect(exportButton, &QAbstractButton::clicked, this, [this] { viewModel_.exportLogsCSV(); });
         header->addWidget(exportButton);
         auto* clear = button(display.clearText, ZorvGlassButtonStyle{false}, "trash");
         clear->setObjectName("clearHistory");
+        clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         clear->setEnabled(display.buttonsEnabled);
         connect(clear, &QAbstractButton::clicked, this, [this] { viewModel_.clearLogs(); });
         header->addWidget(clear);
@@ -122,13 +127,14 @@ QWidget* KillHistoryView::buildHistoryCard() {
             QWidget* textColumn = column(2, texts);
             QHBoxLayout* title = nullptr;
             QWidget* titleWidget = row(6, title);
-            title->addWidget(label(entry.processName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            title->addWidget(makeElidedLabel(entry.processName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary,
+                                             Qt::ElideMiddle),
+                             1);
             title->addWidget(label(entry.pidText, monospaced(10), ZorvGlassTokens::textMuted));
             title->addWidget(
                 pill(entry.actionBadge, monospaced(10), ZorvGlassTokens::textPrimary, ZorvGlassTokens::surface2, 6, 2));
-            title->addStretch(1);
             texts->addWidget(titleWidget);
-            texts->addWidget(label(entry.detail, subheadline(), ZorvGlassTokens::textSecondary));
+            texts->addWidget(makeElidedLabel(entry.detail, subheadline(), ZorvGlassTokens::textSecondary));
             line->addWidget(textColumn, 1);
             line->addWidget(label(entry.time, monospaced(10), ZorvGlassTokens::textMuted));
             card.addWidget(lineWidget);

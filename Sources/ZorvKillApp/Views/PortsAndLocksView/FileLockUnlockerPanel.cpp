@@ -13,6 +13,7 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
@@ -60,14 +61,11 @@ public:
         column->setSpacing(10);
         icon_ = screen::makeSymbolLabel("arrow.down.doc.fill", 28, ZorvProductPalette::deepCrimson.accentColor(), this);
         column->addWidget(icon_, 0, Qt::AlignHCenter);
-        text_ = new QLabel(this);
+        // Two lines at most: a longer path ends with "…" and shows whole on hover.
+        text_ = makeElidedLabel({}, zorvMonospacedFont(ZorvTextStyle::caption), ZorvGlassTokens::textPrimary,
+                                Qt::ElideRight, 2, this);
         text_->setObjectName("lockDropText");
-        text_->setTextFormat(Qt::PlainText);
         text_->setAlignment(Qt::AlignCenter);
-        text_->setWordWrap(true);
-        text_->setFont(zorvMonospacedFont(ZorvTextStyle::caption));
-        text_->setMaximumHeight(text_->fontMetrics().lineSpacing() * 2 + 2);
-        sp::setInk(text_, ZorvGlassTokens::textPrimary);
         column->addWidget(text_);
         auto* buttons = new QHBoxLayout();
         buttons->setSpacing(8);
@@ -95,6 +93,7 @@ public:
         text_->setText(qText(display.dropText));
         choose_->setText(qText(display.chooseTitle));
         rescan_->setVisible(display.showsRescan);
+        rescan_->setToolTip(qText(display.rescanText));
         update();
     }
 
@@ -140,7 +139,7 @@ private:
     DropZoneState& state_;
     UnlockerDisplay display_;
     QLabel* icon_ = nullptr;
-    QLabel* text_ = nullptr;
+    ZorvElidedLabel* text_ = nullptr;
     ZorvButton* choose_ = nullptr;
     ZorvButton* rescan_ = nullptr;
 };

@@ -124,6 +124,7 @@ void ListeningPortsPanel::refresh() {
     QLineEdit& edit = filter_->edit();
     edit.setMinimumWidth(std::max(120, edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + 8));
     refresh_->setSpinning(display.showsSpinner);
+    refresh_->setToolTip(qText(display.refreshText));
     emptyState_->title().setText(qText(display.emptyText));
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
     layOutHeader();

@@ -60,6 +60,7 @@ PortsPanelDisplay makePortsPanelDisplay(const std::vector<ListeningPortEntry>& f
     display.emptyText = tx("No listening ports found", "Dinleyen port bulunamadı", language);
     display.showsEmptyState = filtered.empty();
     display.showsSpinner = isLoading;
+    display.refreshText = tx("Refresh", "Yenile", language);
     for (const auto& entry : filtered) {
         display.rows.push_back(makePortRowDisplay(entry, language, home));
     }
@@ -104,6 +105,7 @@ UnlockerDisplay makeUnlockerDisplay(const UnlockerInputs& inputs) {
            "bırakın ya da seçin.",
            language);
     display.showsRescan = !inputs.inspectedLockPath.empty();
+    display.rescanText = tx("Scan Again", "Yeniden Tara", language);
     display.dropText = display.showsRescan
                            ? displayedPath(inputs.inspectedLockPath, inputs.home)
                            : tx("Drop File or Folder Here", "Dosya veya Klasörü Buraya Sürükleyin", language);

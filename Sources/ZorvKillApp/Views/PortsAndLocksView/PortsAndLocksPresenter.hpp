@@ -37,6 +37,7 @@ struct PortsPanelDisplay {
     std::string emptyText;
     bool showsEmptyState = false;
     bool showsSpinner = false; // in place of the refresh symbol
+    std::string refreshText;   // the refresh symbol's name on hover
     std::vector<PortRowDisplay> rows;
 };
 
@@ -79,6 +80,7 @@ struct UnlockerDisplay {
     std::string dropText; // the displayed inspected path, or the invitation to drop
     std::string chooseTitle;
     bool showsRescan = false;
+    std::string rescanText; // the rescan symbol's name on hover
     UnlockerSection section = UnlockerSection::none;
     std::string scanningText;
     std::string heading;

@@ -430,8 +430,11 @@ void ProcessDetailInspectorView::fillHeader() {
     identity->addWidget(new ProcessIconWidget(process, 36, body));
     QVBoxLayout* names = nullptr;
     QWidget* nameColumn = column(3, names);
-    auto* name = label(process.name, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary, nameColumn);
-    name->setWordWrap(true);
+    // At most two lines, the rest shortened with "…" and whole on hover: a long name without a break
+    // must not widen the cards past the pane nor push the actions down.
+    auto* name = makeElidedLabel(process.name, zorvSystemFont(13, QFont::DemiBold), ZorvGlassTokens::textPrimary,
+                                 Qt::ElideRight, 2, nameColumn);
+    name->setObjectName("inspectorProcessName");
     names->addWidget(name);
     // The identifiers line gives way to a narrow inspector (its whole text on hover) rather than
     // widening the cards past the visible column.
@@ -572,8 +575,9 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(label("Bundle ID:", caption2(QFont::Bold), ZorvGlassTokens::textMuted, rowWidget));
-        auto* id = label(*display_.bundleIdentifier, monospaced(11), ZorvGlassTokens::textSecondary, rowWidget);
-        id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long identifier is shortened in its middle (whole on hover) so the card keeps the pane's width.
+        auto* id = makeElidedLabel(*display_.bundleIdentifier, monospaced(11), ZorvGlassTokens::textSecondary,
+                                   Qt::ElideMiddle, 1, rowWidget);
         row->addWidget(id, 1);
         rows->addWidget(rowWidget);
     }

@@ -103,15 +103,20 @@ RowParts rowParts(const QRectF& box, const AnalyticsAppRow& row) {
         parts.kill = QRectF(right - kill.width(), centreY - kill.height() / 2, kill.width(), kill.height());
     }
     right -= trailing + itemSpacing;
-    for (int i = 2; i >= 0; --i) {
-        const qreal width = columnWidths[static_cast<std::size_t>(i)];
-        parts.columns[static_cast<std::size_t>(i)] = QRectF(right - width, inner.top(), width, inner.height());
-        right -= width + itemSpacing;
-    }
     parts.rank = QRectF(inner.left(), inner.top(), rankWidth, inner.height());
     parts.icon = QRectF(parts.rank.right() + itemSpacing, centreY - iconSize / 2, iconSize, iconSize);
     const qreal nameLeft = parts.icon.right() + itemSpacing;
-    const qreal nameWidth = std::max(right + itemSpacing - nameLeft - itemSpacing, nameMinimum);
+    // In a narrow row the columns give up to a quarter of their width so the name keeps its least
+    // room; each part keeps to its own room whatever is left, the name shortened with "…".
+    const qreal columnsWidth = columnWidths[0] + columnWidths[1] + columnWidths[2] + 3 * itemSpacing;
+    const qreal wanted = (nameLeft + nameMinimum + columnsWidth) - right;
+    const qreal scale = wanted > 0 ? std::max(0.75, 1 - wanted / (columnsWidth - 3 * itemSpacing)) : 1.0;
+    for (int i = 2; i >= 0; --i) {
+        const qreal width = std::floor(columnWidths[static_cast<std::size_t>(i)] * scale);
+        parts.columns[static_cast<std::size_t>(i)] = QRectF(right - width, inner.top(), width, inner.height());
+        right -= width + itemSpacing;
+    }
+    const qreal nameWidth = std::max(right - nameLeft, 0.0);
     const qreal nameLine = lineOf(nameFont());
     const qreal pathLine = row.shortenedPath.empty() ? 0 : lineOf(smallMono()) + 3;
     const qreal blockHeight = nameLine + pathLine + 3 + barHeight;
@@ -199,6 +204,11 @@ int AnalyticsAppList::rowAt(QPointF position) const {
 
 QRectF AnalyticsAppList::killButtonRect(int row) const {
     return rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)]).kill;
+}
+
+QList<QRectF> AnalyticsAppList::rowPartRects(int row) const {
+    const RowParts parts = rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)]);
+    return {parts.name, parts.path, parts.columns[0], parts.columns[1], parts.columns[2], parts.kill};
 }
 
 int AnalyticsAppList::heightForWidth(int) const {

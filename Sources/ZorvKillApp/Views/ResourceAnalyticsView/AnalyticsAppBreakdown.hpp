@@ -3,7 +3,9 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppRowModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
+#include <QList>
 #include <QPixmap>
+#include <QRectF>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ public:
     int rowAt(QPointF position) const;
     QRectF rowRect(int row) const;
     QRectF killButtonRect(int row) const;
+    // Where a row's parts are drawn: the name with its state chip, the path, the three columns and the
+    // Kill button (empty without one). Each keeps to its own room.
+    QList<QRectF> rowPartRects(int row) const;
     // The context menu of a row, built as a right click builds it.
     QMenu* makeContextMenu(int row, QWidget* parent);
     // The row the keyboard is on, or -1.

@@ -11,6 +11,7 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
 #include <QHBoxLayout>
@@ -39,14 +40,15 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
     header->setSpacing(8);
     header->addWidget(
         screen::makeSymbolLabel("doc.text.fill", 16, ZorvProductPalette::deepCrimson.accentColor(), ground));
-    title_ = new QLabel(ground);
+    // The title takes the room the buttons leave, shortened with "…" (whole on hover); the buttons
+    // keep their labels.
+    title_ =
+        makeElidedLabel({}, screen::headline(QFont::DemiBold), ZorvGlassTokens::textPrimary, Qt::ElideRight, 1, ground);
     title_->setObjectName("plistInspectorTitle");
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(screen::headline(QFont::DemiBold));
-    sp::setInk(title_, ZorvGlassTokens::textPrimary);
     header->addWidget(title_, 1);
     copy_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, ground);
     copy_->setObjectName("copyPlistText");
+    copy_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(copy_, &ZorvButton::clicked, this, [this] {
         if (const auto content = viewModel_.inspectedPlistContent()) {
             viewModel_.copyPath(*content);
@@ -55,6 +57,7 @@ PlistInspectorSheet::PlistInspectorSheet(KillStudioViewModel& viewModel, QWidget
     header->addWidget(copy_);
     close_ = new ZorvButton(QString(), ZorvPrimaryButtonStyle{}, ground);
     close_->setObjectName("closePlistInspector");
+    close_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(close_, &ZorvButton::clicked, this, [this] { done(QDialog::Accepted); });
     header->addWidget(close_);
     column->addLayout(header);

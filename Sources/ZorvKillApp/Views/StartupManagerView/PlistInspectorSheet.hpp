@@ -9,7 +9,8 @@ class QPlainTextEdit;
 
 namespace zorv {
 class ZorvButton;
-}
+class ZorvElidedLabel;
+} // namespace zorv
 
 namespace zorv::app {
 
@@ -29,7 +30,7 @@ public:
 
 private:
     KillStudioViewModel& viewModel_;
-    QLabel* title_ = nullptr;
+    ZorvElidedLabel* title_ = nullptr;
     ZorvButton* copy_ = nullptr;
     ZorvButton* close_ = nullptr;
     QPlainTextEdit* text_ = nullptr;

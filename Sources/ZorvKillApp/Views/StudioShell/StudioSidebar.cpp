@@ -3,8 +3,10 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioHealthCards.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioNavButton.hpp"
+#include "ZorvKillApp/Views/StudioShell/StudioScrollBars.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -42,14 +44,31 @@ StudioSidebar::StudioSidebar(KillStudioViewModel& viewModel, std::shared_ptr<Zor
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(5);
+    // The tabs scroll when the window is too short for them and the cards below (the offload banner
+    // takes its height from the same column), so the cards keep the height their rows need.
+    auto* tabs = new QScrollArea(this);
+    tabs->setObjectName("sidebarTabs");
+    tabs->setFrameShape(QFrame::NoFrame);
+    tabs->setWidgetResizable(true);
+    tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabs->setFocusPolicy(Qt::NoFocus);
+    tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    useGlassScrollBars(*tabs);
+    auto* list = new QWidget(tabs);
+    list->setAutoFillBackground(false);
+    auto* tabColumn = new QVBoxLayout(list);
+    tabColumn->setContentsMargins(0, 0, 0, 0);
+    tabColumn->setSpacing(5);
     for (const auto& item : studioShell::sidebarTabs({}, viewModel_.selectedTab(), viewModel_.language())) {
-        auto* button = new StudioNavButton(item, this);
+        auto* button = new StudioNavButton(item, list);
         const KillSidebarTab tab = item.tab;
         connect(button, &QAbstractButton::clicked, this, [this, tab] { viewModel_.selectedTab.set(tab); });
         buttons_.push_back(button);
-        column->addWidget(button);
+        tabColumn->addWidget(button);
     }
-    column->addStretch(1);
+    tabColumn->addStretch(1);
+    tabs->setWidget(list);
+    column->addWidget(tabs, 1);
     radar_ = new StudioFreezeRadarCard(viewModel_, this);
     health_ = new StudioSystemHealthCard(viewModel_, std::move(suite), this);
     // The radar card takes the height its wrapped explanation needs at the sidebar's width, and gives some

@@ -1,0 +1,274 @@
+#include "Renders/LayoutCheck.hpp"
+
+#include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
+#include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
+#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTextDocumentFragment>
+#include <QWidget>
+
+namespace zorv::testing {
+
+namespace {
+
+// Rounding of fractional layouts: a pixel either way is not a fault.
+constexpr int slack = 1;
+const QChar ellipsis(0x2026);
+
+QString nameOf(const QWidget& widget) {
+    QString name = QString::fromLatin1(widget.metaObject()->className());
+    if (!widget.objectName().isEmpty()) {
+        name += QLatin1Char('#') + widget.objectName();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+        name += QStringLiteral(" \"%1\"").arg(label->text().left(40));
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+        name += QStringLiteral(" [%1]").arg(button->text().left(40));
+    }
+    return name;
+}
+
+std::string fault(const QWidget& widget, const QString& what) {
+    return (nameOf(widget) + QStringLiteral(": ") + what).toStdString();
+}
+
+// Whether the widget is part of the picture of `root`: shown, and in no window of its own between them.
+bool drawnIn(const QWidget& widget, const QWidget& root) {
+    if (!widget.isVisibleTo(&root)) {
+        return false;
+    }
+    for (const QWidget* at = &widget; at != &root && at != nullptr; at = at->parentWidget()) {
+        if (at->isWindow()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The scroll area whose viewport `parent` is, if it is one.
+const QAbstractScrollArea* scrollAreaOf(const QWidget& parent) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent.parentWidget());
+    return area != nullptr && area->viewport() == &parent ? area : nullptr;
+}
+
+// Whether a scroll area moves its content along one direction: a strip of chips scrolls sideways
+// without bars; any other area scrolls where its scroll bar may show.
+bool scrollsAcross(const QAbstractScrollArea& area) {
+    return qobject_cast<const ZorvHorizontalScrollArea*>(&area) != nullptr ||
+           area.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+bool scrollsDown(const QAbstractScrollArea& area) {
+    return area.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+// Qt's own parts of its widgets (scroll bar holders, a field's clear button) are Qt's to lay out.
+bool isQtPart(const QWidget& widget) {
+    return widget.objectName().startsWith(QLatin1String("qt_")) ||
+           qobject_cast<const QLineEdit*>(widget.parentWidget()) != nullptr;
+}
+
+QString plainOf(const QString& text) {
+    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+QString simplified(const QString& text) {
+    return plainOf(text).simplified();
+}
+
+bool tooltipHolds(const QWidget& widget, const QString& whole) {
+    return simplified(widget.toolTip()).contains(simplified(whole));
+}
+
+bool onlyEllipsis(const QString& shown) {
+    const QString text = shown.simplified();
+    return !text.isEmpty() && text.count(ellipsis) == text.size();
+}
+
+void checkPlace(const QWidget& widget, std::vector<std::string>& faults) {
+    const QWidget* parent = widget.parentWidget();
+    if (parent == nullptr || widget.isWindow() || widget.width() == 0 || widget.height() == 0) {
+        return;
+    }
+    QRect inside = parent->rect().adjusted(-slack, -slack, slack, slack);
+    // What a scroll area holds may lie anywhere it scrolls to, and nowhere it does not.
+    if (const QAbstractScrollArea* area = scrollAreaOf(*parent)) {
+        constexpr int anywhere = 1 << 24;
+        if (scrollsAcross(*area)) {
+            inside.setLeft(-anywhere);
+            inside.setRight(anywhere);
+        }
+        if (scrollsDown(*area)) {
+            inside.setTop(-anywhere);
+            inside.setBottom(anywhere);
+        }
+    }
+    if (!inside.contains(widget.geometry())) {
+        const QRect box = widget.geometry();
+        faults.push_back(fault(widget, QStringLiteral("reaches past its parent %1 (%2,%3 %4×%5 in %6×%7)")
+                                           .arg(nameOf(*parent))
+                                           .arg(box.x())
+                                           .arg(box.y())
+                                           .arg(box.width())
+                                           .arg(box.height())
+                                           .arg(parent->width())
+                                           .arg(parent->height())));
+    }
+}
+
+void checkRoom(const QWidget& widget, std::vector<std::string>& faults) {
+    if (widget.width() == 0 || widget.height() == 0) {
+        return;
+    }
+    // A widget laid out smaller than its own layout's least size has its children run into each other.
+    if (const QLayout* layout = widget.layout()) {
+        const QSize least = layout->totalMinimumSize();
+        // Wrapped texts need a height that follows the width: the least size, taken at the least width,
+        // says nothing of the height at this width.
+        const int leastHeight = layout->hasHeightForWidth() ? 0 : least.height();
+        if (widget.width() + slack < least.width() || widget.height() + slack < leastHeight) {
+            faults.push_back(fault(widget, QStringLiteral("squeezed to %1×%2, its content needs %3×%4")
+                                               .arg(widget.width())
+                                               .arg(widget.height())
+                                               .arg(least.width())
+                                               .arg(leastHeight)));
+        }
+    }
+}
+
+void checkLabel(const QLabel& label, std::vector<std::string>& faults) {
+    if (label.text().trimmed().isEmpty() || label.width() == 0) {
+        return;
+    }
+    if (const auto* elided = qobject_cast<const ZorvElidedLabel*>(&label)) {
+        const QString shown = elided->visibleLines().join(QLatin1Char(' '));
+        if (onlyEllipsis(shown) && !onlyEllipsis(label.text())) {
+            faults.push_back(fault(label, QStringLiteral("shows \"…\" alone")));
+        } else if (elided->isElided() && !tooltipHolds(label, label.text())) {
+            faults.push_back(fault(label, QStringLiteral("shortened without its whole text on hover")));
+        }
+        return;
+    }
+    if (onlyEllipsis(label.text())) {
+        faults.push_back(fault(label, QStringLiteral("shows \"…\" alone")));
+        return;
+    }
+    const QRect room = label.contentsRect();
+    if (label.wordWrap()) {
+        const int needed = label.heightForWidth(label.width());
+        if (needed > label.height() + slack) {
+            faults.push_back(
+                fault(label, QStringLiteral("cut off without \"…\": its lines need %1 points high, it has %2")
+                                 .arg(needed)
+                                 .arg(label.height())));
+        }
+        return;
+    }
+    const int needed = label.sizeHint().width();
+    if (needed > label.width() + slack) {
+        faults.push_back(fault(label, QStringLiteral("cut off without \"…\": its text needs %1 points wide, it has %2")
+                                          .arg(needed)
+                                          .arg(room.width())));
+    }
+}
+
+void checkButton(const QAbstractButton& button, std::vector<std::string>& faults) {
+    const auto* zorvButton = qobject_cast<const ZorvButton*>(&button);
+    if (zorvButton != nullptr && zorvButton->fitsTitle()) {
+        if (zorvButton->title().trimmed().isEmpty()) {
+            return;
+        }
+        // A mark after the title stays whole; what stands before it must be more than "…".
+        if (zorvButton->shownTitle().trimmed().startsWith(ellipsis)) {
+            faults.push_back(fault(button, QStringLiteral("its title shows as \"…\" alone")));
+        } else if (zorvButton->isTitleShortened() && !tooltipHolds(button, zorvButton->title())) {
+            faults.push_back(fault(button, QStringLiteral("title shortened without its whole on hover")));
+        }
+        return;
+    }
+    if (button.text().trimmed().isEmpty()) {
+        // A symbol alone names what it does on hover.
+        const bool symbol = !button.icon().isNull() || (zorvButton != nullptr && !zorvButton->symbol().empty());
+        if (symbol && button.toolTip().trimmed().isEmpty() && button.accessibleName().trimmed().isEmpty()) {
+            faults.push_back(fault(button, QStringLiteral("a symbol with no label on hover")));
+        }
+        return;
+    }
+    // A kit button that left its symbol out to keep the room for its label is judged by the label alone.
+    if (zorvButton != nullptr && !zorvButton->symbol().empty() && !zorvButton->showsSymbol()) {
+        return;
+    }
+    const int needed = button.sizeHint().width();
+    if (needed > button.width() + slack) {
+        faults.push_back(fault(
+            button,
+            QStringLiteral("its label needs %1 points wide, it has %2 and cuts it").arg(needed).arg(button.width())));
+    }
+}
+
+void checkPaintedRows(const app::AnalyticsAppList& list, std::vector<std::string>& faults) {
+    for (int row = 0; row < static_cast<int>(list.rows().size()); ++row) {
+        const QRectF box = list.rowRect(row);
+        const QList<QRectF> parts = list.rowPartRects(row);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts[i].isEmpty()) {
+                continue;
+            }
+            if (!box.adjusted(-slack, -slack, slack, slack).contains(parts[i])) {
+                faults.push_back(fault(list, QStringLiteral("row %1: part %2 reaches past the row").arg(row).arg(i)));
+            }
+            for (qsizetype j = i + 1; j < parts.size(); ++j) {
+                if (!parts[j].isEmpty() && parts[i].adjusted(slack, slack, -slack, -slack).intersects(parts[j])) {
+                    faults.push_back(fault(
+                        list,
+                        QStringLiteral("row %1: parts %2 and %3 are drawn over each other").arg(row).arg(i).arg(j)));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> layoutFaults(const QWidget& root) {
+    std::vector<std::string> faults;
+    for (const QWidget* widget : root.findChildren<QWidget*>()) {
+        if (!drawnIn(*widget, root) || isQtPart(*widget)) {
+            continue;
+        }
+        checkPlace(*widget, faults);
+        checkRoom(*widget, faults);
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            checkLabel(*label, faults);
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            checkButton(*button, faults);
+        } else if (const auto* list = qobject_cast<const app::AnalyticsAppList*>(widget)) {
+            checkPaintedRows(*list, faults);
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> layoutFaultsWithSheets(QWidget& root) {
+    std::vector<std::string> faults = layoutFaults(root);
+    for (QDialog* sheet : root.findChildren<QDialog*>()) {
+        sheet->ensurePolished();
+        if (QLayout* layout = sheet->layout()) {
+            layout->activate();
+        }
+        // Drawing it once settles what its layout left for later, as it does for the colour check.
+        sheet->grab();
+        for (const std::string& found : layoutFaults(*sheet)) {
+            faults.push_back(nameOf(*sheet).toStdString() + " > " + found);
+        }
+    }
+    return faults;
+}
+
+} // namespace zorv::testing
