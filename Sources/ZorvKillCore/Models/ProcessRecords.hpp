@@ -84,6 +84,12 @@ struct ProcessEntry {
     // equality.
     bool executableKnown = false;
 
+    // The script an interpreter runs (python3, bash, node …): its full path (a relative one taken from the
+    // process's working folder), or the module of `python -m`; none for any other program, or when the
+    // arguments could not be read. A guard rule for a script matches by it. Like the start time it takes
+    // no part in equality.
+    std::optional<std::string> scriptPath;
+
     // Whether it is a kernel thread, when the listing that read it could tell; none when unknown, and
     // then an act asks the system. Like the start time it takes no part in equality.
     std::optional<bool> kernelThread;

@@ -40,7 +40,8 @@ std::string compactTimestamp() {
 
 bool sameApp(const GuardedAppRule& existing, const GuardedAppRule& added) {
     if (existing.executablePath && added.executablePath) {
-        return *existing.executablePath == *added.executablePath;
+        // One interpreter runs many scripts, each guarded on its own.
+        return *existing.executablePath == *added.executablePath && existing.scriptPath == added.scriptPath;
     }
     if (existing.bundleIdentifier && !existing.bundleIdentifier->empty() && added.bundleIdentifier) {
         return text::equalsIgnoringCase(*existing.bundleIdentifier, *added.bundleIdentifier);
@@ -79,13 +80,13 @@ std::filesystem::path KillHistoryAndGuardStore::defaultStorageURL() {
 
 KillHistoryAndGuardStore::KillHistoryAndGuardStore(std::optional<std::filesystem::path> storageURL)
     : storageURL_(storageURL ? std::move(*storageURL) : defaultStorageURL()) {
+    std::lock_guard guard(mutex_);
     try {
         state_ = ZorvKillPersistedState::defaultState();
-        std::lock_guard guard(mutex_);
-        takeUpFileChangesLocked(nullptr);
     } catch (...) {
-        // Loading never fails: whatever went wrong, the defaults stand.
+        // The presets could not be made; the guard list and settings are still the defaults.
     }
+    takeUpFileChangesCheckedLocked();
 }
 
 std::optional<ZorvKillPersistedState> KillHistoryAndGuardStore::decodeState(std::string_view text) {
@@ -107,6 +108,9 @@ ZorvKillPersistedState KillHistoryAndGuardStore::snapshot() const {
 
 std::optional<std::string> KillHistoryAndGuardStore::protectionProblem() const {
     std::lock_guard guard(mutex_);
+    if (!protectionProblem_ && readFailed_) {
+        return std::string("could not be read");
+    }
     return protectionProblem_;
 }
 
@@ -116,11 +120,27 @@ std::vector<StateFileNotice> KillHistoryAndGuardStore::takeNotices() {
 }
 
 void KillHistoryAndGuardStore::reload() {
+    std::lock_guard guard(mutex_);
+    takeUpFileChangesCheckedLocked();
+}
+
+void KillHistoryAndGuardStore::takeUpFileChangesCheckedLocked() noexcept {
     try {
-        std::lock_guard guard(mutex_);
         takeUpFileChangesLocked(nullptr);
+        return;
     } catch (...) {
-        // Keeping the state held so far is the safe outcome of any failure here.
+    }
+    // A guard list and settings this store read whole, or wrote, still stand; the next change reads again.
+    if (heldProtectionIsTheFiles_) {
+        return;
+    }
+    // Otherwise they are not known: a first load that fails part-way must not read as an empty guard list.
+    lastSeenText_.reset();
+    readFailed_ = true;
+    try {
+        markUnreadableLocked("could not be read");
+    } catch (...) {
+        // Out of memory for the words: `readFailed_` still says it.
     }
 }
 
@@ -156,6 +176,7 @@ void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDa
                 lastSeenFileState_ = FileState::missing;
                 lastProblem_.reset();
                 protectionProblem_.reset();
+                readFailed_ = false;
             } else {
                 markUnreadableLocked("is in a folder that " + platform::describe(opening.problem));
             }
@@ -171,6 +192,7 @@ void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDa
         lastSeenFileState_ = FileState::missing;
         lastProblem_.reset();
         protectionProblem_.reset();
+        readFailed_ = false;
         return;
     }
     if (reading.status != PrivateDataFolder::ReadStatus::ok) {
@@ -190,6 +212,7 @@ void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDa
     state_ = std::move(decoded->state);
     lastProblem_.reset();
     protectionProblem_.reset();
+    readFailed_ = false;
     heldProtectionIsTheFiles_ = !decoded->protectionIncomplete;
     if (decoded->droppedRecords.empty()) {
         lastSeenFileState_ = FileState::readable;
@@ -242,6 +265,7 @@ void KillHistoryAndGuardStore::persistLocked(const platform::PrivateDataFolder& 
     lastSeenFileState_ = FileState::readable;
     heldProtectionIsTheFiles_ = true;
     protectionProblem_.reset();
+    readFailed_ = false;
 }
 
 template <class Apply> void KillHistoryAndGuardStore::change(Apply&& apply) noexcept {
@@ -272,10 +296,11 @@ template <class Apply> void KillHistoryAndGuardStore::change(Apply&& apply) noex
         if (!apply(state_)) {
             return;
         }
-        if (protectionProblem_) {
+        if (protectionProblem_ || readFailed_) {
             // Replacing the file would put an empty or partial guard list in place of the user's.
             noticeLocked(StateFileNotice::Kind::notSaved, "its guard list or settings cannot be read (it " +
-                                                              *protectionProblem_ + "); fix the file or remove it");
+                                                              protectionProblem_.value_or("could not be read") +
+                                                              "); fix the file or remove it");
             return;
         }
         if (!fileLock) {
@@ -335,6 +360,23 @@ void KillHistoryAndGuardStore::addGuardRule(const GuardedAppRule& rule) {
             return false;
         }
         rules.push_back(rule);
+        return true;
+    });
+}
+
+void KillHistoryAndGuardStore::recordGuardRuleExecutable(const ZorvUUID& id, const std::string& executablePath,
+                                                         const std::optional<std::string>& scriptPath) {
+    if (executablePath.empty()) {
+        return;
+    }
+    change([&](ZorvKillPersistedState& state) {
+        auto& rules = state.guardedRules;
+        auto found = std::find_if(rules.begin(), rules.end(), [&](const auto& rule) { return rule.id == id; });
+        if (found == rules.end() || (found->executablePath && !found->executablePath->empty())) {
+            return false;
+        }
+        found->executablePath = executablePath;
+        found->scriptPath = scriptPath;
         return true;
     });
 }

@@ -50,7 +50,9 @@ public:
     // <application support>/ZorvKill/state.json
     static std::filesystem::path defaultStorageURL();
 
-    // Reads the file once; a missing or unreadable file gives the default state. Nothing is written.
+    // Reads the file once; a missing file gives the default state. One that cannot be read, or whose
+    // reading fails on the way, leaves the guard list and settings not known (`protectionProblem`), as
+    // any later read does. Nothing is written.
     explicit KillHistoryAndGuardStore(std::optional<std::filesystem::path> storageURL = std::nullopt);
 
     KillHistoryAndGuardStore(const KillHistoryAndGuardStore&) = delete;
@@ -76,6 +78,11 @@ public:
     void clearLogs();
     // Refused (and nothing written) when an existing rule names the same app.
     void addGuardRule(const GuardedAppRule& rule);
+    // Gives the rule with this id the executable (and the script, for an interpreter) of the program it
+    // stands for, so it protects wherever that program runs, also from the tool without a display; only
+    // while the rule has none. Nothing is written otherwise.
+    void recordGuardRuleExecutable(const ZorvUUID& id, const std::string& executablePath,
+                                   const std::optional<std::string>& scriptPath);
     void removeGuardRule(const ZorvUUID& id);
     void updateSettings(const ZorvKillSettings& settings);
     void saveWatchdogRules(const std::vector<WatchdogRule>& rules);
@@ -109,6 +116,9 @@ private:
     // Compares the file with what this store last saw and takes up a change; without `folder` the
     // folder is opened for reading here. Caller holds `mutex_`.
     void takeUpFileChangesLocked(const platform::PrivateDataFolder* folder);
+    // `takeUpFileChangesLocked` opening the folder itself; whatever fails on the way leaves the guard list
+    // not known (unless this store holds the file's whole), never the defaults in its place.
+    void takeUpFileChangesCheckedLocked() noexcept;
     // Notes a file that gives nothing to take up; `problem` is told once until the file changes.
     void markUnreadableLocked(const std::string& problem);
     // Moves a file not read whole aside; false while it is still in the way. Caller holds both locks.
@@ -127,6 +137,9 @@ private:
     // The guard list and settings held were read whole from the file, or written to it, by this store:
     // a file that turns unreadable later is then kept aside and replaced by them.
     bool heldProtectionIsTheFiles_ = false;
+    // Reading the file failed part-way before this store held the file's guard list and settings: they
+    // are not known even when the words for it (`protectionProblem_`) could not be kept.
+    bool readFailed_ = false;
     std::vector<StateFileNotice> notices_;
 };
 

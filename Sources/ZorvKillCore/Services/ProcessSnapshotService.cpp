@@ -14,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <thread>
@@ -263,10 +264,16 @@ std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace
     return apps;
 }
 
-// The script an interpreter runs, named with the interpreter beside it. Only an interpreter's arguments
-// are read: the check on the file name costs nothing for every other process.
-std::optional<std::string> scriptedName(platform::ProcessSource& source, std::int32_t pid,
-                                        const std::string& fileName) {
+// The script an interpreter runs: the name it is shown by, with the interpreter beside it, and the
+// script itself, a relative path placed in the process's working folder.
+struct RunScript {
+    std::string name;
+    std::string path;
+};
+
+// Only an interpreter's arguments are read: the check on the file name costs nothing for every other
+// process.
+std::optional<RunScript> scriptRun(platform::ProcessSource& source, std::int32_t pid, const std::string& fileName) {
     if (!ScriptedProcessName::isInterpreter(fileName)) {
         return std::nullopt;
     }
@@ -275,7 +282,17 @@ std::optional<std::string> scriptedName(platform::ProcessSource& source, std::in
         return std::nullopt;
     }
     const auto name = ScriptedProcessName::name(*arguments);
-    return name ? std::optional<std::string>(text::repairUtf8(*name)) : std::nullopt;
+    const auto script = ScriptedProcessName::script(*arguments);
+    if (!name || !script) {
+        return std::nullopt;
+    }
+    std::filesystem::path path(*script);
+    if (path.is_relative()) {
+        if (const auto folder = source.workingDirectory(pid)) {
+            path = std::filesystem::path(*folder) / path;
+        }
+    }
+    return RunScript{text::repairUtf8(*name), text::repairUtf8(path.lexically_normal().string())};
 }
 
 // Whether the desktop entry matched to a window is the interpreter's own (python3.11.desktop), which
@@ -300,13 +317,14 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
     std::string fileName = fileNameOf(entry.executablePath);
     entry.taskName = commandPath;
     const std::string shownName = ProcessSnapshotService::shownProcessName(commandPath, fileName);
-    const auto script = scriptedName(source, entry.pid, fileName);
+    const auto script = scriptRun(source, entry.pid, fileName);
+    entry.scriptPath = script ? std::optional(script->path) : std::nullopt;
     auto app = apps.find(entry.pid);
     const bool appNamesIt = app != apps.end() && !(script && isInterpretersEntry(app->second));
     if (appNamesIt && app->second.localizedName && !app->second.localizedName->empty()) {
         entry.name = *app->second.localizedName;
     } else if (script) {
-        entry.name = *script;
+        entry.name = script->name;
     } else if (!shownName.empty()) {
         entry.name = shownName;
     } else {

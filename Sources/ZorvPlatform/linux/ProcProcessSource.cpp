@@ -366,6 +366,8 @@ public:
 
     std::optional<std::vector<std::string>> arguments(int32_t pid) override { return process::arguments(pid); }
 
+    std::optional<std::string> workingDirectory(int32_t pid) override { return process::workingDirectory(pid); }
+
     std::optional<std::string> executablePath(int32_t pid) override {
         {
             std::lock_guard guard(mutex_);

@@ -3,6 +3,8 @@
 #include "ZorvKillCore/Models/ProcessInspectionDetail.hpp"
 #include "ZorvKillCore/Models/ZorvKillSettings.hpp"
 
+#include "Support/TestEnvironment.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -57,16 +59,20 @@ TEST(GuardedAppRule, AKeptExecutableDecidesAndOlderRulesMatchByNames) {
         std::string executable;
         bool executableKnown = true;
     };
-    const Seen onDisplay{"My Eyes", "org.example.MyEyes.desktop", "myeyes", "/usr/bin/myeyes"};
-    const Seen onConsole{"myeyes", std::nullopt, "myeyes", "/usr/bin/myeyes"};
-    const Seen renamed{"worker", std::nullopt, "worker", "/usr/bin/myeyes"};
+    // The kept program is there: it decides (a kept path that leads nowhere is a moved program, matched
+    // by names; see GuardedAppRuleTests).
+    const zorv::testing::TemporaryFolder folder;
+    const std::string installed = (folder / "usr/bin/myeyes").string();
+    zorv::testing::writeFile(installed, "");
+    const Seen onDisplay{"My Eyes", "org.example.MyEyes.desktop", "myeyes", installed};
+    const Seen onConsole{"myeyes", std::nullopt, "myeyes", installed};
+    const Seen renamed{"worker", std::nullopt, "worker", installed};
     const Seen impostor{"My Eyes", "org.example.MyEyes.desktop", "myeyes", "/tmp/myeyes"};
     const Seen namedLikeIt{"myeyes", std::nullopt, "myeyes", "/usr/bin/python3.11"};
     const Seen closedToUs{"myeyes", std::nullopt, "myeyes", "myeyes", false}; // another user's process
     const Seen otherUsers{"other", std::nullopt, "other", "other", false};
 
-    const GuardedAppRule byPath{ZorvUUID::random(), "My Eyes", "org.example.MyEyes.desktop", "My Eyes",
-                                "/usr/bin/myeyes"};
+    const GuardedAppRule byPath{ZorvUUID::random(), "My Eyes", "org.example.MyEyes.desktop", "My Eyes", installed};
     const GuardedAppRule byFileName{ZorvUUID::random(), "myeyes", std::nullopt, "myeyes", "myeyes"};
     const GuardedAppRule older{ZorvUUID::random(), "My Eyes", "org.example.MyEyes.desktop", "My Eyes"};
     const GuardedAppRule olderByName{ZorvUUID::random(), "myeyes", std::nullopt, "myeyes"};
@@ -130,6 +136,11 @@ TEST(GuardedAppRule, JsonRoundTripWithOptionalBundle) {
     withExecutable.executablePath = "/usr/bin/editor";
     EXPECT_EQ(Json(withExecutable)["executablePath"], "/usr/bin/editor");
     EXPECT_EQ(json::decode<GuardedAppRule>(Json(withExecutable)), withExecutable);
+    EXPECT_FALSE(Json(withExecutable).contains("scriptPath"));
+    auto forScript = withExecutable;
+    forScript.scriptPath = "/home/me/backup.py";
+    EXPECT_EQ(Json(forScript)["scriptPath"], "/home/me/backup.py");
+    EXPECT_EQ(json::decode<GuardedAppRule>(Json(forScript)), forScript);
     EXPECT_EQ(json::decode<GuardedAppRule>(written), rule);
     written["bundleIdentifier"] = nullptr;
     EXPECT_EQ(json::decode<GuardedAppRule>(written), rule);

@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -34,6 +36,26 @@ KillLogEntry logEntry(const std::string& name, std::int32_t pid,
 
 GuardedAppRule guardRule(std::optional<std::string> bundle, std::string executable) {
     return GuardedAppRule{ZorvUUID::random(), executable, std::move(bundle), executable};
+}
+
+GuardedAppRule scriptRule(std::string interpreter, std::optional<std::string> script) {
+    const std::string name = script ? fs::path(*script).filename().string() + " (python3)" : "python3.11";
+    return GuardedAppRule{ZorvUUID::random(), name, std::nullopt, name, std::move(interpreter), std::move(script)};
+}
+
+// In a child of the test: loads the file with room for what the process holds and a little more, not
+// for the file's text. 0 when the store then holds the guard list as not known (so every act it could
+// forbid is refused, see `guardListRefusal`), 1 when it holds one, 3 when the room could not be set.
+int firstLoadWithLittleMemory(const fs::path& file) {
+    const auto status = platform::files::read("/proc/self/status").value_or("");
+    const auto at = status.find("VmSize:");
+    const rlim_t held = at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
+    const rlimit room{held + 4 * 1024 * 1024, held + 4 * 1024 * 1024};
+    if (held == 0 || ::setrlimit(RLIMIT_AS, &room) != 0) {
+        return 3;
+    }
+    KillHistoryAndGuardStore store(file);
+    return store.protectionProblem().has_value() ? 0 : 1;
 }
 
 std::set<std::string> namesIn(const fs::path& folder) {
@@ -436,6 +458,10 @@ TEST(KillHistoryAndGuardStore, GuardRuleDuplicatesByBundleThenByName) {
         {guardRule("com.a.editor", "Editor"), guardRule("COM.A.EDITOR", "Other"), false},
         {guardRule("com.a.editor", "Editor"), guardRule(std::nullopt, "editor"), false},
         {guardRule("com.a.editor", "Editor"), guardRule(std::nullopt, "Other"), true},
+        // One interpreter runs many scripts, each its own app.
+        {scriptRule("/usr/bin/python3.11", "/home/me/a.py"), scriptRule("/usr/bin/python3.11", "/home/me/b.py"), true},
+        {scriptRule("/usr/bin/python3.11", "/home/me/a.py"), scriptRule("/usr/bin/python3.11", "/home/me/a.py"), false},
+        {scriptRule("/usr/bin/python3.11", std::nullopt), scriptRule("/usr/bin/python3.11", "/home/me/a.py"), true},
     };
     for (const auto& c : cases) {
         TemporaryFolder folder;
@@ -450,6 +476,43 @@ TEST(KillHistoryAndGuardStore, GuardRuleDuplicatesByBundleThenByName) {
             EXPECT_EQ(platform::files::read(file), before) << "a refused rule writes nothing";
         }
     }
+}
+
+// An older rule gains the executable of its program once, through the file, so the other program
+// reads it too; a rule that has one keeps it.
+TEST(KillHistoryAndGuardStore, ARuleWithoutAnExecutableGainsOneOnce) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    KillHistoryAndGuardStore store(file);
+    const auto older = guardRule(std::nullopt, "backup.py (python3)");
+    store.addGuardRule(older);
+    store.recordGuardRuleExecutable(older.id, "/usr/bin/python3.11", "/home/me/backup.py");
+    auto rules = KillHistoryAndGuardStore(file).snapshot().guardedRules;
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].executablePath, "/usr/bin/python3.11");
+    EXPECT_EQ(rules[0].scriptPath, "/home/me/backup.py");
+    EXPECT_EQ(rules[0].executableName, "backup.py (python3)");
+
+    const auto before = platform::files::read(file);
+    store.recordGuardRuleExecutable(older.id, "/tmp/impostor", std::nullopt);
+    store.recordGuardRuleExecutable(ZorvUUID::random(), "/usr/bin/editor", std::nullopt);
+    EXPECT_EQ(platform::files::read(file), before) << "nothing to record writes nothing";
+    EXPECT_EQ(store.snapshot().guardedRules, rules);
+}
+
+// The first read fails closed like every later one: a load that breaks off part-way (here: out of
+// memory for a large file) leaves the guard list not known, not an empty one that lets every act through.
+TEST(KillHistoryAndGuardStore, AFirstLoadThatBreaksOffFailsClosed) {
+    TemporaryFolder folder;
+    auto file = folder / "state.json";
+    const std::string rule = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"
+                             R"("executableName":"Finder"})";
+    const std::string padding(KillHistoryAndGuardStore::maxFileBytes - 4096, ' ');
+    zorv::testing::writeFile(file, R"({"guardedRules":[)" + rule + "]" + padding + "}");
+    ASSERT_EQ(KillHistoryAndGuardStore(file).snapshot().guardedRules.size(), 1u) << "the file itself is sound";
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(firstLoadWithLittleMemory(file)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(KillHistoryAndGuardStore, RemovingAnUnknownIdentifierStillRewritesTheFile) {

@@ -379,6 +379,7 @@ TEST(ProcessSnapshotService, AnInterpreterIsNamedByItsScriptInTheAppAndTheToolAl
                              {602, {"/usr/bin/python3", "/usr/bin/meld"}},
                              {603, {"bash"}},
                              {604, {"mail-client", "/tmp/x.py"}}};
+    source->workingDirectories = {{601, "/srv/app"}};
     auto workspace = std::make_shared<FakeWorkspace>();
     workspace->applications = {{600, "Python (v3.11)", "python3.11.desktop",
                                 "/usr/share/applications/python3.11.desktop", platform::ActivationPolicy::regular},
@@ -398,12 +399,22 @@ TEST(ProcessSnapshotService, AnInterpreterIsNamedByItsScriptInTheAppAndTheToolAl
     EXPECT_EQ(byPID(snapshot.processes, 603).name, "bash");
     EXPECT_EQ(byPID(snapshot.processes, 604).name, "Mail");
     EXPECT_FALSE(source->argumentsAsked.contains(604));
+    // The script itself, which a guard rule for it keeps: a relative one placed in the working folder.
+    const std::map<int32_t, std::optional<std::string>> scripts = {{600, "/home/me/tools/backup.py"},
+                                                                   {601, "/srv/app/server.js"},
+                                                                   {602, "/usr/bin/meld"},
+                                                                   {603, std::nullopt},
+                                                                   {604, std::nullopt}};
+    for (const auto& [pid, path] : scripts) {
+        EXPECT_EQ(byPID(snapshot.processes, pid).scriptPath, path) << pid;
+    }
 
     // The tool's listing names them the same way.
     source->argumentsAsked.clear();
     const auto listing = service.usageListing(false);
     for (int32_t pid : {600, 601, 602, 603, 604}) {
         EXPECT_EQ(byPID(listing, pid).name, byPID(snapshot.processes, pid).name) << pid;
+        EXPECT_EQ(byPID(listing, pid).scriptPath, scripts.at(pid)) << pid;
     }
     EXPECT_EQ(source->argumentsAsked, (std::set<int32_t>{600, 601, 602, 603}));
 }

@@ -37,6 +37,8 @@ public:
         argumentsAsked.insert(pid);
         return find(argumentLists, pid);
     }
+    std::map<int32_t, std::string> workingDirectories;
+    std::optional<std::string> workingDirectory(int32_t pid) override { return find(workingDirectories, pid); }
     std::optional<platform::ProcessTaskInfo> taskInfo(int32_t pid) override { return find(tasks, pid); }
     std::optional<platform::ProcessResourceUsage> resourceUsage(int32_t pid) override {
         usagesAsked.insert(pid);

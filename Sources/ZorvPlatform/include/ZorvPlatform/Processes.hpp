@@ -121,6 +121,10 @@ public:
     // time, only where a name needs them (an interpreter's script).
     virtual std::optional<std::vector<std::string>> arguments(int32_t /*pid*/) { return std::nullopt; }
 
+    // The folder the process works in (raw bytes); none when it is gone, closed to us or when this source
+    // does not read it. Read only to place an interpreter's script given by a relative path.
+    virtual std::optional<std::string> workingDirectory(int32_t /*pid*/) { return std::nullopt; }
+
     // None when the process is gone or cannot be read.
     virtual std::optional<ProcessTaskInfo> taskInfo(int32_t pid) = 0;
     virtual std::optional<ProcessResourceUsage> resourceUsage(int32_t pid) = 0;
