@@ -388,7 +388,7 @@ void KillStudioViewModel::performAction(KillAction action, const ProcessEntry& p
 }
 
 void KillStudioViewModel::performActionThrough(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
-                                               bool throughAdministrator, Completion done) {
+                                               bool throughAdministrator, Completion done, ActionReport report) {
     PausedProcessLedger& ledger = services_->pausedProcesses();
     if (action == KillAction::suspend && process.startTime != 0) {
         // On record before the signal goes out, so a quit or a crash while it is paused continues it.
@@ -397,7 +397,8 @@ void KillStudioViewModel::performActionThrough(KillAction action, const ProcessE
     auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 request = PendingProcessAction{process, action}, allProcesses = snapshot().processes,
                 protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard,
-                language = language(), throughAdministrator, done = std::move(done)]() mutable {
+                language = language(), throughAdministrator, done = std::move(done),
+                report = std::move(report)]() mutable {
         KillOperationResult result;
         try {
             const auto live = services->readProcess(request.process.pid);
@@ -426,10 +427,10 @@ void KillStudioViewModel::performActionThrough(KillAction action, const ProcessE
             result.message = error.what();
         }
         store->appendLog(ProcessActionBatch::logEntryFor(request.process, request.action, result));
-        executor->onMain([self, request, result, done] {
+        executor->onMain([self, request, result, done, report] {
             if (self) {
                 self->notePauseOutcome(request, result);
-                self->handleActionResult(request, result);
+                self->handleActionResult(request, result, report);
                 if (done) {
                     done();
                 }
@@ -452,7 +453,8 @@ void KillStudioViewModel::notePauseOutcome(const PendingProcessAction& request, 
     }
 }
 
-void KillStudioViewModel::handleActionResult(const PendingProcessAction& request, const KillOperationResult& result) {
+void KillStudioViewModel::handleActionResult(const PendingProcessAction& request, const KillOperationResult& result,
+                                             const ActionReport& report) {
     reloadPersistedState();
     const std::string action(rawValue(request.action));
     const std::string target = request.process.name;
@@ -462,7 +464,9 @@ void KillStudioViewModel::handleActionResult(const PendingProcessAction& request
         services_->log(ZorvLogLevel::warn,
                        "Action " + action + " on PID " + pid + " (" + target + ") requires admin privileges");
     } else {
-        showToast(result.message, !result.succeeded);
+        if (!report) {
+            showToast(result.message, !result.succeeded);
+        }
         if (result.succeeded) {
             services_->log(ZorvLogLevel::info, "Action " + action + " succeeded on " + target + " (PID " + pid +
                                                    ", affected " + std::to_string(result.affectedPIDs.size()) + ")");
@@ -470,6 +474,9 @@ void KillStudioViewModel::handleActionResult(const PendingProcessAction& request
             services_->log(ZorvLogLevel::warn,
                            "Action " + action + " failed on " + target + " (PID " + pid + "): " + result.message);
         }
+    }
+    if (report) {
+        report(result);
     }
     QPointer<KillStudioViewModel> self(this);
     executor_.after(refreshAfterActionDelay, [self] {

@@ -285,12 +285,20 @@ public:
     void refreshListeningPorts(Completion completion = {});
     std::vector<ListeningPortEntry> filteredListeningPorts() const;
     void chooseFileToUnlock();
-    void scanLocks(const std::string& path);
+    // With `saysWhenNone` false (the rescan after an unlock), a scan that finds no holder only updates
+    // the list: the toast of the unlock stays.
+    void scanLocks(const std::string& path, bool saysWhenNone = true);
     // A port whose listener is another user's process (`ownerHidden`) names no process to act on: the
     // toast says so and gives the tool's advice, and nothing is signalled or logged.
     void killPortOwner(const ListeningPortEntry& entry, KillAction action);
     // What a port held by another user's process needs: the administrator, through the tool.
     static std::string hiddenPortOwnerAdvice(std::int64_t port, ZorvLanguage language);
+    // The one toast of an unlock from the file manager, and whether it tells of a failure: the holders
+    // ended, each act that failed (its own message), the holders left running and what was refused.
+    static std::pair<std::string, bool> unlockSummary(const std::vector<std::string>& ended,
+                                                      const std::vector<std::string>& failures,
+                                                      const std::vector<SparedHolder>& spared,
+                                                      const std::optional<std::string>& refusal, ZorvLanguage language);
     void killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action);
     void handleFinderForceKillService(const std::vector<std::filesystem::path>& paths);
     void handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths);
@@ -427,12 +435,21 @@ private:
     void followPortsWithPolling();
     // Why the processes holding `path` are not ended all at once, in the interface language.
     std::string sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const;
-    void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result);
+    // What one act of a larger request did, handed to the request instead of a toast of its own.
+    using ActionReport = std::function<void(const KillOperationResult&)>;
+    void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result,
+                            const ActionReport& report = {});
+    // `killByPID`, reporting to `report` instead of a toast.
+    void killByPIDReporting(const ProcessIdentity& process, KillAction action, ActionReport report);
+    // Ends the holders an unlock found and says in one toast what was ended, what was not and what was
+    // left running (with `refusal`: what of the request was refused).
+    void unlockHolders(const std::vector<ProcessIdentity>& holders, const std::vector<SparedHolder>& spared,
+                       std::optional<std::string> refusal);
     // Shows the item in the file manager, or says plainly that nothing could.
     void revealOrSay(const std::string& path);
     // `performAction`, or with `throughAdministrator` the priority restore through the administrator prompt.
     void performActionThrough(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
-                              bool throughAdministrator, Completion done);
+                              bool throughAdministrator, Completion done, ActionReport report = {});
     void runShellRestart(const ProcessEntry& process);
     // The toast text saying what of the desktop's startup settings opened, and whether nothing did.
     std::pair<std::string, bool> startupSettingsReport(const KillStudioDesktop::OpenedStartupSettings& opened) const;

@@ -68,18 +68,22 @@ ProcessEntry KillStudioViewModel::placeholderEntry(std::int32_t pid, std::uint32
 }
 
 void KillStudioViewModel::killByPID(const ProcessIdentity& process, KillAction action) {
+    killByPIDReporting(process, action, {});
+}
+
+void KillStudioViewModel::killByPIDReporting(const ProcessIdentity& process, KillAction action, ActionReport report) {
     const auto& processes = snapshot().processes;
     const auto found = std::find_if(processes.begin(), processes.end(),
                                     [&process](const ProcessEntry& p) { return process.names(p); });
     if (found != processes.end()) {
-        performAction(action, *found, false);
+        performActionThrough(action, *found, false, false, {}, std::move(report));
         return;
     }
     // Not listed (newer than the snapshot, or gone): `performAction` reads it afresh before acting.
     ProcessEntry target = placeholderEntry(process.pid, static_cast<std::uint32_t>(::getuid()));
     target.startTime = process.startTime;
     target.name = process.shownName();
-    performAction(action, target, false);
+    performActionThrough(action, target, false, false, {}, std::move(report));
 }
 
 void KillStudioViewModel::killForSuiteRequest(std::int32_t pid, const std::optional<std::string>& name, Date writtenAt,

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace zorv::app {
 
@@ -110,7 +112,7 @@ void KillStudioViewModel::chooseFileToUnlock() {
     }
 }
 
-void KillStudioViewModel::scanLocks(const std::string& path) {
+void KillStudioViewModel::scanLocks(const std::string& path, bool saysWhenNone) {
     const std::string trimmedPath = text::trimmed(path);
     if (trimmedPath.empty()) {
         return;
@@ -118,18 +120,18 @@ void KillStudioViewModel::scanLocks(const std::string& path) {
     inspectedLockPath.set(trimmedPath);
     isScanningFileLocks.set(true); // the previous owners stay visible meanwhile
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), trimmedPath,
-                processes = snapshot().processes] {
+                processes = snapshot().processes, saysWhenNone] {
         auto owners = services->scanFileLocks(trimmedPath, processes);
         for (auto& owner : owners) {
             owner.startTime = services->processStartTime(owner.pid).value_or(0);
         }
-        executor->onMain([self, owners = std::move(owners)] {
+        executor->onMain([self, owners = std::move(owners), saysWhenNone] {
             if (!self) {
                 return;
             }
             self->fileLockOwners.set(owners);
             self->isScanningFileLocks.set(false);
-            if (owners.empty()) {
+            if (owners.empty() && saysWhenNone) {
                 self->showToast(self->t("No running process is holding a lock on this path.",
                                         "Bu dosya/klasörü şu anda kilitleyen bir süreç bulunamadı."),
                                 false);
@@ -168,11 +170,12 @@ void KillStudioViewModel::killPortOwner(const ListeningPortEntry& entry, KillAct
 
 void KillStudioViewModel::killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action) {
     killByPID({entry.pid, entry.startTime, entry.processName}, action);
-    // The inspected path, not the entry's own: for a folder scan they differ.
+    // The inspected path, not the entry's own: for a folder scan they differ. The rescan updates the
+    // list and leaves the toast that says what the unlock did.
     QPointer<KillStudioViewModel> self(this);
     afterDelay(rescanAfterKillDelay, [self, path = inspectedLockPath()] {
         if (self) {
-            self->scanLocks(path);
+            self->scanLocks(path, false);
         }
     });
 }
@@ -270,37 +273,110 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
             if (!self) {
                 return;
             }
-            const std::int32_t own = self->services_->ownPID();
-            bool actedOnAny = false;
-            for (const ProcessIdentity& holder : holders) {
-                if (holder.pid != own) {
-                    self->killByPID(holder, KillAction::forceKill);
-                    actedOnAny = true;
-                }
-            }
+            std::optional<std::string> refusal;
             if (refused) {
-                self->showToast(self->sharedItemRefusal(refused->first, refused->second), true);
+                refusal = self->sharedItemRefusal(refused->first, refused->second);
             } else if (missing) {
-                self->showToast(
+                refusal =
                     self->t("Refusing to unlock '" + *missing + "': it does not exist. Nothing was signalled for it.",
                             "'" + *missing + "' kilidi açılmadı: böyle bir dosya yok. Onun için hiçbir " +
-                                "sürece sinyal gönderilmedi."),
-                    true);
-            } else if (!spared.empty()) {
-                // Said whether or not other holders were ended: a holder left running still holds the file.
-                const std::string who =
-                    spared.front().processName + " (PID " + std::to_string(spared.front().pid) + ")";
-                self->showToast(self->t("Left " + who + " running: it started ZorvKill. It still holds the file.",
-                                        who + " çalışır bırakıldı: ZorvKill'i o başlattı. Dosyayı hâlâ tutuyor."),
-                                true);
-            } else if (!actedOnAny) {
-                self->showToast(self->t("No process is currently locking the selected file(s).",
-                                        "Seçili dosyaları şu anda kilitleyen bir süreç bulunamadı."),
-                                false);
+                                "sürece sinyal gönderilmedi.");
             }
+            self->unlockHolders(holders, spared, std::move(refusal));
         });
     };
     executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::unlockHolders(const std::vector<ProcessIdentity>& holders,
+                                        const std::vector<SparedHolder>& spared, std::optional<std::string> refusal) {
+    struct Tally {
+        std::size_t waiting = 0;
+        std::vector<std::string> ended;
+        std::vector<std::string> failures;
+    };
+    auto tally = std::make_shared<Tally>();
+    QPointer<KillStudioViewModel> self(this);
+    // Said once every act has come back, so no act's own toast takes the place of the whole answer.
+    auto summarize = [self, tally, spared, refusal = std::move(refusal)] {
+        if (self) {
+            const auto [message, isError] =
+                unlockSummary(tally->ended, tally->failures, spared, refusal, self->language());
+            self->showToast(message, isError);
+        }
+    };
+    const std::int32_t own = services_->ownPID();
+    std::vector<ProcessIdentity> targets;
+    std::copy_if(holders.begin(), holders.end(), std::back_inserter(targets),
+                 [own](const ProcessIdentity& holder) { return holder.pid != own; });
+    tally->waiting = targets.size();
+    if (targets.empty()) {
+        summarize();
+        return;
+    }
+    for (const ProcessIdentity& holder : targets) {
+        const std::string pid = "PID " + std::to_string(holder.pid);
+        const std::string who = holder.shownName() == pid ? pid : holder.shownName() + " (" + pid + ")";
+        killByPIDReporting(holder, KillAction::forceKill, [tally, who, summarize](const KillOperationResult& result) {
+            if (result.succeeded) {
+                tally->ended.push_back(who);
+            } else {
+                tally->failures.push_back(result.message);
+            }
+            if (--tally->waiting == 0) {
+                summarize();
+            }
+        });
+    }
+}
+
+std::pair<std::string, bool> KillStudioViewModel::unlockSummary(const std::vector<std::string>& ended,
+                                                                const std::vector<std::string>& failures,
+                                                                const std::vector<SparedHolder>& spared,
+                                                                const std::optional<std::string>& refusal,
+                                                                ZorvLanguage language) {
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const auto& name : names) {
+            text += (text.empty() ? "" : ", ") + name;
+        }
+        return text;
+    };
+    std::vector<std::string> parts;
+    if (!ended.empty()) {
+        const std::string names = joined(ended);
+        parts.push_back(zorvText("Ended the processes holding the selected file(s): " + names + ".",
+                                 "Seçili dosyaları tutan süreçler sonlandırıldı: " + names + ".", {}, language));
+    }
+    parts.insert(parts.end(), failures.begin(), failures.end());
+    if (!spared.empty()) {
+        // Said whether or not other holders were ended: a holder left running still holds the file.
+        std::vector<std::string> names;
+        for (const auto& holder : spared) {
+            names.push_back(holder.processName + " (PID " + std::to_string(holder.pid) + ")");
+        }
+        const std::string who = joined(names);
+        parts.push_back(spared.size() == 1
+                            ? zorvText("Left " + who + " running: it started ZorvKill. It still holds the file.",
+                                       who + " çalışır bırakıldı: ZorvKill'i o başlattı. Dosyayı hâlâ tutuyor.", {},
+                                       language)
+                            : zorvText("Left " + who + " running: they started ZorvKill. They still hold the file.",
+                                       who + " çalışır bırakıldı: ZorvKill'i onlar başlattı. Dosyayı hâlâ tutuyorlar.",
+                                       {}, language));
+    }
+    if (refusal) {
+        parts.push_back(*refusal);
+    }
+    if (parts.empty()) {
+        return {zorvText("No process is currently locking the selected file(s).",
+                         "Seçili dosyaları şu anda kilitleyen bir süreç bulunamadı.", {}, language),
+                false};
+    }
+    std::string message;
+    for (const auto& part : parts) {
+        message += (message.empty() ? "" : " ") + part;
+    }
+    return {message, !failures.empty() || !spared.empty() || refusal.has_value()};
 }
 
 std::string KillStudioViewModel::sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const {

@@ -1,6 +1,7 @@
 // The studio view model's startup-item operations over the core's startup service: autostart
 // entries and systemd units, as the service lists them.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/ViewModels/ShownOrder.hpp"
 
 #include "ZorvKillCore/Services/StartupItemsService.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
@@ -8,7 +9,6 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <map>
 #include <system_error>
 
 namespace zorv::app {
@@ -41,21 +41,6 @@ bool matchesQuery(const StartupItem& item, const std::string& query) {
     };
     return has(item.displayName) || has(item.label) || (item.developerName && has(*item.developerName)) ||
            (item.executablePath && has(*item.executablePath)) || (item.plistPath && has(*item.plistPath));
-}
-
-// `fresh` in the order `shown` had: items still there keep their places, new ones follow in their own order.
-std::vector<StartupItem> inShownOrder(const std::vector<StartupItem>& shown, std::vector<StartupItem> fresh) {
-    std::map<std::string, std::size_t> place;
-    for (std::size_t index = 0; index < shown.size(); ++index) {
-        place.emplace(shown[index].id, index);
-    }
-    std::stable_sort(fresh.begin(), fresh.end(), [&place](const StartupItem& a, const StartupItem& b) {
-        const auto left = place.find(a.id);
-        const auto right = place.find(b.id);
-        const std::size_t end = place.size();
-        return (left == place.end() ? end : left->second) < (right == place.end() ? end : right->second);
-    });
-    return fresh;
 }
 
 } // namespace
@@ -100,7 +85,10 @@ void KillStudioViewModel::loadStartupItems(bool includeBTM, std::function<void(c
             if (!self) {
                 return;
             }
-            self->startupItems.set(self->startupOrderHeld_ ? inShownOrder(self->startupItems(), items) : items);
+            self->startupItems.set(
+                self->startupOrderHeld_
+                    ? inShownOrder(self->startupItems(), items, [](const StartupItem& item) { return item.id; })
+                    : items);
             if (includeBTM) {
                 self->didIncludeBTMScan.set(true); // a later plain load never sets it back
             }

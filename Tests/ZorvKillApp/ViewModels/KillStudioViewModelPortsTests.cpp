@@ -264,6 +264,82 @@ TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheS
     EXPECT_NE(std::find(fake->freshReads.begin(), fake->freshReads.end(), 200), fake->freshReads.end());
 }
 
+// An unlock from the file manager says in one toast what the whole request did: the holders ended,
+// each act that failed in its own words, the holders left running and the paths refused, in the
+// interface language; no act's own toast takes its place.
+TEST_F(KillStudioPortsTest, AnUnlockSaysInOneToastWhatWasEndedWhatFailedAndWhatWasSpared) {
+    auto& model = make();
+    fake->lockingPIDs["/srv/a"] = {200, 300, 5555};
+    fake->lockingPIDs["/srv/b"] = {200};
+    KillOperationResult refusedAct;
+    refusedAct.message = "Could not end Player: operation not permitted.";
+    fake->actionResults[300] = refusedAct;
+    fake->sparedHolders["/srv/b"] = {{40, "bash", SparedHolderReason::ancestor}};
+    fake->sharedItems = {{"/tmp", platform::host::SharedItem::sharedFolder}};
+    struct Case {
+        std::vector<std::filesystem::path> paths;
+        ZorvLanguage language;
+        std::string toast;
+        bool isError;
+    };
+    const std::vector<Case> cases = {
+        {{"/srv/b"},
+         ZorvLanguage::en,
+         "Ended the processes holding the selected file(s): notes (PID 200). Left bash (PID 40) running: it started "
+         "ZorvKill. It still holds the file.",
+         true},
+        {{"/srv/a"},
+         ZorvLanguage::en,
+         "Ended the processes holding the selected file(s): notes (PID 200), PID 5555. Could not end Player: "
+         "operation not permitted.",
+         true},
+        {{"/srv/a", "/tmp"},
+         ZorvLanguage::tr,
+         "Seçili dosyaları tutan süreçler sonlandırıldı: notes (PID 200), PID 5555. Could not end Player: operation "
+         "not permitted. '/tmp' kilidi açılmadı: tüm sistemin veya oturumun paylaştığı bir klasördür; onu kullanan "
+         "her şeyi sonlandırmak onları da çökertir. Hiçbir sürece sinyal gönderilmedi.",
+         true},
+    };
+    for (const Case& c : cases) {
+        model.setLanguage(c.language);
+        model.toastMessage.set(std::nullopt);
+        model.handleFinderUnlockFileService(c.paths);
+        executor.runUntilIdle();
+        EXPECT_EQ(model.toastMessage(), c.toast) << c.paths.front();
+        EXPECT_EQ(model.toastIsError(), c.isError) << c.paths.front();
+    }
+    fake->actionResults.clear();
+    model.setLanguage(ZorvLanguage::en);
+    model.handleFinderUnlockFileService({"/srv/a"});
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "Ended the processes holding the selected file(s): notes (PID 200), Player (PID "
+                                    "300), PID 5555.");
+    EXPECT_FALSE(model.toastIsError());
+}
+
+// The rescan after a row's unlock updates the list and leaves the unlock's toast in place.
+TEST_F(KillStudioPortsTest, TheRescanAfterAnUnlockKeepsTheToastThatSaysWhatWasKilled) {
+    fake->lockOwners = {owner(300, "/srv/a.db")};
+    fake->actionResult.message = "Force killed Player.";
+    auto& model = make();
+    model.scanLocks("/srv/a.db");
+    executor.runUntilIdle();
+    ASSERT_EQ(model.fileLockOwners().size(), 1u);
+    model.killFileLockOwner(model.fileLockOwners().front(), KillAction::forceKill);
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "Force killed Player.");
+    fake->lockOwners.clear();
+    executor.advance(350ms);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->lockScans.size(), 2u);
+    EXPECT_TRUE(model.fileLockOwners().empty());
+    EXPECT_EQ(model.toastMessage(), "Force killed Player.");
+    // A scan the user asks for still says when nothing holds the path.
+    model.scanLocks("/srv/a.db");
+    executor.runUntilIdle();
+    EXPECT_EQ(model.toastMessage(), "No running process is holding a lock on this path.");
+}
+
 // A port that another user's process listens on names no process: Free Port and the row's kill
 // commands say so and give the tool's advice; nothing is signalled and nothing goes into the kill log.
 // A file holder of another user, which the app can see, is offered to the administrator instead.

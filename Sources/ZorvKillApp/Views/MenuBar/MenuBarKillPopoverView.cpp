@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRowList.hpp"
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -122,6 +124,16 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     column->addWidget(makeFooter());
     // The arrow keys and Enter reach the popover itself (its buttons take no focus by the keyboard).
     setFocusPolicy(Qt::StrongFocus);
+    appsScroll_->setFocusPolicy(Qt::NoFocus);
+    // The rows of both lists hold their order under the pointer and the arrow keys' choice; it applies
+    // once the pointer leaves, the popover loses the keyboard or the user scrolls.
+    orderHold_ = new screen::ListOrderHold(*this, [this](bool held) {
+        if (!held && isVisible()) {
+            rebuild(false);
+        }
+    });
+    orderHold_->followKeyboard(*this, [this] { return QuickProcessRowList::chosen(allRows()) != nullptr; });
+    orderHold_->followScrolling(*appsScroll_->verticalScrollBar());
 
     rebuild();
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
@@ -308,10 +320,13 @@ void MenuBarKillPopoverView::wireRow(QuickProcessRow& row) {
 
 void MenuBarKillPopoverView::showRows() {
     troubled_->setVisible(model_.troubledCount > 0);
-    troubledRows_->show(model_.troubledRows, viewModel_.language(),
-                        [](const ProcessEntry&) { return QuickProcessRowStyle::popover(true); });
-    appRows_->show(model_.appRows, viewModel_.language(),
-                   [](const ProcessEntry&) { return QuickProcessRowStyle::popover(false); });
+    const bool keepsOrder = orderHold_ != nullptr && orderHold_->isHeld();
+    troubledRows_->show(
+        model_.troubledRows, viewModel_.language(),
+        [](const ProcessEntry&) { return QuickProcessRowStyle::popover(true); }, keepsOrder);
+    appRows_->show(
+        model_.appRows, viewModel_.language(), [](const ProcessEntry&) { return QuickProcessRowStyle::popover(false); },
+        keepsOrder);
     int appsHeight = appRowsColumn_->contentsMargins().top() + appRowsColumn_->contentsMargins().bottom() +
                      appsHeading_->sizeHint().height();
     for (const QuickProcessRow* row : appRows()) {
@@ -332,6 +347,7 @@ void MenuBarKillPopoverView::keyPressEvent(QKeyEvent* event) {
                 appsScroll_->ensureWidgetVisible(row, 0, 6);
             }
         }
+        orderHold_->ringChanged();
         event->accept();
         return;
     case Qt::Key_Return:

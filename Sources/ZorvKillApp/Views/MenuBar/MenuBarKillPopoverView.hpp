@@ -25,7 +25,8 @@ class QuickProcessRow;
 class QuickProcessRowList;
 namespace screen {
 class FloatingRowList;
-}
+class ListOrderHold;
+} // namespace screen
 
 // The tray popover: a compact control panel that works without the studio window. Header (crosshair,
 // refresh), chips (virtual memory, temperature, the sibling apps), the suite quick actions and offload
@@ -101,6 +102,7 @@ private:
     QLabel* appsHeading_ = nullptr;
     QVBoxLayout* appRowsColumn_ = nullptr;
     std::unique_ptr<QuickProcessRowList> appRows_;
+    screen::ListOrderHold* orderHold_ = nullptr;
     ZorvButton* openStudio_ = nullptr;
     ZorvButton* quickKill_ = nullptr;
     ZorvButton* quit_ = nullptr;

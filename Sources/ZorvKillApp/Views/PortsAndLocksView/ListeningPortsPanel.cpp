@@ -1,8 +1,10 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/ViewModels/ShownOrder.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortRowDelegate.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListPanelParts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <algorithm>
 
@@ -63,6 +66,16 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { freePort(row); };
     new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));
+    // The rows hold their order under the pointer and the keyboard's ring, so a port that comes or goes
+    // moves no row the user is about to press; the order applies once the pointer leaves, the list
+    // loses the keyboard or the user scrolls.
+    orderHold_ = new screen::ListOrderHold(*list_->viewport(), [this](bool held) {
+        if (!held) {
+            refresh();
+        }
+    });
+    orderHold_->followKeyboard(*list_, [this] { return list_->currentIndex().isValid(); });
+    orderHold_->followScrolling(*list_->verticalScrollBar());
 
     stack_ = new QStackedWidget(this);
     // The list's padding of 14 is 11 around the list and 3 around each card.
@@ -74,7 +87,8 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
 
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
         if (affectsPanel(property)) {
-            refresh();
+            // A new scan keeps the order the user works on; a filter the user typed shows at once.
+            refresh(property != KillStudioProperty::portSearchQuery);
         }
     });
     refresh();
@@ -112,8 +126,12 @@ QWidget* ListeningPortsPanel::buildHeader() {
     return header_;
 }
 
-void ListeningPortsPanel::refresh() {
-    const auto filtered = viewModel_.filteredListeningPorts();
+void ListeningPortsPanel::refresh(bool keepsOrder) {
+    auto filtered = viewModel_.filteredListeningPorts();
+    if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
+        filtered =
+            inShownOrder(model_->rows(), std::move(filtered), [](const ListeningPortEntry& entry) { return entry.id; });
+    }
     const PortsPanelDisplay display =
         makePortsPanelDisplay(filtered, viewModel_.isLoadingPorts(), viewModel_.language(), currentHomePath());
     model_->update(filtered);

@@ -19,6 +19,7 @@ class PortRowDelegate;
 namespace screen {
 class EmptyStatePage;
 class FilterField;
+class ListOrderHold;
 class RescanButton;
 } // namespace screen
 
@@ -46,7 +47,9 @@ protected:
 
 private:
     QWidget* buildHeader();
-    void refresh();
+    // Shows the view model's ports; with `keepsOrder`, while the user works on the list, in the order
+    // the rows have now (new ports after them).
+    void refresh(bool keepsOrder = false);
     void layOutHeader();
     // The Free Port button's help over it, the full path over the path line; none elsewhere.
     std::string tooltipAt(int row, const QPoint& position) const;
@@ -54,6 +57,7 @@ private:
     KillStudioViewModel& viewModel_;
     RowsModel* model_ = nullptr;
     PortRowDelegate* delegate_ = nullptr;
+    screen::ListOrderHold* orderHold_ = nullptr;
     QListView* list_ = nullptr;
     QBoxLayout* headerLayout_ = nullptr;
     QWidget* header_ = nullptr;

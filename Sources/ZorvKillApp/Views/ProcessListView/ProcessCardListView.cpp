@@ -3,6 +3,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 
+#include <QCoreApplication>
 #include <QHoverEvent>
 #include <QPaintEvent>
 #include <QRegion>
@@ -38,10 +39,12 @@ bool ProcessCardListView::viewportEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
-        hovered_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        pointer_ = static_cast<QHoverEvent*>(event)->position().toPoint();
+        hovered_ = indexAt(*pointer_);
         break;
     case QEvent::HoverLeave:
     case QEvent::Leave:
+        pointer_.reset();
         hovered_ = QPersistentModelIndex();
         break;
     default:
@@ -74,7 +77,36 @@ void ProcessCardListView::repaintChangedCards() {
         Qt::QueuedConnection);
 }
 
+void ProcessCardListView::retestHover() {
+    if (!pointer_ || !viewport()->rect().contains(*pointer_)) {
+        return;
+    }
+    const QModelIndex under = indexAt(*pointer_);
+    if (under == QModelIndex(hovered_)) {
+        return;
+    }
+    // The view's own hover, its hover text and the card compared all follow this one event.
+    const QPointF at(*pointer_);
+    QHoverEvent hover(QEvent::HoverMove, at, viewport()->mapToGlobal(at), at);
+    QCoreApplication::sendEvent(viewport(), &hover);
+}
+
+std::optional<std::uint64_t> ProcessCardListView::drawnKeyAt(const QPoint& at) const {
+    const auto* cards = qobject_cast<const ProcessRowCardDelegate*>(itemDelegate());
+    if (cards == nullptr) {
+        return std::nullopt;
+    }
+    const int y = at.y() + verticalOffset();
+    for (const auto& drawn : cards->placesWithin(y, y + 1)) {
+        if (drawn.top <= y && y < drawn.top + drawn.height) {
+            return drawn.key;
+        }
+    }
+    return std::nullopt;
+}
+
 void ProcessCardListView::compareCards() {
+    retestHover();
     auto* cards = qobject_cast<ProcessRowCardDelegate*>(itemDelegate());
     if (cards == nullptr || model() == nullptr || !isVisible()) {
         return;

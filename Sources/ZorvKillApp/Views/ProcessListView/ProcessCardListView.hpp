@@ -2,6 +2,9 @@
 
 #include <QListView>
 #include <QPersistentModelIndex>
+#include <QPoint>
+#include <cstdint>
+#include <optional>
 
 namespace zorv::app {
 
@@ -21,6 +24,9 @@ public:
     // its rows: the selection, ticks and marks of the view model). The cards are compared once, when
     // the events of the moment are handled: a refresh changes rows, their order and the marks together.
     void repaintChangedCards();
+    // The key (process id and start time, as the model's `keyRole`) of the card last drawn at a point
+    // of the viewport; none where no card was drawn since that stretch was last painted anew.
+    std::optional<std::uint64_t> drawnKeyAt(const QPoint& at) const;
 
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -33,7 +39,11 @@ private:
     // Runs `change` with the viewport's repaints held back, then repaints what changed.
     template <typename Change> void withChangedCardsOnly(Change&& change);
     void compareCards();
+    // Hovers the card now under the resting pointer: Qt tests hover only when the pointer moves, so
+    // after rows moved the highlight would stay on a card that is no longer under it.
+    void retestHover();
     QPersistentModelIndex hovered_;
+    std::optional<QPoint> pointer_; // in the viewport, while the pointer is over it
     bool comparing_ = false;
 };
 

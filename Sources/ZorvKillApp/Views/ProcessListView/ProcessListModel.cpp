@@ -37,6 +37,15 @@ int ProcessListModel::rowOfPID(std::int32_t pid) const {
     return -1;
 }
 
+int ProcessListModel::rowOfKey(std::uint64_t key) const {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (keyOf(rows_[row]) == key) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
 void ProcessListModel::removeVanished(const std::vector<ProcessEntry>& processes) {
     std::unordered_set<std::uint64_t> wanted;
     wanted.reserve(processes.size());

@@ -31,6 +31,8 @@ public:
     }
     // The row of the process with this id, or -1.
     int rowOfPID(std::int32_t pid) const;
+    // The row of the process with this key (`keyOf`), or -1.
+    int rowOfKey(std::uint64_t key) const;
 
     // Makes the rows equal `processes`, in that order, announcing each change as a row change.
     void update(const std::vector<ProcessEntry>& processes);

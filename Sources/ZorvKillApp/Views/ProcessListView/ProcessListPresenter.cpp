@@ -17,7 +17,13 @@ ProcessListDisplay makeProcessListDisplay(const ProcessListState& state) {
                          {ProcessSortMode::name, text("Name", "Ad")},
                          {ProcessSortMode::pid, text("PID", "PID")}};
     if (state.tickedCount > 0) {
-        const std::string count = std::to_string(state.tickedCount);
+        // Ticked processes the tab, filter or search hides are killed too: the button says how many, so
+        // it never acts on a card the user cannot see without saying so.
+        std::string count = std::to_string(state.tickedCount);
+        if (state.hiddenTickedCount > 0) {
+            const std::string hidden = std::to_string(state.hiddenTickedCount);
+            count += text(", " + hidden + " hidden", ", " + hidden + " gizli");
+        }
         display.killSelectedTitle = text("Kill Selected (" + count + ")", "Seçilileri Öldür (" + count + ")");
         display.killSelectedShortTitle = "(" + count + ")";
     }

@@ -39,6 +39,8 @@ struct ProcessListState {
     KillSidebarTab tab = KillSidebarTab::apps;
     std::string searchQuery;
     std::size_t tickedCount = 0;
+    // Ticked processes still running that the current tab, quick filter or search leaves off the list.
+    std::size_t hiddenTickedCount = 0;
     std::size_t listedCount = 0;
     bool searchHidesEverything = false;
 };

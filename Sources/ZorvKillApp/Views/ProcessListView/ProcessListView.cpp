@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/ViewModels/ShownOrder.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
@@ -8,6 +9,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessSortPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,6 +148,15 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     // moment, and the process the inspector shows is the one the user chose.
     keys.remove = [this](int) { killSelectedRow(); };
     cards_ = new screen::PaintedCardList(*list_, cardActions(), std::move(keys));
+    // The cards hold their order under the pointer and the keyboard's ring; it applies once the pointer
+    // leaves, the list loses the keyboard or the user scrolls.
+    orderHold_ = new screen::ListOrderHold(*list_->viewport(), [this](bool held) {
+        if (!held) {
+            reloadRows();
+        }
+    });
+    orderHold_->followKeyboard(*list_, [this] { return list_->currentIndex().isValid(); });
+    orderHold_->followScrolling(*list_->verticalScrollBar());
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
@@ -266,7 +278,9 @@ QWidget* ProcessListView::buildEmptyState() {
 
 void ProcessListView::propertyChanged(KillStudioProperty property) {
     if (affectsRows(property)) {
-        reloadRows();
+        // A new pass keeps the order the user works on; a change the user made (search, sort, filter,
+        // tab) shows at once.
+        reloadRows(property == KillStudioProperty::snapshot);
         refreshChrome();
     } else if (affectsCards(property)) {
         list_->repaintChangedCards();
@@ -293,8 +307,12 @@ int ProcessListView::selectedRow() const {
     return pid ? model_->rowOfPID(*pid) : -1;
 }
 
-void ProcessListView::reloadRows() {
-    model_->update(viewModel_.filteredProcesses());
+void ProcessListView::reloadRows(bool keepsOrder) {
+    std::vector<ProcessEntry> rows = viewModel_.filteredProcesses();
+    if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
+        rows = inShownOrder(model_->processes(), std::move(rows), &ProcessListModel::keyOf);
+    }
+    model_->update(rows);
     // A selected process that left the list takes the keyboard with it, rather than leaving it on the
     // card that moved into its place.
     if (viewModel_.selectedPID()) {
@@ -308,6 +326,7 @@ void ProcessListView::refreshChrome() {
     state.tab = viewModel_.selectedTab();
     state.searchQuery = viewModel_.searchQuery();
     state.tickedCount = viewModel_.selectedPIDs().size();
+    state.hiddenTickedCount = hiddenTickedCount();
     state.listedCount = static_cast<std::size_t>(model_->rowCount());
     state.searchHidesEverything = state.listedCount == 0 && viewModel_.searchHidesEveryProcess();
     const ProcessListDisplay display = makeProcessListDisplay(state);
@@ -345,6 +364,24 @@ void ProcessListView::refreshChrome() {
     emptyClearSearch_->setText(qText(display.clearSearchTitle));
     emptyClearSearch_->setVisible(display.emptyStateIsSearch);
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
+}
+
+std::size_t ProcessListView::hiddenTickedCount() const {
+    const auto& ticked = viewModel_.selectedPIDs();
+    if (ticked.empty()) {
+        return 0;
+    }
+    std::set<std::int32_t> listed;
+    for (const ProcessEntry& process : model_->processes()) {
+        listed.insert(process.pid);
+    }
+    std::size_t hidden = 0;
+    for (const ProcessEntry& process : viewModel_.snapshot().processes) {
+        if (ticked.contains(process.pid) && !listed.contains(process.pid)) {
+            ++hidden;
+        }
+    }
+    return hidden;
 }
 
 void ProcessListView::resizeEvent(QResizeEvent* event) {
@@ -414,6 +451,15 @@ screen::PaintedCardActions ProcessListView::cardActions() {
         return static_cast<int>(processRowCardGeometry(list_->visualRect(model_->index(row)), card).hitAt(at, card));
     };
     actions.click = [this](int row, int button) { cardClicked(row, static_cast<Hit>(button)); };
+    actions.drawnKey = [this, key = actions.key](const QPoint& at) -> std::optional<std::string> {
+        const auto drawn = list_->drawnKeyAt(at);
+        if (!drawn) {
+            return std::nullopt;
+        }
+        // A card drawn there whose process has left the list names no row: nothing is acted on.
+        const int row = model_->rowOfKey(*drawn);
+        return row >= 0 ? key(row) : std::string();
+    };
     actions.menu = [this](int row) {
         QMenu* menu = makeProcessContextMenu(viewModel_, model_->processAt(row), this);
         // The keyboard marks the menu's card while the menu is open, and goes back to the selection after.

@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 
 #include <QWidget>
@@ -58,12 +59,16 @@ private:
     void buildChips(QWidget* bar);
     QWidget* buildEmptyState();
     void propertyChanged(KillStudioProperty property);
-    void reloadRows();
+    // Publishes the view model's rows; with `keepsOrder`, while the user works on the list, in the
+    // order the cards have now (new processes after them).
+    void reloadRows(bool keepsOrder = false);
     // Puts the keyboard on the selected card, or on none while no listed card is selected.
     void keepKeyboardOnSelection();
     // The selected card's row, or -1 when no listed card is selected.
     int selectedRow() const;
     void refreshChrome();
+    // The ticked processes of the snapshot that the list does not show.
+    std::size_t hiddenTickedCount() const;
     // Gives the Kill Selected button its title where the toolbar has room for it beside a usable
     // search field, else its count alone with the title as hover text; either way at its full width.
     void fitKillSelected();
@@ -75,6 +80,7 @@ private:
     ProcessListModel* model_ = nullptr;
     ProcessRowCardDelegate* delegate_ = nullptr;
     screen::PaintedCardList* cards_ = nullptr;
+    screen::ListOrderHold* orderHold_ = nullptr;
     ProcessCardListView* list_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* clearSearch_ = nullptr;

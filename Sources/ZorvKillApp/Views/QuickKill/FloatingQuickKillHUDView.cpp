@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenSymbols.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace zorv::app {
@@ -114,6 +116,22 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
                                      ZorvGlassTokens::textSecondary, this));
     column->addLayout(footer);
 
+    // A click or a drag on the panel's ground, its rows or its footer leaves the typing in the field:
+    // the panel takes such a press for itself and hands it on to the field.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(search_);
+
+    // The rows hold their order under the pointer and the arrow keys' choice; it applies once the pointer
+    // leaves, the field loses the keyboard or the user scrolls.
+    orderHold_ = new screen::ListOrderHold(*this, [this](bool held) {
+        if (!held && isVisible()) {
+            showRows();
+        }
+    });
+    orderHold_->followKeyboard(*search_, [this] { return QuickProcessRowList::chosen(rows()) != nullptr; });
+    orderHold_->followScrolling(*scroll_->verticalScrollBar());
+
     refreshTexts();
     refreshFooter();
     showRows();
@@ -134,12 +152,12 @@ void FloatingQuickKillHUDView::onPropertyChanged(KillStudioProperty property) {
         showRows();
         break;
     case KillStudioProperty::snapshot:
-        showRows();
+        showRows(true);
         break;
     case KillStudioProperty::language:
         refreshTexts();
         refreshFooter();
-        showRows();
+        showRows(true);
         break;
     case KillStudioProperty::virtualMemorySummary:
     case KillStudioProperty::suitePulseStatus:
@@ -185,12 +203,13 @@ const std::vector<QuickProcessRow*>& FloatingQuickKillHUDView::rows() const {
     return rows_->rows();
 }
 
-void FloatingQuickKillHUDView::showRows() {
+void FloatingQuickKillHUDView::showRows(bool keepsOrder) {
     auto matches = viewModel_.hudFilteredProcesses();
     if (matches.size() > static_cast<std::size_t>(maximumRows)) {
         matches.resize(maximumRows);
     }
-    rows_->show(matches, viewModel_.language(), &QuickProcessRowStyle::quickKillPanel);
+    rows_->show(matches, viewModel_.language(), &QuickProcessRowStyle::quickKillPanel,
+                keepsOrder && orderHold_->isHeld());
     scroll_->setVisible(!rows().empty());
     empty_->setVisible(rows().empty());
 }
@@ -203,6 +222,7 @@ bool FloatingQuickKillHUDView::eventFilter(QObject* watched, QEvent* event) {
             if (QuickProcessRow* row = QuickProcessRowList::moveChoice(rows(), key == Qt::Key_Down ? 1 : -1)) {
                 scroll_->ensureWidgetVisible(row, 0, 6);
             }
+            orderHold_->ringChanged();
             return true;
         }
     }

@@ -23,7 +23,8 @@ class QuickProcessRow;
 class QuickProcessRowList;
 namespace screen {
 class FloatingRowList;
-}
+class ListOrderHold;
+} // namespace screen
 
 // The content of the floating quick-kill panel: a search field over the processes (its text is the
 // view model's `hudSearchQuery`), the matches with a Kill button and the process menu on each, a
@@ -58,7 +59,8 @@ private:
     void onPropertyChanged(KillStudioProperty property);
     // While hidden nothing is rebuilt; the next show catches up.
     bool stale_ = false;
-    void showRows();
+    // With `keepsOrder`, a new pass: rows keep their order while the user works on the panel.
+    void showRows(bool keepsOrder = false);
     void refreshTexts();
     void refreshFooter();
     void dismissThen(const std::function<void()>& action);
@@ -70,6 +72,7 @@ private:
     ZorvButton* target_ = nullptr;
     screen::FloatingRowList* scroll_ = nullptr;
     std::unique_ptr<QuickProcessRowList> rows_;
+    screen::ListOrderHold* orderHold_ = nullptr;
     QLabel* empty_ = nullptr;
     QLabel* footerVM_ = nullptr;
     QLabel* footerHint_ = nullptr;

@@ -56,7 +56,12 @@ bool CardListKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusIn && currentRow() < 0 &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        // The ring goes on the first card and that card is the one the keys act on: a list whose keys
+        // follow a selection selects it, so the ring never shows on a card Delete cannot reach.
         setCurrentRow(0);
+        if (actions_.moved && currentRow() == 0) {
+            actions_.moved(0);
+        }
         return false;
     }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {

@@ -23,7 +23,9 @@ struct CardListKeyActions {
     std::function<void(int row)> remove;   // Delete: the row's kill, asked for as its button asks
     std::function<void(int row)> toggle;   // Space
     std::function<QMenu*(int row)> menu;   // the Menu key or Shift+F10; the caller's menu, deleted on close
-    std::function<void(int row)> moved;    // the arrows, Home, End or the page keys moved to `row`
+    // The arrows, Home, End or the page keys moved to `row`, or the keyboard came into the list and
+    // rings its first row.
+    std::function<void(int row)> moved;
     // The row's stable name (its entry's identity), so the Delete key's press and release are known to
     // be on one row even when a refresh moves the rows between them; without it, the row's position.
     std::function<std::string(int row)> key;

@@ -39,8 +39,17 @@ bool PaintedCardList::eventFilter(QObject* watched, QEvent* event) {
 
 // The menu (for a secondary press) or the drawn button under a point, named by the row; none over the
 // row's plain area or outside the rows.
-std::optional<std::string> PaintedCardList::pressedButton(const QPoint& position, Qt::MouseButton button) const {
+QModelIndex PaintedCardList::rowAt(const QPoint& position) const {
     const QModelIndex index = list_.indexAt(position);
+    if (!index.isValid() || !actions_.drawnKey) {
+        return index;
+    }
+    const std::optional<std::string> drawn = actions_.drawnKey(position);
+    return !drawn || *drawn == actions_.key(index.row()) ? index : QModelIndex();
+}
+
+std::optional<std::string> PaintedCardList::pressedButton(const QPoint& position, Qt::MouseButton button) const {
+    const QModelIndex index = rowAt(position);
     if (!index.isValid()) {
         return std::nullopt;
     }
@@ -56,7 +65,7 @@ std::optional<std::string> PaintedCardList::pressedButton(const QPoint& position
 }
 
 void PaintedCardList::pressed(const QPoint& position, Qt::MouseButton button) {
-    const QModelIndex index = list_.indexAt(position);
+    const QModelIndex index = rowAt(position);
     if (!index.isValid()) {
         return;
     }

@@ -4,11 +4,13 @@
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
+#include <QModelIndex>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QListView;
@@ -31,6 +33,11 @@ struct PaintedCardActions {
     std::function<QMenu*(int row)> menu;
     // The tooltip at a point of the row, or an empty text for none; may be left empty.
     std::function<std::string(int row, const QPoint& at)> tooltip;
+    // The stable name of the row whose card is drawn at a point of the viewport, where the list knows
+    // it (none: not known, the row laid out there is taken). A press acts only where the row laid out
+    // under it is the one drawn there, so a refresh that moved the rows a moment before the repaint
+    // makes the press do nothing rather than act on a card the user did not see there. May be left empty.
+    std::function<std::optional<std::string>(const QPoint& at)> drawnKey;
 };
 
 // The mouse actions of a list whose cards each carry one drawn button (numbered 1), where `buttonRect`
@@ -69,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The row laid out under a point of the viewport, when it is the one drawn there; else none.
+    QModelIndex rowAt(const QPoint& position) const;
     std::optional<std::string> pressedButton(const QPoint& position, Qt::MouseButton button) const;
     void pressed(const QPoint& position, Qt::MouseButton button);
     void showTooltip(const QPoint& position, const QPoint& global);

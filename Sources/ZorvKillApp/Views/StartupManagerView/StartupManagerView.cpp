@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListPanelParts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
@@ -23,6 +24,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,7 +83,11 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
     delegate_ = new StartupItemRowCardDelegate([this](int row) { return cardAt(row); }, this);
     list_ = screen::cardList("startupRows", model_, delegate_, nullptr, this);
     list_->setMouseTracking(true);
-    list_->viewport()->installEventFilter(this);
+    // The pointer over the list holds the rows' order (see `KillStudioViewModel::holdStartupOrder`);
+    // a scroll by the user shows the fresh order.
+    auto* hold =
+        new screen::ListOrderHold(*list_->viewport(), [this](bool held) { viewModel_.holdStartupOrder(held); });
+    hold->followScrolling(*list_->verticalScrollBar());
     // A row's drawn buttons are numbered by their hit; none (0) is the card's plain area.
     using Hit = StartupItemRowCardGeometry::Hit;
     static_assert(static_cast<int>(Hit::none) == 0);
@@ -221,22 +227,6 @@ void StartupManagerView::fitToolbar() {
 void StartupManagerView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     viewModel_.holdStartupOrder(false);
-}
-
-bool StartupManagerView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport()) {
-        if (event->type() == QEvent::Enter) {
-            viewModel_.holdStartupOrder(true);
-        } else if (event->type() == QEvent::Leave) {
-            // A row's menu takes the pointer without it leaving the rows: the order stays until it
-            // really moves off the list.
-            const QPoint at = list_->viewport()->mapFromGlobal(QCursor::pos());
-            if (!list_->viewport()->rect().contains(at)) {
-                viewModel_.holdStartupOrder(false);
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void StartupManagerView::propertyChanged(KillStudioProperty property) {

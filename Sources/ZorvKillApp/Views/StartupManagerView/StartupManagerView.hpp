@@ -58,8 +58,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The pointer over the list holds the rows' order (see `KillStudioViewModel::holdStartupOrder`).
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar(QWidget* bar);

@@ -1,5 +1,7 @@
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRowList.hpp"
 
+#include "ZorvKillApp/ViewModels/ShownOrder.hpp"
+
 #include <QVBoxLayout>
 #include <algorithm>
 #include <unordered_map>
@@ -18,8 +20,18 @@ QuickProcessRowList::QuickProcessRowList(QVBoxLayout& column, int firstIndex,
                                          std::function<void(QuickProcessRow&)> wire)
     : column_(column), firstIndex_(firstIndex), wire_(std::move(wire)) {}
 
-void QuickProcessRowList::show(const std::vector<ProcessEntry>& processes, ZorvLanguage language,
-                               const StyleFor& style) {
+void QuickProcessRowList::show(const std::vector<ProcessEntry>& wanted, ZorvLanguage language, const StyleFor& style,
+                               bool keepsOrder) {
+    std::vector<ProcessEntry> shownOrder;
+    if (keepsOrder) {
+        std::vector<ProcessEntry> shown;
+        shown.reserve(rows_.size());
+        for (const QuickProcessRow* row : rows_) {
+            shown.push_back(row->process());
+        }
+        shownOrder = inShownOrder(shown, wanted, keyOf);
+    }
+    const std::vector<ProcessEntry>& processes = keepsOrder ? shownOrder : wanted;
     std::unordered_map<std::uint64_t, QuickProcessRow*> kept;
     kept.reserve(rows_.size());
     for (QuickProcessRow* row : rows_) {

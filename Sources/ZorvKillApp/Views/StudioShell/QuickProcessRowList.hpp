@@ -22,7 +22,10 @@ public:
     // callbacks, which read the row's process when they run (`QuickProcessRow::process`).
     QuickProcessRowList(QVBoxLayout& column, int firstIndex, std::function<void(QuickProcessRow&)> wire);
 
-    void show(const std::vector<ProcessEntry>& processes, ZorvLanguage language, const StyleFor& style);
+    // With `keepsOrder` (the user works on the list), the rows still listed keep the order they have
+    // and the new ones follow them, so no row moves under the pointer or the keyboard's choice.
+    void show(const std::vector<ProcessEntry>& processes, ZorvLanguage language, const StyleFor& style,
+              bool keepsOrder = false);
     const std::vector<QuickProcessRow*>& rows() const { return rows_; }
 
     // The keyboard's choice among `rows` (the rows of one list, or of several in their order): the

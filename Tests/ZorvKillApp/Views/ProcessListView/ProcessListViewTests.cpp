@@ -67,13 +67,27 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     list.toggleTick(5);
     EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
 
-    // A search that hides the ticked processes keeps them counted.
+    // A search that hides the ticked processes keeps them counted, and the button says how many of them
+    // the list does not show, so it never kills a card the user cannot see without saying so.
     model.searchQuery.set("worker-1200");
     EXPECT_EQ(list.listModel().rowCount(), 1);
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2, 2 hidden)");
+    model.searchQuery.set("worker-1299");
+    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2, 1 hidden)");
 
     model.setLanguage(ZorvLanguage::tr);
+    EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2, 1 gizli)");
+    model.searchQuery.set("");
     EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2)");
+
+    // Pressed while the search hides one of them, it kills both, as its title said.
+    model.searchQuery.set("worker-1299");
+    setConfirmBeforeKill(true); // the bulk kill never asks
+    fake->actionResult.succeeded = true;
+    killSelectedButton(list)->click();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 1000},
+                                                                               {KillAction::killTree, 1299}}));
 }
 
 // The count of ticks always shows: where the toolbar is too narrow for the title beside a usable

@@ -1,5 +1,6 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/CountingInstruments.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
@@ -258,6 +259,42 @@ TEST_F(QuickKillHUDTest, ArrowKeysChooseARowAndEnterForceKillsTheProcessThatRowS
     pressEnter(second.searchField());
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions.size(), 1u);
+}
+
+// The panel takes every press on its ground for itself: a click or a drag on the ground, a row's
+// plain part, the list's margin or the footer leaves the keyboard in the search field.
+TEST_F(QuickKillHUDTest, APressOnThePanelsGroundRowsOrFooterKeepsTheKeyboardInTheSearchField) {
+    auto& model = make();
+    ZorvFloatingPanel panel;
+    auto* view = new FloatingQuickKillHUDView(model, [] {});
+    panel.setContent(view);
+    panel.resize(640, 480);
+    panel.show();
+    QApplication::processEvents();
+    view->searchField().setFocus();
+    ASSERT_EQ(panel.focusWidget(), &view->searchField());
+    ASSERT_FALSE(view->rows().empty());
+    app::QuickProcessRow* row = view->rows().front();
+    QWidget* rows = row->parentWidget();
+    const std::vector<std::pair<const char*, std::pair<QWidget*, QPoint>>> presses = {
+        {"ground beside the footer", {view, QPoint(view->width() / 2, view->height() - 4)}},
+        {"a row's name", {row, QPoint(60, row->height() / 2)}},
+        {"the list's margin", {rows, QPoint(4, 4)}},
+        {"the footer's hint", {&view->footerHint(), QPoint(2, 2)}},
+    };
+    for (const auto& [what, place] : presses) {
+        const auto [target, at] = place;
+        testing::mousePress(target, QPointF(at));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(at + QPoint(30, 20)),
+                         target->mapToGlobal(QPointF(at + QPoint(30, 20))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &drag);
+        testing::mouseRelease(target, QPointF(at + QPoint(30, 20)));
+        EXPECT_EQ(panel.focusWidget(), &view->searchField()) << what;
+    }
+    typeInto(view->searchField(), "Term");
+    EXPECT_EQ(model.hudSearchQuery(), "Term");
+    EXPECT_TRUE(fake->actions.empty());
 }
 
 } // namespace

@@ -1,0 +1,371 @@
+#include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/KeyTaps.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
+#include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/ViewModels/ShownOrder.hpp"
+#include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHoverEvent>
+#include <QListView>
+#include <QScrollBar>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+using Actions = std::vector<std::pair<KillAction, std::int32_t>>;
+
+TEST(ShownOrder, KeepsTheShownPlacesAndPutsNewEntriesAfterThemInTheirOwnOrder) {
+    struct Case {
+        std::vector<std::string> shown;
+        std::vector<std::string> fresh;
+        std::vector<std::string> kept;
+    };
+    const auto same = [](const std::string& entry) { return entry; };
+    for (const Case& c : std::vector<Case>{
+             {{"a", "b", "c"}, {"c", "b", "a"}, {"a", "b", "c"}},
+             {{"a", "b", "c"}, {"new", "c", "a", "b"}, {"a", "b", "c", "new"}},
+             {{"a", "b", "c"}, {"z", "c", "y", "a"}, {"a", "c", "z", "y"}}, // b gone
+             {{}, {"b", "a"}, {"b", "a"}},
+         }) {
+        EXPECT_EQ(app::inShownOrder(c.shown, c.fresh, same), c.kept);
+    }
+}
+
+// The hold follows the pointer and the keyboard's ring, ignores a leave for a row's menu, and a scroll
+// by the user applies the fresh order while the hold goes on.
+TEST(ListOrderHold, HoldsWhileThePointerOrTheRingIsOnTheListAndAScrollAppliesTheFreshOrder) {
+    testing::qtTestApplication();
+    QListView list;
+    list.resize(200, 100);
+    std::vector<bool> calls;
+    auto* hold = new app::screen::ListOrderHold(*list.viewport(), [&calls](bool held) { calls.push_back(held); });
+    bool ringed = false;
+    hold->followKeyboard(list, [&ringed] { return ringed; });
+    hold->followScrolling(*list.verticalScrollBar());
+    const auto send = [](QWidget* to, QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(to, &event);
+    };
+
+    send(list.viewport(), QEvent::Enter);
+    EXPECT_TRUE(hold->isHeld());
+    list.verticalScrollBar()->setRange(0, 100);
+    list.verticalScrollBar()->setValue(20); // the program's own scroll changes nothing
+    EXPECT_EQ(calls, (std::vector<bool>{true}));
+    list.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the user's
+    EXPECT_EQ(calls, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(hold->isHeld());
+    send(list.viewport(), QEvent::Leave);
+    EXPECT_FALSE(hold->isHeld());
+    EXPECT_EQ(calls.back(), false);
+
+    // The ring counts while the list holds the keyboard only.
+    ringed = true;
+    hold->ringChanged();
+    EXPECT_FALSE(hold->isHeld());
+    calls.clear();
+    send(list.viewport(), QEvent::Enter);
+    send(list.viewport(), QEvent::Hide);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
+// The same processes, and a source whose order changes while the user presses: a new process sorts
+// above the row whose Kill the pointer rests on, between the press and the release.
+class ListsHoldStillTest : public testing::StudioViewModelFixture {
+protected:
+    ListsHoldStillTest() {
+        testing::qtTestApplication();
+        std::int32_t pid = 700;
+        for (const char* name : {"alpha", "target", "gamma"}) {
+            ProcessEntry entry = process(pid, name);
+            entry.startTime = static_cast<std::uint64_t>(pid) * 10;
+            entry.cpuPercent = 60.0 - (pid - 700) * 10;
+            fake->nextSnapshot.processes.push_back(entry);
+            fake->ports.push_back(ListeningPortEntry{pid, name, "/usr/bin/" + std::string(name), "TCP",
+                                                     3000 + (pid - 700), "127.0.0.1",
+                                                     "127.0.0.1:" + std::to_string(3000 + (pid - 700)), "LISTEN"});
+            ++pid;
+        }
+    }
+
+    // A process that sorts above every other one starts, and a pass shows it.
+    void newProcessSortsFirst() {
+        ProcessEntry entry = process(690, "aardvark");
+        entry.startTime = 6900;
+        entry.cpuPercent = 95;
+        fake->nextSnapshot.processes.insert(fake->nextSnapshot.processes.begin(), entry);
+        fake->ports.insert(fake->ports.begin(), ListeningPortEntry{690, "aardvark", "/usr/bin/aardvark", "TCP", 2999,
+                                                                   "127.0.0.1", "127.0.0.1:2999", "LISTEN"});
+        pass();
+    }
+
+    void pass() {
+        fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+        viewModel->refreshNow();
+        viewModel->refreshListeningPorts();
+        executor.runUntilIdle();
+        QApplication::processEvents();
+    }
+
+    static void send(QWidget* to, QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(to, &event);
+    }
+
+    // A press where the point is, to the widget under it (as the window system hands it), and the
+    // release to the widget that took the press.
+    static QWidget* pressAt(QWidget& surface, QPoint at) {
+        QWidget* target = surface.childAt(at) != nullptr ? surface.childAt(at) : &surface;
+        testing::mousePress(target, QPointF(target->mapFrom(&surface, at)));
+        return target;
+    }
+    static void releaseAt(QWidget* pressed, QWidget& surface, QPoint at) {
+        testing::mouseRelease(pressed, QPointF(pressed->mapFrom(&surface, at)));
+    }
+};
+
+struct ListUnderTest {
+    const char* name;
+    KillAction action;
+    std::function<std::unique_ptr<QWidget>(app::KillStudioViewModel&)> make;
+    // The widget the pointer enters when it comes over the list.
+    std::function<QWidget*(QWidget&)> area;
+    // The widget whose coordinates the points are in, and where the Kill button of `pid`'s row is.
+    std::function<std::pair<QWidget*, QPoint>(QWidget&, std::int32_t pid)> killOf;
+    // The process whose row is laid out at a point of that widget.
+    std::function<std::optional<std::int32_t>(QWidget& surface, QPoint)> pidAt;
+};
+
+std::optional<std::int32_t> quickRowPID(QWidget& surface, QPoint at) {
+    for (QWidget* widget = surface.childAt(at); widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* row = qobject_cast<app::QuickProcessRow*>(widget)) {
+            return row->process().pid;
+        }
+    }
+    return std::nullopt;
+}
+
+std::pair<QWidget*, QPoint> quickRowKill(const std::vector<app::QuickProcessRow*>& rows, std::int32_t pid) {
+    for (app::QuickProcessRow* row : rows) {
+        if (row->process().pid == pid) {
+            return {row->parentWidget(), row->geometry().topLeft() + row->killButtonRect().center().toPoint()};
+        }
+    }
+    ADD_FAILURE() << "no row for " << pid;
+    return {nullptr, {}};
+}
+
+std::vector<ListUnderTest> listsUnderTest() {
+    using app::FloatingQuickKillHUDView;
+    using app::ListeningPortsPanel;
+    using app::MenuBarKillPopoverView;
+    using app::ProcessListView;
+    return {
+        {"process list", KillAction::forceKill,
+         [](app::KillStudioViewModel& model) -> std::unique_ptr<QWidget> {
+             model.selectedTab.set(app::KillSidebarTab::allProcesses);
+             model.sortMode.set(app::ProcessSortMode::cpu);
+             return std::make_unique<ProcessListView>(model);
+         },
+         [](QWidget& view) { return static_cast<ProcessListView&>(view).cardList().viewport(); },
+         [](QWidget& view, std::int32_t pid) -> std::pair<QWidget*, QPoint> {
+             auto& list = static_cast<ProcessListView&>(view);
+             const int row = list.listModel().rowOfPID(pid);
+             auto* cards = qobject_cast<app::ProcessRowCardDelegate*>(list.cardList().itemDelegate());
+             const QRect rect = list.cardList().visualRect(list.listModel().index(row));
+             return {list.cardList().viewport(),
+                     app::processRowCardGeometry(rect, cards->cardAt(row, true)).killButton.center().toPoint()};
+         },
+         [](QWidget& surface, QPoint at) -> std::optional<std::int32_t> {
+             auto& list = *qobject_cast<QListView*>(surface.parentWidget());
+             const QModelIndex index = list.indexAt(at);
+             return index.isValid() ? std::optional(index.data(app::ProcessListModel::pidRole).toInt()) : std::nullopt;
+         }},
+        {"ports list", KillAction::forceKill,
+         [](app::KillStudioViewModel& model) -> std::unique_ptr<QWidget> {
+             model.refreshListeningPorts();
+             return std::make_unique<ListeningPortsPanel>(model);
+         },
+         [](QWidget& view) { return static_cast<ListeningPortsPanel&>(view).portList().viewport(); },
+         [](QWidget& view, std::int32_t pid) -> std::pair<QWidget*, QPoint> {
+             auto& panel = static_cast<ListeningPortsPanel&>(view);
+             const auto& rows = panel.rowsModel().rows();
+             const auto found = std::find_if(rows.begin(), rows.end(), [pid](const auto& row) { return row.pid == pid; });
+             return {panel.portList().viewport(),
+                     panel.freePortButtonRect(static_cast<int>(found - rows.begin())).center()};
+         },
+         [](QWidget& surface, QPoint at) -> std::optional<std::int32_t> {
+             auto& list = *qobject_cast<QListView*>(surface.parentWidget());
+             auto& rows = static_cast<ListeningPortsPanel::RowsModel&>(*list.model());
+             const QModelIndex index = list.indexAt(at);
+             return index.isValid() ? std::optional(rows.rowAt(index.row()).pid) : std::nullopt;
+         }},
+        {"quick-kill panel", KillAction::killTree,
+         [](app::KillStudioViewModel& model) -> std::unique_ptr<QWidget> {
+             return std::make_unique<FloatingQuickKillHUDView>(model, [] {});
+         },
+         [](QWidget& view) { return &view; },
+         [](QWidget& view, std::int32_t pid) {
+             return quickRowKill(static_cast<FloatingQuickKillHUDView&>(view).rows(), pid);
+         },
+         quickRowPID},
+        {"tray popover", KillAction::forceKill,
+         [](app::KillStudioViewModel& model) -> std::unique_ptr<QWidget> {
+             return std::make_unique<MenuBarKillPopoverView>(model, [] {}, [] {});
+         },
+         [](QWidget& view) { return &view; },
+         [](QWidget& view, std::int32_t pid) {
+             return quickRowKill(static_cast<MenuBarKillPopoverView&>(view).appRows(), pid);
+         },
+         quickRowPID},
+    };
+}
+
+// The pointer rests on the second row's Kill; a pass sorts a new process above it between the press
+// and the release. The row stays under the pointer and the click kills its own process; once the
+// pointer leaves, the fresh order shows.
+TEST_F(ListsHoldStillTest, AClickOnARowsKillKillsThatRowsProcessWhileANewProcessSortsAbove) {
+    constexpr std::int32_t target = 701;
+    for (const ListUnderTest& list : listsUnderTest()) {
+        SCOPED_TRACE(list.name);
+        fake->actions.clear();
+        auto& model = make();
+        setConfirmBeforeKill(false);
+        std::unique_ptr<QWidget> view = list.make(model);
+        view->resize(760, 600);
+        view->show();
+        executor.runUntilIdle();
+        QApplication::processEvents();
+        send(list.area(*view), QEvent::Enter);
+        const auto [surface, kill] = list.killOf(*view, target);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(list.pidAt(*surface, kill), target);
+
+        QWidget* pressed = pressAt(*surface, kill);
+        newProcessSortsFirst();
+        EXPECT_EQ(list.pidAt(*surface, kill), target);
+        releaseAt(pressed, *surface, kill);
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, (Actions{{list.action, target}}));
+
+        // A second click at the same place, after another pass, is the same row's still.
+        pass();
+        fake->actions.clear();
+        QWidget* again = pressAt(*surface, kill);
+        releaseAt(again, *surface, kill);
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, (Actions{{list.action, target}}));
+
+        send(list.area(*view), QEvent::Leave);
+        QApplication::processEvents();
+        const auto [movedSurface, movedKill] = list.killOf(*view, target);
+        EXPECT_NE(movedKill, kill) << "the new process sorts above once the pointer has left";
+        EXPECT_EQ(list.pidAt(*movedSurface, movedKill), target);
+        fake->nextSnapshot.processes.erase(fake->nextSnapshot.processes.begin());
+        fake->ports.erase(fake->ports.begin());
+        view.reset();
+        viewModel.reset();
+    }
+}
+
+class ProcessCardsUnderThePointerTest : public ListsHoldStillTest {
+protected:
+    void SetUp() override {
+        auto& model = make();
+        setConfirmBeforeKill(false);
+        model.selectedTab.set(app::KillSidebarTab::allProcesses);
+        model.sortMode.set(app::ProcessSortMode::cpu);
+        list = std::make_unique<app::ProcessListView>(model);
+        list->resize(760, 600);
+        list->show();
+        QApplication::processEvents();
+        cards = &list->cardList();
+        delegate = qobject_cast<app::ProcessRowCardDelegate*>(cards->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+    }
+
+    QPoint killOf(int row) const {
+        const QRect rect = cards->visualRect(list->listModel().index(row));
+        return app::processRowCardGeometry(rect, delegate->cardAt(row, true)).killButton.center().toPoint();
+    }
+
+    void hoverAt(QPoint at) {
+        send(cards->viewport(), QEvent::Enter);
+        QHoverEvent hover(QEvent::HoverMove, at, cards->viewport()->mapToGlobal(QPointF(at)), at);
+        QApplication::sendEvent(cards->viewport(), &hover);
+        QApplication::processEvents();
+    }
+
+    // Whether the card of `pid`, as last drawn, wears the hover.
+    bool drawnHovered(std::int32_t pid) const {
+        const int row = list->listModel().rowOfPID(pid);
+        const QSize size = cards->visualRect(list->listModel().index(row)).size();
+        const auto key = app::ProcessListModel::keyOf(list->listModel().processAt(row));
+        return delegate->keepsAsShown(key, delegate->cardAt(row, true), size, false);
+    }
+
+    std::unique_ptr<app::ProcessListView> list;
+    QListView* cards = nullptr;
+    app::ProcessRowCardDelegate* delegate = nullptr;
+};
+
+// A process above the pointer exits: the cards below move up one place under the resting pointer.
+// The hover follows at once to the card now under it, and a press made before the moved cards are
+// drawn again does nothing, since the card laid out there is not the one the user sees there.
+TEST_F(ProcessCardsUnderThePointerTest, HoverFollowsTheCardUnderTheRestingPointerAndAPressActsOnlyOnWhatWasDrawn) {
+    const QPoint kill = killOf(1);
+    hoverAt(kill);
+    ASSERT_EQ(list->listModel().processAt(1).pid, 701);
+    EXPECT_TRUE(drawnHovered(701));
+    EXPECT_FALSE(drawnHovered(702));
+
+    fake->nextSnapshot.processes.erase(fake->nextSnapshot.processes.begin()); // alpha, above, exits
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    viewModel->refreshNow();
+    executor.runUntilIdle();
+    cards->doItemsLayout(); // laid out, not yet drawn again
+    ASSERT_EQ(list->listModel().processAt(1).pid, 702);
+    testing::mouseClick(cards->viewport(), QPointF(kill));
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+
+    QApplication::processEvents();
+    EXPECT_TRUE(drawnHovered(702));
+    EXPECT_FALSE(drawnHovered(701));
+    testing::mouseClick(cards->viewport(), QPointF(kill));
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 702}}));
+}
+
+// Tab into the list with nothing selected: the ring's card is the selected one, and Delete kills it.
+TEST_F(ProcessCardsUnderThePointerTest, TheKeyboardsRingIsTheSelectionAndDeleteKillsIt) {
+    ASSERT_FALSE(viewModel->selectedPID().has_value());
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(cards, &focus);
+    EXPECT_EQ(cards->currentIndex().row(), 0);
+    EXPECT_EQ(viewModel->selectedPID(), list->listModel().processAt(0).pid);
+    testing::keyTap(cards, Qt::Key_Delete);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 700}}));
+}
+
+} // namespace
+} // namespace zorv
