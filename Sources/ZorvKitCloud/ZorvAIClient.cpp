@@ -10,7 +10,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <thread>
 
 namespace zorv {
 
@@ -154,8 +153,9 @@ bool isSuccess(long status) {
 } // namespace
 
 ZorvAIClient::ZorvAIClient(ZorvHTTPSession& session, ZorvCreditsAccountManager& accountManager,
-                           BillingUpdate onBillingUpdate)
-    : session_(&session), accountManager_(&accountManager), onBillingUpdate_(std::move(onBillingUpdate)) {}
+                           BillingUpdate onBillingUpdate, ZorvWorkPool& pool)
+    : session_(&session), accountManager_(&accountManager), onBillingUpdate_(std::move(onBillingUpdate)), pool_(&pool) {
+}
 
 std::optional<std::string> ZorvAIClient::gatewayTokenFor(const std::string& endpoint) const {
     auto endpointURL = ZorvURL::parse(endpoint);
@@ -289,16 +289,22 @@ std::string ZorvAIClient::complete(std::string_view systemPrompt, std::string_vi
 ZorvAIStream ZorvAIClient::completeStreaming(std::string systemPrompt, std::string userPrompt, ZorvAIConfig config,
                                              std::optional<std::string> apiKey) const {
     auto channel = std::make_shared<ZorvAIStream::Channel>();
-    std::thread([client = *this, channel, systemPrompt = std::move(systemPrompt), userPrompt = std::move(userPrompt),
-                 config = std::move(config), apiKey = std::move(apiKey)] {
-        try {
-            client.runStream(systemPrompt, userPrompt, config, apiKey, *channel);
-            channel->finish();
-        } catch (...) {
-            // A stream stopped by its reader ends without an error.
-            channel->finish(channel->isCancelled() ? nullptr : std::current_exception());
-        }
-    }).detach();
+    const bool started =
+        pool_->run([client = *this, channel, systemPrompt = std::move(systemPrompt), userPrompt = std::move(userPrompt),
+                    config = std::move(config), apiKey = std::move(apiKey), stop = pool_->stopToken()] {
+            // A pool that closes stops the stream as its reader would.
+            std::stop_callback onStop(stop, [channel] { channel->cancel(); });
+            try {
+                client.runStream(systemPrompt, userPrompt, config, apiKey, *channel);
+                channel->finish();
+            } catch (...) {
+                // A stream stopped by its reader ends without an error.
+                channel->finish(channel->isCancelled() ? nullptr : std::current_exception());
+            }
+        });
+    if (!started) {
+        channel->finish(std::make_exception_ptr(ZorvHTTPStoppedError()));
+    }
     return ZorvAIStream(channel);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
+#include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 #include "ZorvKitCloud/ZorvAIClientError.hpp"
 #include "ZorvKitCloud/ZorvAIProvider.hpp"
 #include "ZorvKitCloud/ZorvAIStream.hpp"
@@ -44,15 +45,18 @@ public:
     static constexpr std::size_t maximumErrorMessageCharacters = 300;
 
     // Without `onBillingUpdate`, live balances go to the shared credits account store on its main line.
+    // Streams run on `pool` (the kit's shared pool unless given), which must outlive the client.
     ZorvAIClient(ZorvHTTPSession& session, ZorvCreditsAccountManager& accountManager,
-                 BillingUpdate onBillingUpdate = {});
+                 BillingUpdate onBillingUpdate = {}, ZorvWorkPool& pool = ZorvWorkPool::shared());
 
     // Blocks until the whole reply is in. Throws ZorvAIClientError, the transport's
     // ZorvHTTPTransportError, or the JSON writer's error.
     std::string complete(std::string_view systemPrompt, std::string_view userPrompt, const ZorvAIConfig& config,
                          const std::optional<std::string>& apiKey) const;
 
-    // Starts the request at once on a thread of its own and returns its pieces as they come.
+    // Starts the request at once on the client's pool and returns its pieces as they come. When the pool
+    // closes first the stream is stopped, as its reader's `cancel` stops it; a pool already closed gives
+    // a stream that ends at once with ZorvHTTPStoppedError.
     ZorvAIStream completeStreaming(std::string systemPrompt, std::string userPrompt, ZorvAIConfig config,
                                    std::optional<std::string> apiKey) const;
 
@@ -85,6 +89,7 @@ private:
     ZorvHTTPSession* session_;
     ZorvCreditsAccountManager* accountManager_;
     BillingUpdate onBillingUpdate_;
+    ZorvWorkPool* pool_;
 };
 
 } // namespace zorv

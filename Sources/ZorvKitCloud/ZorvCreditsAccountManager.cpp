@@ -1,8 +1,7 @@
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
 
-#include "ZorvKit/System/ZorvBinaryLocator.hpp"
+#include "ZorvKit/System/ZorvDesktopOpener.hpp"
 #include "ZorvKit/System/ZorvFeedbackService.hpp"
-#include "ZorvKit/System/ZorvProcessRunner.hpp"
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -12,7 +11,6 @@
 #include "ZorvPlatform/PrivateDataFolder.hpp"
 
 #include <cstdlib>
-#include <thread>
 
 namespace zorv {
 
@@ -86,17 +84,8 @@ ZorvCreditsAccountManager& ZorvCreditsAccountManager::shared() {
 
 ZorvCreditsAccountManager::BrowserOpener ZorvCreditsAccountManager::defaultBrowserOpener() {
     return [](const ZorvURL& url) {
-        auto opener = ZorvBinaryLocator::locate("xdg-open");
-        if (!opener) {
-            return;
-        }
         // xdg-open may stay until the browser has the page; nobody waits for that.
-        std::thread([opener = *opener, address = url.string()] {
-            try {
-                ZorvProcessRunner::run(opener, {address});
-            } catch (...) {
-            }
-        }).detach();
+        ZorvDesktopOpener::open(url.string());
     };
 }
 

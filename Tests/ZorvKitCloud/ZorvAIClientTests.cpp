@@ -1,5 +1,6 @@
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 #include "ZorvKitCloud/FakeChatServer.hpp"
 #include "ZorvKitCloud/ZorvAIClient.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
@@ -330,6 +331,27 @@ TEST_F(AIClientFixture, DroppingAStreamCancelsTheRequest) {
     EXPECT_EQ(stream.next(), "first");
     stream.cancel();
     EXPECT_EQ(stream.next(), std::nullopt);
+}
+
+TEST_F(AIClientFixture, AStreamRunningWhenItsPoolClosesIsStoppedAndAClosedPoolStartsNone) {
+    FakeChatServer::Reply endless{200, {"data: {\"choices\":[{\"delta\":{\"content\":\"first\"}}]}\n\n"}};
+    endless.contentType = "text/event-stream";
+    endless.endless = true;
+    server.reply("/endless", endless);
+    ZorvWorkPool pool(2);
+    ZorvAIClient pooled{ZorvHTTPSession::shared(), manager, [](auto, auto) {}, pool};
+    auto stream = pooled.completeStreaming("s", "u", config(ZorvAIProvider::openAI, "/endless"), "k");
+    EXPECT_EQ(stream.next(), "first");
+    // The close returns once the stream's request has stopped; its reader comes to a quiet end.
+    pool.close();
+    EXPECT_NO_THROW(drain(stream));
+    for (int attempt = 0; attempt < 250 && !server.clientLeft(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(server.clientLeft());
+
+    auto late = pooled.completeStreaming("s", "u", config(ZorvAIProvider::openAI, "/endless"), "k");
+    EXPECT_THROW(drain(late), ZorvHTTPStoppedError);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "ZorvKit/System/ZorvFeedbackService.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
-#include "ZorvKit/System/ZorvBinaryLocator.hpp"
-#include "ZorvKit/System/ZorvProcessRunner.hpp"
+#include "ZorvKit/System/ZorvDesktopOpener.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Host.hpp"
@@ -10,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <thread>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -147,17 +145,8 @@ void ZorvFeedbackService::openInBrowser(std::string_view appName, const ZorvAppV
     if (!url) {
         return;
     }
-    auto opener = ZorvBinaryLocator::locate("xdg-open");
-    if (!opener) {
-        return;
-    }
     // xdg-open may stay until the browser has the page; the caller must not wait for that.
-    std::thread([opener = *opener, address = url->string()] {
-        try {
-            ZorvProcessRunner::run(opener, {address});
-        } catch (...) {
-        }
-    }).detach();
+    ZorvDesktopOpener::open(url->string());
 }
 
 std::optional<ZorvFeedbackScreenshot> ZorvFeedbackService::readScreenshotFromPasteboard() {

@@ -247,8 +247,9 @@ ZorvHTTPResponse perform(const ZorvHTTPRequest& request, const ZorvHTTPStreamSin
 } // namespace
 
 ZorvHTTPSession& ZorvHTTPSession::shared() {
-    static ZorvHTTPSession session;
-    return session;
+    // Never destroyed: a request still running on a pool while the program exits keeps its session.
+    static auto* session = new ZorvHTTPSession();
+    return *session;
 }
 
 } // namespace zorv

@@ -2,13 +2,13 @@
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvSuiteCLIBridge.hpp"
+#include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/MainLoop.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace zorv {
 namespace {
@@ -222,9 +222,9 @@ bool ZorvSuiteCommandBus::send(ZorvSuiteCommandKind kind, ZorvSuiteApp from, Zor
 
     if (isHeadlessFeature(kind)) {
         if (ZorvSuiteCLIBridge::invocation(envelope) && environment.cliExecutableURL(to, {})) {
-            // The core stays alive with the run; its result is not awaited.
-            std::thread([core = core_, envelope] { core->runTool(envelope, {}, sendTimeoutSeconds); }).detach();
-            return true;
+            // The core stays alive with the run, on the kit's shared pool; its result is not awaited.
+            return ZorvWorkPool::shared().run(
+                [core = core_, envelope] { core->runTool(envelope, {}, sendTimeoutSeconds); });
         }
         if (environment.isRunning(to) && enqueue(envelope)) {
             core_->announcements->post(notificationName(to));

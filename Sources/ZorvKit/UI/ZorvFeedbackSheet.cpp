@@ -16,8 +16,10 @@
 #include "ZorvKit/System/ZorvFeedbackError.hpp"
 #include "ZorvKit/System/ZorvFeedbackService.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvObjectMailbox.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
+#include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -34,7 +36,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <chrono>
-#include <thread>
 
 namespace zorv {
 
@@ -487,9 +488,12 @@ void ZorvFeedbackSheet::submitFeedback() {
     }
     auto sent = state_.beginSubmit();
     rebuild();
+    // The submission runs on the kit's shared pool and holds copies only; its outcome comes back to the
+    // sheet through a mailbox, which drops it once the sheet is gone.
     QPointer<ZorvFeedbackSheet> self(this);
-    std::thread([self, sent = std::move(sent), appName = appName_, version = version_, language = language_,
-                 baseURL = baseURL_] {
+    const ZorvObjectMailbox mailbox(this);
+    const bool started = ZorvWorkPool::shared().run([self, mailbox, sent = std::move(sent), appName = appName_,
+                                                     version = version_, language = language_, baseURL = baseURL_] {
         std::optional<ZorvFeedbackReceipt> receipt;
         std::string failure;
         try {
@@ -500,25 +504,24 @@ void ZorvFeedbackSheet::submitFeedback() {
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        if (QCoreApplication::instance() == nullptr) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, receipt, failure] {
-                if (!self) {
-                    return; // the sheet is gone; its outcome has no one to show it to
-                }
-                if (receipt) {
-                    self->state_.finishSubmit(*receipt);
-                } else {
-                    self->state_.failSubmit(failure);
-                }
-                self->rebuild();
-                emit self->submitFinished();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        mailbox.post([self, receipt, failure] {
+            if (!self) {
+                return; // the sheet is gone; its outcome has no one to show it to
+            }
+            if (receipt) {
+                self->state_.finishSubmit(*receipt);
+            } else {
+                self->state_.failSubmit(failure);
+            }
+            self->rebuild();
+            emit self->submitFinished();
+        });
+    });
+    if (!started) {
+        // The program is ending and sends nothing more; the form stays as it was.
+        state_.isSubmitting = false;
+        rebuild();
+    }
 }
 
 void ZorvFeedbackSheet::sendAnother() {

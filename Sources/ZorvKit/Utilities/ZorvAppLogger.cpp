@@ -1,7 +1,6 @@
 #include "ZorvKit/Utilities/ZorvAppLogger.hpp"
 
-#include "ZorvKit/System/ZorvBinaryLocator.hpp"
-#include "ZorvKit/System/ZorvProcessRunner.hpp"
+#include "ZorvKit/System/ZorvDesktopOpener.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvKit/Utilities/ZorvUUID.hpp"
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
-#include <thread>
 
 namespace zorv {
 namespace {
@@ -56,18 +54,9 @@ std::shared_ptr<std::mutex> lockForFile(const fs::path& file) {
     return lock;
 }
 
+// xdg-open may wait for the file manager; the caller (often the interface) must not.
 void openFolderWithDesktop(const fs::path& folder) {
-    auto opener = ZorvBinaryLocator::locate("xdg-open");
-    if (!opener) {
-        return;
-    }
-    // xdg-open may wait for the file manager; the caller (often the interface) must not.
-    std::thread([opener = *opener, folder] {
-        try {
-            ZorvProcessRunner::run(opener, {folder.string()});
-        } catch (...) {
-        }
-    }).detach();
+    ZorvDesktopOpener::open(folder.string());
 }
 
 void reportWriteFailure(const std::string& appName, const std::string& description) {

@@ -100,10 +100,10 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
     const std::string path = options.executable.string();
     std::array<int, 2> out{-1, -1};
     std::array<int, 2> err{-1, -1};
-    if (::pipe2(out.data(), O_CLOEXEC) != 0) {
+    if (!options.discardOutput && ::pipe2(out.data(), O_CLOEXEC) != 0) {
         fail(errno, "cannot make a pipe for " + path);
     }
-    if (::pipe2(err.data(), O_CLOEXEC) != 0) {
+    if (!options.discardOutput && ::pipe2(err.data(), O_CLOEXEC) != 0) {
         int error = errno;
         closeQuietly(out[0]);
         closeQuietly(out[1]);
@@ -117,11 +117,18 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
 
     SpawnSetup setup;
     int status = ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (status == 0) {
-        status = ::posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
-    }
-    if (status == 0) {
-        status = ::posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
+    if (status == 0 && options.discardOutput) {
+        status = ::posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (status == 0) {
+            status = ::posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+        }
+    } else {
+        if (status == 0) {
+            status = ::posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+        }
+        if (status == 0) {
+            status = ::posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
+        }
     }
     if (status == 0 && options.workingDirectory) {
         status = ::posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory->c_str());

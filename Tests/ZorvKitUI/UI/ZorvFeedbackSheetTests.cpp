@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
@@ -24,6 +25,15 @@ public:
 
     LoopbackFeedbackServer() {
         server_.Post("/api/v1/feedback", [this](const httplib::Request& request, httplib::Response& response) {
+            std::shared_future<void> hold;
+            {
+                std::lock_guard guard(mutex_);
+                ++arrived_;
+                hold = hold_;
+            }
+            if (hold.valid()) {
+                hold.wait();
+            }
             std::lock_guard guard(mutex_);
             received_.push_back(
                 {request.get_header_value("Content-Type"), {request.files.begin(), request.files.end()}});
@@ -46,13 +56,24 @@ public:
         return received_;
     }
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Forms that arrive from now on are answered only once `hold` is ready.
+    void holdAnswersUntil(std::shared_future<void> hold) {
+        std::lock_guard guard(mutex_);
+        hold_ = std::move(hold);
+    }
+    int arrived() {
+        std::lock_guard guard(mutex_);
+        return arrived_;
+    }
 
 private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
-    std::mutex mutex_; // guards what was received
+    std::mutex mutex_; // guards what was received, the count of arrivals and the hold
     std::vector<Received> received_;
+    int arrived_ = 0;
+    std::shared_future<void> hold_;
 };
 
 // Runs the event loop until `done` holds or ten seconds pass.
@@ -115,6 +136,28 @@ TEST(ZorvFeedbackSheet, AServiceRefusalKeepsTheFormWithTheMessage) {
     EXPECT_TRUE(state.errorMessage);
     EXPECT_EQ(state.message, "Long enough details here");
     EXPECT_TRUE(server.received().empty());
+}
+
+TEST(ZorvFeedbackSheet, ASheetClosedWhileItsFormIsSentDropsTheLateOutcome) {
+    zorv::testing::qtTestApplication();
+    LoopbackFeedbackServer server;
+    std::promise<void> answer;
+    server.holdAnswersUntil(answer.get_future().share());
+    auto sheet =
+        std::make_unique<ZorvFeedbackSheet>("ZorvKill", ZorvAppVersion{"2.0", "310"}, ZorvProductPalette::deepCrimson,
+                                            ZorvLanguage::en, server.baseURL(), nullptr);
+    auto& state = sheet->uiState();
+    state.email = "ada@example.org";
+    state.subject = "Crosshair";
+    state.message = "The crosshair misses windows on the second screen.";
+    sheet->submitFeedback();
+    ASSERT_TRUE(waitFor([&] { return server.arrived() == 1; }));
+    // The sheet goes while the service has not answered; the answer then comes to no one.
+    sheet.reset();
+    answer.set_value();
+    ASSERT_TRUE(waitFor([&] { return server.received().size() == 1; }));
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    waitFor([&] { return std::chrono::steady_clock::now() > settle; });
 }
 
 TEST(ZorvFeedbackSheet, PasteAndPickGoThroughTheirPorts) {

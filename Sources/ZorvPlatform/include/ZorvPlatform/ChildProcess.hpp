@@ -21,6 +21,9 @@ struct ChildProcessOptions {
     std::optional<std::filesystem::path> workingDirectory;
     std::optional<std::map<std::string, std::string>> environment;
     bool ownProcessGroup = false;
+    // Sends both outputs to the null device instead of pipes (`communicate` then only waits for the
+    // exit): for a child that may hand its outputs on to a program that runs long after it.
+    bool discardOutput = false;
 };
 
 enum class ChildOutputStream { standardOutput, standardError };
