@@ -2,32 +2,55 @@
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace zorv::cli {
 namespace {
 
-// The length of the bidirectional control that starts at `at` (the marks U+200E, U+200F and U+061C,
-// the embeddings and overrides U+202A to U+202E, the isolates U+2066 to U+2069), or 0. Each reorders
-// the text around it in a terminal that follows the bidirectional algorithm, so a name could show as
-// another.
-std::size_t bidiControlLength(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t index) {
-        return index < text.size() ? static_cast<unsigned char>(text[index]) : 0u;
-    };
-    if (byte(at) == 0xD8 && byte(at + 1) == 0x9C) {
-        return 2;
+// The characters a terminal shows as nothing, or that reorder the text around them, so a name holding
+// one could show as another name: the format characters (Unicode's general category Cf: the soft
+// hyphen, the zero-width space and joiners, the word joiner and invisible operators, the byte order
+// mark, the bidirectional marks, embeddings, overrides and isolates, the tags, …) and the line and
+// paragraph separators U+2028 and U+2029. Ranges of code points, in order.
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+constexpr CodePointRange invisibleCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+// The code point of the well-formed UTF-8 sequence that starts at `at` and its length in bytes; a
+// length of 0 for a single byte below 0x80 or a sequence cut short.
+std::pair<char32_t, std::size_t> codePointAt(const std::string& text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) {
+        return {0, 0};
     }
-    if (byte(at) != 0xE2) {
+    char32_t point = lead & (0x7F >> length);
+    for (std::size_t index = 1; index < length; ++index) {
+        point = (point << 6) | (static_cast<unsigned char>(text[at + index]) & 0x3F);
+    }
+    return {point, length};
+}
+
+// The length of the invisible character (see `invisibleCharacters`) that starts at `at`, or 0.
+std::size_t invisibleCharacterLength(const std::string& text, std::size_t at) {
+    const auto [point, length] = codePointAt(text, at);
+    if (length == 0) {
         return 0;
     }
-    const auto second = byte(at + 1);
-    const auto third = byte(at + 2);
-    if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) {
-        return 3;
-    }
-    if (second == 0x81 && third >= 0xA6 && third <= 0xA9) {
-        return 3;
-    }
-    return 0;
+    const auto* range =
+        std::lower_bound(std::begin(invisibleCharacters), std::end(invisibleCharacters), point,
+                         [](const CodePointRange& each, char32_t wanted) { return each.last < wanted; });
+    return range != std::end(invisibleCharacters) && range->first <= point ? length : 0;
 }
 
 std::string sanitized(const std::string& raw, bool keepLayout) {
@@ -44,7 +67,7 @@ std::string sanitized(const std::string& raw, bool keepLayout) {
                    static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
             out += '?'; // a C1 control character, such as the single-byte escape introducer
             ++i;
-        } else if (const auto length = bidiControlLength(text, i); length != 0) {
+        } else if (const auto length = invisibleCharacterLength(text, i); length != 0) {
             out += '?';
             i += length - 1;
         } else {

@@ -151,9 +151,33 @@ TEST(ZorvKillCLIOutput, TerminalSafeTextShowsBidirectionalControls) {
         {"a\u202Ab\u202Bc\u202Cd\u202De", "a?b?c?d?e"},
         {"\u2066x\u2067y\u2068z\u2069", "?x?y?z?"},
         {"\u200Eleft\u200Fright\u061C", "?left?right?"},
-        {"\u2065\u206A\u202F\u200D", "\u2065\u206A\u202F\u200D"}, // neighbours that reorder nothing stay
+        {"\u2065\u202F\u2027\u2070", "\u2065\u202F\u2027\u2070"}, // neighbours that reorder nothing stay
         {"\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645"},
         {"cut\xE2\x80", "cut\uFFFD"}, // a cut control is repaired, not read past the end
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(terminalSafe(c.raw), c.shown) << c.raw;
+        EXPECT_EQ(terminalSafeKeepingLayout(std::string(c.raw) + "\n"), std::string(c.shown) + "\n") << c.raw;
+    }
+}
+
+// A character a terminal draws as nothing would let "ng\u200Binx" show as nginx, which `kill nginx` does not
+// reach: every format character and the line and paragraph separators show as a "?" too.
+TEST(ZorvKillCLIOutput, TerminalSafeTextShowsInvisibleFormatCharacters) {
+    struct Case {
+        const char* raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ng\u200Binx", "ng?inx"},          // zero-width space
+        {"ngi\u00ADnx", "ngi?nx"},          // soft hyphen
+        {"n\u2060ginx", "n?ginx"},          // word joiner
+        {"\uFEFFnginx", "?nginx"},          // byte order mark
+        {"nginx\u2028", "nginx?"},          // line separator
+        {"nginx\u2029x", "nginx?x"},        // paragraph separator
+        {"a\u200Db\u206Fc", "a?b?c"},       // a joiner, the last of the deprecated format characters
+        {"x\U000E0041\U000E007Fy", "x??y"}, // tags, four bytes each
+        {"\u00AC\u00AE\u2030\uFEFE", "\u00AC\u00AE\u2030\uFEFE"}, // their neighbours stay
     };
     for (const auto& c : cases) {
         EXPECT_EQ(terminalSafe(c.raw), c.shown) << c.raw;

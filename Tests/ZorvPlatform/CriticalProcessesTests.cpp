@@ -48,7 +48,7 @@ TEST(CriticalProcesses, TheSystemsOwnProgramRunByTheSystemIsCriticalAndNoNameMak
         {"bash", "/usr/bin/bash", root, root, false}, // a system program, but no critical name
     };
     for (const auto& item : cases) {
-        const CriticalProcessFacts facts{item.taskName, item.executable, item.owner, item.viewer};
+        const CriticalProcessFacts facts{item.taskName, item.executable, item.owner, item.viewer, true};
         EXPECT_EQ(isCriticalProcess(facts), item.critical) << item.taskName << " at " << item.executable << " owned by "
                                                            << item.owner.value_or(4242) << " seen by " << item.viewer;
         if (item.critical) {
@@ -60,4 +60,29 @@ TEST(CriticalProcesses, TheSystemsOwnProgramRunByTheSystemIsCriticalAndNoNameMak
     EXPECT_TRUE(isSystemAccount(999));
     EXPECT_FALSE(isSystemAccount(1000));
     EXPECT_FALSE(isSystemAccount(65534));
+}
+
+// A listed path names the system's program only when the process runs the very file found there: a
+// program bound over the path in a mount namespace of the process's own (its kernel link names the
+// path) is another file, whoever runs it and whoever looks.
+TEST(CriticalProcesses, AProgramBoundOverAListedPathIsNotTheSystemsProgram) {
+    struct Case {
+        const char* taskName;
+        const char* executable;
+        std::uint32_t owner;
+        std::uint32_t viewer;
+    };
+    const Case cases[] = {
+        {"dbus-daemon", "/usr/bin/dbus-daemon", 33, 0}, // a service account's payload, seen by root
+        {"miner", "/usr/bin/dbus-daemon", 33, 0},       // under any task name
+        {"sshd", "/usr/sbin/sshd", 1000, 1000},         // the user's own, seen by that user
+        {"systemd-udevd", "/usr/bin/udevadm", 0, 0},    // even root's
+    };
+    for (const auto& item : cases) {
+        const CriticalProcessFacts bound{item.taskName, item.executable, item.owner, item.viewer, false};
+        EXPECT_FALSE(isCriticalProcess(bound)) << item.taskName << " at " << item.executable;
+        // The same names for the very file at the path: the system's program, renamed or not.
+        const CriticalProcessFacts real{item.taskName, item.executable, item.owner, item.viewer, true};
+        EXPECT_TRUE(isCriticalProcess(real)) << item.taskName << " at " << item.executable;
+    }
 }

@@ -28,7 +28,7 @@ std::optional<bool> executableDecides(std::string_view ruleExecutable, const Pro
         return ruleExecutable == fileNameOf(process.executablePath);
     }
     const std::string path(ruleExecutable);
-    if (!platform::fileIdentity(path)) {
+    if (!platform::files::identityOf(path)) {
         return std::nullopt;
     }
     return runsExecutableFile(process, path);
@@ -41,7 +41,7 @@ bool runsExecutableFile(const ProcessEntry& process, const std::string& path) {
         return false;
     }
     if (process.startTime != 0) {
-        const auto file = platform::fileIdentity(path);
+        const auto file = platform::files::identityOf(path);
         const auto running = file ? platform::processExecutableIdentity(process.pid, process.startTime) : std::nullopt;
         if (file && running) {
             return *file == *running;

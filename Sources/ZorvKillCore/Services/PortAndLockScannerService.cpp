@@ -11,6 +11,8 @@
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace zorv {
@@ -259,31 +261,31 @@ PortAndLockScannerService::scanFileLocksNamingOwners(const std::string& path, co
     if (!resolved) {
         return {};
     }
-    return holdsOnResolvedPath(*resolved, nameOwners);
+    const auto item = platform::files::OpenedItem::open(*resolved);
+    if (!item) {
+        return {};
+    }
+    return holdsOnItem(*item, nameOwners);
 }
 
 std::vector<FileLockOwnerEntry>
-PortAndLockScannerService::scanResolvedPath(const std::string& resolvedPath,
-                                            const std::vector<ProcessEntry>& knownProcesses) const {
-    return holdsOnResolvedPath(resolvedPath, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
+PortAndLockScannerService::scanOpenedItem(const platform::files::OpenedItem& item,
+                                          const std::vector<ProcessEntry>& knownProcesses) const {
+    return holdsOnItem(item, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
 }
 
-std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnResolvedPath(const std::string& resolvedPath,
-                                                                               const OwnerNamer& nameOwners) const {
-    if (!resolvedPath.starts_with('/')) {
-        return {};
-    }
-    std::error_code error;
-    const bool isFolder = std::filesystem::is_directory(resolvedPath, error);
+std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnItem(const platform::files::OpenedItem& item,
+                                                                       const OwnerNamer& nameOwners) const {
     if (!portsFromLsof_) {
-        return holdsFromKernel(resolvedPath, isFolder, nameOwners);
+        return holdsFromKernel(item, nameOwners);
     }
-    if (!platform::isExecutableFile(lsof_)) {
+    const std::string& resolvedPath = item.path();
+    if (!resolvedPath.starts_with('/') || !platform::isExecutableFile(lsof_)) {
         return {};
     }
     // The path is absolute, so it can never be read as an option; "--" ends the options for a file.
     // "-R" adds each owner's parent, which tells the lister's own processes apart once they have ended.
-    const auto output = runLsof(lsof_, {"-nP", "-R", isFolder ? "+d" : "--", resolvedPath});
+    const auto output = runLsof(lsof_, {"-nP", "-R", item.isFolder() ? "+d" : "--", resolvedPath});
     if (!output || platform::files::resolvedPath(resolvedPath) != resolvedPath) {
         return {};
     }
@@ -295,18 +297,23 @@ std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnResolvedPath(c
         holders.push_back(hold.pid);
     }
     auto holds = parseFileLockLsofOutput(*output, resolvedPath, indexByPID(nameOwners(uniqueIDs(std::move(holders)))));
-    std::erase_if(
-        holds, [&](const FileLockOwnerEntry& hold) { return own_.isSelfOrDescendant(hold.pid, listedParents, &own); });
+    // The descriptor this program holds the item by is no hold.
+    const std::string ownDescriptor = std::to_string(item.descriptor());
+    const auto isOwnDescriptor = [&](const FileLockOwnerEntry& hold) {
+        const std::string_view descriptor = hold.fileDescriptor;
+        return hold.pid == ::getpid() && descriptor.starts_with(ownDescriptor) &&
+               (descriptor.size() == ownDescriptor.size() || descriptor[ownDescriptor.size()] < '0' ||
+                descriptor[ownDescriptor.size()] > '9');
+    };
+    std::erase_if(holds, [&](const FileLockOwnerEntry& hold) {
+        return isOwnDescriptor(hold) || own_.isSelfOrDescendant(hold.pid, listedParents, &own);
+    });
     return holds;
 }
 
-std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsFromKernel(const std::string& resolvedPath,
-                                                                           bool isFolder,
+std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsFromKernel(const platform::files::OpenedItem& item,
                                                                            const OwnerNamer& nameOwners) const {
-    auto holds = platform::holds::holdsOn(resolvedPath, isFolder);
-    if (platform::files::resolvedPath(resolvedPath) != resolvedPath) {
-        return {};
-    }
+    auto holds = platform::holds::holdsOn(item);
     std::unordered_map<std::int32_t, std::int32_t> parents;
     std::vector<std::int32_t> holders;
     for (const auto& hold : holds) {

@@ -4,6 +4,7 @@
 #include "ZorvKillCore/Models/ListeningPortEntry.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKillCore/Services/OwnProcessFamily.hpp"
+#include "ZorvPlatform/FileIdentity.hpp"
 #include "ZorvPlatform/SystemTools.hpp"
 
 #include <cstdint>
@@ -74,15 +75,18 @@ public:
 
     // The holds on `path`, in lsof's order without duplicates. The path is resolved as the kernel
     // resolves it (a relative path against the current folder, each link followed before the ".."
-    // after it), and the holds are those on the item it reaches. Empty when it reaches nothing.
+    // after it), the item it reaches is opened once, and the holds are those on that item (see
+    // `scanOpenedItem`). Empty when it reaches nothing.
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) const;
 
-    // The holds on the item at `resolvedPath`, which the caller resolved (see `files::resolvedPath`)
-    // and may have checked. Empty when the path no longer resolves to itself once the holders are
-    // listed: a link put in its place meanwhile could have made the listing one of another item.
-    std::vector<FileLockOwnerEntry> scanResolvedPath(const std::string& resolvedPath,
-                                                     const std::vector<ProcessEntry>& knownProcesses) const;
+    // The holds on the item the caller opened (see `files::OpenedItem`) and may have checked: from the
+    // kernel's tables, the holds on exactly that item, whatever its path leads to meanwhile. A given
+    // lister is run on the item's path; its listing is dropped when the path no longer resolves to
+    // itself once the holders are listed (a link put in its place could have made it one of another
+    // item).
+    std::vector<FileLockOwnerEntry> scanOpenedItem(const platform::files::OpenedItem& item,
+                                                   const std::vector<ProcessEntry>& knownProcesses) const;
 
     // `scanFileLocks`, with only the holders found named by `nameOwners` instead of a whole table.
     std::vector<FileLockOwnerEntry> scanFileLocksNamingOwners(const std::string& path,
@@ -130,10 +134,10 @@ public:
 
 private:
     std::vector<ListeningPortEntry> listeningPortsFromLsof(const OwnerNamer& nameOwners) const;
-    std::vector<FileLockOwnerEntry> holdsOnResolvedPath(const std::string& resolvedPath,
-                                                        const OwnerNamer& nameOwners) const;
+    std::vector<FileLockOwnerEntry> holdsOnItem(const platform::files::OpenedItem& item,
+                                                const OwnerNamer& nameOwners) const;
     static std::vector<ListeningPortEntry> listeningPortsFromKernel(const OwnerNamer& nameOwners);
-    std::vector<FileLockOwnerEntry> holdsFromKernel(const std::string& resolvedPath, bool isFolder,
+    std::vector<FileLockOwnerEntry> holdsFromKernel(const platform::files::OpenedItem& item,
                                                     const OwnerNamer& nameOwners) const;
 
     std::filesystem::path lsof_;

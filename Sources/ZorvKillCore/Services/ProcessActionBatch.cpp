@@ -317,20 +317,26 @@ HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const P
 HolderKillResult ProcessActionBatch::findUnlockHolders(const std::string& path, const ProcessSnapshot& snapshot,
                                                        const PortAndLockScannerService& scanner) {
     HolderKillResult result;
-    // Resolved once: what is checked here is what is listed, not what a link swapped in later names.
     const auto resolved = platform::files::resolvedPath(path);
     if (!resolved) {
         return result;
     }
     result.resolvedPath = *resolved;
+    // Opened once: what is checked here is what is looked for, by its device and inode, not what a
+    // link or another item swapped in under the name later is. An item that cannot be opened so (a link
+    // put on the way since it was resolved) is not looked at.
+    const auto item = platform::files::OpenedItem::open(*resolved);
+    if (!item) {
+        return result;
+    }
     // Every process holds /dev/null and works in the system's folders; ending them would end the
     // system.
-    if (auto shared = platform::host::sharedItemKind(*resolved)) {
+    if (auto shared = platform::host::sharedItemKind(*item)) {
         result.refusedAs = shared;
         return result;
     }
-    auto plan = PortAndLockScannerService::planUnlock(scanner.scanResolvedPath(*resolved, snapshot.processes),
-                                                      scanner.ownFamily());
+    auto plan =
+        PortAndLockScannerService::planUnlock(scanner.scanOpenedItem(*item, snapshot.processes), scanner.ownFamily());
     result.holders = std::move(plan.targets);
     result.spared = std::move(plan.spared);
     return result;

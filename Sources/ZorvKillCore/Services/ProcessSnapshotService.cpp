@@ -381,14 +381,20 @@ void takeFigures(ProcessEntry& entry, std::int64_t tableResidentBytes,
 }
 
 // Whether the process is critical, from what the kernel says of it (see `platform::isCriticalProcess`);
-// process ids 0 and 1 always are.
+// process ids 0 and 1 always are. Where the names leave it a candidate, the file it runs is read
+// afresh: the path a listing read is the process's mount namespace's word, and a process whose first
+// thread has ended shows none although its other threads run a program.
 bool isCritical(const ProcessEntry& entry, const std::optional<std::string>& path, std::optional<std::uint32_t> owner,
-                std::uint32_t viewer) {
+                std::uint32_t viewer, platform::ProcessSource& source) {
     if (entry.pid == 0 || entry.pid == 1) {
         return true;
     }
-    return platform::isCriticalProcess(
-        {entry.taskName, path ? std::string_view(*path) : std::string_view(), owner, viewer});
+    if (!platform::mayBeCriticalProcess(entry.taskName, path ? std::string_view(*path) : std::string_view())) {
+        return false;
+    }
+    const auto executable = source.checkedExecutable(entry.pid);
+    return platform::isCriticalProcess({entry.taskName, executable ? std::string_view(executable->path) : "", owner,
+                                        viewer, executable && executable->isFileAtPath});
 }
 
 // The machine's memory into the snapshot, the used part held within the total.
@@ -683,7 +689,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         }
         takeFigures(entry, rows[index].residentBytes, task, usage, withDiskCounters);
         // The executable and owner as the system reports them, never a name the process may have set.
-        entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID);
+        entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID, *processes_);
         entry.isOwnProcess = entry.pid == ownPID;
         entry.isOwnedByCurrentUser = entry.uid == ownUID;
         entry.finishBuilding();
@@ -775,7 +781,7 @@ void ProcessSnapshotService::markCriticalByOwner(std::vector<ProcessEntry>& entr
             owner = row->uid;
             entry.uid = row->uid;
         }
-        entry.isCriticalSystemProcess = isCritical(entry, each.path, owner, viewer);
+        entry.isCriticalSystemProcess = isCritical(entry, each.path, owner, viewer, *processes_);
     }
 }
 
@@ -815,7 +821,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
         }
         const auto path = processes_->executablePath(entry.pid);
         nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_);
-        entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID);
+        entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID, *processes_);
         entry.isOwnProcess = entry.pid == ownPID;
         entry.isOwnedByCurrentUser = entry.uid == ownUID;
         entry.finishBuilding();

@@ -95,6 +95,11 @@ bool isCriticalProcess(const CriticalProcessFacts& facts) {
     if (!namesAreCritical(facts.taskName, facts.executablePath)) {
         return false;
     }
+    // A program bound over a system path in a mount namespace of its own names that path, but is
+    // another file.
+    if (!facts.executablePath.empty() && !facts.executableIsFileAtPath) {
+        return false;
+    }
     if (!facts.owner || isSystemAccount(*facts.owner)) {
         return true;
     }

@@ -2,69 +2,114 @@
 
 #include "ZorvPlatform/Processes.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
-#include <sys/stat.h>
-
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorv::platform {
 namespace {
 
-std::optional<FileIdentity> identityAt(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+// What one executable link leads to, read through one descriptor opened on the link: the path the
+// kernel names for that descriptor and the file behind it are of the same file, whatever the process
+// does meanwhile. None, with errno set, when the link cannot be followed.
+std::optional<RunningExecutable> throughLink(const std::string& link) {
+    const int descriptor = ::open(link.c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor < 0) {
         return std::nullopt;
     }
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    struct stat info {};
+    char named[4096];
+    const std::string own = "/proc/self/fd/" + std::to_string(descriptor);
+    const bool statted = ::fstat(descriptor, &info) == 0;
+    const ssize_t length = statted ? ::readlink(own.c_str(), named, sizeof named) : -1;
+    const int error = errno;
+    ::close(descriptor);
+    if (!statted || length <= 0 || static_cast<std::size_t>(length) >= sizeof named) {
+        errno = statted ? ENAMETOOLONG : error;
+        return std::nullopt;
+    }
+    RunningExecutable executable;
+    std::string_view path(named, static_cast<std::size_t>(length));
+    constexpr std::string_view deletedMark = " (deleted)";
+    if (path.ends_with(deletedMark)) {
+        path.remove_suffix(deletedMark.size());
+        executable.deleted = true;
+    }
+    executable.path = std::string(path);
+    executable.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    executable.fileOwner = static_cast<std::uint32_t>(info.st_uid);
+    executable.writableByOthers = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return executable;
 }
 
-// The executable of the first thread whose link can still be read: the leader's reads as nothing once
-// it has exited, while the process lives on in its other threads.
-std::optional<FileIdentity> liveThreadExecutable(const std::string& processFolder) {
-    const std::string taskFolder = processFolder + "/task";
-    DIR* directory = ::opendir(taskFolder.c_str());
-    if (directory == nullptr) {
+// The link of a thread of the process that still runs; none when no thread's can be read.
+std::optional<RunningExecutable> throughLiveThread(std::int32_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* listing = ::opendir(tasks.c_str());
+    if (listing == nullptr) {
         return std::nullopt;
     }
-    std::optional<FileIdentity> found;
+    std::optional<RunningExecutable> found;
     while (!found) {
-        const dirent* entry = ::readdir(directory);
+        const dirent* entry = ::readdir(listing);
         if (entry == nullptr) {
             break;
         }
         const std::string_view name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) {
+        if (name.empty() || name.front() < '0' || name.front() > '9' || name == std::to_string(pid)) {
             continue;
         }
-        found = identityAt(taskFolder + "/" + std::string(name) + "/exe");
+        found = throughLink(tasks + "/" + std::string(name) + "/exe");
     }
-    ::closedir(directory);
+    ::closedir(listing);
     return found;
 }
 
 } // namespace
 
-std::optional<FileIdentity> fileIdentity(const std::string& path) {
-    if (path.empty()) {
+std::optional<RunningExecutable> runningExecutable(std::int32_t pid) {
+    if (pid <= 0) {
         return std::nullopt;
     }
-    return identityAt(path);
+    if (auto executable = throughLink("/proc/" + std::to_string(pid) + "/exe")) {
+        return executable;
+    }
+    // Only a link that is gone is looked for in the threads: one that is closed to this program is
+    // closed in every thread.
+    if (errno != ENOENT) {
+        return std::nullopt;
+    }
+    return throughLiveThread(pid);
 }
 
-std::optional<FileIdentity> processExecutableIdentity(std::int32_t pid, std::uint64_t expectedStartTime) {
-    if (pid < 1) {
-        return std::nullopt;
+bool isFileAtItsPath(const RunningExecutable& executable) {
+    const auto here = files::identityOf(executable.path);
+    if (!here) {
+        return false;
     }
-    const std::string folder = "/proc/" + std::to_string(pid);
-    auto identity = identityAt(folder + "/exe");
-    if (!identity) {
-        identity = liveThreadExecutable(folder);
+    if (!executable.deleted) {
+        return *here == executable.identity;
     }
+    return executable.fileOwner == 0 && !executable.writableByOthers && here->device == executable.identity.device;
+}
+
+bool processRunsExecutable(std::int32_t pid, const std::string& path) {
+    const auto executable = runningExecutable(pid);
+    const auto file = files::identityOf(path);
+    return executable && file && executable->identity == *file;
+}
+
+std::optional<files::FileIdentity> processExecutableIdentity(std::int32_t pid, std::uint64_t expectedStartTime) {
+    const auto executable = runningExecutable(pid);
     // Read after the link, so an id handed to a new process meanwhile is caught.
-    if (identity && expectedStartTime != 0 && processStartTime(pid) != expectedStartTime) {
+    if (!executable || (expectedStartTime != 0 && processStartTime(pid) != expectedStartTime)) {
         return std::nullopt;
     }
-    return identity;
+    return executable->identity;
 }
 
 } // namespace zorv::platform

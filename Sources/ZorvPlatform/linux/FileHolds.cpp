@@ -51,18 +51,24 @@ std::optional<FileID> identityAt(int folder, const char* name, int flags) {
 // descriptor shows, which may come from a bind mount or another mount namespace.
 class Scan {
 public:
-    Scan(std::string path, bool isFolder, FileID target)
-        : path_(std::move(path)), isFolder_(isFolder), target_(target) {
+    explicit Scan(const files::OpenedItem& item)
+        : path_(item.path()), isFolder_(item.isFolder()),
+          target_(FileID{static_cast<dev_t>(item.identity().device), static_cast<ino_t>(item.identity().inode)}),
+          ownPID_(::getpid()), ownDescriptor_(item.descriptor()) {
         prefix_ = path_;
         if (!prefix_.ends_with('/')) {
             prefix_ += '/';
         }
         if (isFolder_) {
-            listEntries();
+            listEntries(item.descriptor());
         }
     }
 
     bool isFolder() const { return isFolder_; }
+    // The descriptor this program holds the scanned item by, which is no hold.
+    bool isOwnDescriptor(std::int32_t pid, std::int32_t number) const {
+        return pid == ownPID_ && number == ownDescriptor_;
+    }
     const std::string& path() const { return path_; }
     FileID target() const { return target_; }
 
@@ -84,9 +90,10 @@ public:
 
 private:
     // The folder's entries by identity (a link as itself, a mount point as what is mounted there); the
-    // first name wins for an item with two names in it.
-    void listEntries() {
-        const int folder = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // first name wins for an item with two names in it. The folder is the opened one, read through its
+    // own descriptor.
+    void listEntries(int opened) {
+        const int folder = ::openat(opened, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) {
             return;
         }
@@ -111,6 +118,8 @@ private:
     std::string prefix_; // the folder's path with one "/" behind it
     bool isFolder_;
     FileID target_;
+    std::int32_t ownPID_;
+    int ownDescriptor_;
     std::unordered_map<FileID, std::string, FileIDHash> entries_;
 };
 
@@ -196,6 +205,9 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, const std:
             : ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptorFolder >= 0) {
         listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
+            if (scan.isOwnDescriptor(pid, number)) {
+                return true;
+            }
             const auto open = identityAt(descriptorFolder, name, 0);
             if (!open) {
                 return errno != EACCES;
@@ -228,12 +240,8 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, const std:
 
 } // namespace
 
-std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder) {
-    struct stat target {};
-    if (!resolvedPath.starts_with('/') || ::stat(resolvedPath.c_str(), &target) != 0) {
-        return {};
-    }
-    const Scan scan(resolvedPath, isFolder, FileID{target.st_dev, target.st_ino});
+std::vector<FileHold> holdsOn(const files::OpenedItem& item) {
+    const Scan scan(item);
     const int procFolder = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFolder < 0) {
         return {};

@@ -1,3 +1,4 @@
+#include "ZorvPlatform/ExecutableIdentity.hpp"
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/MemoryPages.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
@@ -384,6 +385,17 @@ public:
             known->executable = path;
         }
         return path;
+    }
+
+    // Never from a pass's memory: only the few processes whose names could make them critical are
+    // asked, and what decides is the file they run now.
+    std::optional<CheckedExecutable> checkedExecutable(int32_t pid) override {
+        auto executable = runningExecutable(pid);
+        if (!executable) {
+            return std::nullopt;
+        }
+        const bool isFileAtPath = isFileAtItsPath(*executable);
+        return CheckedExecutable{std::move(executable->path), isFileAtPath};
     }
 
     std::optional<ProcessTaskInfo> taskInfo(int32_t pid) override {

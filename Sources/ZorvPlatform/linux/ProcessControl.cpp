@@ -579,51 +579,59 @@ private:
     ForkWipedValue ownKept_;
 };
 
-// Positional arguments: the signal's name, then pairs of process id and expected start time. The
-// start time is field 22 of /proc/[pid]/stat, the 20th after the task name's closing parenthesis
-// (the name itself may hold ") ", so everything up to the last one is dropped). Only shell built-ins
-// are used: the administrator's PATH is not ours to trust.
-constexpr const char* checkedKillScript = R"script(signal=$1
-shift
-case $signal in KILL|TERM|STOP|CONT) ;; *) exit 2 ;; esac
-started() { [ $# -ge 20 ] || return 1; shift 19; printf '%s' "$1"; }
-status=0
-while [ $# -ge 2 ]; do
-    pid=$1 expected=$2
+// The one script the administrator runs. Positional arguments: the act and what it needs, then pairs
+// of process id and expected start time:
+//   signal NAME …            sends the signal (KILL, TERM, STOP or CONT) to each process;
+//   priority NICE TOOL …     gives each thread of each process the nice value, through the priority
+//                            tool (an absolute path).
+// Just before it acts on a process, it reads the start time again: field 22 of /proc/[pid]/stat, the
+// 20th after the task name's closing parenthesis (the name itself may hold ") ", so everything up to
+// the last one is dropped), and leaves an id alone that now names a later process or none. Arguments
+// that do not fit end it before it reads anything (status 2); an id that is no number is skipped
+// (status 2 at the end). Only shell built-ins are used besides the priority tool: the administrator's
+// PATH is not ours to trust.
+constexpr const char* checkedActScript = R"script(act=$1
+case $act in
+signal)
+    [ $# -ge 2 ] || exit 2
+    signal=$2
     shift 2
-    case $pid$expected in '' | *[!0-9]*) status=2; continue ;; esac
-    line=
-    { read -r line < "/proc/$pid/stat"; } 2>/dev/null
-    now=$(started ${line##*") "})
-    if [ -n "$line" ] && [ "$now" = "$expected" ] && kill -s "$signal" "$pid" 2>/dev/null; then
-        continue
-    fi
-    printf 'PID %s is no longer the process that was chosen, or has ended; it was left alone.\n' "$pid" >&2
-    [ $status -ne 0 ] || status=3
-done
-exit $status
-)script";
-
-// Positional arguments: the nice value, the priority tool's path, then pairs of process id and expected
-// start time. Each thread of a process that is still the one chosen gets the value.
-constexpr const char* checkedPriorityScript = R"script(nice=$1 tool=$2
-shift 2
-case $nice in '' | -*[!0-9]* | [!-]*[!0-9]*) exit 2 ;; esac
+    case $signal in KILL|TERM|STOP|CONT) ;; *) exit 2 ;; esac ;;
+priority)
+    [ $# -ge 3 ] || exit 2
+    nice=$2 tool=$3
+    shift 3
+    case $nice in '' | - | *[!0-9-]* | ?*-*) exit 2 ;; esac
+    case $tool in /*) ;; *) exit 2 ;; esac ;;
+*)
+    exit 2 ;;
+esac
+[ $(($# % 2)) -eq 0 ] || exit 2
 started() { [ $# -ge 20 ] || return 1; shift 19; printf '%s' "$1"; }
-status=0
-while [ $# -ge 2 ]; do
-    pid=$1 expected=$2
-    shift 2
-    case $pid$expected in '' | *[!0-9]*) status=2; continue ;; esac
+chosen() {
     line=
-    { read -r line < "/proc/$pid/stat"; } 2>/dev/null
-    now=$(started ${line##*") "})
-    if [ -n "$line" ] && [ "$now" = "$expected" ]; then
-        changed=0
-        for task in /proc/$pid/task/*; do
-            "$tool" -n "$nice" -p "${task##*/}" >/dev/null 2>&1 && changed=1
+    { read -r line < "/proc/$1/stat"; } 2>/dev/null
+    [ -n "$line" ] && [ "$(started ${line##*") "})" = "$2" ]
+}
+act() {
+    case $act in
+    signal) kill -s "$signal" "$1" 2>/dev/null ;;
+    priority)
+        changed=1
+        for task in /proc/$1/task/*; do
+            "$tool" -n "$nice" -p "${task##*/}" >/dev/null 2>&1 && changed=0
         done
-        [ $changed -eq 0 ] || continue
+        return $changed ;;
+    esac
+}
+status=0
+while [ $# -ge 2 ]; do
+    pid=$1 expected=$2
+    shift 2
+    case $pid in '' | 0* | *[!0-9]*) status=2; continue ;; esac
+    case $expected in '' | *[!0-9]*) status=2; continue ;; esac
+    if chosen "$pid" "$expected" && act "$pid"; then
+        continue
     fi
     printf 'PID %s is no longer the process that was chosen, or has ended; it was left alone.\n' "$pid" >&2
     [ $status -ne 0 ] || status=3
@@ -648,8 +656,8 @@ const char* signalName(ProcessSignal signal) {
 } // namespace
 
 std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal) {
-    std::vector<std::string> command{tools::shellExecutable().string(), "-c", checkedKillScript, "sh",
-                                     signalName(signal)};
+    std::vector<std::string> command{
+        tools::shellExecutable().string(), "-c", checkedActScript, "sh", "signal", signalName(signal)};
     for (const auto& target : targets) {
         command.push_back(std::to_string(target.pid));
         command.push_back(std::to_string(target.startTime));
@@ -659,7 +667,7 @@ std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& 
 
 std::vector<std::string> checkedPriorityCommand(const std::vector<ProcessIdentity>& targets, int niceValue) {
     std::vector<std::string> command{
-        tools::shellExecutable().string(),       "-c", checkedPriorityScript, "sh", std::to_string(niceValue),
+        tools::shellExecutable().string(),       "-c", checkedActScript, "sh", "priority", std::to_string(niceValue),
         tools::priorityToolExecutable().string()};
     for (const auto& target : targets) {
         command.push_back(std::to_string(target.pid));

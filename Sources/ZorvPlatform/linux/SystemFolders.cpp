@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <linux/magic.h>
 #include <mutex>
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -102,6 +104,30 @@ bool isWithin(const std::string& path, const std::string& folder) {
     return path == folder || (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
+// Whether the path lies in /dev, /proc or /sys.
+bool isKernelViewPath(const std::string& path) {
+    for (const char* view : {"/dev", "/proc", "/sys"}) {
+        if (isWithin(path, view)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the item lies on the kernel's process or system view (wherever that is mounted: each
+// process namespace mounts a /proc of its own), or on the file system of /dev where that is one of
+// its own.
+bool liesOnKernelView(const files::OpenedItem& item) {
+    struct statfs system {};
+    if (::fstatfs(item.descriptor(), &system) == 0 &&
+        (system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC)) {
+        return true;
+    }
+    const auto devices = files::identityOf("/dev");
+    const auto root = files::identityOf("/");
+    return devices && root && devices->device != root->device && item.identity().device == devices->device;
+}
+
 } // namespace
 
 std::vector<std::string> systemFolders() {
@@ -149,19 +175,33 @@ std::vector<std::string> sharedFolders() {
     return {folders.begin(), folders.end()};
 }
 
-std::optional<SharedItem> sharedItemKind(const std::string& resolvedPath) {
-    struct stat info {};
-    if (::stat(resolvedPath.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+std::optional<SharedItem> sharedItemKind(const files::OpenedItem& item) {
+    if (item.isDevice()) {
         return SharedItem::device;
+    }
+    if (item.isFolder()) {
+        for (const auto& folder : sharedFolders()) {
+            if (files::identityOf(folder) == item.identity()) {
+                return SharedItem::sharedFolder;
+            }
+        }
+    }
+    if (isKernelViewPath(item.path()) || liesOnKernelView(item)) {
+        return SharedItem::kernelView;
+    }
+    return std::nullopt;
+}
+
+std::optional<SharedItem> sharedItemKind(const std::string& resolvedPath) {
+    if (const auto item = files::OpenedItem::open(resolvedPath)) {
+        return sharedItemKind(*item);
     }
     const auto folders = sharedFolders();
     if (std::binary_search(folders.begin(), folders.end(), resolvedPath)) {
         return SharedItem::sharedFolder;
     }
-    for (const char* view : {"/dev", "/proc", "/sys"}) {
-        if (isWithin(resolvedPath, view)) {
-            return SharedItem::kernelView;
-        }
+    if (isKernelViewPath(resolvedPath)) {
+        return SharedItem::kernelView;
     }
     return std::nullopt;
 }

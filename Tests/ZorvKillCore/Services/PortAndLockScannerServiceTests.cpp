@@ -394,7 +394,9 @@ TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped
                                          "'\ncat '" + fixturePath("lsof/file-locks.txt").string() + "'\n");
     std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
     const PortAndLockScannerService scanner(lister, nobody());
-    EXPECT_TRUE(scanner.scanResolvedPath((root / "d").string(), knownOwners()).empty());
+    const auto opened = platform::files::OpenedItem::open((root / "d").string());
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_TRUE(scanner.scanOpenedItem(*opened, knownOwners()).empty());
     EXPECT_TRUE(std::filesystem::is_symlink(root / "d")); // the lister did run
 
     std::filesystem::remove(root / "d");
@@ -402,8 +404,10 @@ TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped
     std::filesystem::remove(lister);
     zorv::testing::writeFile(lister, "#!/bin/sh\ncat '" + fixturePath("lsof/file-locks.txt").string() + "'\n");
     std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
-    EXPECT_EQ(scanner.scanResolvedPath((root / "d").string(), knownOwners()).size(), 2u);
-    EXPECT_TRUE(scanner.scanResolvedPath("relative/d", knownOwners()).empty());
+    const auto again = platform::files::OpenedItem::open((root / "d").string());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(scanner.scanOpenedItem(*again, knownOwners()).size(), 2u);
+    EXPECT_FALSE(platform::files::OpenedItem::open("relative/d").has_value());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace zorv;
@@ -123,6 +124,10 @@ TEST(ProcessSnapshotService, CriticalProcessesByIdentifierExecutableAndOwner) {
         row(707, 1, me, "S", "gnome-shell"),   row(708, 1, 0, "Ss", "polkitd"),  row(709, 1, me, "S", "Xorg"),
         row(710, 1, nobody, "S", "sshd"),      row(711, 1, nobody, "S", "sshd"), row(712, 1, other, "S", "pipewire"),
         row(713, 1, 0, "S", "systemd-udevd")};
+    for (const auto& [pid, owner, name] : std::vector<std::tuple<int32_t, std::uint32_t, const char*>>{
+             {714, 33, "dbus-daemon"}, {715, 33, "sshd"}, {716, 0, "sshd"}}) {
+        source->table->push_back(row(pid, 1, owner, "S", name));
+    }
     source->paths[702] = "/usr/lib/systemd/systemd"; // the user's service manager, renamed in the table
     source->paths[703] = "/usr/bin/bash";
     source->paths[705] = "/home/user/bin/systemd"; // a user's own program that merely carries the name
@@ -134,11 +139,18 @@ TEST(ProcessSnapshotService, CriticalProcessesByIdentifierExecutableAndOwner) {
     source->paths[711] = "/usr/sbin/sshd";      // the real program, run by nobody
     source->paths[712] = "/usr/bin/pipewire";   // another user's session service
     source->paths[713] = "/usr/bin/udevadm";    // started through its link
+    // A service account's program bound over the path in a mount namespace of its own: another file.
+    source->paths[714] = "/usr/bin/dbus-daemon";
+    source->checked[714] = {"/usr/bin/dbus-daemon", false};
+    // First threads ended: no link of the process's own, but its threads run a file of their own, or sshd.
+    source->checked[715] = {"/tmp/payload/sshd", true};
+    source->checked[716] = {"/usr/sbin/sshd", true};
     ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
                                    std::make_shared<FakeWorkspace>());
-    const std::map<int32_t, bool> expected{
-        {0, true},   {1, true},   {700, true}, {701, true},  {702, true},  {703, false}, {704, false}, {705, false},
-        {706, true}, {707, true}, {708, true}, {709, false}, {710, false}, {711, false}, {712, false}, {713, true}};
+    std::map<int32_t, bool> expected{{0, true},    {1, true},    {700, true},  {701, true}, {702, true}, {703, false},
+                                     {704, false}, {705, false}, {706, true},  {707, true}, {708, true}, {709, false},
+                                     {710, false}, {711, false}, {712, false}, {713, true}};
+    expected.insert({{714, false}, {715, false}, {716, true}});
     for (const auto& snapshot : {service.captureSnapshot(95), service.actSnapshot()}) {
         std::map<int32_t, bool> critical;
         for (const auto& process : snapshot.processes) {

@@ -30,6 +30,15 @@ public:
         pathsAsked.insert(pid);
         return find(paths, pid);
     }
+    // What a fresh look at the file a process runs finds, where it is not `paths`' word: a program bound
+    // over its path, or a process whose first thread has ended (no path in `paths`).
+    std::map<int32_t, platform::CheckedExecutable> checked;
+    std::optional<platform::CheckedExecutable> checkedExecutable(int32_t pid) override {
+        if (auto found = find(checked, pid)) {
+            return found;
+        }
+        return platform::ProcessSource::checkedExecutable(pid);
+    }
     // Argument lists by process id, and the processes whose arguments were asked for.
     std::map<int32_t, std::vector<std::string>> argumentLists;
     std::set<int32_t> argumentsAsked;

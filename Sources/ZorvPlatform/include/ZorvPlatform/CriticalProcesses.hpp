@@ -23,13 +23,16 @@ bool isSystemExecutable(std::string_view executablePath);
 struct CriticalProcessFacts {
     // The kernel's task name. It counts only while the executable cannot be read.
     std::string_view taskName;
-    // Where the kernel's link to the executable leads (a resolved path); empty when it cannot be read
-    // (a kernel thread, or another user's process).
+    // Where the kernel's link to the executable leads (a resolved path; a thread's link when the first
+    // thread has ended); empty when no link can be read (a kernel thread, or another user's process).
     std::string_view executablePath;
     // The process's effective user; none when not known.
     std::optional<std::uint32_t> owner;
     // The user this program runs as.
     std::uint32_t viewer = 0;
+    // Whether the file the process runs is the very file `executablePath` leads to in this program's
+    // mount namespace (see `isFileAtItsPath`): the path is the process's own mount namespace's word.
+    bool executableIsFileAtPath = false;
 };
 
 // Whether a user id is root's or a system account's (below the first id handed to people).
@@ -37,8 +40,9 @@ bool isSystemAccount(std::uint32_t uid);
 
 // Whether the process is the system's own critical program:
 // - its executable lies in a system folder and its file name is on the list (or it is the file the
-//   listed program is a link to, under the listed task name: systemd-udevd runs udevadm), and it runs
-//   as root, a system account or this program's own user (whose session services are critical to it);
+//   listed program is a link to, under the listed task name: systemd-udevd runs udevadm), it is the
+//   very file at that path here, and it runs as root, a system account or this program's own user
+//   (whose session services are critical to it);
 // - when the executable cannot be read, its task name is on the list and it runs as root or a system
 //   account, so what cannot be checked stays protected while no ordinary user's process can claim it.
 // An owner that is not known counts as root. A user's program that merely carries a listed name, or a

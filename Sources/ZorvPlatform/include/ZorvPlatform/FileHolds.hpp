@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/FileIdentity.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,14 +21,14 @@ struct FileHold {
     bool operator==(const FileHold&) const = default;
 };
 
-// The holds on the item at `resolvedPath` (absolute, already resolved) among the processes whose
-// descriptors this one may read, ordered as lsof orders them (by process id; the working folder first,
-// then descriptors by number). Holds are matched by device and inode, not by name, so a process that
-// reached the item through a bind mount, another of its names or from another mount namespace holds it
-// too. For a file: the descriptors open on it. For a folder: the descriptors open on the folder or on
-// an item directly in it (named as found in the folder), and the processes whose working folder it is.
-// Memory maps, program files and root folders are no holds, nor is a deleted file that the path no
-// longer leads to.
-std::vector<FileHold> holdsOn(const std::string& resolvedPath, bool isFolder);
+// The holds on the opened item among the processes whose descriptors this one may read, ordered as
+// lsof orders them (by process id; the working folder first, then descriptors by number). Everything
+// is asked of the item's descriptor, never of its path again: holds are matched by the device and inode
+// it has, so a process that reached the item through a bind mount, another of its names or from another
+// mount namespace holds it too, and an item put under its name meanwhile is not looked at. For a file:
+// the descriptors open on it. For a folder: the descriptors open on the folder or on an item directly
+// in it (named as found in the folder, below the path the item was opened by), and the processes whose
+// working folder it is. Memory maps, program files and root folders are no holds.
+std::vector<FileHold> holdsOn(const files::OpenedItem& item);
 
 } // namespace zorv::platform::holds

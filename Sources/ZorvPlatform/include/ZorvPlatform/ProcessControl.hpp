@@ -140,9 +140,11 @@ struct ProcessIdentity {
 // The exit status of `checkedKillCommand` when it left at least one process alone.
 inline constexpr std::int32_t checkedKillLeftSomeAlone = 3;
 
-// The command that sends `signal` to each of `targets` as administrator: the system shell running a
-// fixed script, which takes the signal's name and then each id with its start time as positional
-// arguments (no text from outside ever becomes part of the script). Just before it signals a process,
+// The command that sends `signal` to each of `targets` as administrator: the system shell running the
+// one fixed script every administrator act runs, which takes the act ("signal" and the signal's name)
+// and then each id with its start time as positional arguments (no text from outside ever becomes part
+// of the script). Arguments that do not fit make it exit with status 2 before it acts on anything.
+// Just before it signals a process,
 // the script reads that process's start time again and leaves the id alone when it now names a later
 // process or none, so an id handed out anew while the authorization dialog was open is never reached.
 // Exit status 0 when every process took the signal; otherwise it writes one line per process left
@@ -150,7 +152,7 @@ inline constexpr std::int32_t checkedKillLeftSomeAlone = 3;
 std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal);
 
 // The command that gives each of `targets`, with every one of its threads, the nice value as
-// administrator: the system shell running a fixed script over the priority tool, with the same checks and
+// administrator: the same script, its act "priority" with the value and the priority tool, with the same checks and
 // exit statuses as `checkedKillCommand` (a process whose start time changed, or whose priority could not
 // be set, is reported on standard error and left alone).
 std::vector<std::string> checkedPriorityCommand(const std::vector<ProcessIdentity>& targets, int niceValue);

@@ -93,6 +93,16 @@ struct ListedProcess {
     std::optional<bool> kernelThread;
 };
 
+// The file a process runs, as the critical check needs it: where the kernel's link leads (a running
+// thread's when the first thread has ended) and whether that is the very file the path leads to in
+// this program's mount namespace (see `runningExecutable` and `isFileAtItsPath`).
+struct CheckedExecutable {
+    std::string path;
+    bool isFileAtPath = false;
+
+    bool operator==(const CheckedExecutable&) const = default;
+};
+
 // Reads the processes. No reader throws: what cannot be read comes back as none (or is left out), so
 // callers need no exception handling around them.
 class ProcessSource {
@@ -115,6 +125,17 @@ public:
 
     // The executable's full path (raw bytes); none for kernel threads, ended or inaccessible processes.
     virtual std::optional<std::string> executablePath(int32_t pid) = 0;
+
+    // The file the process runs, read afresh through one descriptor; none for kernel threads, ended or
+    // inaccessible processes. This one stands for a source without files behind its processes (a
+    // test's): it takes `executablePath` at its word.
+    virtual std::optional<CheckedExecutable> checkedExecutable(int32_t pid) {
+        auto path = executablePath(pid);
+        if (!path) {
+            return std::nullopt;
+        }
+        return CheckedExecutable{std::move(*path), true};
+    }
 
     // The arguments the process was started with, one text each (the program first, raw bytes); none
     // when it is gone, closed to us or when this source does not read them. Read for one process at a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/FileIdentity.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,9 +39,15 @@ enum class SharedItem {
 // is not shared for that.
 std::vector<std::string> sharedFolders();
 
-// What `resolvedPath` (absolute, without links; see `files::resolvedPath`) is of the above; none for
-// an ordinary file or folder, such as anything inside a shared folder that is neither a device nor a
-// kernel view.
+// What the opened item is of the above, told by the item itself: a device by its kind; a shared
+// folder by its device and inode, so a bind mount of one, or any other way to it, is that folder too;
+// a kernel view by its path or by the file system it lies on (the kernel's process and device views,
+// wherever they are mounted). None for an ordinary file or folder, such as anything inside a shared
+// folder that is neither a device nor a kernel view.
+std::optional<SharedItem> sharedItemKind(const files::OpenedItem& item);
+
+// The same for the item `resolvedPath` (absolute, without links; see `files::resolvedPath`) names now;
+// by the path alone when it names nothing that can be opened.
 std::optional<SharedItem> sharedItemKind(const std::string& resolvedPath);
 
 // The working folder the programs give the helper tools they run, so that a helper never holds the

@@ -1,0 +1,82 @@
+#include "ToolRun.hpp"
+#include "ZorvPlatform/Paths.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace zorv;
+
+namespace {
+
+// Runs the shell `script` (its arguments in $1…) as the first process of a process namespace of its
+// own with its own /proc (root only), so the tool run there sees and reaches only what the script
+// started, all of which ends with the script. None when no such namespace can be made here.
+std::optional<ZorvProcessResult> inPrivateProcessNamespace(const std::string& script,
+                                                           const std::vector<std::string>& arguments) {
+    if (::geteuid() != 0) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> probe = {"-p", "-f", "--mount-proc", "/bin/true"};
+    if (ZorvProcessRunner::run("/usr/bin/unshare", probe, std::nullopt, std::nullopt, true).exitCode != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> all = {"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
+}
+
+} // namespace
+
+// Root's tool in a process namespace of its own, against processes of a service account (uid 33) that
+// pass for the system's programs: a payload bound over /usr/bin/dbus-daemon in a user and mount
+// namespace of its own (its kernel link names that path), and a program named sshd whose first thread
+// has ended (its own link is gone, its other thread runs on). Both are ended by id; root's real
+// dbus-daemon, started beside them, stays protected.
+TEST(ZorvKillCriticalProcesses, AProgramPassingForTheSystemsByPathOrByNameIsEndedByID) {
+    for (const char* needed : {"/usr/bin/dbus-daemon", "/usr/bin/setpriv"}) {
+        if (!std::filesystem::exists(needed)) {
+            GTEST_SKIP() << needed << " is not installed";
+        }
+    }
+    std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
+    const std::string script = R"sh(waitfor() { i=0; while [ "$(cat /proc/$1/comm 2>/dev/null)" != "$2" ]; do
+  i=$((i+1)); [ $i -gt 400 ] && return 1; sleep 0.05; done; }
+# Whether a thread of the process still runs: the first thread of a thread-only process is a zombie.
+runs() { for t in /proc/$1/task/*; do s=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' $t/status 2>/dev/null)
+  [ -n "$s" ] && [ "$s" != Z ] && return 0; done; return 1; }
+service() { exec /usr/bin/setpriv --reuid=33 --regid=33 --clear-groups "$@"; }
+# Copies the service account may run, outside the test's folders, which it may not enter.
+d=$(mktemp -d /tmp/zorv-critical.XXXXXX) && chmod 755 "$d" && cp /bin/sleep "$d/payload" && cp "$2" "$d/sshd" &&
+  chmod 755 "$d/payload" "$d/sshd" || { echo no-copies; exit 0; }
+if ! (service /usr/bin/unshare -Urm /bin/true) 2>/dev/null; then echo no-user-namespace; rm -rf "$d"; exit 0; fi
+service /usr/bin/unshare -Urm /bin/sh -c 'mount --bind "$0" /usr/bin/dbus-daemon && exec /usr/bin/dbus-daemon 300' \
+  "$d/payload" & payload=$!
+service "$d/sshd" leader-exit & threads=$!
+/usr/bin/env -i PATH=/usr/bin:/bin /usr/bin/dbus-daemon --session --nofork --nopidfile & roots=$!
+waitfor $payload dbus-daemon && waitfor $threads sshd && waitfor $roots dbus-daemon || { echo never-started; exit 0; }
+i=0; while [ "$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' /proc/$threads/status)" != Z ]; do
+  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05; done
+codes=""
+for pid in $payload $threads $roots; do "$1" kill $pid; codes="$codes $?"; done
+sleep 0.3
+states=""
+for pid in $payload $threads $roots; do if runs $pid; then states="$states alive"; else states="$states gone"; fi; done
+echo "codes:$codes"; echo "states:$states"
+rm -rf "$d"
+)sh";
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_STATE_HELPER});
+    if (!run || run->stdout.find("no-user-namespace") != std::string::npos) {
+        GTEST_SKIP() << "no process namespace with its own /proc, or no user namespace for a service account, here";
+    }
+    ASSERT_EQ(run->stdout.find("never-started"), std::string::npos) << run->stdout << run->stderr;
+    ASSERT_EQ(run->stdout.find("no-copies"), std::string::npos) << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("codes: 0 0 1\nstates: gone gone alive\n"), std::string::npos)
+        << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("dbus-daemon is a critical system process and is protected."), std::string::npos)
+        << run->stdout;
+    EXPECT_EQ(run->stdout.find("sshd is a critical"), std::string::npos) << run->stdout;
+}
