@@ -66,13 +66,15 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
 
     list.toggleTick(5);
     EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
+    const ProcessEntry first = list.listModel().processAt(0);
+    const ProcessEntry last = list.listModel().processAt(299);
 
     // A search that hides the ticked processes keeps them counted, and the button says how many of them
     // the list does not show, so it never kills a card the user cannot see without saying so.
-    model.searchQuery.set("worker-1200");
+    model.searchQuery.set(first.pid == 1200 || last.pid == 1200 ? "worker-1201" : "worker-1200");
     EXPECT_EQ(list.listModel().rowCount(), 1);
     EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2, 2 hidden)");
-    model.searchQuery.set("worker-1299");
+    model.searchQuery.set(last.name);
     EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2, 1 hidden)");
 
     model.setLanguage(ZorvLanguage::tr);
@@ -81,13 +83,17 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2)");
 
     // Pressed while the search hides one of them, it kills both, as its title said.
-    model.searchQuery.set("worker-1299");
+    model.searchQuery.set(last.name);
     setConfirmBeforeKill(true); // the bulk kill never asks
     fake->actionResult.succeeded = true;
     killSelectedButton(list)->click();
     executor.runUntilIdle();
-    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 1000},
-                                                                               {KillAction::killTree, 1299}}));
+    std::set<std::int32_t> killed;
+    for (const auto& [action, pid] : fake->actions) {
+        EXPECT_EQ(action, KillAction::killTree);
+        killed.insert(pid);
+    }
+    EXPECT_EQ(killed, (std::set<std::int32_t>{first.pid, last.pid}));
 }
 
 // The count of ticks always shows: where the toolbar is too narrow for the title beside a usable

@@ -184,6 +184,9 @@ TEST_F(QuickKillHUDTest, RowsStayWithTheirProcessesAcrossRefreshesAndTakeTheNewF
     FloatingQuickKillHUDView view(model, [] {});
     view.show();
     QApplication::processEvents();
+    // The pointer is elsewhere: the rows take each pass's order.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
     const std::vector<app::QuickProcessRow*> before = view.rows();
     ASSERT_EQ(before.size(), 4u);
 

@@ -125,6 +125,13 @@ protected:
         QApplication::processEvents();
     }
 
+    // Lets the views catch up: a repaint asked for while events are handled is drawn a turn later.
+    static void settle() {
+        for (int turn = 0; turn < 3; ++turn) {
+            QApplication::processEvents();
+        }
+    }
+
     static void send(QWidget* to, QEvent::Type type) {
         QEvent event(type);
         QApplication::sendEvent(to, &event);
@@ -208,7 +215,8 @@ std::vector<ListUnderTest> listsUnderTest() {
          [](QWidget& view, std::int32_t pid) -> std::pair<QWidget*, QPoint> {
              auto& panel = static_cast<ListeningPortsPanel&>(view);
              const auto& rows = panel.rowsModel().rows();
-             const auto found = std::find_if(rows.begin(), rows.end(), [pid](const auto& row) { return row.pid == pid; });
+             const auto found =
+                 std::find_if(rows.begin(), rows.end(), [pid](const auto& row) { return row.pid == pid; });
              return {panel.portList().viewport(),
                      panel.freePortButtonRect(static_cast<int>(found - rows.begin())).center()};
          },
@@ -229,7 +237,8 @@ std::vector<ListUnderTest> listsUnderTest() {
          quickRowPID},
         {"tray popover", KillAction::forceKill,
          [](app::KillStudioViewModel& model) -> std::unique_ptr<QWidget> {
-             return std::make_unique<MenuBarKillPopoverView>(model, [] {}, [] {});
+             return std::make_unique<MenuBarKillPopoverView>(
+                 model, [] {}, [] {});
          },
          [](QWidget& view) { return &view; },
          [](QWidget& view, std::int32_t pid) {
@@ -274,8 +283,12 @@ TEST_F(ListsHoldStillTest, AClickOnARowsKillKillsThatRowsProcessWhileANewProcess
         executor.runUntilIdle();
         EXPECT_EQ(fake->actions, (Actions{{list.action, target}}));
 
+        // Once the pointer has left and the keyboard is elsewhere, the fresh order shows.
         send(list.area(*view), QEvent::Leave);
-        QApplication::processEvents();
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        settle();
         const auto [movedSurface, movedKill] = list.killOf(*view, target);
         EXPECT_NE(movedKill, kill) << "the new process sorts above once the pointer has left";
         EXPECT_EQ(list.pidAt(*movedSurface, movedKill), target);
@@ -311,7 +324,7 @@ protected:
         send(cards->viewport(), QEvent::Enter);
         QHoverEvent hover(QEvent::HoverMove, at, cards->viewport()->mapToGlobal(QPointF(at)), at);
         QApplication::sendEvent(cards->viewport(), &hover);
-        QApplication::processEvents();
+        settle();
     }
 
     // Whether the card of `pid`, as last drawn, wears the hover.
@@ -347,7 +360,7 @@ TEST_F(ProcessCardsUnderThePointerTest, HoverFollowsTheCardUnderTheRestingPointe
     executor.runUntilIdle();
     EXPECT_TRUE(fake->actions.empty());
 
-    QApplication::processEvents();
+    settle();
     EXPECT_TRUE(drawnHovered(702));
     EXPECT_FALSE(drawnHovered(701));
     testing::mouseClick(cards->viewport(), QPointF(kill));
