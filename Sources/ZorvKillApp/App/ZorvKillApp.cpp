@@ -26,7 +26,8 @@ ZorvKillApp::ZorvKillApp()
     : store_(std::make_shared<KillHistoryAndGuardStore>()),
       usageHistoryStore_(std::make_shared<ResourceUsageHistoryStore>()),
       services_(std::make_shared<KillStudioSystemServices>(usageHistoryStore_)),
-      viewModel_(std::make_unique<KillStudioViewModel>(store_, services_, executor_)),
+      executor_(std::make_unique<QtExecutor>()),
+      viewModel_(std::make_unique<KillStudioViewModel>(store_, services_, *executor_)),
       quitSignals_(new QuitSignals(this)),
       window_(std::make_unique<StudioWindow>(std::vector<ZorvCustomMenu>{studioCommandMenu(*viewModel_)})) {
     connect(quitSignals_, &QuitSignals::quitRequested, this, [this](int) { quit(); });
@@ -73,6 +74,15 @@ ZorvKillApp::~ZorvKillApp() {
     if (zorvResponderChain::applicationDelegate() == this) {
         zorvResponderChain::setApplicationDelegate(nullptr);
     }
+    // The background work ends first, while all it may reach still stands: running jobs are waited for,
+    // the rest and every later result dropped. Then the surfaces go, and the view model after them, in
+    // this order whatever the order of the members.
+    executor_->shutdown();
+    tray_.reset();
+    trayIcon_.reset();
+    delegate_.reset();
+    window_.reset();
+    viewModel_.reset();
 }
 
 void ZorvKillApp::reopenRequested() {
@@ -113,7 +123,7 @@ void ZorvKillApp::quit() {
     // is written and the live status cleared.
     delegate_->applicationWillTerminate();
     trayIcon_->hide();
-    executor_.drain(std::chrono::seconds(5));
+    executor_->drain(std::chrono::seconds(5));
     window_->close();
     QCoreApplication::exit(0);
 }

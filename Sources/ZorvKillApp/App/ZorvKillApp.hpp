@@ -60,7 +60,8 @@ private:
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
     std::shared_ptr<KillStudioSystemServices> services_;
-    QtExecutor executor_;
+    // Shut down in the destructor before the view model and the surfaces that hand it work go.
+    std::unique_ptr<QtExecutor> executor_;
     std::unique_ptr<KillStudioViewModel> viewModel_;
     QuitSignals* quitSignals_ = nullptr;
     std::unique_ptr<StudioWindow> window_;

@@ -2,6 +2,7 @@
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillFileRequest.hpp"
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/DesignData/ZorvAppInfo.hpp"
+#include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 #include "ZorvPlatform/DisplayServer.hpp"
 #include "ZorvPlatform/SingleInstance.hpp"
 
@@ -85,13 +86,19 @@ int main(int argc, char** argv) {
         break;
     }
 
-    zorv::app::ZorvKillApp running;
-    app = &running;
-    running.finishLaunching();
-    if (fileRequest) {
-        running.applicationDelegate().handleFileRequest(fileRequest->method, fileRequest->uris);
+    int status = 0;
+    {
+        zorv::app::ZorvKillApp running;
+        app = &running;
+        running.finishLaunching();
+        if (fileRequest) {
+            running.applicationDelegate().handleFileRequest(fileRequest->method, fileRequest->uris);
+        }
+        status = QApplication::exec();
+        app = nullptr;
     }
-    const int status = QApplication::exec();
-    app = nullptr;
+    // The kit's own background work (openers, tool runs, suite commands) ends before the application
+    // object and the program's statics go.
+    zorv::ZorvWorkPool::shared().close();
     return status;
 }

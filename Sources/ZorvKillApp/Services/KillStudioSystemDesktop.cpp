@@ -12,7 +12,6 @@
 #include <exception>
 #include <future>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace zorv::app {
@@ -26,26 +25,34 @@ QString qtPath(const std::filesystem::path& path) {
 // Opens `item` with xdg-open and waits a moment for its verdict. It ends at once with status 0 when
 // the desktop's opener took the item, and with another status when nothing on this machine opens it
 // (xdg-open says "no method available" and exits 3). One still running after the wait runs the
-// item's program itself, in the foreground, so the item was opened; it is left to run, and reaped
-// when it ends.
-bool openedWithDesktopOpener(const std::filesystem::path& item, std::chrono::milliseconds verdictWait) {
+// item's program itself, in the foreground, so the item was opened; it is left to run, and reaped on
+// `reapers` when it ends. Its outputs go to the null device, so the program it runs holds no pipe of
+// ours. When `reapers` closes first (the app ends), xdg-open is asked to end, which leaves that
+// program running.
+bool openedWithDesktopOpener(const std::filesystem::path& item, std::chrono::milliseconds verdictWait,
+                             ZorvWorkPool& reapers) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         return false;
     }
     std::shared_ptr<platform::ChildProcess> child;
     try {
-        child = platform::ChildProcess::spawn({opener.toStdString(), {item.string()}, {}, {}, false});
+        platform::ChildProcessOptions options{opener.toStdString(), {item.string()}, {}, {}, false};
+        options.discardOutput = true;
+        child = platform::ChildProcess::spawn(options);
     } catch (const std::exception&) {
         return false;
     }
     auto verdict = std::make_shared<std::promise<bool>>();
     auto answer = verdict->get_future();
-    std::thread([child, verdict] {
-        child->communicate([](platform::ChildOutputStream, std::string_view, bool) {});
+    const bool reaped = reapers.run([child, verdict, stop = reapers.stopToken()] {
+        std::stop_callback onStop(stop, [child] { child->terminate(); });
         const auto status = child->wait();
         verdict->set_value(!status.signal && status.exitCode == 0);
-    }).detach();
+    });
+    if (!reaped) {
+        return false; // the desktop is going: the child ends with its handle
+    }
     if (answer.wait_for(verdictWait) == std::future_status::ready) {
         return answer.get();
     }
@@ -94,7 +101,8 @@ bool KillStudioSystemDesktop::revealInFileManager(const std::filesystem::path& p
     }
     // Without a file manager on the bus, the folder opens in whatever the desktop opens folders with, and
     // only when it has one: the opener would otherwise fall back to a web browser. Its verdict is read.
-    return platform::folderOpener().has_value() && openedWithDesktopOpener(path.parent_path(), openerVerdictWait_);
+    return platform::folderOpener().has_value() &&
+           openedWithDesktopOpener(path.parent_path(), openerVerdictWait_, reapers_);
 }
 
 void KillStudioSystemDesktop::openTerminal(const std::filesystem::path& folder) {
@@ -138,7 +146,8 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
     std::filesystem::create_directories(folder, error);
     // The opener is asked only when the desktop has an application for folders (it would otherwise start a
     // web browser), and the toast names that application.
-    if (const auto opener = platform::folderOpener(); opener && openedWithDesktopOpener(folder, openerVerdictWait_)) {
+    if (const auto opener = platform::folderOpener();
+        opener && openedWithDesktopOpener(folder, openerVerdictWait_, reapers_)) {
         return {Kind::autostartFolder, folder.string(), opener->name};
     }
     if (platform::FileManager::system()->showItems({folder})) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
+#include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 
 #include <chrono>
 #include <functional>
@@ -42,9 +43,12 @@ public:
     std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) override;
 
 private:
+    static constexpr int reaperThreads = 32;
     const std::chrono::milliseconds openerVerdictWait_{2000};
     std::mutex mutex_; // guards panels_
     Panels panels_;
+    // Waits for the xdg-open runs still going; closed, and joined, as the desktop goes.
+    ZorvWorkPool reapers_{reaperThreads};
 };
 
 } // namespace zorv::app

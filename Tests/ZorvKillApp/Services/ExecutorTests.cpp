@@ -149,3 +149,49 @@ TEST(QtExecutor, ResultsComeBackOnTheGuiThreadAndCancelledTimersStaySilent) {
     EXPECT_GE(waited, 45ms);
     EXPECT_FALSE(cancelledFired);
 }
+
+TEST(QtExecutor, AShutdownWhileWorkRunsWaitsForItAndDropsItsLateResultsTimersAndLaterWork) {
+    zorv::testing::qtTestApplication();
+    auto executor = std::make_unique<QtExecutor>();
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> delivered{0};
+    QtExecutor* raw = executor.get();
+    bool timerFired = false;
+    executor->after(10ms, [&] { timerFired = true; });
+    for (const auto pool : {WorkPool::refresh, WorkPool::blocking}) {
+        executor->background(pool, [&, raw] {
+            started = true;
+            while (!release.load()) {
+                std::this_thread::sleep_for(1ms);
+            }
+            std::this_thread::sleep_for(20ms);
+            // Results handed back while the executor shuts down never reach the GUI thread.
+            raw->onMain([&] { ++delivered; });
+            raw->after(0ms, [&] { ++delivered; });
+            finished = true;
+        });
+    }
+    while (!started.load()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(30ms);
+        release = true;
+    });
+    executor->shutdown();
+    releaser.join();
+    EXPECT_TRUE(finished.load()) << "the shutdown returned before the running work ended";
+    bool lateRan = false;
+    executor->background(WorkPool::blocking, [&] { lateRan = true; });
+    executor.reset();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(delivered.load(), 0);
+    EXPECT_FALSE(timerFired);
+    EXPECT_FALSE(lateRan);
+}

@@ -159,11 +159,20 @@ TEST(KillStudioSystemDesktop, AFolderOpenerThatFindsNothingToOpenTheFolderWithOp
     }
     {
         // An opener that runs the folder's program in the foreground is still running after the wait.
+        // The desktop waits for it on a pool of its own; going first, it asks the opener to end, and it
+        // has ended (reaped, not left behind) by the time the desktop is gone.
         FakePrograms programs;
-        programs.add("xdg-open", "exec sleep 30\n");
+        const auto pidFile = programs.folder / "pid";
+        programs.add("xdg-open", "echo $$ > '" + pidFile.string() + "'\nexec sleep 30\n");
         environment.set("PATH", (programs.folder / "bin").string() + ":/usr/bin:/bin");
-        KillStudioSystemDesktop briefDesktop(std::chrono::milliseconds(300));
-        EXPECT_EQ(briefDesktop.openStartupSettings().kind, Kind::autostartFolder);
+        auto briefDesktop = std::make_unique<KillStudioSystemDesktop>(std::chrono::milliseconds(300));
+        EXPECT_EQ(briefDesktop->openStartupSettings().kind, Kind::autostartFolder);
+        ASSERT_TRUE(testing::waitUntil([&] { return platform::files::read(pidFile).value_or("").ends_with("\n"); }));
+        const auto pid = platform::files::read(pidFile).value_or("");
+        const auto began = std::chrono::steady_clock::now();
+        briefDesktop.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + pid.substr(0, pid.size() - 1)));
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -294,7 +295,12 @@ void MenuBarKillPopoverView::rebuildStrip() {
     padded->setContentsMargins(10, 6, 10, 6);
     padded->addWidget(new ZorvSuiteQuickActionsStrip(
         ZorvSuiteApp::zorvKill, viewModel_.virtualMemorySummary(), std::nullopt, viewModel_.language(), true,
-        [this](const std::string& text) { viewModel_.showToast(text, false); }, strip_));
+        [viewModel = QPointer<KillStudioViewModel>(&viewModel_)](const std::string& text) {
+            if (viewModel) { // an awaited command's answer may come after the window is gone
+                viewModel->showToast(text, false);
+            }
+        },
+        strip_));
     stripSlot_->addWidget(strip_);
     strip_->show();
     const auto& status = viewModel_.suiteRAMStatus();

@@ -14,6 +14,7 @@
 #include "ZorvKit/UI/ZorvUnifiedHeaderBar.hpp"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace zorv::app {
@@ -192,7 +193,12 @@ void MainKillStudioView::rebuildStrip() {
     retire(strip_);
     strip_ = new ZorvSuiteQuickActionsStrip(
         ZorvSuiteApp::zorvKill, summary, std::nullopt, viewModel_.language(), false,
-        [this](const std::string& text) { viewModel_.showToast(text, false); }, content_);
+        [viewModel = QPointer<KillStudioViewModel>(&viewModel_)](const std::string& text) {
+            if (viewModel) { // an awaited command's answer may come after the window is gone
+                viewModel->showToast(text, false);
+            }
+        },
+        content_);
     stripSlot_->addWidget(strip_);
     strip_->show();
 }
