@@ -1,16 +1,22 @@
 #include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
 
+#include "ZorvKillCore/Services/ScriptedProcessName.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/AppLauncher.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/FileManager.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <exception>
 #include <future>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -20,6 +26,38 @@ namespace {
 
 QString qtPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// The file a desktop entry's program names, with its links resolved: a full path as it stands, a bare
+// name as the session's $PATH finds it; none for a relative path or where no program file is found.
+std::optional<std::string> programFile(const std::string& named) {
+    std::vector<std::filesystem::path> candidates;
+    if (named.empty()) {
+        return std::nullopt;
+    }
+    if (named.find('/') != std::string::npos) {
+        candidates.emplace_back(named);
+    } else if (const char* searchPath = std::getenv("PATH")) {
+        std::string_view rest(searchPath);
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const auto folder = rest.substr(0, colon);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+            if (folder.starts_with('/')) {
+                candidates.push_back(std::filesystem::path(folder) / named);
+            }
+        }
+    }
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (candidate.is_absolute() && platform::isExecutableFile(candidate)) {
+            const auto resolved = std::filesystem::canonical(candidate, error);
+            if (!error) {
+                return resolved.string();
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // Opens `item` with xdg-open and waits a moment for its verdict. It ends at once with status 0 when
@@ -156,12 +194,33 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
     return {};
 }
 
-std::optional<std::string> KillStudioSystemDesktop::bundleIdentifierAt(const std::filesystem::path& path) {
-    std::error_code error;
-    if (path.extension() != ".desktop" || !std::filesystem::is_regular_file(path, error)) {
+std::optional<KillStudioDesktop::EntryProgram>
+KillStudioSystemDesktop::programOfEntry(const std::filesystem::path& path) {
+    if (text::asciiLowercased(path.extension().string()) != ".desktop") {
         return std::nullopt;
     }
-    return path.filename().string();
+    const auto contents = platform::files::read(path);
+    if (!contents) {
+        return std::nullopt;
+    }
+    const auto entry = platform::desktop::parseEntry(*contents);
+    const auto tryExec = platform::desktop::entryTextValue(*contents, "TryExec");
+    const std::string named = tryExec && !tryExec->empty() ? *tryExec
+                              : entry.command.empty()      ? std::string()
+                                                           : entry.command.front();
+    const auto program = programFile(named);
+    if (!program) {
+        return std::nullopt;
+    }
+    EntryProgram found{*program, std::nullopt};
+    if (ScriptedProcessName::isInterpreter(std::filesystem::path(*program).filename().string())) {
+        // The script Exec hands the interpreter, as a process running it names it.
+        found.script = entry.command.empty() ? std::nullopt : ScriptedProcessName::script(entry.command);
+        if (!found.script) {
+            return std::nullopt;
+        }
+    }
+    return found;
 }
 
 } // namespace zorv::app

@@ -40,7 +40,7 @@ public:
     void openTerminal(const std::filesystem::path& folder) override;
     void openApplication(const std::filesystem::path& application) override;
     OpenedStartupSettings openStartupSettings() override;
-    std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) override;
+    std::optional<EntryProgram> programOfEntry(const std::filesystem::path& path) override;
 
 private:
     static constexpr int reaperThreads = 32;

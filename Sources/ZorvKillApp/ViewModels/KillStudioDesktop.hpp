@@ -51,9 +51,17 @@ public:
     // Opens the first that this desktop has: its startup-applications tool, its settings application, the user's
     // autostart folder in the file manager; says which.
     virtual OpenedStartupSettings openStartupSettings() = 0;
-    // The desktop-entry id an application file stands for (the bundle identifier of this build);
-    // none for any other path.
-    virtual std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) = 0;
+    // The program a desktop entry starts, as its file says: the full path of the file TryExec names,
+    // else of the program Exec starts (a bare name found on $PATH), with the script for an interpreter.
+    struct EntryProgram {
+        std::string executable;
+        std::optional<std::string> script;
+        bool operator==(const EntryProgram&) const = default;
+    };
+    // None for anything but a readable desktop entry whose "[Desktop Entry]" group names a program that
+    // exists (an empty or unreadable file names none), and for an interpreter the entry gives no script
+    // to: it would stand for every script that interpreter runs.
+    virtual std::optional<EntryProgram> programOfEntry(const std::filesystem::path& path) = 0;
 };
 
 } // namespace zorv::app

@@ -65,6 +65,7 @@ enum class KillStudioProperty {
     // Preferences and persisted lists
     logs,
     guardedRules,
+    stateFileProblem,
     settings,
     language,
     launchAtLogin,

@@ -158,6 +158,7 @@ void KillStudioViewModel::reloadPersistedState() {
     autoFreezeRules.set(std::move(state.autoFreezeRules));
     focusProfiles.set(std::move(state.focusProfiles));
     settings.set(state.settings);
+    stateFileProblem.set(store_->protectionProblem());
 }
 
 // MARK: polling loop
@@ -341,6 +342,7 @@ void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
         handleWatchdogEvents(result.watchdogEvents);
     }
     pruneTicksLeftBehind();
+    recordGuardRuleExecutables();
     if (selectedPID()) {
         const std::int32_t pid = *selectedPID();
         const auto& processes = snapshot().processes;
@@ -396,11 +398,14 @@ void KillStudioViewModel::performActionThrough(KillAction action, const ProcessE
     }
     auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 request = PendingProcessAction{process, action}, allProcesses = snapshot().processes,
-                protect = settings().protectCriticalSystemProcesses, guards = guardedRules(), bypassUserGuard,
-                language = language(), throughAdministrator, done = std::move(done),
-                report = std::move(report)]() mutable {
+                protect = settings().protectCriticalSystemProcesses, bypassUserGuard, language = language(),
+                throughAdministrator, done = std::move(done), report = std::move(report)]() mutable {
         KillOperationResult result;
         try {
+            // The guard list as the file holds it now, as the tool reads it: a rule the tool just added,
+            // or a file that just turned unreadable, counts for this very act.
+            store->reload();
+            const auto guards = store->snapshot().guardedRules;
             const auto live = services->readProcess(request.process.pid);
             // While the guard list cannot be read, nothing it might protect is acted on.
             const auto guardProblem =

@@ -163,6 +163,10 @@ public:
     // Preferences and persisted lists
     Prop<std::vector<KillLogEntry>> logs{this, KillStudioProperty::logs};
     Prop<std::vector<GuardedAppRule>> guardedRules{this, KillStudioProperty::guardedRules};
+    // Why the guard list and settings in the state file cannot be read, in a few English words (see
+    // `KillHistoryAndGuardStore::protectionProblem`); none while they can. Meanwhile the Guard List and
+    // Settings take no changes and `protectionNotice` says so.
+    Prop<std::optional<std::string>> stateFileProblem{this, KillStudioProperty::stateFileProblem};
     Prop<ZorvKillSettings> settings{this, KillStudioProperty::settings};
     Prop<ZorvLanguage> language{this, KillStudioProperty::language, ZorvLanguage::en};
     Prop<bool> launchAtLogin{this, KillStudioProperty::launchAtLogin, false};
@@ -240,6 +244,9 @@ public:
     static ProcessEntry placeholderEntry(std::int32_t pid, std::uint32_t uid);
 
     // Guard list, settings, kill log, crash reports, paths.
+    // The standing notice, in the interface language, that the Guard List and Settings take no changes
+    // because the state file cannot be read; none while it can.
+    std::optional<std::string> protectionNotice() const;
     bool isGuarded(const ProcessEntry& process) const;
     void toggleGuard(const ProcessEntry& process);
     void removeGuardRule(const ZorvUUID& id);
@@ -445,6 +452,11 @@ private:
     // left running (with `refusal`: what of the request was refused).
     void unlockHolders(const std::vector<ProcessIdentity>& holders, const std::vector<SparedHolder>& spared,
                        std::optional<std::string> refusal);
+    // Gives each guard rule kept without an executable the one its processes in this snapshot run, once
+    // they all run the same program (and script), so the tool matches it without a display too.
+    void recordGuardRuleExecutables();
+    // True, after saying so in a toast, while the Guard List and Settings take no changes.
+    bool refusesProtectionChange();
     // Shows the item in the file manager, or says plainly that nothing could.
     void revealOrSay(const std::string& path);
     // `performAction`, or with `throughAdministrator` the priority restore through the administrator prompt.

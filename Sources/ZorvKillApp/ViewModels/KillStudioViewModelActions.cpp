@@ -220,10 +220,11 @@ void KillStudioViewModel::restartSystemShellProcess(const std::string& name) {
 
 void KillStudioViewModel::runShellRestart(const ProcessEntry& process) {
     auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
-                process, allProcesses = snapshot().processes, protect = settings().protectCriticalSystemProcesses,
-                guards = guardedRules()] {
+                process, allProcesses = snapshot().processes, protect = settings().protectCriticalSystemProcesses] {
         ShellProcessRestart restart;
         try {
+            store->reload(); // the guard list as the file holds it now
+            const auto guards = store->snapshot().guardedRules;
             // While the guard list cannot be read, nothing it might protect is acted on.
             if (auto refusal = ProcessActionBatch::guardListRefusal(*store, KillAction::gracefulQuit)) {
                 restart.message = *refusal;

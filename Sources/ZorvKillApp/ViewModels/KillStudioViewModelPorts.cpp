@@ -20,12 +20,12 @@ bool contains(std::string_view text, std::string_view query) {
     return text.find(query) != std::string_view::npos;
 }
 
-// What a file-manager selection names, worked out once per selected item.
+// What a chosen item stands for: a desktop entry the program it starts (and the processes the desktop
+// matched to that very entry file), a program file itself.
 struct SelectedItem {
     std::string standardizedPath;
-    std::optional<std::string> bundleIdentifier;
-    std::string baseName;
-    bool isApplication = false; // a desktop entry, this system's form of an application bundle
+    std::string executable;
+    std::optional<std::string> script; // for an entry that starts a script through its interpreter
 };
 
 bool matchesSelection(const ProcessEntry& process, const SelectedItem& selected) {
@@ -33,14 +33,10 @@ bool matchesSelection(const ProcessEntry& process, const SelectedItem& selected)
         platform::files::standardizedPath(*process.bundlePath).string() == selected.standardizedPath) {
         return true;
     }
-    if (selected.bundleIdentifier && process.bundleIdentifier &&
-        *selected.bundleIdentifier == *process.bundleIdentifier) {
-        return true;
+    if (!runsExecutableFile(process, selected.executable)) {
+        return false;
     }
-    if (selected.isApplication && text::equalsIgnoringCase(selected.baseName, process.name)) {
-        return true;
-    }
-    return process.executablePath == selected.standardizedPath;
+    return !selected.script || process.scriptPath == selected.script;
 }
 
 } // namespace
@@ -203,7 +199,7 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
     }
     QPointer<KillStudioViewModel> self(this);
     // Matching needs a fresh snapshot.
-    refreshNow([self, paths = std::move(existing), reportsMissing = missing.has_value()] {
+    refreshNow([self, paths = std::move(existing), toldWhy = missing.has_value()]() mutable {
         if (!self) {
             return;
         }
@@ -211,9 +207,26 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
         for (const auto& path : paths) {
             SelectedItem selected;
             selected.standardizedPath = platform::files::standardizedPath(path).string();
-            selected.bundleIdentifier = self->services_->desktop().bundleIdentifierAt(path);
-            selected.baseName = path.stem().string();
-            selected.isApplication = text::asciiLowercased(path.extension().string()) == ".desktop";
+            selected.executable = selected.standardizedPath;
+            if (text::asciiLowercased(path.extension().string()) == ".desktop") {
+                // An entry is matched by what it says, never by its file name: an empty or made-up one
+                // names nothing.
+                const auto program = self->services_->desktop().programOfEntry(path);
+                if (!program) {
+                    self->showToast(
+                        self->t("Refusing to force-kill the app '" + path.string() +
+                                    "': it names no program (no readable [Desktop Entry] with Exec or TryExec). "
+                                    "Nothing was signalled.",
+                                "'" + path.string() +
+                                    "' uygulaması zorla kapatılmadı: hiçbir program belirtmiyor (Exec ya da TryExec "
+                                    "içeren okunabilir bir [Desktop Entry] yok). Hiçbir sürece sinyal gönderilmedi."),
+                        true);
+                    toldWhy = true;
+                    continue;
+                }
+                selected.executable = program->executable;
+                selected.script = program->script;
+            }
             std::vector<ProcessEntry> matched;
             for (const auto& process : self->snapshot().processes) {
                 if (matchesSelection(process, selected)) {
@@ -227,7 +240,7 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
                 }
             }
         }
-        if (!actedOnAny && !reportsMissing) {
+        if (!actedOnAny && !toldWhy) {
             self->showToast(self->t("Selected app is not currently running.", "Seçili uygulama şu anda çalışmıyor."),
                             false);
         }

@@ -24,12 +24,42 @@ bool existsOnDisk(const std::filesystem::path& path) {
 
 // MARK: guard list and settings
 
+std::optional<std::string> KillStudioViewModel::protectionNotice() const {
+    const auto& problem = stateFileProblem();
+    if (!problem) {
+        return std::nullopt;
+    }
+    const std::string file = store_->storageURL().string();
+    return zorvText(
+        "The Guard List and Settings cannot be changed: the state file " + file + " cannot be read (it " + *problem +
+            "). Until it can, no process it might protect is acted on. Fix the file, or remove it to start "
+            "again with an empty guard list.",
+        "Koruma listesi ve ayarlar değiştirilemiyor: " + file + " durum dosyası okunamıyor (" + *problem +
+            "). Okunabilene dek koruyabileceği hiçbir sürece işlem yapılmaz. Dosyayı düzeltin ya da boş bir "
+            "koruma listesiyle yeniden başlamak için silin.",
+        {}, language());
+}
+
+bool KillStudioViewModel::refusesProtectionChange() {
+    // What the file says now: a file fixed or removed meanwhile takes changes again.
+    store_->reload();
+    stateFileProblem.set(store_->protectionProblem());
+    if (const auto notice = protectionNotice()) {
+        showToast(*notice, true);
+        return true;
+    }
+    return false;
+}
+
 bool KillStudioViewModel::isGuarded(const ProcessEntry& process) const {
     const auto& rules = guardedRules();
     return std::any_of(rules.begin(), rules.end(), [&](const GuardedAppRule& rule) { return rule.matches(process); });
 }
 
 void KillStudioViewModel::toggleGuard(const ProcessEntry& process) {
+    if (refusesProtectionChange()) {
+        return;
+    }
     for (const auto& rule : guardedRules()) {
         if (rule.matches(process)) {
             // Only the first matching rule goes; another that matches too stays.
@@ -42,10 +72,12 @@ void KillStudioViewModel::toggleGuard(const ProcessEntry& process) {
         }
     }
     // The executable goes with the names shown: the rule then holds wherever the program runs, also
-    // where no display gives it those names (a console, ssh, a timer).
-    store_->addGuardRule(
-        GuardedAppRule{ZorvUUID::random(), process.name, process.bundleIdentifier, process.name,
-                       process.executableKnown ? std::optional(process.executablePath) : std::nullopt});
+    // where no display gives it those names (a console, ssh, a timer). For a script that is the
+    // interpreter with the script, so one script guarded leaves the interpreter's other scripts alone.
+    const bool known = process.executableKnown;
+    store_->addGuardRule(GuardedAppRule{ZorvUUID::random(), process.name, process.bundleIdentifier, process.name,
+                                        known ? std::optional(process.executablePath) : std::nullopt,
+                                        known ? process.scriptPath : std::nullopt});
     reloadPersistedState();
     showToast(zorvText("Protected " + process.name + " in Guard List", process.name + " koruma listesine eklendi", {},
                        language()),
@@ -53,11 +85,51 @@ void KillStudioViewModel::toggleGuard(const ProcessEntry& process) {
 }
 
 void KillStudioViewModel::removeGuardRule(const ZorvUUID& id) {
+    if (refusesProtectionChange()) {
+        return;
+    }
     store_->removeGuardRule(id);
     reloadPersistedState();
 }
 
+void KillStudioViewModel::recordGuardRuleExecutables() {
+    const auto& processes = snapshot().processes;
+    bool recorded = false;
+    for (const auto& rule : guardedRules()) {
+        if (rule.executablePath && !rule.executablePath->empty()) {
+            continue;
+        }
+        // Only a program named beyond doubt: a name another program also carries leaves the rule as it is.
+        const ProcessEntry* seen = nullptr;
+        bool agree = true;
+        for (const auto& process : processes) {
+            if (!process.executableKnown || process.isOwnProcess || !process.isOwnedByCurrentUser ||
+                !rule.matches(process)) {
+                continue;
+            }
+            if (seen == nullptr) {
+                seen = &process;
+            } else if (seen->executablePath != process.executablePath || seen->scriptPath != process.scriptPath) {
+                agree = false;
+                break;
+            }
+        }
+        if (seen != nullptr && agree) {
+            store_->recordGuardRuleExecutable(rule.id, seen->executablePath, seen->scriptPath);
+            recorded = true;
+        }
+    }
+    if (recorded) {
+        reloadPersistedState();
+    }
+}
+
 void KillStudioViewModel::saveSettings(const ZorvKillSettings& newSettings) {
+    if (refusesProtectionChange()) {
+        // The screen shows the settings the file holds, not the refused change.
+        reloadPersistedState();
+        return;
+    }
     const bool notificationsWereOn = settings().enableDesktopNotifications;
     settings.set(newSettings);
     store_->updateSettings(newSettings);

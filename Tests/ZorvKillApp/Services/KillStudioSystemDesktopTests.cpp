@@ -40,14 +40,46 @@ TEST(KillStudioSystemDesktop, PanelsAndClipboardAnswerOnlyOnceTheAppInstallsThem
     EXPECT_EQ(copied, std::vector<std::string>{"4242"});
 }
 
-TEST(KillStudioSystemDesktop, OnlyAnExistingDesktopEntryNamesAnApplication) {
+// A desktop entry names the program its file says it starts: TryExec before Exec, a bare name as $PATH
+// finds it, with the script for an interpreter. An empty or unreadable file, one without the main group,
+// a program that is not there or an interpreter without a script names nothing.
+TEST(KillStudioSystemDesktop, ADesktopEntryNamesTheProgramItsFileStarts) {
     TemporaryFolder folder;
-    testing::writeFile(folder / "org.example.Editor.desktop", "[Desktop Entry]\n");
-    testing::writeFile(folder / "editor", "#!/bin/sh\n");
+    const auto programs = folder / "bin";
+    testing::writeFile(programs / "editor", "#!/bin/sh\n");
+    std::filesystem::permissions(programs / "editor", std::filesystem::perms::owner_all);
+    testing::ScopedEnvironment environment;
+    environment.set("PATH", programs.string() + ":/usr/bin:/bin");
+    const std::string editor = std::filesystem::canonical(programs / "editor").string();
+    const std::string python = std::filesystem::canonical("/usr/bin/python3").string();
+    using Program = KillStudioSystemDesktop::EntryProgram;
+    struct Case {
+        std::string what;
+        std::string text;
+        std::optional<Program> program;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", std::nullopt},
+        {"no main group", "[Other Group]\nExec=editor\n", std::nullopt},
+        {"no program", "[Desktop Entry]\nName=Editor\n", std::nullopt},
+        {"a bare name on the path", "[Desktop Entry]\nExec=editor %F\n", Program{editor, std::nullopt}},
+        {"a full path", "[Desktop Entry]\nExec=" + (programs / "editor").string() + "\n",
+         Program{editor, std::nullopt}},
+        {"TryExec first", "[Desktop Entry]\nTryExec=editor\nExec=/bin/false\n", Program{editor, std::nullopt}},
+        {"a program that is not there", "[Desktop Entry]\nExec=no-such-program-here\n", std::nullopt},
+        {"a script", "[Desktop Entry]\nExec=python3 /opt/backup/backup.py --daily\n",
+         Program{python, "/opt/backup/backup.py"}},
+        {"an interpreter alone", "[Desktop Entry]\nExec=python3 -c 'print(1)'\n", std::nullopt},
+    };
     KillStudioSystemDesktop desktop;
-    EXPECT_EQ(desktop.bundleIdentifierAt(folder / "org.example.Editor.desktop"), "org.example.Editor.desktop");
-    EXPECT_FALSE(desktop.bundleIdentifierAt(folder / "editor").has_value());
-    EXPECT_FALSE(desktop.bundleIdentifierAt(folder / "missing.desktop").has_value());
+    for (const auto& c : cases) {
+        const auto entry = folder / "app.desktop";
+        testing::writeFile(entry, c.text);
+        EXPECT_EQ(desktop.programOfEntry(entry), c.program) << c.what;
+    }
+    testing::writeFile(folder / "editor.txt", "[Desktop Entry]\nExec=editor\n");
+    EXPECT_FALSE(desktop.programOfEntry(folder / "editor.txt").has_value()) << "not a desktop entry";
+    EXPECT_FALSE(desktop.programOfEntry(folder / "missing.desktop").has_value());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioDesktop.hpp"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +46,11 @@ public:
         ++startupSettingsOpened;
         return startupSettingsAnswer;
     }
-    std::optional<std::string> bundleIdentifierAt(const std::filesystem::path& path) override {
-        return path.extension() == ".desktop" ? std::optional<std::string>(path.filename().string()) : std::nullopt;
+    // What each desktop entry starts, as the test wrote it; an entry not listed names no program.
+    std::map<std::filesystem::path, EntryProgram> entryPrograms;
+    std::optional<EntryProgram> programOfEntry(const std::filesystem::path& path) override {
+        const auto found = entryPrograms.find(path);
+        return found == entryPrograms.end() ? std::nullopt : std::optional(found->second);
     }
 };
 

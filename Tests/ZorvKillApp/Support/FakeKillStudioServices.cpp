@@ -76,8 +76,10 @@ void FakeKillStudioServices::publishKillStatus(const ZorvKillLiveStatus& status)
 
 KillOperationResult FakeKillStudioServices::executeAction(KillAction action, const ProcessEntry& target,
                                                           const std::vector<ProcessEntry>&, bool,
-                                                          const std::vector<GuardedAppRule>&, bool bypassUserGuard) {
+                                                          const std::vector<GuardedAppRule>& guards,
+                                                          bool bypassUserGuard) {
     journal.push_back("executeAction");
+    guardsGiven.push_back(guards);
     actions.emplace_back(action, target.pid);
     std::optional<bool> signalled;
     if (pauseForReal && target.pid > 1 && (action == KillAction::suspend || action == KillAction::resume)) {

@@ -77,8 +77,9 @@ public:
     // The priority restores through the administrator prompt, by pid, and what they answer.
     std::vector<std::int32_t> administratorRestores;
     KillOperationResult administratorRestoreResult;
-    std::vector<bool> bypassFlags;               // the guard-list bypass of each action
-    std::vector<std::uint64_t> actionStartTimes; // the start time each action was to check
+    std::vector<bool> bypassFlags;                        // the guard-list bypass of each action
+    std::vector<std::vector<GuardedAppRule>> guardsGiven; // the guard list each action was handed
+    std::vector<std::uint64_t> actionStartTimes;          // the start time each action was to check
     // What a fresh reading of a process finds: these entries first, then `nextSnapshot`'s, else a bare
     // entry under the id (start time 0, named "PID <pid>"); none for the ids in `goneProcesses`. Ages in
     // seconds by pid; a process without one has run for a day.

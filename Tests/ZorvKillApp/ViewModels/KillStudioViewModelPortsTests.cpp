@@ -40,9 +40,17 @@ protected:
         ProcessEntry editor = process(100, "Editor");
         editor.bundleIdentifier = "org.example.Editor.desktop";
         editor.executablePath = "/usr/bin/editor";
+        editor.executableKnown = true;
         ProcessEntry notes = process(200, "notes"); // no desktop entry of its own
         notes.executablePath = "/opt/notes/notes";
+        notes.executableKnown = true;
         fake->nextSnapshot.processes = {own, editor, notes, process(300, "Player")};
+        // What the desktop entries the tests name start.
+        fake->desktopFake.entryPrograms = {
+            {"/usr/share/applications/com.vantorel.ZorvKill.desktop", {"/usr/bin/ZorvKill", std::nullopt}},
+            {"/home/u/.local/share/applications/Notes.desktop", {"/opt/notes/notes", std::nullopt}},
+            {"/usr/share/applications/absent.desktop", {"/usr/bin/absent", std::nullopt}},
+        };
         fake->actionResult.succeeded = true;
     }
 };
@@ -132,7 +140,7 @@ TEST_F(KillStudioPortsTest, TheForceKillServiceMatchesFreshProcessesAndNeverTheA
     EXPECT_TRUE(fake->actions.empty());
     EXPECT_EQ(model.toastMessage(), "Selected app is not currently running.");
 
-    // A desktop entry catches a process of its name without one; a plain program its own runs; and
+    // A desktop entry catches the processes of the program it starts; a plain program its own runs; and
     // items that run nothing are passed over without a toast of their own.
     model.toastMessage.set(std::nullopt);
     model.handleFinderForceKillService({"/home/u/.local/share/applications/Notes.desktop", "/usr/bin/editor",
@@ -146,6 +154,34 @@ TEST_F(KillStudioPortsTest, TheForceKillServiceMatchesFreshProcessesAndNeverTheA
     executor.runUntilIdle();
     EXPECT_TRUE(fake->actions.empty());
     EXPECT_EQ(model.toastMessage(), "Selected app is not currently running.");
+}
+
+// A desktop entry is matched by the program its file names, never by its file name: an empty or
+// unreadable NAME.desktop ends no process called NAME, and an entry that runs a script through its
+// interpreter ends that script alone.
+TEST_F(KillStudioPortsTest, TheForceKillServiceMatchesTheProgramAnEntryNamesAndNothingForAnEmptyOne) {
+    const auto scriptRun = [](std::int32_t pid, const std::string& script) {
+        ProcessEntry entry = process(pid, std::filesystem::path(script).filename().string() + " (python3)");
+        entry.executablePath = "/usr/bin/python3.11";
+        entry.executableKnown = true;
+        entry.scriptPath = script;
+        return entry;
+    };
+    fake->nextSnapshot.processes.push_back(scriptRun(500, "/opt/backup/backup.py"));
+    fake->nextSnapshot.processes.push_back(scriptRun(501, "/home/u/other.py"));
+    fake->desktopFake.entryPrograms["/home/u/backup.desktop"] = {"/usr/bin/python3.11", "/opt/backup/backup.py"};
+    auto& model = make();
+
+    model.handleFinderForceKillService({"/home/u/notes.desktop"}); // empty: names no program
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.toastMessage(), "Refusing to force-kill the app '/home/u/notes.desktop': it names no program (no "
+                                    "readable [Desktop Entry] with Exec or TryExec). Nothing was signalled.");
+    EXPECT_TRUE(model.toastIsError());
+
+    model.handleFinderForceKillService({"/home/u/backup.desktop"});
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::killTree, 500}}));
 }
 
 TEST_F(KillStudioPortsTest, TheUnlockServiceKillsEachHolderOnceAndNeverTheSystemOrTheApp) {

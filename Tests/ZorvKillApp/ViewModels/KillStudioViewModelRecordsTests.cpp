@@ -52,21 +52,23 @@ TEST_F(KillStudioRecordsTest, TogglingTheGuardRemovesTheFirstMatchingRuleOrAddsO
 // no display names the app, still finds the program guarded.
 TEST_F(KillStudioRecordsTest, AGuardRuleKeepsTheExecutableAndHoldsWithoutTheDisplaysNames) {
     auto& model = make();
+    const std::string installed = (folder / "bin/myeyes").string();
+    testing::writeFile(installed, "");
     ProcessEntry shown = process(100, "My Eyes");
     shown.bundleIdentifier = "org.example.MyEyes.desktop";
     shown.taskName = "myeyes";
-    shown.executablePath = "/usr/bin/myeyes";
+    shown.executablePath = installed;
     shown.executableKnown = true;
     model.toggleGuard(shown);
     const auto rules = KillHistoryAndGuardStore(store->storageURL()).snapshot().guardedRules;
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].displayName, "My Eyes");
     EXPECT_EQ(rules[0].bundleIdentifier, "org.example.MyEyes.desktop");
-    EXPECT_EQ(rules[0].executablePath, "/usr/bin/myeyes");
+    EXPECT_EQ(rules[0].executablePath, installed);
 
     ProcessEntry onConsole = process(101, "myeyes");
     onConsole.taskName = "myeyes";
-    onConsole.executablePath = "/usr/bin/myeyes";
+    onConsole.executablePath = installed;
     onConsole.executableKnown = true;
     EXPECT_TRUE(rules[0].matches(onConsole));
     ProcessEntry sameNameElsewhere = onConsole;
@@ -79,6 +81,115 @@ TEST_F(KillStudioRecordsTest, AGuardRuleKeepsTheExecutableAndHoldsWithoutTheDisp
     model.toggleGuard(unread);
     ASSERT_EQ(model.guardedRules().size(), 1u);
     EXPECT_FALSE(model.guardedRules()[0].executablePath.has_value());
+}
+
+// Guarding a script keeps the script beside its interpreter: the interpreter's other scripts stay
+// unguarded.
+TEST_F(KillStudioRecordsTest, GuardingAScriptKeepsTheScriptBesideItsInterpreter) {
+    auto& model = make();
+    const std::string interpreter = (folder / "bin/python3.11").string();
+    testing::writeFile(interpreter, "");
+    const auto scriptProcess = [&](std::int32_t pid, const std::string& script) {
+        ProcessEntry entry = process(pid, std::filesystem::path(script).filename().string() + " (python3)");
+        entry.taskName = "python3";
+        entry.executablePath = interpreter;
+        entry.executableKnown = true;
+        entry.scriptPath = script;
+        return entry;
+    };
+    const ProcessEntry backup = scriptProcess(100, "/home/me/backup.py");
+    model.toggleGuard(backup);
+    const auto rules = KillHistoryAndGuardStore(store->storageURL()).snapshot().guardedRules;
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].executablePath, interpreter);
+    EXPECT_EQ(rules[0].scriptPath, "/home/me/backup.py");
+    EXPECT_TRUE(model.isGuarded(backup));
+    EXPECT_FALSE(model.isGuarded(scriptProcess(101, "/home/me/other.py")));
+    // The other script gets a rule of its own.
+    model.toggleGuard(scriptProcess(101, "/home/me/other.py"));
+    EXPECT_EQ(model.guardedRules().size(), 2u);
+}
+
+// A rule kept without an executable gains the one its program runs the first time the app sees it,
+// through the file, so the tool matches it without a display too; while two programs answer to its
+// names it is left as it is.
+TEST_F(KillStudioRecordsTest, ARuleWithoutAnExecutableGainsTheOneItsProgramRuns) {
+    const auto seen = [](std::int32_t pid, const std::string& name, const std::string& executable) {
+        ProcessEntry entry = process(pid, name);
+        entry.taskName = name;
+        entry.executablePath = executable;
+        entry.executableKnown = true;
+        entry.isOwnedByCurrentUser = true;
+        return entry;
+    };
+    const GuardedAppRule editor{ZorvUUID::random(), "Editor", std::nullopt, "editor"};
+    const GuardedAppRule player{ZorvUUID::random(), "Player", std::nullopt, "player"};
+    store->addGuardRule(editor);
+    store->addGuardRule(player);
+    fake->nextSnapshot.processes = {seen(100, "editor", "/usr/bin/editor"), seen(101, "editor", "/usr/bin/editor"),
+                                    seen(200, "player", "/usr/bin/player"), seen(201, "player", "/tmp/player")};
+    make();
+    executor.runUntilIdle();
+    const auto rules = KillHistoryAndGuardStore(store->storageURL()).snapshot().guardedRules;
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[0].executablePath, "/usr/bin/editor");
+    EXPECT_FALSE(rules[1].executablePath.has_value());
+    EXPECT_EQ(viewModel->guardedRules(), rules);
+}
+
+// While the state file cannot be read the Guard List and Settings take no change, a standing notice
+// names the file, and an act is refused; once the file is gone they take changes again.
+TEST_F(KillStudioRecordsTest, AnUnreadableStateFileStopsGuardAndSettingsChangesAndSaysWhy) {
+    auto& model = make();
+    const auto file = store->storageURL();
+    testing::writeFile(file, "not json"); // damaged by hand, or by another program
+    const ProcessEntry tool = process(200, "backup-tool");
+    model.toggleGuard(tool);
+    EXPECT_TRUE(model.guardedRules().empty());
+    EXPECT_EQ(model.stateFileProblem(), "is not a readable state file");
+    const std::string notice = "The Guard List and Settings cannot be changed: the state file " + file.string() +
+                               " cannot be read (it is not a readable state file). Until it can, no process it "
+                               "might protect is acted on. Fix the file, or remove it to start again with an empty "
+                               "guard list.";
+    EXPECT_EQ(model.protectionNotice(), notice);
+    EXPECT_EQ(model.toastMessage(), notice);
+    EXPECT_TRUE(model.toastIsError());
+
+    ZorvKillSettings settings = model.settings();
+    settings.refreshIntervalSeconds = 5;
+    model.saveSettings(settings);
+    EXPECT_EQ(model.settings(), ZorvKillSettings{});
+    EXPECT_EQ(platform::files::read(file), "not json");
+
+    model.performAction(KillAction::forceKill, process(300, "Mail"), false);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+
+    model.setLanguage(ZorvLanguage::tr);
+    EXPECT_EQ(model.protectionNotice(),
+              "Koruma listesi ve ayarlar değiştirilemiyor: " + file.string() +
+                  " durum dosyası okunamıyor (is not a readable state file). Okunabilene dek koruyabileceği hiçbir "
+                  "sürece işlem yapılmaz. Dosyayı düzeltin ya da boş bir koruma listesiyle yeniden başlamak için "
+                  "silin.");
+
+    std::filesystem::remove(file);
+    model.toggleGuard(tool);
+    EXPECT_EQ(model.guardedRules().size(), 1u);
+    EXPECT_FALSE(model.stateFileProblem().has_value());
+    EXPECT_FALSE(model.protectionNotice().has_value());
+}
+
+// An act reads the guard list from the file first, as the tool does: a rule the tool has just added
+// counts, whether or not its announcement has reached the app yet.
+TEST_F(KillStudioRecordsTest, AnActReadsTheGuardListTheFileHoldsNow) {
+    auto& model = make();
+    KillHistoryAndGuardStore(store->storageURL()).addGuardRule({ZorvUUID::random(), "Mail", std::nullopt, "Mail"});
+    EXPECT_TRUE(model.guardedRules().empty()) << "no announcement came";
+    model.performAction(KillAction::forceKill, process(300, "Mail"), false);
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->guardsGiven.size(), 1u);
+    ASSERT_EQ(fake->guardsGiven[0].size(), 1u);
+    EXPECT_EQ(fake->guardsGiven[0][0].executableName, "Mail");
 }
 
 TEST_F(KillStudioRecordsTest, SavedSettingsAreStoredAndANewIntervalRestartsTheLoopAtOnce) {

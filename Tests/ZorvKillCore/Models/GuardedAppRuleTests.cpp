@@ -155,8 +155,8 @@ TEST(GuardedAppRule, GuardingOneLiveScriptLeavesTheInterpretersOtherScriptsUngua
     EXPECT_EQ(backup.name, "backup.sh (sh)");
     EXPECT_EQ(backup.scriptPath, (folder / "backup.sh").string());
 
-    const GuardedAppRule rule{ZorvUUID::random(), backup.name, backup.bundleIdentifier, backup.name,
-                              backup.executablePath, backup.scriptPath};
+    const GuardedAppRule rule{ZorvUUID::random(), backup.name,           backup.bundleIdentifier,
+                              backup.name,        backup.executablePath, backup.scriptPath};
     EXPECT_TRUE(rule.matches(backup));
     EXPECT_FALSE(rule.matches(other));
 }

@@ -260,6 +260,10 @@ void ZorvKillAppDelegate::forceKillSelectedApps(const std::vector<std::string>& 
     if (paths.empty() || !viewModel_) {
         return;
     }
+    // A request from the bus is a kill like any other: with confirmation on, the user says so first.
+    if (viewModel_->settings().confirmBeforeKill && !host_.confirmForceKill(paths, viewModel_->language())) {
+        return;
+    }
     viewModel_->handleFinderForceKillService(paths);
 }
 

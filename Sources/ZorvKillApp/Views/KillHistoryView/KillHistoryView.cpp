@@ -24,7 +24,7 @@ KillHistoryView::KillHistoryView(KillStudioViewModel& viewModel, QWidget* parent
     layout->addWidget(body_);
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
         if (property == KillStudioProperty::language || property == KillStudioProperty::guardedRules ||
-            property == KillStudioProperty::logs) {
+            property == KillStudioProperty::logs || property == KillStudioProperty::stateFileProblem) {
             body_->rebuild();
         }
     });
@@ -59,6 +59,14 @@ QWidget* KillHistoryView::buildGuardCard() {
         count->setObjectName("guardCount");
         header->addWidget(count);
         card.addWidget(headerWidget);
+        // While the state file cannot be read the list takes no changes, and says why where they are made.
+        const auto notice = viewModel_.protectionNotice();
+        if (notice) {
+            QLabel* standing = label(*notice, subheadline(), ZorvGlassTokens::danger);
+            standing->setWordWrap(true);
+            standing->setObjectName("guardProtectionNotice");
+            card.addWidget(standing);
+        }
         if (display.emptyText) {
             QLabel* empty = label(*display.emptyText, subheadline(), ZorvGlassTokens::textSecondary);
             empty->setWordWrap(true);
@@ -83,6 +91,7 @@ QWidget* KillHistoryView::buildGuardCard() {
             line->addWidget(textColumn, 1);
             auto* remove = button(display.removeText, ZorvGlassButtonStyle{false});
             remove->setObjectName("removeGuard");
+            remove->setEnabled(!notice);
             const ZorvUUID id = rule.id;
             connect(remove, &QAbstractButton::clicked, this, [this, id] { viewModel_.removeGuardRule(id); });
             line->addWidget(remove);

@@ -37,6 +37,7 @@ KillSettingsView::KillSettingsView(KillStudioViewModel& viewModel, QWidget* pare
 void KillSettingsView::propertyChanged(KillStudioProperty property) {
     switch (property) {
     case KillStudioProperty::language:
+    case KillStudioProperty::stateFileProblem:
         body_->rebuild();
         break;
     case KillStudioProperty::settings:
@@ -108,12 +109,20 @@ QWidget* KillSettingsView::buildSafetyCard() {
         card.addWidget(titledSymbol("slider.horizontal.3",
                                     zorvText("Safety & Monitoring", "Güvenlik ve İzleme Ayarları", {}, language),
                                     headline(), ZorvGlassTokens::textPrimary));
+        // While the state file cannot be read the settings take no changes, and say why where they are made.
+        if (const auto notice = viewModel_.protectionNotice()) {
+            QLabel* standing = label(*notice, subheadline(), ZorvGlassTokens::danger);
+            standing->setWordWrap(true);
+            standing->setObjectName("settingsProtectionNotice");
+            card.addWidget(standing);
+        }
         for (const SettingsToggleBinding& binding : settingsToggleBindings()) {
             auto* toggle = new GlassSwitch(QString::fromStdString(zorvText(binding.en, binding.tr, {}, language)),
                                            ZorvGlassTokens::success);
             toggle->setObjectName(qText(binding.name));
             connect(toggle, &QAbstractButton::clicked, this, [this, &binding](bool on) {
                 viewModel_.saveSettings(withToggle(viewModel_.settings(), binding, on));
+                showSettings(); // a refused change springs back
             });
             toggles_.push_back(toggle);
             card.addWidget(toggle);
@@ -192,6 +201,14 @@ void KillSettingsView::showSettings() {
          {std::pair{refreshPicker_, &refreshIntervalPicker()}, std::pair{freezePicker_, &autoFreezeDelayPicker()}}) {
         picker->setSelected(selectedOption(*binding, settings));
     }
+    // The launch at login is no setting of the state file: it stays changeable.
+    const bool changeable = !viewModel_.stateFileProblem();
+    for (auto* toggle : toggles_) {
+        toggle->setEnabled(changeable);
+    }
+    refreshPicker_->setEnabled(changeable);
+    freezePicker_->setEnabled(changeable);
+    slider_->setEnabled(changeable);
     const QSignalBlocker quiet(slider_);
     slider_->setValue(runawaySliderPosition(settings.runawayCPUThreshold) / runawaySliderStep);
     sliderValue_->setText(QString::fromStdString(runawayThresholdText(settings.runawayCPUThreshold)));

@@ -345,7 +345,9 @@ TEST_F(AppDelegateTest, AnAppsDesktopEntryOrProgramOpenedWithTheAppIsForceKilled
 
     ProcessEntry player = process(4120, "player");
     player.executablePath = (folder / "player").string();
+    player.executableKnown = true;
     fake->nextSnapshot.processes = {player};
+    fake->desktopFake.entryPrograms[folder / "editor.desktop"] = {"/usr/bin/editor", std::nullopt};
     auto& d = delegateWithModel();
     const auto uri = [&](const std::string& name) {
         return QUrl::fromLocalFile(QString::fromStdString((folder / name).string())).toString().toStdString();
@@ -371,6 +373,39 @@ TEST_F(AppDelegateTest, AnAppsDesktopEntryOrProgramOpenedWithTheAppIsForceKilled
     EXPECT_EQ(viewModel->inspectedLockPath(), (folder / "notes.txt").string());
     EXPECT_EQ(host.journal, std::vector<std::string>{"confirm force kill of 1"});
     EXPECT_EQ(viewModel->toastMessage(), "Selected app is not currently running.");
+}
+
+// A bus request to force-kill apps is a kill like any other: with confirmation on it asks first, and
+// nothing is ended when the user declines; with confirmation off it acts at once.
+TEST_F(AppDelegateTest, TheForceKillRequestAsksFirstWhenConfirmationIsOn) {
+    ProcessEntry editor = process(4120, "editor");
+    editor.executablePath = "/usr/bin/editor";
+    editor.executableKnown = true;
+    fake->nextSnapshot.processes = {editor};
+    fake->desktopFake.entryPrograms["/usr/share/applications/editor.desktop"] = {"/usr/bin/editor", std::nullopt};
+    auto& d = delegateWithModel();
+    const std::vector<std::string> request = {"file:///usr/share/applications/editor.desktop"};
+    using Acted = std::vector<std::pair<KillAction, std::int32_t>>;
+
+    setConfirmBeforeKill(true);
+    host.acceptForceKill = false;
+    d.handleFileRequest("ForceKillApps", request);
+    executor.runUntilIdle();
+    EXPECT_EQ(host.journal, std::vector<std::string>{"confirm force kill of 1"});
+    EXPECT_TRUE(fake->actions.empty());
+
+    host.acceptForceKill = true;
+    d.handleFileRequest("ForceKillApps", request);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Acted{{KillAction::killTree, 4120}}));
+
+    host.journal.clear();
+    fake->actions.clear();
+    setConfirmBeforeKill(false);
+    d.handleFileRequest("ForceKillApps", request);
+    executor.runUntilIdle();
+    EXPECT_TRUE(host.journal.empty());
+    EXPECT_EQ(fake->actions, (Acted{{KillAction::killTree, 4120}}));
 }
 
 } // namespace zorv::testing
