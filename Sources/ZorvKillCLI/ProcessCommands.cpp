@@ -75,7 +75,7 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
         ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
         return 1;
     }
-    if (batch.attempts.empty()) {
+    if (batch.attempts.empty() && batch.ended.empty()) {
         const std::string summary = "No frozen or unresponsive apps detected.";
         if (jsonMode) {
             ZorvKillCLI::printJSON(
@@ -106,6 +106,9 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
             if (!attempt.result.succeeded) {
                 console.out << terminalSafe(toolMessage(attempt)) << '\n';
             }
+        }
+        if (const auto ended = endedLine(batch.ended)) {
+            console.out << terminalSafe(*ended) << '\n';
         }
     }
     return killedNames.empty() || leftSomeUnended(batch) ? 1 : 0;

@@ -362,6 +362,35 @@ TEST(ZorvKillProcessCommands, AProcessThatExitsBetweenListingAndActIsNotReported
     }
 }
 
+// Processes of the name that end on their own between the listing and the act are one quiet line, in
+// no log entry; the others are acted on and logged as usual.
+TEST(ZorvKillProcessCommands, MatchesThatEndedOnTheirOwnAreOneLineAndNoLogEntry) {
+    clearState();
+    NamedSleepers sleepers(4);
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
+    const auto snapshot = service.actSnapshot();
+    const auto& pids = sleepers.pids();
+    for (std::size_t index = 0; index < 3; ++index) {
+        ASSERT_EQ(::kill(pids[index], SIGKILL), 0);
+        ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::hasEnded(pids[index]); }));
+    }
+    zorv::cli::StringSink out, err;
+    cli::Console console{out, err};
+    EXPECT_EQ(cli::processActionIn(console, sleepers.name(), KillAction::killTree, false, snapshot), 0) << out.text();
+    std::string ended;
+    for (std::size_t index = 0; index < 3; ++index) {
+        ended += std::string(index == 0 ? "" : ", ") + sleepers.name() + " (PID " + std::to_string(pids[index]) + ")";
+    }
+    EXPECT_EQ(out.text(), "Killed " + sleepers.name() +
+                              " process tree (1 process).\n3 of the matching processes had "
+                              "already ended on their own: " +
+                              ended + ".\n");
+    const auto log = killLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].pid, pids[3]);
+    EXPECT_TRUE(log[0].succeeded);
+}
+
 TEST(ZorvKillProcessCommands, KernelThreadsAreRefusedByName) {
     // A kernel thread the kernel's thread starter made; the kernel ignores what is sent to it, so even a
     // fault here could not end it.

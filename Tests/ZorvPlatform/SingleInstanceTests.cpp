@@ -1,3 +1,4 @@
+#include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/SingleInstance.hpp"
 
 #include <chrono>
@@ -5,6 +6,7 @@
 #include <future>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace zorv::platform;
 
@@ -17,9 +19,14 @@ TEST(SingleInstanceOnSessionBus, TheOwnerTakesFilesHandedToItsName) {
     EXPECT_FALSE(SingleInstance::sendFiles(name, "OpenFiles", {"file:///tmp/a"}));
 
     std::vector<std::pair<std::string, std::vector<std::string>>> received;
+    std::vector<std::vector<SeenProcess>> requesters;
     auto instance = SingleInstance::claim(
         name, [] {},
-        [&](const std::string& method, const std::vector<std::string>& uris) { received.emplace_back(method, uris); });
+        [&](const std::string& method, const std::vector<std::string>& uris,
+            const std::vector<SeenProcess>& requester) {
+            received.emplace_back(method, uris);
+            requesters.push_back(requester);
+        });
     ASSERT_EQ(instance->outcome(), SingleInstance::Outcome::primary);
 
     // Another program calls while this one's main loop serves the name.
@@ -41,4 +48,11 @@ TEST(SingleInstanceOnSessionBus, TheOwnerTakesFilesHandedToItsName) {
         {"OpenFiles", {}},
     };
     EXPECT_EQ(received, expected);
+    // The sender is this process here: it comes first, with its start time, then its parent.
+    for (const auto& requester : requesters) {
+        ASSERT_GE(requester.size(), 2u);
+        EXPECT_EQ(requester[0].pid, ::getpid());
+        EXPECT_EQ(requester[0].startTime, processStartTime(::getpid()).value_or(0));
+        EXPECT_EQ(requester[1].pid, ::getppid());
+    }
 }

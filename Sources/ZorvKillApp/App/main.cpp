@@ -66,9 +66,10 @@ int main(int argc, char** argv) {
                 app->reopenRequested();
             }
         },
-        [&app](const std::string& method, const std::vector<std::string>& uris) {
+        [&app](const std::string& method, const std::vector<std::string>& uris,
+               const std::vector<zorv::platform::SeenProcess>& requester) {
             if (app != nullptr) {
-                app->applicationDelegate().handleFileRequest(method, uris);
+                app->applicationDelegate().handleFileRequest(method, uris, requester);
             }
         });
     using Outcome = zorv::platform::SingleInstance::Outcome;

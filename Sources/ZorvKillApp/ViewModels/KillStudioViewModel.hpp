@@ -19,6 +19,7 @@
 #include "ZorvKillCore/Models/StartupItem.hpp"
 #include "ZorvKillCore/Models/ZorvKillSettings.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvPlatform/ProcessControl.hpp"
 
 #include <QObject>
 #include <chrono>
@@ -308,7 +309,11 @@ public:
                                                       const std::optional<std::string>& refusal, ZorvLanguage language);
     void killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action);
     void handleFinderForceKillService(const std::vector<std::filesystem::path>& paths);
-    void handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths);
+    // Ends the holders of each path that may be ended; `requester`, the program that asked (a second
+    // start of the app, a file manager) and the processes that started it, by id and start time, is
+    // left running like what started this app.
+    void handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths,
+                                       const std::vector<platform::SeenProcess>& requester = {});
 
     // Usage analytics.
     void rebuildAnalyticsReport();

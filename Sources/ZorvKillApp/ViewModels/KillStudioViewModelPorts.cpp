@@ -247,13 +247,21 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
     });
 }
 
-void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths) {
+void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths,
+                                                        const std::vector<platform::SeenProcess>& requester) {
     std::vector<std::string> given;
     for (const auto& path : paths) {
         given.push_back(path.string());
     }
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
-                given = std::move(given)] {
+                given = std::move(given), requester] {
+        // What asked for the unlock (the shell a second start was typed in, the file manager) may well
+        // hold the folder as its working folder: it is left running, as what started this app is.
+        const auto asked = [&requester](const ProcessIdentity& holder) {
+            return std::any_of(requester.begin(), requester.end(), [&holder](const platform::SeenProcess& process) {
+                return process.pid == holder.pid && (holder.startTime == 0 || process.startTime == holder.startTime);
+            });
+        };
         // Each holder once, named by its id and the start time read with the scan, so the kill reaches
         // that process and no later one under its id.
         std::vector<ProcessIdentity> holders;
@@ -275,7 +283,11 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
                 continue;
             }
             for (auto& holder : found.targets) {
-                if (holder.pid > 1 && seen.insert(holder.pid).second) {
+                if (holder.pid > 1 && asked(holder)) {
+                    if (seen.insert(holder.pid).second) {
+                        spared.push_back({holder.pid, holder.shownName(), SparedHolderReason::ancestor});
+                    }
+                } else if (holder.pid > 1 && seen.insert(holder.pid).second) {
                     holders.push_back(std::move(holder));
                 }
             }

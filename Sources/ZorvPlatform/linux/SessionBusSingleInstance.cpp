@@ -1,4 +1,6 @@
 #include "SessionBus.hpp"
+#include "ZorvPlatform/ProcessLineage.hpp"
+#include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/SingleInstance.hpp"
 
 #include <algorithm>
@@ -26,6 +28,38 @@ GDBusNodeInfo* interfaceFor(const std::string& busName) {
     }
     xml += "</interface></node>";
     return g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
+}
+
+// The process that sent a call, as the bus daemon knows the sender's connection, and the processes
+// above it, each with its start time; empty when the daemon does not say or the sender is gone.
+std::vector<SeenProcess> senderLineage(GDBusConnection* connection, const gchar* sender) {
+    std::vector<SeenProcess> lineage;
+    if (sender == nullptr) {
+        return lineage;
+    }
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetConnectionUnixProcessID", g_variant_new("(s)", sender), G_VARIANT_TYPE("(u)"),
+                                    G_DBUS_CALL_FLAGS_NONE, reopenTimeoutMs, nullptr, nullptr);
+    if (reply == nullptr) {
+        return lineage;
+    }
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    // Deeper than any real chain; ends the walk should it ever go round.
+    constexpr int deepest = 4096;
+    auto current = static_cast<std::int32_t>(pid);
+    for (int step = 0; step < deepest && current > 0; ++step) {
+        const auto started = processStartTime(current);
+        const auto above = process::lineageOf(current);
+        if (!started || !above) {
+            break;
+        }
+        lineage.push_back({current, *started});
+        current = above->parentID;
+    }
+    return lineage;
 }
 
 bool isFileMethod(const std::string& method) {
@@ -89,9 +123,12 @@ private:
             }
             g_free(items);
             g_variant_unref(list);
+            // Read while the sender waits for the answer, so it is still there to be read.
+            const auto requester =
+                senderLineage(instance->connection_, g_dbus_method_invocation_get_sender(invocation));
             g_dbus_method_invocation_return_value(invocation, nullptr);
             if (instance->onFiles_) {
-                instance->onFiles_(method, uris);
+                instance->onFiles_(method, uris, requester);
             }
             return;
         }

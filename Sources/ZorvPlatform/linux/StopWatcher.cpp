@@ -107,13 +107,15 @@ bool isStillThatProcess(std::int32_t pid, std::uint64_t startTime) {
     ::close_range(static_cast<unsigned>(connection + 1), ~0U, 0);
 
     std::size_t capacity = 4096;
-    void* memory = ::mmap(nullptr, capacity * sizeof(Record), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, capacity * sizeof(Record), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     auto* records = memory == MAP_FAILED ? nullptr : static_cast<Record*>(memory);
     std::size_t count = 0;
     Record incoming;
     std::size_t filled = 0;
     while (true) {
-        const ssize_t got = ::recv(connection, reinterpret_cast<char*>(&incoming) + filled, sizeof incoming - filled, 0);
+        const ssize_t got =
+            ::recv(connection, reinterpret_cast<char*>(&incoming) + filled, sizeof incoming - filled, 0);
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -205,6 +205,26 @@ TEST_F(KillStudioPortsTest, TheUnlockServiceKillsEachHolderOnceAndNeverTheSystem
     EXPECT_EQ(model.toastMessage(), "No process is currently locking the selected file(s).");
 }
 
+// The program that asked for the unlock (a second start typed in a shell, a file manager) and what
+// started it are left running like what started the app, by id and start time: a later process that
+// took one of their ids is no longer theirs.
+TEST_F(KillStudioPortsTest, TheUnlockServiceSparesTheProgramThatAskedAndItsAncestors) {
+    auto& model = make();
+    fake->lockingPIDs["/srv/a"] = {200, 5555};
+    fake->holderStartTimes[5555] = 77;
+    fake->holderStartTimes[200] = 11;
+    const std::vector<platform::SeenProcess> asking = {{5555, 77}, {200, 11}};
+    model.handleFinderUnlockFileService({"/srv/a"}, asking);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.toastMessage(), "Left notes (PID 200) running: it started ZorvKill. It still holds the file.");
+
+    // The same ids, started at other times: the holders are other processes, and are ended.
+    model.handleFinderUnlockFileService({"/srv/a"}, {{5555, 78}, {200, 12}});
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 200}, {KillAction::forceKill, 5555}}));
+}
+
 // A device or a shared folder is refused as a whole: nothing that holds it is looked for or ended, and the
 // toast says why, in the interface language; the ordinary files chosen with it are unlocked still.
 TEST_F(KillStudioPortsTest, TheUnlockServiceRefusesDevicesAndSharedFoldersAndSaysWhy) {

@@ -267,12 +267,13 @@ void ZorvKillAppDelegate::forceKillSelectedApps(const std::vector<std::string>& 
     viewModel_->handleFinderForceKillService(paths);
 }
 
-void ZorvKillAppDelegate::killProcessesLockingFiles(const std::vector<std::string>& uris) {
+void ZorvKillAppDelegate::killProcessesLockingFiles(const std::vector<std::string>& uris,
+                                                    const std::vector<platform::SeenProcess>& requester) {
     const auto paths = extractFileURLs(uris);
     if (paths.empty() || !viewModel_) {
         return;
     }
-    viewModel_->handleFinderUnlockFileService(paths);
+    viewModel_->handleFinderUnlockFileService(paths, requester);
 }
 
 bool ZorvKillAppDelegate::namesAnApp(const std::filesystem::path& path) {
@@ -320,11 +321,12 @@ void ZorvKillAppDelegate::openFilesInUnlockPanel(const std::vector<std::string>&
     }
 }
 
-void ZorvKillAppDelegate::handleFileRequest(const std::string& method, const std::vector<std::string>& uris) {
+void ZorvKillAppDelegate::handleFileRequest(const std::string& method, const std::vector<std::string>& uris,
+                                            const std::vector<platform::SeenProcess>& requester) {
     if (method == "ForceKillApps") {
         forceKillSelectedApps(uris);
     } else if (method == "KillProcessesLockingFiles") {
-        killProcessesLockingFiles(uris);
+        killProcessesLockingFiles(uris, requester);
     } else if (method == "OpenFiles") {
         openFilesInUnlockPanel(uris);
     }

@@ -3,6 +3,7 @@
 #include "ZorvKillApp/Views/AppDelegate/ZorvKillDockMenuModel.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvSuiteCommandEnvelope.hpp"
+#include "ZorvPlatform/ProcessControl.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -95,7 +96,10 @@ public:
     // The file-manager services: the selected items arrive as URIs; only file URIs count, and one of
     // another kind makes the whole request empty.
     void forceKillSelectedApps(const std::vector<std::string>& uris);
-    void killProcessesLockingFiles(const std::vector<std::string>& uris);
+    // `requester`: the program that asked, with what started it (see `SingleInstance::FileHandler`);
+    // none of them is ended.
+    void killProcessesLockingFiles(const std::vector<std::string>& uris,
+                                   const std::vector<platform::SeenProcess>& requester = {});
     static std::vector<std::filesystem::path> extractFileURLs(const std::vector<std::string>& uris);
     // Files opened with the app (its desktop entry takes them): desktop entries and programs go to the
     // force-kill service; of the others the first goes to the unlock panel, which lists what holds it
@@ -106,7 +110,8 @@ public:
     static bool namesAnApp(const std::filesystem::path& path);
     // A request that reached the app's bus name (or its command line): "ForceKillApps",
     // "KillProcessesLockingFiles" or "OpenFiles" with file URIs; any other method does nothing.
-    void handleFileRequest(const std::string& method, const std::vector<std::string>& uris);
+    void handleFileRequest(const std::string& method, const std::vector<std::string>& uris,
+                           const std::vector<platform::SeenProcess>& requester = {});
 
     // Tells the view model whether the studio window is on screen (shown and not minimised) and, while
     // it is, whether other windows cover all of it; checked again every `coverCheckInterval` while shown.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/ProcessControl.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,8 +32,11 @@ public:
     static std::unique_ptr<SingleInstance> claim(const std::string& busName, std::function<void()> onReopen);
 
     // Files handed to the owner by another program (a file manager's action, a second start): the
-    // method, one of `fileMethods`, and the URIs as given. Runs on the main loop.
-    using FileHandler = std::function<void(const std::string& method, const std::vector<std::string>& uris)>;
+    // method, one of `fileMethods`, the URIs as given, and the program that sent them with the
+    // processes that started it (its parent first), each by id and start time as the bus named the
+    // sender when the call arrived; empty when the bus did not say. Runs on the main loop.
+    using FileHandler = std::function<void(const std::string& method, const std::vector<std::string>& uris,
+                                           const std::vector<SeenProcess>& requester)>;
     // The methods besides "Reopen" that the owner answers, each taking a list of URIs.
     static const std::vector<std::string>& fileMethods();
     // As above; the owner also answers the file methods through `onFiles`.
