@@ -1,6 +1,6 @@
 #include "Support/QtTestApplication.hpp"
-#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
 #include <QApplication>
 #include <QHelpEvent>
