@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 
 namespace zorv {
@@ -44,15 +45,49 @@ void ZorvCapsuleLabel::setElidable(bool elidable) {
     updateGeometry();
 }
 
+void ZorvCapsuleLabel::setKeptText(const QString& kept) {
+    if (kept != keptText_) {
+        keptText_ = kept;
+        updateGeometry();
+    }
+}
+
+bool ZorvCapsuleLabel::isShortened() const {
+    return elidable_ && !text_.isEmpty() && width() < sizeHint().width();
+}
+
+QString ZorvCapsuleLabel::shownText() const {
+    qreal leading = look_.horizontalPadding;
+    if (look_.dot) {
+        leading += look_.dotSize + look_.spacing;
+    }
+    if (!look_.symbol.empty()) {
+        leading += look_.symbolSize + look_.spacing;
+    }
+    const qreal room = std::max<qreal>(0, width() - leading - look_.horizontalPadding);
+    return QFontMetricsF(look_.font).elidedText(text_, Qt::ElideRight, room + 0.5);
+}
+
+bool ZorvCapsuleLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && isShortened()) {
+        const QString help = toolTip();
+        const QString shown = help.isEmpty() || help.contains(text_) ? text_ : text_ + QLatin1Char('\n') + help;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 QSize ZorvCapsuleLabel::minimumSizeHint() const {
     const QSize natural = sizeHint();
     if (!elidable_ || text_.isEmpty()) {
         return natural;
     }
-    // The text gives way down to its first letter and the ellipsis.
+    // The text gives way down to its kept part (else its first letter) and the ellipsis.
     const QFontMetricsF metrics(look_.font);
     const qreal textWidth = metrics.horizontalAdvance(text_);
-    const qreal shortest = std::min(textWidth, metrics.horizontalAdvance(text_.left(1) + QStringLiteral("…")));
+    const QString kept = !keptText_.isEmpty() && text_.startsWith(keptText_) ? keptText_ : text_.left(1);
+    const qreal shortest = std::min(textWidth, metrics.horizontalAdvance(kept + QStringLiteral("…")));
     return {natural.width() - static_cast<int>(std::floor(textWidth - shortest)), natural.height()};
 }
 
@@ -116,8 +151,7 @@ void ZorvCapsuleLabel::paintEvent(QPaintEvent*) {
         painter.setFont(look_.font);
         painter.setPen(toQColor(look_.textColour));
         const qreal width = std::max<qreal>(0, bounds.width() - x - look_.horizontalPadding);
-        const QFontMetricsF metrics(look_.font);
-        const QString shown = metrics.elidedText(text_, Qt::ElideRight, width + 0.5);
+        const QString shown = shownText();
         const qreal left = rightToLeft ? look_.horizontalPadding : x;
         painter.drawText(QRectF(left, 0, width + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }

@@ -46,6 +46,13 @@ public:
     // never goes below its dot, symbol and the ellipsis. By default a label keeps its natural size.
     void setElidable(bool elidable);
     bool isElidable() const { return elidable_; }
+    // The leading part of the text an elidable label never gives way (its value: "3" of "3 Frozen");
+    // none, or one the text does not start with: its first letter. A label shown shortened names its
+    // whole text on hover, before its tooltip when that says something else.
+    void setKeptText(const QString& kept);
+    bool isShortened() const;
+    // The text as it is painted at the present width.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,12 +66,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QString text_;
     ZorvCapsuleLook look_;
     bool clickable_ = false;
     bool elidable_ = false;
+    QString keptText_;
 };
 
 } // namespace zorv

@@ -162,9 +162,7 @@ void ZorvVirtualMemoryHeaderPill::setElidable(bool elidable) {
     updateGeometry();
 }
 
-ZorvVirtualMemoryHeaderPill::ZorvVirtualMemoryHeaderPill(const ZorvVirtualMemorySummary& summary, ZorvLanguage language,
-                                                         std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap)) {
+void ZorvVirtualMemoryHeaderPill::setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language) {
     const auto model = ZorvVirtualMemoryPillModel::make(summary, language);
     ZorvCapsuleLook look;
     look.font = zorvMonospacedFont(11, QFont::DemiBold);
@@ -177,9 +175,17 @@ ZorvVirtualMemoryHeaderPill::ZorvVirtualMemoryHeaderPill(const ZorvVirtualMemory
     look.border = model.statusColour.withOpacity(0.45);
     look.horizontalPadding = 9;
     look.verticalPadding = 4;
-    capsule_ = new ZorvCapsuleLabel(QString::fromStdString(model.title), look, this);
-    capsule_->setClickable(true);
+    capsule_->setLook(std::move(look));
+    capsule_->setText(QString::fromStdString(model.title));
     capsule_->setToolTip(QString::fromStdString(model.help));
+}
+
+ZorvVirtualMemoryHeaderPill::ZorvVirtualMemoryHeaderPill(const ZorvVirtualMemorySummary& summary, ZorvLanguage language,
+                                                         std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)) {
+    capsule_ = new ZorvCapsuleLabel(QString(), ZorvCapsuleLook{}, this);
+    capsule_->setClickable(true);
+    setSummary(summary, language);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(capsule_);
@@ -290,33 +296,55 @@ void ZorvVirtualMemoryGaugeCard::fillBadges(const ZorvVirtualMemoryCardModel& mo
 }
 
 void ZorvVirtualMemoryGaugeCard::fillButtons(const ZorvVirtualMemoryCardModel& model) {
-    // The same actions keep the same buttons: a refresh never takes a button away under the pointer.
-    if (hasShownActions_ && model.actions == shownActions_) {
-        return;
-    }
-    hasShownActions_ = true;
-    shownActions_ = model.actions;
-    QLayout* row = buttons_->layout();
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater(); // a button may be in the middle of its own signal
-        }
-        delete item;
-    }
+    // A button stays the same widget while its kind of action is offered: a new title (Thaw carries the
+    // count of frozen apps) or look is set on it in place, so a press held across a refresh still runs.
+    auto* row = static_cast<QBoxLayout*>(buttons_->layout());
+    std::vector<std::pair<ZorvSuiteCommandKind, ZorvButton*>> kept;
     for (const auto& action : model.actions) {
-        auto* button = new ZorvButton(QString::fromStdString(action.title), ZorvGlassButtonStyle{action.isActive});
-        button->setSymbol(action.symbol);
-        const auto kind = action.kind;
-        connect(button, &QAbstractButton::clicked, this, [this, kind] {
-            if (kind == ZorvSuiteCommandKind::ramOpenDiskLab) {
-                openDiskLab();
-            } else {
-                runCommand(static_cast<int>(kind));
-            }
-        });
-        row->addWidget(button);
+        auto found = std::find_if(actionButtons_.begin(), actionButtons_.end(),
+                                  [&](const auto& shown) { return shown.first == action.kind; });
+        ZorvButton* button = nullptr;
+        if (found != actionButtons_.end()) {
+            button = found->second;
+            actionButtons_.erase(found);
+        } else {
+            button = new ZorvButton(QString(), ZorvGlassButtonStyle{action.isActive}, buttons_);
+            const auto kind = action.kind;
+            connect(button, &QAbstractButton::clicked, this, [this, kind] {
+                if (kind == ZorvSuiteCommandKind::ramOpenDiskLab) {
+                    openDiskLab();
+                } else {
+                    runCommand(static_cast<int>(kind));
+                }
+            });
+        }
+        const QString title = QString::fromStdString(action.title);
+        if (button->text() != title) {
+            button->setText(title);
+        }
+        if (button->symbol() != action.symbol) {
+            button->setSymbol(action.symbol);
+        }
+        const ZorvButtonStyle style = ZorvGlassButtonStyle{action.isActive};
+        if (!(button->buttonStyle() == style)) {
+            button->setButtonStyle(style);
+        }
+        // In the model's order; a button already in its place is not moved.
+        const int place = static_cast<int>(kept.size());
+        if (row->indexOf(button) != place) {
+            row->removeWidget(button);
+            row->insertWidget(place, button);
+        }
+        button->show();
+        kept.emplace_back(action.kind, button);
     }
+    // What is no longer offered goes, after its own signal if it is in the middle of one.
+    for (const auto& [kind, button] : actionButtons_) {
+        row->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
+    actionButtons_ = std::move(kept);
     buttons_->setVisible(!model.actions.empty());
     if (auto* header = dynamic_cast<CardHeader*>(buttons_->parentWidget())) {
         header->arrange(header->width());

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace zorv {
 
+class ZorvButton;
+
 class ZorvCapsuleLabel;
 
 // The header's one-line capsule about memory beyond physical RAM. A click runs `onTap`, or without
@@ -28,6 +30,8 @@ public:
     ZorvCapsuleLabel* capsule() const { return capsule_; }
     // A crowded row may narrow the pill: its title then ends with "…" (off by default).
     void setElidable(bool elidable);
+    // Shows another summary (or language) on the same pill, so a press or the keyboard on it survives.
+    void setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language);
 
 private:
     ZorvCapsuleLabel* capsule_;
@@ -67,8 +71,8 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* gauges_ = nullptr;
     QWidget* pills_ = nullptr;
-    std::vector<ZorvGaugeCardAction> shownActions_;
-    bool hasShownActions_ = false;
+    // One button per kind of action, in the order shown; a new title or look is set on the same button.
+    std::vector<std::pair<ZorvSuiteCommandKind, ZorvButton*>> actionButtons_;
 };
 
 } // namespace zorv

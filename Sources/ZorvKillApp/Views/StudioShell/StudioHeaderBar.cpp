@@ -19,7 +19,9 @@
 #include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <algorithm>
 
 namespace zorv::app {
 
@@ -108,13 +110,19 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
     connect(quickKill_, &QAbstractButton::clicked, this, [this] { studioOperations::toggleQuickKillHUD(viewModel_); });
     killFrozen_ = new ZorvButton("xmark.octagon.fill", "", ZorvPrimaryButtonStyle{}, this);
     connect(killFrozen_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
+    // Kill Frozen comes and goes with the troubled processes, which may change at every refresh: its
+    // place leads the actions and is kept while it is hidden, so no other action moves under the pointer
+    // when it appears (a click meant for Quick HUD must never end every troubled process).
+    QSizePolicy keptPlace = killFrozen_->sizePolicy();
+    keptPlace.setRetainSizeWhenHidden(true);
+    killFrozen_->setSizePolicy(keptPlace);
+    actions_->addWidget(killFrozen_);
     actions_->addWidget(target_);
     actions_->addWidget(quickKill_);
-    actions_->addWidget(killFrozen_);
     layout->addLayout(actions_);
 
     rebuildLanguageControls();
-    rebuildChips();
+    updateChips();
     refresh(KillStudioProperty::language);
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this,
             [this](KillStudioProperty property) { refresh(property); });
@@ -139,7 +147,7 @@ void StudioHeaderBar::refresh(KillStudioProperty property) {
         killFrozen_->setVisible(studioShell::showsKillFrozen(viewModel_));
     }
     if (affectsChips(property)) {
-        rebuildChips();
+        updateChips();
     }
 }
 
@@ -200,8 +208,8 @@ void StudioHeaderBar::orderTabStops() {
     }
     std::vector<QWidget*> order{version_};
     order.insert(order.end(), chipWidgets_.begin(), chipWidgets_.end());
-    for (QWidget* action : {static_cast<QWidget*>(target_), static_cast<QWidget*>(quickKill_),
-                            static_cast<QWidget*>(killFrozen_), feedback_, languageMenu_}) {
+    for (QWidget* action : {static_cast<QWidget*>(killFrozen_), static_cast<QWidget*>(target_),
+                            static_cast<QWidget*>(quickKill_), feedback_, languageMenu_}) {
         if (action != nullptr) {
             order.push_back(action);
         }
@@ -211,28 +219,107 @@ void StudioHeaderBar::orderTabStops() {
     }
 }
 
-void StudioHeaderBar::rebuildChips() {
+void StudioHeaderBar::updateChips() {
     auto chips = studioShell::headerChips(viewModel_);
-    const bool pillChanged = !(viewModel_.virtualMemorySummary() == shownSummary_);
+    const ZorvVirtualMemorySummary& summary = viewModel_.virtualMemorySummary();
+    const bool pillChanged = !(summary == shownSummary_) || viewModel_.language() != shownLanguage_;
     if (chips == chips_ && !pillChanged) {
         return;
     }
-    chips_ = std::move(chips);
-    shownSummary_ = viewModel_.virtualMemorySummary();
-    for (QWidget* widget : chipWidgets_) {
-        delete widget;
-    }
-    chipWidgets_.clear();
+    // Chips are kept by kind and updated in place: one the user is pressing or has reached with Tab stays
+    // the same widget while its count or text changes. Only a chip whose reason is gone goes away.
+    std::vector<QWidget*> kept;
     for (std::size_t i = 0; i < chips_.size(); ++i) {
-        QWidget* widget = makeChip(chips_[i]);
-        chipRow_->insertWidget(static_cast<int>(i), widget);
-        widget->show();
-        chipWidgets_.push_back(widget);
+        const auto kind = chips_[i].kind;
+        const bool stays = std::any_of(chips.begin(), chips.end(),
+                                       [kind](const studioShell::HeaderChip& chip) { return chip.kind == kind; });
+        if (stays) {
+            kept.push_back(chipWidgets_[i]);
+            continue;
+        }
+        removeChip(i, chips);
     }
+    std::vector<QWidget*> widgets;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        // The kinds keep one order, so a kept chip is the next one kept or a new one goes before it.
+        const bool isKept = next < kept.size() && chipKind(kept[next]) == chips[i].kind;
+        QWidget* widget = isKept ? kept[next++] : makeChip(chips[i]);
+        if (isKept) {
+            updateChip(widget, chips[i], pillChanged);
+        } else {
+            chipRow_->insertWidget(static_cast<int>(i), widget);
+            widget->show();
+        }
+        widgets.push_back(widget);
+    }
+    chips_ = std::move(chips);
+    chipWidgets_ = std::move(widgets);
+    shownSummary_ = summary;
+    shownLanguage_ = viewModel_.language();
     orderTabStops();
     // Every chip keeps at least its shortened width: the row asks for that much of the header.
     chipRow_->invalidate();
     chipScroll_->setMinimumWidth(chipRow_->parentWidget()->minimumSizeHint().width());
+}
+
+void StudioHeaderBar::removeChip(std::size_t index, const std::vector<studioShell::HeaderChip>& staying) {
+    QWidget* widget = chipWidgets_[index];
+    if (widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget())) {
+        // The keyboard goes to the neighbour in the row: the next chip that stays, else the one before,
+        // else the first action shown; never back to the start of the window.
+        auto stays = [&](std::size_t other) {
+            return std::any_of(staying.begin(), staying.end(),
+                               [&](const studioShell::HeaderChip& chip) { return chip.kind == chips_[other].kind; });
+        };
+        QWidget* neighbour = nullptr;
+        for (std::size_t other = index + 1; other < chipWidgets_.size() && neighbour == nullptr; ++other) {
+            neighbour = stays(other) ? focusTarget(chipWidgets_[other]) : nullptr;
+        }
+        for (std::size_t other = index; other-- > 0 && neighbour == nullptr;) {
+            neighbour = stays(other) ? focusTarget(chipWidgets_[other]) : nullptr;
+        }
+        if (neighbour == nullptr) {
+            neighbour = killFrozen_->isVisible() ? static_cast<QWidget*>(killFrozen_) : target_;
+        }
+        neighbour->setFocus(Qt::TabFocusReason);
+    }
+    chipRow_->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater(); // it may be in the middle of its own click
+}
+
+QWidget* StudioHeaderBar::focusTarget(QWidget* chip) {
+    if (auto* pill = qobject_cast<ZorvVirtualMemoryHeaderPill*>(chip)) {
+        return pill->capsule();
+    }
+    return chip;
+}
+
+studioShell::HeaderChipKind StudioHeaderBar::chipKind(const QWidget* widget) const {
+    for (std::size_t i = 0; i < chipWidgets_.size(); ++i) {
+        if (chipWidgets_[i] == widget) {
+            return chips_[i].kind;
+        }
+    }
+    return studioShell::HeaderChipKind::troubled;
+}
+
+void StudioHeaderBar::updateChip(QWidget* widget, const studioShell::HeaderChip& chip, bool pillChanged) {
+    if (auto* pill = qobject_cast<ZorvVirtualMemoryHeaderPill*>(widget)) {
+        if (pillChanged) {
+            pill->setSummary(viewModel_.virtualMemorySummary(), viewModel_.language());
+        }
+        return;
+    }
+    auto* label = static_cast<ZorvCapsuleLabel*>(widget);
+    const QString text = qText(chip.text);
+    if (label->text() != text) {
+        label->setText(text);
+    }
+    label->setKeptText(qText(chip.value));
+    label->setToolTip(qText(chip.tooltip.empty() ? chip.text : chip.tooltip));
+    label->setAccessibleName(text);
 }
 
 QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {
@@ -272,10 +359,9 @@ QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {
     }
     look.symbol = chip.symbol;
     auto* label = new ZorvCapsuleLabel(qText(chip.text), look, parent);
+    // A shortened chip keeps its value and still says all of itself when the pointer rests on it.
     label->setElidable(true);
-    // A shortened chip still says all of itself when the pointer rests on it.
-    label->setToolTip(qText(chip.tooltip.empty() ? chip.text : chip.tooltip));
-    label->setAccessibleName(qText(chip.text));
+    updateChip(label, chip, false);
     if (click) {
         label->setClickable(true);
         connect(label, &ZorvCapsuleLabel::clicked, this, click);

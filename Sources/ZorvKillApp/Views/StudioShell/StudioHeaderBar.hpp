@@ -17,8 +17,9 @@ namespace zorv::app {
 class KillStudioViewModel;
 
 // The content of the studio window's header row: brand and version, the status chips that show only
-// when there is something to report, and the window's main actions. It keeps no state: chips and
-// texts follow the view model's announcements.
+// when there is something to report, and the window's main actions. Chips and texts follow the view
+// model's announcements; each chip and action stays the same widget while it is shown, so a press or
+// the keyboard on it survives a refresh.
 class StudioHeaderBar final : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +46,11 @@ protected:
 
 private:
     void applyActionTitles();
-    void rebuildChips();
+    void updateChips();
+    void updateChip(QWidget* widget, const studioShell::HeaderChip& chip, bool pillChanged);
+    void removeChip(std::size_t index, const std::vector<studioShell::HeaderChip>& staying);
+    studioShell::HeaderChipKind chipKind(const QWidget* widget) const;
+    static QWidget* focusTarget(QWidget* chip);
     void rebuildLanguageControls();
     void orderTabStops();
     QWidget* makeChip(const studioShell::HeaderChip& chip);
@@ -63,6 +68,7 @@ private:
     QWidget* feedback_ = nullptr;
     QWidget* languageMenu_ = nullptr;
     ZorvVirtualMemorySummary shownSummary_;
+    ZorvLanguage shownLanguage_ = ZorvLanguage::en;
     bool compact_ = false;
 };
 

@@ -179,26 +179,30 @@ std::vector<HeaderChip> headerChips(const KillStudioViewModel& viewModel) {
     const std::int64_t troubled = viewModel.snapshot().problematicCount;
     if (troubled >= 1) {
         chips.push_back({HeaderChipKind::troubled, "exclamationmark.octagon.fill",
-                         decimal(troubled) + tr(" Frozen / Troubled", " Donmuş / Sorunlu", language), ""});
+                         decimal(troubled) + tr(" Frozen / Troubled", " Donmuş / Sorunlu", language), "",
+                         decimal(troubled)});
     }
     const ZorvVirtualMemorySummary& summary = viewModel.virtualMemorySummary();
     if (anyDiskActive(summary) || summary.swapUsedBytes > 0) {
-        chips.push_back({HeaderChipKind::virtualMemory, "", "", ""});
+        chips.push_back({HeaderChipKind::virtualMemory, "", "", "", ""});
     }
     if (const auto& pulse = viewModel.suitePulseStatus()) {
         if (auto text = headerTemperatureText(*pulse)) {
+            // The temperature stays whole; the power after it may give way.
+            std::string value = text->substr(0, text->find(" · "));
             chips.push_back(
                 {HeaderChipKind::temperature, "waveform.path.ecg", *text,
-                 tr("Live from ZorvPulse — click to open", "ZorvPulse canlı sensör — açmak için tıklayın", language)});
+                 tr("Live from ZorvPulse — click to open", "ZorvPulse canlı sensör — açmak için tıklayın", language),
+                 std::move(value)});
         }
     }
     if (viewModel.activeFocusSession()) {
         chips.push_back(
-            {HeaderChipKind::focus, "sparkles", tr("Focus ON • Restore", "Odak AÇIK • Geri Yükle", language), ""});
+            {HeaderChipKind::focus, "sparkles", tr("Focus ON • Restore", "Odak AÇIK • Geri Yükle", language), "", ""});
     }
     const ThermalLevel level = viewModel.thermalBattery().thermalLevel;
     if (level == ThermalLevel::serious || level == ThermalLevel::critical) {
-        chips.push_back({HeaderChipKind::highHeat, "flame.fill", tr("High Heat", "Yüksek Isı", language), ""});
+        chips.push_back({HeaderChipKind::highHeat, "flame.fill", tr("High Heat", "Yüksek Isı", language), "", ""});
     }
     return chips;
 }

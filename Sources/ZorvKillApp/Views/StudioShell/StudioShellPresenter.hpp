@@ -58,6 +58,9 @@ struct HeaderChip {
     std::string symbol;
     std::string text;
     std::string tooltip;
+    // The figure the text starts with, which a crowded row never shortens ("3" of "3 Frozen / Troubled");
+    // empty for a chip without one.
+    std::string value;
     bool operator==(const HeaderChip&) const = default;
 };
 std::vector<HeaderChip> headerChips(const KillStudioViewModel& viewModel);

@@ -382,27 +382,63 @@ TEST_F(ResourceAnalyticsViewTest, TheGaugeCardIsUpdatedInPlaceAndAPressHeldAcros
     QPointer<QObject> first = card();
     ASSERT_NE(first, nullptr);
     const auto buttons = first->findChildren<ZorvButton*>();
-    ASSERT_FALSE(buttons.isEmpty());
-    QPointer<ZorvButton> offload = buttons.front();
-    int clicks = 0;
-    QObject::connect(offload, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    ASSERT_EQ(buttons.size(), 3);
+    const auto buttonTitled = [&first](const QString& title) -> ZorvButton* {
+        for (ZorvButton* button : first->findChildren<ZorvButton*>()) {
+            if (button->text() == title && button->isVisible()) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    QPointer<ZorvButton> offload = buttonTitled("Smart Offload");
+    QPointer<ZorvButton> thaw = buttonTitled("Thaw (2)");
+    ASSERT_NE(offload, nullptr);
+    ASSERT_NE(thaw, nullptr);
+    int offloadClicks = 0;
+    int thawClicks = 0;
+    QObject::connect(offload, &QAbstractButton::clicked, [&offloadClicks] { ++offloadClicks; });
+    QObject::connect(thaw, &QAbstractButton::clicked, [&thawClicks] { ++thawClicks; });
 
-    // The press begins, a refresh brings new figures (and the Turkish texts), the press ends.
-    const QPoint centre = offload->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, offload->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(offload, &press);
-    ASSERT_TRUE(offload->isDown());
+    // The press begins, a refresh brings new figures (among them the count of frozen apps, which is in
+    // Thaw's title), the press ends: on each button, the press runs its action once.
     ZorvVirtualMemorySummary busier = busy;
-    busier.swapUsedBytes += 4096;
+    int* const clicks[] = {&offloadClicks, &thawClicks};
+    const QPointer<ZorvButton> pressed[] = {offload, thaw};
+    for (int index = 0; index < 2; ++index) {
+        ZorvButton* button = pressed[index];
+        const QPoint centre = button->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        ASSERT_TRUE(button->isDown());
+        busier.swapUsedBytes += 4096;
+        busier.frozenAppCount += 1;
+        viewModel->virtualMemorySummary.set(busier);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(pressed[index].isNull()) << index;
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
+        EXPECT_EQ(*clicks[index], 1) << index;
+    }
+    EXPECT_EQ(offloadClicks + thawClicks, 2);
+    EXPECT_EQ(buttonTitled("Thaw (4)"), thaw.data()); // retitled in place
+
+    // Thaw goes while nothing is frozen and comes back as a button of its own; Smart Offload stays.
+    busier.frozenAppCount = 0;
     viewModel->virtualMemorySummary.set(busier);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(offload.isNull());
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, offload->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(offload, &release);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(thaw.isNull());
+    EXPECT_EQ(buttonTitled("Smart Offload"), offload.data());
+    busier.frozenAppCount = 1;
+    viewModel->virtualMemorySummary.set(busier);
+    QApplication::processEvents();
+    ASSERT_NE(buttonTitled("Thaw (1)"), nullptr);
+    EXPECT_LT(buttonTitled("Smart Offload")->x(), buttonTitled("Thaw (1)")->x());
+    EXPECT_LT(buttonTitled("Thaw (1)")->x(), buttonTitled("Disk Lab")->x()); // back in its place
 
     // One card for good: a new summary or language redraws its figures and texts in it.
     EXPECT_EQ(card(), first);

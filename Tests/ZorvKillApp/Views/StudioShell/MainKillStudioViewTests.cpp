@@ -1,5 +1,6 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/CountingInstruments.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
 #include "ZorvKillApp/Views/KillHistoryView/KillHistoryView.hpp"
@@ -377,6 +378,114 @@ TEST_F(MainKillStudioViewTest, HeaderChipsAndActionsReachTheViewModel) {
     EXPECT_EQ(fake->actions.front(), std::make_pair(KillAction::killTree, 501));
 }
 
+// A process flapping in and out of the troubled set brings Kill Frozen and the troubled chip at one
+// refresh and takes them at the next. Nothing else in the header moves or is made anew: a click at
+// Quick HUD's place opens the panel whether it starts before a refresh and ends after it or falls
+// between two, and the chip holding the keyboard keeps it.
+TEST_F(MainKillStudioViewTest, TheHeaderHoldsStillWhileTheTroubledSetFlaps) {
+    auto& studio = open();
+    showFocusSessionAndHeat(ThermalLevel::nominal);
+    window->resize(app::StudioWindow::defaultSize);
+    settle();
+    auto* header = studio.headerContent();
+    auto instruments = std::make_shared<testing::CountingInstruments>();
+    viewModel->setInstruments(instruments);
+    ASSERT_EQ(header->chips().size(), 2u); // troubled, focus
+    ASSERT_TRUE(header->killFrozenButton().isVisible());
+    const QPoint quickKillAt = header->quickKillButton().rect().center();
+    const QPoint place = header->quickKillButton().mapTo(window.get(), quickKillAt);
+    const QRect targetAt(header->targetButton().mapTo(window.get(), QPoint()), header->targetButton().size());
+    QWidget* focusChip = header->chipWidget(1);
+    window->activateWindow();
+    focusChip->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), focusChip);
+
+    const auto refreshWith = [&](bool troubled) {
+        fake->nextSnapshot.processes[1].healthState =
+            troubled ? ProcessHealthState::notResponding : ProcessHealthState::healthy;
+        fake->nextSnapshot.problematicCount = troubled ? 1 : 0;
+        fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+        viewModel->refreshNow();
+        executor.runUntilIdle();
+        settle();
+    };
+    int shows = 0;
+    for (int pass = 0; pass < 6; ++pass) {
+        SCOPED_TRACE(pass);
+        const bool troubled = pass % 2 == 1;
+        // Pressed before the refresh, released after it.
+        executor.advance(std::chrono::seconds(1)); // the panel takes one toggle at a time
+        QWidget* pressed = window->childAt(place);
+        ASSERT_EQ(pressed, &header->quickKillButton());
+        testing::mousePress(pressed, quickKillAt);
+        refreshWith(troubled);
+        testing::mouseRelease(pressed, quickKillAt);
+        EXPECT_EQ(instruments->panelShows, ++shows);
+        instruments->panelVisible = false; // the user closes it again
+        EXPECT_EQ(header->killFrozenButton().isVisible(), troubled);
+
+        // A whole click at the same place after the refresh.
+        executor.advance(std::chrono::seconds(1));
+        QWidget* under = window->childAt(place);
+        EXPECT_EQ(under, &header->quickKillButton());
+        testing::mouseClick(under, under->mapFrom(window.get(), place));
+        EXPECT_EQ(instruments->panelShows, ++shows);
+        instruments->panelVisible = false;
+        EXPECT_EQ(QRect(header->targetButton().mapTo(window.get(), QPoint()), header->targetButton().size()), targetAt);
+
+        // The chips that stay are the same widgets, and the keyboard stays where it was.
+        ASSERT_EQ(header->chips().size(), troubled ? 2u : 1u);
+        EXPECT_EQ(header->chipWidget(troubled ? 1 : 0), focusChip);
+        EXPECT_EQ(QApplication::focusWidget(), focusChip);
+    }
+    EXPECT_TRUE(fake->actions.empty()); // nothing was killed
+}
+
+// A count that changes is written on the same chip; a focused control whose reason goes away hands
+// the keyboard to its neighbour in the header row, never back to the start of the window.
+TEST_F(MainKillStudioViewTest, TheKeyboardStaysInTheHeaderRowWhenAFocusedControlGoes) {
+    auto& studio = open();
+    showFocusSessionAndHeat(ThermalLevel::nominal);
+    settle();
+    auto* header = studio.headerContent();
+    const auto refreshWith = [&](int troubled) {
+        auto& processes = fake->nextSnapshot.processes;
+        processes[0].healthState = troubled >= 2 ? ProcessHealthState::highLoad : ProcessHealthState::healthy;
+        processes[1].healthState = troubled >= 1 ? ProcessHealthState::notResponding : ProcessHealthState::healthy;
+        fake->nextSnapshot.problematicCount = troubled;
+        fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+        viewModel->refreshNow();
+        executor.runUntilIdle();
+        settle();
+    };
+    window->activateWindow();
+    QWidget* troubledChip = header->chipWidget(0);
+    troubledChip->setFocus(Qt::TabFocusReason);
+    refreshWith(2);
+    ASSERT_EQ(header->chipWidget(0), troubledChip);
+    EXPECT_EQ(qobject_cast<ZorvCapsuleLabel*>(troubledChip)->text(), "2 Frozen / Troubled");
+    EXPECT_EQ(QApplication::focusWidget(), troubledChip);
+
+    // The troubled chip goes: the focus chip after it takes the keyboard.
+    QWidget* focusChip = header->chipWidget(1);
+    refreshWith(0);
+    EXPECT_EQ(QApplication::focusWidget(), focusChip);
+
+    // The last chip goes: the first action shown takes it.
+    viewModel->activeFocusSession.set(std::nullopt);
+    settle();
+    ASSERT_TRUE(header->chips().empty());
+    EXPECT_EQ(QApplication::focusWidget(), &header->targetButton());
+
+    // Kill Frozen goes while it holds the keyboard: Target Window, beside it, takes it.
+    refreshWith(1);
+    header->killFrozenButton().setFocus(Qt::TabFocusReason);
+    refreshWith(0);
+    EXPECT_FALSE(header->killFrozenButton().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &header->targetButton());
+}
+
 TEST_F(MainKillStudioViewTest, ChoosingALanguageInTheHeaderChangesEveryTextOfTheWindowAndItsMenus) {
     auto& studio = open();
     auto* menuButton = qobject_cast<ZorvLanguageMenuButton*>(studio.headerContent()->languageMenu());
@@ -424,8 +533,8 @@ TEST_F(MainKillStudioViewTest, TabVisitsEveryHeaderControlInOrder) {
         for (std::size_t i = 0; i < header->chips().size(); ++i) {
             expected.push_back(header->chipWidget(i));
         }
-        for (QWidget* action : std::initializer_list<QWidget*>{&header->targetButton(), &header->quickKillButton(),
-                                                               &header->killFrozenButton()}) {
+        for (QWidget* action : std::initializer_list<QWidget*>{&header->killFrozenButton(), &header->targetButton(),
+                                                               &header->quickKillButton()}) {
             expected.push_back(action);
         }
         std::vector<QWidget*> visited;
