@@ -50,7 +50,8 @@ bool ListOrderHold::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == keyboard_.data() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // After the focus has moved, so the ring is asked about the new state.
-        QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { follow(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -156,7 +156,8 @@ TEST_F(PortsAndLocksOnTheSystem, UnlockEndsTheChildHoldingADroppedFileAndTheList
     executor.runUntilIdle();
     EXPECT_EQ(panel.rowsModel().rowCount(), 0);
     EXPECT_TRUE(panel.ownerList().isHidden());
-    EXPECT_EQ(model->toastMessage(), "No running process is holding a lock on this path.");
+    // The rescan empties the list and leaves the toast that says what the unlock ended.
+    EXPECT_EQ(model->toastMessage(), "Force killed sleep (PID " + std::to_string(child) + ") with SIGKILL.");
     EXPECT_FALSE(model->toastIsError());
 }
 
