@@ -122,6 +122,16 @@ void checkPlace(const QWidget& widget, std::vector<std::string>& faults) {
     }
 }
 
+// A scroll area asks for room for its bars, not for what it holds: its height gives way by scrolling.
+bool holdsScrollArea(const QLayout& layout) {
+    for (int i = 0; i < layout.count(); ++i) {
+        if (qobject_cast<const QAbstractScrollArea*>(layout.itemAt(i)->widget()) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void checkRoom(const QWidget& widget, std::vector<std::string>& faults) {
     if (widget.width() == 0 || widget.height() == 0) {
         return;
@@ -131,7 +141,7 @@ void checkRoom(const QWidget& widget, std::vector<std::string>& faults) {
         const QSize least = layout->totalMinimumSize();
         // Wrapped texts need a height that follows the width: the least size, taken at the least width,
         // says nothing of the height at this width.
-        const int leastHeight = layout->hasHeightForWidth() ? 0 : least.height();
+        const int leastHeight = layout->hasHeightForWidth() || holdsScrollArea(*layout) ? 0 : least.height();
         if (widget.width() + slack < least.width() || widget.height() + slack < leastHeight) {
             faults.push_back(fault(widget, QStringLiteral("squeezed to %1×%2, its content needs %3×%4")
                                                .arg(widget.width())

@@ -177,7 +177,9 @@ QWidget* AutopsyAndWatchdogView::buildLeakCard() {
             auto* line = new QHBoxLayout(rowBox);
             line->setContentsMargins(8, 8, 8, 8);
             line->setSpacing(10);
-            line->addWidget(label(leak.appName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+            auto* appName = makeElidedLabel(leak.appName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary);
+            appName->setSizePolicy(QSizePolicy::Maximum, appName->sizePolicy().verticalPolicy());
+            line->addWidget(appName);
             line->addWidget(label(leak.pidText, monospaced(10), ZorvGlassTokens::textMuted));
             line->addStretch(1);
             line->addWidget(label(leak.growthText, monospaced(11, QFont::Bold), ZorvGlassTokens::danger));
@@ -267,7 +269,10 @@ QWidget* AutopsyAndWatchdogView::buildCrashRow(const CrashReportRow& report, con
     QWidget* textColumn = column(3, texts);
     QHBoxLayout* title = nullptr;
     QWidget* titleWidget = row(6, title);
-    title->addWidget(label(report.appName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary));
+    // A long app name ends with "…" (whole on hover) so the report's buttons stay in the card.
+    auto* appName = makeElidedLabel(report.appName, callout(QFont::DemiBold), ZorvGlassTokens::textPrimary);
+    appName->setSizePolicy(QSizePolicy::Maximum, appName->sizePolicy().verticalPolicy());
+    title->addWidget(appName);
     title->addWidget(
         label(report.exceptionCode, monospaced(10, QFont::Bold), ZorvProductPalette::deepCrimson.accentColor()));
     if (report.faultingThread) {

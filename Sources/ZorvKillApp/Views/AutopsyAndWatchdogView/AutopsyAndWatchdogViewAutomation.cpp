@@ -264,7 +264,9 @@ QWidget* AutopsyAndWatchdogView::buildComposerRow() {
     QLineEdit* name =
         glassField(composer_.ruleName, zorvText("Rule name...", "Kural adı...", {}, language), callout(), 6, 6, 3);
     name->setObjectName("composerName");
-    name->setFixedWidth(150);
+    // The name field gives up some width in a narrow card, so the Turkish Add button keeps its label.
+    name->setMinimumWidth(110);
+    name->setMaximumWidth(150);
     connect(name, &QLineEdit::textEdited, this,
             [this](const QString& text) { composer_.ruleName = text.toStdString(); });
     line->addWidget(name);

@@ -9,6 +9,7 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,9 +52,10 @@ public:
         line->setSpacing(8);
         icon_ = new ProcessIconWidget(process, 20, this);
         line->addWidget(icon_);
-        name_ = label(std::string(), subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary, this);
-        line->addWidget(name_);
-        line->addStretch(1);
+        // A long name ends with "…" (whole on hover) so the row's buttons stay in the card.
+        name_ = makeElidedLabel(std::string(), subheadline(QFont::DemiBold), ZorvGlassTokens::textPrimary,
+                                Qt::ElideRight, 1, this);
+        line->addWidget(name_, 1);
         cpu_ = label(std::string(), monospaced(10, QFont::Bold), ZorvGlassTokens::textSecondary, this);
         line->addWidget(cpu_);
         brake_ = button(std::string(), ZorvGlassButtonStyle{false}, {}, this);
@@ -104,7 +106,7 @@ private:
     ThermalRadarCard& card_;
     ProcessEntry process_;
     ProcessIconWidget* icon_ = nullptr;
-    QLabel* name_ = nullptr;
+    ZorvElidedLabel* name_ = nullptr;
     QLabel* cpu_ = nullptr;
     QAbstractButton* brake_ = nullptr;
     QAbstractButton* freeze_ = nullptr;

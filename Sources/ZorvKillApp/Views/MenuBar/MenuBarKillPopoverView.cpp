@@ -16,6 +16,7 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvFeedbackButton.hpp"
 #include "ZorvKit/UI/ZorvOffloadProgressBanner.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
@@ -168,7 +169,9 @@ QWidget* MenuBarKillPopoverView::makeChips() {
     row->setContentsMargins(14, 7, 14, 7);
     row->setSpacing(8);
     vmIcon_ = new ZorvSymbolIcon("externaldrive.badge.timemachine", 11, toQColor(ZorvGlassTokens::textMuted), chips);
-    vmText_ = makePlainLabel("", zorvMonospacedFont(10, QFont::DemiBold), ZorvGlassTokens::textPrimary, chips);
+    // The summary takes the room the chips leave, ending with "…" (whole on hover) when it needs more.
+    vmText_ = makeElidedLabel("", zorvMonospacedFont(10, QFont::DemiBold), ZorvGlassTokens::textPrimary, Qt::ElideRight,
+                              1, chips);
     temperature_ = makePlainLabel("", zorvMonospacedFont(10, QFont::Bold), ZorvGlassTokens::accentCyan, chips);
     auto* ram = textChip("RAM", ZorvGlassTokens::accentViolet, chips);
     auto* pulse = textChip("Devoz", ZorvGlassTokens::accentCyan, chips);
@@ -177,8 +180,7 @@ QWidget* MenuBarKillPopoverView::makeChips() {
     ramChip_ = ram;
     pulseChip_ = pulse;
     row->addWidget(vmIcon_);
-    row->addWidget(vmText_);
-    row->addStretch(1);
+    row->addWidget(vmText_, 1);
     row->addWidget(temperature_);
     row->addWidget(ramChip_);
     row->addWidget(pulseChip_);
@@ -284,6 +286,7 @@ void MenuBarKillPopoverView::refreshTexts() {
     appsHeading_->setText(qText(model_.appsHeading));
     openStudio_->setText(qText(viewModel_.t("Open ZorvKill", "ZorvKill'i Aç")));
     quit_->setToolTip(qText(viewModel_.t("Quit ZorvKill", "ZorvKill'den Çık")));
+    refresh_->setToolTip(qText(viewModel_.t("Refresh", "Yenile")));
 }
 
 void MenuBarKillPopoverView::rebuildStrip() {

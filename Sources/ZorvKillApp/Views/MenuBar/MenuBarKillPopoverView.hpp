@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace zorv {
 class ZorvButton;
+class ZorvElidedLabel;
 class ZorvSuiteAppEnvironment;
 class ZorvSymbolIcon;
 } // namespace zorv
@@ -86,7 +87,7 @@ private:
     ZorvButton* target_ = nullptr;
     ZorvButton* refresh_ = nullptr;
     ZorvSymbolIcon* vmIcon_ = nullptr;
-    QLabel* vmText_ = nullptr;
+    ZorvElidedLabel* vmText_ = nullptr;
     QLabel* temperature_ = nullptr;
     QWidget* ramChip_ = nullptr;
     QWidget* pulseChip_ = nullptr;

@@ -12,6 +12,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -23,6 +24,14 @@
 #include <algorithm>
 
 namespace zorv::app {
+
+namespace {
+
+// The least width the filter field asks for: with the refresh symbol beside it, it fits the panel at
+// its narrowest.
+constexpr int maximumFieldWidth = 200;
+
+} // namespace
 
 namespace sp = screenpaint;
 
@@ -140,7 +149,11 @@ void ListeningPortsPanel::refresh(bool keepsOrder) {
     filter_->follow(viewModel_.portSearchQuery(), display.filterPlaceholder);
     // A header too narrow for the whole placeholder beside the title puts the filter under the title.
     QLineEdit& edit = filter_->edit();
-    edit.setMinimumWidth(std::max(120, edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + 8));
+    // Under the title the field takes the panel's width; at the panel's narrowest a long placeholder
+    // ends with "…" and shows whole on hover.
+    const int placeholderWidth = edit.fontMetrics().horizontalAdvance(edit.placeholderText()) + 8;
+    edit.setMinimumWidth(std::clamp(placeholderWidth, 120, maximumFieldWidth));
+    edit.setToolTip(placeholderWidth > maximumFieldWidth ? plainToolTip(edit.placeholderText()) : QString());
     refresh_->setSpinning(display.showsSpinner);
     refresh_->setToolTip(qText(display.refreshText));
     emptyState_->title().setText(qText(display.emptyText));

@@ -516,7 +516,8 @@ void ProcessDetailInspectorView::buildMetrics() {
     auto* figuresRow = new QWidget(body);
     auto* figures = new QHBoxLayout(figuresRow);
     figures->setContentsMargins(0, 0, 0, 0);
-    figures->setSpacing(12);
+    // Spaced so the four figures with their Turkish titles fit the inspector at the window's minimum width.
+    figures->setSpacing(8);
     for (std::size_t i = 0; i < metricTitles_.size(); ++i) {
         QVBoxLayout* box = nullptr;
         QWidget* boxWidget = column(3, box);

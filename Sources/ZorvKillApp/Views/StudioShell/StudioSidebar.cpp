@@ -8,6 +8,7 @@
 
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zorv::app {
 
@@ -47,6 +48,7 @@ StudioSidebar::StudioSidebar(KillStudioViewModel& viewModel, std::shared_ptr<Zor
     // The tabs scroll when the window is too short for them and the cards below (the offload banner
     // takes its height from the same column), so the cards keep the height their rows need.
     auto* tabs = new QScrollArea(this);
+    tabs_ = tabs;
     tabs->setObjectName("sidebarTabs");
     tabs->setFrameShape(QFrame::NoFrame);
     tabs->setWidgetResizable(true);
@@ -94,6 +96,28 @@ void StudioSidebar::refresh() {
     radar_->setVisible(!viewModel_.snapshot().accessibilityEnabled);
     radar_->refresh();
     health_->refresh();
+    fitTabs();
+}
+
+void StudioSidebar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTabs();
+}
+
+void StudioSidebar::fitTabs() {
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    int cards = health_->sizeHint().height() + spacing;
+    if (radar_->isVisibleTo(this)) {
+        cards += radar_->minimumSizeHint().height() + spacing;
+    }
+    const int room = height() - margins.top() - margins.bottom() - cards;
+    const int whole = tabs_->widget()->minimumSizeHint().height();
+    const int least = buttons_.empty() ? 0 : std::min(whole, 2 * buttons_.front()->sizeHint().height() + spacing);
+    const int wanted = std::clamp(room, least, std::max(least, whole));
+    if (tabs_->minimumHeight() != wanted) {
+        tabs_->setMinimumHeight(wanted);
+    }
 }
 
 } // namespace zorv::app

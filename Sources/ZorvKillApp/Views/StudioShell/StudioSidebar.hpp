@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class QScrollArea;
+
 namespace zorv {
 class ZorvSuiteAppEnvironment;
 }
@@ -32,8 +34,16 @@ public:
 
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The tabs stay whole while the radar's explanation can give way; below that they scroll, so the
+    // cards keep the height their rows need.
+    void fitTabs();
+
     KillStudioViewModel& viewModel_;
+    QScrollArea* tabs_ = nullptr;
     std::vector<StudioNavButton*> buttons_;
     StudioFreezeRadarCard* radar_ = nullptr;
     StudioSystemHealthCard* health_ = nullptr;
