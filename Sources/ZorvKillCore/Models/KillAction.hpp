@@ -46,6 +46,9 @@ struct KillOperationResult {
     bool requiresAdminPrivilege = false;
     bool blockedByProtection = false;
     std::string message;
+    // What the system itself said about a failure (the administrator prompt's or a tool's own words),
+    // for the log; the message says it in the interface language.
+    std::string systemDetail;
 
     bool operator==(const KillOperationResult&) const = default;
 };
