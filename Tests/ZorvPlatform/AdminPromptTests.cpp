@@ -30,7 +30,12 @@ TEST(AdminPrompt, PassesTheCommandAsAnArgumentVectorAndReadsTheExitStatus) {
     const Case cases[] = {
         {0, "", Outcome::finished},
         {126, "", Outcome::dismissed},
-        {127, "Error executing command as another user: Not authorized", Outcome::finished},
+        {127, "Error executing command as another user: Not authorized", Outcome::refused},
+        // No polkit service to ask: pkexec's own words, and nothing ran.
+        {127,
+         "Error checking for authorization org.freedesktop.policykit.exec: GDBus.Error:org.freedesktop.DBus.Error."
+         "ServiceUnknown: The name org.freedesktop.PolicyKit1 was not provided by any .service files\n",
+         Outcome::refused},
         // No polkit agent in the session: nothing asked the user at all.
         {127, "Error executing command as another user: No authentication agent found.\n", Outcome::noAgent},
         {1, "kill: (502): No such process", Outcome::finished},

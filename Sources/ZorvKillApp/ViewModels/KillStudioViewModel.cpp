@@ -477,7 +477,8 @@ void KillStudioViewModel::handleActionResult(const PendingProcessAction& request
                                                    ", affected " + std::to_string(result.affectedPIDs.size()) + ")");
         } else {
             services_->log(ZorvLogLevel::warn,
-                           "Action " + action + " failed on " + target + " (PID " + pid + "): " + result.message);
+                           "Action " + action + " failed on " + target + " (PID " + pid + "): " + result.message +
+                               (result.systemDetail.empty() ? std::string() : " [" + result.systemDetail + "]"));
         }
     }
     if (report) {

@@ -392,6 +392,8 @@ public:
     std::vector<ProcessEntry> filteredProcesses() const;
     // The search text alone empties the selected tab's list: without it some process would show.
     bool searchHidesEveryProcess() const;
+    // The quick filter alone empties the selected tab's list: with "All" some process would show.
+    bool quickFilterHidesEveryProcess() const;
     std::vector<ProcessEntry> hudFilteredProcesses() const;
     std::vector<ProcessEntry> problematicProcesses() const;
     std::vector<ProcessEntry> runningAppsForQuickAccess() const;

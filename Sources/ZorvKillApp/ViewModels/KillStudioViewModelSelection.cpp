@@ -68,6 +68,15 @@ bool KillStudioViewModel::searchHidesEveryProcess() const {
                 .empty();
 }
 
+bool KillStudioViewModel::quickFilterHidesEveryProcess() const {
+    if (quickFilter() == ProcessQuickFilter::all || !filteredProcesses().empty()) {
+        return false;
+    }
+    return !ProcessListRules::filteredProcesses(snapshot().processes,
+                                                {selectedTab(), ProcessQuickFilter::all, searchQuery(), sortMode()})
+                .empty();
+}
+
 void KillStudioViewModel::jumpToProcess(std::int32_t pid) {
     const auto& processes = snapshot().processes;
     const auto found =

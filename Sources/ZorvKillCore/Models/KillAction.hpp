@@ -50,6 +50,9 @@ struct KillOperationResult {
     // Nothing was done: the process had ended on its own before the act reached it.
     bool targetEnded = false;
     std::string message;
+    // What the system itself said about a failure (the administrator prompt's or a tool's own words),
+    // for the log; the message says it in the interface language.
+    std::string systemDetail;
 
     bool operator==(const KillOperationResult&) const = default;
 };

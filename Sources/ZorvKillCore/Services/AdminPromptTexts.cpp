@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/AdminPromptTexts.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 namespace zorv {
 
@@ -15,6 +16,13 @@ std::string adminAuthorizationCancelledMessage() {
     return zorvText("Administrator authorization cancelled.", "Yönetici doğrulaması iptal edildi.");
 }
 
+std::string adminPromptRefusedMessage() {
+    return zorvText("The administrator action was not allowed: polkit refused it or did not answer. Nothing was "
+                    "done; the log has pkexec's own message.",
+                    "Yönetici işlemine izin verilmedi: polkit reddetti veya yanıt vermedi. Hiçbir şey yapılmadı; "
+                    "pkexec'in kendi iletisi günlükte.");
+}
+
 std::optional<std::string> adminPromptOutcomeMessage(const platform::AdminCommandResult& outcome) {
     using Outcome = platform::AdminCommandResult::Outcome;
     switch (outcome.outcome) {
@@ -24,13 +32,32 @@ std::optional<std::string> adminPromptOutcomeMessage(const platform::AdminComman
         return zorvText("Cannot ask for administrator rights: " + outcome.description + " is not installed.",
                         "Yönetici yetkisi istenemiyor: " + outcome.description + " kurulu değil.");
     case Outcome::failedToStart:
-        return outcome.description;
+        return zorvText("The administrator prompt could not be started. Nothing was done; the log has the reason.",
+                        "Yönetici istemi başlatılamadı. Hiçbir şey yapılmadı; nedeni günlükte.");
     case Outcome::noAgent:
         return noAuthenticationAgentMessage();
+    case Outcome::refused:
+        return adminPromptRefusedMessage();
     case Outcome::finished:
         break;
     }
     return std::nullopt;
+}
+
+std::string adminPromptLogDetail(const platform::AdminCommandResult& outcome) {
+    using Outcome = platform::AdminCommandResult::Outcome;
+    switch (outcome.outcome) {
+    case Outcome::failedToStart:
+        return text::trimmed(outcome.description);
+    case Outcome::refused:
+    case Outcome::noAgent:
+        return text::trimmed(outcome.standardError);
+    case Outcome::dismissed:
+    case Outcome::unavailable:
+    case Outcome::finished:
+        break;
+    }
+    return {};
 }
 
 } // namespace zorv

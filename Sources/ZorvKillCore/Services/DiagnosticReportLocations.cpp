@@ -1,7 +1,11 @@
 #include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
 
 #include "ZorvKit/Utilities/ZorvText.hpp"
+#include "ZorvPlatform/ChildProcess.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/SystemTools.hpp"
+
+#include <system_error>
 
 namespace zorv::diagnosticReports {
 namespace {
@@ -37,6 +41,19 @@ std::filesystem::path systemFolder() {
 
 std::vector<std::filesystem::path> defaultFolders() {
     return {userFolder(), systemFolder()};
+}
+
+std::vector<std::filesystem::path> searchedFolders() {
+    std::vector<std::filesystem::path> folders{userFolder()};
+    std::error_code error;
+    if (std::filesystem::is_directory(systemFolder(), error)) {
+        folders.push_back(systemFolder());
+    }
+    return folders;
+}
+
+bool recordsCrashDumps() {
+    return platform::hasExecutePermission(platform::tools::coredumpListerExecutable());
 }
 
 bool hasReportExtension(const std::filesystem::path& file) {

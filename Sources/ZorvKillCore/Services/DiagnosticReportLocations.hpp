@@ -20,6 +20,14 @@ std::filesystem::path systemFolder();
 // The user's folder, then the system's.
 std::vector<std::filesystem::path> defaultFolders();
 
+// The folders a scan really reads, as the screens name them: the user's always (reports are kept
+// there), the system's only while it exists.
+std::vector<std::filesystem::path> searchedFolders();
+
+// Whether the machine records crashed programs (systemd-coredump's lister is installed), whose
+// records join a scan of the default folders.
+bool recordsCrashDumps();
+
 // File extensions of reports, lower case and without the dot.
 inline constexpr std::array<std::string_view, 5> extensions{"ips", "diag", "hang", "spin", "crash"};
 

@@ -164,15 +164,16 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
     const auto outcome = platform_.adminPrompt->run(platform::checkedPriorityCommand(identities, clamped));
     if (auto unasked = adminPromptOutcomeMessage(outcome)) {
         result.message = std::move(*unasked);
+        result.systemDetail = adminPromptLogDetail(outcome);
         return result;
     }
     const std::string errorText = text::trimmed(outcome.standardError);
     const bool leftSomeAlone = outcome.exitCode == platform::checkedKillLeftSomeAlone;
     if (outcome.exitCode != 0 && !leftSomeAlone) {
-        result.message = !errorText.empty()
-                             ? errorText
-                             : zorvText("Could not change the priority of " + name + " with administrator rights.",
-                                        name + " önceliği yönetici yetkisiyle değiştirilemedi.");
+        // The tool's own words are English whatever the interface says: they go to the log.
+        result.message = zorvText("Could not change the priority of " + name + " with administrator rights.",
+                                  name + " önceliği yönetici yetkisiyle değiştirilemedi.");
+        result.systemDetail = errorText;
         return result;
     }
     for (const auto& identity : identities) {

@@ -567,6 +567,7 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
     const auto outcome = platform_.adminPrompt->run(platform::checkedKillCommand(identities, ProcessSignal::kill));
     if (auto unasked = adminPromptOutcomeMessage(outcome)) {
         result.message = std::move(*unasked);
+        result.systemDetail = adminPromptLogDetail(outcome);
         return result;
     }
     const std::string errorText = text::trimmed(outcome.standardError);
@@ -604,10 +605,10 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
     }
     if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {
         result.message = adminAuthorizationCancelledMessage();
-    } else if (!errorText.empty()) {
-        result.message = errorText;
     } else {
+        // The tool's own words are English whatever the interface says: they go to the log.
         result.message = zorvText("Admin kill failed.", "Yönetici yetkisiyle öldürme başarısız.");
+        result.systemDetail = errorText;
     }
     return result;
 }

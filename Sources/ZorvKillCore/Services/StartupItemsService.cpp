@@ -286,6 +286,8 @@ std::vector<platform::ReadCrontab> StartupItemsService::readRootCrontab(std::str
         return skipped(result.description);
     case platform::AdminCommandResult::Outcome::noAgent:
         return skipped(noAuthenticationAgentMessage());
+    case platform::AdminCommandResult::Outcome::refused:
+        return skipped(adminPromptRefusedMessage());
     case platform::AdminCommandResult::Outcome::finished:
         break;
     }

@@ -340,6 +340,8 @@ StartupToggleResult StartupItemsService::runAsAdministrator(const std::vector<st
         return failure(result.description);
     case platform::AdminCommandResult::Outcome::noAgent:
         return failure(noAuthenticationAgentMessage());
+    case platform::AdminCommandResult::Outcome::refused:
+        return failure(adminPromptRefusedMessage());
     case platform::AdminCommandResult::Outcome::finished:
         break;
     }

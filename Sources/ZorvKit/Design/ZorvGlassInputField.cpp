@@ -30,6 +30,10 @@ public:
             ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(field->rect()), cornerRadius_,
                                                 toQColor(ZorvGlassTokens::surface2),
                                                 toQColor(ZorvGlassTokens::borderSubtle));
+            // A caret alone is easy to miss: the field that takes the keys wears the focus ring.
+            if (field->hasFocus()) {
+                ZorvGlassShape::strokeFocusRing(painter, QRectF(field->rect()), cornerRadius_);
+            }
         }
         return false;
     }

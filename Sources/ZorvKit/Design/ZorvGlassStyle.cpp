@@ -1,5 +1,6 @@
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 
+#include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
@@ -70,6 +71,15 @@ bool ZorvGlassStyle::onGlass(const QWidget* widget) {
 void ZorvGlassStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                         const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control == CC_Slider) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        // Fusion marks a focused slider only by a faint tint of its handle: it wears the focus ring of
+        // the other controls.
+        if (option->state & State_HasFocus) {
+            ZorvGlassShape::strokeFocusRing(*painter, QRectF(option->rect), 6);
+        }
+        return;
+    }
     if (control != CC_ScrollBar || bar == nullptr || !onGlass(widget)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;

@@ -46,9 +46,10 @@ public:
         result.standardOutput = std::move(exit.standardOutput);
         if (exit.exitCode == pkexecDismissed) {
             result.outcome = AdminCommandResult::Outcome::dismissed;
-        } else if (exit.exitCode == pkexecNotAuthorized &&
-                   result.standardError.find("No authentication agent found") != std::string::npos) {
-            result.outcome = AdminCommandResult::Outcome::noAgent;
+        } else if (exit.exitCode == pkexecNotAuthorized) {
+            result.outcome = result.standardError.find("No authentication agent found") != std::string::npos
+                                 ? AdminCommandResult::Outcome::noAgent
+                                 : AdminCommandResult::Outcome::refused;
         } else {
             result.outcome = AdminCommandResult::Outcome::finished;
         }

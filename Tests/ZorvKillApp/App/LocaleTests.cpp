@@ -34,7 +34,8 @@ TEST(AppLocale, TheKitFormatsTheSameUnderADecimalCommaLocale) {
     EXPECT_EQ(zorv::app::powerConsumerRow(busy).cpuText, "50.0%");
     zorv::MemoryLeakAlert shrinking;
     shrinking.growthMBPerMinute = -1.5;
-    EXPECT_NE(zorv::app::memoryLeakRow(shrinking).growthText.find("(-1.5 MB/dk)"), std::string::npos);
+    EXPECT_NE(zorv::app::memoryLeakRow(shrinking, zorv::ZorvLanguage::en).growthText.find("(-1.5 MB/min)"),
+              std::string::npos);
     zorv::AppUsageSummary app;
     app.cpuSharePercent = 33.25;
     const auto row = zorv::app::makeAnalyticsAppRow(1, app, zorv::UsageMetricFocus::cpu, zorv::ZorvLanguage::tr);

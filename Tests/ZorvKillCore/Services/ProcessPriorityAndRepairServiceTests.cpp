@@ -146,6 +146,14 @@ TEST(ProcessPriorityAndRepairService, TheAdministratorRestoreSaysWhatThePromptAn
          false,
          "Cannot ask for administrator rights: /usr/bin/pkexec is not installed."},
         {{Outcome::finished, 1, "", ""}, false, "Could not change the priority of App with administrator rights."},
+        // The tool's and pkexec's own English words stay out of the message.
+        {{Outcome::finished, 1, "renice: failed to set priority for 40 (process ID): Permission denied", ""},
+         false,
+         "Could not change the priority of App with administrator rights."},
+        {{Outcome::refused, 127, "Error executing command as another user: Not authorized", ""},
+         false,
+         "The administrator action was not allowed: polkit refused it or did not answer. Nothing was done; the log "
+         "has pkexec's own message."},
     };
     const std::vector<ProcessEntry> all{entry(40, 1, "App"), entry(41, 40, "Helper")};
     for (const auto& c : cases) {

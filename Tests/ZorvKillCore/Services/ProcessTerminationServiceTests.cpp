@@ -647,23 +647,40 @@ TEST(ProcessTerminationService, AdminKillLeavesAloneAnIDHandedOutDuringTheDialog
 
 TEST(ProcessTerminationService, AdminKillReportsThePromptsAnswer) {
     using Outcome = AdminCommandResult::Outcome;
+    // The prompt's and the tools' own words never reach the screen: the message is the system's own,
+    // in the interface language, and they are kept for the log.
     struct Case {
         AdminCommandResult answer;
         std::string message;
+        std::string detail;
     };
+    const std::string refused = "The administrator action was not allowed: polkit refused it or did not answer. "
+                                "Nothing was done; the log has pkexec's own message.";
     const Case cases[] = {
-        {{Outcome::dismissed, 126, "", ""}, "Administrator authorization cancelled."},
+        {{Outcome::dismissed, 126, "", ""}, "Administrator authorization cancelled.", ""},
         {{Outcome::finished, 1, "Request dismissed: Operation Cancelled\n", ""},
-         "Administrator authorization cancelled."},
-        {{Outcome::finished, 127, "  Error executing command as another user: Not authorized\n", ""},
+         "Administrator authorization cancelled.",
+         ""},
+        {{Outcome::refused, 127, "  Error executing command as another user: Not authorized\n", ""},
+         refused,
          "Error executing command as another user: Not authorized"},
-        {{Outcome::finished, 1, " \n", ""}, "Admin kill failed."},
+        {{Outcome::refused, 127, "Error checking for authorization org.freedesktop.policykit.exec: GDBus.Error\n", ""},
+         refused,
+         "Error checking for authorization org.freedesktop.policykit.exec: GDBus.Error"},
+        {{Outcome::finished, 1, " \n", ""}, "Admin kill failed.", ""},
+        {{Outcome::finished, 1, "kill: (80): Operation not permitted\n", ""},
+         "Admin kill failed.",
+         "kill: (80): Operation not permitted"},
         {{Outcome::unavailable, 0, "", "/usr/bin/pkexec"},
-         "Cannot ask for administrator rights: /usr/bin/pkexec is not installed."},
-        {{Outcome::failedToStart, 0, "", "Permission denied"}, "Permission denied"},
+         "Cannot ask for administrator rights: /usr/bin/pkexec is not installed.",
+         ""},
+        {{Outcome::failedToStart, 0, "", "Permission denied"},
+         "The administrator prompt could not be started. Nothing was done; the log has the reason.",
+         "Permission denied"},
         {{Outcome::noAgent, 127, "Error executing command as another user: No authentication agent found.\n", ""},
          "No polkit authentication agent runs in this session, so nothing can ask for the administrator password. "
-         "Start the desktop's authentication agent and try again."},
+         "Start the desktop's authentication agent and try again.",
+         "Error executing command as another user: No authentication agent found."},
     };
     for (const Case& c : cases) {
         FakeSetup setup;
@@ -675,7 +692,18 @@ TEST(ProcessTerminationService, AdminKillReportsThePromptsAnswer) {
         EXPECT_FALSE(result.requiresAdminPrivilege);
         EXPECT_FALSE(result.blockedByProtection);
         EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.systemDetail, c.detail) << c.message;
     }
+    // In Turkish, with no English word of pkexec's.
+    auto& defaults = platform::Defaults::standard();
+    defaults.set("com.vantorel.preferredLanguage", "tr");
+    FakeSetup setup;
+    setup.control->processes[80] = {};
+    setup.prompt->answer = {Outcome::refused, 127, "Error executing command as another user: Not authorized", ""};
+    const auto turkish = setup.run(KillAction::adminForceKill, entry(80, 1, "App"), {});
+    defaults.remove("com.vantorel.preferredLanguage");
+    EXPECT_EQ(turkish.message, "Yönetici işlemine izin verilmedi: polkit reddetti veya yanıt vermedi. Hiçbir şey "
+                               "yapılmadı; pkexec'in kendi iletisi günlükte.");
 }
 
 TEST(ProcessTerminationService, MessagesFollowTheInterfaceLanguage) {

@@ -203,9 +203,10 @@ QWidget* AutopsyAndWatchdogView::buildCrashCard() {
     CrashAutopsyCardInputs inputs;
     inputs.reports = viewModel_.crashReports();
     const std::string home = currentHomePath();
-    for (const std::filesystem::path& folder : diagnosticReports::defaultFolders()) {
+    for (const std::filesystem::path& folder : diagnosticReports::searchedFolders()) {
         inputs.reportFolders.push_back(displayedPath(folder.string(), home));
     }
+    inputs.readsCrashDumps = diagnosticReports::recordsCrashDumps();
     inputs.isLoading = viewModel_.isLoadingCrashReports();
     inputs.language = viewModel_.language();
     const CrashAutopsyCardDisplay display = makeCrashAutopsyCard(inputs);

@@ -109,10 +109,11 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
                 auto* chip = new FilledBox(ZorvGlassTokens::surface2, -1);
                 chip->setObjectName("focusChip");
                 auto* chipLayout = new QHBoxLayout(chip);
-                chipLayout->setContentsMargins(7, 3, 7, 3);
-                chipLayout->setSpacing(4);
+                chipLayout->setContentsMargins(7, 3, 4, 3);
+                chipLayout->setSpacing(1);
                 chipLayout->addWidget(label(name, caption2(), ZorvGlassTokens::textPrimary));
-                QAbstractButton* remove = iconButton("xmark", ZorvGlassTokens::textMuted, 9);
+                // Room around the 9-point cross, where its focus ring shows clear of the glyph.
+                QAbstractButton* remove = iconButton("xmark", ZorvGlassTokens::textMuted, 9, nullptr, 3);
                 remove->setObjectName("removeFocusApp");
                 connect(remove, &QAbstractButton::clicked, this,
                         [this, id = profile.id, name] { viewModel_.removeAppFromFocusProfile(id, name); });

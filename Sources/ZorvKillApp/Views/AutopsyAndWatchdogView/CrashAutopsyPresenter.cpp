@@ -25,6 +25,40 @@ std::string shortDateAndTime(Date timestamp, const QLocale& locale) {
         .toStdString();
 }
 
+// Names every place the scan read: systemd-coredump's records (when it is installed) and the report
+// folders. Without systemd-coredump a crash leaves nothing behind, which the text says with the
+// package to install.
+std::string emptyCardText(const std::vector<std::string>& reportFolders, bool readsCrashDumps, ZorvLanguage language) {
+    std::string folders;
+    for (std::size_t i = 0; i < reportFolders.size(); ++i) {
+        folders += (i == 0                          ? ""
+                    : i + 1 == reportFolders.size() ? (language == ZorvLanguage::tr ? " ve " : " and ")
+                                                    : ", ") +
+                   reportFolders[i];
+    }
+    if (readsCrashDumps) {
+        return folders.empty()
+                   ? zorvText("No crash or hang reports found in systemd-coredump's records.",
+                              "systemd-coredump kayıtlarında çökme veya donma raporu bulunamadı.", {}, language)
+                   : zorvText("No crash or hang reports found in systemd-coredump's records or in " + folders + ".",
+                              "systemd-coredump kayıtlarında ve " + folders +
+                                  " içinde çökme veya donma raporu bulunamadı.",
+                              {}, language);
+    }
+    const std::string missing =
+        zorvText("systemd-coredump is not installed, so crashed programs leave no report to find "
+                 "(sudo apt install systemd-coredump).",
+                 "systemd-coredump kurulu değil, bu yüzden çöken programlar bulunacak bir rapor bırakmıyor "
+                 "(sudo apt install systemd-coredump).",
+                 {}, language);
+    if (folders.empty()) {
+        return missing;
+    }
+    return zorvText("No crash or hang reports found in " + folders + ". ",
+                    folders + " içinde çökme veya donma raporu bulunamadı. ", {}, language) +
+           missing;
+}
+
 } // namespace
 
 CrashKindBadge crashKindBadge(CrashReportKind kind) {
@@ -55,16 +89,7 @@ CrashAutopsyCardDisplay makeCrashAutopsyCard(const CrashAutopsyCardInputs& input
     display.revealHelp = zorvText("Show in File Manager", "Dosya Yöneticisinde Göster", {}, language);
     display.trashHelp = zorvText("Move to Trash", "Çöp Kutusuna Taşı", {}, language);
     if (inputs.reports.empty()) {
-        std::string folders;
-        for (const std::string& folder : inputs.reportFolders) {
-            folders += (folders.empty() ? "" : ", ") + folder;
-        }
-        display.emptyText =
-            folders.empty()
-                ? zorvText("No crash or hang diagnostic reports found in the DiagnosticReports folders.",
-                           "DiagnosticReports klasörlerinde çökme veya donma raporu bulunamadı.", {}, language)
-                : zorvText("No crash or hang diagnostic reports found in " + folders + ".",
-                           folders + " içinde çökme veya donma raporu bulunamadı.", {}, language);
+        display.emptyText = emptyCardText(inputs.reportFolders, inputs.readsCrashDumps, language);
         return display;
     }
     const std::size_t shown = std::min(inputs.reports.size(), crashCardRowLimit);

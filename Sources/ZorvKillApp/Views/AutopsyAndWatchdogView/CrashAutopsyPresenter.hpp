@@ -51,6 +51,9 @@ struct CrashAutopsyCardInputs {
     // The folders the reports are read from, as the screens show paths ("~/..."); the empty list names
     // them.
     std::vector<std::string> reportFolders;
+    // Whether systemd-coredump's records are read too; without them the empty list says that crashed
+    // programs leave nothing to find.
+    bool readsCrashDumps = false;
     bool isLoading = false;
     ZorvLanguage language = ZorvLanguage::en;
     QLocale locale = QLocale::system();

@@ -10,10 +10,11 @@
 
 namespace zorv::app {
 
-MemoryLeakRow memoryLeakRow(const MemoryLeakAlert& alert) {
+MemoryLeakRow memoryLeakRow(const MemoryLeakAlert& alert, ZorvLanguage language) {
     // printf's "%+.1f": a sign always, "-" only for a value whose sign bit is set.
     const double growth = alert.growthMBPerMinute;
-    const std::string rate = (std::signbit(growth) ? "" : "+") + text::fixedPoint(growth, 1) + " MB/dk";
+    const std::string rate =
+        (std::signbit(growth) ? "" : "+") + text::fixedPoint(growth, 1) + zorvText(" MB/min", " MB/dk", {}, language);
     return {alert.pid,
             alert.appName,
             "PID " + std::to_string(alert.pid),
@@ -38,7 +39,7 @@ std::optional<MemoryLeakCardDisplay> makeMemoryLeakCard(const std::map<std::int3
     display.title = zorvText("Memory Leak Radar \u2014 " + count + " Growing Process(es)",
                              "Bellek Sızıntısı Radarı \u2014 " + count + " Sürekli Büyüyen Süreç", {}, language);
     for (const MemoryLeakAlert& alert : ordered) {
-        display.rows.push_back(memoryLeakRow(alert));
+        display.rows.push_back(memoryLeakRow(alert, language));
     }
     display.restartText = zorvText("Restart", "Yeniden Başlat", {}, language);
     return display;

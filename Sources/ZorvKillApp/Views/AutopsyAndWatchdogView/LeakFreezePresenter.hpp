@@ -37,8 +37,9 @@ struct MemoryLeakCardDisplay {
 std::optional<MemoryLeakCardDisplay> makeMemoryLeakCard(const std::map<std::int32_t, MemoryLeakAlert>& alerts,
                                                         ZorvLanguage language);
 
-// "+", the growth, the rate with a sign and one decimal in MB per minute, "→ " and the size.
-MemoryLeakRow memoryLeakRow(const MemoryLeakAlert& alert);
+// "+", the growth, the rate with a sign and one decimal in MB per minute ("MB/min", Turkish "MB/dk"),
+// "→ " and the size.
+MemoryLeakRow memoryLeakRow(const MemoryLeakAlert& alert, ZorvLanguage language);
 
 struct AutoFreezeRuleRow {
     ZorvUUID id;

@@ -10,6 +10,7 @@
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPainter>
@@ -47,24 +48,30 @@ QIcon labelIcon(const studioShell::MenuBarLabel& label) {
     return QIcon(pixmap);
 }
 
-// Below the icon when there is room, else above it, kept inside the screen's free area.
-QPoint popoverOrigin(const QRect& anchor, const QSize& size) {
+// The free area of the screen that holds `anchor`, else of the first screen.
+QRect freeAreaAround(const QRect& anchor) {
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
-    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(anchor.topLeft(), size);
-    int x = anchor.center().x() - size.width() / 2;
-    int y = anchor.bottom() + 4;
-    if (y + size.height() > free.bottom()) {
-        y = anchor.top() - 4 - size.height();
-    }
-    x = std::clamp(x, free.left(), std::max(free.left(), free.right() - size.width()));
-    y = std::clamp(y, free.top(), std::max(free.top(), free.bottom() - size.height()));
-    return {x, y};
+    return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
 } // namespace
+
+QPoint trayPopoverOrigin(const QRect& anchor, const QSize& size, const QRect& freeArea) {
+    if (!freeArea.isValid()) {
+        return {anchor.center().x() - size.width() / 2, anchor.bottom() + 4};
+    }
+    int x = anchor.center().x() - size.width() / 2;
+    int y = anchor.bottom() + 4;
+    if (y + size.height() - 1 > freeArea.bottom()) {
+        y = anchor.top() - 4 - size.height();
+    }
+    x = std::clamp(x, freeArea.left(), std::max(freeArea.left(), freeArea.right() + 1 - size.width()));
+    y = std::clamp(y, freeArea.top(), std::max(freeArea.top(), freeArea.bottom() + 1 - size.height()));
+    return {x, y};
+}
 
 StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, QSystemTrayIcon& icon,
                                  std::function<void()> onOpenStudio, std::function<void()> onQuit, QObject* parent)
@@ -90,7 +97,11 @@ StudioTrayExtra::StudioTrayExtra(KillStudioViewModel& viewModel, QSystemTrayIcon
     refreshLabel();
 }
 
-StudioTrayExtra::~StudioTrayExtra() = default;
+StudioTrayExtra::~StudioTrayExtra() {
+    if (window_) {
+        window_->removeEventFilter(this);
+    }
+}
 
 MenuBarKillPopoverView* StudioTrayExtra::popover() const {
     return popover_;
@@ -122,6 +133,11 @@ void StudioTrayExtra::showPopover() {
         window_->setObjectName("menuBarPopoverWindow");
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        // The window is exactly as large as the popover, which follows its rows; each change of size
+        // places it again (see eventFilter), so rows that fill in after it opened never push it off
+        // the screen.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        window_->installEventFilter(this);
         const auto hideThen = [this](const std::function<void()>& action) {
             return [this, action] {
                 window_->hide();
@@ -140,12 +156,25 @@ void StudioTrayExtra::showPopover() {
         auto* crosshair = new QShortcut(QKeySequence(Qt::ALT | Qt::META | Qt::Key_X), window_.get());
         connect(crosshair, &QShortcut::activated, this, [this] { viewModel_.toggleCrosshairTargeting(); });
     }
-    window_->resize(window_->sizeHint());
-    const QRect anchor = icon_.geometry().isValid() ? icon_.geometry() : QRect(QCursor::pos(), QSize(1, 1));
-    window_->move(popoverOrigin(anchor, window_->sizeHint()));
+    anchor_ = icon_.geometry().isValid() ? icon_.geometry() : QRect(QCursor::pos(), QSize(1, 1));
+    // Its final size first: the layouts settle the rows the popover holds now.
+    window_->ensurePolished();
+    window_->layout()->activate();
+    placePopover();
     window_->show();
     window_->raise();
     window_->activateWindow();
+}
+
+void StudioTrayExtra::placePopover() {
+    window_->move(trayPopoverOrigin(anchor_, window_->size(), freeAreaAround(anchor_)));
+}
+
+bool StudioTrayExtra::eventFilter(QObject* watched, QEvent* event) {
+    if (window_ && watched == window_.get() && event->type() == QEvent::Resize) {
+        placePopover();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace zorv::app

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,10 @@ class MenuBarKillPopoverView;
 // problem count or the telemetry as the settings ask, and a click opens the popover as a frameless
 // popup at the icon (at the pointer when the panel does not say where the icon is). The icon's context
 // menu stays its owner's.
+// Where the popover of `size` opens at the tray icon's `anchor`: below it when it fits in `freeArea`
+// (the screen without its panels), else above it, and always kept inside `freeArea`.
+QPoint trayPopoverOrigin(const QRect& anchor, const QSize& size, const QRect& freeArea);
+
 class StudioTrayExtra final : public QObject {
     Q_OBJECT
 public:
@@ -33,8 +38,13 @@ public:
     void togglePopover();
     void showPopover();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refreshLabel();
+    // Places the popover window at `anchor_` by its current size.
+    void placePopover();
 
     KillStudioViewModel& viewModel_;
     std::function<void()> onOpenStudio_;
@@ -43,6 +53,7 @@ private:
     studioShell::MenuBarLabel label_;
     bool labelShown_ = false;
     std::unique_ptr<QWidget> window_;
+    QRect anchor_; // the icon (or the pointer) the open popover belongs to
     MenuBarKillPopoverView* popover_ = nullptr;
 };
 

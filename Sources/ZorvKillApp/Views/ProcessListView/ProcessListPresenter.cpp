@@ -37,10 +37,24 @@ ProcessListDisplay makeProcessListDisplay(const ProcessListState& state) {
     // A search that hides every process is named as the cause, also on Frozen & Troubled, where the
     // all-clear would otherwise claim that nothing is troubled.
     display.emptyStateIsSearch = state.searchHidesEverything;
-    display.emptyStateIsAllClear = state.tab == KillSidebarTab::frozenAndIssues && !display.emptyStateIsSearch;
+    // So is a quick filter chosen on another tab, which stays on here.
+    display.emptyStateIsQuickFilter = !display.emptyStateIsSearch && state.quickFilterHidesEverything;
+    display.emptyStateIsAllClear =
+        state.tab == KillSidebarTab::frozenAndIssues && !display.emptyStateIsSearch && !display.emptyStateIsQuickFilter;
     display.emptySymbol = display.emptyStateIsAllClear ? "checkmark.shield.fill" : "magnifyingglass";
     display.clearSearchTitle = text("Clear Search", "Aramayı Temizle");
-    if (display.emptyStateIsSearch) {
+    display.showAllTitle = text("Show All", "Tümünü Göster");
+    if (display.emptyStateIsQuickFilter) {
+        std::string chip;
+        for (const auto& [filter, title] : display.chips) {
+            if (filter == state.quickFilter) {
+                chip = title;
+            }
+        }
+        display.emptyTitle = text("No matching processes found", "Eşleşen süreç bulunamadı");
+        display.emptyDetail = text("The quick filter \u201c" + chip + "\u201d hides every process on this tab.",
+                                   "\u201c" + chip + "\u201d hızlı filtresi bu sekmedeki tüm süreçleri gizliyor.");
+    } else if (display.emptyStateIsSearch) {
         display.emptyTitle = text("No matching processes found", "Eşleşen süreç bulunamadı");
         display.emptyDetail =
             text("The search \u201c" + state.searchQuery + "\u201d hides every process on this tab.",

@@ -28,10 +28,13 @@ struct ProcessListDisplay {
     bool emptyStateIsAllClear = false;
     // The search text alone empties the list: the empty state says so and offers to clear it.
     bool emptyStateIsSearch = false;
+    // The quick filter alone empties the list: the empty state names it and offers "All" again.
+    bool emptyStateIsQuickFilter = false;
     std::string emptySymbol;
     std::string emptyTitle;
     std::string emptyDetail;
     std::string clearSearchTitle;
+    std::string showAllTitle;
 };
 
 struct ProcessListState {
@@ -43,6 +46,8 @@ struct ProcessListState {
     std::size_t hiddenTickedCount = 0;
     std::size_t listedCount = 0;
     bool searchHidesEverything = false;
+    ProcessQuickFilter quickFilter = ProcessQuickFilter::all;
+    bool quickFilterHidesEverything = false;
 };
 
 ProcessListDisplay makeProcessListDisplay(const ProcessListState& state);

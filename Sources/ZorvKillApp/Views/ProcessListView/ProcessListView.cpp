@@ -272,6 +272,11 @@ QWidget* ProcessListView::buildEmptyState() {
     emptyClearSearch_->setObjectName("emptyStateClearSearch");
     connect(emptyClearSearch_, &QAbstractButton::clicked, this, [this] { viewModel_.searchQuery.set(std::string()); });
     column->addWidget(emptyClearSearch_, 0, Qt::AlignHCenter);
+    emptyShowAll_ = screen::button(std::string(), ZorvGlassButtonStyle{false}, "xmark.circle.fill", page);
+    emptyShowAll_->setObjectName("emptyStateShowAll");
+    connect(emptyShowAll_, &QAbstractButton::clicked, this,
+            [this] { viewModel_.quickFilter.set(ProcessQuickFilter::all); });
+    column->addWidget(emptyShowAll_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }
@@ -329,6 +334,8 @@ void ProcessListView::refreshChrome() {
     state.hiddenTickedCount = hiddenTickedCount();
     state.listedCount = static_cast<std::size_t>(model_->rowCount());
     state.searchHidesEverything = state.listedCount == 0 && viewModel_.searchHidesEveryProcess();
+    state.quickFilter = viewModel_.quickFilter();
+    state.quickFilterHidesEverything = state.listedCount == 0 && viewModel_.quickFilterHidesEveryProcess();
     const ProcessListDisplay display = makeProcessListDisplay(state);
 
     search_->setPlaceholderText(qText(display.searchPlaceholder));
@@ -363,6 +370,8 @@ void ProcessListView::refreshChrome() {
     emptyDetail_->setText(qText(display.emptyDetail));
     emptyClearSearch_->setText(qText(display.clearSearchTitle));
     emptyClearSearch_->setVisible(display.emptyStateIsSearch);
+    emptyShowAll_->setText(qText(display.showAllTitle));
+    emptyShowAll_->setVisible(display.emptyStateIsQuickFilter);
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
 }
 

@@ -100,6 +100,7 @@ private:
     QLabel* emptyTitle_ = nullptr;
     QLabel* emptyDetail_ = nullptr;
     QAbstractButton* emptyClearSearch_ = nullptr;
+    QAbstractButton* emptyShowAll_ = nullptr;
 };
 
 } // namespace zorv::app

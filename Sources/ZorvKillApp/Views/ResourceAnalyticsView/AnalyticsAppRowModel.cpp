@@ -49,8 +49,8 @@ AnalyticsAppRow makeAnalyticsAppRow(int rank, const AppUsageSummary& app, UsageM
     row.share = std::isnan(share) ? 0 : std::clamp(share, 0.0, 100.0);
     row.columns = {
         column("CPU", app.cpuSharePercent, UsageMetricFocus::cpu, focus,
-               formatCPUDuration(app.cpuCoreSeconds) + " · " + std::to_string(wholePercentOf(app.peakCPUPercent)) +
-                   "%"),
+               formatCPUDuration(app.cpuCoreSeconds, language) + " · " +
+                   std::to_string(wholePercentOf(app.peakCPUPercent)) + "%"),
         column("RAM", app.memorySharePercent, UsageMetricFocus::ram, focus,
                ZorvByteFormatter::format(app.avgMemoryBytes) + " / " + ZorvByteFormatter::format(app.peakMemoryBytes)),
         column("Disk", app.diskSharePercent, UsageMetricFocus::disk, focus,

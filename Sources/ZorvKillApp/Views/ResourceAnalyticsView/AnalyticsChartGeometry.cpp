@@ -154,7 +154,7 @@ std::array<std::string, 2> donutCentreTexts(const ResourceUsageReport& report, U
                                             ZorvLanguage language) {
     switch (focus) {
     case UsageMetricFocus::cpu:
-        return {"CPU", formatCPUDuration(report.totalCPUCoreSeconds)};
+        return {"CPU", formatCPUDuration(report.totalCPUCoreSeconds, language)};
     case UsageMetricFocus::ram:
         return {"RAM", ZorvByteFormatter::format(report.peakSystemMemoryBytes)};
     case UsageMetricFocus::disk:

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsFormat.hpp"
 #include "ZorvKit/Design/ZorvButtonStyle.hpp"
+#include "ZorvKit/Design/ZorvFocusRing.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -143,6 +144,7 @@ AnalyticsFilterBox::AnalyticsFilterBox(QWidget* parent) : QWidget(parent) {
     palette.setColor(QPalette::PlaceholderText, toQColor(ZorvGlassTokens::textMuted));
     field_->setPalette(palette);
     layout->addWidget(field_, 1);
+    zorvShowFocusRingAround(*this, *field_, 8);
     setMinimumWidth(110);
     setMaximumWidth(165);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -25,7 +25,8 @@ AnalyticsKPICard cpuCard(const ResourceUsageReport& report, ZorvLanguage languag
     if (const auto app = report.topCPUApp()) {
         card.headline = app->displayName;
         card.primaryMetric = percentText(app->cpuSharePercent);
-        card.subtitle = formatCPUDuration(app->cpuCoreSeconds) + " • " + zorvText("Peak", "Zirve", {}, language) + " " +
+        card.subtitle = formatCPUDuration(app->cpuCoreSeconds, language) + " • " +
+                        zorvText("Peak", "Zirve", {}, language) + " " +
                         std::to_string(wholePercentOf(app->peakCPUPercent)) + "%";
     }
     return card;
@@ -77,7 +78,7 @@ AnalyticsKPICard windowCard(const ResourceUsageReport& report, UsageTimeRange se
                         ? zorvText("Active Kernel Totals", "Aktif Oturum Toplamı", {}, language)
                         : formatObservedWindow(report.observedSeconds, language);
     card.primaryMetric = std::to_string(report.trackedAppCount) + " " + zorvText("apps", "uyg.", {}, language);
-    card.subtitle = "CPU " + formatCPUDuration(report.totalCPUCoreSeconds) + " • Disk " +
+    card.subtitle = "CPU " + formatCPUDuration(report.totalCPUCoreSeconds, language) + " • Disk " +
                     ZorvByteFormatter::format(report.totalDiskBytes);
     return card;
 }

@@ -95,18 +95,18 @@ std::int64_t wholePercentOf(double percent) {
     return roundedClamped(percent);
 }
 
-std::string formatCPUDuration(double seconds) {
+std::string formatCPUDuration(double seconds, ZorvLanguage language) {
     const std::int64_t total = wholeSecondsOf(seconds);
-    const std::int64_t hours = total / 3600;
-    const std::int64_t minutes = (total - hours * 3600) / 60;
-    const std::int64_t rest = total % 60;
+    const std::string hours = std::to_string(total / 3600);
+    const std::string minutes = std::to_string(total % 3600 / 60);
+    const std::string rest = std::to_string(total % 60);
     if (total >= 3600) {
-        return std::to_string(hours) + "s " + std::to_string(minutes) + "dk";
+        return zorvText(hours + "h " + minutes + "m", hours + "s " + minutes + "dk", {}, language);
     }
     if (total >= 60) {
-        return std::to_string(minutes) + "dk " + std::to_string(rest) + "sn";
+        return zorvText(minutes + "m " + rest + "s", minutes + "dk " + rest + "sn", {}, language);
     }
-    return std::to_string(rest) + "sn";
+    return zorvText(rest + "s", rest + "sn", {}, language);
 }
 
 std::string formatObservedWindow(double seconds, ZorvLanguage language) {

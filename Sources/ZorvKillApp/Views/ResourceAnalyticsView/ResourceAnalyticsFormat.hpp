@@ -26,8 +26,9 @@ std::int64_t wholeSecondsOf(double seconds);
 // figure beyond the 64-bit range is held at its nearest end.
 std::int64_t wholePercentOf(double percent);
 
-// "{h}s {m}dk", "{m}dk {s}sn" or "{s}sn": the CPU-time text, with the same unit letters in every language.
-std::string formatCPUDuration(double seconds);
+// The CPU-time text in the reader's units: "{h}h {m}m", "{m}m {s}s" or "{s}s" in English, "{h}s {m}dk",
+// "{m}dk {s}sn" or "{s}sn" in Turkish.
+std::string formatCPUDuration(double seconds, ZorvLanguage language);
 
 // The span a report observed: "1h 2m" / "1 sa 2 dk", "2m 5s" / "2 dk 5 sn" or "42s" / "42 sn".
 std::string formatObservedWindow(double seconds, ZorvLanguage language);

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKit/Design/ZorvFocusRing.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -32,6 +33,7 @@ FilterField::FilterField(const FilterFieldLook& look, const char* name, QWidget*
     edit_->setFont(zorvSystemFont(13));
     sp::setInk(edit_, ZorvGlassTokens::textPrimary);
     row_->addWidget(edit_, 1);
+    zorvShowFocusRingAround(*this, *edit_, cornerRadius_);
 }
 
 void FilterField::follow(const std::string& query, const std::string& placeholder) {

@@ -128,8 +128,8 @@ ZorvButton* button(const std::string& text, const ZorvButtonStyle& style, const 
     return made;
 }
 
-ZorvIconButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent) {
-    return new ZorvIconButton(symbol, toQColor(colour), size, 0, parent);
+ZorvIconButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent, int inset) {
+    return new ZorvIconButton(symbol, toQColor(colour), size, inset, parent);
 }
 
 RebuildingSection::RebuildingSection(std::function<QWidget*()> build, QWidget* parent)

@@ -81,7 +81,9 @@ QWidget* glassCard(qreal padding, qreal cornerRadius, int spacing, const std::fu
 ZorvButton* button(const std::string& text, const ZorvButtonStyle& style, const std::string& symbol = {},
                    QWidget* parent = nullptr);
 // A plain icon button: the symbol alone, no background.
-ZorvIconButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent = nullptr);
+// `inset` is room around the glyph, where the focus ring of a small glyph is drawn clear of it.
+ZorvIconButton* iconButton(const std::string& symbol, const ZorvColor& colour, int size, QWidget* parent = nullptr,
+                           int inset = 0);
 
 // Holds one widget built by a function and builds it again on `rebuild()`. The old widget is hidden
 // at once and deleted later, so a button may rebuild the section it sits in from its own click.

@@ -242,6 +242,10 @@ void StudioSystemHealthCard::refresh() {
     pulseButton_->setEnabled(suite_->isInstalled(ZorvSuiteApp::zorvPulse));
 
     rescueHeading_->setText(qText(viewModel_.t("Quick Desktop Rescue", "Hızlı Masaüstü Kurtarma")));
+    // "Panel" is the same word in Turkish; the file manager's button is not.
+    if (const QString files = qText(viewModel_.t("Files", "Dosyalar")); fileManagerButton_->title() != files) {
+        fileManagerButton_->setTitle(files);
+    }
     fileManagerButton_->setToolTip(qText(
         viewModel_.t("Force restart the file manager if frozen", "Donmuş dosya yöneticisini zorla yeniden başlat")));
     panelButton_->setToolTip(

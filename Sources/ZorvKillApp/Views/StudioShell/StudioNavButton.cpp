@@ -8,6 +8,7 @@
 #include "ZorvKit/UI/ZorvSymbolGlyph.hpp"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -54,7 +55,7 @@ QSizeF badgeSize(const studioShell::SidebarTabItem& item) {
 
 StudioNavButton::StudioNavButton(studioShell::SidebarTabItem item, QWidget* parent)
     : QAbstractButton(parent), item_(std::move(item)) {
-    // Tab reaches every tab and Space selects it; a click leaves the keyboard where it was.
+    // Tab reaches every tab and Space or Enter selects it; a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(QString::fromStdString(item_.title));
@@ -77,6 +78,15 @@ void StudioNavButton::setItem(studioShell::SidebarTabItem item) {
 void StudioNavButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     updateToolTip();
+}
+
+void StudioNavButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void StudioNavButton::updateToolTip() {

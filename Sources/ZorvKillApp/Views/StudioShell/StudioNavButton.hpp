@@ -38,6 +38,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Enter and Return press the focused tab, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // A title shortened with "…" shows whole on hover.

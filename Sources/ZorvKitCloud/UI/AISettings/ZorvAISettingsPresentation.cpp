@@ -3,6 +3,7 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvURL.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvKitCloud/UI/Credits/ZorvCreditsUIFormatter.hpp"
 #include "ZorvKitCloud/ZorvCreditsAddresses.hpp"
 
@@ -206,11 +207,17 @@ std::vector<std::string> ZorvAISettingsPresentation::endpointNotes(const ZorvAIC
                           language));
     }
     if (const auto host = ZorvAIModelSelection::ownKeyHostChange(config, savedKeyHost)) {
-        notes.push_back(t("Your saved API key belongs to " + *savedKeyHost + "; it is not sent to " +
-                              (host->empty() ? config.endpointURL : *host) + ".",
-                          "Kayıtlı API anahtarınız " + *savedKeyHost + " içindir; " +
-                              (host->empty() ? config.endpointURL : *host) + " adresine gönderilmez.",
-                          language));
+        // An empty field names no place at all: the key simply goes nowhere.
+        const std::string target = host->empty() ? text::trimmed(config.endpointURL) : *host;
+        notes.push_back(
+            target.empty()
+                ? t("Your saved API key belongs to " + *savedKeyHost +
+                        "; while the Endpoint is empty, it is not sent anywhere.",
+                    "Kayıtlı API anahtarınız " + *savedKeyHost + " içindir; Uç Nokta boşken hiçbir yere gönderilmez.",
+                    language)
+                : t("Your saved API key belongs to " + *savedKeyHost + "; it is not sent to " + target + ".",
+                    "Kayıtlı API anahtarınız " + *savedKeyHost + " içindir; " + target + " adresine gönderilmez.",
+                    language));
     }
     return notes;
 }

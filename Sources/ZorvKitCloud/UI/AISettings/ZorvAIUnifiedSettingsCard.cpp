@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace zorv {
 
@@ -199,10 +200,7 @@ bool ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next, ZorvAISett
     if (host && !host->empty()) {
         const std::string question =
             ZorvAISettingsPresentation::keyHostQuestion(*host, *keys_.savedAPIKeyHost, language(), asker);
-        const bool agreed = keys_.confirm
-                                ? keys_.confirm(question)
-                                : QMessageBox::question(this, QString::fromStdString(t("API Key", "API Anahtarı")),
-                                                        QString::fromStdString(question)) == QMessageBox::Yes;
+        const bool agreed = keys_.confirm ? keys_.confirm(question) : askKeyHostQuestion(question);
         if (!agreed) {
             return false;
         }
@@ -217,6 +215,20 @@ bool ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next, ZorvAISett
     // edits the new value rather than writing the old one back.
     rebuildAdvanced();
     return true;
+}
+
+bool ZorvAIUnifiedSettingsCard::askKeyHostQuestion(const std::string& question) {
+    // The toolkit's own Yes and No stay English: the answers come from the card's language.
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(t("API Key", "API Anahtarı")),
+                    QString::fromStdString(question), QMessageBox::NoButton, this);
+    box.setObjectName("keyHostQuestion");
+    box.setTextFormat(Qt::PlainText);
+    QAbstractButton* yes = box.addButton(QString::fromStdString(t("Yes", "Evet")), QMessageBox::YesRole);
+    QAbstractButton* no = box.addButton(QString::fromStdString(t("No", "Hayır")), QMessageBox::NoRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(yes));
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void ZorvAIUnifiedSettingsCard::applyModelSelection(const ZorvUnifiedModelRowItem& row) {

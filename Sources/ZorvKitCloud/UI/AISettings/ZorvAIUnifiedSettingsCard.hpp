@@ -4,6 +4,7 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvAISettingsPresentation.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvAIUnifiedSettingsUIState.hpp"
+#include "ZorvKitCloud/UI/AISettings/ZorvModelRowList.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvUnifiedModelRows.hpp"
 #include "ZorvKitCloud/ZorvAIProvider.hpp"
 
@@ -119,9 +120,12 @@ private:
     void rebuildQuickPicks(bool readRows = true);
     void rebuildAllModels();
     void rebuildCategoryChips();
-    // Builds a row for every model; filtering then only shows and hides them.
+    // Hands the catalog's rows to the list, which builds those in view and keeps unchanged ones.
     void rebuildModelRows();
     void filterModelRows();
+    ZorvModelRowList::RowTest rowFilter() const;
+    // The list while some model matches, else the note that none does.
+    void showMatchingState();
     // On store changes: redraws only the sections whose content changed.
     void creditsChanged();
     void catalogChanged();
@@ -140,6 +144,8 @@ private:
     // Writes the configuration, asking first when it would send the own key to another host; false
     // when the user declined, and nothing changed.
     bool writeConfig(const ZorvAIConfig& next, ZorvAISettingsPresentation::KeyHostAsker asker);
+    // The question, with Yes and No in the card's language; true for Yes.
+    bool askKeyHostQuestion(const std::string& question);
 
     QWidget* disclosureCard(QVBoxLayout*& content, const std::string& title, bool expanded,
                             void (ZorvAIUnifiedSettingsCard::*toggle)());
@@ -163,20 +169,12 @@ private:
     QLayout* categoryChips_ = nullptr;
     QWidget* searchClear_ = nullptr;
     QLineEdit* searchField_ = nullptr;
-    // Every row of the all-models list as built, with the model it shows and whether it was drawn as
-    // the configured one; the filter hides the others.
-    struct BuiltRow {
-        ZorvUnifiedModelRowItem row;
-        QWidget* widget = nullptr;
-        bool selected = false;
-    };
-    std::vector<BuiltRow> builtRows_;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    // The all-models list, its rows built as they come into view.
+    ZorvModelRowList* rowsList_ = nullptr;
     // The rows the quick picks were drawn from, and what they showed.
     std::vector<ZorvUnifiedModelRowItem> quickPickRows_;
     std::vector<ZorvUnifiedModelRowItem> quickPickTileRows_;
     std::string quickPicksShown_;
-    QWidget* rowsScroll_ = nullptr;
     QWidget* rowsEmpty_ = nullptr;
     // What the store-fed sections showed when last drawn.
     std::string accountShown_;

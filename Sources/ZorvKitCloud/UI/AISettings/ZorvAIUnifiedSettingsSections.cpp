@@ -1,6 +1,7 @@
 // The card's sections 2 to 5: quick picks, all models, own key and provider, advanced settings.
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
+#include "ZorvKit/Design/ZorvFocusRing.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
@@ -215,9 +216,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     categoryChips_ = nullptr;
     searchClear_ = nullptr;
     searchField_ = nullptr;
-    builtRows_.clear();
-    rowsLayout_ = nullptr;
-    rowsScroll_ = nullptr;
+    rowsList_ = nullptr;
     rowsEmpty_ = nullptr;
     const ZorvLanguage lang = language();
     const auto rows = allRows();
@@ -248,6 +247,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     field->setPalette(palette);
     connect(field, &QLineEdit::textEdited, this, &ZorvAIUnifiedSettingsCard::setSearchQuery);
     searchRow->addWidget(field, 1);
+    zorvShowFocusRingAround(*search, *field, 9.0);
     auto* clear = new ZorvPlainRowButton;
     auto* clearLayout = new QHBoxLayout(clear);
     clearLayout->setContentsMargins(0, 0, 0, 0);
@@ -305,77 +305,48 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
     if (modelRows_ == nullptr) {
         return;
     }
-    clearLayout(modelRows_);
-    builtRows_.clear();
-    rowsLayout_ = nullptr;
-    QLabel* empty = makePlainLabel(t("No models match this filter.", "Bu filtreyle eşleşen model bulunamadı."),
-                                   zorvSystemFont(11.5), ZorvGlassTokens::textMuted);
-    empty->setContentsMargins(0, 12, 0, 12);
-    modelRows_->addWidget(empty);
-    rowsEmpty_ = empty;
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The card is dark glass: the area, its viewport and the rows leave the card showing through, and
-    // the bar is the kit style's glass one rather than the platform's light bar.
-    zorvClearBackground(*scroll);
-    zorvUseGlassScrollBars(*scroll);
-    auto* inner = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(inner);
-    rowsLayout->setContentsMargins(0, 2, 0, 2);
-    rowsLayout->setSpacing(6);
-    const auto config = config_.get();
-    for (const auto& row : allRows()) {
-        QWidget* widget = modelRow(row);
-        rowsLayout->addWidget(widget);
-        builtRows_.push_back({row, widget, ZorvAIModelSelection::isRowSelected(row, config)});
+    if (rowsList_ == nullptr) {
+        QLabel* empty = makePlainLabel(t("No models match this filter.", "Bu filtreyle eşleşen model bulunamadı."),
+                                       zorvSystemFont(11.5), ZorvGlassTokens::textMuted);
+        empty->setContentsMargins(0, 12, 0, 12);
+        modelRows_->addWidget(empty);
+        rowsEmpty_ = empty;
+        rowsList_ = new ZorvModelRowList([this](const ZorvUnifiedModelRowItem& row) { return modelRow(row); },
+                                         [this](const ZorvUnifiedModelRowItem& row) {
+                                             return ZorvAIModelSelection::isRowSelected(row, config_.get());
+                                         });
+        modelRows_->addWidget(rowsList_);
+        rowsList_->setFilter(rowFilter());
     }
-    rowsLayout->addStretch(1);
-    rowsLayout_ = rowsLayout;
-    scroll->setWidget(inner);
-    // The scroll area paints its content's background itself; the card shows through instead.
-    inner->setAutoFillBackground(false);
-    scroll->setMinimumHeight(160);
-    scroll->setMaximumHeight(260);
-    modelRows_->addWidget(scroll);
-    rowsScroll_ = scroll;
-    filterModelRows();
+    // Rows of unchanged models stay as built; only those in view are built at all.
+    rowsList_->setRows(allRows());
+    showMatchingState();
+}
+
+ZorvModelRowList::RowTest ZorvAIUnifiedSettingsCard::rowFilter() const {
+    return [category = uiState_.selectedCategory, query = uiState_.searchQuery](const ZorvUnifiedModelRowItem& row) {
+        return row.matches(category, query);
+    };
+}
+
+void ZorvAIUnifiedSettingsCard::showMatchingState() {
+    const bool any = rowsList_->matchingCount() > 0;
+    rowsList_->setVisible(any);
+    rowsEmpty_->setVisible(!any);
 }
 
 void ZorvAIUnifiedSettingsCard::refreshRowSelection() {
-    if (rowsLayout_ == nullptr) {
-        return;
-    }
-    const ShowAddedOnExit showAdded{rowsLayout_->parentWidget()};
-    const std::string key = ZorvAIModelSelection::selectedKey(config_.get());
-    for (auto& built : builtRows_) {
-        const bool selected = ZorvAIModelSelection::isRowSelected(built.row, key);
-        if (selected == built.selected) {
-            continue;
-        }
-        QWidget* fresh = modelRow(built.row);
-        delete rowsLayout_->replaceWidget(built.widget, fresh);
-        fresh->setVisible(built.row.matches(uiState_.selectedCategory, uiState_.searchQuery));
-        built.widget->hide();
-        built.widget->deleteLater();
-        built.widget = fresh;
-        built.selected = selected;
+    if (rowsList_ != nullptr) {
+        rowsList_->refreshSelection();
     }
 }
 
 void ZorvAIUnifiedSettingsCard::filterModelRows() {
-    if (rowsScroll_ == nullptr) {
+    if (rowsList_ == nullptr) {
         return;
     }
-    bool any = false;
-    for (const auto& built : builtRows_) {
-        const bool shown = built.row.matches(uiState_.selectedCategory, uiState_.searchQuery);
-        built.widget->setVisible(shown);
-        any = any || shown;
-    }
-    rowsScroll_->setVisible(any);
-    rowsEmpty_->setVisible(!any);
+    rowsList_->setFilter(rowFilter());
+    showMatchingState();
 }
 
 // ---- Section 4: own key and provider.

@@ -17,6 +17,8 @@ struct AdminCommandResult {
         unavailable,   // this system has no way to ask; `description` names what is missing
         failedToStart, // the prompt could not be started; `description` is the reason
         noAgent,       // no authentication agent runs in the session, so nothing could ask the user
+        refused,       // the system gave no authorization (not allowed, or polkit did not answer); the
+                       // command did not run, and `standardError` holds the prompt's own words
     };
 
     Outcome outcome = Outcome::finished;
@@ -50,7 +52,8 @@ using AdminHelperRunner =
 
 // polkit's pkexec at `helper` (empty: the system's, tools::adminPromptExecutable()) with the command
 // as its argument vector. pkexec exits with 126 when the user dismisses its dialog, and with 127 and its
-// "No authentication agent found" when the session has no polkit agent to show one.
+// "No authentication agent found" when the session has no polkit agent to show one; any other 127 is
+// its refusal (not authorized, or no polkit service to ask).
 std::shared_ptr<AdminPrompt> makeAdminPrompt(AdminHelperRunner runner, std::filesystem::path helper = {});
 
 } // namespace zorv::platform

@@ -1,6 +1,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashAutopsyPresenter.hpp"
 #include "ZorvKillCore/Services/CrashAutopsyService.hpp"
+#include "ZorvKillCore/Services/DiagnosticReportLocations.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
 #include <filesystem>
@@ -48,16 +49,6 @@ TEST(CrashAutopsyPresenter, CountsEveryReportAndShowsTheFirstTwentyFive) {
     EXPECT_TRUE(empty.emptyText);
     EXPECT_TRUE(empty.rows.empty());
 
-    // The empty list names the folders that were read, in either language.
-    inputs.reportFolders = {"~/.local/state/DiagnosticReports", "/Library/Logs/DiagnosticReports"};
-    EXPECT_EQ(app::makeCrashAutopsyCard(inputs).emptyText,
-              "No crash or hang diagnostic reports found in ~/.local/state/DiagnosticReports, "
-              "/Library/Logs/DiagnosticReports.");
-    inputs.language = ZorvLanguage::tr;
-    EXPECT_EQ(app::makeCrashAutopsyCard(inputs).emptyText,
-              "~/.local/state/DiagnosticReports, /Library/Logs/DiagnosticReports içinde çökme veya donma raporu "
-              "bulunamadı.");
-
     for (int n = 0; n < 30; ++n) {
         inputs.reports.push_back(report("App" + std::to_string(n), n % 2 == 0,
                                         n == 0 ? std::optional<std::string>("Thread 0 Crashed") : std::nullopt));
@@ -77,6 +68,66 @@ TEST(CrashAutopsyPresenter, CountsEveryReportAndShowsTheFirstTwentyFive) {
     EXPECT_EQ(full.rows[0].size, "48.2 KB");
     EXPECT_TRUE(full.rows[0].offersTrash);
     EXPECT_FALSE(full.rows[1].offersTrash);
+}
+
+// The empty card names every place the scan read, and says when crashed programs cannot leave a
+// report because systemd-coredump is missing.
+TEST(CrashAutopsyPresenter, EmptyCardNamesWhereItLooked) {
+    struct Case {
+        std::vector<std::string> folders;
+        bool readsCrashDumps;
+        ZorvLanguage language;
+        std::string text;
+    };
+    const std::string user = "~/.local/state/DiagnosticReports";
+    const std::string install = "(sudo apt install systemd-coredump).";
+    const std::vector<Case> cases = {
+        {{user},
+         true,
+         ZorvLanguage::en,
+         "No crash or hang reports found in systemd-coredump's records or in " + user + "."},
+        {{user},
+         true,
+         ZorvLanguage::tr,
+         "systemd-coredump kayıtlarında ve " + user + " içinde çökme veya donma raporu bulunamadı."},
+        {{user, "/var/reports"},
+         true,
+         ZorvLanguage::en,
+         "No crash or hang reports found in systemd-coredump's records or in " + user + " and /var/reports."},
+        {{user},
+         false,
+         ZorvLanguage::en,
+         "No crash or hang reports found in " + user +
+             ". systemd-coredump is not installed, so crashed programs leave no report to find " + install},
+        {{user, "/var/reports"},
+         false,
+         ZorvLanguage::tr,
+         user +
+             " ve /var/reports içinde çökme veya donma raporu bulunamadı. systemd-coredump kurulu değil, bu "
+             "yüzden çöken programlar bulunacak bir rapor bırakmıyor " +
+             install},
+        {{}, true, ZorvLanguage::en, "No crash or hang reports found in systemd-coredump's records."},
+        {{},
+         false,
+         ZorvLanguage::en,
+         "systemd-coredump is not installed, so crashed programs leave no report to find " + install},
+    };
+    for (const Case& c : cases) {
+        app::CrashAutopsyCardInputs inputs;
+        inputs.reportFolders = c.folders;
+        inputs.readsCrashDumps = c.readsCrashDumps;
+        inputs.language = c.language;
+        EXPECT_EQ(app::makeCrashAutopsyCard(inputs).emptyText, c.text);
+    }
+}
+
+// No folder of the other desktop system is named unless it is there to be read.
+TEST(CrashAutopsyPresenter, SearchedFoldersAreTheUsersAndAnExistingSystemFolder) {
+    const auto folders = diagnosticReports::searchedFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), diagnosticReports::userFolder());
+    const bool systemExists = fs::is_directory(diagnosticReports::systemFolder());
+    EXPECT_EQ(folders.size(), systemExists ? 2u : 1u);
 }
 
 // Reports read from a folder of the user's and one of the system's: every kind gets its badge, and

@@ -111,11 +111,12 @@ TEST(MemoryLeakPresenter, EveryAlertLargestGrowthFirst) {
     EXPECT_EQ(card->rows.front().pid, 30);
     EXPECT_EQ(card->rows.back().pid, 1);
     EXPECT_EQ(card->title, "Memory Leak Radar \u2014 30 Growing Process(es)");
-    EXPECT_EQ(card->rows.front().growthText, "+300.0 MB (+12.3 MB/dk)");
+    EXPECT_EQ(card->rows.front().growthText, "+300.0 MB (+12.3 MB/min)");
     EXPECT_EQ(card->rows.front().currentText, "\u2192 1.00 GB");
     EXPECT_EQ(card->rows.front().pidText, "PID 30");
-    EXPECT_EQ(app::makeMemoryLeakCard(alerts, ZorvLanguage::tr)->title,
-              "Bellek Sızıntısı Radarı \u2014 30 Sürekli Büyüyen Süreç");
+    const auto turkish = app::makeMemoryLeakCard(alerts, ZorvLanguage::tr);
+    EXPECT_EQ(turkish->title, "Bellek Sızıntısı Radarı \u2014 30 Sürekli Büyüyen Süreç");
+    EXPECT_EQ(turkish->rows.front().growthText, "+300.0 MB (+12.3 MB/dk)");
 }
 
 TEST(AutoFreezePresenter, WakeAllExplanationAndRows) {

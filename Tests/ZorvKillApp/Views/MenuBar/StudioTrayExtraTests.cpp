@@ -6,6 +6,8 @@
 #include "ZorvKit/Design/ZorvButton.hpp"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <chrono>
 #include <functional>
@@ -71,6 +73,61 @@ TEST_F(StudioTrayExtraTest, ThePopoverOpensOnAClickAndItsButtonsCloseItBeforeAct
     EXPECT_TRUE(tray.popover()->window()->isVisible());
     tray.togglePopover();
     EXPECT_FALSE(tray.popover()->window()->isVisible());
+}
+
+// Below the icon when it fits, above it at a bottom tray, and never outside the free area.
+TEST(TrayPopoverOrigin, KeepsThePopoverInsideTheFreeArea) {
+    const QRect free(0, 0, 1280, 770); // a 1280x800 screen with a 30-px panel at the bottom
+    const QSize size(390, 500);
+    struct Case {
+        const char* where;
+        QRect anchor;
+        QPoint origin;
+    };
+    const std::vector<Case> cases = {
+        {"top tray, middle", QRect(600, 0, 24, 24), QPoint(611 - 195, 27)},
+        {"top tray, right corner", QRect(1250, 0, 24, 24), QPoint(1280 - 390, 27)},
+        {"bottom tray: above the icon", QRect(600, 773, 24, 24), QPoint(611 - 195, 773 - 4 - 500)},
+        {"bottom tray, left corner", QRect(2, 773, 24, 24), QPoint(0, 269)},
+        {"pointer high up: below it", QRect(640, 200, 1, 1), QPoint(445, 204)},
+        {"pointer in the middle: room neither way", QRect(640, 500, 1, 1), QPoint(445, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QPoint origin = app::trayPopoverOrigin(c.anchor, size, free);
+        EXPECT_EQ(origin, c.origin);
+        EXPECT_TRUE(free.contains(QRect(origin, size)));
+    }
+    // Taller than the free area: its top stays on the screen, where its header and buttons are.
+    EXPECT_EQ(app::trayPopoverOrigin(QRect(600, 773, 24, 24), QSize(390, 900), free).y(), 0);
+}
+
+// Rows that arrive after the popover opened at a bottom tray make it taller; it is placed again
+// and stays whole inside the screen's free area.
+TEST_F(StudioTrayExtraTest, ThePopoverIsPlacedAgainWhenItGrows) {
+    auto& model = make();
+    QSystemTrayIcon icon; // offscreen: no tray geometry, so it opens at the pointer
+    app::StudioTrayExtra tray(model, icon, {}, {});
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(free.center().x(), free.bottom() - 2);
+    tray.showPopover();
+    QApplication::processEvents();
+    QWidget* window = tray.popover()->window();
+    const QRect opened = window->geometry();
+    EXPECT_TRUE(free.contains(opened)) << opened.y() << "+" << opened.height();
+
+    for (std::int32_t pid = 20; pid < 26; ++pid) {
+        fake->nextSnapshot.processes.push_back(
+            process(pid, "stuck" + std::to_string(pid), ProcessKind::regularApp, ProcessHealthState::notResponding));
+    }
+    fake->nextSnapshot.problematicCount = 8;
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    model.refreshNow();
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    const QRect grown = window->geometry();
+    EXPECT_GT(grown.height(), opened.height());
+    EXPECT_TRUE(free.contains(grown)) << grown.y() << "+" << grown.height() << " in " << free.height();
 }
 
 TEST_F(StudioTrayExtraTest, ThePanelOrTheCrosshairClosesThePopoverBeforeItTakesTheKeyboard) {

@@ -500,6 +500,51 @@ TEST_F(ProcessListViewTest, EmptyStateTextsFollowTheTab) {
     EXPECT_TRUE(hasText("No matching processes found"));
 }
 
+// A quick filter chosen on All Processes stays on in Frozen & Troubled: when it hides the tab's every
+// row, the empty state names the filter and offers every row again, instead of the all-clear.
+TEST_F(ProcessListViewTest, AQuickFilterThatHidesEveryRowSaysSoInsteadOfTheAllClear) {
+    fake->nextSnapshot.processes.push_back(
+        process(2000, "stuck", ProcessKind::regularApp, ProcessHealthState::notResponding));
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    ProcessListView list(model);
+    auto* stack = list.findChild<QStackedWidget*>();
+    auto* title = list.findChild<QLabel*>("emptyStateTitle");
+    auto* detail = list.findChild<QLabel*>("emptyStateDetail");
+    auto* showAll = list.findChild<QAbstractButton*>("emptyStateShowAll");
+    ASSERT_TRUE(stack && title && detail && showAll);
+    model.quickFilter.set(app::ProcessQuickFilter::highCPU);
+    EXPECT_EQ(stack->currentIndex(), 0);
+
+    model.selectedTab.set(KillSidebarTab::frozenAndIssues);
+    EXPECT_EQ(stack->currentIndex(), 1);
+    EXPECT_TRUE(model.quickFilterHidesEveryProcess());
+    EXPECT_EQ(title->text(), "No matching processes found");
+    EXPECT_EQ(detail->text().toStdString(),
+              "The quick filter \u201cHigh CPU (\u226515%)\u201d hides every process on this tab.");
+    EXPECT_FALSE(showAll->isHidden());
+    model.setLanguage(ZorvLanguage::tr);
+    EXPECT_EQ(detail->text().toStdString(),
+              "\u201cYüksek CPU (\u2265%15)\u201d hızlı filtresi bu sekmedeki tüm süreçleri gizliyor.");
+    EXPECT_EQ(showAll->text(), "Tümünü Göster");
+    model.setLanguage(ZorvLanguage::en);
+
+    showAll->click();
+    EXPECT_EQ(model.quickFilter(), app::ProcessQuickFilter::all);
+    EXPECT_EQ(stack->currentIndex(), 0);
+    EXPECT_EQ(model.filteredProcesses().size(), 1u);
+
+    // A tab with nothing to hide keeps the all-clear whatever the filter.
+    fake->nextSnapshot.processes.pop_back();
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    model.refreshNow();
+    executor.runUntilIdle();
+    model.quickFilter.set(app::ProcessQuickFilter::highMemory);
+    EXPECT_FALSE(model.quickFilterHidesEveryProcess());
+    EXPECT_EQ(title->text(), "No frozen or crashing apps detected");
+    EXPECT_TRUE(showAll->isHidden());
+}
+
 TEST_F(ProcessListViewTest, TheSearchFieldsClearButtonShowsWithTextAndClearsIt) {
     auto& model = make();
     ProcessListView list(model);

@@ -47,7 +47,7 @@ std::vector<Kind> kinds(const std::vector<app::AnalyticsMenuItem>& items) {
 TEST(AnalyticsAppRow, ColumnsEmphasiseTheFocusedMetric) {
     const auto cpu = app::makeAnalyticsAppRow(1, runningApp({7}), UsageMetricFocus::cpu, ZorvLanguage::en);
     EXPECT_EQ(cpu.columns[0].shareLine, "CPU 41.2%");
-    EXPECT_EQ(cpu.columns[0].detailLine, "1s 2dk · 88%");
+    EXPECT_EQ(cpu.columns[0].detailLine, "1h 2m · 88%");
     EXPECT_TRUE(cpu.columns[0].emphasised);
     EXPECT_EQ(cpu.columns[0].shareColour, ZorvColor::rgb(255, 107, 157));
     EXPECT_EQ(cpu.columns[1].shareLine, "RAM 12.3%");

@@ -196,6 +196,7 @@ TEST(DonutSlices, TheFocusPicksTheShareAndTheCentreTexts) {
     report.totalDiskBytes = 0;
     using Texts = std::array<std::string, 2>;
     EXPECT_EQ(app::donutCentreTexts(report, UsageMetricFocus::cpu, ZorvLanguage::tr), (Texts{"CPU", "2dk 5sn"}));
+    EXPECT_EQ(app::donutCentreTexts(report, UsageMetricFocus::cpu, ZorvLanguage::en), (Texts{"CPU", "2m 5s"}));
     EXPECT_EQ(app::donutCentreTexts(report, UsageMetricFocus::ram, ZorvLanguage::en), (Texts{"RAM", "8.00 GB"}));
     EXPECT_EQ(app::donutCentreTexts(report, UsageMetricFocus::disk, ZorvLanguage::en), (Texts{"DISK", "0 B"}));
     EXPECT_EQ(app::donutCentreTexts(report, UsageMetricFocus::energy, ZorvLanguage::en), (Texts{"ENERGY", "100%"}));

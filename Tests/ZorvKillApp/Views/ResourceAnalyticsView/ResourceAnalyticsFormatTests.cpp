@@ -15,23 +15,26 @@ using zorv::UsageTimeRange;
 using zorv::ZorvLanguage;
 namespace app = zorv::app;
 
-TEST(ResourceAnalyticsFormat, CPUDurationUsesTheSameUnitsInEveryLanguage) {
+TEST(ResourceAnalyticsFormat, CPUDurationInTheReadersUnits) {
     const struct {
         double seconds;
-        const char* text;
+        const char* english;
+        const char* turkish;
     } cases[] = {
-        {42, "42sn"},
-        {59.5, "1dk 0sn"},
-        {3600 - 0.6, "59dk 59sn"},
-        {3600 - 0.5, "1s 0dk"},
-        {25 * 3600 + 61, "25s 1dk"},
-        {8040, "2s 14dk"},
-        {-5, "0sn"},
-        {std::nan(""), "0sn"},
-        {std::numeric_limits<double>::infinity(), "2562047788015215s 30dk"},
+        {42, "42s", "42sn"},
+        {59.5, "1m 0s", "1dk 0sn"},
+        {3600 - 0.6, "59m 59s", "59dk 59sn"},
+        {3600 - 0.5, "1h 0m", "1s 0dk"},
+        {3840, "1h 4m", "1s 4dk"},
+        {25 * 3600 + 61, "25h 1m", "25s 1dk"},
+        {8040, "2h 14m", "2s 14dk"},
+        {-5, "0s", "0sn"},
+        {std::nan(""), "0s", "0sn"},
+        {std::numeric_limits<double>::infinity(), "2562047788015215h 30m", "2562047788015215s 30dk"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app::formatCPUDuration(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(app::formatCPUDuration(c.seconds, ZorvLanguage::en), c.english) << c.seconds;
+        EXPECT_EQ(app::formatCPUDuration(c.seconds, ZorvLanguage::tr), c.turkish) << c.seconds;
     }
 }
 
@@ -91,7 +94,7 @@ TEST(AnalyticsKPICards, AnEmptyReportShowsPlaceholdersAndTheObservedWindow) {
     EXPECT_EQ(cards[2].subtitle, "Switch to Kernel Session for lifetime I/O");
     EXPECT_EQ(cards[3].headline, "0s");
     EXPECT_EQ(cards[3].primaryMetric, "0 apps");
-    EXPECT_EQ(cards[3].subtitle, "CPU 0sn • Disk 0 B");
+    EXPECT_EQ(cards[3].subtitle, "CPU 0s • Disk 0 B");
 
     cards = app::makeAnalyticsKPICards(report, UsageTimeRange::kernelCumulative, ZorvLanguage::tr);
     EXPECT_EQ(cards[0].subtitle, "Veri toplanıyor...");
@@ -121,7 +124,7 @@ TEST(AnalyticsKPICards, TopAppsInBothLanguages) {
     auto en = app::makeAnalyticsKPICards(report, UsageTimeRange::last6h, ZorvLanguage::en);
     EXPECT_EQ(en[0].headline, "Editor");
     EXPECT_EQ(en[0].primaryMetric, "12.5%");
-    EXPECT_EQ(en[0].subtitle, "12dk 5sn • Peak 100%");
+    EXPECT_EQ(en[0].subtitle, "12m 5s • Peak 100%");
     EXPECT_EQ(en[1].primaryMetric, "2.00 GB");
     EXPECT_EQ(en[1].subtitle, "12.3% share • Avg 1.20 GB");
     // The top disk app moved nothing: no name, zero figures.
@@ -130,14 +133,14 @@ TEST(AnalyticsKPICards, TopAppsInBothLanguages) {
     EXPECT_EQ(en[2].subtitle, "0.0% ↓0 B ↑0 B");
     EXPECT_EQ(en[3].headline, "4h 2m");
     EXPECT_EQ(en[3].primaryMetric, "14 apps");
-    EXPECT_EQ(en[3].subtitle, "CPU 2s 14dk • Disk 3.40 GB");
+    EXPECT_EQ(en[3].subtitle, "CPU 2h 14m • Disk 3.40 GB");
 
     auto tr = app::makeAnalyticsKPICards(report, UsageTimeRange::last6h, ZorvLanguage::tr);
     EXPECT_EQ(tr[0].title, "En Çok CPU Tüketen");
     EXPECT_EQ(tr[0].subtitle, "12dk 5sn • Zirve 100%");
     EXPECT_EQ(tr[1].subtitle, "12.3% pay • Ort 1.20 GB");
     EXPECT_EQ(tr[3].headline, "4 sa 2 dk");
-    EXPECT_EQ(tr[3].subtitle, en[3].subtitle);
+    EXPECT_EQ(tr[3].subtitle, "CPU 2s 14dk • Disk 3.40 GB");
 }
 
 TEST(AnalyticsKPICards, DiskTotalsBeyondTheIntegerRangeStayAtTheTop) {

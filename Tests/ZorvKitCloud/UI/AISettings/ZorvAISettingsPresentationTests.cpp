@@ -149,6 +149,27 @@ TEST(ZorvAISettingsPresentation, EndpointNotesWarnAboutPlainHttpAndAForeignKeyHo
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_NE(notes[0].find("https"), std::string::npos);
     EXPECT_NE(notes[1].find("models.example"), std::string::npos);
+
+    // The key's note names where it does not go, or says that an empty Endpoint sends it nowhere.
+    struct Case {
+        std::string endpoint;
+        ZorvLanguage language;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"", ZorvLanguage::en,
+         "Your saved API key belongs to api.openai.com; while the Endpoint is empty, it is not sent anywhere."},
+        {"  ", ZorvLanguage::tr,
+         "Kayıtlı API anahtarınız api.openai.com içindir; Uç Nokta boşken hiçbir yere gönderilmez."},
+        {"models", ZorvLanguage::en, "Your saved API key belongs to api.openai.com; it is not sent to models."},
+        {"https://b.example/v1", ZorvLanguage::tr,
+         "Kayıtlı API anahtarınız api.openai.com içindir; b.example adresine gönderilmez."},
+    };
+    for (const Case& c : cases) {
+        const auto shown = Presentation::endpointNotes({ZorvAIProvider::openAI, c.endpoint, "m"}, saved, c.language);
+        ASSERT_FALSE(shown.empty()) << c.endpoint;
+        EXPECT_EQ(shown.back(), c.note);
+    }
 }
 
 // The question names what would send the key: a chosen model or a provider tile.

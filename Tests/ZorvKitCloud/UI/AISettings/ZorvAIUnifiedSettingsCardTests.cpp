@@ -16,14 +16,18 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -252,6 +256,64 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, AsksBeforeSendingTheOwnKeyToAnotherHost) {
     // Bound there now: choosing it again asks nothing.
     view->applyModelSelection(target);
     EXPECT_EQ(questions.size(), 2u);
+}
+
+// Without a host's own question the card asks itself, with its answers in its language: the
+// toolkit's English Yes and No never show under a Turkish question.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheCardsOwnKeyQuestionAnswersInItsLanguage) {
+    auto document = sampleCatalog();
+    document.providers.push_back(
+        providerSpec("elsewhere", "openai-compatible", "https://llm.elsewhere.example/v1", "/chat/completions"));
+    document.models.push_back(modelSpec("elsewhere/m1", "elsewhere", "m1", "Elsewhere M1"));
+    catalog->setDocument(document);
+    struct Case {
+        ZorvLanguage language;
+        QStringList answers;
+        QString title;
+    };
+    for (const Case& c : {Case{ZorvLanguage::tr, {"Evet", "Hayır"}, QString::fromUtf8("API Anahtarı")},
+                          Case{ZorvLanguage::en, {"Yes", "No"}, "API Key"}}) {
+        SCOPED_TRACE(std::string(c.language.code()));
+        const ZorvAIConfig before = config;
+        auto view = card(c.language);
+        ZorvAIKeyHandling keys;
+        keys.hasSavedAPIKey = true;
+        keys.savedAPIKeyHost = "api.openai.com";
+        view->setKeyHandling(keys); // no confirm of its own
+        QStringList answers;
+        QString title;
+        QString question;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                if (box == nullptr || !box->isVisible() || box->objectName() != "keyHostQuestion") {
+                    continue;
+                }
+                answer.stop();
+                title = box->windowTitle();
+                question = box->text();
+                QAbstractButton* no = nullptr;
+                for (QAbstractButton* button : box->buttons()) {
+                    answers << button->text();
+                    if (box->buttonRole(button) == QMessageBox::NoRole) {
+                        no = button;
+                    }
+                }
+                ASSERT_NE(no, nullptr);
+                no->click();
+            }
+        });
+        answer.start(10);
+        view->applyModelSelection(rowOf(view->allRows(), "elsewhere/m1"));
+        answers.sort();
+        QStringList expected = c.answers;
+        expected.sort();
+        EXPECT_EQ(answers, expected);
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(question.contains("llm.elsewhere.example"));
+        EXPECT_EQ(config, before) << "No changes nothing";
+    }
 }
 
 // The card on screen in an active window, so its fields can hold the keyboard focus.
@@ -680,18 +742,22 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TypingAModelIdRedrawsOnlyTheRowsItSelects)
     layout->addWidget(view);
     view->toggleAllModels();
     view->toggleAdvancedSettings();
+    // The rows the steps select come first in the list.
+    view->setSearchQuery("bulk-1");
     window.resize(640, 1400);
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     settle();
-    auto* list = view->findChild<QScrollArea*>();
+    auto* list = view->findChild<ZorvModelRowList*>();
     ASSERT_NE(list, nullptr);
     const auto listRows = [&list] {
         const auto found = list->widget()->findChildren<ZorvTileButton*>(Qt::FindDirectChildrenOnly);
         return std::set<ZorvTileButton*>(found.begin(), found.end());
     };
-    ASSERT_GE(listRows().size(), 1000u);
+    ASSERT_EQ(list->matchingCount(), 111u);
+    ASSERT_GE(list->placedRows().size(), 3u);
+    EXPECT_LT(listRows().size(), 60u) << "only the rows in view and just below are built";
     auto* model = view->findChild<QLineEdit*>("modelId");
     ASSERT_NE(model, nullptr);
     model->setFocus();
@@ -722,5 +788,133 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TypingAModelIdRedrawsOnlyTheRowsItSelects)
         std::printf("[ timing ] one key in Model ID with %zu rows: %.1f ms\n", after.size(),
                     std::chrono::duration<double, std::milli>(took).count());
     }
+    delete view;
+}
+
+// With a thousand models the list builds only the rows in view and the two screens below them, more
+// as it scrolls, in the catalog's order; a catalog update keeps every built row whose model did not
+// change. Its height follows its rows: a short list chosen after scrolling opens whole at the top.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheModelListBuildsRowsAsTheyComeIntoViewAndFollowsTheirHeight) {
+    auto document = sampleCatalog();
+    for (int index = 0; index < 1000; ++index) {
+        const std::string id = "bulk-" + std::to_string(index);
+        document.models.push_back(modelSpec("bulk/" + id, "openai", id, "Bulk " + std::to_string(1000 + index)));
+    }
+    catalog->setDocument(document);
+    catalog->setDiscoveredLocalModels({discovered("ollama", "qwen3:8b")});
+    credits.executor->runUntilIdle();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    window.resize(640, 1400);
+    window.show();
+    settle();
+    view->toggleAllModels();
+    settle();
+    auto* list = view->findChild<ZorvModelRowList*>();
+    ASSERT_NE(list, nullptr);
+    const auto names = [](const std::vector<QWidget*>& rows) {
+        std::vector<std::string> out;
+        for (QWidget* row : rows) {
+            // The name is the row's first elided label.
+            out.push_back(row->findChild<ZorvElidedLabel*>()->text().toStdString());
+        }
+        return out;
+    };
+    const auto all = view->allRows();
+    ASSERT_EQ(list->matchingCount(), all.size());
+    const std::size_t first = list->placedRows().size();
+    EXPECT_GE(first, 4u);
+    EXPECT_LT(list->builtCount(), 40u);
+    EXPECT_EQ(list->height(), ZorvModelRowList::tallest);
+    auto* bar = list->verticalScrollBar();
+    for (int step = 0; step < 5; ++step) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    const auto placed = list->placedRows();
+    EXPECT_GT(placed.size(), first);
+    EXPECT_LT(placed.size(), all.size());
+    std::vector<std::string> expected;
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        expected.push_back(all[index].displayName);
+    }
+    EXPECT_EQ(names(placed), expected);
+
+    // A catalog update: the renamed model's row is built anew, every other built row stays.
+    const std::set<QWidget*> before(placed.begin(), placed.end());
+    document.models.back().displayName = "Bulk renamed"; // not built: nothing to build anew
+    bool renamed = false;
+    for (std::size_t index = placed.size() / 2; index < placed.size() && !renamed; ++index) {
+        for (auto& model : document.models) {
+            if (model.id == all[index].id) {
+                model.summary = {"yeni", "A new summary"};
+                renamed = true;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(renamed);
+    catalog->setDocument(document);
+    credits.executor->runUntilIdle();
+    settle();
+    const auto after = list->placedRows();
+    std::size_t kept = 0;
+    for (QWidget* row : after) {
+        kept += before.count(row);
+    }
+    EXPECT_EQ(kept, before.size() - 1) << "only the renamed row that was in the list is built anew";
+
+    // Scrolled down, then a short list: at the top, as tall as its rows, nothing hidden above.
+    view->selectCategory(ZorvAIModelFilterCategory::installed);
+    settle();
+    const auto installed = list->placedRows();
+    ASSERT_EQ(installed.size(), list->matchingCount());
+    ASSERT_GE(installed.size(), 1u);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_LT(list->height(), ZorvModelRowList::tallest);
+    EXPECT_GE(installed.front()->mapTo(list->viewport(), QPoint(0, 0)).y(), 0);
+    EXPECT_LE(installed.back()->mapTo(list->viewport(), QPoint(0, installed.back()->height())).y(),
+              list->viewport()->height());
+    delete view;
+}
+
+// A summary that needs two lines shows two, whatever chips the row has: a row whose only chip is its
+// price, a row with three chips, and a quick-pick tile.
+TEST_F(ZorvAIUnifiedSettingsCardTest, SummariesShowTwoLinesWhateverTheRowsChips) {
+    std::string longSummary;
+    for (int word = 0; word < 40; ++word) {
+        longSummary += "words" + std::to_string(word) + " ";
+    }
+    auto document = sampleCatalog();
+    for (auto& model : document.models) {
+        model.summary = {longSummary, longSummary};
+    }
+    auto plain = modelSpec("openai/plain", "openai", "plain", "Plain Model", "cloud", 0);
+    plain.pricing = pricing(1, 2);
+    plain.summary = {longSummary, longSummary};
+    document.models.insert(document.models.begin(), plain);
+    catalog->setDocument(document);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    window.resize(520, 1400);
+    window.show();
+    settle();
+    std::size_t checked = 0;
+    for (auto* label : view->findChildren<ZorvElidedLabel*>()) {
+        if (label->text().toStdString() != longSummary || !label->isVisibleTo(view)) {
+            continue;
+        }
+        SCOPED_TRACE(label->parentWidget()->findChild<ZorvElidedLabel*>()->text().toStdString());
+        const int twoLines = static_cast<int>(std::ceil(2 * QFontMetricsF(label->font()).lineSpacing()));
+        EXPECT_GE(label->height(), twoLines);
+        EXPECT_EQ(label->visibleLines().size(), 2);
+        ++checked;
+    }
+    EXPECT_GE(checked, 3u);
     delete view;
 }
