@@ -83,9 +83,10 @@ ZorvAIModelSpec model(int index, const std::string& name) {
     spec.deployment = "cloud";
     spec.capabilities.toolCalling = true;
     spec.capabilities.reasoning = index % 3 == 0;
-    spec.summary = {"Toplu model " + std::to_string(index),
-                    "A bulk model of the benchmark, number " + std::to_string(index) + ", with a summary that takes "
-                                                                                        "more than one line of the list"};
+    spec.summary = {"Toplu model " + std::to_string(index), "A bulk model of the benchmark, number " +
+                                                                std::to_string(index) +
+                                                                ", with a summary that takes "
+                                                                "more than one line of the list"};
     ZorvAIModelPricing pricing;
     pricing.currency = "USD";
     pricing.inputPer1M = 0.1 * (index % 40);
@@ -158,11 +159,10 @@ int main(int argc, char** argv) {
         platform::Defaults defaults(folder / "defaults.json");
         auto executor = std::make_shared<QueueExecutor>();
         auto manager = std::make_shared<ZorvCreditsAccountManager>(
-            folder / "account", std::nullopt, std::string("https://gateway.invalid"), network,
-            [](const ZorvURL&) {}, defaults);
+            folder / "account", std::nullopt, std::string("https://gateway.invalid"), network, [](const ZorvURL&) {},
+            defaults);
         auto credits = ZorvCreditsAccountStore::create(manager, executor, "ZorvKill");
-        auto registry =
-            std::make_shared<ZorvAIModelRegistry>(folder / "catalog", std::nullopt, network, defaults);
+        auto registry = std::make_shared<ZorvAIModelRegistry>(folder / "catalog", std::nullopt, network, defaults);
         auto store = ZorvAIModelCatalogStore::create(registry, executor);
         store->setDocument(catalog(models, 0));
         executor->runUntilIdle();
@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
             QWidget window;
             auto* layout = new QVBoxLayout(&window);
             auto* card = new ZorvAIUnifiedSettingsCard(
-                ZorvAIConfigBinding{[&config] { return config; }, [&config](const ZorvAIConfig& next) { config = next; }},
+                ZorvAIConfigBinding{[&config] { return config; },
+                                    [&config](const ZorvAIConfig& next) { config = next; }},
                 ZorvAIKeyHandling{}, nullptr, ZorvColor::fromHex(0xFF3366), ZorvLanguage::en, credits, store);
             layout->addWidget(card);
             window.resize(640, 1400);

@@ -127,7 +127,8 @@ std::vector<QWidget*> ZorvModelRowList::placedRows() const {
 
 bool ZorvModelRowList::eventFilter(QObject* watched, QEvent* event) {
     // The rows' heights follow the width: a new width fits the list's height again.
-    if (column_ != nullptr && watched == viewport() && event->type() == QEvent::Resize && viewport()->width() != fittedWidth_) {
+    if (column_ != nullptr && watched == viewport() && event->type() == QEvent::Resize &&
+        viewport()->width() != fittedWidth_) {
         fitHeight();
         placeMore();
     }

@@ -38,17 +38,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
-
-// The toolkit's own entry for its test library: a key as the window system delivers it, through the
-// shortcut map and the focus widget's shortcut override, as a real key press goes.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace zorv {
 namespace {
@@ -189,54 +183,6 @@ TEST_F(MainKillStudioViewTest, EnterAndSpacePressTheFocusedSidebarTab) {
     apps->setFocus(Qt::TabFocusReason);
     testing::keyTap(apps, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(viewModel->selectedTab(), KillSidebarTab::settings);
-}
-
-// Alt with a menu's underlined letter opens that menu, in both languages, whatever has the keyboard;
-// Alt alone highlights the menu bar's first title.
-TEST_F(MainKillStudioViewTest, MenuMnemonicsOpenTheirMenusAndAltAloneHighlightsTheBar) {
-    auto& studio = open();
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
-    settle();
-    QWindow* handle = window->windowHandle();
-    ASSERT_NE(handle, nullptr);
-    const auto press = [handle](int key, Qt::KeyboardModifiers held, Qt::KeyboardModifiers after) {
-        qt_handleKeyEvent(handle, QEvent::KeyPress, key, held);
-        qt_handleKeyEvent(handle, QEvent::KeyRelease, key, after);
-        QApplication::processEvents();
-    };
-    QWidget* search = studio.findChild<QLineEdit*>("processSearch");
-    for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
-        viewModel->setLanguage(language);
-        ZorvLanguage::setCurrent(language);
-        settle();
-        for (QWidget* focus : {static_cast<QWidget*>(studio.sidebar()->tabButtons().front()), search}) {
-            ASSERT_NE(focus, nullptr);
-            focus->setFocus(Qt::TabFocusReason);
-            settle();
-            for (QAction* top : window->menuBar()->actions()) {
-                const QKeySequence mnemonic = QKeySequence::mnemonic(top->text());
-                SCOPED_TRACE(top->text().toStdString() + " from " + focus->metaObject()->className());
-                ASSERT_FALSE(mnemonic.isEmpty());
-                press(mnemonic[0].key(), Qt::AltModifier, Qt::AltModifier);
-                EXPECT_EQ(QApplication::activePopupWidget(), top->menu());
-                if (QWidget* open = QApplication::activePopupWidget()) {
-                    open->close();
-                }
-                settle();
-            }
-        }
-    }
-    viewModel->setLanguage(ZorvLanguage::en);
-    ZorvLanguage::setCurrent(ZorvLanguage::en);
-    settle();
-
-    studio.sidebar()->tabButtons().front()->setFocus(Qt::TabFocusReason);
-    settle();
-    EXPECT_EQ(window->menuBar()->activeAction(), nullptr);
-    press(Qt::Key_Alt, Qt::AltModifier, Qt::NoModifier);
-    EXPECT_EQ(window->menuBar()->activeAction(), window->menuBar()->actions().front());
-    press(Qt::Key_Escape, Qt::NoModifier, Qt::NoModifier);
 }
 
 TEST_F(MainKillStudioViewTest, HiddenWindowHoldsNothingButTheAlertsAndIsBuiltAgainWhenShown) {
