@@ -39,18 +39,17 @@ int suiteCommand(const std::filesystem::path& folder, int argc, char** argv) {
     {
         QCoreApplication application(argc, argv);
         testing::RecordingAnnouncements announcements;
-        ZorvSuiteCommandBus bus(folder / "telemetry", std::make_shared<testing::FakeSuiteAppEnvironment>(),
-                                announcements,
-                                [folder, started](const ZorvSuiteCommandEnvelope&, const std::vector<std::string>&,
-                                                  double) {
-                                    mark(folder, "started");
-                                    started->set_value();
-                                    std::this_thread::sleep_for(300ms);
-                                    mark(folder, "finished");
-                                    ZorvSuiteCommandResult result;
-                                    result.succeeded = true;
-                                    return std::optional<ZorvSuiteCommandResult>(result);
-                                });
+        ZorvSuiteCommandBus bus(
+            folder / "telemetry", std::make_shared<testing::FakeSuiteAppEnvironment>(), announcements,
+            [folder, started](const ZorvSuiteCommandEnvelope&, const std::vector<std::string>&, double) {
+                mark(folder, "started");
+                started->set_value();
+                std::this_thread::sleep_for(300ms);
+                mark(folder, "finished");
+                ZorvSuiteCommandResult result;
+                result.succeeded = true;
+                return std::optional<ZorvSuiteCommandResult>(result);
+            });
         ZorvSuiteCommandKind headless = allSuiteCommandKinds().front();
         for (const auto kind : allSuiteCommandKinds()) {
             if (isHeadlessFeature(kind)) {

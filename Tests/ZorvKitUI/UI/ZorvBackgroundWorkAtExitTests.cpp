@@ -29,7 +29,7 @@ TEST(ZorvBackgroundWorkAtExit, AProgramEndingWhileKitWorkRunsJoinsItDropsItsResu
         zorv::testing::TemporaryFolder folder;
         const auto opener = folder / "xdg-open";
         zorv::testing::writeFile(opener, "#!/bin/sh\necho $$ > '" + (folder / "pid").string() + "'\necho started >> '" +
-                                       (folder / "marks").string() + "'\nexec sleep 30\n");
+                                             (folder / "marks").string() + "'\nexec sleep 30\n");
         std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
 
         const auto began = std::chrono::steady_clock::now();

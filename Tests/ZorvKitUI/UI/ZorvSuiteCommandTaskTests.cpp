@@ -54,7 +54,8 @@ TEST(ZorvSuiteCommandTask, ACommandStillRunningWhenItsBusGoesFinishesOnItsOwnCop
         [&entered, released](const ZorvSuiteCommandEnvelope&, const std::vector<std::string>&, double) {
             entered.set_value();
             released.wait();
-            return std::optional<ZorvSuiteCommandResult>(ZorvSuiteCommandResult{true, 0, "freed", {}, ZorvSuiteCommandTransport::unavailable(), "done"});
+            return std::optional<ZorvSuiteCommandResult>(
+                ZorvSuiteCommandResult{true, 0, "freed", {}, ZorvSuiteCommandTransport::unavailable(), "done"});
         });
     ZorvWorkPool pool(2);
     std::optional<ZorvSuiteCommandResult> delivered;
