@@ -382,17 +382,31 @@ void ZorvButton::refit() {
 }
 
 void ZorvButton::updateAutomaticTooltip() {
-    if (isTitleShortened()) {
-        if (toolTip().isEmpty() || toolTip() == automaticTooltip_) {
-            automaticTooltip_ = wholeTitle();
-            setToolTip(automaticTooltip_);
-        }
-    } else if (!automaticTooltip_.isEmpty()) {
-        if (toolTip() == automaticTooltip_) {
-            setToolTip(QString());
-        }
-        automaticTooltip_.clear();
+    const QString current = toolTip();
+    if (current != automaticTooltip_) {
+        ownerTooltip_ = current; // set (or cleared) by the owner since this button last set one
     }
+    QString wanted = ownerTooltip_;
+    if (isTitleShortened()) {
+        const QString whole = wholeTitle();
+        wanted = ownerTooltip_.isEmpty() ? whole
+                 : ownerTooltip_.contains(whole) ? ownerTooltip_
+                                                 : whole + QStringLiteral("\n") + ownerTooltip_;
+    }
+    automaticTooltip_ = wanted;
+    if (current != wanted) {
+        settingTooltip_ = true;
+        setToolTip(wanted);
+        settingTooltip_ = false;
+    }
+}
+
+bool ZorvButton::event(QEvent* event) {
+    const bool handled = QAbstractButton::event(event);
+    if (event->type() == QEvent::ToolTipChange && !settingTooltip_) {
+        updateAutomaticTooltip();
+    }
+    return handled;
 }
 
 QSize ZorvButton::fittedSizeHint() const {

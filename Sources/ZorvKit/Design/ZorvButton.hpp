@@ -49,8 +49,8 @@ public:
 
     // Title fitting (off by default): the title gives way in a narrow button, the symbol never: first
     // to its short form when it has one, then with "…" at its end, while a trailing mark ("↻") stays
-    // whole after it. The whole title is then the tooltip, unless the button's owner set one of its
-    // own. Such a button asks for room for its whole title and, at its narrowest, keeps the symbol,
+    // whole after it. The whole title then leads the tooltip, before the owner's own tooltip if it set
+    // one. Such a button asks for room for its whole title and, at its narrowest, keeps the symbol,
     // "…" and the mark; its symbol sits in room the label keeps for it, one font size square.
     void setTitleFitting(bool fitting);
     bool fitsTitle() const { return fitting_; }
@@ -79,6 +79,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -118,8 +119,11 @@ private:
     QString decidingTitle_;
     QString mark_;
     QString shownTitle_;
-    // The tooltip this button set itself while its title is shortened; an owner's tooltip stays.
+    // The tooltip this button last set itself, and the one its owner gave it (kept, and shown after
+    // the whole title while the title is shortened).
     QString automaticTooltip_;
+    QString ownerTooltip_;
+    bool settingTooltip_ = false;
 };
 
 } // namespace zorv

@@ -130,6 +130,9 @@ QWidget* ZorvOffloadProgressBanner::makeHeader(bool compact, ZorvLanguage langua
         connect(close, &ZorvCapsuleLabel::clicked, this, [this] { onDismiss_(); });
         row->addWidget(close);
     }
+    // The banner's column lays out its wrapping parts by their height for the width, and gave this
+    // row only its preferred height, which is less than what its capsules need.
+    header->setMinimumHeight(row->totalMinimumSize().height());
     return header;
 }
 

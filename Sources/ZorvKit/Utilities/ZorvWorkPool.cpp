@@ -106,15 +106,28 @@ void ZorvWorkPool::joinFromAnyThread(std::thread& thread) {
         thread.join();
         return;
     }
-    // A thread cannot join itself: the shared pool joins it once the work in progress has returned.
-    auto held = std::make_shared<std::thread>(std::move(thread));
+    // A thread cannot join itself: the shared pool joins it once the work in progress has returned. The
+    // job may also be dropped unrun when the shared pool closes as the program ends; the thread is
+    // joined then, where the job goes.
+    struct JoinedWhenDropped {
+        explicit JoinedWhenDropped(std::thread given) : thread(std::move(given)) {}
+        JoinedWhenDropped(const JoinedWhenDropped&) = delete;
+        JoinedWhenDropped& operator=(const JoinedWhenDropped&) = delete;
+        std::thread thread;
+        ~JoinedWhenDropped() {
+            if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) {
+                thread.join();
+            }
+        }
+    };
+    auto held = std::make_shared<JoinedWhenDropped>(std::move(thread));
     auto& shared = ZorvWorkPool::shared();
-    if (shared.run([held] { held->join(); })) {
+    if (shared.run([held] { held->thread.join(); })) {
         return;
     }
     // The shared pool has closed, so the program is ending: the thread stays with it, unjoined, until then.
     std::lock_guard threadsLock(shared.threadsMutex_);
-    shared.workers_.push_back(std::move(*held));
+    shared.workers_.push_back(std::move(held->thread));
 }
 
 ZorvWorkPool& ZorvWorkPool::shared() {

@@ -211,13 +211,19 @@ TEST_F(KillStudioPortsTest, TheUnlockServiceKillsEachHolderOnceAndNeverTheSystem
 TEST_F(KillStudioPortsTest, TheUnlockServiceSparesTheProgramThatAskedAndItsAncestors) {
     auto& model = make();
     fake->lockingPIDs["/srv/a"] = {200, 5555};
-    fake->holderStartTimes[5555] = 77;
-    fake->holderStartTimes[200] = 11;
+    // Both holders as a fresh reading finds them, so a kill that checks the start time reaches them.
+    auto notes = *fake->readProcess(200);
+    notes.startTime = 11;
+    fake->liveProcesses[200] = notes;
+    auto asker = app::KillStudioViewModel::placeholderEntry(5555, 1000);
+    asker.startTime = 77;
+    fake->liveProcesses[5555] = asker;
     const std::vector<platform::SeenProcess> asking = {{5555, 77}, {200, 11}};
     model.handleFinderUnlockFileService({"/srv/a"}, asking);
     executor.runUntilIdle();
     EXPECT_TRUE(fake->actions.empty());
-    EXPECT_EQ(model.toastMessage(), "Left notes (PID 200) running: it started ZorvKill. It still holds the file.");
+    EXPECT_EQ(model.toastMessage(),
+              "Left notes (PID 200), PID 5555 (PID 5555) running: they started ZorvKill. They still hold the file.");
 
     // The same ids, started at other times: the holders are other processes, and are ended.
     model.handleFinderUnlockFileService({"/srv/a"}, {{5555, 78}, {200, 12}});

@@ -308,5 +308,11 @@ TEST(ZorvButton, AShortenedTitleShowsWholeInItsTooltip) {
     EXPECT_TRUE(plain.toolTip().isEmpty());
     described.resize(described.minimumSizeHint().width(), described.height());
     EXPECT_TRUE(described.shownTitle().endsWith(" ↻"));
+    EXPECT_EQ(described.toolTip(), "Panel ↻\nForce restart the panel if frozen");
+    // The owner's tooltip given again while shortened still follows the whole title, and it alone
+    // stays once the title is whole again.
+    described.setToolTip("Force restart the panel if frozen");
+    EXPECT_EQ(described.toolTip(), "Panel ↻\nForce restart the panel if frozen");
+    described.resize(described.sizeHint());
     EXPECT_EQ(described.toolTip(), "Force restart the panel if frozen");
 }
