@@ -389,7 +389,7 @@ void ZorvButton::updateAutomaticTooltip() {
     QString wanted = ownerTooltip_;
     if (isTitleShortened()) {
         const QString whole = wholeTitle();
-        wanted = ownerTooltip_.isEmpty() ? whole
+        wanted = ownerTooltip_.isEmpty()         ? whole
                  : ownerTooltip_.contains(whole) ? ownerTooltip_
                                                  : whole + QStringLiteral("\n") + ownerTooltip_;
     }
