@@ -66,7 +66,16 @@ TEST(ZorvKillUnlockIdentity, AFileSwappedWithALinkToASharedItemNeverEndsThatItem
         {"/", "holder /; h=$!"},
         {"/dev/null", "(exec setsid sleep 300 </dev/null) & h=$!"},
     };
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // Each run is several times slower under the sanitizers, which look at memory, not at the race.
+    constexpr int runs = 40;
+#else
     constexpr int runs = 200;
+#endif
+#else
+    constexpr int runs = 200;
+#endif
     for (const auto& form : forms) {
         zorv::testing::TemporaryFolder folder;
         const auto script = holderLines + R"sh(d="$2"; : > "$d/file"; ln -s "$3" "$d/link"

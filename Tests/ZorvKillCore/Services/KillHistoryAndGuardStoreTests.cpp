@@ -503,6 +503,12 @@ TEST(KillHistoryAndGuardStore, ARuleWithoutAnExecutableGainsOneOnce) {
 // The first read fails closed like every later one: a load that breaks off part-way (here: out of
 // memory for a large file) leaves the guard list not known, not an empty one that lets every act through.
 TEST(KillHistoryAndGuardStore, AFirstLoadThatBreaksOffFailsClosed) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The address sanitizer keeps shadow memory far beyond any small limit on the address space.
+    GTEST_SKIP() << "the address sanitizer cannot run under the memory limit this test sets";
+#endif
+#endif
     TemporaryFolder folder;
     auto file = folder / "state.json";
     const std::string rule = R"({"id":"2F1A3B4C-5D6E-4F70-8192-A3B4C5D6E7F8","displayName":"Finder",)"

@@ -41,8 +41,15 @@ bool ListOrderHold::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::Hide:
-            pointerInside_ = false;
-            follow();
+            // Later, from the loop: a list is also hidden while its view is being destroyed, when the
+            // view's callback must no longer run (this hold goes with the view, and the call with it).
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pointerInside_ = false;
+                    follow();
+                },
+                Qt::QueuedConnection);
             break;
         default:
             break;

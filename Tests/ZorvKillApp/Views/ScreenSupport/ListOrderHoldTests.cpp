@@ -84,6 +84,9 @@ TEST(ListOrderHold, HoldsWhileThePointerOrTheRingIsOnTheListAndAScrollAppliesThe
     calls.clear();
     send(list.viewport(), QEvent::Enter);
     send(list.viewport(), QEvent::Hide);
+    // A hidden list lets go from the loop, after whatever hid it (its view's destruction) has run.
+    EXPECT_EQ(calls, (std::vector<bool>{true}));
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
 
