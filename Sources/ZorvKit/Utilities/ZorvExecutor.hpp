@@ -45,7 +45,8 @@ public:
     // The wall-clock time, for what is shown to the user ("last synced at").
     virtual std::chrono::system_clock::time_point date() const = 0;
 
-    // The kit's own executor: one thread for the main line and its timers, a thread per background job.
+    // The kit's own executor: one thread for the main line and its timers, and a bounded pool of joined
+    // threads for background work (see ZorvThreadExecutor).
     static std::shared_ptr<ZorvExecutor> standard();
 };
 
