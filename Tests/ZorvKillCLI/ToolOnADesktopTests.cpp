@@ -85,8 +85,8 @@ struct FakeDisplay {
 
 FakeDisplay fakeDisplay() {
     for (int number = 4000 + ::getpid() % 2000, tries = 0; tries < 200; ++number, ++tries) {
-        auto listener = std::make_unique<CountingListener>(std::string(1, '\0') + "/tmp/.X11-unix/X" +
-                                                           std::to_string(number));
+        auto listener =
+            std::make_unique<CountingListener>(std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number));
         if (listener->listening()) {
             return {":" + std::to_string(number), std::move(listener)};
         }
