@@ -4,6 +4,8 @@
 #include "Support/XvfbServer.hpp"
 #include "ToolRun.hpp"
 #include "ZorvKillCLI/ToolSnapshot.hpp"
+#include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvPlatform/Paths.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -198,6 +200,32 @@ TEST(ZorvKillToolOnADesktop, ListingsBesideAnApplicationWindowLoadNoDesktopLibra
         EXPECT_EQ(result.stderr.find("gvfs"), std::string::npos) << arguments.front() << " loaded a GIO module";
     }
     xcb_disconnect(window);
+}
+
+// An act whose guard list holds a rule that only the desktop's names can match still asks the desktop,
+// so the rule protects from a desktop's terminal as it did; removing the rule ends that.
+TEST(ZorvKillToolOnADesktop, AnActAsksTheDesktopOnlyWhileARuleNeedsItsNames) {
+    auto display = fakeDisplay();
+    ASSERT_TRUE(display.listener) << "no free display number";
+    ScopedEnvironment environment;
+    environment.set("DISPLAY", display.display);
+    GuardedAppRule rule;
+    rule.displayName = "Editor";
+    rule.executableName = "Editor";
+    rule.bundleIdentifier = "org.example.Editor.desktop";
+    {
+        KillHistoryAndGuardStore store;
+        store.addGuardRule(rule);
+    }
+    const std::string nobody = "zorv-no-such-process-" + std::to_string(::getpid());
+    EXPECT_EQ(runTool({"kill", nobody}).exitCode, 1);
+    EXPECT_GT(display.listener->accepted(), 0) << "the act did not ask the desktop";
+
+    KillHistoryAndGuardStore(std::nullopt).removeGuardRule(rule.id);
+    const int before = display.listener->accepted();
+    EXPECT_EQ(runTool({"kill", nobody}).exitCode, 1);
+    EXPECT_EQ(display.listener->accepted(), before) << "the act asked the desktop without such a rule";
+    std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
 }
 
 // A guard rule that can only match by the names the desktop gives (made before rules kept their
