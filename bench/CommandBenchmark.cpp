@@ -3,6 +3,11 @@
 // figures printed are medians of CPU time (user + system), wall time and peak resident memory of
 // each program as its launcher measured them, with the median of the per-round ratios. A first pass runs at the
 // machine's own process count, a second with extra sleeping children this program starts and ends itself.
+// Each round runs the tool twice, as from a bare terminal (no display, no session bus) and as from a
+// desktop's terminal (DISPLAY and DBUS_SESSION_BUS_ADDRESS set), and each pair prints a row for each, the
+// desktop row with the tool's own desktop/bare ratio. The desktop is a private Xvfb showing one listed
+// application window (this program's) and a private session bus, both started and ended here; without
+// Xvfb the desktop rows are left out and the reason printed.
 // The many-target pair (`kill NAME` against `pkill -KILL -x NAME`) gets a fresh set of --targets processes of one
 // name before each run, started and reaped by this program, outside the measured time.
 //
@@ -25,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
@@ -33,6 +39,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -139,53 +146,90 @@ std::optional<Cost> runSide(const Pair& pair, const std::vector<std::string>& co
     return cost;
 }
 
-// Runs both sides `runs` times, alternating which goes first, and prints one line. False when
-// either side never ran to its end, or the CPU ratio is more than `failAbove` times its goal.
-bool measurePair(const Pair& pair, int runs, char** toolEnvironment, double failAbove) {
-    std::vector<double> toolCpu, peerCpu, toolWall, peerWall, toolPeak, peerPeak, cpuRatios, wallRatios;
-    // One round of each first, not counted, so neither side pays for a cold page cache alone.
-    runSide(pair, pair.tool, toolEnvironment);
-    runSide(pair, pair.peer, environ);
+// An environment the tool runs in: a bare terminal's, or a desktop terminal's.
+struct Setting {
+    std::string name;
+    char** environment = nullptr;
+};
+
+// The figures of the tool in one setting against the peer of the same rounds.
+struct SideFigures {
+    std::vector<double> cpu, wall, peak, cpuRatios, wallRatios, cpuAgainstFirst;
+};
+
+// Runs the tool in each setting and the peer `runs` times, each side going first in turn, and prints
+// one line per setting. False when a side never ran to its end, or a CPU ratio is more than `failAbove`
+// times its goal.
+bool measurePair(const Pair& pair, int runs, const std::vector<Setting>& settings, double failAbove) {
+    const size_t sides = settings.size() + 1; // the peer last
+    auto runIndex = [&](size_t side) {
+        return side < settings.size() ? runSide(pair, pair.tool, settings[side].environment)
+                                      : runSide(pair, pair.peer, environ);
+    };
+    // One round of each first, not counted, so no side pays for a cold page cache alone.
+    for (size_t side = 0; side < sides; ++side) {
+        runIndex(side);
+    }
+    std::vector<SideFigures> figures(settings.size());
+    std::vector<double> peerCpu, peerWall, peerPeak;
     for (int round = 0; round < runs; ++round) {
-        std::optional<Cost> tool, peer;
-        if (round % 2 == 0) {
-            tool = runSide(pair, pair.tool, toolEnvironment);
-            peer = runSide(pair, pair.peer, environ);
-        } else {
-            peer = runSide(pair, pair.peer, environ);
-            tool = runSide(pair, pair.tool, toolEnvironment);
+        std::vector<std::optional<Cost>> costs(sides);
+        for (size_t step = 0; step < sides; ++step) {
+            const size_t side = (step + static_cast<size_t>(round)) % sides;
+            costs[side] = runIndex(side);
         }
-        if (!tool || !peer) {
+        if (std::any_of(costs.begin(), costs.end(), [](const auto& cost) { return !cost; })) {
             continue;
         }
-        toolCpu.push_back(tool->cpuMilliseconds);
-        peerCpu.push_back(peer->cpuMilliseconds);
-        toolWall.push_back(tool->wallMilliseconds);
-        peerWall.push_back(peer->wallMilliseconds);
-        toolPeak.push_back(tool->peakKilobytes);
-        peerPeak.push_back(peer->peakKilobytes);
-        // A run shorter than the clock's tick reads as 0 ms of CPU; such rounds give no CPU ratio.
-        if (peer->cpuMilliseconds > 0) {
-            cpuRatios.push_back(tool->cpuMilliseconds / peer->cpuMilliseconds);
-        }
-        if (peer->wallMilliseconds > 0) {
-            wallRatios.push_back(tool->wallMilliseconds / peer->wallMilliseconds);
+        const Cost& peer = *costs.back();
+        peerCpu.push_back(peer.cpuMilliseconds);
+        peerWall.push_back(peer.wallMilliseconds);
+        peerPeak.push_back(peer.peakKilobytes);
+        for (size_t side = 0; side < settings.size(); ++side) {
+            const Cost& tool = *costs[side];
+            auto& each = figures[side];
+            each.cpu.push_back(tool.cpuMilliseconds);
+            each.wall.push_back(tool.wallMilliseconds);
+            each.peak.push_back(tool.peakKilobytes);
+            // A run shorter than the clock's tick reads as 0 ms of CPU; such rounds give no CPU ratio.
+            if (peer.cpuMilliseconds > 0) {
+                each.cpuRatios.push_back(tool.cpuMilliseconds / peer.cpuMilliseconds);
+            }
+            if (peer.wallMilliseconds > 0) {
+                each.wallRatios.push_back(tool.wallMilliseconds / peer.wallMilliseconds);
+            }
+            if (costs.front()->cpuMilliseconds > 0) {
+                each.cpuAgainstFirst.push_back(tool.cpuMilliseconds / costs.front()->cpuMilliseconds);
+            }
         }
     }
-    if (toolCpu.empty()) {
+    if (peerCpu.empty()) {
         std::printf("%-34s not measured\n", pair.label.c_str());
         return false;
     }
-    const double peakRatio = median(peerPeak) > 0 ? median(toolPeak) / median(peerPeak) : 0;
-    std::printf("%-34s cpu %5.2f  wall %5.2f  peak %5.2f  (goal cpu <= %.2f; tool %.2f/%.2f ms, peer %.2f/%.2f ms "
-                "cpu/wall, %zu rounds)\n",
-                pair.label.c_str(), median(cpuRatios), median(wallRatios), peakRatio, pair.goal, median(toolCpu),
-                median(toolWall), median(peerCpu), median(peerWall), toolCpu.size());
-    if (failAbove > 0 && !cpuRatios.empty() && median(cpuRatios) > pair.goal * failAbove) {
-        std::printf("%-34s cpu ratio above %.2f: a regression\n", pair.label.c_str(), pair.goal * failAbove);
-        return false;
+    bool withinGoal = true;
+    for (size_t side = 0; side < settings.size(); ++side) {
+        const auto& each = figures[side];
+        const double peakRatio = median(peerPeak) > 0 ? median(each.peak) / median(peerPeak) : 0;
+        std::string against;
+        if (side > 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "; tool cpu %s/%s %.2f", settings[side].name.c_str(),
+                          settings.front().name.c_str(), median(each.cpuAgainstFirst));
+            against = text;
+        }
+        std::printf("%-34s %-7s cpu %5.2f  wall %5.2f  peak %5.2f  (goal cpu <= %.2f; tool %.2f/%.2f ms, peer "
+                    "%.2f/%.2f ms cpu/wall, %zu rounds%s)\n",
+                    pair.label.c_str(), settings[side].name.c_str(), median(each.cpuRatios), median(each.wallRatios),
+                    peakRatio, pair.goal, median(each.cpu), median(each.wall), median(peerCpu), median(peerWall),
+                    peerCpu.size(), against.c_str());
+        if (failAbove > 0 && !each.cpuRatios.empty() && median(each.cpuRatios) > pair.goal * failAbove) {
+            std::printf("%-34s %-7s cpu ratio above %.2f: a regression\n", pair.label.c_str(),
+                        settings[side].name.c_str(), pair.goal * failAbove);
+            withinGoal = false;
+        }
     }
-    return true;
+    return withinGoal;
 }
 
 // Sleeping children of this program only; each ends with it even if it is killed.
@@ -354,7 +398,8 @@ private:
     void* map_ = MAP_FAILED;
 };
 
-// The tool's own home and state folders, so its runs write nothing into a real user's.
+// The tool's own home and state folders, so its runs write nothing into a real user's, and the two
+// environments it runs in: a bare terminal's (no display, no session bus) and a desktop terminal's.
 class ToolHome {
 public:
     ToolHome() {
@@ -365,18 +410,16 @@ public:
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text = *entry;
             const std::string name = text.substr(0, text.find('='));
-            if (name != "HOME" && name.rfind("XDG_", 0) != 0) {
-                strings_.push_back(text);
+            if (name != "HOME" && name.rfind("XDG_", 0) != 0 && name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
+                name != "XAUTHORITY" && name != "DBUS_SESSION_BUS_ADDRESS") {
+                bare_.push_back(text);
             }
         }
-        strings_.push_back("HOME=" + root_.string());
+        bare_.push_back("HOME=" + root_.string());
         for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
-            strings_.push_back(std::string(name) + "=" + (root_ / name).string());
+            bare_.push_back(std::string(name) + "=" + (root_ / name).string());
         }
-        for (auto& text : strings_) {
-            pointers_.push_back(text.data());
-        }
-        pointers_.push_back(nullptr);
+        bareEnvironment_ = pointersTo(bare_);
     }
     ~ToolHome() {
         std::error_code ignored;
@@ -385,7 +428,18 @@ public:
     ToolHome(const ToolHome&) = delete;
     ToolHome& operator=(const ToolHome&) = delete;
 
-    char** environment() { return pointers_.data(); }
+    char** bareEnvironment() { return bareEnvironment_.data(); }
+
+    // The bare environment with `display` and, when not empty, `busAddress` set.
+    char** desktopEnvironment(const std::string& display, const std::string& busAddress) {
+        desktop_ = bare_;
+        desktop_.push_back("DISPLAY=" + display);
+        if (!busAddress.empty()) {
+            desktop_.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress);
+        }
+        desktopEnvironment_ = pointersTo(desktop_);
+        return desktopEnvironment_.data();
+    }
 
     // Forgets what the tool wrote (its kill log), so every run of an act starts from the same state.
     void clearState() const {
@@ -394,9 +448,150 @@ public:
     }
 
 private:
+    static std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+        std::vector<char*> pointers;
+        for (auto& text : strings) {
+            pointers.push_back(text.data());
+        }
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
     fs::path root_;
-    std::vector<std::string> strings_;
-    std::vector<char*> pointers_;
+    std::vector<std::string> bare_, desktop_;
+    std::vector<char*> bareEnvironment_, desktopEnvironment_;
+};
+
+// A child of this program that ends with it, its output thrown away, writing one line to descriptor 3;
+// `line` gets that line (empty when none came within 10 s).
+pid_t startReporting(const std::vector<std::string>& command, std::string& line) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        ::dup2(report[1], 3); // without close-on-exec
+        std::vector<char*> argv;
+        for (const auto& word : command) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    line.clear();
+    pollfd descriptor{report[0], POLLIN, 0};
+    while (pid > 0 && ::poll(&descriptor, 1, 10000) > 0) {
+        char c = 0;
+        if (::read(report[0], &c, 1) != 1 || c == '\n') {
+            break;
+        }
+        line += c;
+    }
+    ::close(report[0]);
+    return pid;
+}
+
+void endChild(pid_t& pid) {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// A desktop of this program's own, as a desktop terminal sees one: a private X server (Xvfb) with one
+// application window on its client list, as a window manager lists the windows it manages, and a
+// private session bus. `reason` says why there is none.
+class PrivateDesktop {
+public:
+    PrivateDesktop() {
+        if (::access("/usr/bin/Xvfb", X_OK) != 0) {
+            reason_ = "Xvfb is not installed (/usr/bin/Xvfb)";
+            return;
+        }
+        std::string number;
+        // Xvfb picks a free display number and writes it once it accepts clients; -noreset keeps it
+        // from resetting whenever its last client leaves.
+        server_ = startReporting(
+            {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+            number);
+        if (number.empty()) {
+            endChild(server_);
+            reason_ = "Xvfb did not start";
+            return;
+        }
+        display_ = ":" + number;
+        connection_ = xcb_connect(display_.c_str(), nullptr);
+        if (xcb_connection_has_error(connection_) != 0) {
+            reason_ = "the private display could not be reached";
+            return;
+        }
+        showWindow();
+        if (::access("/usr/bin/dbus-daemon", X_OK) == 0) {
+            bus_ = startReporting({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+                                  busAddress_);
+            if (busAddress_.empty()) {
+                endChild(bus_);
+            }
+        }
+    }
+    ~PrivateDesktop() {
+        if (connection_ != nullptr) {
+            xcb_disconnect(connection_);
+        }
+        endChild(bus_);
+        endChild(server_);
+    }
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
+    bool ready() const { return reason_.empty(); }
+    const std::string& reason() const { return reason_; }
+    const std::string& display() const { return display_; }
+    // Empty without a bus (dbus-daemon missing or not started).
+    const std::string& busAddress() const { return busAddress_; }
+
+private:
+    void showWindow() {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const xcb_window_t window = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 480, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const auto pid = static_cast<uint32_t>(::getpid());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atomNamed(connection_, "_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &pid);
+        const std::string wmClass = std::string("zorv-cmdbench") + '\0' + "ZorvCmdBench" + '\0';
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<uint32_t>(wmClass.size()), wmClass.data());
+        xcb_map_window(connection_, window);
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, screen->root, atomNamed(connection_, "_NET_CLIENT_LIST"),
+                            XCB_ATOM_WINDOW, 32, 1, &window);
+        // A round trip, so the server holds all of it before the first run.
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    std::string reason_;
+    pid_t server_ = -1;
+    pid_t bus_ = -1;
+    std::string display_;
+    std::string busAddress_;
+    xcb_connection_t* connection_ = nullptr;
 };
 
 size_t processCount() {
@@ -460,15 +655,16 @@ bool wanted(const Pair& pair, const std::vector<std::string>& only) {
            });
 }
 
-bool measureAll(const std::string& tool, int runs, ToolHome& home, const LockFolder& folder, NamedTargets& targets,
-                double failAbove, const std::vector<std::string>& only) {
+bool measureAll(const std::string& tool, int runs, const std::vector<Setting>& settings, ToolHome& home,
+                const LockFolder& folder, NamedTargets& targets, double failAbove,
+                const std::vector<std::string>& only) {
     std::printf("processes: %zu\n", processCount());
     bool measured = true;
     for (const auto& pair : pairsFor(tool, folder, home, targets)) {
         if (!wanted(pair, only)) {
             continue;
         }
-        measured = measurePair(pair, runs, home.environment(), failAbove) && measured;
+        measured = measurePair(pair, runs, settings, failAbove) && measured;
         std::fflush(stdout);
     }
     return measured;
@@ -523,12 +719,23 @@ int main(int argc, char** argv) {
     ToolHome home;
     LockFolder folder;
     NamedTargets targets(targetCount);
+    std::vector<Setting> settings{{"bare", home.bareEnvironment()}};
+    const PrivateDesktop desktop;
+    if (desktop.ready()) {
+        settings.push_back({"desktop", home.desktopEnvironment(desktop.display(), desktop.busAddress())});
+        std::printf("bare: no display, no session bus; desktop: display %s with one application window, %s\n",
+                    desktop.display().c_str(),
+                    desktop.busAddress().empty() ? "no session bus (dbus-daemon did not start)"
+                                                 : "a private session bus");
+    } else {
+        std::printf("bare: no display, no session bus; no desktop rows: %s\n", desktop.reason().c_str());
+    }
     std::printf("many-target acts: %d processes of one name\n", targetCount);
-    bool measured = measureAll(tool, runs, home, folder, targets, failAbove, only);
+    bool measured = measureAll(tool, runs, settings, home, folder, targets, failAbove, only);
     if (extra > 0) {
         SleepingChildren children(extra);
         std::printf("with %zu extra sleeping children:\n", children.size());
-        measured = measureAll(tool, runs, home, folder, targets, failAbove, only) && measured;
+        measured = measureAll(tool, runs, settings, home, folder, targets, failAbove, only) && measured;
     }
     std::fflush(stdout);
     return measured ? 0 : 1;

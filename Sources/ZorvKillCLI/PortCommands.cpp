@@ -58,7 +58,7 @@ std::optional<std::string> unreachableReason(const std::string& path) {
 
 int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
     // Only the owners are named, without their users (not shown): the rest of the table is not read.
-    ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
+    auto names = toolSnapshotService();
     const auto ports =
         PortAndLockScannerService().scanListeningPortsNamingOwners([&](const std::vector<std::int32_t>& owners) {
             return names.namedProcesses(owners, ProcessSnapshotService::OwnerNames::leftOut);
@@ -99,7 +99,8 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
         emitError(console, *unread, jsonMode);
         return 1;
     }
-    const auto outcome = announced(ProcessActionBatch().freePort(port, snapshot));
+    const auto outcome =
+        announced(ProcessActionBatch(nullptr, toolActionPlatform(DesktopNames::leftOut)).freePort(port, snapshot));
     const auto hiddenLine = "Port :" + std::to_string(port) +
                             " is held by another user's process, which this user can neither see nor end. Run the "
                             "command again with sudo to free it.";
@@ -142,7 +143,7 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
         return 1;
     }
     // Only the holders are named, without their users (not shown): the rest of the table is not read.
-    ProcessSnapshotService names(std::make_shared<UnresponsiveDetectorService>());
+    auto names = toolSnapshotService();
     const auto owners =
         PortAndLockScannerService().scanFileLocksNamingOwners(path, [&](const std::vector<std::int32_t>& holders) {
             return names.namedProcesses(holders, ProcessSnapshotService::OwnerNames::leftOut);
@@ -183,7 +184,8 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
         emitError(console, *unread, jsonMode);
         return 1;
     }
-    const auto outcome = announced(ProcessActionBatch().unlockPath(path, snapshot));
+    const auto outcome =
+        announced(ProcessActionBatch(nullptr, toolActionPlatform(DesktopNames::leftOut)).unlockPath(path, snapshot));
     if (outcome.refusedAs) {
         emitError(console, refusalLine(path, outcome), jsonMode);
         return 1;

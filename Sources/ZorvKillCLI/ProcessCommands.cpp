@@ -58,19 +58,37 @@ int ZorvKillCLI::runFrozen(Console& console, bool jsonMode) {
 }
 
 int ZorvKillCLI::runKillFrozen(Console& console, bool jsonMode) {
-    return killFrozenIn(console, jsonMode, takeFreshSnapshot());
+    // The guard list decides whether the desktop must name the apps before the snapshot is taken.
+    auto store = std::make_shared<KillHistoryAndGuardStore>();
+    const auto names = desktopNamesFor(store->snapshot().guardedRules);
+    return killFrozenIn(console, jsonMode, takeFreshSnapshot(names),
+                        ProcessActionBatch(std::move(store), toolActionPlatform(names)));
 }
 
 int ZorvKillCLI::runProcessAction(Console& console, const std::string& target, KillAction action, bool jsonMode) {
-    return processActionIn(console, target, action, jsonMode, takeActSnapshot());
+    auto store = std::make_shared<KillHistoryAndGuardStore>();
+    const auto names = desktopNamesFor(store->snapshot().guardedRules);
+    return processActionIn(console, target, action, jsonMode, takeActSnapshot(names),
+                           ProcessActionBatch(std::move(store), toolActionPlatform(names)));
 }
 
 int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot) {
+    return killFrozenIn(console, jsonMode, snapshot,
+                        ProcessActionBatch(nullptr, toolActionPlatform(DesktopNames::leftOut)));
+}
+
+int processActionIn(Console& console, const std::string& target, KillAction action, bool jsonMode,
+                    const ProcessSnapshot& snapshot) {
+    return processActionIn(console, target, action, jsonMode, snapshot,
+                           ProcessActionBatch(nullptr, toolActionPlatform(DesktopNames::leftOut)));
+}
+
+int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapshot, const ProcessActionBatch& actions) {
     if (const auto unread = unreadTableMessage(snapshot.readError)) {
         ZorvKillCLI::emitError(console, *unread, jsonMode);
         return 1;
     }
-    const auto batch = ProcessActionBatch().killFrozen(snapshot);
+    const auto batch = actions.killFrozen(snapshot);
     if (batch.refusal) {
         ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
         return 1;
@@ -115,12 +133,12 @@ int killFrozenIn(Console& console, bool jsonMode, const ProcessSnapshot& snapsho
 }
 
 int processActionIn(Console& console, const std::string& target, KillAction action, bool jsonMode,
-                    const ProcessSnapshot& snapshot) {
+                    const ProcessSnapshot& snapshot, const ProcessActionBatch& actions) {
     if (const auto unread = unreadTableMessage(snapshot.readError)) {
         ZorvKillCLI::emitError(console, *unread, jsonMode);
         return 1;
     }
-    const auto batch = ProcessActionBatch().actOnTarget(target, action, snapshot);
+    const auto batch = actions.actOnTarget(target, action, snapshot);
     if (batch.refusal) {
         ZorvKillCLI::emitError(console, *batch.refusal, jsonMode);
         return 1;

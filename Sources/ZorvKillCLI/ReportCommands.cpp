@@ -55,7 +55,7 @@ int ZorvKillCLI::runTop(Console& console, const std::string& metricWord, bool js
     const bool diskOfEvery = focus == UsageMetricFocus::disk;
     // Kernel threads hold no memory; their wake-ups count only towards the energy ranking.
     const bool kernelWakeups = focus == UsageMetricFocus::energy;
-    ProcessSnapshotService processes(std::make_shared<UnresponsiveDetectorService>());
+    auto processes = toolSnapshotService();
     // The report asks for the installed memory for each range it builds; it does not change meanwhile.
     const std::int64_t physicalMemory = platform::host::memory().totalBytes;
     const ResourceUsageHistoryStore history(std::nullopt, {}, [physicalMemory] { return physicalMemory; });

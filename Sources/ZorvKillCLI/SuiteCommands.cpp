@@ -162,7 +162,7 @@ int suiteCommandThrough(Console& console, CommandKind kind, bool jsonMode, const
 
 int ZorvKillCLI::runSuiteStatus(Console& console, bool jsonMode) {
     return suiteStatusFrom(console, jsonMode,
-                           {ZorvSuiteTelemetryBus::shared(), takeFreshSnapshot,
+                           {ZorvSuiteTelemetryBus::shared(), [] { return takeFreshSnapshot(); },
                             [] { return ZorvSuiteAppEnvironment::standard()->isInstalled(ZorvSuiteApp::zorvPulse); },
                             std::chrono::system_clock::now()});
 }

@@ -1,26 +1,64 @@
 #include "ZorvKillCLI/ToolSnapshot.hpp"
 
-#include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvPlatform/FileIdentity.hpp"
+#include "ZorvPlatform/Workspace.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace zorv::cli {
+namespace {
 
-ProcessSnapshot takeFreshSnapshot() {
-    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
-    return service.captureSnapshot(95);
+// The desktop as a command that leaves its applications out sees it: none run, none is in front.
+class NoDesktopApplications final : public platform::Workspace {
+public:
+    using Workspace::runningApplications;
+    std::vector<platform::RunningApplication> runningApplications(const LanguageCode&) override { return {}; }
+    std::optional<int32_t> frontmostApplicationPID() override { return std::nullopt; }
+};
+
+} // namespace
+
+ProcessSnapshotService toolSnapshotService(DesktopNames names) {
+    if (names == DesktopNames::asked) {
+        return ProcessSnapshotService(std::make_shared<UnresponsiveDetectorService>());
+    }
+    // Without a probe the detector asks no window; the report folders are the usual ones.
+    return ProcessSnapshotService(std::make_shared<UnresponsiveDetectorService>(nullptr), nullptr,
+                                  std::make_shared<NoDesktopApplications>());
 }
 
-ProcessSnapshot takeActSnapshot() {
-    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
-    return service.actSnapshot();
+ProcessActionPlatform toolActionPlatform(DesktopNames names) {
+    ProcessActionPlatform platform;
+    platform.describeProcesses = [names](const std::vector<std::int32_t>& pids) {
+        return toolSnapshotService(names).namedProcesses(pids, ProcessSnapshotService::OwnerNames::leftOut);
+    };
+    return platform;
+}
+
+DesktopNames desktopNamesFor(const std::vector<GuardedAppRule>& rules) {
+    const bool anyByNames = std::any_of(rules.begin(), rules.end(), [](const GuardedAppRule& rule) {
+        if (!rule.executablePath || rule.executablePath->empty()) {
+            return true;
+        }
+        // A bare file name always decides; a full path only while it leads to a file.
+        return rule.executablePath->front() == '/' && !platform::files::identityOf(*rule.executablePath);
+    });
+    return anyByNames ? DesktopNames::asked : DesktopNames::leftOut;
+}
+
+ProcessSnapshot takeFreshSnapshot(DesktopNames names) {
+    return toolSnapshotService(names).captureSnapshot(95);
+}
+
+ProcessSnapshot takeActSnapshot(DesktopNames names) {
+    return toolSnapshotService(names).actSnapshot();
 }
 
 ProcessSnapshot takeFreshTroubledSnapshot() {
-    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>());
-    return service.captureTroubledSnapshot(95);
+    return toolSnapshotService().captureTroubledSnapshot(95);
 }
 
 std::optional<std::string> unreadTableMessage(int errorNumber) {
