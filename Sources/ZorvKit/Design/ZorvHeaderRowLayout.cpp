@@ -122,7 +122,8 @@ void ZorvHeaderRowLayout::setGeometry(const QRect& rect) {
     if (fitsOneLine(rect.width())) {
         const int line = innerHeight(rect.width());
         if (title != nullptr && !title->isEmpty()) {
-            const int width = std::max(0, inner.width() - controlsSize.width() - (controlsSize.width() > 0 ? spacing() : 0));
+            const int width =
+                std::max(0, inner.width() - controlsSize.width() - (controlsSize.width() > 0 ? spacing() : 0));
             const QSize size(std::min(width, idealOf(title).width()), idealOf(title).height());
             title->setGeometry(QRect(QPoint(inner.left(), inner.top() + (line - size.height()) / 2), size));
         }

@@ -32,9 +32,7 @@ struct Header {
         layout->addWidget(title);
         layout->addWidget(controls);
     }
-    void layOut(int width) {
-        layout->setGeometry(QRect(0, 0, width, layout->heightForWidth(width)));
-    }
+    void layOut(int width) { layout->setGeometry(QRect(0, 0, width, layout->heightForWidth(width))); }
 };
 
 struct WidthCase {

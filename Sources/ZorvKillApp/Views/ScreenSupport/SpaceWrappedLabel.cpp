@@ -97,8 +97,9 @@ QSize SpaceWrappedLabel::sizeHint() const {
 }
 
 QSize SpaceWrappedLabel::minimumSizeHint() const {
-    return {QFontMetricsF(font()).averageCharWidth() > 0 ? static_cast<int>(QFontMetricsF(font()).averageCharWidth() * 8)
-                                                         : 40,
+    return {QFontMetricsF(font()).averageCharWidth() > 0
+                ? static_cast<int>(QFontMetricsF(font()).averageCharWidth() * 8)
+                : 40,
             QFontMetrics(font()).height()};
 }
 

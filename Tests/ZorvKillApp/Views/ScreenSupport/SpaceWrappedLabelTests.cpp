@@ -15,7 +15,8 @@ qreal tenPerLetter(const QString& text) {
     return 10.0 * static_cast<qreal>(text.size());
 }
 
-const QString commands = QString::fromUtf8("~/bin/zorvkill  (status \u2022 kill-frozen \u2022 kill-tree \u2022 startup [--json])");
+const QString commands =
+    QString::fromUtf8("~/bin/zorvkill  (status \u2022 kill-frozen \u2022 kill-tree \u2022 startup [--json])");
 
 struct WrapCase {
     const char* name;
@@ -68,14 +69,15 @@ TEST(SpaceWrappedLabel, ShowsItsLinesAtItsWidthAndAsksForTheirHeight) {
     zorv::testing::qtTestApplication();
     SpaceWrappedLabel label(commands);
     const QFontMetricsF metrics(label.font());
-    const int width = static_cast<int>(metrics.horizontalAdvance(QStringLiteral("(status \u2022 kill-frozen \u2022")) + 4);
+    const int width =
+        static_cast<int>(metrics.horizontalAdvance(QStringLiteral("(status \u2022 kill-frozen \u2022")) + 4);
     label.resize(width, label.heightForWidth(width));
     label.show();
     const QStringList shown = label.text().split(QLatin1Char('\n'));
     EXPECT_GT(shown.size(), 2);
     EXPECT_EQ(shown.join(QLatin1Char(' ')), commands);
     EXPECT_TRUE(shown.contains(QStringLiteral("startup [--json])")) || shown.contains(QStringLiteral("[--json])")));
-    EXPECT_EQ(label.heightForWidth(width), static_cast<int>(shown.size()) * label.fontMetrics().lineSpacing() -
-                                                label.fontMetrics().leading());
+    EXPECT_EQ(label.heightForWidth(width),
+              static_cast<int>(shown.size()) * label.fontMetrics().lineSpacing() - label.fontMetrics().leading());
     EXPECT_EQ(label.wholeText(), commands);
 }
