@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
 
@@ -222,6 +223,26 @@ void checkButton(const QAbstractButton& button, std::vector<std::string>& faults
     }
 }
 
+// A capsule (a title, a chip) that gives way keeps more than "…", names its whole on hover, and of a
+// title of several words keeps at least the first whole: "U…" of a heading says nothing.
+void checkCapsule(const ZorvCapsuleLabel& capsule, std::vector<std::string>& faults) {
+    if (!capsule.isShortened()) {
+        return;
+    }
+    const QString whole = capsule.text().simplified();
+    const QString shown = capsule.shownText().simplified();
+    const QString name = QStringLiteral("ZorvCapsuleLabel \"%1\"").arg(whole.left(40));
+    if (onlyEllipsis(shown)) {
+        faults.push_back((name + QStringLiteral(": shows \"…\" alone")).toStdString());
+        return;
+    }
+    const qsizetype firstBreak = whole.indexOf(QLatin1Char(' '));
+    if (firstBreak > 0 && !shown.startsWith(whole.left(firstBreak))) {
+        faults.push_back(
+            (name + QStringLiteral(": shortened to \"%1\", not even its first word whole").arg(shown)).toStdString());
+    }
+}
+
 void checkPaintedRows(const app::AnalyticsAppList& list, std::vector<std::string>& faults) {
     for (int row = 0; row < static_cast<int>(list.rows().size()); ++row) {
         const QRectF box = list.rowRect(row);
@@ -258,6 +279,8 @@ std::vector<std::string> layoutFaults(const QWidget& root) {
             checkLabel(*label, faults);
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
             checkButton(*button, faults);
+        } else if (const auto* capsule = qobject_cast<const ZorvCapsuleLabel*>(widget)) {
+            checkCapsule(*capsule, faults);
         } else if (const auto* list = qobject_cast<const app::AnalyticsAppList*>(widget)) {
             checkPaintedRows(*list, faults);
         }

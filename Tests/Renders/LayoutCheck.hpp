@@ -14,6 +14,7 @@ namespace zorv::testing {
 // - a button narrower than its label (a button that fits its title may shorten it, never to "…"
 //   alone, and shows the whole title on hover);
 // - a shortened text whose whole is not in its tooltip;
+// - a capsule (a title, a chip) shortened to "…" alone or, of several words, without its first whole;
 // - in the analytics list, parts of a painted row that run into each other.
 std::vector<std::string> layoutFaults(const QWidget& root);
 

@@ -7,6 +7,7 @@
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
+#include "ZorvKit/Design/ZorvHeaderRowLayout.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
 #include "ZorvKit/DesignData/ZorvAppIdentity.hpp"
@@ -245,15 +246,20 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        auto* top = new QHBoxLayout;
-        top->setSpacing(8);
+        // In a narrow panel the controls move below the title, so both stay whole; only a panel narrower
+        // than the title alone shortens it ("…").
+        auto* header = new QWidget;
+        auto* headerRow = new ZorvHeaderRowLayout(8, 10, header);
         auto* title = new ZorvCapsuleLabel(
             QString::fromStdString(zorvText("Rotating Runtime Logs", "Uygulama Çalışma Logları", {}, language_)),
             titleLook("doc.text.magnifyingglass", std::nullopt));
-        // In a narrow panel the title gives way ("…"), so the buttons keep their symbols and words.
         title->setElidable(true);
-        top->addWidget(title);
-        top->addStretch(1);
+        headerRow->addWidget(title);
+        auto* controls = new QWidget;
+        auto* top = new QHBoxLayout(controls);
+        top->setContentsMargins(0, 0, 0, 0);
+        top->setSpacing(8);
+        headerRow->addWidget(controls);
         auto* segments = new QWidget;
         segments->setFixedWidth(230);
         auto* segmentRow = new QHBoxLayout(segments);
@@ -296,7 +302,7 @@ QWidget* ZorvVersionAndLogsView::makeLogsCard() {
                   &ZorvVersionAndLogsView::revealLog);
         addButton("trash", QString::fromStdString(zorvText("Clear", "Temizle", {}, language_)), {},
                   &ZorvVersionAndLogsView::clearLog);
-        column->addLayout(top);
+        column->addWidget(header);
         entryList_ = new QVBoxLayout;
         entryList_->setSpacing(4);
         column->addLayout(entryList_);

@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/SegmentedPicker.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/SpaceWrappedLabel.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -267,9 +268,15 @@ QWidget* KillSettingsView::buildCommandLineCard() {
                 [this, program] { viewModel_.copyPath(commandLineCopyText(program)); });
         header->addWidget(copy);
         card.addWidget(headerWidget);
-        QLabel* commands = label(commandLineList(program), monospaced(10), ZorvGlassTokens::textSecondary);
+        // Lines break only between the command words, never at the hyphens inside them.
+        auto* commands = new SpaceWrappedLabel(QString::fromStdString(commandLineList(program)));
+        commands->setObjectName("commandList");
+        commands->setFont(monospaced(10));
+        QPalette colours = commands->palette();
+        colours.setColor(QPalette::WindowText, toQColor(ZorvGlassTokens::textSecondary));
+        colours.setColor(QPalette::Text, toQColor(ZorvGlassTokens::textSecondary));
+        commands->setPalette(colours);
         commands->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        commands->setWordWrap(true);
         card.addWidget(commands);
         QLabel* note = label(zorvText("Zero-prompt by default: startup scanning never invokes admin dialogs unless you "
                                       "explicitly click 'Deep Scan (Admin)'.",

@@ -317,7 +317,9 @@ void StudioHeaderBar::updateChip(QWidget* widget, const studioShell::HeaderChip&
     if (label->text() != text) {
         label->setText(text);
     }
-    label->setKeptText(qText(chip.value));
+    // A chip without a figure keeps its first word: "Hig…" of "High Heat" would say nothing.
+    const QString kept = chip.value.empty() ? text.section(QLatin1Char(' '), 0, 0) : qText(chip.value);
+    label->setKeptText(kept);
     label->setToolTip(qText(chip.tooltip.empty() ? chip.text : chip.tooltip));
     label->setAccessibleName(text);
 }

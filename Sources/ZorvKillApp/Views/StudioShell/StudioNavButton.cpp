@@ -98,7 +98,7 @@ void StudioNavButton::updateToolTip() {
 }
 
 QSize StudioNavButton::sizeHint() const {
-    const QFontMetricsF metrics(titleFont(item_.selected));
+    const QFontMetricsF metrics(titleFont(true));
     const QSizeF badge = badgeSize(item_);
     const qreal width = 2 * rowHorizontalPadding + symbolFrame + spacing +
                         metrics.horizontalAdvance(QString::fromStdString(item_.title)) +
@@ -110,7 +110,7 @@ QSize StudioNavButton::sizeHint() const {
 // In a window too short for the whole column the tab rows give up most of their padding first, so
 // the cards at the foot keep their size.
 QSize StudioNavButton::minimumSizeHint() const {
-    const QFontMetricsF metrics(titleFont(item_.selected));
+    const QFontMetricsF metrics(titleFont(true));
     return {static_cast<int>(2 * rowHorizontalPadding + symbolFrame),
             static_cast<int>(std::ceil(std::max(metrics.height(), symbolFrame) + 6))};
 }
@@ -164,11 +164,14 @@ QRectF StudioNavButton::titleRect() const {
 
 FittedNavTitle StudioNavButton::fittedTitle() const {
     const QRectF room = titleRect();
-    return fitTitle(item_.title, item_.selected, room.width(), room.height());
+    return fitTitle(item_.title, room.width(), room.height());
 }
 
-FittedNavTitle StudioNavButton::fitTitle(const std::string& title, bool selected, qreal width, qreal height) {
+FittedNavTitle StudioNavButton::fitTitle(const std::string& title, qreal width, qreal height) {
     const QString text = QString::fromStdString(title);
+    // Measured in the selected (semibold, wider) weight whether selected or not, so choosing a tab never
+    // sets its title again in another size or on another number of lines.
+    constexpr bool selected = true;
     // The full size when the title fits, else the largest smaller size down to the smallest that fits
     // on one line; else two lines at the full size, so the title still shows whole.
     for (qreal size = titleSize; size >= smallestTitleSize; size -= 0.5) {

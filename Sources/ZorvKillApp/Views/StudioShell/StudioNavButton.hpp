@@ -30,8 +30,8 @@ public:
 
     // How a title is set in a box of `width` by `height` points: whole at 13 points when it fits, else
     // in a smaller size down to 10.5, else on two lines when the row is tall enough; only a title too
-    // long for that ends with "…".
-    static FittedNavTitle fitTitle(const std::string& title, bool selected, qreal width, qreal height);
+    // long for that ends with "…". A title is set alike whether its tab is selected or not.
+    static FittedNavTitle fitTitle(const std::string& title, qreal width, qreal height);
     // The title as it is set at the button's present size.
     FittedNavTitle fittedTitle() const;
 

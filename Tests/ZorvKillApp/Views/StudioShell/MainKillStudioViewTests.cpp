@@ -654,6 +654,34 @@ TEST_F(MainKillStudioViewTest, TheSidebarShowsEveryTitleWholeAtTheMinimumWidth) 
     viewModel->setLanguage(ZorvLanguage::en);
 }
 
+TEST_F(MainKillStudioViewTest, ChoosingATabNeverSetsItsTitleAgainInAnotherSizeOrOnMoreLines) {
+    fake->nextSnapshot.accessibilityEnabled = false;
+    auto& studio = open();
+    for (const QSize size :
+         {app::StudioWindow::minimumContentSize,
+          QSize(app::StudioWindow::minimumContentSize.width(), app::StudioWindow::defaultSize.height()),
+          app::StudioWindow::defaultSize}) {
+        window->resize(size);
+        for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
+            viewModel->setLanguage(language);
+            viewModel->selectedTab.set(KillSidebarTab::versionAndLogs);
+            settle();
+            std::vector<app::FittedNavTitle> unselected;
+            for (const auto* button : studio.sidebar()->tabButtons()) {
+                unselected.push_back(button->fittedTitle());
+            }
+            for (std::size_t i = 0; i + 1 < unselected.size(); ++i) {
+                viewModel->selectedTab.set(studio.sidebar()->tabButtons()[i]->item().tab);
+                settle();
+                const auto* chosen = studio.sidebar()->tabButtons()[i];
+                EXPECT_EQ(chosen->fittedTitle(), unselected[i])
+                    << language.code() << " " << size.width() << "×" << size.height() << " " << chosen->item().title;
+            }
+        }
+    }
+    viewModel->setLanguage(ZorvLanguage::en);
+}
+
 TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) {
     auto& studio = open();
     auto& card = studio.sidebar()->healthCard();
