@@ -913,7 +913,8 @@ void typeKey(QWidget* target, int key) {
 }
 
 // Alt with a title's underlined letter opens that menu and Alt alone marks the first title, in both
-// languages, with the keys typed where the keyboard focus is.
+// languages, with the keys typed where the keyboard focus is. The menu opening must not set its title
+// again: the bar would drop the menu it is opening (it did once any earlier window had set the titles).
 TEST_F(MainKillStudioViewTest, AltWithAMenuLetterOpensItsMenuAndAltAloneMarksTheMenuBar) {
     open();
     window->activateWindow();
