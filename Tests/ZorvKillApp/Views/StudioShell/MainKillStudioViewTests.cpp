@@ -962,10 +962,13 @@ TEST_F(MainKillStudioViewTest, AltWithAMenuLetterOpensItsMenuAndAltAloneMarksThe
         }
     }
 
-    // Alt pressed and let go on its own: the bar's first title is marked, and Escape leaves it.
+    // Alt pressed and let go on its own: the bar's first title is marked, drawn so, and Escape leaves it.
+    const QRect firstTitle = bar->actionGeometry(bar->actions().front());
+    const QImage unmarked = bar->grab(firstTitle).toImage();
     typeWithAlt(keyTarget(), Qt::Key_Alt);
     settle();
     EXPECT_EQ(bar->activeAction(), bar->actions().front());
+    EXPECT_NE(bar->grab(firstTitle).toImage(), unmarked) << "the marked title looks as before";
     typeKey(bar, Qt::Key_Escape);
     settle();
     EXPECT_EQ(bar->activeAction(), nullptr);
