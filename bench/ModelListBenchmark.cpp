@@ -6,7 +6,9 @@
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvHTTPSession.hpp"
+#include "ZorvKitCloud/UI/AISettings/ModelCatalogFixture.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
+#include "ZorvKitCloud/UI/Credits/CreditsFixtureExecutor.hpp"
 #include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 #include "ZorvKitCloud/ZorvAIModelRegistry.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountManager.hpp"
@@ -16,14 +18,11 @@
 #include <QApplication>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <functional>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,77 +37,14 @@ public:
     ZorvHTTPResponse send(const ZorvHTTPRequest&) override { return {404, "{}"}; }
 };
 
-// The stores' work runs when the benchmark says so, on its own thread; timed work never comes due.
-class QueueExecutor final : public ZorvExecutor {
-public:
-    void background(Work work) override { push(std::move(work)); }
-    void onMain(Work work) override { push(std::move(work)); }
-    ZorvScheduledWork after(std::chrono::milliseconds, Work) override {
-        return ZorvScheduledWork(std::make_shared<std::atomic<bool>>(true));
-    }
-    Clock::time_point now() const override { return Clock::now(); }
-    std::chrono::system_clock::time_point date() const override { return std::chrono::system_clock::now(); }
-    void runUntilIdle() {
-        while (true) {
-            Work work;
-            {
-                std::lock_guard lock(mutex_);
-                if (queue_.empty()) {
-                    return;
-                }
-                work = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            work();
-        }
-    }
-
-private:
-    void push(Work work) {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(work));
-    }
-    std::mutex mutex_; // guards the queue
-    std::deque<Work> queue_;
-};
-
-ZorvAIModelSpec model(int index, const std::string& name) {
-    ZorvAIModelSpec spec;
-    spec.id = "openai/bulk-" + std::to_string(index);
-    spec.providerId = "openai";
-    spec.apiModelId = "bulk-" + std::to_string(index);
-    spec.displayName = name;
-    spec.vendor = "openai";
-    spec.family = "bulk";
-    spec.deployment = "cloud";
-    spec.capabilities.toolCalling = true;
-    spec.capabilities.reasoning = index % 3 == 0;
-    spec.summary = {"Toplu model " + std::to_string(index), "A bulk model of the benchmark, number " +
-                                                                std::to_string(index) +
-                                                                ", with a summary that takes "
-                                                                "more than one line of the list"};
-    ZorvAIModelPricing pricing;
-    pricing.currency = "USD";
-    pricing.inputPer1M = 0.1 * (index % 40);
-    pricing.outputPer1M = 0.4 * (index % 40);
-    spec.pricing = pricing;
-    return spec;
-}
-
+// The bulk catalog of the card's tests, `models` models long; generation n > 0 renames one of them.
 ZorvAIModelCatalogDocument catalog(int models, int generation) {
     ZorvAIModelCatalogDocument document;
     document.catalogVersion = "2026.12." + std::to_string(generation);
-    ZorvAIProviderSpec openAI;
-    openAI.id = "openai";
-    openAI.apiFormat = "openai-compatible";
-    openAI.defaultBaseUrl = "https://api.openai.com/v1/";
-    openAI.chatPath = "/chat/completions";
-    document.providers.push_back(openAI);
-    for (int index = 0; index < models; ++index) {
-        // Each update renames one model.
-        const bool renamed = generation > 0 && index == generation % models;
-        document.models.push_back(model(index, "Bulk " + std::to_string(index) + (renamed ? " (new)" : "")));
-    }
+    document.providers.push_back(
+        testing::providerSpec("openai", "openai-compatible", "https://api.openai.com/v1/", "/chat/completions"));
+    document.models =
+        testing::bulkModels(models, 0, generation > 0 ? std::optional<int>(generation % models) : std::nullopt);
     return document;
 }
 
@@ -157,7 +93,7 @@ int main(int argc, char** argv) {
     {
         NoNetwork network;
         platform::Defaults defaults(folder / "defaults.json");
-        auto executor = std::make_shared<QueueExecutor>();
+        auto executor = std::make_shared<testing::CreditsFixtureExecutor>();
         auto manager = std::make_shared<ZorvCreditsAccountManager>(
             folder / "account", std::nullopt, std::string("https://gateway.invalid"), network, [](const ZorvURL&) {},
             defaults);
@@ -201,9 +137,9 @@ int main(int argc, char** argv) {
             opening.push_back(since(started));
             settle();
 
-            // A catalog update while it is open.
+            // A catalog update while it is open: one model more and one renamed.
             started = Clock::now();
-            store->setDocument(catalog(models, run + 1));
+            store->setDocument(catalog(models + run + 1, run + 1));
             executor->runUntilIdle();
             QApplication::processEvents();
             updating.push_back(since(started));

@@ -78,6 +78,12 @@ std::shared_ptr<ZorvAIModelCatalogStore> catalogStore(CreditsStoreFixture& fixtu
                                                           fixture.defaults);
     auto store = ZorvAIModelCatalogStore::create(registry, fixture.executor);
     auto document = sampleCatalog();
+    // A summary of more than two lines on a row whose only chip is its price.
+    document.models[3].summary = {
+        "Hızlı ve ucuz: özetler, sınıflandırma, çeviri ve uzun belgelerden bilgi çıkarma için; bir milyon "
+        "belirteçlik bağlamıyla büyük dosyaları tek seferde okur ve görsel girdiyi anlamaz.",
+        "Fast and low-cost: for summaries, classification, translation and pulling facts out of long documents; "
+        "its context of a million tokens reads large files at once, and it does not take images."};
     store->setDocument(document);
     if (withLocal) {
         store->setDiscoveredLocalModels({discovered("ollama", "qwen3:8b", document.models[5], 5'368'709'120),
@@ -185,7 +191,8 @@ std::unique_ptr<QWidget> makeCreditsBlocksSheet() {
 
 namespace {
 
-std::unique_ptr<QWidget> cardSheet(bool signedIn) {
+// The card `width` points wide; signed in, with every section open and the models found by `search`.
+std::unique_ptr<QWidget> cardSheet(bool signedIn, int width = 720, const QString& search = "g") {
     const auto accent = palette.accentColor();
     auto& fixture = newFixture();
     if (signedIn) {
@@ -210,7 +217,7 @@ std::unique_ptr<QWidget> cardSheet(bool signedIn) {
     if (signedIn) {
         card->toggleBudgetEditor();
         card->toggleAllModels();
-        card->setSearchQuery("g");
+        card->setSearchQuery(search);
         card->toggleOwnKeySection();
         card->toggleAdvancedSettings();
     } else {
@@ -218,14 +225,14 @@ std::unique_ptr<QWidget> cardSheet(bool signedIn) {
     }
     QVBoxLayout* column = nullptr;
     auto sheet = ground(column);
-    card->setFixedWidth(720);
+    card->setFixedWidth(width);
     column->addWidget(card);
     // Kept for the run, so the card's binding stays valid.
     static std::vector<std::shared_ptr<ZorvAIConfig>> configs;
     static std::vector<std::shared_ptr<ZorvAIModelCatalogStore>> catalogs;
     configs.push_back(config);
     catalogs.push_back(catalog);
-    sheet->resize(768, signedIn ? 1900 : 900);
+    sheet->resize(width + 48, signedIn ? 1900 : 900);
     return sheet;
 }
 
@@ -233,6 +240,10 @@ std::unique_ptr<QWidget> cardSheet(bool signedIn) {
 
 std::unique_ptr<QWidget> makeAISettingsCardSheet() {
     return cardSheet(true);
+}
+
+std::unique_ptr<QWidget> makeAISettingsCardNarrowSheet() {
+    return cardSheet(true, 580, "gemini");
 }
 
 std::unique_ptr<QWidget> makeAISettingsCardClosedSheet() {

@@ -17,5 +17,7 @@ std::unique_ptr<QWidget> makeCreditsBlocksSheet();
 std::unique_ptr<QWidget> makeAISettingsCardSheet();
 // The AI settings card signed out with its sections closed, the credits provider chosen.
 std::unique_ptr<QWidget> makeAISettingsCardClosedSheet();
+// The signed-in card at a narrow width, its list showing two models whose summaries need two lines.
+std::unique_ptr<QWidget> makeAISettingsCardNarrowSheet();
 
 } // namespace zorv::testing

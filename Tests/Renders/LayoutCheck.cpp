@@ -211,8 +211,13 @@ void checkButton(const QAbstractButton& button, std::vector<std::string>& faults
         }
         return;
     }
-    // A kit button that left its symbol out to keep the room for its label is judged by the label alone.
+    // A kit button that left its symbol out to keep the room for its label is judged by the label alone:
+    // whole, or shortened with "…" and whole on hover.
     if (zorvButton != nullptr && !zorvButton->symbol().empty() && !zorvButton->showsSymbol()) {
+        if (zorvButton->isLabelShortened() && !tooltipHolds(button, button.text())) {
+            faults.push_back(fault(button, QStringLiteral("dropped its symbol and still cuts its label, which is not "
+                                                          "whole on hover")));
+        }
         return;
     }
     const int needed = button.sizeHint().width();

@@ -143,6 +143,7 @@ const std::vector<Screen>& screens() {
             {"credits-blocks", zorv::testing::makeCreditsBlocksSheet},
             {"ai-settings-card", zorv::testing::makeAISettingsCardSheet},
             {"ai-settings-card-closed", zorv::testing::makeAISettingsCardClosedSheet},
+            {"ai-settings-card-narrow", zorv::testing::makeAISettingsCardNarrowSheet},
             {"process-troubled",
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
             {"process-apps",

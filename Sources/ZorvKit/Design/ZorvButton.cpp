@@ -149,6 +149,19 @@ bool ZorvButton::showsSymbol() const {
     return width() - 2 * look.horizontalPadding >= symbolRoom(metrics) + metrics.horizontalAdvance(text());
 }
 
+bool ZorvButton::isLabelShortened() const {
+    if (fitting_) {
+        return isTitleShortened();
+    }
+    if (text().isEmpty() || showsSymbol()) {
+        return false;
+    }
+    const ZorvButtonAppearance look = makeBody(style_, false);
+    const QFontMetricsF metrics(fontOf(look));
+    const qreal room = width() - 2 * look.horizontalPadding;
+    return metrics.elidedText(text(), Qt::ElideRight, room) != text();
+}
+
 void ZorvButton::setBusy(bool busy) {
     if (busy == busy_) {
         return;
@@ -226,6 +239,10 @@ void ZorvButton::followPressedState() {
 }
 
 void ZorvButton::paintEvent(QPaintEvent*) {
+    if (!fitting_) {
+        // A new label repaints the button without resizing it: the tooltip follows what is painted.
+        updateAutomaticTooltip();
+    }
     paintBody();
     if (fitting_) {
         paintFittedSymbol();
@@ -387,8 +404,8 @@ void ZorvButton::updateAutomaticTooltip() {
         ownerTooltip_ = current; // set (or cleared) by the owner since this button last set one
     }
     QString wanted = ownerTooltip_;
-    if (isTitleShortened()) {
-        const QString whole = wholeTitle();
+    if (isLabelShortened()) {
+        const QString whole = fitting_ ? wholeTitle() : text();
         wanted = ownerTooltip_.isEmpty()         ? whole
                  : ownerTooltip_.contains(whole) ? ownerTooltip_
                                                  : whole + QStringLiteral("\n") + ownerTooltip_;
@@ -449,6 +466,8 @@ void ZorvButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     if (fitting_) {
         refit();
+    } else {
+        updateAutomaticTooltip();
     }
 }
 

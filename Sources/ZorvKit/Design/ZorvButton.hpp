@@ -14,7 +14,8 @@
 namespace zorv {
 
 // A push button drawn in one of the kit's button styles: a one-line label (cut short with an ellipsis
-// when the button is narrower than its text) on a rounded shape that is also its hit area. The look
+// when the button is narrower than its text, the whole label then leading the tooltip) on a rounded
+// shape that is also its hit area. The look
 // follows the pressed state as the style gives it, a disabled button fades, and a button with the
 // keyboard focus (reached by Tab, pressed by Space or Return) shows the focus ring; there is no hover
 // look.
@@ -42,6 +43,9 @@ public:
     void setSymbolPainter(SymbolPainter painter);
     // Whether the symbol is drawn at the present width: a narrow button keeps the room for its label.
     bool showsSymbol() const;
+    // Whether the label is drawn cut short with "…" at the present width (a fitted title: whether it
+    // is shortened).
+    bool isLabelShortened() const;
     // While busy a small turning arc takes the symbol's place inside the button (room is kept for it
     // even without a symbol), in the label's colour.
     void setBusy(bool busy);

@@ -156,6 +156,17 @@ void ZorvGlassStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
 
 void ZorvGlassStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
+    // Alt alone puts the menu bar in keyboard mode, the bar holding the focus and one title current:
+    // Fusion marks a title only while its menu is open, so the current one takes that look.
+    if (element == CE_MenuBarItem && widget != nullptr && widget->hasFocus() && (option->state & State_Selected) &&
+        !(option->state & State_Sunken)) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem marked(*item);
+            marked.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &marked, painter, widget);
+            return;
+        }
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
     // Once the keyboard moves by keys, two places Fusion leaves unmarked get a ring: a push button (Fusion
     // marks it only with the default button's outline, which a dialog's default button wears with or

@@ -19,6 +19,17 @@ ZorvIconButton::ZorvIconButton(std::string symbolName, const QColor& colour, qre
     setAccessibleName(QString::fromStdString(symbol_));
 }
 
+void ZorvIconButton::setSymbol(std::string symbolName) {
+    if (symbolName == symbol_) {
+        return;
+    }
+    if (toolTip().isEmpty()) {
+        setAccessibleName(QString::fromStdString(symbolName));
+    }
+    symbol_ = std::move(symbolName);
+    update();
+}
+
 void ZorvIconButton::setHelpText(const QString& text) {
     setToolTip(text);
     setAccessibleName(text.isEmpty() ? QString::fromStdString(symbol_) : text);

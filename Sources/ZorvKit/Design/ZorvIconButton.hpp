@@ -19,6 +19,8 @@ public:
                    QWidget* parent = nullptr);
 
     const std::string& symbol() const { return symbol_; }
+    // Another symbol in the same place (a toggle showing its state).
+    void setSymbol(std::string symbolName);
     // The tooltip, which also names the button for assistive tools.
     void setHelpText(const QString& text);
     // Who draws the symbol (the kit's symbol glyphs by default).

@@ -377,7 +377,12 @@ void ZorvAppMenuController::menuNeedsUpdate(QMenu* menu) {
 
 void ZorvAppMenuController::updateMenu(QMenu* menu) {
     if (const auto title = menuTitleUpdaters_.find(menu); title != menuTitleUpdaters_.end() && title->second) {
-        menu->setTitle(qtext(title->second()));
+        // Only a title that really changed is set: setting it again, even unchanged, drops its keyboard
+        // letter until the letters are chosen anew, and the bar closes the menu that is opening.
+        const QString wanted = QString::fromStdString(title->second());
+        if (zorvPlainMenuTitle(menu->title()) != wanted) {
+            menu->setTitle(qtext(title->second()));
+        }
     }
     if (const auto builder = dynamicSubmenuBuilders_.find(menu); builder != dynamicSubmenuBuilders_.end()) {
         unregisterBindings(menu);

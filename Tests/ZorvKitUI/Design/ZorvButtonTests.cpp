@@ -133,6 +133,39 @@ TEST(ZorvButton, ASymbolWidensTheButtonAndGivesWayToTheLabel) {
     EXPECT_EQ(zorv::testing::renderAlone(withSymbol), zorv::testing::renderAlone(plain));
 }
 
+// A button without title fitting drops its symbol first when narrow; once even its label is cut, the
+// whole label leads its tooltip before the owner's, and only the owner's stays when it fits again.
+TEST(ZorvButton, ALabelCutAfterItsSymbolWentShowsWholeInItsTooltip) {
+    zorv::testing::qtTestApplication();
+    ZorvButton button("arrow.clockwise", "Yeniden Başlat", ZorvGlassButtonStyle{false}, nullptr);
+    button.setToolTip("Kill and relaunch the app");
+    button.show();
+    ZorvButton bare("Yeniden Başlat", ZorvGlassButtonStyle{false});
+    const int labelOnly = bare.sizeHint().width();
+    struct Case {
+        int width;
+        bool symbol;
+        bool shortened;
+        const char* tooltip;
+    };
+    for (const Case& row : {Case{button.sizeHint().width(), true, false, "Kill and relaunch the app"},
+                            Case{labelOnly, false, false, "Kill and relaunch the app"},
+                            Case{labelOnly - 20, false, true, "Yeniden Başlat\nKill and relaunch the app"},
+                            Case{button.sizeHint().width(), true, false, "Kill and relaunch the app"}}) {
+        SCOPED_TRACE(row.width);
+        button.resize(row.width, button.sizeHint().height());
+        EXPECT_EQ(button.showsSymbol(), row.symbol);
+        EXPECT_EQ(button.isLabelShortened(), row.shortened);
+        EXPECT_EQ(button.toolTip(), QString::fromUtf8(row.tooltip));
+    }
+    // A new label at the same width: the tooltip follows what is painted.
+    button.resize(labelOnly - 20, button.height());
+    button.setText("Quit");
+    (void)button.grab();
+    EXPECT_FALSE(button.isLabelShortened());
+    EXPECT_EQ(button.toolTip(), "Kill and relaunch the app");
+}
+
 namespace {
 
 // What the last symbol drawing was asked for.

@@ -5,6 +5,7 @@
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
+#include "ZorvKit/Design/ZorvIconButton.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zorv::app {
 
@@ -123,7 +125,9 @@ QWidget* StudioSystemHealthCard::makeContent() {
     auto* header = row(column);
     heading_ =
         makePlainLabel("", zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold), ZorvGlassTokens::textMuted, content);
-    pause_ = new ZorvButton(QString(), ZorvGlassButtonStyle{false}, content);
+    // A plain symbol at the heading's size, no frame: the card's framed buttons are its actions.
+    pause_ = new ZorvIconButton("pause.fill", toQColor(ZorvGlassTokens::textSecondary),
+                                std::ceil(QFontMetricsF(caption2).height() * 0.8), 3, content);
     connect(pause_, &QAbstractButton::clicked, this,
             [this] { viewModel_.isPollingPaused.set(!viewModel_.isPollingPaused()); });
     header->addWidget(heading_);
@@ -224,9 +228,8 @@ void StudioSystemHealthCard::refresh() {
     const studioShell::HealthCardModel model = studioShell::healthCard(viewModel_);
     heading_->setText(qText(viewModel_.t("System Health", "Sistem Durumu")));
     pause_->setSymbol(model.pollingPaused ? "play.fill" : "pause.fill");
-    pause_->setToolTip(qText(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
     // The button shows a symbol only: its tooltip names it.
-    pause_->setAccessibleName(pause_->toolTip());
+    pause_->setHelpText(qText(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
     cpu_->setText(qText(model.cpuText));
     processes_->setText(qText(model.processCountText));
     memory_->setText(qText(model.memoryText));

@@ -7,6 +7,7 @@ class QLabel;
 
 namespace zorv {
 class ZorvButton;
+class ZorvIconButton;
 class ZorvElidedLabel;
 class ZorvSuiteAppEnvironment;
 } // namespace zorv
@@ -62,7 +63,7 @@ private:
     KillStudioViewModel& viewModel_;
     std::shared_ptr<ZorvSuiteAppEnvironment> suite_;
     QLabel* heading_ = nullptr;
-    ZorvButton* pause_ = nullptr;
+    ZorvIconButton* pause_ = nullptr;
     QLabel* cpu_ = nullptr;
     QLabel* processes_ = nullptr;
     QLabel* memory_ = nullptr;

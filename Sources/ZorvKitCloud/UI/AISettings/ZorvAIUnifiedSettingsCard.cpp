@@ -162,14 +162,24 @@ void ZorvAIUnifiedSettingsCard::creditsChanged() {
 }
 
 void ZorvAIUnifiedSettingsCard::catalogChanged() {
-    rebuildQuickPicks();
-    const auto rows = allRows();
-    if (ZorvAISettingsPresentation::allModelsTitle(rows.size(), language()) != rowsShown_) {
-        rebuildAllModels();
-    } else {
-        rebuildModelRows();
+    // The rows are read once; each section changes only what the new catalog changed in it, in place,
+    // so the list keeps its scroll position and the search field its focus.
+    auto rows = allRows();
+    const bool picksChanged = quickPicksDiffer(rows);
+    quickPickRows_ = rows;
+    if (picksChanged) {
+        rebuildQuickPicks(false);
     }
-    if (advancedFingerprint() != advancedShown_) {
+    const std::size_t count = rows.size();
+    const std::string title = ZorvAISettingsPresentation::allModelsTitle(count, language());
+    if (title != rowsShown_) {
+        rowsShown_ = title;
+        if (allModelsTitle_ != nullptr) {
+            allModelsTitle_->setText(QString::fromStdString(title));
+        }
+    }
+    rebuildModelRows(std::move(rows));
+    if (advancedFingerprint(count) != advancedShown_) {
         rebuildAdvanced();
     }
 }

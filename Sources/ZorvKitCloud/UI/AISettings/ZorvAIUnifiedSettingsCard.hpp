@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QVBoxLayout;
@@ -121,7 +122,7 @@ private:
     void rebuildAllModels();
     void rebuildCategoryChips();
     // Hands the catalog's rows to the list, which builds those in view and keeps unchanged ones.
-    void rebuildModelRows();
+    void rebuildModelRows(std::vector<ZorvUnifiedModelRowItem> rows);
     void filterModelRows();
     ZorvModelRowList::RowTest rowFilter() const;
     // The list while some model matches, else the note that none does.
@@ -131,6 +132,7 @@ private:
     void catalogChanged();
     std::string accountFingerprint() const;
     std::string advancedFingerprint() const;
+    std::string advancedFingerprint(std::size_t rowCount) const;
     void rebuildOwnKey();
     void rebuildAdvanced();
     void configChanged();
@@ -141,6 +143,8 @@ private:
     // Redraws the quick picks when what they show of the configuration changed.
     void refreshQuickPicks();
     std::string quickPicksFingerprint(const std::vector<ZorvUnifiedModelRowItem>& rows) const;
+    // True when the quick picks drawn from `rows` would show other tiles than they do now.
+    bool quickPicksDiffer(const std::vector<ZorvUnifiedModelRowItem>& rows) const;
     // Writes the configuration, asking first when it would send the own key to another host; false
     // when the user declined, and nothing changed.
     bool writeConfig(const ZorvAIConfig& next, ZorvAISettingsPresentation::KeyHostAsker asker);
@@ -166,6 +170,8 @@ private:
     QVBoxLayout* quickPicks_ = nullptr;
     QVBoxLayout* allModels_ = nullptr;
     QVBoxLayout* modelRows_ = nullptr;
+    // The all-models section's title (its model count), retitled in place when the catalog changes.
+    QLabel* allModelsTitle_ = nullptr;
     QLayout* categoryChips_ = nullptr;
     QWidget* searchClear_ = nullptr;
     QLineEdit* searchField_ = nullptr;

@@ -43,6 +43,12 @@ struct ShowAddedOnExit {
 
 namespace {
 
+// A tile whose text wraps takes the height its width needs: a button's fixed height would hold it to
+// the one-line height it asks for before it knows its width.
+void heightFollowsWidth(QWidget& tile) {
+    tile.setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+}
+
 QLabel* oneLine(const std::string& text, const QFont& font, ZorvColor colour) {
     QLabel* label = makePlainLabel(text, font, colour);
     label->setMinimumWidth(1);
@@ -73,6 +79,20 @@ std::string ZorvAIUnifiedSettingsCard::quickPicksFingerprint(const std::vector<Z
         fingerprint += ZorvAIModelSelection::isRowSelected(row, key) ? '+' : '-';
     }
     return fingerprint;
+}
+
+bool ZorvAIUnifiedSettingsCard::quickPicksDiffer(const std::vector<ZorvUnifiedModelRowItem>& rows) const {
+    const auto tiles = ZorvAISettingsPresentation::quickPickTiles(rows, config_.get(), accentColor_, language());
+    if (tiles.size() != quickPickTileRows_.size()) {
+        return true;
+    }
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+        if (!(tiles[index].row == quickPickTileRows_[index])) {
+            return true;
+        }
+    }
+    return ZorvAISettingsPresentation::activePill(rows, config_.get(), language()) !=
+           ZorvAISettingsPresentation::activePill(quickPickRows_, config_.get(), language());
 }
 
 void ZorvAIUnifiedSettingsCard::refreshQuickPicks() {
@@ -132,6 +152,7 @@ void ZorvAIUnifiedSettingsCard::rebuildQuickPicks(bool readRows) {
             new ZorvTileButton(11, tile.selected ? accentColor_.withOpacity(0.16) : ZorvGlassTokens::surface1,
                                tile.selected ? accentColor_.withOpacity(0.8) : ZorvGlassTokens::borderSubtle);
         button->setMinimumHeight(84);
+        heightFollowsWidth(*button);
         auto* body = new QVBoxLayout(button);
         body->setContentsMargins(11, 11, 11, 11);
         body->setSpacing(5);
@@ -167,6 +188,7 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
     const bool selected = ZorvAIModelSelection::isRowSelected(row, config_.get());
     auto* button = new ZorvTileButton(9, selected ? ZorvGlassTokens::surface3 : ZorvGlassTokens::surface1,
                                       selected ? accentColor_.withOpacity(0.8) : ZorvGlassTokens::borderSubtle);
+    heightFollowsWidth(*button);
     auto* body = new QVBoxLayout(button);
     body->setContentsMargins(10, 8, 10, 8);
     body->setSpacing(5);
@@ -213,17 +235,26 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     const ShowAddedOnExit showAdded{allModels_->parentWidget()};
     clearLayout(allModels_);
     modelRows_ = nullptr;
+    allModelsTitle_ = nullptr;
     categoryChips_ = nullptr;
     searchClear_ = nullptr;
     searchField_ = nullptr;
     rowsList_ = nullptr;
     rowsEmpty_ = nullptr;
     const ZorvLanguage lang = language();
-    const auto rows = allRows();
+    auto rows = allRows();
     rowsShown_ = ZorvAISettingsPresentation::allModelsTitle(rows.size(), lang);
     QVBoxLayout* content = nullptr;
-    allModels_->addWidget(
-        disclosureCard(content, rowsShown_, uiState_.showAllModels, &ZorvAIUnifiedSettingsCard::toggleAllModels));
+    QWidget* section =
+        disclosureCard(content, rowsShown_, uiState_.showAllModels, &ZorvAIUnifiedSettingsCard::toggleAllModels);
+    allModels_->addWidget(section);
+    // The header's only label is its title.
+    for (QLabel* label : section->findChildren<QLabel*>()) {
+        if (label->text().toStdString() == rowsShown_) {
+            allModelsTitle_ = label;
+            break;
+        }
+    }
     if (content == nullptr) {
         return;
     }
@@ -272,7 +303,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     modelRows_->setContentsMargins(0, 0, 0, 0);
     modelRows_->setSpacing(6);
     content->addWidget(list);
-    rebuildModelRows();
+    rebuildModelRows(std::move(rows));
 }
 
 void ZorvAIUnifiedSettingsCard::rebuildCategoryChips() {
@@ -300,7 +331,7 @@ void ZorvAIUnifiedSettingsCard::rebuildCategoryChips() {
     }
 }
 
-void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
+void ZorvAIUnifiedSettingsCard::rebuildModelRows(std::vector<ZorvUnifiedModelRowItem> rows) {
     const ShowAddedOnExit showAdded{modelRows_ ? modelRows_->parentWidget() : nullptr};
     if (modelRows_ == nullptr) {
         return;
@@ -319,7 +350,7 @@ void ZorvAIUnifiedSettingsCard::rebuildModelRows() {
         rowsList_->setFilter(rowFilter());
     }
     // Rows of unchanged models stay as built; only those in view are built at all.
-    rowsList_->setRows(allRows());
+    rowsList_->setRows(std::move(rows));
     showMatchingState();
 }
 
@@ -473,7 +504,11 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
 // ---- Section 5: advanced settings.
 
 std::string ZorvAIUnifiedSettingsCard::advancedFingerprint() const {
-    return catalogStore_->document().catalogVersion + "|" + std::to_string(allRows().size()) + "|" +
+    return advancedFingerprint(allRows().size());
+}
+
+std::string ZorvAIUnifiedSettingsCard::advancedFingerprint(std::size_t rowCount) const {
+    return catalogStore_->document().catalogVersion + "|" + std::to_string(rowCount) + "|" +
            std::to_string(catalogStore_->discoveredLocalModels().size()) + "|" +
            (catalogStore_->isSyncing() ? "syncing" : "idle");
 }

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <unordered_set>
 
 namespace zorv {
 
@@ -148,18 +149,33 @@ QWidget* ZorvModelRowList::widgetFor(std::size_t index) {
 }
 
 void ZorvModelRowList::placeFirst(std::size_t count) {
-    // Out of the list, not destroyed: a row that comes back with another filter is there already.
-    for (QWidget* row : placedRows()) {
-        column_->removeWidget(row);
-        row->hide();
-    }
-    placed_ = 0;
     count = std::min(count, matching_.size());
-    for (; placed_ < count; ++placed_) {
-        QWidget* row = widgetFor(placed_);
-        column_->insertWidget(static_cast<int>(placed_), row);
-        row->show();
+    std::vector<QWidget*> wanted;
+    wanted.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        wanted.push_back(widgetFor(index));
     }
+    // Out of the list, not destroyed: a row that comes back with another filter is there already. A row
+    // that stays is never hidden, so the pointer over it keeps its hover.
+    const std::unordered_set<QWidget*> staying(wanted.begin(), wanted.end());
+    for (QWidget* row : placedRows()) {
+        if (staying.count(row) == 0) {
+            column_->removeWidget(row);
+            row->hide();
+        }
+    }
+    for (std::size_t index = 0; index < wanted.size(); ++index) {
+        QWidget* row = wanted[index];
+        const int at = static_cast<int>(index);
+        if (column_->indexOf(row) != at) {
+            column_->removeWidget(row);
+            column_->insertWidget(at, row);
+        }
+        if (row->isHidden()) {
+            row->show();
+        }
+    }
+    placed_ = count;
     fitHeight();
 }
 

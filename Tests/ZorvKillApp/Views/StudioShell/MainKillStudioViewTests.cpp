@@ -19,6 +19,7 @@
 #include "ZorvKillApp/Views/StudioShell/StudioToastLayer.hpp"
 #include "ZorvKillApp/Views/StudioWindow.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvIconButton.hpp"
 #include "ZorvKit/Design/ZorvToastBanner.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
@@ -43,6 +44,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+// The toolkit's own entry for a key typed on the keyboard: the window system offers it to the shortcuts
+// (menu mnemonics among them) before any widget sees it. Qt's test library types keys through it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace zorv {
 namespace {
@@ -686,11 +692,13 @@ TEST_F(MainKillStudioViewTest, HealthCardPausesPollingAndRescuesTheFileManager) 
     auto& studio = open();
     auto& card = studio.sidebar()->healthCard();
     EXPECT_FALSE(studio.sidebar()->radarCard().isVisibleTo(studio.sidebar()));
-    auto* pause = qobject_cast<ZorvButton*>(card.pauseButton());
+    // A plain symbol button, named on hover; drawn symbols, never text standing in for them.
+    auto* pause = qobject_cast<ZorvIconButton*>(card.pauseButton());
     ASSERT_NE(pause, nullptr);
-    // Drawn symbols, never text standing in for them.
     EXPECT_EQ(pause->symbol(), "pause.fill");
     EXPECT_TRUE(pause->text().isEmpty());
+    EXPECT_EQ(pause->toolTip().toStdString(), "Pause / resume auto refresh");
+    EXPECT_EQ(pause->accessibleName(), pause->toolTip());
     pause->click();
     EXPECT_TRUE(viewModel->isPollingPaused());
     EXPECT_EQ(pause->symbol(), "play.fill");
@@ -904,6 +912,96 @@ TEST_F(MainKillStudioViewTest, TheSearchFieldShowsTheGlassAndItsPlaceholderInsid
     const QImage picture = window->grab().toImage();
     const QPoint middle = search->mapTo(window.get(), QPoint(search->width() * 3 / 4, search->height() / 2));
     EXPECT_LT(picture.pixelColor(middle).lightness(), 128) << "the field is filled with a light panel";
+}
+
+// One key pressed or let go as the keyboard gives it: a press is offered to the shortcuts first (menu
+// mnemonics among them), as the window system does, and reaches `target` only when none takes it.
+void keyboardEvent(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text)) {
+        return;
+    }
+    QKeyEvent event(type, key, modifiers, text);
+    QApplication::sendEvent(target, &event);
+}
+
+// Alt held down while `key` is typed, then let go; Alt alone when `key` is Alt.
+void typeWithAlt(QWidget* target, int key) {
+    keyboardEvent(target, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    if (key != Qt::Key_Alt) {
+        keyboardEvent(target, QEvent::KeyPress, key, Qt::AltModifier);
+        keyboardEvent(target, QEvent::KeyRelease, key, Qt::AltModifier);
+    }
+    keyboardEvent(target, QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+}
+
+void typeKey(QWidget* target, int key) {
+    keyboardEvent(target, QEvent::KeyPress, key, Qt::NoModifier);
+    keyboardEvent(target, QEvent::KeyRelease, key, Qt::NoModifier);
+}
+
+// Alt with a title's underlined letter opens that menu and Alt alone marks the first title, in both
+// languages, with the keys typed where the keyboard focus is. The menu opening must not set its title
+// again: the bar would drop the menu it is opening (it did once any earlier window had set the titles).
+TEST_F(MainKillStudioViewTest, AltWithAMenuLetterOpensItsMenuAndAltAloneMarksTheMenuBar) {
+    open();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    settle();
+    ASSERT_TRUE(window->isActiveWindow());
+    QMenuBar* bar = window->menuBar();
+    const auto menuTitled = [bar](const QString& title) -> QMenu* {
+        for (QAction* top : bar->actions()) {
+            if (zorvPlainMenuTitle(top->text()) == title) {
+                return top->menu();
+            }
+        }
+        return nullptr;
+    };
+    const auto keyTarget = [this] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus : static_cast<QWidget*>(window.get());
+    };
+    struct Case {
+        ZorvLanguage language;
+        Qt::Key key;
+        const char* menu;
+    };
+    for (const Case& row : {Case{ZorvLanguage::en, Qt::Key_E, "Edit"}, Case{ZorvLanguage::en, Qt::Key_W, "Window"},
+                            Case{ZorvLanguage::tr, Qt::Key_D, "Düzen"}, Case{ZorvLanguage::tr, Qt::Key_P, "Pencere"}}) {
+        viewModel->setLanguage(row.language);
+        ZorvLanguage::setCurrent(row.language);
+        settle();
+        SCOPED_TRACE(row.menu);
+        QMenu* menu = menuTitled(QString::fromUtf8(row.menu));
+        ASSERT_NE(menu, nullptr);
+        typeWithAlt(keyTarget(), row.key);
+        settle();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(bar->activeAction(), menu->menuAction());
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            typeKey(popup, Qt::Key_Escape);
+        }
+        settle();
+        EXPECT_FALSE(menu->isVisible());
+        if (bar->activeAction() != nullptr) {
+            typeKey(bar, Qt::Key_Escape);
+            settle();
+        }
+    }
+
+    // Alt pressed and let go on its own: the bar's first title is marked, drawn so, and Escape leaves it.
+    const QRect firstTitle = bar->actionGeometry(bar->actions().front());
+    const QImage unmarked = bar->grab(firstTitle).toImage();
+    typeWithAlt(keyTarget(), Qt::Key_Alt);
+    settle();
+    EXPECT_EQ(bar->activeAction(), bar->actions().front());
+    EXPECT_NE(bar->grab(firstTitle).toImage(), unmarked) << "the marked title looks as before";
+    typeKey(bar, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    viewModel->setLanguage(ZorvLanguage::en);
+    ZorvLanguage::setCurrent(ZorvLanguage::en);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorv::testing {
 
@@ -84,6 +85,27 @@ inline ZorvAIModelCatalogDocument sampleCatalog() {
     llama.localSpecs->ollamaTag = "llama3.2";
     document.models = {mini, gpt5, sonnet, flash, pro, qwen, llama};
     return document;
+}
+
+// `count` cloud models of one provider ("openai"), with ids "bulk/bulk-<i>" and API ids "bulk-<i>",
+// named "Bulk <firstNumber + i>", each with an English summary of two lines or more in a list row and
+// a price; every third reasons. `renamed`, when given, names that model "Bulk <n> (new)".
+inline std::vector<ZorvAIModelSpec> bulkModels(int count, int firstNumber = 0, std::optional<int> renamed = {}) {
+    std::vector<ZorvAIModelSpec> models;
+    models.reserve(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        const std::string id = "bulk-" + std::to_string(index);
+        const std::string number = std::to_string(firstNumber + index);
+        auto spec =
+            modelSpec("bulk/" + id, "openai", id, "Bulk " + number + (renamed && *renamed == index ? " (new)" : ""));
+        spec.family = "bulk";
+        spec.capabilities.reasoning = index % 3 == 0;
+        spec.summary = {"Toplu model " + number, "A bulk model of the fixture, number " + number +
+                                                     ", with a summary that takes more than one line of the list"};
+        spec.pricing = pricing(0.1 * (index % 40), 0.4 * (index % 40));
+        models.push_back(std::move(spec));
+    }
+    return models;
 }
 
 } // namespace zorv::testing

@@ -670,8 +670,9 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheKeysHostFollowsClearDeclineAndSave) {
     }
 }
 
-// One long local model name and a long summary: every row keeps to the list's width, the name ends in
-// "…" with the whole name as its tooltip, and the summary stops at two lines ending in "…".
+// One long local model name and long summaries: every row keeps to the list's width, the name ends in
+// "…" with the whole name as its tooltip, and each summary shows two whole lines, the second ending in
+// "…", whether its row has several chips or only its price.
 TEST_F(ZorvAIUnifiedSettingsCardTest, LongNamesAndSummariesGiveWayInsideTheList) {
     // A local server's name, with slashes and a colon.
     const std::string longName = "hf.co/unsloth/Qwen3-Coder-30B-A3B-Instruct-GGUF:Q4_K_XL";
@@ -680,7 +681,9 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, LongNamesAndSummariesGiveWayInsideTheList)
         longSummary += "summary" + std::to_string(word) + " ";
     }
     auto document = sampleCatalog();
-    document.models[0].summary = {longSummary, longSummary};
+    document.models[0].summary = {longSummary, longSummary}; // price and vision chips
+    const std::string priceOnly = "Only a price chip: " + longSummary;
+    document.models[3].summary = {priceOnly, priceOnly};
     catalog->setDocument(document);
     catalog->setDiscoveredLocalModels({discovered("ollama", longName)});
     QWidget window;
@@ -707,22 +710,31 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, LongNamesAndSummariesGiveWayInsideTheList)
         }
     }
     const ZorvElidedLabel* name = nullptr;
-    const ZorvElidedLabel* summary = nullptr;
+    std::vector<const ZorvElidedLabel*> summaries;
     for (auto* label : list->widget()->findChildren<ZorvElidedLabel*>()) {
         if (label->text().toStdString() == longName) {
             name = label;
         }
-        if (label->text().toStdString() == longSummary) {
-            summary = label;
+        if (label->text().toStdString() == longSummary || label->text().toStdString() == priceOnly) {
+            summaries.push_back(label);
         }
     }
     ASSERT_NE(name, nullptr);
-    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summaries.size(), 2u);
     EXPECT_TRUE(name->isElided());
     EXPECT_EQ(name->toolTip(), plainToolTip(QString::fromStdString(longName)));
-    const QStringList lines = summary->visibleLines();
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    for (const ZorvElidedLabel* summary : summaries) {
+        SCOPED_TRACE(summary->text().left(20).toStdString());
+        const QStringList lines = summary->visibleLines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    }
+    // Every text of two lines, in the list and in the quick picks' tiles, has the height its lines need.
+    for (auto* label : view->findChildren<ZorvElidedLabel*>()) {
+        if (label->maxLines() > 1 && label->isVisibleTo(view)) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
     delete view;
 }
 
@@ -866,5 +878,90 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheModelListBuildsRowsAsTheyComeIntoViewAn
     bar->setValue(bar->maximum());
     settle();
 
+    delete view;
+}
+
+// A catalog update that adds a model and changes another changes the open list in place: the same list
+// keeps its scroll position, the search field keeps the keyboard, the title counts the new model, and
+// every row that stays is neither built anew nor hidden for a moment (which would drop its hover).
+TEST_F(ZorvAIUnifiedSettingsCardTest, ACatalogUpdateChangesTheOpenListInPlace) {
+    auto document = sampleCatalog();
+    for (int index = 0; index < 200; ++index) {
+        const std::string id = "bulk-" + std::to_string(index);
+        document.models.push_back(modelSpec("bulk/" + id, "openai", id, "Bulk " + std::to_string(1000 + index)));
+    }
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    window.resize(640, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    settle();
+    // Shown, the card has the catalog refreshed from the gateway first; the bulk catalog comes after.
+    credits.executor->runUntilIdle();
+    catalog->setDocument(document);
+    credits.executor->runUntilIdle();
+    settle();
+    auto* list = view->findChild<ZorvModelRowList*>();
+    auto* search = view->findChild<QLineEdit*>("modelSearch");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    auto* bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    const int position = bar->value();
+    ASSERT_GT(position, 0);
+    const auto before = list->placedRows();
+    ASSERT_GE(before.size(), 6u);
+
+    // Counts the rows hidden from now on.
+    struct HideCounter : QObject {
+        int hidden = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            hidden += event->type() == QEvent::Hide ? 1 : 0;
+            return false;
+        }
+    } counter;
+    for (QWidget* row : before) {
+        row->installEventFilter(&counter);
+    }
+    const auto all = view->allRows();
+    // A catalog model among the placed rows, above the visible part.
+    std::size_t changed = 0;
+    for (std::size_t index = 1; index < before.size() && changed == 0; ++index) {
+        for (auto& model : document.models) {
+            if (model.id == all[index].id) {
+                model.summary = {"yeni", "A new summary"};
+                changed = index;
+                break;
+            }
+        }
+    }
+    ASSERT_GT(changed, 0u);
+    document.models.push_back(modelSpec("bulk/bulk-new", "openai", "bulk-new", "Bulk 9999"));
+    catalog->setDocument(document);
+    credits.executor->runUntilIdle();
+    settle();
+
+    EXPECT_EQ(view->findChild<ZorvModelRowList*>(), list);
+    EXPECT_EQ(view->findChild<QLineEdit*>("modelSearch"), search);
+    EXPECT_EQ(focusedField(), search);
+    EXPECT_EQ(bar->value(), position);
+    EXPECT_TRUE(shows(*view, ZorvAISettingsPresentation::allModelsTitle(all.size() + 1, ZorvLanguage::en)));
+    EXPECT_FALSE(shows(*view, ZorvAISettingsPresentation::allModelsTitle(all.size(), ZorvLanguage::en)));
+    const auto after = list->placedRows();
+    ASSERT_GE(after.size(), before.size());
+    for (std::size_t index = 0; index < before.size(); ++index) {
+        if (index == changed) {
+            EXPECT_NE(after[index], before[index]) << "the changed model's row is built anew";
+        } else {
+            EXPECT_EQ(after[index], before[index]) << index;
+        }
+    }
+    EXPECT_EQ(counter.hidden, 1) << "only the changed model's old row goes out of sight";
     delete view;
 }
