@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace zorv;
+using zorv::testing::inPrivateProcessNamespace;
 using zorv::testing::NamedSleepers;
 using zorv::testing::runTool;
 using zorv::testing::StartedProcesses;
@@ -32,20 +33,6 @@ std::vector<KillLogEntry> killLog() {
 
 void clearState() {
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
-}
-
-// Runs `script` with sh as the first process of a process namespace of its own, with its own /proc,
-// the tool's path as $1 and `arguments` after it; everything left in there ends with the script. None
-// where no such namespace can be made (it takes an administrator).
-std::optional<ZorvProcessResult> inPrivateNamespace(const std::string& script,
-                                                    const std::vector<std::string>& arguments = {}) {
-    if (::geteuid() != 0 ||
-        ZorvProcessRunner::run("/usr/bin/unshare", {"-p", "-f", "--mount-proc", "/bin/true"}).exitCode != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::string> all{"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh", ZORVKILL_BINARY};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
 }
 
 // Shell lines that print, after "LEFT:", the name of every process in the namespace that still runs,
@@ -99,7 +86,7 @@ done
 echo "status $?"
 sleep 0.2
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script, {(folder / guarded).string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, (folder / guarded).string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -130,7 +117,7 @@ done
 echo "status $?"
 sleep 0.3
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script);
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -254,7 +241,7 @@ tool=$1 sh2=$2 dir=$3
 "$sh2" "$dir/terminal.sh" "$sh2" "$tool" "$dir"
 sleep 0.2
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script, {shell.string(), folder.path().string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, shell.string(), folder.path().string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -353,7 +340,7 @@ wait $tool_pid
 echo "stopped tool $?"
 cat "$dir/out"
 )sh";
-    const auto run = inPrivateNamespace(script, {ZORV_STATE_HELPER, folder.path().string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_STATE_HELPER, folder.path().string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -383,7 +370,7 @@ sleep 0.2
 echo "status $?"
 sleep 0.3
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script, {ZORV_STATE_HELPER, folder.path().string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_STATE_HELPER, folder.path().string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
