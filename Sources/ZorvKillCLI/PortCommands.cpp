@@ -144,10 +144,16 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
     }
     // Only the holders are named, without their users (not shown): the rest of the table is not read.
     auto names = toolSnapshotService();
-    const auto owners =
+    const auto scan =
         PortAndLockScannerService().scanFileLocksNamingOwners(path, [&](const std::vector<std::int32_t>& holders) {
             return names.namedProcesses(holders, ProcessSnapshotService::OwnerNames::leftOut);
         });
+    // A scan that could not look everywhere says so rather than name only the holders it reached.
+    if (const auto unread = unreadTableMessage(scan.readError)) {
+        emitError(console, *unread, jsonMode);
+        return 1;
+    }
+    const auto& owners = scan.owners;
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& owner : owners) {

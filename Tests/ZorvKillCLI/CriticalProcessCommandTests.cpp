@@ -9,27 +9,7 @@
 #include <vector>
 
 using namespace zorv;
-
-namespace {
-
-// Runs the shell `script` (its arguments in $1…) as the first process of a process namespace of its
-// own with its own /proc (root only), so the tool run there sees and reaches only what the script
-// started, all of which ends with the script. None when no such namespace can be made here.
-std::optional<ZorvProcessResult> inPrivateProcessNamespace(const std::string& script,
-                                                           const std::vector<std::string>& arguments) {
-    if (::geteuid() != 0) {
-        return std::nullopt;
-    }
-    const std::vector<std::string> probe = {"-p", "-f", "--mount-proc", "/bin/true"};
-    if (ZorvProcessRunner::run("/usr/bin/unshare", probe, std::nullopt, std::nullopt, true).exitCode != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::string> all = {"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
-}
-
-} // namespace
+using zorv::testing::inPrivateProcessNamespace;
 
 // Root's tool in a process namespace of its own, against processes of a service account (uid 33) that
 // pass for the system's programs: a payload bound over /usr/bin/dbus-daemon in a user and mount

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 using namespace zorv;
+using zorv::testing::inPrivateProcessNamespace;
 using zorv::testing::NamedSleepers;
 using zorv::testing::runTool;
 using zorv::testing::StartedProcesses;
@@ -37,23 +38,6 @@ std::vector<KillLogEntry> killLog() {
 
 void clearState() {
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
-}
-
-// Runs the shell `script` (its arguments in $1…) as the first process of a process namespace of its
-// own with its own /proc (root only), so the tool run there sees and reaches only what the script
-// started, all of which ends with the script. None when no such namespace can be made here.
-std::optional<ZorvProcessResult> inPrivateProcessNamespace(const std::string& script,
-                                                           const std::vector<std::string>& arguments) {
-    if (::geteuid() != 0) {
-        return std::nullopt;
-    }
-    const std::vector<std::string> probe = {"-p", "-f", "--mount-proc", "/bin/true"};
-    if (ZorvProcessRunner::run("/usr/bin/unshare", probe, std::nullopt, std::nullopt, true).exitCode != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::string> all = {"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
 }
 
 // Shell lines for namespace scripts: wait until a process runs under a task name, and tell whether one

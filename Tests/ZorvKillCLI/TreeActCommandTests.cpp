@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace zorv;
+using zorv::testing::inPrivateProcessNamespace;
 using zorv::testing::NamedSleepers;
 using zorv::testing::runTool;
 using zorv::testing::StartedProcesses;
@@ -32,20 +33,6 @@ std::vector<KillLogEntry> killLog() {
 
 void clearState() {
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
-}
-
-// Runs `script` with sh as the first process of a process namespace of its own, with its own /proc,
-// the tool's path as $1 and `arguments` after it; everything left in there ends with the script. None
-// where no such namespace can be made (it takes an administrator).
-std::optional<ZorvProcessResult> inPrivateNamespace(const std::string& script,
-                                                    const std::vector<std::string>& arguments = {}) {
-    if (::geteuid() != 0 ||
-        ZorvProcessRunner::run("/usr/bin/unshare", {"-p", "-f", "--mount-proc", "/bin/true"}).exitCode != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::string> all{"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh", ZORVKILL_BINARY};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
 }
 
 // Shell lines that print, after "LEFT:", the name of every process in the namespace that still runs,
@@ -99,7 +86,7 @@ done
 echo "status $?"
 sleep 0.2
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script, {(folder / guarded).string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, (folder / guarded).string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -130,7 +117,7 @@ done
 echo "status $?"
 sleep 0.3
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script);
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -254,7 +241,7 @@ tool=$1 sh2=$2 dir=$3
 "$sh2" "$dir/terminal.sh" "$sh2" "$tool" "$dir"
 sleep 0.2
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script, {shell.string(), folder.path().string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, shell.string(), folder.path().string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -282,22 +269,23 @@ sleep 0.2
     EXPECT_EQ(killLog().size(), 4u);
 }
 
-// The tool killed (SIGKILL) or stopped (Ctrl+Z) while it waits for a tree to come to a stop (a parent
-// that waits for its vfork child never stops, so the wait lasts its whole second): a second later
-// nothing of the tree is stopped. Killed, the tool leaves the tree running as it was; stopped, it
-// finishes the kill first and only then stops itself.
+// The tool killed (SIGKILL to its whole process group, as `timeout` does) or stopped (Ctrl+Z) while it
+// waits for a tree to come to a stop (a parent that waits for its vfork child never stops, so the wait
+// lasts its whole second): nothing of the tree is left stopped. Killed, the tool leaves the tree running as it was;
+// stopped, it finishes the kill first and only then stops itself. The script waits for states, never for a fixed time,
+// so a slow tool (a sanitized build on a busy machine) meets the same moments.
 TEST(ZorvKillTreeActs, TheToolKilledOrStoppedMidActLeavesNothingStopped) {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Under the sanitizers and a full parallel run the stopped tool's second pass comes too late for the
-    // check's fixed waits; the ordinary build runs it.
-    GTEST_SKIP() << "timed too tightly for the sanitized build under load";
-#endif
-#endif
     clearState();
     zorv::testing::TemporaryFolder folder;
     const std::string script = R"sh(
-tool=$1 helper=$2
+tool=$1 helper=$2 dir=$3
+# The state letter of process $1 in $st, empty when it is gone; built-ins only.
+state() {
+    st= line=
+    { read -r line < "/proc/$1/stat"; } 2>/dev/null || return 0
+    rest=${line##*") "}
+    st=${rest%% *}
+}
 stopped() {
     for d in /proc/[0-9]*; do
         { read -r line < "$d/stat"; } 2>/dev/null || continue
@@ -305,41 +293,61 @@ stopped() {
         [ "${rest%% *}" = T ] && { read -r n < "$d/comm"; echo "$n"; }
     done | sort | tr '\n' ' '
 }
-/bin/sh -c '"$0" vfork-wait & "$0" vfork-wait & wait' "$helper" &
-first=$!
-sleep 0.3
-/usr/bin/timeout -s KILL 0.4 "$tool" kill $first
+# Whether the tree under $1 is whole: two helpers, each with its vfork child.
+whole() {
+    kids=$(cat /proc/$1/task/*/children 2>/dev/null)
+    [ "$(echo $kids | wc -w)" -eq 2 ] || return 1
+    for c in $kids; do [ -n "$(cat /proc/$c/task/*/children 2>/dev/null)" ] || return 1; done
+}
+tree() {
+    /bin/sh -c '"$0" vfork-wait & "$0" vfork-wait & wait' "$helper" &
+    root=$!
+    tries=0
+    until whole $root || [ $tries -ge 6000 ]; do sleep 0.01; tries=$((tries + 1)); done
+}
+# Waits, without sleeping, until the tool (pid $2) has stopped the top of the tree under $1: from then
+# on it waits a second for the tree to come to a stop.
+await_first_stop() {
+    while state $1; [ "$st" != T ] && [ -d /proc/$2 ]; do :; done
+}
+
+tree; first=$root
+# Killed with its process group, as `timeout -s KILL` ends it, from within the group timeout leads.
+/usr/bin/timeout -s KILL 600 "$tool" kill $first > "$dir/first" &
+timeout_pid=$!
+await_first_stop $first $timeout_pid
+kill -KILL -$timeout_pid
+wait $timeout_pid
 echo "killed $?"
-sleep 1
+tries=0
+until [ -z "$(stopped)" ] || [ $tries -ge 6000 ]; do sleep 0.01; tries=$((tries + 1)); done
 echo "after kill: [$(stopped)]"
 echo "tree left: $(cat /proc/$first/task/*/children | wc -w)"
 
-/bin/sh -c '"$0" vfork-wait & "$0" vfork-wait & wait' "$helper" &
-second=$!
-sleep 0.3
-"$tool" kill $second > "$3/out" &
+tree; second=$root
+"$tool" kill $second > "$dir/out" &
 tool_pid=$!
-sleep 0.4
+await_first_stop $second $tool_pid
 kill -TSTP $tool_pid
-sleep 1.6
+# Held until the kill is done and told, then the tool stops itself.
+tries=0
+until { state $tool_pid; [ "$st" = T ]; } || [ $tries -ge 6000 ]; do sleep 0.01; tries=$((tries + 1)); done
 echo "after stop: [$(stopped)]"
-[ -d /proc/$second ] && [ "$(cut -d' ' -f3 /proc/$second/stat)" != Z ] && echo "second still runs"
+state $second
+[ -n "$st" ] && [ "$st" != Z ] && echo "second still runs"
 kill -CONT $tool_pid
 wait $tool_pid
 echo "stopped tool $?"
-cat "$3/out"
+cat "$dir/out"
 )sh";
-    const auto run = inPrivateNamespace(script, {ZORV_STATE_HELPER, folder.path().string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_STATE_HELPER, folder.path().string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
     EXPECT_NE(run->stdout.find("killed 137"), std::string::npos) << run->stdout << run->stderr;
     EXPECT_NE(run->stdout.find("after kill: []"), std::string::npos) << run->stdout;
     EXPECT_NE(run->stdout.find("tree left: 2"), std::string::npos) << run->stdout;
-    // The stopped tool may have stopped itself once done, and nothing else is stopped.
-    const bool nothingStopped = run->stdout.find("after stop: []") != std::string::npos ||
-                                run->stdout.find("after stop: [zorvkill ]") != std::string::npos;
-    EXPECT_TRUE(nothingStopped) << run->stdout;
+    EXPECT_NE(run->stdout.find("after stop: [zorvkill ]"), std::string::npos) << run->stdout;
     EXPECT_EQ(run->stdout.find("second still runs"), std::string::npos) << run->stdout;
     EXPECT_NE(run->stdout.find("Killed 5 processes of the sh process tree."), std::string::npos) << run->stdout;
 }
@@ -362,7 +370,7 @@ sleep 0.2
 echo "status $?"
 sleep 0.3
 )sh") + listSurvivors;
-    const auto run = inPrivateNamespace(script, {ZORV_STATE_HELPER, folder.path().string()});
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_STATE_HELPER, folder.path().string()});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
@@ -373,8 +381,8 @@ sleep 0.3
     EXPECT_EQ(survivors(run->stdout), std::vector<std::string>{}) << run->stdout;
 }
 
-// Starved of descriptors, a listing or an act by name says it could not read the process table and
-// fails; it never answers as if nothing ran.
+// Starved of descriptors, a listing, an act by name or a look for what holds a folder says it could
+// not read the process table and fails; it never answers as if nothing ran or held it.
 TEST(ZorvKillTreeActs, ShortOfDescriptorsAListingSaysItCouldNotLook) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -383,8 +391,13 @@ TEST(ZorvKillTreeActs, ShortOfDescriptorsAListingSaysItCouldNotLook) {
 #endif
     clearState();
     NamedSleepers sleepers(3);
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"frozen"}, {"kill", sleepers.name()}, {"kill-frozen"}, {"top"}, {"frozen", "--json"}}) {
+    zorv::testing::TemporaryFolder folder;
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"frozen"},
+                                                                       {"kill", sleepers.name()},
+                                                                       {"kill-frozen"},
+                                                                       {"top"},
+                                                                       {"frozen", "--json"},
+                                                                       {"locks", folder.path().string()}}) {
         std::vector<std::string> all{"-c", "ulimit -n 5 && exec \"$0\" \"$@\"", ZORVKILL_BINARY};
         all.insert(all.end(), arguments.begin(), arguments.end());
         const auto run = ZorvProcessRunner::run("/bin/sh", all, std::nullopt, std::nullopt, true);

@@ -11,26 +11,9 @@
 #include <vector>
 
 using namespace zorv;
+using zorv::testing::inPrivateProcessNamespace;
 
 namespace {
-
-// Runs the shell `script` (its arguments in $1…) as the first process of a process namespace of its
-// own, with its own /proc and mount namespace (root only): the tool run there sees and reaches only
-// what the script started, all of which ends with the script, and what the script mounts stays there.
-// None when no such namespace can be made here.
-std::optional<ZorvProcessResult> inPrivateNamespaces(const std::string& script,
-                                                     const std::vector<std::string>& arguments) {
-    if (::geteuid() != 0) {
-        return std::nullopt;
-    }
-    const std::vector<std::string> probe = {"-p", "-f", "--mount-proc", "/bin/true"};
-    if (ZorvProcessRunner::run("/usr/bin/unshare", probe, std::nullopt, std::nullopt, true).exitCode != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::string> all = {"-p", "-f", "--mount-proc", "/bin/sh", "-c", script, "sh"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return ZorvProcessRunner::run("/usr/bin/unshare", all, std::nullopt, std::nullopt, true);
-}
 
 // Shell lines: whether a process still runs (a zombie does not), and a holder in a session of its own
 // (the tool spares its own session), working in $1.
@@ -96,7 +79,7 @@ kill $swapper
 if runs $h; then echo holder-alive; else echo holder-ended; fi
 echo "refused $refused none $none"
 )sh";
-        const auto run = inPrivateNamespaces(
+        const auto run = inPrivateProcessNamespace(
             script, {ZORVKILL_BINARY, folder.path().string(), form.target, ZORV_PATH_SWAPPER, std::to_string(runs)});
         if (!run) {
             GTEST_SKIP() << "no process and mount namespace of the test's own here";
@@ -129,7 +112,7 @@ done
     const auto root = platform::files::resolvedPath(folder.path().string()).value_or("");
     std::vector<std::string> arguments = {ZORVKILL_BINARY, root};
     arguments.insert(arguments.end(), shared.begin(), shared.end());
-    const auto run = inPrivateNamespaces(script, arguments);
+    const auto run = inPrivateProcessNamespace(script, arguments);
     if (!run || run->stdout.find("no-bind") != std::string::npos) {
         GTEST_SKIP() << "no process and mount namespace of the test's own here";
     }

@@ -269,8 +269,9 @@ TEST(ProcessControl, TellsWhenAStoppedProcessCanStartNothingMoreAndWhatItStarted
     control->sendSignal(parent, ProcessSignal::continueRunning, started);
 }
 
-// What an act stopped runs again when the act's program is killed before it is done with the watch;
-// a watch ended in order leaves what it watched as the act left it.
+// What an act stopped runs again when the act's program is killed before it is done with the watch,
+// even with its whole process group at once (as `timeout` or the terminal ends a job) the moment after
+// its first stop; a watch ended in order leaves what it watched as the act left it.
 TEST(ProcessControl, AStopWatchLetsRunAgainWhatAKilledProgramStopped) {
     StartedProcesses processes;
     const auto abandoned = processes.start("/bin/sleep", {"30"});
@@ -280,28 +281,24 @@ TEST(ProcessControl, AStopWatchLetsRunAgainWhatAKilledProgramStopped) {
     const platform::SeenProcess abandonedSeen{abandoned, startOf(abandoned)};
     const platform::SeenProcess finishedSeen{finished, startOf(finished)};
 
-    // A program (this test's fork) stops one process under a watch and is killed before it is done.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    // A program (this test's fork, in a process group of its own) stops one process under a watch and
+    // is killed with its group before it is done.
     const pid_t act = ::fork();
     ASSERT_GE(act, 0);
     if (act == 0) {
+        ::setpgid(0, 0);
         auto watch = control->watchStops();
-        if (watch) {
-            watch->willStop(abandonedSeen);
+        if (!watch) {
+            ::_exit(1);
         }
+        watch->willStop(abandonedSeen);
         ::kill(abandoned, SIGSTOP);
-        const bool told = ::write(ready[1], "x", 1) == 1;
-        ::pause();
-        ::_exit(told && watch ? 0 : 1);
+        ::kill(0, SIGKILL);
+        ::_exit(1);
     }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ASSERT_TRUE(waitUntil([&] { return processStateLetter(abandoned) == 'T'; }));
-    ::kill(act, SIGKILL);
-    ::waitpid(act, nullptr, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(act, &status, 0), act);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_TRUE(waitUntil([&] { return processStateLetter(abandoned) == 'S'; })) << processStateLetter(abandoned);
 
     // Here the act lets its process run again itself and ends the watch: the watcher ends quietly, and

@@ -32,6 +32,7 @@ KillOperationResult exitedResult(KillAction action, const ProcessEntry& target, 
     result.action = action;
     result.targetName = target.name;
     result.rootPID = target.pid;
+    result.targetEnded = true;
     result.message = zorvText(target.name + " has exited.", target.name + " artık çalışmıyor.", {}, language);
     return result;
 }
@@ -56,6 +57,46 @@ ProcessEntry actingEntry(const ProcessEntry& chosen, const ProcessEntry& live,
         entry.executableKnown = true;
     }
     return entry;
+}
+
+// The rules every act of one request runs under, read once for it.
+struct ActRules {
+    std::vector<GuardedAppRule> guards;
+    std::optional<std::string> guardProblem; // the guard list could not be read: nothing it protects is acted on
+    bool protectCritical = true;
+    bool bypassUserGuard = false;
+};
+
+// What an act whose request could not be carried out says: `why`, and nothing done.
+KillOperationResult failedResult(const PendingProcessAction& request, const std::string& why) {
+    KillOperationResult result;
+    result.action = request.action;
+    result.targetName = request.process.name;
+    result.rootPID = request.process.pid;
+    result.message = why;
+    return result;
+}
+
+// One act off the GUI thread: the process read afresh and acted on as read (see `performAction`), or
+// with `throughAdministrator` its priority restored through the administrator prompt. `request` is
+// left holding the entry the act ran on.
+KillOperationResult actOn(KillStudioServices& services, PendingProcessAction& request,
+                          const std::vector<ProcessEntry>& allProcesses, const ActRules& rules,
+                          bool throughAdministrator, ZorvLanguage language) {
+    const auto live = services.readProcess(request.process.pid);
+    if (rules.guardProblem) {
+        auto result = failedResult(request, *rules.guardProblem);
+        result.blockedByProtection = true;
+        return result;
+    }
+    if (!live || live->startTime != request.process.startTime) {
+        return exitedResult(request.action, request.process, language);
+    }
+    request.process = actingEntry(request.process, *live, allProcesses);
+    return throughAdministrator ? services.restorePriorityAsAdministrator(request.process, allProcesses,
+                                                                          rules.protectCritical, rules.guards)
+                                : services.executeAction(request.action, request.process, allProcesses,
+                                                         rules.protectCritical, rules.guards, rules.bypassUserGuard);
 }
 
 } // namespace
@@ -406,30 +447,13 @@ void KillStudioViewModel::performActionThrough(KillAction action, const ProcessE
             // or a file that just turned unreadable, counts for this very act.
             store->reload();
             const auto guards = store->snapshot().guardedRules;
-            const auto live = services->readProcess(request.process.pid);
             // While the guard list cannot be read, nothing it might protect is acted on.
             const auto guardProblem =
                 bypassUserGuard ? std::nullopt : ProcessActionBatch::guardListRefusal(*store, request.action);
-            if (guardProblem) {
-                result.action = request.action;
-                result.targetName = request.process.name;
-                result.rootPID = request.process.pid;
-                result.blockedByProtection = true;
-                result.message = *guardProblem;
-            } else if (!live || live->startTime != request.process.startTime) {
-                result = exitedResult(request.action, request.process, language);
-            } else {
-                request.process = actingEntry(request.process, *live, allProcesses);
-                result = throughAdministrator
-                             ? services->restorePriorityAsAdministrator(request.process, allProcesses, protect, guards)
-                             : services->executeAction(request.action, request.process, allProcesses, protect, guards,
-                                                       bypassUserGuard);
-            }
+            result = actOn(*services, request, allProcesses, {guards, guardProblem, protect, bypassUserGuard},
+                           throughAdministrator, language);
         } catch (const std::exception& error) {
-            result.action = request.action;
-            result.targetName = request.process.name;
-            result.rootPID = request.process.pid;
-            result.message = error.what();
+            result = failedResult(request, error.what());
         }
         store->appendLog(ProcessActionBatch::logEntryFor(request.process, request.action, result));
         executor->onMain([self, request, result, done, report] {
@@ -439,6 +463,82 @@ void KillStudioViewModel::performActionThrough(KillAction action, const ProcessE
                 if (done) {
                     done();
                 }
+            }
+        });
+    };
+    executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::performActions(KillAction action, std::vector<ProcessEntry> targets) {
+    if (targets.size() == 1) {
+        performAction(action, targets.front(), false);
+        return;
+    }
+    if (action == KillAction::suspend) {
+        for (const auto& target : targets) {
+            if (target.startTime != 0) {
+                services_->pausedProcesses().note(target.pid, target.startTime);
+            }
+        }
+    }
+    auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
+                action, targets = std::move(targets), allProcesses = snapshot().processes,
+                protect = settings().protectCriticalSystemProcesses, language = language()] {
+        ActRules rules{{}, std::nullopt, protect, false};
+        try {
+            store->reload();
+            rules.guards = store->snapshot().guardedRules;
+            rules.guardProblem = ProcessActionBatch::guardListRefusal(*store, action);
+        } catch (const std::exception& error) {
+            rules.guardProblem = error.what();
+        }
+        std::vector<PendingProcessAction> requests;
+        std::vector<const ProcessEntry*> chosen;
+        for (const auto& target : targets) {
+            requests.push_back({target, action});
+            chosen.push_back(&target);
+        }
+        // A target below another target of the same tree kill ends with that one's tree: it is tried on
+        // its own only should that kill not reach it.
+        const auto covering = ProcessActionBatch::coveringTargets(action, chosen, allProcesses);
+        std::vector<KillOperationResult> results(requests.size());
+        for (const bool covered : {false, true}) {
+            for (std::size_t index = 0; index < requests.size(); ++index) {
+                if (covering[index].has_value() != covered) {
+                    continue;
+                }
+                if (covered) {
+                    const auto& tree = results[*covering[index]];
+                    const auto& reached = tree.affectedPIDs;
+                    if (tree.succeeded &&
+                        std::find(reached.begin(), reached.end(), targets[index].pid) != reached.end()) {
+                        results[index] = ProcessActionBatch::endedWithTree(targets[index], tree);
+                        continue;
+                    }
+                }
+                try {
+                    results[index] = actOn(*services, requests[index], allProcesses, rules, false, language);
+                } catch (const std::exception& error) {
+                    results[index] = failedResult(requests[index], error.what());
+                }
+            }
+        }
+        // One entry per target with what finally became of it, written in one change; a target that
+        // had ended on its own before the act reached it goes into none.
+        std::vector<KillLogEntry> entries;
+        for (std::size_t index = 0; index < requests.size(); ++index) {
+            if (!results[index].targetEnded) {
+                entries.push_back(ProcessActionBatch::logEntryFor(requests[index].process, action, results[index]));
+            }
+        }
+        store->appendLogs(entries);
+        executor->onMain([self, requests = std::move(requests), results = std::move(results)] {
+            if (!self) {
+                return;
+            }
+            for (std::size_t index = 0; index < requests.size(); ++index) {
+                self->notePauseOutcome(requests[index], results[index]);
+                self->handleActionResult(requests[index], results[index]);
             }
         });
     };

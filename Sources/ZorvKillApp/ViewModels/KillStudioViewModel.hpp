@@ -469,6 +469,11 @@ private:
     // `performAction`, or with `throughAdministrator` the priority restore through the administrator prompt.
     void performActionThrough(KillAction action, const ProcessEntry& process, bool bypassUserGuard,
                               bool throughAdministrator, Completion done, ActionReport report = {});
+    // `performAction` on each of `targets`, one request: the acts run in turn off the GUI thread, a
+    // tree kill's target below another target is ended by that one's kill (and tried alone only should
+    // it not be), and the log gets one entry per target with its outcome, none for a target that had
+    // ended on its own.
+    void performActions(KillAction action, std::vector<ProcessEntry> targets);
     void runShellRestart(const ProcessEntry& process);
     // The toast text saying what of the desktop's startup settings opened, and whether nothing did.
     std::pair<std::string, bool> startupSettingsReport(const KillStudioDesktop::OpenedStartupSettings& opened) const;

@@ -175,9 +175,7 @@ void KillStudioViewModel::killSelectedProcesses(KillAction action) {
     if (targets.empty()) {
         return;
     }
-    for (const auto& target : targets) {
-        performAction(action, target, false);
-    }
+    performActions(action, std::move(targets));
     selectedPIDs.set({});
 }
 
@@ -197,9 +195,7 @@ void KillStudioViewModel::killAllProblematic() {
                   false);
         return;
     }
-    for (const auto& target : targets) {
-        performAction(KillAction::killTree, target, false);
-    }
+    performActions(KillAction::killTree, std::move(targets));
 }
 
 void KillStudioViewModel::restartSystemShellProcess(const std::string& name) {

@@ -53,9 +53,7 @@ void KillStudioViewModel::killAllProcessesForAnalyticsApp(const AppUsageSummary&
                   false);
         return;
     }
-    for (const auto& target : targets) {
-        performAction(action, target, false);
-    }
+    performActions(action, std::move(targets));
 }
 
 void KillStudioViewModel::clearAnalyticsHistory() {

@@ -203,7 +203,10 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
         if (!self) {
             return;
         }
-        bool actedOnAny = false;
+        // Every process the paths name is one request: what one path names and another names too is
+        // acted on once, and a process of a tree the request ends goes with that tree.
+        std::vector<ProcessEntry> targets;
+        std::set<std::int32_t> named;
         for (const auto& path : paths) {
             SelectedItem selected;
             selected.standardizedPath = platform::files::standardizedPath(path).string();
@@ -227,20 +230,15 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
                 selected.executable = program->executable;
                 selected.script = program->script;
             }
-            std::vector<ProcessEntry> matched;
             for (const auto& process : self->snapshot().processes) {
-                if (matchesSelection(process, selected)) {
-                    matched.push_back(process);
-                }
-            }
-            for (const auto& process : matched) {
-                if (!process.isOwnProcess) {
-                    self->performAction(KillAction::killTree, process, false);
-                    actedOnAny = true;
+                if (matchesSelection(process, selected) && !process.isOwnProcess && named.insert(process.pid).second) {
+                    targets.push_back(process);
                 }
             }
         }
-        if (!actedOnAny && !toldWhy) {
+        if (!targets.empty()) {
+            self->performActions(KillAction::killTree, std::move(targets));
+        } else if (!toldWhy) {
             self->showToast(self->t("Selected app is not currently running.", "Seçili uygulama şu anda çalışmıyor."),
                             false);
         }

@@ -11,6 +11,7 @@
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <unistd.h>
 #include <unordered_set>
@@ -251,19 +252,21 @@ PortAndLockScannerService::scanListeningPortsNamingOwners(const OwnerNamer& name
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanFileLocks(const std::string& path,
                                          const std::vector<ProcessEntry>& knownProcesses) const {
-    return scanFileLocksNamingOwners(path, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
+    return scanFileLocksNamingOwners(path, [&](const std::vector<std::int32_t>&) { return knownProcesses; }).owners;
 }
 
-std::vector<FileLockOwnerEntry>
-PortAndLockScannerService::scanFileLocksNamingOwners(const std::string& path, const OwnerNamer& nameOwners) const {
+FileLockScan PortAndLockScannerService::scanFileLocksNamingOwners(const std::string& path,
+                                                                  const OwnerNamer& nameOwners) const {
     // Matched on the item the kernel reaches: "link/../x" is the "x" beside the link's target.
     const auto resolved = platform::files::resolvedPath(path);
     if (!resolved) {
         return {};
     }
-    const auto item = platform::files::OpenedItem::open(*resolved);
+    std::error_code why;
+    const auto item = platform::files::OpenedItem::open(*resolved, &why);
     if (!item) {
-        return {};
+        const int error = why.value();
+        return {{}, error == EMFILE || error == ENFILE || error == ENOMEM ? error : 0};
     }
     return holdsOnItem(*item, nameOwners);
 }
@@ -271,11 +274,11 @@ PortAndLockScannerService::scanFileLocksNamingOwners(const std::string& path, co
 std::vector<FileLockOwnerEntry>
 PortAndLockScannerService::scanOpenedItem(const platform::files::OpenedItem& item,
                                           const std::vector<ProcessEntry>& knownProcesses) const {
-    return holdsOnItem(item, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
+    return holdsOnItem(item, [&](const std::vector<std::int32_t>&) { return knownProcesses; }).owners;
 }
 
-std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnItem(const platform::files::OpenedItem& item,
-                                                                       const OwnerNamer& nameOwners) const {
+FileLockScan PortAndLockScannerService::holdsOnItem(const platform::files::OpenedItem& item,
+                                                    const OwnerNamer& nameOwners) const {
     if (!portsFromLsof_) {
         return holdsFromKernel(item, nameOwners);
     }
@@ -308,12 +311,12 @@ std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsOnItem(const pla
     std::erase_if(holds, [&](const FileLockOwnerEntry& hold) {
         return isOwnDescriptor(hold) || own_.isSelfOrDescendant(hold.pid, listedParents, &own);
     });
-    return holds;
+    return {std::move(holds), 0};
 }
 
-std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsFromKernel(const platform::files::OpenedItem& item,
-                                                                           const OwnerNamer& nameOwners) const {
-    auto holds = platform::holds::holdsOn(item);
+FileLockScan PortAndLockScannerService::holdsFromKernel(const platform::files::OpenedItem& item,
+                                                        const OwnerNamer& nameOwners) const {
+    auto [holds, shortage] = platform::holds::holdsOn(item);
     std::unordered_map<std::int32_t, std::int32_t> parents;
     std::vector<std::int32_t> holders;
     for (const auto& hold : holds) {
@@ -335,7 +338,7 @@ std::vector<FileLockOwnerEntry> PortAndLockScannerService::holdsFromKernel(const
             entries.push_back(std::move(entry));
         }
     }
-    return entries;
+    return {std::move(entries), shortage};
 }
 
 std::vector<ListeningPortEntry> PortAndLockScannerService::parseListeningLsofOutput(std::string_view output,

@@ -38,6 +38,14 @@ struct UnlockPlan {
     bool operator==(const UnlockPlan&) const = default;
 };
 
+// The holders a scan of a path found, and why it may have missed some: `readError` is EMFILE, ENFILE or
+// ENOMEM when descriptors or memory ran short while it looked (see `platform::holds::HoldsScan`), 0
+// otherwise.
+struct FileLockScan {
+    std::vector<FileLockOwnerEntry> owners;
+    int readError = 0;
+};
+
 // Finds the processes that listen on a TCP port or hold a bound UDP socket, and the processes that
 // hold a file or folder: from the kernel's socket and descriptor tables, or with a given lsof. From the
 // kernel's tables, a listener of another user whose process is closed to this one is listed too,
@@ -88,9 +96,9 @@ public:
     std::vector<FileLockOwnerEntry> scanOpenedItem(const platform::files::OpenedItem& item,
                                                    const std::vector<ProcessEntry>& knownProcesses) const;
 
-    // `scanFileLocks`, with only the holders found named by `nameOwners` instead of a whole table.
-    std::vector<FileLockOwnerEntry> scanFileLocksNamingOwners(const std::string& path,
-                                                              const OwnerNamer& nameOwners) const;
+    // `scanFileLocks`, with only the holders found named by `nameOwners` instead of a whole table, and
+    // with the shortage that kept it from looking everywhere.
+    FileLockScan scanFileLocksNamingOwners(const std::string& path, const OwnerNamer& nameOwners) const;
 
     const OwnProcessFamily& ownFamily() const { return own_; }
 
@@ -134,11 +142,9 @@ public:
 
 private:
     std::vector<ListeningPortEntry> listeningPortsFromLsof(const OwnerNamer& nameOwners) const;
-    std::vector<FileLockOwnerEntry> holdsOnItem(const platform::files::OpenedItem& item,
-                                                const OwnerNamer& nameOwners) const;
+    FileLockScan holdsOnItem(const platform::files::OpenedItem& item, const OwnerNamer& nameOwners) const;
     static std::vector<ListeningPortEntry> listeningPortsFromKernel(const OwnerNamer& nameOwners);
-    std::vector<FileLockOwnerEntry> holdsFromKernel(const platform::files::OpenedItem& item,
-                                                    const OwnerNamer& nameOwners) const;
+    FileLockScan holdsFromKernel(const platform::files::OpenedItem& item, const OwnerNamer& nameOwners) const;
 
     std::filesystem::path lsof_;
     bool portsFromLsof_ = false;

@@ -201,13 +201,24 @@ void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionA
 std::vector<std::optional<std::size_t>>
 ProcessActionBatch::coveringTargets(KillAction action, const std::vector<ProcessActionAttempt>& attempts,
                                     const std::vector<ProcessEntry>& allProcesses) {
+    std::vector<const ProcessEntry*> targets;
+    targets.reserve(attempts.size());
+    for (const auto& attempt : attempts) {
+        targets.push_back(&attempt.process);
+    }
+    return coveringTargets(action, targets, allProcesses);
+}
+
+std::vector<std::optional<std::size_t>>
+ProcessActionBatch::coveringTargets(KillAction action, const std::vector<const ProcessEntry*>& attempts,
+                                    const std::vector<ProcessEntry>& allProcesses) {
     std::vector<std::optional<std::size_t>> covering(attempts.size());
     if (action != KillAction::killTree || attempts.size() < 2) {
         return covering;
     }
     std::unordered_map<std::int32_t, std::size_t> targets;
     for (std::size_t index = 0; index < attempts.size(); ++index) {
-        targets.emplace(attempts[index].process.pid, index);
+        targets.emplace(attempts[index]->pid, index);
     }
     std::unordered_map<std::int32_t, std::int32_t> parents;
     parents.reserve(allProcesses.size());
@@ -215,7 +226,7 @@ ProcessActionBatch::coveringTargets(KillAction action, const std::vector<Process
         parents.emplace(process.pid, process.ppid);
     }
     for (std::size_t index = 0; index < attempts.size(); ++index) {
-        std::int32_t parent = attempts[index].process.ppid;
+        std::int32_t parent = attempts[index]->ppid;
         // The highest target above it ends it; a chain that goes round stops at the depth no tree has.
         for (int depth = 0; depth < 4096 && parent > 1; ++depth) {
             if (const auto found = targets.find(parent); found != targets.end() && found->second != index) {

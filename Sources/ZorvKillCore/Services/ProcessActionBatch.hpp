@@ -118,6 +118,15 @@ public:
     // (resuming). Every caller that applies the guard list asks this first.
     static std::optional<std::string> guardListRefusal(const KillHistoryAndGuardStore& store, KillAction action);
 
+    // For a tree kill, the index of the target that stands highest above each of `targets` (as
+    // `allProcesses` lists their parents): that one's kill ends it. None for the others, and for every
+    // other action.
+    static std::vector<std::optional<std::size_t>> coveringTargets(KillAction action,
+                                                                   const std::vector<const ProcessEntry*>& targets,
+                                                                   const std::vector<ProcessEntry>& allProcesses);
+    // The result of a target that `tree`, the kill of a target above it, ended.
+    static KillOperationResult endedWithTree(const ProcessEntry& process, const KillOperationResult& tree);
+
     // The kill-log line of one attempt, stamped now, under a new identifier or the `id` given.
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result);
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result,
@@ -132,13 +141,9 @@ private:
     void tryInTurn(KillAction action, std::vector<ProcessActionAttempt>& attempts,
                    const std::vector<std::size_t>& order, const std::vector<ProcessEntry>& allProcesses,
                    const std::vector<GuardedAppRule>& guardedRules) const;
-    // For a tree kill, the attempt whose target stands highest above each attempt's target (as
-    // `allProcesses` lists their parents); none for the others, and for every other action.
     static std::vector<std::optional<std::size_t>> coveringTargets(KillAction action,
                                                                    const std::vector<ProcessActionAttempt>& attempts,
                                                                    const std::vector<ProcessEntry>& allProcesses);
-    // The result of a target that `tree`, the kill of a target above it, ended.
-    static KillOperationResult endedWithTree(const ProcessEntry& process, const KillOperationResult& tree);
 
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;

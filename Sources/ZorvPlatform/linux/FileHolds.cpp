@@ -35,6 +35,14 @@ struct FileIDHash {
     }
 };
 
+// Keeps in `shortage` the first failure that says descriptors or memory ran short (the scan then cannot
+// tell that nothing holds the item); any other failure is a process or item that has gone.
+void noteShortage(int& shortage, int errorNumber) {
+    if (shortage == 0 && (errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == ENOMEM)) {
+        shortage = errorNumber;
+    }
+}
+
 // The identity of what `name` (relative to `folder`) leads to, `flags` as statx takes them; none when
 // it cannot be asked (errno says why). Attributes a network file system keeps are taken as cached, so
 // a server that does not answer holds up nothing.
@@ -51,7 +59,7 @@ std::optional<FileID> identityAt(int folder, const char* name, int flags) {
 // descriptor shows, which may come from a bind mount or another mount namespace.
 class Scan {
 public:
-    explicit Scan(const files::OpenedItem& item)
+    Scan(const files::OpenedItem& item, int& shortage)
         : path_(item.path()), isFolder_(item.isFolder()),
           target_(FileID{static_cast<dev_t>(item.identity().device), static_cast<ino_t>(item.identity().inode)}),
           ownPID_(::getpid()), ownDescriptor_(item.descriptor()) {
@@ -60,7 +68,7 @@ public:
             prefix_ += '/';
         }
         if (isFolder_) {
-            listEntries(item.descriptor());
+            listEntries(item.descriptor(), shortage);
         }
     }
 
@@ -92,13 +100,15 @@ private:
     // The folder's entries by identity (a link as itself, a mount point as what is mounted there); the
     // first name wins for an item with two names in it. The folder is the opened one, read through its
     // own descriptor.
-    void listEntries(int opened) {
+    void listEntries(int opened, int& shortage) {
         const int folder = ::openat(opened, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) {
+            noteShortage(shortage, errno);
             return;
         }
         DIR* listing = ::fdopendir(folder);
         if (listing == nullptr) {
+            noteShortage(shortage, errno);
             ::close(folder);
             return;
         }
@@ -175,13 +185,13 @@ bool holdsNoDescriptors(int procFolder, std::int32_t pid) {
     return ::fstatat(procFolder, procfs::entryPath(path, pid, "fd"), &descriptors, 0) == 0 && descriptors.st_size == 0;
 }
 
-// One process's holds. Most processes hold nothing, so until a hold is found only the descriptor
-// folder is opened and each descriptor's identity asked for, all relative to /proc. The kernel shows
-// all of a process's links (working folder and descriptors) or none of them, so after one refusal the
-// others are not asked for.
+// One process's holds; a shortage that kept any of them from being read goes into `shortage`. Most processes hold
+// nothing, so until a hold is found only the descriptor folder is opened and each descriptor's identity asked for, all
+// relative to /proc. The kernel shows all of a process's links (working folder and descriptors) or none of them, so
+// after one refusal the others are not asked for.
 void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, const std::optional<FileID>& root,
                   bool descriptorsCounted, procfs::NumberedListing& listing, LockTable& locks, std::string& scratch,
-                  std::vector<FileHold>& found) {
+                  std::vector<FileHold>& found, int& shortage) {
     char path[64];
     bool inWorkingFolder = false;
     bool worksInRoot = false;
@@ -189,6 +199,9 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, const std:
         const auto workingFolder = identityAt(procFolder, procfs::entryPath(path, pid, "cwd"), 0);
         if (!workingFolder && errno == EACCES) {
             return;
+        }
+        if (!workingFolder) {
+            noteShortage(shortage, errno);
         }
         worksInRoot = workingFolder && workingFolder == root;
         inWorkingFolder = workingFolder == scan.target();
@@ -199,17 +212,22 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, const std:
         std::string path;
     };
     std::vector<Held> descriptors;
+    const bool noDescriptors = worksInRoot && descriptorsCounted && holdsNoDescriptors(procFolder, pid);
     const int descriptorFolder =
-        worksInRoot && descriptorsCounted && holdsNoDescriptors(procFolder, pid)
-            ? -1
-            : ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptorFolder >= 0) {
-        listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
+        noDescriptors ? -1
+                      : ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptorFolder < 0) {
+        if (!noDescriptors) {
+            noteShortage(shortage, errno);
+        }
+    } else {
+        const bool listed = listing.forEach(descriptorFolder, [&](std::int32_t number, const char* name) {
             if (scan.isOwnDescriptor(pid, number)) {
                 return true;
             }
             const auto open = identityAt(descriptorFolder, name, 0);
             if (!open) {
+                noteShortage(shortage, errno);
                 return errno != EACCES;
             }
             if (auto held = scan.heldPath(*open)) {
@@ -217,46 +235,58 @@ void collectHolds(int procFolder, std::int32_t pid, const Scan& scan, const std:
             }
             return true;
         });
+        if (!listed) {
+            noteShortage(shortage, errno);
+        }
         ::close(descriptorFolder);
     }
     // The holder's parent and name come from its stat line, as the snapshot reads them.
-    if ((inWorkingFolder || !descriptors.empty()) &&
-        procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "stat"), scratch)) {
-        const auto stat = procfs::parseStat(scratch);
-        const std::int32_t parent = stat ? stat->ppid : 0;
-        const std::string command = stat ? stat->comm : std::string();
-        if (inWorkingFolder) {
-            found.push_back({pid, parent, command, "cwd", scan.path()});
-        }
-        std::sort(descriptors.begin(), descriptors.end(),
-                  [](const Held& a, const Held& b) { return a.number < b.number; });
-        for (auto& held : descriptors) {
-            found.push_back({pid, parent, command,
-                             descriptorText(procFolder, pid, held.number, held.open, locks, scratch),
-                             std::move(held.path)});
-        }
+    if (!inWorkingFolder && descriptors.empty()) {
+        return;
+    }
+    if (!procfs::readProcFile(procFolder, procfs::entryPath(path, pid, "stat"), scratch)) {
+        noteShortage(shortage, errno);
+        return;
+    }
+    const auto stat = procfs::parseStat(scratch);
+    const std::int32_t parent = stat ? stat->ppid : 0;
+    const std::string command = stat ? stat->comm : std::string();
+    if (inWorkingFolder) {
+        found.push_back({pid, parent, command, "cwd", scan.path()});
+    }
+    std::sort(descriptors.begin(), descriptors.end(), [](const Held& a, const Held& b) { return a.number < b.number; });
+    for (auto& held : descriptors) {
+        found.push_back({pid, parent, command, descriptorText(procFolder, pid, held.number, held.open, locks, scratch),
+                         std::move(held.path)});
     }
 }
 
 } // namespace
 
-std::vector<FileHold> holdsOn(const files::OpenedItem& item) {
-    const Scan scan(item);
+HoldsScan holdsOn(const files::OpenedItem& item) {
+    HoldsScan result;
+    const Scan scan(item, result.shortage);
     const int procFolder = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFolder < 0) {
-        return {};
+        noteShortage(result.shortage, errno);
+        return result;
     }
-    std::vector<FileHold> found;
     std::string scratch;
     LockTable locks(procFolder, scratch);
     procfs::NumberedListing listing;
     const bool descriptorsCounted = countsDescriptors(procFolder);
     const auto root = identityAt(AT_FDCWD, "/", 0);
-    for (const std::int32_t pid : procfs::processIDs(procFolder, listing)) {
-        collectHolds(procFolder, pid, scan, root, descriptorsCounted, listing, locks, scratch, found);
+    const auto pids = procfs::processIDs(procFolder, listing);
+    if (pids.empty()) {
+        // This process is listed in any /proc that could be read.
+        noteShortage(result.shortage, errno);
+    }
+    for (const std::int32_t pid : pids) {
+        collectHolds(procFolder, pid, scan, root, descriptorsCounted, listing, locks, scratch, result.holds,
+                     result.shortage);
     }
     ::close(procFolder);
-    return found;
+    return result;
 }
 
 } // namespace zorv::platform::holds

@@ -99,8 +99,12 @@ bool isStillThatProcess(std::int32_t pid, std::uint64_t startTime) {
     ::sigfillset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
     // Out of the act's process group and session, so that what ends the program's group (the terminal's
-    // Ctrl+C, or `timeout` killing the job) does not end the watcher with it.
+    // Ctrl+C, or `timeout` killing the job) does not end the watcher with it. The program waits for the
+    // word that it is out before it stops anything: until then a SIGKILL to its group ends both.
     ::setsid();
+    const char ready = 1;
+    while (::send(connection, &ready, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
     if (connection > 0) {
         ::close_range(0, static_cast<unsigned>(connection - 1), 0);
     }
@@ -209,6 +213,19 @@ std::shared_ptr<StopWatch> startStopWatcher() {
         watch(ends[1]);
     }
     ::close(ends[1]);
+    // Nothing is stopped before the watcher is in a session of its own (see `watch`); a watcher that
+    // ended first watches nothing.
+    char ready = 0;
+    ssize_t got = 0;
+    do {
+        got = ::recv(ends[0], &ready, 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) {
+        ::close(ends[0]);
+        while (::waitpid(watcher, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return nullptr;
+    }
     return std::make_shared<SocketStopWatch>(ends[0], watcher);
 }
 

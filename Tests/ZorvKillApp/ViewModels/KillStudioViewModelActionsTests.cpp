@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -254,6 +255,42 @@ TEST_F(KillStudioActionsTest, ABulkKillActsOnTheMarkedRowsStillRunningAndThenCle
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 100},
                                                                                {KillAction::killTree, 200}}));
     EXPECT_TRUE(model.selectedPIDs().empty());
+}
+
+// One request on many targets leaves one log entry per target with what became of it: the tree kill
+// of a marked parent ends the marked processes below it (they are not tried alone), one below it that
+// the kill did not reach is tried alone, and one that ended on its own before its turn gets no entry.
+TEST_F(KillStudioActionsTest, ABulkTreeKillLogsOneEntryPerTargetAndNoneForOneThatEndedOnItsOwn) {
+    const auto below = [](std::int32_t pid, std::int32_t parent) {
+        ProcessEntry entry = process(pid, "worker");
+        entry.ppid = parent;
+        return entry;
+    };
+    fake->nextSnapshot.processes = {process(500, "Server"), below(501, 500), below(502, 501), below(503, 500),
+                                    process(600, "Other")};
+    KillOperationResult tree;
+    tree.succeeded = true;
+    tree.affectedPIDs = {502, 501, 500};
+    tree.message = "Killed Server process tree (3 processes).";
+    fake->actionResults[500] = tree;
+    fake->goneProcesses = {600};
+    auto& model = make();
+    model.selectedPIDs.set({500, 501, 502, 503, 600});
+    model.killSelectedProcesses(KillAction::killTree);
+    executor.runUntilIdle();
+
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::killTree, 500},
+                                                                               {KillAction::killTree, 503}}));
+    std::map<std::int32_t, std::string> logged;
+    for (const auto& entry : model.logs()) {
+        EXPECT_TRUE(entry.succeeded) << entry.detail;
+        EXPECT_TRUE(logged.emplace(entry.pid, entry.detail).second) << entry.pid << " logged twice";
+    }
+    EXPECT_EQ(logged, (std::map<std::int32_t, std::string>{
+                          {500, "Killed Server process tree (3 processes)."},
+                          {501, "Killed worker (PID 501) with the process tree of Server (PID 500)."},
+                          {502, "Killed worker (PID 502) with the process tree of Server (PID 500)."},
+                          {503, "done"}}));
 }
 
 TEST_F(KillStudioActionsTest, KillingAllTroubledAppsSparesCriticalAndGuardedOnesWhateverTheSettings) {

@@ -29,6 +29,14 @@ struct FileHold {
 // the descriptors open on it. For a folder: the descriptors open on the folder or on an item directly
 // in it (named as found in the folder, below the path the item was opened by), and the processes whose
 // working folder it is. Memory maps, program files and root folders are no holds.
-std::vector<FileHold> holdsOn(const files::OpenedItem& item);
+// A scan's holds, and whether it looked everywhere: `shortage` is EMFILE, ENFILE or ENOMEM when /proc,
+// the scanned folder or a process's descriptors could not be read for want of descriptors or memory,
+// so that holds may be missing; 0 when nothing was left unread for such a reason.
+struct HoldsScan {
+    std::vector<FileHold> holds;
+    int shortage = 0;
+};
+
+HoldsScan holdsOn(const files::OpenedItem& item);
 
 } // namespace zorv::platform::holds
