@@ -163,6 +163,13 @@ TEST(X11Desktop, RunningApplicationsComeFromClientWindowsMatchedToDesktopEntries
     EXPECT_EQ(applications[1],
               (RunningApplication{agent.pid(), "Trayer", std::nullopt, std::nullopt, ActivationPolicy::accessory}));
     EXPECT_EQ(workspace->runningApplications("en")[0].localizedName, "Probe");
+    // An entry replaced the way installers replace one (a new file renamed over it) is read at the next
+    // refresh; the entries are not read again while their folders stay as they were.
+    const auto replacement = entryPath.parent_path() / ".zorvprobe.desktop.new";
+    zorv::testing::writeFile(replacement, "[Desktop Entry]\nType=Application\nName=Renamed Probe\n"
+                                          "Exec=true\nStartupWMClass=ZorvProbe\n");
+    std::filesystem::rename(replacement, entryPath);
+    EXPECT_EQ(workspace->runningApplications("en")[0].localizedName, "Renamed Probe");
 
     EXPECT_FALSE(workspace->frontmostApplicationPID());
     setActiveWindow(agent.window());
