@@ -3,6 +3,7 @@
 #include "Support/XvfbServer.hpp"
 #include "ZorvPlatform/Accessibility.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/WindowList.hpp"
 #include "ZorvPlatform/Workspace.hpp"
 
 #include <algorithm>
@@ -162,6 +163,13 @@ TEST(X11Desktop, RunningApplicationsComeFromClientWindowsMatchedToDesktopEntries
     EXPECT_EQ(applications[1],
               (RunningApplication{agent.pid(), "Trayer", std::nullopt, std::nullopt, ActivationPolicy::accessory}));
     EXPECT_EQ(workspace->runningApplications("en")[0].localizedName, "Probe");
+    // An entry replaced the way installers replace one (a new file renamed over it) is read at the next
+    // refresh; the entries are not read again while their folders stay as they were.
+    const auto replacement = entryPath.parent_path() / ".zorvprobe.desktop.new";
+    zorv::testing::writeFile(replacement, "[Desktop Entry]\nType=Application\nName=Renamed Probe\n"
+                                          "Exec=true\nStartupWMClass=ZorvProbe\n");
+    std::filesystem::rename(replacement, entryPath);
+    EXPECT_EQ(workspace->runningApplications("en")[0].localizedName, "Renamed Probe");
 
     EXPECT_FALSE(workspace->frontmostApplicationPID());
     setActiveWindow(agent.window());
@@ -218,6 +226,8 @@ TEST(X11Desktop, TheRefreshReadersFollowTheirServerThroughARestart) {
     ASSERT_EQ(applications.size(), 1u);
     EXPECT_EQ(applications[0].pid, other.pid());
     EXPECT_TRUE(probe->isAvailable());
+    // The probe's kept connections were to the first server: a ping now goes to the second one.
+    EXPECT_EQ(probe->probe(other.pid(), 0.28f).answer, ProbeAnswer::answered);
 }
 
 TEST(X11Desktop, PingTellsAHungApplicationFromALiveOne) {
@@ -388,4 +398,69 @@ TEST(X11Desktop, WithoutADisplayNothingIsListedOrProbed) {
     if (saved != nullptr) {
         ::setenv("DISPLAY", previous.c_str(), 1);
     }
+}
+
+// The list kept for the refresh is read again when the server says the windows changed, and only then:
+// a title that changes on its own waits for the next change of the layout.
+TEST(X11Desktop, TheKeptWindowListIsReadAgainWhenTheServerSaysWindowsChanged) {
+    XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t stackingAtom = atom(c, "_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t nameAtom = atom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    std::vector<xcb_window_t> stacking;
+    auto roundTrip = [&] { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+    auto title = [&](xcb_window_t window, const std::string& text) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, nameAtom, utf8, 8, static_cast<uint32_t>(text.size()),
+                            text.data());
+    };
+    // A window shown the way a window manager lists it, on top of the others.
+    auto show = [&](int16_t x, const std::string& text) {
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, x, 10, 40, 30, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        title(window, text);
+        xcb_map_window(c, window);
+        stacking.push_back(window);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, stackingAtom, XCB_ATOM_WINDOW, 32,
+                            static_cast<uint32_t>(stacking.size()), stacking.data());
+        roundTrip();
+        return window;
+    };
+    auto names = [](const std::optional<std::vector<WindowListEntry>>& windows) {
+        std::vector<std::string> shown;
+        for (const auto& window : windows.value_or(std::vector<WindowListEntry>{})) {
+            shown.push_back(window.name.value_or("?"));
+        }
+        return shown;
+    };
+
+    auto list = makeWindowList();
+    const xcb_window_t first = show(10, "first");
+    EXPECT_EQ(names(list->onScreenWindows()), std::vector<std::string>{"first"});
+    show(100, "second");
+    EXPECT_EQ(names(list->onScreenWindows()), (std::vector<std::string>{"second", "first"}));
+
+    title(first, "renamed");
+    roundTrip();
+    EXPECT_EQ(names(list->onScreenWindows()), (std::vector<std::string>{"second", "first"}));
+
+    const uint32_t moved[] = {200, 50};
+    xcb_configure_window(c, first, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, moved);
+    roundTrip();
+    const auto afterMove = list->onScreenWindows();
+    EXPECT_EQ(names(afterMove), (std::vector<std::string>{"second", "renamed"}));
+    ASSERT_TRUE(afterMove && afterMove->size() == 2 && afterMove->back().bounds);
+    EXPECT_EQ(afterMove->back().bounds->x, 200);
+    EXPECT_EQ(afterMove->back().bounds->y, 50);
+
+    xcb_unmap_window(c, first);
+    roundTrip();
+    EXPECT_EQ(names(list->onScreenWindows()), std::vector<std::string>{"second"});
+    xcb_disconnect(c);
 }

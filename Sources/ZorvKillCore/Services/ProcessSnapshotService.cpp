@@ -507,49 +507,74 @@ std::vector<ProcessEntry> ProcessSnapshotService::attachSubtreeTotals(std::vecto
     if (processes.empty()) {
         return processes;
     }
-    std::unordered_map<std::int32_t, std::vector<size_t>> children;
-    for (size_t index = 0; index < processes.size(); ++index) {
+    const std::size_t count = processes.size();
+    // The first entry of a pid stands for it: a list naming one pid twice gives both the same totals.
+    std::unordered_map<std::int32_t, std::size_t> firstOfPID;
+    firstOfPID.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        firstOfPID.try_emplace(processes[index].pid, index);
+    }
+    std::vector<std::size_t> standsFor(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        standsFor[index] = firstOfPID.find(processes[index].pid)->second;
+    }
+    // Each entry's children in list order, as runs of one array: child lists of the whole table cost two
+    // allocations instead of one per parent.
+    std::vector<std::size_t> firstChild(count + 1, 0);
+    std::vector<std::size_t> parentOf(count, count);
+    for (std::size_t index = 0; index < count; ++index) {
         const auto& entry = processes[index];
         if (entry.ppid > 0 && entry.ppid != entry.pid) {
-            children[entry.ppid].push_back(index);
-        }
-    }
-    std::unordered_map<std::int32_t, Totals> memo;
-    std::unordered_set<std::int32_t> inProgress;
-    auto totals = [&](auto& self, size_t index) -> Totals {
-        const auto& entry = processes[index];
-        if (auto found = memo.find(entry.pid); found != memo.end()) {
-            return found->second;
-        }
-        if (inProgress.contains(entry.pid)) {
-            return {}; // parent links that loop back
-        }
-        inProgress.insert(entry.pid);
-        Totals sum{entry.cpuPercent, entry.memoryBytes, 0};
-        if (auto found = children.find(entry.pid); found != children.end()) {
-            for (size_t child : found->second) {
-                if (inProgress.contains(processes[child].pid)) {
-                    continue;
-                }
-                Totals sub = self(self, child);
-                sum.descendants += sub.descendants + 1;
-                sum.memory = sub.memory > int64Max - sum.memory ? int64Max : sum.memory + sub.memory;
-                sum.cpu += sub.cpu;
+            if (auto parent = firstOfPID.find(entry.ppid); parent != firstOfPID.end()) {
+                parentOf[index] = parent->second;
+                ++firstChild[parent->second + 1];
             }
         }
-        inProgress.erase(entry.pid);
-        memo[entry.pid] = sum;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        firstChild[index + 1] += firstChild[index];
+    }
+    std::vector<std::size_t> children(firstChild[count]);
+    std::vector<std::size_t> filled(firstChild.begin(), firstChild.end() - 1);
+    for (std::size_t index = 0; index < count; ++index) {
+        if (parentOf[index] != count) {
+            children[filled[parentOf[index]]++] = index;
+        }
+    }
+
+    enum class Walk : std::uint8_t { notYet, inProgress, done };
+    std::vector<Walk> walk(count, Walk::notYet);
+    std::vector<Totals> computed(count);
+    auto totals = [&](auto& self, std::size_t index) -> Totals {
+        const std::size_t own = standsFor[index];
+        if (walk[own] == Walk::done) {
+            return computed[own];
+        }
+        if (walk[own] == Walk::inProgress) {
+            return {}; // parent links that loop back
+        }
+        walk[own] = Walk::inProgress;
+        const auto& entry = processes[own];
+        Totals sum{entry.cpuPercent, entry.memoryBytes, 0};
+        for (std::size_t at = firstChild[own]; at < firstChild[own + 1]; ++at) {
+            const std::size_t child = children[at];
+            if (walk[standsFor[child]] == Walk::inProgress) {
+                continue;
+            }
+            const Totals sub = self(self, child);
+            sum.descendants += sub.descendants + 1;
+            sum.memory = sub.memory > int64Max - sum.memory ? int64Max : sum.memory + sub.memory;
+            sum.cpu += sub.cpu;
+        }
+        walk[own] = Walk::done;
+        computed[own] = sum;
         return sum;
     };
-    std::vector<Totals> computed;
-    computed.reserve(processes.size());
-    for (size_t index = 0; index < processes.size(); ++index) {
-        computed.push_back(totals(totals, index));
-    }
-    for (size_t index = 0; index < processes.size(); ++index) {
+    for (std::size_t index = 0; index < count; ++index) {
+        const Totals sum = totals(totals, index);
         auto& entry = processes[index];
-        entry.childCount = computed[index].descendants;
-        entry = ProcessEntry::make(std::move(entry), computed[index].cpu, computed[index].memory);
+        entry.childCount = sum.descendants;
+        entry.finishBuilding(sum.cpu, sum.memory);
     }
     return processes;
 }

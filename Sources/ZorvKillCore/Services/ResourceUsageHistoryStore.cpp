@@ -87,9 +87,103 @@ std::map<std::int64_t, SystemHourlyUsageBucket> ResourceUsageHistoryStore::bucke
 
 namespace {
 
+// Writes one bucket's members straight into text, as the kit's encoder writes the bucket's JSON value
+// (members sorted by name, compact) without building that value first: the hour being recorded into is
+// written again at every save, with a member per app.
+class BucketText {
+public:
+    explicit BucketText(std::string& out) : out_(out) {}
+
+    void open() {
+        out_ += '{';
+        first_ = true;
+    }
+    void close() {
+        out_ += '}';
+        first_ = false;
+    }
+    void key(std::string_view name) {
+        if (!first_) {
+            out_ += ',';
+        }
+        first_ = false;
+        json::appendString(out_, name);
+        out_ += ':';
+    }
+    void text(std::string_view name, std::string_view value) {
+        key(name);
+        json::appendString(out_, value);
+    }
+    template <typename Integer> void whole(std::string_view name, Integer value) {
+        key(name);
+        char buffer[24];
+        out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
+    void real(std::string_view name, double value) {
+        key(name);
+        written_ = json::appendNumber(out_, value) && written_;
+    }
+    // False when a figure could not be written.
+    bool written() const { return written_; }
+
+private:
+    std::string& out_;
+    bool first_ = true;
+    bool written_ = true;
+};
+
+void writeApp(BucketText& out, const AppHourlyUsageBucket& app) {
+    out.open();
+    out.real("activeSeconds", app.activeSeconds);
+    out.text("appKey", app.appKey);
+    if (app.bundleIdentifier) {
+        out.text("bundleIdentifier", *app.bundleIdentifier);
+    }
+    out.real("cpuCoreSeconds", app.cpuCoreSeconds);
+    out.whole("diskReadBytes", app.diskReadBytes);
+    out.whole("diskWriteBytes", app.diskWriteBytes);
+    out.text("displayName", app.displayName);
+    out.whole("energyWakeups", app.energyWakeups);
+    out.real("lastSeenEpoch", app.lastSeenEpoch);
+    out.whole("maxProcessCount", app.maxProcessCount);
+    out.real("memoryByteSeconds", app.memoryByteSeconds);
+    out.real("peakCPUPercent", app.peakCPUPercent);
+    out.whole("peakMemoryBytes", app.peakMemoryBytes);
+    out.text("primaryPath", app.primaryPath);
+    out.whole("sampleCount", app.sampleCount);
+    out.real("sumCPUPercent", app.sumCPUPercent);
+    out.real("sumMemoryBytes", app.sumMemoryBytes);
+    out.close();
+}
+
 // One hour's bucket as the file holds it, none when a figure cannot be written (a NaN or infinity).
 std::optional<std::string> encodeBucket(const SystemHourlyUsageBucket& bucket) {
-    return json::encode(json::Json(bucket), json::JsonStyle::compact);
+    std::string text;
+    text.reserve(256 + bucket.apps.size() * 512);
+    BucketText out(text);
+    out.open();
+    out.key("apps");
+    out.open();
+    for (const auto& [key, app] : bucket.apps) { // the map keeps them sorted by key
+        out.key(key);
+        writeApp(out, app);
+    }
+    out.close();
+    out.whole("hourStartEpoch", bucket.hourStartEpoch);
+    out.real("observedSeconds", bucket.observedSeconds);
+    out.real("peakSystemCPUPercent", bucket.peakSystemCPUPercent);
+    out.whole("peakSystemMemoryBytes", bucket.peakSystemMemoryBytes);
+    out.whole("sampleCount", bucket.sampleCount);
+    out.real("sumSystemCPUPercent", bucket.sumSystemCPUPercent);
+    out.real("sumSystemMemoryBytes", bucket.sumSystemMemoryBytes);
+    out.whole("totalDiskReadBytes", bucket.totalDiskReadBytes);
+    out.whole("totalDiskWriteBytes", bucket.totalDiskWriteBytes);
+    out.whole("totalEnergyWakeups", bucket.totalEnergyWakeups);
+    out.close();
+    if (!out.written()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 // The file's text around the buckets' texts (in ascending hour): the payload's encoding with an empty

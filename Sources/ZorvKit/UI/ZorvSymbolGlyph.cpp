@@ -9,6 +9,10 @@
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 namespace zorv {
 
@@ -358,6 +362,47 @@ QPainterPath placeholderShape(const QRectF& box, std::string_view name) {
     return dot;
 }
 
+// The picture of a symbol at a size, drawn at the origin. Outlines cut out of discs and united with
+// strokes are costly to work out, and a screen paints the same few symbols at the same sizes at every
+// refresh: each picture is worked out once and moved where it is painted.
+class SymbolShapes {
+public:
+    QPainterPath at(const QRectF& box, std::string_view name) {
+        const Key key{std::string(name), box.width(), box.height()};
+        QPainterPath shape;
+        {
+            std::lock_guard guard(lock_);
+            if (auto found = shapes_.find(key); found != shapes_.end()) {
+                shape = found->second;
+            }
+        }
+        if (shape.isEmpty()) {
+            const QRectF origin(0, 0, box.width(), box.height());
+            shape = ownShape(origin, name);
+            if (shape.isEmpty()) {
+                shape = placeholderShape(origin, name);
+            }
+            std::lock_guard guard(lock_);
+            if (shapes_.size() >= maxShapes) {
+                shapes_.clear(); // a few dozen in use: a full table holds sizes no longer asked for
+            }
+            shapes_.emplace(key, shape);
+        }
+        return shape.translated(box.topLeft());
+    }
+
+private:
+    using Key = std::tuple<std::string, qreal, qreal>;
+    static constexpr std::size_t maxShapes = 512;
+    std::mutex lock_; // guards shapes_
+    std::map<Key, QPainterPath> shapes_;
+};
+
+SymbolShapes& symbolShapes() {
+    static SymbolShapes shapes;
+    return shapes;
+}
+
 // The device pixels one side of `box` covers, through the painter's scale and the device's ratio.
 int devicePixels(const QPainter& painter, const QRectF& box) {
     const QTransform& transform = painter.worldTransform();
@@ -381,10 +426,7 @@ void paintSymbolGlyph(QPainter& painter, const QRectF& box, std::string_view sym
         painter.drawPixmap(QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), themed,
                            QRectF(themed.rect()));
     } else {
-        QPainterPath shape = ownShape(box, symbolName);
-        if (shape.isEmpty()) {
-            shape = placeholderShape(box, symbolName);
-        }
+        const QPainterPath shape = symbolShapes().at(box, symbolName);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawPath(shape);

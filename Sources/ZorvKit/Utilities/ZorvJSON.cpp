@@ -59,18 +59,7 @@ private:
         out_.append(buffer, result.ptr);
     }
 
-    bool writeDouble(double number) {
-        if (!std::isfinite(number)) {
-            return false;
-        }
-        // Whole numbers print without a fraction, as integers do, while they are exact.
-        if (std::floor(number) == number && std::fabs(number) < 1e17) {
-            appendNumber(static_cast<std::int64_t>(number));
-            return true;
-        }
-        appendNumber(number); // shortest round-trip form, never locale-dependent
-        return true;
-    }
+    bool writeDouble(double number) { return json::appendNumber(out_, number); }
 
     void writeString(const std::string& raw) { appendString(out_, raw); }
 
@@ -133,6 +122,19 @@ private:
 };
 
 } // namespace
+
+bool appendNumber(std::string& out, double number) {
+    if (!std::isfinite(number)) {
+        return false;
+    }
+    char buffer[32];
+    // Whole numbers print without a fraction, as integers do, while they are exact.
+    const auto written = std::floor(number) == number && std::fabs(number) < 1e17
+                             ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(number))
+                             : std::to_chars(buffer, buffer + sizeof buffer, number); // shortest round trip
+    out.append(buffer, written.ptr);
+    return true;
+}
 
 namespace {
 

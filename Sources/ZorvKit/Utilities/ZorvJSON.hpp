@@ -30,6 +30,10 @@ std::optional<std::string> encode(const Json& value, JsonStyle style = JsonStyle
 // Appends `raw` as `encode` writes a string: quoted and escaped, ill-formed UTF-8 repaired.
 void appendString(std::string& out, std::string_view raw);
 
+// Appends a floating-point number as `encode` writes one; appends nothing and returns false for a NaN
+// or an infinity, which `encode` refuses.
+bool appendNumber(std::string& out, double number);
+
 // ---------------------------------------------------------------------------------------------
 // Reading. `parse` never throws. The typed readers are strict: no number where a flag is expected,
 // no 2.5 read as an integer, integers checked against the target's range, enumerations only by

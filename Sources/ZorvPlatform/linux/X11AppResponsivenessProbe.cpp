@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <poll.h>
+#include <string>
 #include <vector>
 
 namespace zorv::platform {
@@ -18,11 +21,20 @@ public:
     }
 
     ProbeResult probe(int32_t pid, float timeoutSeconds) override {
-        // Each probe has its own connection, so probes of several apps run side by side.
-        auto session = x11::Session::open();
+        // Each probe has a connection of its own while it runs, so probes of several apps run side by
+        // side; the connections are kept from refresh to refresh instead of opened each time.
+        auto session = takeSession();
         if (!session) {
             return {};
         }
+        const ProbeResult result = probeThrough(*session, pid, timeoutSeconds);
+        giveBack(std::move(session));
+        return result;
+    }
+
+private:
+    ProbeResult probeThrough(x11::Session& kept, int32_t pid, float timeoutSeconds) {
+        x11::Session* session = &kept;
         std::vector<xcb_window_t> targets;
         for (const auto& window : session->clientWindows()) {
             if (window.pid == pid && window.takesPing) {
@@ -86,8 +98,55 @@ public:
         }
     }
 
-private:
+    // A kept connection that heard nothing since its last probe, or a new one.
+    std::unique_ptr<x11::Session> takeSession() {
+        const char* display = std::getenv("DISPLAY");
+        const std::string wanted = display != nullptr ? display : "";
+        std::unique_ptr<x11::Session> session;
+        {
+            std::lock_guard guard(mutex_);
+            if (wanted != display_) {
+                idle_.clear();
+                display_ = wanted;
+            }
+            if (!idle_.empty()) {
+                session = std::move(idle_.back());
+                idle_.pop_back();
+            }
+        }
+        if (session) {
+            // Answers that came after an earlier probe gave up are not this probe's.
+            while (xcb_generic_event_t* event = xcb_poll_for_event(session->connection())) {
+                std::free(event);
+            }
+            if (xcb_connection_has_error(session->connection()) == 0) {
+                return session;
+            }
+        }
+        return x11::Session::open();
+    }
+
+    // Keeps a sound connection for the next probe; between probes it listens to nothing, so the server
+    // queues it no events.
+    void giveBack(std::unique_ptr<x11::Session> session) {
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(session->connection(), session->root(), XCB_CW_EVENT_MASK, &none);
+        xcb_flush(session->connection());
+        if (xcb_connection_has_error(session->connection()) != 0) {
+            return;
+        }
+        const char* display = std::getenv("DISPLAY");
+        std::lock_guard guard(mutex_);
+        if (display_ == (display != nullptr ? display : "") && idle_.size() < maxIdleSessions) {
+            idle_.push_back(std::move(session));
+        }
+    }
+
+    static constexpr std::size_t maxIdleSessions = 8;
     x11::KeptSession availability_;
+    std::mutex mutex_; // guards the two below
+    std::vector<std::unique_ptr<x11::Session>> idle_;
+    std::string display_; // DISPLAY when the idle sessions were opened
 };
 
 } // namespace

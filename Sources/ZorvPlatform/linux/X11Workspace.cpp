@@ -1,13 +1,18 @@
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/Workspace.hpp"
 #include "ZorvPlatform/linux/DesktopEntryMatching.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/X11Session.hpp"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <gio/gdesktopappinfo.h>
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 namespace zorv::platform {
@@ -46,6 +51,69 @@ std::vector<desktop::DesktopEntry> readDesktopEntries() {
     }
     g_list_free_full(all, g_object_unref);
     return entries;
+}
+
+// The folders desktop entries are read from: the user's, then each data folder's "applications".
+std::vector<std::filesystem::path> applicationFolders() {
+    std::vector<std::filesystem::path> folders{paths::applicationSupport() / "applications"};
+    const char* variable = std::getenv("XDG_DATA_DIRS");
+    std::string_view dirs = variable != nullptr && *variable != '\0' ? variable : "/usr/local/share:/usr/share";
+    while (!dirs.empty()) {
+        const auto colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        if (!dir.empty() && dir.front() == '/') { // relative entries are invalid in the base-directory rules
+            folders.push_back(std::filesystem::path(dir) / "applications");
+        }
+        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+    }
+    return folders;
+}
+
+// When a folder last changed (an entry added, removed or replaced in it); none for a folder that is not
+// there.
+using FolderStamp = std::pair<std::filesystem::path, std::optional<std::pair<std::int64_t, std::int64_t>>>;
+
+FolderStamp stampOf(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return {folder, std::nullopt};
+    }
+    return {folder, std::pair<std::int64_t, std::int64_t>{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}};
+}
+
+// The application folders with every folder below them, each with its stamp: a new folder below shows
+// as a change of the one that holds it.
+std::vector<FolderStamp> stampAll() {
+    std::vector<FolderStamp> stamps;
+    for (const auto& folder : applicationFolders()) {
+        stamps.push_back(stampOf(folder));
+        if (!stamps.back().second) {
+            continue;
+        }
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->is_directory(error) && !it->is_symlink(error)) {
+                stamps.push_back(stampOf(it->path()));
+            }
+        }
+    }
+    return stamps;
+}
+
+// Whether any of the folders stamped changed, or the folders to look in are others now.
+bool foldersChanged(const std::vector<FolderStamp>& stamps) {
+    const auto folders = applicationFolders();
+    std::size_t next = 0;
+    for (const auto& [folder, stamp] : stamps) {
+        if (next < folders.size() && folder == folders[next]) {
+            ++next;
+        }
+        if (stampOf(folder).second != stamp) {
+            return true;
+        }
+    }
+    return next != folders.size();
 }
 
 // The entry's Name in the given desktop locale (the process locale when empty).
@@ -122,12 +190,17 @@ public:
     }
 
 private:
-    // Reading every desktop entry takes tens of milliseconds; a refresh every few seconds reuses
-    // the last reading for a little while.
+    // Reading every desktop entry takes tens of milliseconds: a refresh reads them again only when an
+    // application folder changed (an entry was installed, removed or replaced), and at least every few
+    // minutes for an entry edited where it lies. GIO hears of a change through its own folder monitors,
+    // a moment after it happened, so the refresh after a change reads them once more.
     std::vector<desktop::DesktopEntry> desktopEntries() {
         std::lock_guard guard(mutex_);
         auto now = std::chrono::steady_clock::now();
-        if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::seconds(10)) {
+        const bool changed = entriesReadAt_ && foldersChanged(stamps_);
+        if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::minutes(5) || changed || readAgain_) {
+            readAgain_ = changed;
+            stamps_ = stampAll();
             entries_ = readDesktopEntries();
             entriesReadAt_ = now;
             names_.clear();
@@ -149,6 +222,8 @@ private:
     x11::KeptSession clientList_;
     std::mutex mutex_; // guards the cached desktop entries and names
     std::vector<desktop::DesktopEntry> entries_;
+    std::vector<FolderStamp> stamps_; // the application folders as they were when entries_ was read
+    bool readAgain_ = false;          // the last reading followed a change GIO may not have heard yet
     std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> names_; // by file and locale
 };

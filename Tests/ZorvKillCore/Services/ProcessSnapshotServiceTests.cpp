@@ -83,6 +83,44 @@ TEST(ProcessSnapshotService, TreeTotalsAndLeafFirstOrder) {
     EXPECT_TRUE(ProcessSnapshotService::attachSubtreeTotals({}).empty());
 }
 
+// A machine-sized table in shuffled order against the sums worked out one descendant at a time, and a
+// pid listed twice: both of its entries carry the same totals and each counts under the parent.
+TEST(ProcessSnapshotService, TreeTotalsOfAWholeTableMatchTheSumsOfEachSubtree) {
+    std::vector<ProcessEntry> list;
+    for (int32_t pid = 2; pid < 1502; ++pid) {
+        // Each process below one of the earlier ones (or below 1, which is not listed): a forest.
+        const int32_t parent = pid % 7 == 0 ? 1 : 2 + (pid * 7919) % (pid - 1);
+        list.push_back(entry(pid, parent, pid % 5, pid * 10));
+    }
+    std::reverse(list.begin(), list.end());
+    std::rotate(list.begin(), list.begin() + 600, list.end());
+    const auto totals = ProcessSnapshotService::attachSubtreeTotals(list);
+    ASSERT_EQ(totals.size(), list.size());
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        const auto below = ProcessSnapshotService::descendantPIDsLeafFirst(list[index].pid, list);
+        double cpu = list[index].cpuPercent;
+        int64_t memory = list[index].memoryBytes;
+        for (int32_t pid : below) {
+            cpu += byPID(list, pid).cpuPercent;
+            memory += byPID(list, pid).memoryBytes;
+        }
+        ASSERT_EQ(totals[index].pid, list[index].pid);
+        EXPECT_EQ(totals[index].childCount, static_cast<int64_t>(below.size())) << list[index].pid;
+        EXPECT_DOUBLE_EQ(totals[index].treeCPUPercent, cpu) << list[index].pid;
+        EXPECT_EQ(totals[index].treeMemoryBytes, memory) << list[index].pid;
+    }
+
+    const auto twice = ProcessSnapshotService::attachSubtreeTotals(
+        {entry(10, 1, 1, 100), entry(11, 10, 2, 200), entry(12, 11, 4, 400), entry(11, 10, 2, 200)});
+    EXPECT_EQ(twice[0].childCount, 4);
+    EXPECT_EQ(twice[0].treeMemoryBytes, 100 + 2 * 600);
+    for (std::size_t index : {1u, 3u}) {
+        EXPECT_EQ(twice[index].childCount, 1) << index;
+        EXPECT_EQ(twice[index].treeMemoryBytes, 600) << index;
+        EXPECT_DOUBLE_EQ(twice[index].treeCPUPercent, 6) << index;
+    }
+}
+
 TEST(ProcessSnapshotService, SelfParentsCyclesAndHugeMemoryEndTheWalk) {
     // 20 names itself as parent; 30 -> 31 -> 32 -> 30 loop; 40's children hold more than fits.
     constexpr int64_t max = std::numeric_limits<int64_t>::max();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace zorv;
@@ -96,6 +97,65 @@ TEST(UsageHistoryFile, WritesCompactSortedBucketsAndReadsThemBack) {
     EXPECT_EQ(ResourceUsageHistoryStore::decodeHistory(*encoded, hourNow), buckets);
 
     EXPECT_EQ(ResourceUsageHistoryStore::encodeHistory({}), R"({"buckets":[],"version":1})");
+}
+
+// The file's text is written straight from the buckets; it is, byte for byte, what the kit's encoder
+// makes of the same history as a JSON value, whatever the names and figures hold.
+TEST(UsageHistoryFile, TheTextIsWhatTheHistorysJsonValueEncodesTo) {
+    struct Case {
+        const char* what;
+        std::function<void(AppHourlyUsageBucket&, SystemHourlyUsageBucket&)> bend;
+    };
+    const Case cases[] = {
+        {"as made", [](AppHourlyUsageBucket&, SystemHourlyUsageBucket&) {}},
+        {"names to escape and repair",
+         [](AppHourlyUsageBucket& a, SystemHourlyUsageBucket&) {
+             a.displayName = "Tab\there \"quoted\" \\ \x01 caf\xC3\xA9 \xFF end";
+             a.primaryPath = "/opt/\xE2\x82\xAC/\xC3";
+             a.bundleIdentifier = "";
+         }},
+        {"fractions, negatives and large figures",
+         [](AppHourlyUsageBucket& a, SystemHourlyUsageBucket& b) {
+             a.cpuCoreSeconds = 0.1 + 0.2;
+             a.sumCPUPercent = -0.0;
+             a.peakCPUPercent = 1e-300;
+             a.sumMemoryBytes = 1.7976931348623157e308;
+             a.memoryByteSeconds = 1e17;
+             a.activeSeconds = 99999999999999984.0;
+             a.lastSeenEpoch = -12.75;
+             a.peakMemoryBytes = std::numeric_limits<std::int64_t>::min();
+             a.diskReadBytes = std::numeric_limits<std::int64_t>::max();
+             b.sumSystemCPUPercent = 123456.789;
+             b.observedSeconds = 2.0 / 3.0;
+             b.totalEnergyWakeups = 0;
+         }},
+        {"no apps", [](AppHourlyUsageBucket&, SystemHourlyUsageBucket& b) { b.apps.clear(); }},
+    };
+    for (const auto& c : cases) {
+        auto b = bucket(hourNow);
+        auto first = app("app:/opt/editor.app", "org.example.editor");
+        auto second = app("proc:\xC3\xA9"
+                          "diteur",
+                          std::nullopt);
+        c.bend(first, b);
+        if (std::string(c.what) != "no apps") {
+            b.apps[first.appKey] = first;
+            b.apps[second.appKey] = second;
+        }
+        std::map<std::int64_t, SystemHourlyUsageBucket> buckets{{hourNow, b}, {hourNow - 3600, bucket(hourNow - 3600)}};
+        const auto expected = json::encode(Json(PersistedUsageHistoryPayload{1, {buckets[hourNow - 3600], b}}));
+        ASSERT_TRUE(expected.has_value()) << c.what;
+        EXPECT_EQ(ResourceUsageHistoryStore::encodeHistory(buckets), expected) << c.what;
+    }
+    // A figure the file cannot hold leaves no text at all, as before.
+    auto broken = bucket(hourNow);
+    auto withNaN = app("app:/x", std::nullopt);
+    withNaN.memoryByteSeconds = std::numeric_limits<double>::quiet_NaN();
+    broken.apps[withNaN.appKey] = withNaN;
+    EXPECT_FALSE(ResourceUsageHistoryStore::encodeHistory({{hourNow, broken}}).has_value());
+    broken.apps.clear();
+    broken.observedSeconds = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(ResourceUsageHistoryStore::encodeHistory({{hourNow, broken}}).has_value());
 }
 
 TEST(UsageHistoryFile, AnyFaultMakesTheWholeFileEmpty) {

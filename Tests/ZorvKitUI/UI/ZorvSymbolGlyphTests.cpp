@@ -162,3 +162,24 @@ TEST(ZorvSymbolGlyph, CircleSymbolsAreDiscsAndTheDockIsNoFolder) {
     EXPECT_NE(painted("dock.rectangle", Qt::white), painted("folder.badge.minus", Qt::white));
     EXPECT_TRUE(zorvIsSymbolDrawable("dock.rectangle"));
 }
+
+// Our drawings are worked out once per name and size: a symbol painted again elsewhere, and at another
+// size after that, lands where and as large as it is asked each time.
+TEST(ZorvSymbolGlyph, OwnDrawingsLandWhereAndAsLargeAsAsked) {
+    zorv::testing::qtTestApplication();
+    for (const char* ours : {"snowflake", "pause.circle.fill", "no.such.symbol"}) {
+        const QImage alone = painted(ours, Qt::white);
+        for (const QPoint offset : {QPoint(0, 0), QPoint(40, 8), QPoint(13, 51)}) {
+            QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paintSymbolGlyph(painter, QRectF(offset, QSizeF(32, 32)), ours, Qt::white);
+            painter.end();
+            EXPECT_EQ(image.copy(QRect(offset, QSize(32, 32))), alone) << ours << " at " << offset.x();
+            EXPECT_EQ(coveredPixels(image), coveredPixels(alone)) << ours << " at " << offset.x();
+        }
+        const QImage larger = painted(ours, Qt::white, 48);
+        EXPECT_GT(coveredPixels(larger), coveredPixels(alone)) << ours;
+        EXPECT_EQ(painted(ours, Qt::white), alone) << ours;
+    }
+}
