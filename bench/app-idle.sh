@@ -169,7 +169,11 @@ show_tab() {
     xdotool mousemove --window "$studio" "$tab_x" 560
 }
 
-processes() { find /proc -maxdepth 1 -name '[0-9]*' | wc -l; }
+# The processes there are now (a glob: a process that ends while it is listed does not make it fail).
+processes() {
+    local entries=(/proc/[0-9]*)
+    echo "${#entries[@]}"
+}
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
 # The nanoseconds the threads of process $1 ran since the previous call with the state file $2: a
