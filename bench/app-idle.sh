@@ -16,12 +16,13 @@
 # resident size then beside its size before the spike and its peak.
 #
 #   bash bench/app-idle.sh [--windows=N] [--window=SECONDS] [--settle=SECONDS] [--spike=N|--spike=0]
-#                          [--after=SECONDS] [--tabs=both|apps|all]
+#                          [--after=SECONDS] [--extra=N] [--tabs=both|apps|all]
 #
 # The default is 10 windows of 6 s per tab and count. `--spike=0` measures the machine's own count
-# alone. Run it inside a private PID namespace to measure at a small, steady count of processes
-# (`unshare -fp --mount-proc bash bench/app-idle.sh`): the app and htop then list only what the bench
-# started. It ends with status 1 when the app costs more than htop on a tab, exceeds its budgets at the
+# alone. Run it inside a private PID namespace to measure at a steady count of processes that others
+# do not change (`unshare -fp --mount-proc bash bench/app-idle.sh --extra=180`): the app and htop then
+# list only what the bench started, and `--extra` adds that many idle sleepers for the whole run, for
+# a count like a desktop's. It ends with status 1 when the app costs more than htop on a tab, exceeds its budgets at the
 # machine's own count (2 % of one core, 150 MB resident), or holds more than 20 MB above its size
 # before the spike a minute after the count fell back; 2 when something it needs is missing.
 set -euo pipefail
@@ -32,8 +33,9 @@ window=6
 settle=10
 spike=5000
 after=60
+extra=0
 tabs=both
-usage="usage: $0 [--windows=N] [--window=SECONDS] [--settle=SECONDS] [--spike=N] [--after=SECONDS] [--tabs=both|apps|all]"
+usage="usage: $0 [--windows=N] [--window=SECONDS] [--settle=SECONDS] [--spike=N] [--after=SECONDS] [--extra=N] [--tabs=both|apps|all]"
 for argument in "$@"; do
     case "$argument" in
     --windows=*) windows="${argument#*=}" ;;
@@ -41,6 +43,7 @@ for argument in "$@"; do
     --settle=*) settle="${argument#*=}" ;;
     --spike=*) spike="${argument#*=}" ;;
     --after=*) after="${argument#*=}" ;;
+    --extra=*) extra="${argument#*=}" ;;
     --tabs=both | --tabs=apps | --tabs=all) tabs="${argument#*=}" ;;
     *)
         echo "$usage" >&2
@@ -48,7 +51,7 @@ for argument in "$@"; do
         ;;
     esac
 done
-for number in "$windows" "$window" "$settle" "$spike" "$after"; do
+for number in "$windows" "$window" "$settle" "$spike" "$after" "$extra"; do
     [[ "$number" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
 done
 ((windows > 0 && window > 0)) || { echo "$usage" >&2; exit 2; }
@@ -77,12 +80,9 @@ app="$build_dir/ZorvKill"
 
 work="$(mktemp -d)"
 started=()   # what the bench started, ended in reverse order
-sleepers=()  # the spike's sleepers
-sleepers_open=false
+sleepers=()  # the idle sleepers, all ended when the pipes they wait on close (fd 5 and 6)
 cleanup() {
-    if $sleepers_open; then
-        exec 5>&-
-    fi
+    exec 5>&- 6>&-
     if [ "${#sleepers[@]}" -gt 0 ]; then
         wait "${sleepers[@]}" 2>/dev/null || true
     fi
@@ -274,27 +274,34 @@ measure_tabs() {
     return "$failed"
 }
 
+# Starts $2 idle sleepers that wait on the pipe named $1: subshells that read from it, each with
+# the bench's ends of the pipes closed, so closing the bench's end ends them all without a signal.
+start_sleepers() {
+    local pipe="$1" i
+    for ((i = 0; i < $2; i++)); do
+        (exec 4>&- 5>&- 6>&-; read -r _ <"$pipe") &
+        sleepers+=("$!")
+    done
+}
+
 status=0
+if ((extra > 0)); then
+    mkfifo "$work/extra"
+    exec 6<>"$work/extra"
+    start_sleepers "$work/extra" "$extra"
+fi
 echo "desktop: openbox, a tray, notifications, xclock and a pulsing zenity window beside the app"
 measure_tabs "$(processes)" budget || status=1
 before_kb="$(rss_kb "$app_pid")"
 
 if ((spike > 0)); then
-    # Idle sleepers: subshells that wait to read from a pipe this shell holds open; closing it ends
-    # them all, without a signal.
-    mkfifo "$work/sleepers"
-    exec 5<>"$work/sleepers"
-    sleepers_open=true
-    extra=$((spike - $(processes)))
-    for ((i = 0; i < extra; i++)); do
-        (exec 4>&- 5>&-; read -r _ <"$work/sleepers") &
-        sleepers+=("$!")
-    done
+    mkfifo "$work/spike"
+    exec 5<>"$work/spike"
+    spiked=${#sleepers[@]}
+    start_sleepers "$work/spike" "$((spike - $(processes)))"
     measure_tabs "$(processes)" no-budget || status=1
     exec 5>&-
-    sleepers_open=false
-    wait "${sleepers[@]}" 2>/dev/null || true
-    sleepers=()
+    wait "${sleepers[@]:spiked}" 2>/dev/null || true
     # A minute (or `--after`) at the count the machine has again, the resident size read each second.
     for ((s = 0; s < after; s++)); do
         sleep 1
