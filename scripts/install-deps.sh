@@ -42,9 +42,10 @@ if ! $programs_only; then
         # A real browser engine for the page scripts' tests (run headless)
         chromium
         xvfb xauth dbus dbus-daemon dbus-bin dbus-x11 locales
-        # htop, which bench/app-idle.sh runs beside the app as the figure to beat, and xdotool, with
-        # which it opens the app's All Processes tab
-        htop xdotool
+        # htop, which bench/app-idle.sh runs beside the app as the figure to beat; xdotool, with which
+        # it picks the app's tabs; and the desktop it measures on: a window manager, a tray, a
+        # notification server and two other windows (a clock, and zenity's pulsing progress bar)
+        htop xdotool openbox trayer dunst x11-apps zenity
         # callgrind, which records what the tool's commands run for scripts/tool-hot-text.sh
         valgrind
     )

@@ -731,6 +731,9 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     }
     takeMemory(snapshot);
     snapshot.accessibilityEnabled = probe.accessibilityEnabled;
+    if (memoryReturn_.passCounted(snapshot.processes.size())) {
+        platform::memoryPages::returnFreeMemory();
+    }
     return snapshot;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/MemoryReturnSchedule.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/Workspace.hpp"
@@ -37,7 +38,8 @@ struct ParsedPSRow {
 // Takes one snapshot of every process on the machine: the process table, per-process figures, names
 // and kinds from the running applications, health from the detector, tree totals and the machine's
 // memory. Between passes it keeps only the progress readings of processes in an uninterruptible wait
-// (guarded by its own mutex); the detector and the process source keep the rest.
+// (guarded by its own mutex); the detector and the process source keep the rest. After the count of
+// processes fell far, a pass gives the memory the longer passes left free back to the system.
 class ProcessSnapshotService {
 public:
     // How long apart the two readings are that tell a stuck process from one that waits a moment at a time.
@@ -152,6 +154,8 @@ private:
     std::mutex waitMutex_; // guards the two below
     bool hadPass_ = false;
     std::map<std::int32_t, WaitReading> waitReadings_; // the oldest unchanged reading of each waiting process
+    // A pass of the whole table gives the allocator's free memory back after the count fell far.
+    MemoryReturnSchedule memoryReturn_;
 };
 
 } // namespace zorv

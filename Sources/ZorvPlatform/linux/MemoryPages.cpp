@@ -1,6 +1,7 @@
 #include "ZorvPlatform/MemoryPages.hpp"
 
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ void backBeforeWriting(const void* start, std::size_t bytes) {
         // An older kernel answers EINVAL; the pages then fault in as they are written.
         (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
     }
+}
+
+void returnFreeMemory() {
+    // glibc's trim walks every arena, not only the main one, and gives back the free pages inside them.
+    (void)::malloc_trim(0);
 }
 
 } // namespace zorv::platform::memoryPages

@@ -68,6 +68,11 @@ void ProcessListModel::removeVanished(const std::vector<ProcessEntry>& processes
         endRemoveRows();
         --row;
     }
+    // The room of rows that went away is given back once most of it stands empty: after thousands of
+    // processes have ended, the list would otherwise keep room for all of them.
+    if (rows_.capacity() > 2 * rows_.size() + 64) {
+        rows_.shrink_to_fit();
+    }
 }
 
 void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {

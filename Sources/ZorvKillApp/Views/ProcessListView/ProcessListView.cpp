@@ -129,6 +129,13 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
             return makeProcessRowCardModel(process, cardInputs(viewModel_, process, hovering));
         },
         this);
+    // A process that leaves the list takes its card's kept image with it: after thousands of processes
+    // have ended, their images are not held until the store next fills.
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            delegate_->forgetCard(ProcessListModel::keyOf(model_->processAt(row)));
+        }
+    });
     list_ = new ProcessCardListView(this);
     screen::setUpCardList(*list_, "processCards", model_, delegate_, nullptr);
     list_->setMouseTracking(true);

@@ -86,6 +86,10 @@ public:
 
     // Rows whose kept image is dropped once more than this many are kept (the rows scrolled past).
     static constexpr std::size_t keptImages = 400;
+    // Drops the kept image of the process `key` (one that left the list).
+    void forgetCard(std::uint64_t key) { kept_.erase(key); }
+    // Whether an image of the process `key` is kept.
+    bool keepsCardOf(std::uint64_t key) const { return kept_.contains(key); }
 
     // A card drawn at a place of the list: its top and height in the list's content (so a place stays
     // where it was when the list scrolls), and the process whose card it was.

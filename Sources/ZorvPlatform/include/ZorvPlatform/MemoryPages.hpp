@@ -17,4 +17,9 @@ template <typename T> void backReservedRoom(const std::vector<T>& list) {
     backBeforeWriting(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
 }
 
+// Hands the memory the allocator holds free back to the system: every thread's heap keeps what a
+// large pass freed for its next one, so after thousands of processes are gone the program would keep
+// their room. Takes a moment over a large heap; for a pass after the count fell, not for every pass.
+void returnFreeMemory();
+
 } // namespace zorv::platform::memoryPages

@@ -76,6 +76,20 @@ TEST(ProcessListModel, ShuffledRefreshesAlwaysEndInTheGivenOrder) {
     }
 }
 
+TEST(ProcessListModel, GivesBackTheRoomOfRowsThatEnded) {
+    std::vector<ProcessEntry> many;
+    for (int pid = 1; pid <= 5000; ++pid) {
+        many.push_back(entry(pid));
+    }
+    ProcessListModel model;
+    model.update(many);
+    // The first hundred stay, in the order they had: no row moves, so only the removal can shrink the list.
+    const std::vector<ProcessEntry> few(many.begin(), many.begin() + 100);
+    model.update(few);
+    ASSERT_EQ(model.processes(), few);
+    EXPECT_LE(model.processes().capacity(), 2 * few.size() + 64);
+}
+
 // With a thousand processes one refresh's update stays well inside a frame; printed, not asserted.
 TEST(ProcessListModel, ThousandProcessRefreshBenchmark) {
     std::vector<ProcessEntry> processes;

@@ -615,6 +615,33 @@ TEST_F(ProcessListViewTest, ARefreshRepaintsOnlyTheCardsThatChanged) {
     }
 }
 
+TEST_F(ProcessListViewTest, ProcessesThatEndedTakeTheirKeptCardImagesWithThem) {
+    auto& processes = fake->nextSnapshot.processes;
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::pid);
+    ProcessListView list(model);
+    list.resize(760, 600);
+    list.show();
+    QApplication::processEvents();
+    const auto* delegate = list.findChild<app::ProcessRowCardDelegate*>();
+    ASSERT_NE(delegate, nullptr);
+    const std::vector<ProcessEntry> shown(processes.begin(), processes.begin() + 4);
+    for (const ProcessEntry& process : shown) {
+        ASSERT_TRUE(delegate->keepsCardOf(app::ProcessListModel::keyOf(process))) << process.pid;
+    }
+
+    processes.erase(processes.begin(), processes.begin() + 100);
+    model.refreshNow();
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (const ProcessEntry& process : shown) {
+        EXPECT_FALSE(delegate->keepsCardOf(app::ProcessListModel::keyOf(process))) << process.pid;
+    }
+    EXPECT_TRUE(delegate->keepsCardOf(app::ProcessListModel::keyOf(processes.front()))) << "the cards now in sight";
+}
+
 // A thousand processes through the real list: one refresh's list update on the GUI thread, then the
 // view's relayout and the repaint of the cards in sight; printed, not asserted.
 TEST_F(ProcessListViewTest, ThousandProcessRefreshThroughTheListViewBenchmark) {
