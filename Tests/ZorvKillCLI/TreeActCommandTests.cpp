@@ -306,16 +306,29 @@ tree() {
     until whole $root || [ $tries -ge 6000 ]; do sleep 0.01; tries=$((tries + 1)); done
 }
 # Waits, without sleeping, until the tool (pid $2) has stopped the top of the tree under $1: from then
-# on it waits a second for the tree to come to a stop.
+# on it waits a second for the tree to come to a stop. Fails when the tree or the tool ended first (a
+# shell kept off the processor for that whole second missed it); the caller then starts again.
 await_first_stop() {
-    while state $1; [ "$st" != T ] && [ -d /proc/$2 ]; do :; done
+    while :; do
+        state $1
+        [ "$st" = T ] && return 0
+        { [ -z "$st" ] || [ "$st" = Z ]; } && return 1
+        state $2
+        { [ -z "$st" ] || [ "$st" = Z ]; } && return 1
+    done
 }
 
-tree; first=$root
 # Killed with its process group, as `timeout -s KILL` ends it, from within the group timeout leads.
-/usr/bin/timeout -s KILL 600 "$tool" kill $first > "$dir/first" &
-timeout_pid=$!
-await_first_stop $first $timeout_pid
+attempt=0
+while :; do
+    tree; first=$root
+    /usr/bin/timeout -s KILL 600 "$tool" kill $first > "$dir/first" &
+    timeout_pid=$!
+    await_first_stop $first $timeout_pid && break
+    wait $timeout_pid; kill -KILL $first 2>/dev/null; wait $first
+    attempt=$((attempt + 1))
+    [ $attempt -ge 5 ] && { echo "the first stop was missed"; break; }
+done
 kill -KILL -$timeout_pid
 wait $timeout_pid
 echo "killed $?"
@@ -324,10 +337,16 @@ until [ -z "$(stopped)" ] || [ $tries -ge 6000 ]; do sleep 0.01; tries=$((tries 
 echo "after kill: [$(stopped)]"
 echo "tree left: $(cat /proc/$first/task/*/children | wc -w)"
 
-tree; second=$root
-"$tool" kill $second > "$dir/out" &
-tool_pid=$!
-await_first_stop $second $tool_pid
+attempt=0
+while :; do
+    tree; second=$root
+    "$tool" kill $second > "$dir/out" &
+    tool_pid=$!
+    await_first_stop $second $tool_pid && break
+    wait $tool_pid; kill -KILL $second 2>/dev/null; wait $second
+    attempt=$((attempt + 1))
+    [ $attempt -ge 5 ] && { echo "the second stop was missed"; break; }
+done
 kill -TSTP $tool_pid
 # Held until the kill is done and told, then the tool stops itself.
 tries=0
