@@ -17,6 +17,8 @@
 // not to pass or fail. It exits with 1 when a pair could not be measured at all, and, with
 // --fail-above, when a CPU ratio is more than F times its goal: a guard against a large regression only.
 
+#include "Support/ListedWindow.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -507,14 +509,6 @@ void endChild(pid_t& pid) {
     pid = -1;
 }
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 // A desktop of this program's own, as a desktop terminal sees one: a private X server (Xvfb) with one
 // application window on its client list, as a window manager lists the windows it manages, and a
 // private session bus. `reason` says why there is none.
@@ -569,21 +563,8 @@ public:
 
 private:
     void showWindow() {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        const xcb_window_t window = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 480, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        const auto pid = static_cast<uint32_t>(::getpid());
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atomNamed(connection_, "_NET_WM_PID"),
-                            XCB_ATOM_CARDINAL, 32, 1, &pid);
-        const std::string wmClass = std::string("zorv-cmdbench") + '\0' + "ZorvCmdBench" + '\0';
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            static_cast<uint32_t>(wmClass.size()), wmClass.data());
-        xcb_map_window(connection_, window);
-        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, screen->root, atomNamed(connection_, "_NET_CLIENT_LIST"),
-                            XCB_ATOM_WINDOW, 32, 1, &window);
-        // A round trip, so the server holds all of it before the first run.
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        zorv::testing::showListedWindow(connection_, static_cast<uint32_t>(::getpid()), "zorv-cmdbench", "ZorvCmdBench",
+                                        640, 480);
     }
 
     std::string reason_;

@@ -1,3 +1,4 @@
+#include "Support/ListedWindow.hpp"
 #include "Support/ProcessTreeSupport.hpp"
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -96,34 +97,13 @@ FakeDisplay fakeDisplay() {
     return {};
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
 // Shows a top-level window of this test program on the window manager's client list, as an ordinary
 // desktop has them: a listing that asks the desktop for its applications finds this program's.
 xcb_connection_t* showOwnWindow() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        return c;
+    if (xcb_connection_has_error(c) == 0) {
+        showListedWindow(c, static_cast<std::uint32_t>(::getpid()), "zorv-desktop-app", "ZorvDesktopApp");
     }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, 0, nullptr);
-    const auto pid = static_cast<std::uint32_t>(::getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-    const std::string classText = std::string("zorv-desktop-app") + '\0' + "ZorvDesktopApp" + '\0';
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<uint32_t>(classText.size()), classText.data());
-    xcb_map_window(c, window);
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, screen->root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32, 1,
-                        &window);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // round trip: all is applied
     return c;
 }
 
