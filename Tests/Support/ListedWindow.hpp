@@ -22,9 +22,9 @@ inline xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 // Maps a top-level window whose _NET_WM_PID claims `claimedPID` and whose WM_CLASS is `instance` and
 // `className`, and appends it to the root's client list as a window manager lists the windows it
 // manages; any client of the display could do the same. Returns once the server holds all of it.
-inline xcb_window_t showListedWindow(xcb_connection_t* connection, std::uint32_t claimedPID, const std::string& instance,
-                                     const std::string& className, std::uint16_t width = 50,
-                                     std::uint16_t height = 50) {
+inline xcb_window_t showListedWindow(xcb_connection_t* connection, std::uint32_t claimedPID,
+                                     const std::string& instance, const std::string& className,
+                                     std::uint16_t width = 50, std::uint16_t height = 50) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
