@@ -348,9 +348,13 @@ while :; do
     [ $attempt -ge 5 ] && { echo "the second stop was missed"; break; }
 done
 kill -TSTP $tool_pid
-# Held until the kill is done and told, then the tool stops itself.
+# Held until the kill is done and told, then the tool stops itself; unless the kernel discards the stop
+# because the tool's process group is orphaned (no parent in another group of its session, as a suite
+# runner may leave it), and the tool just ends.
 tries=0
-until { state $tool_pid; [ "$st" = T ]; } || [ $tries -ge 6000 ]; do sleep 0.01; tries=$((tries + 1)); done
+until { state $tool_pid; [ "$st" = T ] || [ "$st" = Z ] || [ -z "$st" ]; } || [ $tries -ge 6000 ]; do
+    sleep 0.01; tries=$((tries + 1))
+done
 echo "after stop: [$(stopped)]"
 state $second
 [ -n "$st" ] && [ "$st" != Z ] && echo "second still runs"
@@ -366,7 +370,10 @@ cat "$dir/out"
     EXPECT_NE(run->stdout.find("killed 137"), std::string::npos) << run->stdout << run->stderr;
     EXPECT_NE(run->stdout.find("after kill: []"), std::string::npos) << run->stdout;
     EXPECT_NE(run->stdout.find("tree left: 2"), std::string::npos) << run->stdout;
-    EXPECT_NE(run->stdout.find("after stop: [zorvkill ]"), std::string::npos) << run->stdout;
+    // The tool stopped itself once the kill was done, or (its stop discarded) ended; nothing else is stopped.
+    EXPECT_TRUE(run->stdout.find("after stop: [zorvkill ]") != std::string::npos ||
+                run->stdout.find("after stop: []") != std::string::npos)
+        << run->stdout;
     EXPECT_EQ(run->stdout.find("second still runs"), std::string::npos) << run->stdout;
     EXPECT_NE(run->stdout.find("Killed 5 processes of the sh process tree."), std::string::npos) << run->stdout;
 }
