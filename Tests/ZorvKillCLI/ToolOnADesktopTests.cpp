@@ -123,7 +123,7 @@ TEST(ZorvKillToolOnADesktop, CommandsThatShowNoWindowsReachNeitherTheDisplayNorT
 
     writeFile(folder / "held", "x");
     StartedProcesses processes;
-    const auto sleeper = processes.start("/bin/sleep", {"30"});
+    const auto sleeper = processes.start("/bin/sleep", {"300"});
     ASSERT_TRUE(waitUntilAsleep(sleeper));
 
     struct Case {

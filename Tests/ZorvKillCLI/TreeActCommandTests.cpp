@@ -131,7 +131,9 @@ sleep 0.3
 TEST(ZorvKillTreeActs, AnInterruptedKillStillPrintsAndLogsEveryProcessItEnded) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         clearState();
-        NamedSleepers sleepers(20);
+        // Enough that the kill is still under way when the signal comes: a lone process is killed in
+        // a few microseconds.
+        NamedSleepers sleepers(200);
         std::vector<pollfd> watched;
         for (auto pid : sleepers.pids()) {
             watched.push_back({static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)), POLLIN, 0});

@@ -269,6 +269,45 @@ TEST(ProcessControl, TellsWhenAStoppedProcessCanStartNothingMoreAndWhatItStarted
     control->sendSignal(parent, ProcessSignal::continueRunning, started);
 }
 
+// The children a lone-target kill looks at, read through a hold or without one: the same processes,
+// none for a process that has ended since it was held or is another one now.
+TEST(ProcessControl, ReadsTheChildrenAProcessHasNowThroughAHoldOrWithout) {
+    StartedProcesses processes;
+    const auto parent = processes.startShell("/bin/sleep 300 & /bin/sleep 300 & wait");
+    const auto children = processes.waitForChildren(parent, 2);
+    ASSERT_EQ(children.size(), 2u);
+    auto control = platform::makeProcessControl();
+    const auto started = control->startTime(parent).value_or(0);
+    const auto lone = children[0];
+    const auto loneStarted = control->startTime(lone).value_or(0);
+    ASSERT_NE(started, 0u);
+    ASSERT_NE(loneStarted, 0u);
+    const auto pids = [](const std::optional<std::vector<platform::SeenProcess>>& seen) {
+        std::vector<std::int32_t> listed;
+        for (const auto& child : seen.value_or(std::vector<platform::SeenProcess>{{-1, 0}})) {
+            listed.push_back(child.pid);
+        }
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    EXPECT_EQ(pids(control->currentChildren(parent, started)), children);
+    {
+        const auto hold = control->holdForSignals({{parent, started}, {lone, loneStarted}});
+        ASSERT_NE(hold, nullptr);
+        const auto held = control->currentChildren(parent, started);
+        EXPECT_EQ(pids(held), children);
+        for (const auto& child : held.value_or(std::vector<platform::SeenProcess>{})) {
+            EXPECT_EQ(control->startTime(child.pid), child.startTime);
+        }
+        EXPECT_EQ(pids(control->currentChildren(lone, loneStarted)), std::vector<std::int32_t>{});
+        EXPECT_EQ(pids(control->currentChildren(parent, started + 1)), std::vector<std::int32_t>{});
+        // Ended by another hand while held: it has none, whatever now has its id.
+        ASSERT_EQ(::kill(lone, SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return processStateLetter(lone) != 'S'; }));
+        EXPECT_EQ(pids(control->currentChildren(lone, loneStarted)), std::vector<std::int32_t>{});
+    }
+}
+
 // What an act stopped runs again when the act's program is killed before it is done with the watch,
 // even with its whole process group at once (as `timeout` or the terminal ends a job) the moment after
 // its first stop; a watch ended in order leaves what it watched as the act left it.

@@ -70,8 +70,8 @@ bool TreeKillRun::killAtOnceIfChildless() {
     auto& target = members_.front();
     // One look at its children as they are now; a process that has started none since the listing
     // has no tree to stop, and is killed as it is.
-    const auto state = control_->haltedState(target.pid, target.startTime);
-    if (!state || !state->children.empty()) {
+    const auto children = control_->currentChildren(target.pid, target.startTime);
+    if (!children || !children->empty()) {
         return false;
     }
     target.outcome = process_actions::signalProcess(*control_, target.pid, target.startTime, ProcessSignal::kill);

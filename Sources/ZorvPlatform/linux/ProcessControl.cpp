@@ -210,6 +210,8 @@ struct HeldProcesses {
         std::uint64_t startTime = 0;
         int pidfd = -1;
         const void* hold = nullptr; // the hold that opened it
+        int proc = -1;              // the hold's /proc folder, open while the hold lives
+        bool oneThread = false;     // it ran one thread when it was checked
     };
     std::mutex mutex;
     std::unordered_map<std::int32_t, Held> byID;
@@ -233,10 +235,10 @@ public:
 
     // Keeps `pidfd` for `pid` unless another hold keeps that id already. Either way the hold closes it
     // when it ends, as it does every descriptor given to `closeWhenDone`.
-    void keep(std::int32_t pid, std::uint64_t startTime, int pidfd) {
+    void keep(std::int32_t pid, std::uint64_t startTime, int pidfd, int proc, bool oneThread) {
         std::lock_guard guard(held_->mutex);
         opened_.push_back(pidfd);
-        if (held_->byID.emplace(pid, HeldProcesses::Held{startTime, pidfd, this}).second) {
+        if (held_->byID.emplace(pid, HeldProcesses::Held{startTime, pidfd, this, proc, oneThread}).second) {
             pids_.push_back(pid);
         }
     }
@@ -389,6 +391,25 @@ std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStart
     return state;
 }
 
+// The children of a held process that ran one thread when it was checked, read through the hold's
+// /proc folder: its descriptor keeps to the process, so it needs no second look at its start time. A
+// read is that process's as long as the process has not ended by the time the read is done (only then
+// can its id pass to another); one that has ended has none.
+std::optional<std::vector<SeenProcess>> heldChildren(std::int32_t pid, const HeldProcesses::Held& held) {
+    // "<pid>/task/<pid>/children": the main thread's id is the process's.
+    char file[48] = "task/";
+    std::memcpy(std::to_chars(file + 5, file + 32, pid).ptr, "/children", sizeof "/children");
+    char path[96];
+    std::string text;
+    const bool read = procfs::readProcFile(held.proc, procfs::entryPath(path, pid, file), text);
+    const bool gone = !read && failedAsGone();
+    pollfd ended{held.pidfd, POLLIN, 0};
+    if (gone || (::poll(&ended, 1, 0) > 0 && (ended.revents & POLLIN) != 0)) {
+        return std::vector<SeenProcess>{};
+    }
+    return read ? std::optional<std::vector<SeenProcess>>(seenChildren(childIDsIn(text))) : std::nullopt;
+}
+
 class LinuxProcessControl final : public ProcessControl {
 public:
     std::shared_ptr<StopWatch> watchStops() override { return startStopWatcher(); }
@@ -418,7 +439,7 @@ public:
             // A process that has exited and waits to be collected is left to the usual path, which
             // tells it from a live one.
             if (stat && stat->startTime == process.startTime && stat->state != 'Z') {
-                hold->keep(process.pid, process.startTime, pidfd);
+                hold->keep(process.pid, process.startTime, pidfd, proc, stat->numThreads == 1);
             } else {
                 hold->closeWhenDone(pidfd);
             }
@@ -472,6 +493,19 @@ public:
         auto state = haltedStateIn(folder, expectedStartTime);
         ::close(folder);
         return state;
+    }
+
+    std::optional<std::vector<SeenProcess>> currentChildren(std::int32_t pid,
+                                                            std::uint64_t expectedStartTime) override {
+        if (expectedStartTime != 0) {
+            std::lock_guard guard(held_->mutex);
+            auto found = held_->byID.find(pid);
+            if (found != held_->byID.end() && found->second.startTime == expectedStartTime && found->second.oneThread) {
+                return heldChildren(pid, found->second);
+            }
+        }
+        const auto state = haltedState(pid, expectedStartTime);
+        return state ? std::optional<std::vector<SeenProcess>>(state->children) : std::nullopt;
     }
 
     bool isKernelThread(std::int32_t pid) override {

@@ -103,6 +103,14 @@ public:
         return HaltedState{true, {}};
     }
 
+    // The children `pid` has now, as `haltedState` gives them, without a look at whether it is halted;
+    // none when they cannot be read now. A process held for signals (see `holdForSignals`) may be read
+    // through its hold alone. By default `haltedState`'s children.
+    virtual std::optional<std::vector<SeenProcess>> currentChildren(std::int32_t pid, std::uint64_t expectedStartTime) {
+        const auto state = haltedState(pid, expectedStartTime);
+        return state ? std::optional<std::vector<SeenProcess>>(state->children) : std::nullopt;
+    }
+
     // Whether the process is a thread of the kernel's own: it ignores signals and priority changes,
     // so nothing should claim to have sent it one. False when there is no such process.
     virtual bool isKernelThread(std::int32_t pid) = 0;
