@@ -423,7 +423,8 @@ TEST(ZorvKillTreeActs, ShortOfDescriptorsAListingSaysItCouldNotLook) {
                                                                        {"kill-frozen"},
                                                                        {"top"},
                                                                        {"frozen", "--json"},
-                                                                       {"locks", folder.path().string()}}) {
+                                                                       {"locks", folder.path().string()},
+                                                                       {"unlock", folder.path().string()}}) {
         std::vector<std::string> all{"-c", "ulimit -n 5 && exec \"$0\" \"$@\"", ZORVKILL_BINARY};
         all.insert(all.end(), arguments.begin(), arguments.end());
         const auto run = ZorvProcessRunner::run("/bin/sh", all, std::nullopt, std::nullopt, true);

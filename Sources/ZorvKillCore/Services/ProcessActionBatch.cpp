@@ -319,7 +319,7 @@ HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSn
 HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                                 const PortAndLockScannerService& scanner) const {
     HolderKillResult result = findUnlockHolders(path, snapshot, scanner);
-    if (!result.holders.empty()) {
+    if (!result.holders.empty() && result.readError == 0) {
         result.batch = forceKillEach(result.holders, snapshot);
     }
     return result;
@@ -335,9 +335,12 @@ HolderKillResult ProcessActionBatch::findUnlockHolders(const std::string& path, 
     result.resolvedPath = *resolved;
     // Opened once: what is checked here is what is looked for, by its device and inode, not what a
     // link or another item swapped in under the name later is. An item that cannot be opened so (a link
-    // put on the way since it was resolved) is not looked at.
-    const auto item = platform::files::OpenedItem::open(*resolved);
+    // put on the way since it was resolved) is not looked at; one that could not be opened for want of
+    // descriptors or memory is a look cut short.
+    std::error_code why;
+    const auto item = platform::files::OpenedItem::open(*resolved, &why);
     if (!item) {
+        result.readError = PortAndLockScannerService::shortageIn(why);
         return result;
     }
     // Every process holds /dev/null and works in the system's folders; ending them would end the
@@ -346,8 +349,13 @@ HolderKillResult ProcessActionBatch::findUnlockHolders(const std::string& path, 
         result.refusedAs = shared;
         return result;
     }
-    auto plan =
-        PortAndLockScannerService::planUnlock(scanner.scanOpenedItem(*item, snapshot.processes), scanner.ownFamily());
+    auto scan = scanner.scanOpenedItem(*item, snapshot.processes);
+    // A look cut short names no holder: ending only those it reached would leave the others holding.
+    if (scan.readError != 0) {
+        result.readError = scan.readError;
+        return result;
+    }
+    auto plan = PortAndLockScannerService::planUnlock(scan.owners, scanner.ownFamily());
     result.holders = std::move(plan.targets);
     result.spared = std::move(plan.spared);
     return result;
