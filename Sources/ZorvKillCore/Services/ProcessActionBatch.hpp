@@ -11,6 +11,7 @@
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -84,6 +85,18 @@ public:
     ProcessActionBatchResult run(KillAction action, std::vector<ProcessEntry> targets,
                                  const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
 
+    // One target's act done the caller's way (the app reads each process afresh and applies its own
+    // rules): what became of `target`, which it may replace with the entry it acted on.
+    using TargetAct = std::function<KillOperationResult(ProcessEntry& target)>;
+
+    // `run` with each target acted on by `act`, in the same order and passes: a target below another
+    // target of the same tree kill ends with that one's tree and is acted on only should that kill not
+    // reach it; one entry per attempt goes into `store`'s log in one change, none for a target that had
+    // ended on its own. Nothing is refused here: `act` applies the caller's rules.
+    static ProcessActionBatchResult run(KillAction action, std::vector<ProcessEntry> targets,
+                                        const std::vector<ProcessEntry>& allProcesses, KillHistoryAndGuardStore& store,
+                                        const TargetAct& act);
+
     // Kills the tree of every frozen-kill candidate (see `ProcessTargeting`), guard list applied.
     ProcessActionBatchResult killFrozen(const ProcessSnapshot& snapshot) const;
 
@@ -121,15 +134,6 @@ public:
     // (resuming). Every caller that applies the guard list asks this first.
     static std::optional<std::string> guardListRefusal(const KillHistoryAndGuardStore& store, KillAction action);
 
-    // For a tree kill, the index of the target that stands highest above each of `targets` (as
-    // `allProcesses` lists their parents): that one's kill ends it. None for the others, and for every
-    // other action.
-    static std::vector<std::optional<std::size_t>> coveringTargets(KillAction action,
-                                                                   const std::vector<const ProcessEntry*>& targets,
-                                                                   const std::vector<ProcessEntry>& allProcesses);
-    // The result of a target that `tree`, the kill of a target above it, ended.
-    static KillOperationResult endedWithTree(const ProcessEntry& process, const KillOperationResult& tree);
-
     // The kill-log line of one attempt, stamped now, under a new identifier or the `id` given.
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result);
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result,
@@ -140,13 +144,24 @@ private:
     // tried when `attempts` is empty.
     ProcessActionBatchResult runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
                                          const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
+    // Tries the attempts at the given positions in that order and fills in their results.
+    using InTurn = std::function<void(std::vector<ProcessActionAttempt>&, const std::vector<std::size_t>&)>;
+    // The two passes of `runAttempts` once the guard list was read, each through `inTurn`, and the log.
+    static ProcessActionBatchResult runPasses(KillAction action, std::vector<ProcessActionAttempt> attempts,
+                                              const std::vector<ProcessEntry>& allProcesses,
+                                              KillHistoryAndGuardStore& store, const InTurn& inTurn);
     // Tries the attempts at `order` in that order, tree kills finished; fills in their results.
     void tryInTurn(KillAction action, std::vector<ProcessActionAttempt>& attempts,
                    const std::vector<std::size_t>& order, const std::vector<ProcessEntry>& allProcesses,
                    const std::vector<GuardedAppRule>& guardedRules) const;
+    // For a tree kill, the index of the attempt that stands highest above each of `attempts` (as
+    // `allProcesses` lists their parents): that one's kill ends it. None for the others, and for every
+    // other action.
     static std::vector<std::optional<std::size_t>> coveringTargets(KillAction action,
                                                                    const std::vector<ProcessActionAttempt>& attempts,
                                                                    const std::vector<ProcessEntry>& allProcesses);
+    // The result of a target that `tree`, the kill of a target above it, ended.
+    static KillOperationResult endedWithTree(const ProcessEntry& process, const KillOperationResult& tree);
 
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;
