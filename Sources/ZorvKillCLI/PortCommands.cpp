@@ -196,6 +196,11 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
         emitError(console, refusalLine(path, outcome), jsonMode);
         return 1;
     }
+    // A look for holders cut short tried none of them and says why, as `locks` does.
+    if (const auto unread = unreadTableMessage(outcome.readError)) {
+        emitError(console, *unread, jsonMode);
+        return 1;
+    }
     std::vector<std::string> sparedLines;
     json::Json spared = json::Json::array();
     for (const auto& holder : outcome.spared) {

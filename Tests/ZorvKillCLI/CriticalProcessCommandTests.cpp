@@ -1,3 +1,4 @@
+#include "ScriptLines.hpp"
 #include "ToolRun.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
@@ -23,12 +24,8 @@ TEST(ZorvKillCriticalProcesses, AProgramPassingForTheSystemsByPathOrByNameIsEnde
         }
     }
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
-    const std::string script = R"sh(waitfor() { i=0; while [ "$(cat /proc/$1/comm 2>/dev/null)" != "$2" ]; do
-  i=$((i+1)); [ $i -gt 400 ] && return 1; sleep 0.05; done; }
-# Whether a thread of the process still runs: the first thread of a thread-only process is a zombie.
-runs() { for t in /proc/$1/task/*; do s=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' $t/status 2>/dev/null)
-  [ -n "$s" ] && [ "$s" != Z ] && return 0; done; return 1; }
-service() { exec /usr/bin/setpriv --reuid=33 --regid=33 --clear-groups "$@"; }
+    const std::string script = zorv::testing::processWaitLines +
+                               R"sh(service() { exec /usr/bin/setpriv --reuid=33 --regid=33 --clear-groups "$@"; }
 # Copies the service account may run, outside the test's folders, which it may not enter.
 d=$(mktemp -d /tmp/zorv-critical.XXXXXX) && chmod 755 "$d" && cp /bin/sleep "$d/payload" && cp "$2" "$d/sshd" &&
   chmod 755 "$d/payload" "$d/sshd" || { echo no-copies; exit 0; }

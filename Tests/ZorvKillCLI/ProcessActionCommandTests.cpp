@@ -1,4 +1,5 @@
 #include "NamedSleepers.hpp"
+#include "ScriptLines.hpp"
 #include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ToolRun.hpp"
@@ -39,13 +40,6 @@ std::vector<KillLogEntry> killLog() {
 void clearState() {
     std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
 }
-
-// Shell lines for namespace scripts: wait until a process runs under a task name, and tell whether one
-// still runs (a zombie of the script's own does not).
-const std::string waitForTask = R"sh(waitfor() { i=0; while [ "$(cat /proc/$1/comm 2>/dev/null)" != "$2" ]; do
-  i=$((i+1)); [ $i -gt 400 ] && return 1; sleep 0.05; done; }
-runs() { s=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' /proc/$1/status 2>/dev/null); [ -n "$s" ] && [ "$s" != Z ]; }
-)sh";
 
 } // namespace
 
@@ -537,7 +531,7 @@ TEST(ZorvKillProcessCommands, InAPrivateNamespaceTheGuardListHoldsOrFailsClosed)
     std::filesystem::copy_file("/bin/sleep", folder / name);
     const auto program = std::filesystem::canonical(folder / name); // as the kernel names the executable
     // The guarded program runs in a session of its own: a name never reaches the caller's session.
-    const std::string script = waitForTask + R"sh(setsid "$1" 300 & pid=$!
+    const std::string script = zorv::testing::processWaitLines + R"sh(setsid "$1" 300 & pid=$!
 waitfor $pid "$3" || { echo never-started; exit 0; }
 "$2" kill "$3"; echo "exit=$?"
 sleep 0.2
@@ -586,8 +580,8 @@ TEST(ZorvKillProcessCommands, InAPrivateNamespaceCriticalMeansTheSystemsProgramR
         }
     }
     clearState();
-    const std::string script =
-        waitForTask + R"sh(nobody() { exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+    const std::string script = zorv::testing::processWaitLines +
+                               R"sh(nobody() { exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 nobody /usr/bin/python3 -c 'import ctypes, time
 ctypes.CDLL(None).prctl(15, b"sshd", 0, 0, 0)
 time.sleep(300)' & impostor=$!

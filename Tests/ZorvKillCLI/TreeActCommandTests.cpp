@@ -319,18 +319,26 @@ await_first_stop() {
         { [ -z "$st" ] || [ "$st" = Z ]; } && return 1
     done
 }
+# Starts a tree and `$2… "$tool" kill` on its top in the background, its output in "$dir/$1", and
+# starts again (five times at most) while the first stop is missed; sets $root and $acting. Fails when
+# every start missed it.
+start_act() {
+    out=$1; shift
+    left=5
+    while :; do
+        tree
+        "$@" "$tool" kill $root > "$dir/$out" &
+        acting=$!
+        await_first_stop $root $acting && return 0
+        wait $acting; kill -KILL $root 2>/dev/null; wait $root
+        left=$((left - 1))
+        [ $left -le 0 ] && return 1
+    done
+}
 
 # Killed with its process group, as `timeout -s KILL` ends it, from within the group timeout leads.
-attempt=0
-while :; do
-    tree; first=$root
-    /usr/bin/timeout -s KILL 600 "$tool" kill $first > "$dir/first" &
-    timeout_pid=$!
-    await_first_stop $first $timeout_pid && break
-    wait $timeout_pid; kill -KILL $first 2>/dev/null; wait $first
-    attempt=$((attempt + 1))
-    [ $attempt -ge 5 ] && { echo "the first stop was missed"; break; }
-done
+start_act first /usr/bin/timeout -s KILL 600 || echo "the first stop was missed"
+first=$root timeout_pid=$acting
 kill -KILL -$timeout_pid
 wait $timeout_pid
 echo "killed $?"
@@ -339,16 +347,8 @@ until [ -z "$(stopped)" ] || [ $tries -ge 6000 ]; do sleep 0.01; tries=$((tries 
 echo "after kill: [$(stopped)]"
 echo "tree left: $(cat /proc/$first/task/*/children | wc -w)"
 
-attempt=0
-while :; do
-    tree; second=$root
-    "$tool" kill $second > "$dir/out" &
-    tool_pid=$!
-    await_first_stop $second $tool_pid && break
-    wait $tool_pid; kill -KILL $second 2>/dev/null; wait $second
-    attempt=$((attempt + 1))
-    [ $attempt -ge 5 ] && { echo "the second stop was missed"; break; }
-done
+start_act out || echo "the second stop was missed"
+second=$root tool_pid=$acting
 kill -TSTP $tool_pid
 # Held until the kill is done and told, then the tool stops itself; unless the kernel discards the stop
 # because the tool's process group is orphaned (no parent in another group of its session, as a suite
@@ -425,7 +425,8 @@ TEST(ZorvKillTreeActs, ShortOfDescriptorsAListingSaysItCouldNotLook) {
                                                                        {"kill-frozen"},
                                                                        {"top"},
                                                                        {"frozen", "--json"},
-                                                                       {"locks", folder.path().string()}}) {
+                                                                       {"locks", folder.path().string()},
+                                                                       {"unlock", folder.path().string()}}) {
         std::vector<std::string> all{"-c", "ulimit -n 5 && exec \"$0\" \"$@\"", ZORVKILL_BINARY};
         all.insert(all.end(), arguments.begin(), arguments.end());
         const auto run = ZorvProcessRunner::run("/bin/sh", all, std::nullopt, std::nullopt, true);

@@ -1,3 +1,4 @@
+#include "ScriptLines.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ToolRun.hpp"
 #include "ZorvPlatform/PathResolution.hpp"
@@ -15,12 +16,9 @@ using zorv::testing::inPrivateProcessNamespace;
 
 namespace {
 
-// Shell lines: whether a process still runs (a zombie does not), and a holder in a session of its own
-// (the tool spares its own session), working in $1.
-const std::string holderLines =
-    R"sh(runs() { s=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' /proc/$1/status 2>/dev/null)
-  [ -n "$s" ] && [ "$s" != Z ]; }
-holder() { (cd "$1" && exec setsid sleep 300) & }
+// Shell lines: `runs` (see `processWaitLines`), and a holder in a session of its own (the tool spares its
+// own session), working in $1.
+const std::string holderLines = zorv::testing::processWaitLines + R"sh(holder() { (cd "$1" && exec setsid sleep 300) & }
 )sh";
 
 // The home folder the password database gives root, when it is a folder; else the test's own home.

@@ -154,7 +154,7 @@ KillStudioServices::UnlockHolders KillStudioSystemServices::findUnlockHolders(co
     // scan began, and one that is not in it started during the scan and is no holder we saw.
     const ProcessSnapshot before = snapshotService_.actSnapshot();
     const HolderKillResult found = ProcessActionBatch::findUnlockHolders(path, before, portAndLockService_);
-    UnlockHolders holders{found.resolvedPath, found.refusedAs, {}, found.spared};
+    UnlockHolders holders{found.resolvedPath, found.refusedAs, {}, found.spared, found.readError};
     for (const ProcessEntry& process : before.processes) {
         if (found.holders.contains(process.pid) && !process.isOwnProcess) {
             holders.targets.push_back(ProcessIdentity::of(process));

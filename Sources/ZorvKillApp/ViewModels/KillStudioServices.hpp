@@ -128,6 +128,9 @@ public:
         std::vector<ProcessIdentity> targets;
         // Holders left running because they started this program.
         std::vector<SparedHolder> spared;
+        // The look ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM): no holder is named,
+        // since ending only those it reached would leave the others holding.
+        int readError = 0;
         bool operator==(const UnlockHolders&) const = default;
     };
     virtual UnlockHolders findUnlockHolders(const std::string& path) = 0;

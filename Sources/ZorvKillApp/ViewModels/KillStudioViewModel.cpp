@@ -492,46 +492,38 @@ void KillStudioViewModel::performActions(KillAction action, std::vector<ProcessE
         } catch (const std::exception& error) {
             rules.guardProblem = error.what();
         }
-        std::vector<PendingProcessAction> requests;
-        std::vector<const ProcessEntry*> chosen;
-        for (const auto& target : targets) {
-            requests.push_back({target, action});
-            chosen.push_back(&target);
-        }
-        // A target below another target of the same tree kill ends with that one's tree: it is tried on
-        // its own only should that kill not reach it.
-        const auto covering = ProcessActionBatch::coveringTargets(action, chosen, allProcesses);
-        std::vector<KillOperationResult> results(requests.size());
-        for (const bool covered : {false, true}) {
-            for (std::size_t index = 0; index < requests.size(); ++index) {
-                if (covering[index].has_value() != covered) {
-                    continue;
-                }
-                if (covered) {
-                    const auto& tree = results[*covering[index]];
-                    const auto& reached = tree.affectedPIDs;
-                    if (tree.succeeded &&
-                        std::find(reached.begin(), reached.end(), targets[index].pid) != reached.end()) {
-                        results[index] = ProcessActionBatch::endedWithTree(targets[index], tree);
-                        continue;
-                    }
-                }
-                try {
-                    results[index] = actOn(*services, requests[index], allProcesses, rules, false, language);
-                } catch (const std::exception& error) {
-                    results[index] = failedResult(requests[index], error.what());
-                }
-            }
-        }
         // One entry per target with what finally became of it, written in one change; a target that
         // had ended on its own before the act reached it goes into none.
-        std::vector<KillLogEntry> entries;
-        for (std::size_t index = 0; index < requests.size(); ++index) {
-            if (!results[index].targetEnded) {
-                entries.push_back(ProcessActionBatch::logEntryFor(requests[index].process, action, results[index]));
-            }
+        std::vector<PendingProcessAction> requests;
+        for (const auto& target : targets) {
+            requests.push_back({target, action});
         }
-        store->appendLogs(entries);
+        auto batch = ProcessActionBatch::run(action, targets, allProcesses, *store, [&](ProcessEntry& target) {
+            PendingProcessAction request{target, action};
+            KillOperationResult result;
+            try {
+                result = actOn(*services, request, allProcesses, rules, false, language);
+            } catch (const std::exception& error) {
+                result = failedResult(request, error.what());
+            }
+            target = request.process;
+            return result;
+        });
+        // Told in the order the targets were chosen: the batch keeps that order among those it tried
+        // and among those that had ended, and each is the target of the same id and start time.
+        std::vector<KillOperationResult> results;
+        auto tried = batch.attempts.begin();
+        auto ended = batch.ended.begin();
+        for (auto& request : requests) {
+            const auto isRequest = [&](const ProcessActionAttempt& attempt) {
+                return attempt.process.pid == request.process.pid &&
+                       attempt.process.startTime == request.process.startTime;
+            };
+            auto& next = tried != batch.attempts.end() && isRequest(*tried) ? tried : ended;
+            request.process = next->process;
+            results.push_back(std::move(next->result));
+            ++next;
+        }
         executor->onMain([self, requests = std::move(requests), results = std::move(results)] {
             if (!self) {
                 return;

@@ -270,6 +270,7 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
         // that leads nowhere is said to, not read as some other item.
         std::optional<std::pair<std::string, platform::host::SharedItem>> refused;
         std::optional<std::string> missing;
+        std::optional<std::string> unread;
         for (const auto& path : given) {
             auto found = services->findUnlockHolders(path);
             if (found.resolvedPath.empty()) {
@@ -278,6 +279,10 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
             }
             if (found.refusedAs) {
                 refused = refused.value_or(std::pair(path, *found.refusedAs));
+                continue;
+            }
+            if (found.readError != 0) {
+                unread = unread.value_or(path);
                 continue;
             }
             for (auto& holder : found.targets) {
@@ -292,7 +297,7 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
             spared.insert(spared.end(), found.spared.begin(), found.spared.end());
         }
         executor->onMain([self, holders = std::move(holders), refused = std::move(refused),
-                          missing = std::move(missing), spared = std::move(spared)] {
+                          missing = std::move(missing), unread = std::move(unread), spared = std::move(spared)] {
             if (!self) {
                 return;
             }
@@ -304,6 +309,12 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
                     self->t("Refusing to unlock '" + *missing + "': it does not exist. Nothing was signalled for it.",
                             "'" + *missing + "' kilidi açılmadı: böyle bir dosya yok. Onun için hiçbir " +
                                 "sürece sinyal gönderilmedi.");
+            } else if (unread) {
+                refusal = self->t("Refusing to unlock '" + *unread +
+                                      "': the system ran short of open files or memory while looking for what holds "
+                                      "it. Nothing was signalled for it.",
+                                  "'" + *unread + "' kilidi açılmadı: onu neyin tuttuğuna bakılırken sistemde açık " +
+                                      "dosya ya da bellek tükendi. Onun için hiçbir sürece sinyal gönderilmedi.");
             }
             self->unlockHolders(holders, spared, std::move(refusal));
         });

@@ -265,16 +265,19 @@ FileLockScan PortAndLockScannerService::scanFileLocksNamingOwners(const std::str
     std::error_code why;
     const auto item = platform::files::OpenedItem::open(*resolved, &why);
     if (!item) {
-        const int error = why.value();
-        return {{}, error == EMFILE || error == ENFILE || error == ENOMEM ? error : 0};
+        return {{}, shortageIn(why)};
     }
     return holdsOnItem(*item, nameOwners);
 }
 
-std::vector<FileLockOwnerEntry>
-PortAndLockScannerService::scanOpenedItem(const platform::files::OpenedItem& item,
-                                          const std::vector<ProcessEntry>& knownProcesses) const {
-    return holdsOnItem(item, [&](const std::vector<std::int32_t>&) { return knownProcesses; }).owners;
+int PortAndLockScannerService::shortageIn(const std::error_code& why) {
+    const int error = why.value();
+    return error == EMFILE || error == ENFILE || error == ENOMEM ? error : 0;
+}
+
+FileLockScan PortAndLockScannerService::scanOpenedItem(const platform::files::OpenedItem& item,
+                                                       const std::vector<ProcessEntry>& knownProcesses) const {
+    return holdsOnItem(item, [&](const std::vector<std::int32_t>&) { return knownProcesses; });
 }
 
 FileLockScan PortAndLockScannerService::holdsOnItem(const platform::files::OpenedItem& item,

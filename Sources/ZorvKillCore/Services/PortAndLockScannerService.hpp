@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -92,15 +93,19 @@ public:
     // kernel's tables, the holds on exactly that item, whatever its path leads to meanwhile. A given
     // lister is run on the item's path; its listing is dropped when the path no longer resolves to
     // itself once the holders are listed (a link put in its place could have made it one of another
-    // item).
-    std::vector<FileLockOwnerEntry> scanOpenedItem(const platform::files::OpenedItem& item,
-                                                   const std::vector<ProcessEntry>& knownProcesses) const;
+    // item). With the shortage that kept it from looking everywhere (see `FileLockScan`).
+    FileLockScan scanOpenedItem(const platform::files::OpenedItem& item,
+                                const std::vector<ProcessEntry>& knownProcesses) const;
 
     // `scanFileLocks`, with only the holders found named by `nameOwners` instead of a whole table, and
     // with the shortage that kept it from looking everywhere.
     FileLockScan scanFileLocksNamingOwners(const std::string& path, const OwnerNamer& nameOwners) const;
 
     const OwnProcessFamily& ownFamily() const { return own_; }
+
+    // `why`'s number when it says descriptors or memory ran short (EMFILE, ENFILE, ENOMEM), as
+    // `FileLockScan::readError` keeps it; 0 for any other failure.
+    static int shortageIn(const std::error_code& why);
 
     // The processes listening on `port`, each once; owners this program cannot see are not among them.
     static std::set<std::int32_t> portOwnerPIDs(const std::vector<ListeningPortEntry>& ports, std::int64_t port);

@@ -105,14 +105,40 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<
 ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
                                                          const std::vector<ProcessEntry>& allProcesses,
                                                          bool useGuardList) const {
-    ProcessActionBatchResult batch;
     if (useGuardList && !attempts.empty()) {
-        batch.refusal = guardListRefusal(*store_, action);
-        if (batch.refusal) {
-            return batch;
+        ProcessActionBatchResult refused;
+        refused.refusal = guardListRefusal(*store_, action);
+        if (refused.refusal) {
+            return refused;
         }
     }
     const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
+    return runPasses(action, std::move(attempts), allProcesses, *store_,
+                     [&](std::vector<ProcessActionAttempt>& all, const std::vector<std::size_t>& order) {
+                         tryInTurn(action, all, order, allProcesses, guardedRules);
+                     });
+}
+
+ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<ProcessEntry> targets,
+                                                 const std::vector<ProcessEntry>& allProcesses,
+                                                 KillHistoryAndGuardStore& store, const TargetAct& act) {
+    std::vector<ProcessActionAttempt> attempts;
+    attempts.reserve(targets.size());
+    for (auto& target : targets) {
+        attempts.push_back({std::move(target), {}});
+    }
+    return runPasses(action, std::move(attempts), allProcesses, store,
+                     [&](std::vector<ProcessActionAttempt>& all, const std::vector<std::size_t>& order) {
+                         for (const auto index : order) {
+                             all[index].result = act(all[index].process);
+                         }
+                     });
+}
+
+ProcessActionBatchResult ProcessActionBatch::runPasses(KillAction action, std::vector<ProcessActionAttempt> attempts,
+                                                       const std::vector<ProcessEntry>& allProcesses,
+                                                       KillHistoryAndGuardStore& store, const InTurn& inTurn) {
+    ProcessActionBatchResult batch;
     // A target below another target of the same tree kill is ended by that one's kill: it is tried on
     // its own only should that kill not reach it.
     const auto covering = coveringTargets(action, attempts, allProcesses);
@@ -123,7 +149,7 @@ ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std:
             order.push_back(index);
         }
     }
-    tryInTurn(action, attempts, order, allProcesses, guardedRules);
+    inTurn(attempts, order);
     std::vector<std::size_t> uncovered;
     for (std::size_t index = 0; index < attempts.size(); ++index) {
         if (!covering[index]) {
@@ -138,7 +164,7 @@ ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std:
             uncovered.push_back(index);
         }
     }
-    tryInTurn(action, attempts, uncovered, allProcesses, guardedRules);
+    inTurn(attempts, uncovered);
     // A process that ended on its own before the act reached it is no attempt: it is named once, on
     // one line, and goes into no log entry.
     for (auto& attempt : attempts) {
@@ -157,7 +183,7 @@ ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std:
         const auto& attempt = batch.attempts[index];
         entries.push_back(logEntryFor(attempt.process, action, attempt.result, ids[index - firstLogged]));
     }
-    store_->appendLogs(entries);
+    store.appendLogs(entries);
     return batch;
 }
 
@@ -201,24 +227,13 @@ void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionA
 std::vector<std::optional<std::size_t>>
 ProcessActionBatch::coveringTargets(KillAction action, const std::vector<ProcessActionAttempt>& attempts,
                                     const std::vector<ProcessEntry>& allProcesses) {
-    std::vector<const ProcessEntry*> targets;
-    targets.reserve(attempts.size());
-    for (const auto& attempt : attempts) {
-        targets.push_back(&attempt.process);
-    }
-    return coveringTargets(action, targets, allProcesses);
-}
-
-std::vector<std::optional<std::size_t>>
-ProcessActionBatch::coveringTargets(KillAction action, const std::vector<const ProcessEntry*>& attempts,
-                                    const std::vector<ProcessEntry>& allProcesses) {
     std::vector<std::optional<std::size_t>> covering(attempts.size());
     if (action != KillAction::killTree || attempts.size() < 2) {
         return covering;
     }
     std::unordered_map<std::int32_t, std::size_t> targets;
     for (std::size_t index = 0; index < attempts.size(); ++index) {
-        targets.emplace(attempts[index]->pid, index);
+        targets.emplace(attempts[index].process.pid, index);
     }
     std::unordered_map<std::int32_t, std::int32_t> parents;
     parents.reserve(allProcesses.size());
@@ -226,7 +241,7 @@ ProcessActionBatch::coveringTargets(KillAction action, const std::vector<const P
         parents.emplace(process.pid, process.ppid);
     }
     for (std::size_t index = 0; index < attempts.size(); ++index) {
-        std::int32_t parent = attempts[index]->ppid;
+        std::int32_t parent = attempts[index].process.ppid;
         // The highest target above it ends it; a chain that goes round stops at the depth no tree has.
         for (int depth = 0; depth < 4096 && parent > 1; ++depth) {
             if (const auto found = targets.find(parent); found != targets.end() && found->second != index) {
@@ -319,7 +334,7 @@ HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSn
 HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                                 const PortAndLockScannerService& scanner) const {
     HolderKillResult result = findUnlockHolders(path, snapshot, scanner);
-    if (!result.holders.empty()) {
+    if (!result.holders.empty() && result.readError == 0) {
         result.batch = forceKillEach(result.holders, snapshot);
     }
     return result;
@@ -335,9 +350,12 @@ HolderKillResult ProcessActionBatch::findUnlockHolders(const std::string& path, 
     result.resolvedPath = *resolved;
     // Opened once: what is checked here is what is looked for, by its device and inode, not what a
     // link or another item swapped in under the name later is. An item that cannot be opened so (a link
-    // put on the way since it was resolved) is not looked at.
-    const auto item = platform::files::OpenedItem::open(*resolved);
+    // put on the way since it was resolved) is not looked at; one that could not be opened for want of
+    // descriptors or memory is a look cut short.
+    std::error_code why;
+    const auto item = platform::files::OpenedItem::open(*resolved, &why);
     if (!item) {
+        result.readError = PortAndLockScannerService::shortageIn(why);
         return result;
     }
     // Every process holds /dev/null and works in the system's folders; ending them would end the
@@ -346,8 +364,13 @@ HolderKillResult ProcessActionBatch::findUnlockHolders(const std::string& path, 
         result.refusedAs = shared;
         return result;
     }
-    auto plan =
-        PortAndLockScannerService::planUnlock(scanner.scanOpenedItem(*item, snapshot.processes), scanner.ownFamily());
+    auto scan = scanner.scanOpenedItem(*item, snapshot.processes);
+    // A look cut short names no holder: ending only those it reached would leave the others holding.
+    if (scan.readError != 0) {
+        result.readError = scan.readError;
+        return result;
+    }
+    auto plan = PortAndLockScannerService::planUnlock(scan.owners, scanner.ownFamily());
     result.holders = std::move(plan.targets);
     result.spared = std::move(plan.spared);
     return result;

@@ -11,6 +11,7 @@
 #include "ZorvPlatform/SystemFolders.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -48,12 +49,15 @@ struct ProcessActionBatchResult {
 // snapshot. `spared` are holders of a file left running on purpose (see
 // `PortAndLockScannerService::planUnlock`). `refusedAs`: the path is a device, a kernel view or a
 // shared folder (`resolvedPath` says which item it reached), so nothing was looked up or tried.
+// `readError`: the look for holders ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM) and may
+// have missed some, so none are named and nothing was tried.
 struct HolderKillResult {
     std::set<std::int32_t> holders;
     ProcessActionBatchResult batch;
     std::vector<SparedHolder> spared;
     std::optional<platform::host::SharedItem> refusedAs;
     std::string resolvedPath;
+    int readError = 0;
     // The port is (also) held by another user's process that this program cannot see or end.
     bool heldByHiddenOwner = false;
 };
@@ -80,6 +84,18 @@ public:
     // cannot be read, an action it could forbid is not tried at all (see `guardListRefusal`).
     ProcessActionBatchResult run(KillAction action, std::vector<ProcessEntry> targets,
                                  const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
+
+    // One target's act done the caller's way (the app reads each process afresh and applies its own
+    // rules): what became of `target`, which it may replace with the entry it acted on.
+    using TargetAct = std::function<KillOperationResult(ProcessEntry& target)>;
+
+    // `run` with each target acted on by `act`, in the same order and passes: a target below another
+    // target of the same tree kill ends with that one's tree and is acted on only should that kill not
+    // reach it; one entry per attempt goes into `store`'s log in one change, none for a target that had
+    // ended on its own. Nothing is refused here: `act` applies the caller's rules.
+    static ProcessActionBatchResult run(KillAction action, std::vector<ProcessEntry> targets,
+                                        const std::vector<ProcessEntry>& allProcesses, KillHistoryAndGuardStore& store,
+                                        const TargetAct& act);
 
     // Kills the tree of every frozen-kill candidate (see `ProcessTargeting`), guard list applied.
     ProcessActionBatchResult killFrozen(const ProcessSnapshot& snapshot) const;
@@ -118,15 +134,6 @@ public:
     // (resuming). Every caller that applies the guard list asks this first.
     static std::optional<std::string> guardListRefusal(const KillHistoryAndGuardStore& store, KillAction action);
 
-    // For a tree kill, the index of the target that stands highest above each of `targets` (as
-    // `allProcesses` lists their parents): that one's kill ends it. None for the others, and for every
-    // other action.
-    static std::vector<std::optional<std::size_t>> coveringTargets(KillAction action,
-                                                                   const std::vector<const ProcessEntry*>& targets,
-                                                                   const std::vector<ProcessEntry>& allProcesses);
-    // The result of a target that `tree`, the kill of a target above it, ended.
-    static KillOperationResult endedWithTree(const ProcessEntry& process, const KillOperationResult& tree);
-
     // The kill-log line of one attempt, stamped now, under a new identifier or the `id` given.
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result);
     static KillLogEntry logEntryFor(const ProcessEntry& process, KillAction action, const KillOperationResult& result,
@@ -137,13 +144,24 @@ private:
     // tried when `attempts` is empty.
     ProcessActionBatchResult runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
                                          const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
+    // Tries the attempts at the given positions in that order and fills in their results.
+    using InTurn = std::function<void(std::vector<ProcessActionAttempt>&, const std::vector<std::size_t>&)>;
+    // The two passes of `runAttempts` once the guard list was read, each through `inTurn`, and the log.
+    static ProcessActionBatchResult runPasses(KillAction action, std::vector<ProcessActionAttempt> attempts,
+                                              const std::vector<ProcessEntry>& allProcesses,
+                                              KillHistoryAndGuardStore& store, const InTurn& inTurn);
     // Tries the attempts at `order` in that order, tree kills finished; fills in their results.
     void tryInTurn(KillAction action, std::vector<ProcessActionAttempt>& attempts,
                    const std::vector<std::size_t>& order, const std::vector<ProcessEntry>& allProcesses,
                    const std::vector<GuardedAppRule>& guardedRules) const;
+    // For a tree kill, the index of the attempt that stands highest above each of `attempts` (as
+    // `allProcesses` lists their parents): that one's kill ends it. None for the others, and for every
+    // other action.
     static std::vector<std::optional<std::size_t>> coveringTargets(KillAction action,
                                                                    const std::vector<ProcessActionAttempt>& attempts,
                                                                    const std::vector<ProcessEntry>& allProcesses);
+    // The result of a target that `tree`, the kill of a target above it, ended.
+    static KillOperationResult endedWithTree(const ProcessEntry& process, const KillOperationResult& tree);
 
     std::shared_ptr<KillHistoryAndGuardStore> store_;
     ProcessActionService actions_;

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
 #include <utility>
@@ -207,6 +208,10 @@ app::KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders
     UnlockHolders holders{path, std::nullopt, {}, {}};
     if (const auto shared = sharedItems.find(path); shared != sharedItems.end()) {
         holders.refusedAs = shared->second;
+        return holders;
+    }
+    if (starvedPaths.contains(path)) {
+        holders.readError = EMFILE;
         return holders;
     }
     if (const auto spared = sparedHolders.find(path); spared != sparedHolders.end()) {

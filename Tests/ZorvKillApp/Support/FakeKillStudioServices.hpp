@@ -48,6 +48,7 @@ public:
     std::map<std::int32_t, std::uint64_t> holderStartTimes;
     std::map<std::string, std::vector<SparedHolder>> sparedHolders; // by path: holders that started the app
     std::set<std::string> missingPaths; // paths that lead nowhere; every other one exists as given
+    std::set<std::string> starvedPaths; // paths whose look for holders ran out of descriptors
     std::vector<ListeningPortEntry> ports;
     std::vector<FileLockOwnerEntry> lockOwners;
     std::vector<std::string> lockScans; // paths scanned

@@ -281,6 +281,8 @@ TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheS
     fake->holderStartTimes[200] = 7; // the scan saw another process under 200 than the one there now
     fake->lockingPIDs["/srv/b"] = {};
     fake->sparedHolders["/srv/b"] = {{40, "bash", SparedHolderReason::ancestor}};
+    fake->lockingPIDs["/srv/starved"] = {300};
+    fake->starvedPaths = {"/srv/starved"};
     struct Case {
         std::string what;
         std::function<void()> request;
@@ -310,6 +312,11 @@ TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheS
          [&] { model.handleFinderUnlockFileService({"/srv/b"}); },
          {},
          "Left bash (PID 40) running: it started ZorvKill. It still holds the file."},
+        {"a look for holders cut short",
+         [&] { model.handleFinderUnlockFileService({"/srv/starved"}); },
+         {},
+         "Refusing to unlock '/srv/starved': the system ran short of open files or memory while looking for what "
+         "holds it. Nothing was signalled for it."},
     };
     for (const auto& c : cases) {
         fake->actions.clear();

@@ -396,7 +396,7 @@ TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped
     const PortAndLockScannerService scanner(lister, nobody());
     const auto opened = platform::files::OpenedItem::open((root / "d").string());
     ASSERT_TRUE(opened.has_value());
-    EXPECT_TRUE(scanner.scanOpenedItem(*opened, knownOwners()).empty());
+    EXPECT_TRUE(scanner.scanOpenedItem(*opened, knownOwners()).owners.empty());
     EXPECT_TRUE(std::filesystem::is_symlink(root / "d")); // the lister did run
 
     std::filesystem::remove(root / "d");
@@ -406,7 +406,7 @@ TEST(PortAndLockScannerService, AListingOfAPathReplacedByALinkMeanwhileIsDropped
     std::filesystem::permissions(lister, std::filesystem::perms::owner_all);
     const auto again = platform::files::OpenedItem::open((root / "d").string());
     ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(scanner.scanOpenedItem(*again, knownOwners()).size(), 2u);
+    EXPECT_EQ(scanner.scanOpenedItem(*again, knownOwners()).owners.size(), 2u);
     EXPECT_FALSE(platform::files::OpenedItem::open("relative/d").has_value());
 }
 

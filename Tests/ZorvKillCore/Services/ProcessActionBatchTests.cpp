@@ -1,3 +1,4 @@
+#include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvKillCore/Services/FakeLineage.hpp"
 #include "ZorvKillCore/Services/FakeLsof.hpp"
@@ -6,8 +7,13 @@
 #include "ZorvPlatform/Files.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zorv;
 using namespace zorv::testing;
@@ -257,6 +263,52 @@ TEST(ProcessActionBatch, UnlockEndsOnlyHoldersOutsideItsOwnSessionAndNeverLooksA
     }
     EXPECT_EQ(lsof.arguments().size(), 4u); // the lister ran once, for the first path only
     EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), std::vector<std::int32_t>{10});
+}
+
+// Short of descriptors part-way through the look (the file and /proc opened, no process's descriptors),
+// the look for what holds a file says so and names no holder, so unlocking ends none of them; with
+// descriptors to spare the same look finds the holder.
+TEST(ProcessActionBatch, ALookForHoldersCutShortNamesNoneAndUnlockEndsNone) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers need descriptors this test takes away";
+#endif
+#endif
+    BatchSetup setup;
+    const std::string held = (setup.folder / "held").string();
+    writeFile(held, "x");
+    StartedProcesses processes;
+    const auto holder = processes.startInOwnSession("/bin/sh", {"-c", "exec /bin/sleep 300 < \"$0\"", held});
+    ASSERT_TRUE(waitUntil([&] { return taskName(holder) == "sleep"; }));
+    // The holder is this test's child: the scanner stands in for a program it did not start.
+    FakeLineage lineage;
+    lineage.table = {{14, {9, 9, 9}}, {9, {1, 9, 9}}, {holder, {1, holder, holder}}};
+    const PortAndLockScannerService scanner(lineage.familyOf(14));
+    const auto found = ProcessActionBatch::findUnlockHolders(held, setup.snapshot, scanner);
+    EXPECT_EQ(found.readError, 0);
+    EXPECT_TRUE(found.holders.contains(holder));
+
+    const auto batch = setup.batch();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for two more descriptors: the file and /proc.
+        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(lowest + 2);
+        if (lowest < 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            ::_exit(2);
+        }
+        const auto result = batch.unlockPath(held, setup.snapshot, scanner);
+        const bool said = result.readError == EMFILE && result.holders.empty() && result.batch.attempts.empty();
+        ::_exit(said ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the look cut short named holders or said nothing; 2: no limit was set";
 }
 
 TEST(ProcessActionBatch, ManyTreeKillsWaitOnceAndAZombieIsNeverCountedAsKilled) {
