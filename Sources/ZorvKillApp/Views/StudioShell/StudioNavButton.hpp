@@ -3,6 +3,8 @@
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 
 #include <QAbstractButton>
+#include <optional>
+#include <string>
 
 namespace zorv::app {
 
@@ -35,6 +37,10 @@ public:
     // The title as it is set at the button's present size.
     FittedNavTitle fittedTitle() const;
 
+    // How many times the button was painted, and how many of those painted its title, since it was made.
+    int paints() const { return paints_; }
+    int titlePaints() const { return titlePaints_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -46,8 +52,19 @@ private:
     void updateToolTip();
     // The room the title has beside the symbol and the badge.
     QRectF titleRect() const;
+    // The count badge's capsule, and the part of the button painted again when the count alone changed.
+    QRectF badgeRect() const;
+    QRect badgeArea() const;
 
     studioShell::SidebarTabItem item_;
+    struct FittedFor {
+        std::string title;
+        QSizeF room;
+        FittedNavTitle fitted;
+    };
+    mutable std::optional<FittedFor> fitted_;
+    int paints_ = 0;
+    int titlePaints_ = 0;
 };
 
 } // namespace zorv::app
