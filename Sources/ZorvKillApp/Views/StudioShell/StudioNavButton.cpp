@@ -88,8 +88,15 @@ void StudioNavButton::setItem(studioShell::SidebarTabItem item) {
     update();
 }
 
+QSizeF StudioNavButton::shownBadgeSize() const {
+    if (!badgeSized_ || badgeSized_->first != item_.badge) {
+        badgeSized_.emplace(item_.badge, badgeSize(item_));
+    }
+    return badgeSized_->second;
+}
+
 QRectF StudioNavButton::badgeRect() const {
-    const QSizeF badge = badgeSize(item_);
+    const QSizeF badge = shownBadgeSize();
     return {width() - rowHorizontalPadding - badge.width(), height() / 2.0 - badge.height() / 2, badge.width(),
             badge.height()};
 }
@@ -121,13 +128,20 @@ void StudioNavButton::updateToolTip() {
 }
 
 QSize StudioNavButton::sizeHint() const {
+    // Asked at each refresh by the sidebar and its layouts; measured again only when the title or the
+    // badge's size changed.
+    const QSizeF badge = shownBadgeSize();
+    if (sized_ && sized_->title == item_.title && sized_->badge == badge) {
+        return sized_->size;
+    }
     const QFontMetricsF metrics(titleFont(true));
-    const QSizeF badge = badgeSize(item_);
     const qreal width = 2 * rowHorizontalPadding + symbolFrame + spacing +
                         metrics.horizontalAdvance(QString::fromStdString(item_.title)) +
                         (badge.isEmpty() ? 0 : spacing + badge.width());
     const qreal height = 2 * rowVerticalPadding + std::max({metrics.height(), symbolFrame, badge.height()});
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+    const QSize size(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+    sized_ = SizedFor{item_.title, badge, size};
+    return size;
 }
 
 // In a window too short for the whole column the tab rows give up most of their padding first, so
@@ -160,7 +174,7 @@ void StudioNavButton::paintEvent(QPaintEvent* event) {
         paintSymbolGlyph(painter, symbol, item_.symbol, toQColor(studioShell::sidebarSymbolColour(item_)));
     }
 
-    const QSizeF badge = badgeSize(item_);
+    const QSizeF badge = shownBadgeSize();
     if (!badge.isEmpty()) {
         const QRectF capsule = badgeRect();
         QPainterPath path;
@@ -185,7 +199,7 @@ void StudioNavButton::paintEvent(QPaintEvent* event) {
 
 QRectF StudioNavButton::titleRect() const {
     const qreal x = rowHorizontalPadding + symbolFrame + spacing;
-    const QSizeF badge = badgeSize(item_);
+    const QSizeF badge = shownBadgeSize();
     qreal right = width() - rowHorizontalPadding;
     if (!badge.isEmpty()) {
         right -= badge.width() + spacing;

@@ -3,8 +3,10 @@
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 
 #include <QAbstractButton>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zorv::app {
 
@@ -54,6 +56,8 @@ private:
     QRectF titleRect() const;
     // The count badge's capsule, and the part of the button painted again when the count alone changed.
     QRectF badgeRect() const;
+    // The badge's size for the count shown, measured once per count.
+    QSizeF shownBadgeSize() const;
     QRect badgeArea() const;
 
     studioShell::SidebarTabItem item_;
@@ -63,6 +67,13 @@ private:
         FittedNavTitle fitted;
     };
     mutable std::optional<FittedFor> fitted_;
+    struct SizedFor {
+        std::string title;
+        QSizeF badge;
+        QSize size;
+    };
+    mutable std::optional<SizedFor> sized_;
+    mutable std::optional<std::pair<std::int64_t, QSizeF>> badgeSized_;
     int paints_ = 0;
     int titlePaints_ = 0;
 };
