@@ -112,9 +112,16 @@ void StudioTrayExtra::refreshLabel() {
     if (labelShown_ && label == label_) {
         return;
     }
+    // The icon shows the text only as a problem count; a telemetry text that moved changes the tooltip
+    // alone, and the tray is not sent the same icon again.
+    const bool sameIcon = labelShown_ && label.symbol == label_.symbol &&
+                          label.isProblemCount == label_.isProblemCount &&
+                          (!label.isProblemCount || label.text == label_.text);
     label_ = std::move(label);
     labelShown_ = true;
-    icon_.setIcon(labelIcon(label_));
+    if (!sameIcon) {
+        icon_.setIcon(labelIcon(label_));
+    }
     icon_.setToolTip(label_.text.empty() ? QStringLiteral("ZorvKill")
                                          : QStringLiteral("ZorvKill — ") + QString::fromStdString(label_.text));
 }

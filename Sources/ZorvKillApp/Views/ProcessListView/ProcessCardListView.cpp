@@ -118,17 +118,25 @@ void ProcessCardListView::compareCards() {
     std::unordered_set<int> shownAsDrawn; // the content tops of cards that are on screen as they are now
     const int rows = model()->rowCount(rootIndex());
     // The first card that reaches into the viewport: rows are laid out top to bottom, so a binary search
-    // over the rows' places, cheaper than asking the view which row is under a point.
-    int low = 0;
-    int high = rows;
+    // over the rows' places, cheaper than asking the view which row is under a point. Most times it is
+    // the one found the time before (each place asked costs the view a whole item style), so that one is
+    // tried first.
+    const auto reachesIn = [&](int row) {
+        return visualRect(model()->index(row, 0, rootIndex())).bottom() >= area.top();
+    };
+    const int before = firstInSight_;
+    const bool sameFirst = before < rows && reachesIn(before) && (before == 0 || !reachesIn(before - 1));
+    int low = sameFirst ? before : 0;
+    int high = sameFirst ? before : rows;
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (visualRect(model()->index(middle, 0, rootIndex())).bottom() < area.top()) {
+        if (!reachesIn(middle)) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
+    firstInSight_ = low;
     for (int row = low; row < rows; ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
         const QRect place = visualRect(index);

@@ -45,6 +45,8 @@ private:
     QPersistentModelIndex hovered_;
     std::optional<QPoint> pointer_; // in the viewport, while the pointer is over it
     bool comparing_ = false;
+    // The first row in sight when the cards were last compared.
+    int firstInSight_ = 0;
 };
 
 } // namespace zorv::app

@@ -1,7 +1,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
+#include <utility>
 
 namespace zorv::app {
 
@@ -46,21 +46,43 @@ int ProcessListModel::rowOfKey(std::uint64_t key) const {
     return -1;
 }
 
-void ProcessListModel::removeVanished(const std::vector<ProcessEntry>& processes) {
-    std::unordered_set<std::uint64_t> wanted;
-    wanted.reserve(processes.size());
-    for (const ProcessEntry& process : processes) {
-        wanted.insert(keyOf(process));
+ProcessListModel::WantedRows::WantedRows(const std::vector<ProcessEntry>& processes) {
+    byKey_.reserve(processes.size());
+    for (std::size_t row = 0; row < processes.size(); ++row) {
+        byKey_.emplace_back(keyOf(processes[row]), static_cast<int>(row));
     }
+    std::sort(byKey_.begin(), byKey_.end());
+}
+
+int ProcessListModel::WantedRows::rowOf(std::uint64_t key) const {
+    // The first row of a key, as when keys are met in order.
+    const auto found = std::lower_bound(byKey_.begin(), byKey_.end(), std::pair<std::uint64_t, int>(key, -1));
+    return found != byKey_.end() && found->first == key ? found->second : -1;
+}
+
+bool ProcessListModel::holdsInOrder(const std::vector<ProcessEntry>& processes) const {
+    if (rows_.size() != processes.size()) {
+        return false;
+    }
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (keyOf(rows_[row]) != keyOf(processes[row])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ProcessListModel::removeVanished(const WantedRows& wanted) {
+    const auto isWanted = [&](int row) { return wanted.rowOf(keyOf(rows_[static_cast<std::size_t>(row)])) >= 0; };
     // From the end, in runs, so a long list that lost many rows announces few removals.
     int row = static_cast<int>(rows_.size()) - 1;
     while (row >= 0) {
-        if (wanted.contains(keyOf(rows_[static_cast<std::size_t>(row)]))) {
+        if (isWanted(row)) {
             --row;
             continue;
         }
         const int last = row;
-        while (row - 1 >= 0 && !wanted.contains(keyOf(rows_[static_cast<std::size_t>(row - 1)]))) {
+        while (row - 1 >= 0 && !isWanted(row - 1)) {
             --row;
         }
         beginRemoveRows({}, row, last);
@@ -76,9 +98,13 @@ void ProcessListModel::removeVanished(const std::vector<ProcessEntry>& processes
 }
 
 void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
-    removeVanished(processes);
-    appendArrivals(processes);
-    reorderAs(processes);
+    // Most refreshes: the same processes in the same order, whose figures alone may have moved.
+    if (!holdsInOrder(processes)) {
+        const WantedRows wanted(processes);
+        removeVanished(wanted);
+        appendArrivals(processes, wanted);
+        reorderAs(wanted);
+    }
     // Rows are now in the wanted order; announce the ones whose figures changed as one range.
     int first = -1;
     int last = -1;
@@ -94,15 +120,15 @@ void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
     }
 }
 
-void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes) {
-    std::unordered_set<std::uint64_t> present;
-    present.reserve(rows_.size());
+void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes, const WantedRows& wanted) {
+    // Every row left is a wanted one; a process whose key no row holds arrives.
+    std::vector<bool> present(processes.size(), false);
     for (const ProcessEntry& process : rows_) {
-        present.insert(keyOf(process));
+        present[static_cast<std::size_t>(wanted.rowOf(keyOf(process)))] = true;
     }
     std::vector<ProcessEntry> arrivals;
     for (const ProcessEntry& process : processes) {
-        if (!present.contains(keyOf(process))) {
+        if (!present[static_cast<std::size_t>(wanted.rowOf(keyOf(process)))]) {
             arrivals.push_back(process);
         }
     }
@@ -115,15 +141,10 @@ void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes
     endInsertRows();
 }
 
-void ProcessListModel::reorderAs(const std::vector<ProcessEntry>& processes) {
-    std::unordered_map<std::uint64_t, int> wantedRow;
-    wantedRow.reserve(processes.size());
-    for (std::size_t row = 0; row < processes.size(); ++row) {
-        wantedRow.emplace(keyOf(processes[row]), static_cast<int>(row));
-    }
+void ProcessListModel::reorderAs(const WantedRows& wanted) {
     bool inOrder = true;
     for (std::size_t row = 0; row < rows_.size() && inOrder; ++row) {
-        inOrder = wantedRow.at(keyOf(rows_[row])) == static_cast<int>(row);
+        inOrder = wanted.rowOf(keyOf(rows_[row])) == static_cast<int>(row);
     }
     if (inOrder) {
         return;
@@ -135,11 +156,11 @@ void ProcessListModel::reorderAs(const std::vector<ProcessEntry>& processes) {
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& old : before) {
-        after.push_back(index(wantedRow.at(keyOf(rows_[static_cast<std::size_t>(old.row())]))));
+        after.push_back(index(wanted.rowOf(keyOf(rows_[static_cast<std::size_t>(old.row())]))));
     }
     std::vector<ProcessEntry> reordered(rows_.size());
     for (ProcessEntry& process : rows_) {
-        const int row = wantedRow.at(keyOf(process));
+        const int row = wanted.rowOf(keyOf(process));
         reordered[static_cast<std::size_t>(row)] = std::move(process);
     }
     rows_ = std::move(reordered);

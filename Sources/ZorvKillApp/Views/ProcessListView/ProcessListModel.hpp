@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zorv::app {
@@ -40,9 +41,22 @@ public:
     void repaintAll();
 
 private:
-    void removeVanished(const std::vector<ProcessEntry>& processes);
-    void appendArrivals(const std::vector<ProcessEntry>& processes);
-    void reorderAs(const std::vector<ProcessEntry>& processes);
+    // The wanted row of each key (its first, should two processes share one), looked up by a search
+    // over the sorted keys.
+    class WantedRows {
+    public:
+        explicit WantedRows(const std::vector<ProcessEntry>& processes);
+        // The row, or -1 for a key not wanted.
+        int rowOf(std::uint64_t key) const;
+
+    private:
+        std::vector<std::pair<std::uint64_t, int>> byKey_;
+    };
+    // Whether the rows are these processes (by key) in this order.
+    bool holdsInOrder(const std::vector<ProcessEntry>& processes) const;
+    void removeVanished(const WantedRows& wanted);
+    void appendArrivals(const std::vector<ProcessEntry>& processes, const WantedRows& wanted);
+    void reorderAs(const WantedRows& wanted);
 
     std::vector<ProcessEntry> rows_;
 };

@@ -306,13 +306,14 @@ void paintKillButton(QPainter& painter, const QRectF& box, const ProcessRowCardM
 
 } // namespace
 
-ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const ProcessRowCardModel& card) {
-    ProcessRowCardGeometry geometry;
+namespace {
+
+// The card, its Kill button and its figures column: the parts of the geometry that a change of the
+// figures alone leaves where they are on a card wide enough for its figures column to keep its width.
+void placeCardAndFigures(ProcessRowCardGeometry& geometry, const QRectF& rowRect, const ProcessRowCardModel& card) {
     geometry.card =
         rowRect.adjusted(ProcessRowCardDelegate::horizontalInset, 3, -ProcessRowCardDelegate::horizontalInset, -3);
     const qreal midY = geometry.card.center().y();
-    geometry.checkBox = QRectF(geometry.card.left() + 12, midY - 8, 16, 16);
-    geometry.icon = QRectF(geometry.checkBox.right() + 10, midY - 14, 28, 28);
     const bool compact = geometry.card.width() < ProcessRowCardDelegate::compactCardWidth;
     qreal right = geometry.card.right() - 12;
     if (card.showsKillButton) {
@@ -323,6 +324,27 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
     }
     const qreal figures = figuresColumnWidth(card, compact);
     geometry.figures = QRectF(right - figures, geometry.card.top() + 9, figures, geometry.card.height() - 18);
+}
+
+// Whether two cards differ in their figures alone (their hover texts aside, which are not drawn).
+bool differInFiguresOnly(const ProcessRowCardModel& drawn, ProcessRowCardModel card) {
+    card.usesTreeFigures = drawn.usesTreeFigures;
+    card.cpuText = drawn.cpuText;
+    card.cpuBold = drawn.cpuBold;
+    card.cpuColour = drawn.cpuColour;
+    card.memoryText = drawn.memoryText;
+    card.figuresTooltip = drawn.figuresTooltip;
+    return card == drawn;
+}
+
+} // namespace
+
+ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const ProcessRowCardModel& card) {
+    ProcessRowCardGeometry geometry;
+    placeCardAndFigures(geometry, rowRect, card);
+    const qreal midY = geometry.card.center().y();
+    geometry.checkBox = QRectF(geometry.card.left() + 12, midY - 8, 16, 16);
+    geometry.icon = QRectF(geometry.checkBox.right() + 10, midY - 14, 28, 28);
     const qreal pathY = geometry.card.top() + 9 + 17 + 3 + 14 + 3 + 7;
     const qreal textRight = geometry.figures.left() - 8;
     geometry.revealButton = QRectF(textRight - 12, pathY - 6, 12, 12);
@@ -422,8 +444,13 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     ProcessRowCardModel card = cardFor_(index.row(), hovering);
     const std::uint64_t key = index.data(ProcessListModel::keyRole).toULongLong();
     auto found = kept_.find(key);
-    if (found == kept_.end() || !(found->second.card == card) || found->second.size != option.rect.size() ||
-        found->second.hasFocus != hasFocus || found->second.pixelRatio != ratio) {
+    const bool sameFrame = found != kept_.end() && found->second.size == option.rect.size() &&
+                           found->second.hasFocus == hasFocus && found->second.pixelRatio == ratio;
+    if (sameFrame && !(found->second.card == card) && option.rect.width() - 2 * horizontalInset >= compactCardWidth &&
+        ratio == std::floor(ratio) && differInFiguresOnly(found->second.card, card)) {
+        // Most changes of a refresh: a figure moved. Only the figures column is drawn again.
+        redrawFigures(found->second, std::move(card));
+    } else if (!sameFrame || !(found->second.card == card)) {
         if (found == kept_.end() && kept_.size() >= keptImages) {
             kept_.clear();
         }
@@ -442,6 +469,27 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
     painter->drawPixmap(option.rect.topLeft(), found->second.image);
     recordPlace(option, key);
+}
+
+void ProcessRowCardDelegate::redrawFigures(KeptCard& kept, ProcessRowCardModel card) const {
+    ProcessRowCardGeometry geometry;
+    placeCardAndFigures(geometry, QRectF(QPointF(0, 0), QSizeF(kept.size)), card);
+    const QRect cardArea = geometry.card.toAlignedRect();
+    {
+        QPainter painter(&kept.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Nothing but the ground lies around the figures (the text column ends 8 points before them,
+        // the Kill button starts 10 after), so the ground put back there takes the old figures away.
+        painter.save();
+        painter.setClipRect(geometry.figures.toAlignedRect().adjusted(-2, -2, 2, 2));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(cardArea.topLeft(), groundFor(Ground{cardArea.size(), kept.pixelRatio, card.background,
+                                                                card.border, card.borderWidth, kept.hasFocus}));
+        painter.restore();
+        paintFigures(painter, geometry.figures, card);
+    }
+    kept.card = std::move(card);
+    ++figuresDrawn_;
 }
 
 void ProcessRowCardDelegate::recordPlace(const QStyleOptionViewItem& option, std::uint64_t key) const {

@@ -58,7 +58,8 @@ ProcessRowCardGeometry processRowCardGeometry(const QRectF& rowRect, const Proce
 // fills from the view model; the row's hover state comes from the view. Each row's card is drawn once
 // into an image and kept with the display model it shows: a repaint whose card shows the same (most
 // rows at most refreshes: a figure moved below what the card shows) copies the image instead of
-// drawing text and shapes again.
+// drawing text and shapes again, and one whose figures alone changed (most of the rest) has its
+// figures column drawn again over the kept image.
 class ProcessRowCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -83,6 +84,9 @@ public:
 
     // How many cards were drawn anew rather than copied from their kept image, since the start.
     std::uint64_t cardsDrawn() const { return cardsDrawn_; }
+    // How many kept images had their figures column alone drawn again (the card showed the same
+    // otherwise), since the start.
+    std::uint64_t figuresDrawn() const { return figuresDrawn_; }
 
     // Rows whose kept image is dropped once more than this many are kept (the rows scrolled past).
     static constexpr std::size_t keptImages = 400;
@@ -114,6 +118,8 @@ private:
         QPixmap image;
     };
     void drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card, bool hasFocus) const;
+    // Draws the figures of `card` over the kept image of a card that showed the same apart from them.
+    void redrawFigures(KeptCard& kept, ProcessRowCardModel card) const;
     // The card's rounded ground, border and keyboard ring: few kinds, each drawn once and copied after
     // (filling a large rounded shape is the dearest part of a card).
     struct Ground {
@@ -135,6 +141,7 @@ private:
     mutable int tallestPlace_ = 0;
     void recordPlace(const QStyleOptionViewItem& option, std::uint64_t key) const;
     mutable std::uint64_t cardsDrawn_ = 0;
+    mutable std::uint64_t figuresDrawn_ = 0;
 };
 
 } // namespace zorv::app

@@ -28,9 +28,20 @@ namespace zorv::app {
 namespace {
 
 void setColour(QLabel& label, const ZorvColor& colour) {
+    const QColor ink = toQColor(colour);
+    if (label.palette().color(QPalette::WindowText) == ink) {
+        return;
+    }
     QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, toQColor(colour));
+    palette.setColor(QPalette::WindowText, ink);
     label.setPalette(palette);
+}
+
+// Qt announces a tooltip change, and the style looks at the widget again, even for the same text.
+void setToolTipText(QWidget& widget, const QString& text) {
+    if (widget.toolTip() != text) {
+        widget.setToolTip(text);
+    }
 }
 
 // A card's content goes into a glass card that fills the widget.
@@ -249,10 +260,10 @@ void StudioSystemHealthCard::refresh() {
     if (const QString files = qText(viewModel_.t("Files", "Dosyalar")); fileManagerButton_->title() != files) {
         fileManagerButton_->setTitle(files);
     }
-    fileManagerButton_->setToolTip(qText(
-        viewModel_.t("Force restart the file manager if frozen", "Donmuş dosya yöneticisini zorla yeniden başlat")));
-    panelButton_->setToolTip(
-        qText(viewModel_.t("Force restart the panel if frozen", "Donmuş paneli zorla yeniden başlat")));
+    setToolTipText(*fileManagerButton_, qText(viewModel_.t("Force restart the file manager if frozen",
+                                                           "Donmuş dosya yöneticisini zorla yeniden başlat")));
+    setToolTipText(*panelButton_,
+                   qText(viewModel_.t("Force restart the panel if frozen", "Donmuş paneli zorla yeniden başlat")));
 }
 
 } // namespace zorv::app

@@ -9,8 +9,10 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <cmath>
 
 namespace zorv::app {
@@ -66,13 +68,41 @@ void StudioNavButton::setItem(studioShell::SidebarTabItem item) {
         return;
     }
     const bool resized = item.title != item_.title || item.selected != item_.selected;
+    // Most changes of a refresh: a count moved, and the title is set as it was. Only the badge is painted
+    // again then, where it was and where it is (the symbol's colour follows a danger badge, so that is
+    // not one of them; a title on two lines wraps by its room, so neither is that).
+    const bool countOnly = !resized && item.symbol == item_.symbol && item.tab == item_.tab &&
+                           item.badgeDanger == item_.badgeDanger && item.badge >= 1 && item_.badge >= 1;
+    const QRect oldBadge = countOnly ? badgeArea() : QRect();
+    const FittedNavTitle oldTitle = countOnly ? fittedTitle() : FittedNavTitle{};
     item_ = std::move(item);
+    if (countOnly && oldTitle.lines == 1 && fittedTitle() == oldTitle) {
+        update(QRegion(oldBadge) + badgeArea());
+        return;
+    }
     setAccessibleName(QString::fromStdString(item_.title));
     if (resized) {
         updateGeometry();
     }
     updateToolTip();
     update();
+}
+
+QSizeF StudioNavButton::shownBadgeSize() const {
+    if (!badgeSized_ || badgeSized_->first != item_.badge) {
+        badgeSized_.emplace(item_.badge, badgeSize(item_));
+    }
+    return badgeSized_->second;
+}
+
+QRectF StudioNavButton::badgeRect() const {
+    const QSizeF badge = shownBadgeSize();
+    return {width() - rowHorizontalPadding - badge.width(), height() / 2.0 - badge.height() / 2, badge.width(),
+            badge.height()};
+}
+
+QRect StudioNavButton::badgeArea() const {
+    return badgeRect().toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void StudioNavButton::resizeEvent(QResizeEvent* event) {
@@ -98,13 +128,20 @@ void StudioNavButton::updateToolTip() {
 }
 
 QSize StudioNavButton::sizeHint() const {
+    // Asked at each refresh by the sidebar and its layouts; measured again only when the title or the
+    // badge's size changed.
+    const QSizeF badge = shownBadgeSize();
+    if (sized_ && sized_->title == item_.title && sized_->badge == badge) {
+        return sized_->size;
+    }
     const QFontMetricsF metrics(titleFont(true));
-    const QSizeF badge = badgeSize(item_);
     const qreal width = 2 * rowHorizontalPadding + symbolFrame + spacing +
                         metrics.horizontalAdvance(QString::fromStdString(item_.title)) +
                         (badge.isEmpty() ? 0 : spacing + badge.width());
     const qreal height = 2 * rowVerticalPadding + std::max({metrics.height(), symbolFrame, badge.height()});
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+    const QSize size(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+    sized_ = SizedFor{item_.title, badge, size};
+    return size;
 }
 
 // In a window too short for the whole column the tab rows give up most of their padding first, so
@@ -115,7 +152,9 @@ QSize StudioNavButton::minimumSizeHint() const {
             static_cast<int>(std::ceil(std::max(metrics.height(), symbolFrame) + 6))};
 }
 
-void StudioNavButton::paintEvent(QPaintEvent*) {
+void StudioNavButton::paintEvent(QPaintEvent* event) {
+    ++paints_;
+    const QRect painted = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
@@ -129,14 +168,15 @@ void StudioNavButton::paintEvent(QPaintEvent*) {
     }
     const qreal middle = bounds.height() / 2;
     const qreal x = rowHorizontalPadding;
-    paintSymbolGlyph(painter,
-                     QRectF(x + (symbolFrame - symbolSide) / 2, middle - symbolSide / 2, symbolSide, symbolSide),
-                     item_.symbol, toQColor(studioShell::sidebarSymbolColour(item_)));
+    // A repaint of the badge alone leaves the symbol and the title as they are.
+    const QRectF symbol(x + (symbolFrame - symbolSide) / 2, middle - symbolSide / 2, symbolSide, symbolSide);
+    if (painted.intersects(symbol.toAlignedRect().adjusted(-1, -1, 1, 1))) {
+        paintSymbolGlyph(painter, symbol, item_.symbol, toQColor(studioShell::sidebarSymbolColour(item_)));
+    }
 
-    const QSizeF badge = badgeSize(item_);
+    const QSizeF badge = shownBadgeSize();
     if (!badge.isEmpty()) {
-        const QRectF capsule(bounds.width() - rowHorizontalPadding - badge.width(), middle - badge.height() / 2,
-                             badge.width(), badge.height());
+        const QRectF capsule = badgeRect();
         QPainterPath path;
         path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         painter.fillPath(
@@ -145,16 +185,21 @@ void StudioNavButton::paintEvent(QPaintEvent*) {
         painter.setPen(toQColor(item_.badgeDanger ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary));
         painter.drawText(capsule, Qt::AlignCenter, badgeText(item_));
     }
+    const QRectF title = titleRect();
+    if (!painted.intersects(title.toAlignedRect().adjusted(-2, -2, 2, 2))) {
+        return;
+    }
+    ++titlePaints_;
     painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
     const FittedNavTitle fitted = fittedTitle();
     painter.setFont(titleFont(item_.selected, fitted.pointSize));
-    painter.drawText(titleRect(), Qt::AlignVCenter | Qt::AlignLeft | (fitted.lines > 1 ? Qt::TextWordWrap : 0),
+    painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft | (fitted.lines > 1 ? Qt::TextWordWrap : 0),
                      QString::fromStdString(fitted.text));
 }
 
 QRectF StudioNavButton::titleRect() const {
     const qreal x = rowHorizontalPadding + symbolFrame + spacing;
-    const QSizeF badge = badgeSize(item_);
+    const QSizeF badge = shownBadgeSize();
     qreal right = width() - rowHorizontalPadding;
     if (!badge.isEmpty()) {
         right -= badge.width() + spacing;
@@ -164,7 +209,12 @@ QRectF StudioNavButton::titleRect() const {
 
 FittedNavTitle StudioNavButton::fittedTitle() const {
     const QRectF room = titleRect();
-    return fitTitle(item_.title, room.width(), room.height());
+    // Measuring the title in up to six sizes is the dear part of a paint: it is done again only when the
+    // title or its room changed.
+    if (!fitted_ || fitted_->title != item_.title || fitted_->room != room.size()) {
+        fitted_ = FittedFor{item_.title, room.size(), fitTitle(item_.title, room.width(), room.height())};
+    }
+    return fitted_->fitted;
 }
 
 FittedNavTitle StudioNavButton::fitTitle(const std::string& title, qreal width, qreal height) {

@@ -3,6 +3,10 @@
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 
 #include <QAbstractButton>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace zorv::app {
 
@@ -35,6 +39,10 @@ public:
     // The title as it is set at the button's present size.
     FittedNavTitle fittedTitle() const;
 
+    // How many times the button was painted, and how many of those painted its title, since it was made.
+    int paints() const { return paints_; }
+    int titlePaints() const { return titlePaints_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -46,8 +54,28 @@ private:
     void updateToolTip();
     // The room the title has beside the symbol and the badge.
     QRectF titleRect() const;
+    // The count badge's capsule, and the part of the button painted again when the count alone changed.
+    QRectF badgeRect() const;
+    // The badge's size for the count shown, measured once per count.
+    QSizeF shownBadgeSize() const;
+    QRect badgeArea() const;
 
     studioShell::SidebarTabItem item_;
+    struct FittedFor {
+        std::string title;
+        QSizeF room;
+        FittedNavTitle fitted;
+    };
+    mutable std::optional<FittedFor> fitted_;
+    struct SizedFor {
+        std::string title;
+        QSizeF badge;
+        QSize size;
+    };
+    mutable std::optional<SizedFor> sized_;
+    mutable std::optional<std::pair<std::int64_t, QSizeF>> badgeSized_;
+    int paints_ = 0;
+    int titlePaints_ = 0;
 };
 
 } // namespace zorv::app

@@ -7,6 +7,7 @@
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -208,7 +209,11 @@ std::vector<HeaderChip> headerChips(const KillStudioViewModel& viewModel) {
 }
 
 bool showsKillFrozen(const KillStudioViewModel& viewModel) {
-    return !viewModel.problematicProcesses().empty();
+    // Asked at each refresh: whether there is one, without copying and sorting them all.
+    const std::vector<ProcessEntry>& processes = viewModel.snapshot().processes;
+    return std::any_of(processes.begin(), processes.end(), [](const ProcessEntry& process) {
+        return isProblematic(process.healthState) && !process.isOwnProcess;
+    });
 }
 
 std::string sensorFigures(const ZorvPulseLiveStatus& status) {

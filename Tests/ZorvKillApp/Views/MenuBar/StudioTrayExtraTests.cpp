@@ -54,6 +54,32 @@ TEST_F(StudioTrayExtraTest, TheIconShowsTheProblemCountOrTheTelemetryAsTheSettin
     EXPECT_EQ(icon.toolTip(), "ZorvKill");
 }
 
+// The tray is sent a new icon only when what the icon shows changed: the telemetry text lives in the
+// tooltip, a problem count in the icon itself.
+TEST_F(StudioTrayExtraTest, ATelemetryTextThatMovedChangesTheTooltipAndLeavesTheIcon) {
+    auto& model = make();
+    QSystemTrayIcon icon;
+    app::StudioTrayExtra tray(model, icon, {}, {});
+    const qint64 problems = icon.icon().cacheKey();
+    ProcessSnapshot snapshot = model.snapshot();
+    snapshot.problematicCount = 3;
+    model.snapshot.set(snapshot);
+    ASSERT_EQ(tray.label().text, "3");
+    EXPECT_NE(icon.icon().cacheKey(), problems) << "the count is drawn in the icon";
+
+    ZorvKillSettings settings = model.settings();
+    settings.showMenuBarBadge = false;
+    settings.showMenuBarTelemetry = true;
+    model.settings.set(settings);
+    const qint64 telemetry = icon.icon().cacheKey();
+    const std::string before = tray.label().text;
+    snapshot.usedMemoryBytes = 600;
+    model.snapshot.set(snapshot);
+    ASSERT_NE(tray.label().text, before);
+    EXPECT_EQ(icon.toolTip(), QString::fromStdString("ZorvKill — " + tray.label().text));
+    EXPECT_EQ(icon.icon().cacheKey(), telemetry);
+}
+
 TEST_F(StudioTrayExtraTest, ThePopoverOpensOnAClickAndItsButtonsCloseItBeforeActing) {
     auto& model = make();
     QSystemTrayIcon icon;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +17,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -477,6 +481,71 @@ TEST(ProcessRowCardLayout, OnANarrowCardTheOtherColumnsGiveWayBeforeTheName) {
                 EXPECT_EQ(geometry.tooltipAt(geometry.statusBadge.center(), card),
                           language == ZorvLanguage::en ? "Not Responding" : "Yanıt Vermiyor");
             }
+        }
+    }
+}
+
+// A card whose figures alone changed has its figures column drawn again over its kept image; the
+// image must then be the one a whole new drawing of the card gives, pixel for pixel.
+TEST(ProcessRowCardImages, AChangeOfFiguresAloneRedrawsTheFiguresAsAWholeDrawingWould) {
+    zorv::testing::qtTestApplication();
+    ProcessEntry entry;
+    entry.pid = 4242;
+    entry.name = "indexer";
+    entry.userName = "alice";
+    entry.executablePath = "/usr/libexec/indexer";
+    entry.cpuPercent = 3.2;
+    entry.memoryBytes = 120'000'000;
+    app::ProcessListModel rows;
+    rows.update({entry});
+    const app::ProcessRowCardModel first = app::makeProcessRowCardModel(entry, {});
+    const auto paintedWith = [&](app::ProcessRowCardDelegate& delegate, int width, bool focus) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, app::ProcessRowCardDelegate::rowHeight);
+        if (focus) {
+            option.state |= QStyle::State_HasFocus;
+        }
+        QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(20, 24, 32));
+        QPainter painter(&image);
+        delegate.paint(&painter, option, rows.index(0));
+        return image;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(app::ProcessRowCardModel&)> apply;
+        int width;
+        bool figuresOnly;
+    };
+    const std::vector<Case> cases{
+        {"CPU", [](auto& card) { card.cpuText = "87.5% CPU"; }, 760, true},
+        {"memory", [](auto& card) { card.memoryText = "1.4 GB"; }, 760, true},
+        {"CPU weight and colour",
+         [](auto& card) {
+             card.cpuBold = true;
+             card.cpuColour = ZorvColor::rgb(255, 80, 80);
+         },
+         760, true},
+        {"tree figures", [](auto& card) { card.cpuText = "Σ 12.0% CPU", card.usesTreeFigures = true; }, 760, true},
+        {"name", [](auto& card) { card.name = "indexer-2"; }, 760, false},
+        {"CPU on a narrow card (its figures column fits its figures)", [](auto& card) { card.cpuText = "100.0% CPU"; },
+         420, false},
+    };
+    for (const bool focus : {false, true}) {
+        for (const Case& change : cases) {
+            SCOPED_TRACE(std::string(change.change) + (focus ? ", with the keyboard ring" : ""));
+            app::ProcessRowCardModel shown = first;
+            app::ProcessRowCardDelegate kept([&](int, bool) { return shown; });
+            const QImage before = paintedWith(kept, change.width, focus);
+            change.apply(shown);
+            const QImage after = paintedWith(kept, change.width, focus);
+            EXPECT_NE(after, before);
+            EXPECT_EQ(kept.cardsDrawn(), change.figuresOnly ? 1U : 2U);
+            EXPECT_EQ(kept.figuresDrawn(), change.figuresOnly ? 1U : 0U);
+            app::ProcessRowCardDelegate fresh([&](int, bool) { return shown; });
+            EXPECT_EQ(after, paintedWith(fresh, change.width, focus));
+            EXPECT_EQ(paintedWith(kept, change.width, focus), after) << "copied from the kept image after";
+            EXPECT_EQ(kept.cardsDrawn() + kept.figuresDrawn(), 2U);
         }
     }
 }

@@ -168,6 +168,49 @@ TEST_F(MainKillStudioViewTest, SidebarButtonsSelectTabsAndBadgesFollowTheSnapsho
     EXPECT_EQ(buttons[static_cast<std::size_t>(KillSidebarTab::settings)]->item().title, "Ayarlar & Sağ Tık");
 }
 
+// A refresh that moves a tab's count paints its badge again and leaves its title (measured in up to six
+// sizes and shaped anew at each paint) alone while the title is set as before.
+TEST(StudioNavButtonPaints, ACountThatLeavesTheTitleAsItWasRepaintsTheBadgeAlone) {
+    zorv::testing::qtTestApplication();
+    app::studioShell::SidebarTabItem item{
+        KillSidebarTab::allProcesses, "list.bullet", "All Processes", 141, false, false};
+    app::StudioNavButton button(item);
+    button.resize(220, 36);
+    button.show();
+    for (int round = 0; round < 100 && button.paints() == 0; ++round) {
+        QApplication::processEvents();
+    }
+    ASSERT_GT(button.paints(), 0) << "shown";
+    // The window's first exposure may bring a second whole paint.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    struct Case {
+        const char* change;
+        std::function<void(app::studioShell::SidebarTabItem&)> apply;
+        int paints;
+        int titlePaints;
+    };
+    const std::vector<Case> cases{
+        {"a count of as many digits", [](auto& tab) { tab.badge = 142; }, 1, 0},
+        {"the same count", [](auto&) {}, 0, 0},
+        {"a count of more digits, the title still whole in its narrower room", [](auto& tab) { tab.badge = 1420; }, 1,
+         0},
+        {"a danger badge (the symbol turns red)", [](auto& tab) { tab.badgeDanger = true; }, 1, 1},
+        {"another title", [](auto& tab) { tab.title = "Tüm Süreçler"; }, 1, 1},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.change);
+        const int paints = button.paints();
+        const int titles = button.titlePaints();
+        change.apply(item);
+        button.setItem(item);
+        QApplication::processEvents();
+        EXPECT_EQ(button.paints() - paints, change.paints);
+        EXPECT_EQ(button.titlePaints() - titles, change.titlePaints);
+    }
+    EXPECT_EQ(button.fittedTitle().text, "Tüm Süreçler") << "the kept fitting follows the title";
+}
+
 // Enter presses the sidebar tab that holds the keyboard, as Space does.
 TEST_F(MainKillStudioViewTest, EnterAndSpacePressTheFocusedSidebarTab) {
     auto& studio = open();
