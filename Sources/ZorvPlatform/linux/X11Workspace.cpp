@@ -136,39 +136,26 @@ class X11Workspace final : public Workspace {
 public:
     using Workspace::runningApplications;
 
+    // Asked at every refresh. The windows are read again only when the server says they changed; their
+    // owners are named again (their environment and executable read, and matched to the desktop
+    // entries) only then, or when the entries or the language changed: an owner is the process that
+    // made a listed window, the same process for as long as the window is listed.
     std::vector<RunningApplication> runningApplications(const LanguageCode& languageCode) override {
-        // Asked at every refresh, through one connection kept open for it.
-        auto owners = clientList_.with([](x11::Session* session) {
-            return session != nullptr ? desktop::groupByProcess(session->clientWindows())
-                                      : std::vector<desktop::WindowOwner>{};
+        return clientList_.with([&](const std::vector<desktop::ClientWindow>* windows, bool readNow) {
+            if (windows == nullptr || readNow) {
+                owners_ = windows != nullptr ? desktop::groupByProcess(*windows) : std::vector<desktop::WindowOwner>{};
+                named_.reset();
+            }
+            if (owners_.empty()) {
+                return std::vector<RunningApplication>{};
+            }
+            const auto entries = desktopEntries();
+            const std::string locale = desktop::desktopLocale(languageCode());
+            if (!named_ || named_->entries != entries || named_->locale != locale) {
+                named_ = Named{entries, locale, nameOwners(*entries, locale)};
+            }
+            return named_->applications;
         });
-        if (owners.empty()) {
-            return {};
-        }
-        const auto entries = desktopEntries();
-        const std::string locale = desktop::desktopLocale(languageCode());
-        std::vector<RunningApplication> applications;
-        applications.reserve(owners.size());
-        for (const auto& owner : owners) {
-            std::string environ = files::read("/proc/" + std::to_string(owner.pid) + "/environ").value_or("");
-            auto hints = desktop::hintsFromEnvironment(environ, owner.pid);
-            hints.executablePath = procfs::executableOf(owner.pid);
-
-            RunningApplication application;
-            application.pid = owner.pid;
-            application.activationPolicy = owner.activationPolicy;
-            if (auto index = desktop::matchDesktopEntry(entries, hints, owner.wmInstance, owner.wmClass)) {
-                const auto& entry = entries[*index];
-                application.bundleIdentifier = entry.id;
-                application.bundlePath = entry.path;
-                application.localizedName = nameOf(entry.path, locale);
-            }
-            if (!application.localizedName) {
-                application.localizedName = desktop::fallbackName(owner);
-            }
-            applications.push_back(std::move(application));
-        }
-        return applications;
     }
 
     std::optional<int32_t> frontmostApplicationPID() override {
@@ -190,18 +177,46 @@ public:
     }
 
 private:
+    // Each owner as an application, matched to a desktop entry where one fits.
+    std::vector<RunningApplication> nameOwners(const std::vector<desktop::DesktopEntry>& entries,
+                                               const std::string& locale) {
+        std::vector<RunningApplication> applications;
+        applications.reserve(owners_.size());
+        for (const auto& owner : owners_) {
+            std::string environ = files::read("/proc/" + std::to_string(owner.pid) + "/environ").value_or("");
+            auto hints = desktop::hintsFromEnvironment(environ, owner.pid);
+            hints.executablePath = procfs::executableOf(owner.pid);
+
+            RunningApplication application;
+            application.pid = owner.pid;
+            application.activationPolicy = owner.activationPolicy;
+            if (auto index = desktop::matchDesktopEntry(entries, hints, owner.wmInstance, owner.wmClass)) {
+                const auto& entry = entries[*index];
+                application.bundleIdentifier = entry.id;
+                application.bundlePath = entry.path;
+                application.localizedName = nameOf(entry.path, locale);
+            }
+            if (!application.localizedName) {
+                application.localizedName = desktop::fallbackName(owner);
+            }
+            applications.push_back(std::move(application));
+        }
+        return applications;
+    }
+
     // Reading every desktop entry takes tens of milliseconds: a refresh reads them again only when an
     // application folder changed (an entry was installed, removed or replaced), and at least every few
     // minutes for an entry edited where it lies. GIO hears of a change through its own folder monitors,
     // a moment after it happened, so the refresh after a change reads them once more.
-    std::vector<desktop::DesktopEntry> desktopEntries() {
+    // The entries are shared, not copied: a reading gives a new list, so one list is one reading.
+    std::shared_ptr<const std::vector<desktop::DesktopEntry>> desktopEntries() {
         std::lock_guard guard(mutex_);
         auto now = std::chrono::steady_clock::now();
         const bool changed = entriesReadAt_ && foldersChanged(stamps_);
         if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::minutes(5) || changed || readAgain_) {
             readAgain_ = changed;
             stamps_ = stampAll();
-            entries_ = readDesktopEntries();
+            entries_ = std::make_shared<const std::vector<desktop::DesktopEntry>>(readDesktopEntries());
             entriesReadAt_ = now;
             names_.clear();
         }
@@ -219,9 +234,20 @@ private:
         return found->second;
     }
 
-    x11::KeptSession clientList_;
+    // The applications as the latest naming found them, with what they were named from.
+    struct Named {
+        std::shared_ptr<const std::vector<desktop::DesktopEntry>> entries;
+        std::string locale;
+        std::vector<RunningApplication> applications;
+    };
+
+    x11::ClientWindowWatch clientList_;
+    // Guarded by clientList_'s lock (only its callers touch them): the owners of the windows it read
+    // last, and their applications.
+    std::vector<desktop::WindowOwner> owners_;
+    std::optional<Named> named_;
     std::mutex mutex_; // guards the cached desktop entries and names
-    std::vector<desktop::DesktopEntry> entries_;
+    std::shared_ptr<const std::vector<desktop::DesktopEntry>> entries_;
     std::vector<FolderStamp> stamps_; // the application folders as they were when entries_ was read
     bool readAgain_ = false;          // the last reading followed a change GIO may not have heard yet
     std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
