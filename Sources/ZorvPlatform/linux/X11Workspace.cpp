@@ -101,19 +101,30 @@ std::vector<FolderStamp> stampAll() {
     return stamps;
 }
 
-// Whether any of the folders stamped changed, or the folders to look in are others now.
-bool foldersChanged(const std::vector<FolderStamp>& stamps) {
-    const auto folders = applicationFolders();
-    std::size_t next = 0;
+// What the application folders are found from: the variables that name them (the folders themselves
+// are worked out again only when one of these changed, or when the entries are read again).
+std::string folderVariables() {
+    std::string text;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+        const char* value = std::getenv(name);
+        text += value != nullptr ? value : "\x01"; // unset differs from empty
+        text += '\0';
+    }
+    return text;
+}
+
+// Whether any of the folders stamped changed, or the folders to look in may be others now (the
+// variables that name them changed since `variables`).
+bool foldersChanged(const std::vector<FolderStamp>& stamps, const std::string& variables) {
+    if (folderVariables() != variables) {
+        return true;
+    }
     for (const auto& [folder, stamp] : stamps) {
-        if (next < folders.size() && folder == folders[next]) {
-            ++next;
-        }
         if (stampOf(folder).second != stamp) {
             return true;
         }
     }
-    return next != folders.size();
+    return false;
 }
 
 // The entry's Name in the given desktop locale (the process locale when empty).
@@ -212,9 +223,10 @@ private:
     std::shared_ptr<const std::vector<desktop::DesktopEntry>> desktopEntries() {
         std::lock_guard guard(mutex_);
         auto now = std::chrono::steady_clock::now();
-        const bool changed = entriesReadAt_ && foldersChanged(stamps_);
+        const bool changed = entriesReadAt_ && foldersChanged(stamps_, stampedVariables_);
         if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::minutes(5) || changed || readAgain_) {
             readAgain_ = changed;
+            stampedVariables_ = folderVariables();
             stamps_ = stampAll();
             entries_ = std::make_shared<const std::vector<desktop::DesktopEntry>>(readDesktopEntries());
             entriesReadAt_ = now;
@@ -249,6 +261,7 @@ private:
     std::mutex mutex_; // guards the cached desktop entries and names
     std::shared_ptr<const std::vector<desktop::DesktopEntry>> entries_;
     std::vector<FolderStamp> stamps_; // the application folders as they were when entries_ was read
+    std::string stampedVariables_;    // and the variables that named them then
     bool readAgain_ = false;          // the last reading followed a change GIO may not have heard yet
     std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> names_; // by file and locale
