@@ -15,11 +15,9 @@ namespace {
 
 class X11AppResponsivenessProbe final : public AppResponsivenessProbe {
 public:
-    // Asked at every refresh: the answer comes from the kept window list's connection.
-    bool isAvailable() override {
-        return windows_.with(
-            [](const std::vector<desktop::ClientWindow>* windows, bool) { return windows != nullptr; });
-    }
+    // Asked at every refresh: the answer comes from the kept window list's connection, without reading
+    // the list.
+    bool isAvailable() override { return windows_.reachable(); }
 
     ProbeResult probe(int32_t pid, float timeoutSeconds) override {
         // Each probe has a connection of its own while it runs, so probes of several apps run side by

@@ -29,32 +29,40 @@ Session* KeptSession::current() {
     return session_.get();
 }
 
-bool ClientWindowWatch::refresh() {
+bool ClientWindowWatch::refresh(bool readList) {
     const char* display = std::getenv("DISPLAY");
     const std::string wanted = display != nullptr ? display : "";
-    const bool heard = session_ && heardChange();
+    if (session_ && heardChange()) {
+        changed_ = true;
+    }
     if (session_ && (wanted != display_ || xcb_connection_has_error(session_->connection()) != 0)) {
         session_.reset();
     }
-    bool opened = false;
     if (!session_) {
         session_ = Session::open();
         display_ = wanted;
         windows_.clear();
+        unread_ = true;
+        changed_ = readAgain_ = watching_ = false;
         if (!session_) {
-            return true;
+            return readList;
         }
+    }
+    if (!readList || (!unread_ && !changed_ && !readAgain_)) {
+        return false;
+    }
+    if (!unread_ && !watching_) {
         // What changes on the root from here on is heard; the windows are watched as they are read.
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(session_->connection(), session_->root(), XCB_CW_EVENT_MASK, &mask);
-        opened = true;
+        watching_ = true;
     }
-    if (!opened && !heard && !readAgain_) {
-        return false;
-    }
-    readAgain_ = opened || heard;
+    readAgain_ = unread_ || changed_;
+    unread_ = changed_ = false;
     windows_ = session_->clientWindows();
-    watch(windows_);
+    if (watching_) {
+        watch(windows_);
+    }
     return true;
 }
 

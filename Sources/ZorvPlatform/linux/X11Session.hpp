@@ -97,20 +97,32 @@ public:
     // call read it anew; one caller at a time.
     template <typename Use> auto with(Use&& use) {
         std::lock_guard guard(mutex_);
-        const bool readNow = refresh();
+        const bool readNow = refresh(true);
         return use(session_ ? &windows_ : nullptr, readNow);
     }
 
+    // Whether the server can be reached, without reading the list.
+    bool reachable() {
+        std::lock_guard guard(mutex_);
+        refresh(false);
+        return session_ != nullptr;
+    }
+
 private:
-    bool refresh();           // the caller holds mutex_
+    // A first reading watches nothing, so a program that asks once (the tool) costs no more than one
+    // reading; the server is asked to tell of changes from the second on. The caller holds mutex_.
+    bool refresh(bool readList);
     bool heardChange() const; // reads every waiting event without waiting; the caller holds mutex_
     void watch(const std::vector<desktop::ClientWindow>& windows); // the caller holds mutex_
 
-    std::mutex mutex_; // guards the four below
+    std::mutex mutex_; // guards everything below
     std::unique_ptr<Session> session_;
     std::string display_; // DISPLAY when session_ was opened
     std::vector<desktop::ClientWindow> windows_;
-    bool readAgain_ = false; // the latest reading followed a change (or a new session)
+    bool unread_ = true;     // windows_ was not read through session_ yet
+    bool changed_ = false;   // a change was heard since the latest reading
+    bool readAgain_ = false; // the latest reading followed a change, or was the first
+    bool watching_ = false;  // the server tells session_ of changes
 };
 
 } // namespace zorv::platform::x11
