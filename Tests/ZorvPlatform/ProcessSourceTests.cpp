@@ -224,8 +224,25 @@ TEST(ProcessSource, WhatIsKeptOfAnUnchangedProcessIsReadAgainOnceItChanges) {
     EXPECT_EQ(executableAfterPass(), shell);
     EXPECT_EQ(source->resourceUsage(pid), usage);
 
+    // The table row of an unchanged stat line is the one parsed before; a changed line is parsed again.
+    auto rowOf = [&]() -> std::optional<ProcessTableRow> {
+        for (const auto& row : source->readTable().value_or(std::vector<ProcessTableRow>{})) {
+            if (row.pid == pid) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto before = rowOf();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(rowOf()->command, before->command);
+
     std::ofstream(pipe) << "go\n";
     ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::taskName(pid) == "sleep"; }));
+    const auto after = rowOf();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->command, "sleep");
+    EXPECT_EQ(after->startTime, before->startTime);
     EXPECT_TRUE(executableAfterPass().ends_with("/sleep"));
     // Kernel threads have no program: none is asked for (a kernel thread's id is 2 where there are any).
     const auto table = source->readTable();

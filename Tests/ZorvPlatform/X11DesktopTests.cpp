@@ -464,3 +464,56 @@ TEST(X11Desktop, TheKeptWindowListIsReadAgainWhenTheServerSaysWindowsChanged) {
     EXPECT_EQ(names(list->onScreenWindows()), std::vector<std::string>{"second"});
     xcb_disconnect(c);
 }
+
+// The running applications and the ping probe keep the client list between refreshes: what the server
+// says changed (a window listed, a property they read, a window ended) shows at the next call.
+TEST(X11Desktop, TheKeptClientListFollowsWhatTheServerSaysChanged) {
+    XvfbServer server;
+    if (!server.running()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    auto workspace = makeWorkspace();
+    auto probe = makeAppResponsivenessProbe();
+    auto names = [&] {
+        std::vector<std::pair<pid_t, std::string>> found;
+        for (const auto& application : workspace->runningApplications("en")) {
+            found.emplace_back(application.pid, application.localizedName.value_or("?"));
+        }
+        return found;
+    };
+    // An event reaches the kept connection a moment after the change it tells of.
+    auto eventually = [&](const std::vector<std::pair<pid_t, std::string>>& expected) {
+        for (int attempt = 0; attempt < 250 && names() != expected; ++attempt) {
+            ::usleep(20'000);
+        }
+        return names();
+    };
+    WindowClient first("one", "One", PingAnswers::likeGtk, false);
+    ASSERT_NE(first.window(), 0u);
+    using Listed = std::vector<std::pair<pid_t, std::string>>;
+    EXPECT_EQ(names(), (Listed{{first.pid(), "One"}}));
+    EXPECT_EQ(names(), (Listed{{first.pid(), "One"}}));
+    ASSERT_TRUE(probe->isAvailable());
+    EXPECT_EQ(probe->probe(first.pid(), 0.28f).answer, ProbeAnswer::answered);
+    {
+        WindowClient second("two", "Two", PingAnswers::likeQt, false);
+        ASSERT_NE(second.window(), 0u);
+        EXPECT_EQ(eventually(Listed{{first.pid(), "One"}, {second.pid(), "Two"}}),
+                  (Listed{{first.pid(), "One"}, {second.pid(), "Two"}}));
+        EXPECT_EQ(probe->probe(second.pid(), 0.28f).answer, ProbeAnswer::answered);
+
+        // Another client renames the window's class.
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(c), 0);
+        const std::string classText = std::string("three") + '\0' + "Three" + '\0';
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, second.window(), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<uint32_t>(classText.size()), classText.data());
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+        EXPECT_EQ(eventually(Listed{{first.pid(), "One"}, {second.pid(), "Three"}}),
+                  (Listed{{first.pid(), "One"}, {second.pid(), "Three"}}));
+    }
+    // The second client has ended; no window manager took its window off the list.
+    EXPECT_EQ(eventually(Listed{{first.pid(), "One"}}), (Listed{{first.pid(), "One"}}));
+    EXPECT_EQ(probe->probe(first.pid(), 0.28f).answer, ProbeAnswer::answered);
+}

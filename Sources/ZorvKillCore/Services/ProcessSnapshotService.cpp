@@ -264,37 +264,6 @@ std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace
     return apps;
 }
 
-// The script an interpreter runs: the name it is shown by, with the interpreter beside it, and the
-// script itself, a relative path placed in the process's working folder.
-struct RunScript {
-    std::string name;
-    std::string path;
-};
-
-// Only an interpreter's arguments are read: the check on the file name costs nothing for every other
-// process.
-std::optional<RunScript> scriptRun(platform::ProcessSource& source, std::int32_t pid, const std::string& fileName) {
-    if (!ScriptedProcessName::isInterpreter(fileName)) {
-        return std::nullopt;
-    }
-    const auto arguments = source.arguments(pid);
-    if (!arguments) {
-        return std::nullopt;
-    }
-    const auto name = ScriptedProcessName::name(*arguments);
-    const auto script = ScriptedProcessName::script(*arguments);
-    if (!name || !script) {
-        return std::nullopt;
-    }
-    std::filesystem::path path(*script);
-    if (path.is_relative()) {
-        if (const auto folder = source.workingDirectory(pid)) {
-            path = std::filesystem::path(*folder) / path;
-        }
-    }
-    return RunScript{text::repairUtf8(*name), text::repairUtf8(path.lexically_normal().string())};
-}
-
 // Whether the desktop entry matched to a window is the interpreter's own (python3.11.desktop), which
 // says nothing of the script it runs.
 bool isInterpretersEntry(const RunningAppMeta& app) {
@@ -310,14 +279,16 @@ bool isInterpretersEntry(const RunningAppMeta& app) {
 
 // Gives `entry` (which has its pid) its executable path, task name, shown name and app details, from
 // the table's command text and the executable the system reports; returns the executable's file name.
+// An interpreter's script is read once for as long as its process keeps its identity.
 std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const std::optional<std::string>& path,
-                      const std::unordered_map<std::int32_t, RunningAppMeta>& apps, platform::ProcessSource& source) {
+                      const std::unordered_map<std::int32_t, RunningAppMeta>& apps, platform::ProcessSource& source,
+                      InterpreterScripts& scripts) {
     entry.executableKnown = path && !path->empty();
     entry.executablePath = entry.executableKnown ? text::repairUtf8(*path) : commandPath;
     std::string fileName = fileNameOf(entry.executablePath);
     entry.taskName = commandPath;
     const std::string shownName = ProcessSnapshotService::shownProcessName(commandPath, fileName);
-    const auto script = scriptRun(source, entry.pid, fileName);
+    const auto script = scripts.scriptOf(source, entry.pid, entry.startTime, entry.executablePath, fileName);
     entry.scriptPath = script ? std::optional(script->path) : std::nullopt;
     auto app = apps.find(entry.pid);
     const bool appNamesIt = app != apps.end() && !(script && isInterpretersEntry(app->second));
@@ -643,7 +614,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
             paths[index] = processes_->executablePath(entry.pid);
         }
         const std::string& fileName = fileNames[index] =
-            nameEntry(entry, commands[index], paths[index], apps, *processes_);
+            nameEntry(entry, commands[index], paths[index], apps, *processes_, scripts_);
 
         auto hasReports = [&](const std::string& key) {
             auto found = reports.find(key);
@@ -699,7 +670,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         const bool pathReadHere = inFull[index] != 0 && !nameEveryProcess;
         if (pathReadHere) {
             path = processes_->executablePath(entry.pid);
-            fileNames[index] = nameEntry(entry, commands[index], path, apps, *processes_);
+            fileNames[index] = nameEntry(entry, commands[index], path, apps, *processes_, scripts_);
         }
         const auto task = processes_->taskInfo(entry.pid);
         std::optional<platform::ProcessResourceUsage> usage;
@@ -720,6 +691,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         entry.finishBuilding();
     }
 
+    scripts_.endPass();
     snapshot.processes = attachSubtreeTotals(std::move(entries));
     for (const auto& entry : snapshot.processes) {
         if (entry.healthState == ProcessHealthState::notResponding) {
@@ -766,7 +738,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         // Built where it stays: a listing of thousands of processes moves none of them.
         ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
         entry.kernelThread = kernelThread;
-        nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_);
+        nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_, scripts_);
         takeFigures(entry, row.residentBytes, task, usage, reads.disk);
         entry.isOwnProcess = entry.pid == ownPID;
         if (reads.owners) {
@@ -780,6 +752,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
         }
         entry.finishBuilding();
     }
+    scripts_.endPass();
     markCriticalByOwner(entries, ownerUnread, ownUID);
     return entries;
 }
@@ -848,7 +821,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
             entry.userName = user->second;
         }
         const auto path = processes_->executablePath(entry.pid);
-        nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_);
+        nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_, scripts_);
         entry.isCriticalSystemProcess = isCritical(entry, path, entry.uid, ownUID, *processes_);
         entry.isOwnProcess = entry.pid == ownPID;
         entry.isOwnedByCurrentUser = entry.uid == ownUID;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/InterpreterScripts.hpp"
 #include "ZorvKillCore/Services/MemoryReturnSchedule.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvPlatform/Processes.hpp"
@@ -38,7 +39,8 @@ struct ParsedPSRow {
 // Takes one snapshot of every process on the machine: the process table, per-process figures, names
 // and kinds from the running applications, health from the detector, tree totals and the machine's
 // memory. Between passes it keeps only the progress readings of processes in an uninterruptible wait
-// (guarded by its own mutex); the detector and the process source keep the rest. After the count of
+// (guarded by its own mutex) and the scripts interpreters run (by process identity, see
+// `InterpreterScripts`); the detector and the process source keep the rest. After the count of
 // processes fell far, a pass gives the memory the longer passes left free back to the system.
 class ProcessSnapshotService {
 public:
@@ -154,6 +156,7 @@ private:
     std::mutex waitMutex_; // guards the two below
     bool hadPass_ = false;
     std::map<std::int32_t, WaitReading> waitReadings_; // the oldest unchanged reading of each waiting process
+    InterpreterScripts scripts_;                       // of the processes the latest pass of the whole table named
     // A pass of the whole table gives the allocator's free memory back after the count fell far.
     MemoryReturnSchedule memoryReturn_;
 };

@@ -31,13 +31,16 @@ std::string_view fileNameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Asked of every process at every pass: the version is cut off once, and what is left compared whole
+// (no stem ends in a digit or a dot, so the name is a stem with a version exactly when it is one
+// without it).
 std::optional<Family> familyOf(std::string_view programFileName) {
+    std::string_view stem = programFileName;
+    while (!stem.empty() && ((stem.back() >= '0' && stem.back() <= '9') || stem.back() == '.')) {
+        stem.remove_suffix(1);
+    }
     for (const auto& interpreter : interpreters) {
-        if (!programFileName.starts_with(interpreter.stem)) {
-            continue;
-        }
-        const auto version = programFileName.substr(interpreter.stem.size());
-        if (std::all_of(version.begin(), version.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) {
+        if (stem == interpreter.stem) {
             return interpreter.family;
         }
     }

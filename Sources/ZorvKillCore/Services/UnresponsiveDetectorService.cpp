@@ -106,15 +106,21 @@ UnresponsiveDetectorService::probeUnresponsiveGUIApps(const std::vector<std::int
 
 std::set<std::int32_t> UnresponsiveDetectorService::updateSustainedHighCPU(const std::vector<ProcessCPUSample>& samples,
                                                                            double threshold) {
-    std::set<ProcessKey> sampled;
-    for (const auto& sample : samples) {
-        sampled.insert({sample.pid, sample.startTime});
-    }
     std::set<std::int32_t> sustained;
     std::lock_guard guard(lock_);
-    std::erase_if(cpuWatches_, [&](const auto& item) { return !sampled.contains(item.first); });
+    ++cpuPass_;
     for (const auto& sample : samples) {
-        CPUWatch& watch = cpuWatches_[{sample.pid, sample.startTime}];
+        // Only a process above the threshold, or one that ran away, has a watch: a calm one needs none.
+        const ProcessKey key{sample.pid, sample.startTime};
+        auto found = cpuWatches_.find(key);
+        if (found == cpuWatches_.end()) {
+            if (sample.cpuPercent < threshold) {
+                continue;
+            }
+            found = cpuWatches_.emplace(key, CPUWatch{}).first;
+        }
+        CPUWatch& watch = found->second;
+        watch.seenInPass = cpuPass_;
         if (sample.cpuPercent >= threshold) {
             watch.calmInARow = 0;
             if (++watch.highInARow >= samplesBeforeSustained) {
@@ -131,6 +137,10 @@ std::set<std::int32_t> UnresponsiveDetectorService::updateSustainedHighCPU(const
             sustained.insert(sample.pid);
         }
     }
+    // Gone from the samples, or calm again.
+    std::erase_if(cpuWatches_, [&](const auto& item) {
+        return item.second.seenInPass != cpuPass_ || (!item.second.runaway && item.second.highInARow == 0);
+    });
     return sustained;
 }
 

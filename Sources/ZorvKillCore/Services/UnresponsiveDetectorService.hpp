@@ -99,6 +99,7 @@ private:
         std::int64_t highInARow = 0;
         std::int64_t calmInARow = 0;
         bool runaway = false;
+        std::uint64_t seenInPass = 0; // the latest call whose samples held the process
     };
     using ProcessKey = std::pair<std::int32_t, std::uint64_t>; // pid and start time
 
@@ -115,7 +116,8 @@ private:
 
     std::mutex lock_; // guards the report folders, the time-out counts, the CPU watches and the report cache
     std::unordered_map<std::int32_t, std::int64_t> consecutiveAXTimeouts_;
-    std::map<ProcessKey, CPUWatch> cpuWatches_;
+    std::map<ProcessKey, CPUWatch> cpuWatches_; // of the processes above the threshold or run away
+    std::uint64_t cpuPass_ = 0;                 // calls of updateSustainedHighCPU so far
     std::optional<CachedDiagnostics> cachedDiagnostics_;
 };
 

@@ -233,8 +233,8 @@ std::optional<char> liveThreadState(int procFolder, int32_t pid, std::string& bu
 
 // What a pass remembers of one process until the next. A process whose stat line reads the same as at
 // the pass before has not run, changed its memory or replaced its program since (each moves a figure
-// of that line: its times, page faults, resident size or processor), so what was read of it then (its
-// executable, its status and I/O figures) still holds and is not read again.
+// of that line: its times, page faults, resident size or processor), so what was read of it then (the
+// line's fields, its executable, its status and I/O figures) still holds and is not parsed or read again.
 struct Remembered {
     uint64_t startTime = 0;
     uint64_t cpuTicks = 0;
@@ -242,7 +242,8 @@ struct Remembered {
     int64_t rssPages = 0;
     uint64_t utime = 0;
     uint64_t stime = 0;
-    size_t statHash = 0;                                  // of the whole stat line
+    std::string statLine;                                 // as read
+    procfs::StatFields stat;                              // parsed from it
     uint64_t seenInPass = 0;                              // the latest pass that listed it
     bool unchanged = false;                               // that pass read the same stat line as the pass before
     bool kernelThread = false;                            // which has no executable
@@ -302,26 +303,26 @@ public:
                 return;
             }
             errno = 0;
-            auto read = readFigures(proc_.fd(), pid, name, buffer_, withOwners);
+            auto read = readListedFigures(pid, name, withOwners);
             if (!read) {
                 noteShortage(errno);
                 return;
             }
-            const auto& stat = read->stat;
+            const auto& stat = read->figures.stat;
             const uint64_t cpuTicks = stat.utime + stat.stime;
-            const size_t statHash = std::hash<std::string_view>{}(buffer_);
-            ProcessTableRow row = rowOf(pid, *read, now, buffer_);
-            auto [found, isNew] = known_.try_emplace(pid);
-            Remembered& earlier = found->second;
-            const bool sameProcess = !isNew && earlier.startTime == stat.startTime;
+            ProcessTableRow row = rowOf(pid, read->figures, now, buffer_);
+            Remembered& earlier = *read->known;
+            const bool sameProcess = !read->isNew && earlier.startTime == stat.startTime;
             if (hadPass && sameProcess && now > *previousTime_ && cpuTicks >= earlier.cpuTicks) {
                 row.cpuPercent =
                     cappedShare(static_cast<double>(cpuTicks - earlier.cpuTicks) / hz / (now - *previousTime_) * 100.0,
                                 stat.numThreads);
             }
-            const bool unchanged = sameProcess && earlier.statHash == statHash;
+            const bool unchanged = read->sameLine;
             if (!unchanged) {
                 earlier = Remembered{};
+                earlier.statLine = buffer_;
+                earlier.stat = stat;
             }
             earlier.startTime = stat.startTime;
             earlier.cpuTicks = cpuTicks;
@@ -329,7 +330,6 @@ public:
             earlier.stime = stat.stime;
             earlier.numThreads = stat.numThreads;
             earlier.rssPages = stat.rssPages;
-            earlier.statHash = statHash;
             earlier.seenInPass = pass;
             earlier.unchanged = unchanged;
             earlier.kernelThread = procfs::isKernelThread(stat);
@@ -340,6 +340,9 @@ public:
             return std::nullopt;
         }
         std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
+        if (known_.size() * 4 < known_.bucket_count()) {
+            known_.rehash(0); // the count fell far: the table's room goes with it
+        }
         previousTime_ = now;
         // Fresh from the end of the listing: with thousands of processes on a busy machine the listing
         // alone may take a second, and the reads that follow it must still find what it kept.
@@ -518,6 +521,43 @@ public:
     }
 
 private:
+    // A process's figures as a pass reads them, with what the pass before remembered of it.
+    struct ListedFigures {
+        Figures figures;
+        Remembered* known = nullptr; // in known_, new when the process was not listed before
+        bool isNew = false;
+        bool sameLine = false; // its stat line reads as it did at the pass before
+    };
+
+    // The stat line of a listed process, parsed only when it reads otherwise than at the pass before,
+    // and its owner when `withOwner` (else 0); none when the process has gone. The line stays in
+    // `buffer_`. The caller holds the lock.
+    std::optional<ListedFigures> readListedFigures(int32_t pid, const char* name, bool withOwner) {
+        char path[48];
+        if (!readProcFile(proc_.fd(), entryPath(path, pid, "stat"), buffer_)) {
+            return std::nullopt;
+        }
+        auto [found, isNew] = known_.try_emplace(pid);
+        const bool sameLine = !isNew && found->second.statLine == buffer_;
+        std::optional<procfs::StatFields> parsed;
+        if (!sameLine) {
+            parsed = procfs::parseStat(buffer_);
+        }
+        uint32_t owner = 0;
+        struct stat folder {};
+        // A process that ends between the two reads has no folder left: it is left out.
+        const bool gone = (!sameLine && !parsed) || (withOwner && ::fstatat(proc_.fd(), name, &folder, 0) != 0);
+        if (gone) {
+            if (isNew) {
+                known_.erase(found);
+            }
+            return std::nullopt;
+        }
+        owner = withOwner ? static_cast<uint32_t>(folder.st_uid) : 0;
+        return ListedFigures{Figures{sameLine ? found->second.stat : std::move(*parsed), owner}, &found->second, isNew,
+                             sameLine};
+    }
+
     // Rewinds the listing of /proc for a pass and forgets the last pass's failure; false, with the
     // failure kept, when /proc is not open or cannot be listed again. The caller holds the lock.
     bool startListing() {

@@ -15,10 +15,9 @@ namespace {
 
 class X11AppResponsivenessProbe final : public AppResponsivenessProbe {
 public:
-    // Asked at every refresh: the answer comes from a connection kept open for it.
-    bool isAvailable() override {
-        return availability_.with([](x11::Session* session) { return session != nullptr; });
-    }
+    // Asked at every refresh: the answer comes from the kept window list's connection, without reading
+    // the list.
+    bool isAvailable() override { return windows_.reachable(); }
 
     ProbeResult probe(int32_t pid, float timeoutSeconds) override {
         // Each probe has a connection of its own while it runs, so probes of several apps run side by
@@ -35,12 +34,20 @@ public:
 private:
     ProbeResult probeThrough(x11::Session& kept, int32_t pid, float timeoutSeconds) {
         x11::Session* session = &kept;
-        std::vector<xcb_window_t> targets;
-        for (const auto& window : session->clientWindows()) {
-            if (window.pid == pid && window.takesPing) {
-                targets.push_back(window.window);
+        // The windows that take a ping, from the list kept between refreshes (read again only when the
+        // server says windows changed), not the whole list read again for each app.
+        const auto targets = windows_.with([pid](const std::vector<desktop::ClientWindow>* windows, bool) {
+            std::vector<xcb_window_t> found;
+            if (windows == nullptr) {
+                return found;
             }
-        }
+            for (const auto& window : *windows) {
+                if (window.pid == pid && window.takesPing) {
+                    found.push_back(window.window);
+                }
+            }
+            return found;
+        });
         if (targets.empty()) {
             return {};
         }
@@ -143,7 +150,7 @@ private:
     }
 
     static constexpr std::size_t maxIdleSessions = 8;
-    x11::KeptSession availability_;
+    x11::ClientWindowWatch windows_;
     std::mutex mutex_; // guards the two below
     std::vector<std::unique_ptr<x11::Session>> idle_;
     std::string display_; // DISPLAY when the idle sessions were opened

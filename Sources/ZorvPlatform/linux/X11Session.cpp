@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <unistd.h>
 #include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
@@ -26,6 +27,87 @@ Session* KeptSession::current() {
         display_ = wanted;
     }
     return session_.get();
+}
+
+bool ClientWindowWatch::refresh(bool readList) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string wanted = display != nullptr ? display : "";
+    if (session_ && heardChange()) {
+        changed_ = true;
+    }
+    if (session_ && (wanted != display_ || xcb_connection_has_error(session_->connection()) != 0)) {
+        session_.reset();
+    }
+    if (!session_) {
+        session_ = Session::open();
+        display_ = wanted;
+        windows_.clear();
+        unread_ = true;
+        changed_ = readAgain_ = watching_ = false;
+        if (!session_) {
+            return readList;
+        }
+    }
+    if (!readList || (!unread_ && !changed_ && !readAgain_)) {
+        return false;
+    }
+    if (!unread_ && !watching_) {
+        // What changes on the root from here on is heard; the windows are watched as they are read.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(session_->connection(), session_->root(), XCB_CW_EVENT_MASK, &mask);
+        watching_ = true;
+    }
+    readAgain_ = unread_ || changed_;
+    unread_ = changed_ = false;
+    windows_ = session_->clientWindows();
+    if (watching_) {
+        watch(windows_);
+    }
+    return true;
+}
+
+bool ClientWindowWatch::heardChange() const {
+    xcb_connection_t* connection = session_->connection();
+    auto& ewmh = session_->ewmh();
+    const xcb_atom_t read[] = {ewmh._NET_CLIENT_LIST, ewmh._NET_WM_PID,         XCB_ATOM_WM_CLASS,  ewmh._NET_WM_NAME,
+                               XCB_ATOM_WM_NAME,      ewmh._NET_WM_WINDOW_TYPE, ewmh._NET_WM_STATE, ewmh.WM_PROTOCOLS};
+    bool heard = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t*>(event)->atom;
+            heard = heard || std::find(std::begin(read), std::end(read), atom) != std::end(read);
+            break;
+        }
+        // A window that moved, was resized, restacked, mapped or unmapped is still listed as it was.
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_GRAVITY_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+            break;
+        default:
+            heard = true; // a window destroyed, an error (a window gone while it was watched), or anything else
+            break;
+        }
+        std::free(event);
+    }
+    return heard;
+}
+
+// Each window's properties, and its end: without a window manager no one takes an ended window off the
+// client list. A window that names no process matters to no caller and is not watched; an ended one
+// names none, so it is not watched again.
+void ClientWindowWatch::watch(const std::vector<desktop::ClientWindow>& windows) {
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (const auto& window : windows) {
+        if (!window.pid) {
+            continue;
+        }
+        xcb_change_window_attributes(session_->connection(), window.window, XCB_CW_EVENT_MASK, &mask);
+    }
+    xcb_flush(session_->connection());
 }
 
 std::unique_ptr<Session> Session::open() {

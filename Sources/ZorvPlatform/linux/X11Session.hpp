@@ -86,4 +86,43 @@ private:
     std::string display_; // DISPLAY when session_ was opened
 };
 
+// The window manager's client list with each window's facts (see `Session::clientWindows`), kept from
+// call to call through a session of its own and read again only when the server says something it
+// holds changed: the root's client list, or one of the properties read of a listed window. A window
+// manager fills in a new window's properties a step at a time, so the call after a reading that followed
+// a change reads once more. Opened again when its connection failed or DISPLAY names another server.
+class ClientWindowWatch {
+public:
+    // Runs `use` with the list as it is now (none when the server cannot be reached) and whether this
+    // call read it anew; one caller at a time.
+    template <typename Use> auto with(Use&& use) {
+        std::lock_guard guard(mutex_);
+        const bool readNow = refresh(true);
+        return use(session_ ? &windows_ : nullptr, readNow);
+    }
+
+    // Whether the server can be reached, without reading the list.
+    bool reachable() {
+        std::lock_guard guard(mutex_);
+        refresh(false);
+        return session_ != nullptr;
+    }
+
+private:
+    // A first reading watches nothing, so a program that asks once (the tool) costs no more than one
+    // reading; the server is asked to tell of changes from the second on. The caller holds mutex_.
+    bool refresh(bool readList);
+    bool heardChange() const; // reads every waiting event without waiting; the caller holds mutex_
+    void watch(const std::vector<desktop::ClientWindow>& windows); // the caller holds mutex_
+
+    std::mutex mutex_; // guards everything below
+    std::unique_ptr<Session> session_;
+    std::string display_; // DISPLAY when session_ was opened
+    std::vector<desktop::ClientWindow> windows_;
+    bool unread_ = true;     // windows_ was not read through session_ yet
+    bool changed_ = false;   // a change was heard since the latest reading
+    bool readAgain_ = false; // the latest reading followed a change, or was the first
+    bool watching_ = false;  // the server tells session_ of changes
+};
+
 } // namespace zorv::platform::x11

@@ -101,19 +101,30 @@ std::vector<FolderStamp> stampAll() {
     return stamps;
 }
 
-// Whether any of the folders stamped changed, or the folders to look in are others now.
-bool foldersChanged(const std::vector<FolderStamp>& stamps) {
-    const auto folders = applicationFolders();
-    std::size_t next = 0;
+// What the application folders are found from: the variables that name them (the folders themselves
+// are worked out again only when one of these changed, or when the entries are read again).
+std::string folderVariables() {
+    std::string text;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+        const char* value = std::getenv(name);
+        text += value != nullptr ? value : "\x01"; // unset differs from empty
+        text += '\0';
+    }
+    return text;
+}
+
+// Whether any of the folders stamped changed, or the folders to look in may be others now (the
+// variables that name them changed since `variables`).
+bool foldersChanged(const std::vector<FolderStamp>& stamps, const std::string& variables) {
+    if (folderVariables() != variables) {
+        return true;
+    }
     for (const auto& [folder, stamp] : stamps) {
-        if (next < folders.size() && folder == folders[next]) {
-            ++next;
-        }
         if (stampOf(folder).second != stamp) {
             return true;
         }
     }
-    return next != folders.size();
+    return false;
 }
 
 // The entry's Name in the given desktop locale (the process locale when empty).
@@ -136,39 +147,26 @@ class X11Workspace final : public Workspace {
 public:
     using Workspace::runningApplications;
 
+    // Asked at every refresh. The windows are read again only when the server says they changed; their
+    // owners are named again (their environment and executable read, and matched to the desktop
+    // entries) only then, or when the entries or the language changed: an owner is the process that
+    // made a listed window, the same process for as long as the window is listed.
     std::vector<RunningApplication> runningApplications(const LanguageCode& languageCode) override {
-        // Asked at every refresh, through one connection kept open for it.
-        auto owners = clientList_.with([](x11::Session* session) {
-            return session != nullptr ? desktop::groupByProcess(session->clientWindows())
-                                      : std::vector<desktop::WindowOwner>{};
+        return clientList_.with([&](const std::vector<desktop::ClientWindow>* windows, bool readNow) {
+            if (windows == nullptr || readNow) {
+                owners_ = windows != nullptr ? desktop::groupByProcess(*windows) : std::vector<desktop::WindowOwner>{};
+                named_.reset();
+            }
+            if (owners_.empty()) {
+                return std::vector<RunningApplication>{};
+            }
+            const auto entries = desktopEntries();
+            const std::string locale = desktop::desktopLocale(languageCode());
+            if (!named_ || named_->entries != entries || named_->locale != locale) {
+                named_ = Named{entries, locale, nameOwners(*entries, locale)};
+            }
+            return named_->applications;
         });
-        if (owners.empty()) {
-            return {};
-        }
-        const auto entries = desktopEntries();
-        const std::string locale = desktop::desktopLocale(languageCode());
-        std::vector<RunningApplication> applications;
-        applications.reserve(owners.size());
-        for (const auto& owner : owners) {
-            std::string environ = files::read("/proc/" + std::to_string(owner.pid) + "/environ").value_or("");
-            auto hints = desktop::hintsFromEnvironment(environ, owner.pid);
-            hints.executablePath = procfs::executableOf(owner.pid);
-
-            RunningApplication application;
-            application.pid = owner.pid;
-            application.activationPolicy = owner.activationPolicy;
-            if (auto index = desktop::matchDesktopEntry(entries, hints, owner.wmInstance, owner.wmClass)) {
-                const auto& entry = entries[*index];
-                application.bundleIdentifier = entry.id;
-                application.bundlePath = entry.path;
-                application.localizedName = nameOf(entry.path, locale);
-            }
-            if (!application.localizedName) {
-                application.localizedName = desktop::fallbackName(owner);
-            }
-            applications.push_back(std::move(application));
-        }
-        return applications;
     }
 
     std::optional<int32_t> frontmostApplicationPID() override {
@@ -190,18 +188,47 @@ public:
     }
 
 private:
+    // Each owner as an application, matched to a desktop entry where one fits.
+    std::vector<RunningApplication> nameOwners(const std::vector<desktop::DesktopEntry>& entries,
+                                               const std::string& locale) {
+        std::vector<RunningApplication> applications;
+        applications.reserve(owners_.size());
+        for (const auto& owner : owners_) {
+            std::string environ = files::read("/proc/" + std::to_string(owner.pid) + "/environ").value_or("");
+            auto hints = desktop::hintsFromEnvironment(environ, owner.pid);
+            hints.executablePath = procfs::executableOf(owner.pid);
+
+            RunningApplication application;
+            application.pid = owner.pid;
+            application.activationPolicy = owner.activationPolicy;
+            if (auto index = desktop::matchDesktopEntry(entries, hints, owner.wmInstance, owner.wmClass)) {
+                const auto& entry = entries[*index];
+                application.bundleIdentifier = entry.id;
+                application.bundlePath = entry.path;
+                application.localizedName = nameOf(entry.path, locale);
+            }
+            if (!application.localizedName) {
+                application.localizedName = desktop::fallbackName(owner);
+            }
+            applications.push_back(std::move(application));
+        }
+        return applications;
+    }
+
     // Reading every desktop entry takes tens of milliseconds: a refresh reads them again only when an
     // application folder changed (an entry was installed, removed or replaced), and at least every few
     // minutes for an entry edited where it lies. GIO hears of a change through its own folder monitors,
     // a moment after it happened, so the refresh after a change reads them once more.
-    std::vector<desktop::DesktopEntry> desktopEntries() {
+    // The entries are shared, not copied: a reading gives a new list, so one list is one reading.
+    std::shared_ptr<const std::vector<desktop::DesktopEntry>> desktopEntries() {
         std::lock_guard guard(mutex_);
         auto now = std::chrono::steady_clock::now();
-        const bool changed = entriesReadAt_ && foldersChanged(stamps_);
+        const bool changed = entriesReadAt_ && foldersChanged(stamps_, stampedVariables_);
         if (!entriesReadAt_ || now - *entriesReadAt_ > std::chrono::minutes(5) || changed || readAgain_) {
             readAgain_ = changed;
+            stampedVariables_ = folderVariables();
             stamps_ = stampAll();
-            entries_ = readDesktopEntries();
+            entries_ = std::make_shared<const std::vector<desktop::DesktopEntry>>(readDesktopEntries());
             entriesReadAt_ = now;
             names_.clear();
         }
@@ -219,10 +246,22 @@ private:
         return found->second;
     }
 
-    x11::KeptSession clientList_;
+    // The applications as the latest naming found them, with what they were named from.
+    struct Named {
+        std::shared_ptr<const std::vector<desktop::DesktopEntry>> entries;
+        std::string locale;
+        std::vector<RunningApplication> applications;
+    };
+
+    x11::ClientWindowWatch clientList_;
+    // Guarded by clientList_'s lock (only its callers touch them): the owners of the windows it read
+    // last, and their applications.
+    std::vector<desktop::WindowOwner> owners_;
+    std::optional<Named> named_;
     std::mutex mutex_; // guards the cached desktop entries and names
-    std::vector<desktop::DesktopEntry> entries_;
+    std::shared_ptr<const std::vector<desktop::DesktopEntry>> entries_;
     std::vector<FolderStamp> stamps_; // the application folders as they were when entries_ was read
+    std::string stampedVariables_;    // and the variables that named them then
     bool readAgain_ = false;          // the last reading followed a change GIO may not have heard yet
     std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> names_; // by file and locale

@@ -4,6 +4,7 @@
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
@@ -459,14 +460,86 @@ TEST(ProcessSnapshotService, AnInterpreterIsNamedByItsScriptInTheAppAndTheToolAl
         EXPECT_EQ(byPID(snapshot.processes, pid).scriptPath, path) << pid;
     }
 
-    // The tool's listing names them the same way.
+    // The tool's listing names them the same way (a service of its own, which has read no script yet).
     source->argumentsAsked.clear();
-    const auto listing = service.usageListing(false);
+    ProcessSnapshotService tool(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                workspace);
+    const auto listing = tool.usageListing(false);
     for (int32_t pid : {600, 601, 602, 603, 604}) {
         EXPECT_EQ(byPID(listing, pid).name, byPID(snapshot.processes, pid).name) << pid;
         EXPECT_EQ(byPID(listing, pid).scriptPath, scripts.at(pid)) << pid;
     }
     EXPECT_EQ(source->argumentsAsked, (std::set<int32_t>{600, 601, 602, 603}));
+}
+
+TEST(ProcessSnapshotService, AScriptIsReadOncePerProcessIdentity) {
+    const uint32_t me = static_cast<uint32_t>(::getuid());
+    auto source = std::make_shared<FakeProcessSource>();
+    source->table = std::vector<platform::ProcessTableRow>{row(700, 1, me, "S", "python3"),
+                                                           row(701, 1, me, "S", "perl"), row(702, 1, me, "S", "bash")};
+    source->paths = {{700, "/usr/bin/python3.11"}, {701, "/usr/bin/perl"}, {702, "/usr/bin/bash"}};
+    source->argumentLists = {
+        {700, {"python3", "backup.py"}}, {701, {"perl", "sync.pl"}}, {702, {"bash"}}}; // 702 runs no script
+    source->workingDirectories = {{700, "/srv"}, {701, "/srv"}};
+    ProcessSnapshotService service(std::make_shared<UnresponsiveDetectorService>(std::make_shared<FakeProbe>()), source,
+                                   std::make_shared<FakeWorkspace>());
+    ASSERT_EQ(byPID(service.captureSnapshot(95).processes, 700).name, "backup.py (python3)");
+    EXPECT_EQ(source->argumentsAsked, (std::set<int32_t>{700, 701, 702}));
+
+    // Each later pass changes one process, or none; only a changed process's arguments are read again.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::set<int32_t> asked;
+        std::string name700;
+        std::string name701;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed, not even for the process without a script",
+         [] {},
+         {},
+         "backup.py (python3)",
+         "sync.pl (perl)"},
+        {"the arguments changed under the same identity: what was read stays",
+         [&] {
+             source->argumentLists[700] = {"python3", "other.py"};
+         },
+         {},
+         "backup.py (python3)",
+         "sync.pl (perl)"},
+        {"id 700 reused by a process that started later",
+         [&] { (*source->table)[0].startTime += 50; },
+         {700},
+         "other.py (python3)",
+         "sync.pl (perl)"},
+        {"701 replaced its program by another interpreter",
+         [&] {
+             source->paths[701] = "/usr/bin/perl5.36";
+             source->argumentLists[701] = {"perl5.36", "mirror.pl"};
+         },
+         {701},
+         "other.py (python3)",
+         "mirror.pl (perl5.36)"},
+    };
+    for (const auto& each : cases) {
+        each.change();
+        source->argumentsAsked.clear();
+        const auto snapshot = service.captureSnapshot(95);
+        EXPECT_EQ(source->argumentsAsked, each.asked) << each.what;
+        EXPECT_EQ(byPID(snapshot.processes, 700).name, each.name700) << each.what;
+        EXPECT_EQ(byPID(snapshot.processes, 701).name, each.name701) << each.what;
+        EXPECT_EQ(byPID(snapshot.processes, 700).scriptPath, "/srv/" + each.name700.substr(0, each.name700.find(' ')))
+            << each.what;
+    }
+
+    // An ended process is forgotten: its id coming back under the same start time is read afresh.
+    const auto all = *source->table;
+    source->table->erase(source->table->begin());
+    service.captureSnapshot(95);
+    source->table = all;
+    source->argumentsAsked.clear();
+    service.captureSnapshot(95);
+    EXPECT_EQ(source->argumentsAsked, (std::set<int32_t>{700}));
 }
 
 TEST(ProcessSnapshotService, HungAppAndRunawayNeedTwoPassesInARow) {
