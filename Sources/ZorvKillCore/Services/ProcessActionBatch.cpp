@@ -167,6 +167,11 @@ ProcessActionBatchResult ProcessActionBatch::runPasses(KillAction action, std::v
     inTurn(attempts, uncovered);
     // A process that ended on its own before the act reached it is no attempt: it is named once, on
     // one line, and goes into no log entry.
+    const auto endedCount = static_cast<std::size_t>(
+        std::count_if(attempts.begin(), attempts.end(),
+                      [](const ProcessActionAttempt& attempt) { return attempt.result.targetEnded; }));
+    batch.ended.reserve(endedCount);
+    batch.attempts.reserve(attempts.size() - endedCount);
     for (auto& attempt : attempts) {
         if (attempt.result.targetEnded) {
             batch.ended.push_back(std::move(attempt));

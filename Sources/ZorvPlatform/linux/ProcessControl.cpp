@@ -210,8 +210,7 @@ struct HeldProcesses {
         std::uint64_t startTime = 0;
         int pidfd = -1;
         const void* hold = nullptr; // the hold that opened it
-        int proc = -1;              // the hold's /proc folder, open while the hold lives
-        bool oneThread = false;     // it ran one thread when it was checked
+        bool childless = false;     // it ran one thread and had started no process when it was checked
     };
     std::mutex mutex;
     std::unordered_map<std::int32_t, Held> byID;
@@ -235,10 +234,10 @@ public:
 
     // Keeps `pidfd` for `pid` unless another hold keeps that id already. Either way the hold closes it
     // when it ends, as it does every descriptor given to `closeWhenDone`.
-    void keep(std::int32_t pid, std::uint64_t startTime, int pidfd, int proc, bool oneThread) {
+    void keep(std::int32_t pid, std::uint64_t startTime, int pidfd, bool childless) {
         std::lock_guard guard(held_->mutex);
         opened_.push_back(pidfd);
-        if (held_->byID.emplace(pid, HeldProcesses::Held{startTime, pidfd, this, proc, oneThread}).second) {
+        if (held_->byID.emplace(pid, HeldProcesses::Held{startTime, pidfd, this, childless}).second) {
             pids_.push_back(pid);
         }
     }
@@ -312,14 +311,21 @@ std::vector<SeenProcess> seenChildren(std::vector<std::int32_t> ids) {
     return children;
 }
 
+// "task/<pid>/children" in `path`: the children file of the main thread of process `pid`, whose id is
+// the process's.
+template <std::size_t Size> const char* mainThreadChildrenFile(char (&path)[Size], std::int32_t pid) {
+    static_assert(Size >= 48);
+    std::memcpy(path, "task/", 5);
+    std::memcpy(std::to_chars(path + 5, path + 32, pid).ptr, "/children", sizeof "/children");
+    return path;
+}
+
 // `haltedStateIn` for a process of one thread, whose stat line `stat` was just read: the thread is the
 // process, so its task folder need not be listed.
 std::optional<HaltedState> singleThreadHaltedState(int folder, const procfs::StatFields& stat) {
-    // "task/<id>/children": the main thread's id is the process's.
-    char path[48] = "task/";
-    std::memcpy(std::to_chars(path + 5, path + 32, stat.pid).ptr, "/children", sizeof "/children");
+    char path[48];
     std::string text;
-    if (!procfs::readProcFile(folder, path, text)) {
+    if (!procfs::readProcFile(folder, mainThreadChildrenFile(path, stat.pid), text)) {
         return failedAsGone() ? std::optional<HaltedState>(HaltedState{true, {}}) : std::nullopt;
     }
     return HaltedState{isHaltedThreadState(stat.state), seenChildren(childIDsIn(text))};
@@ -391,25 +397,6 @@ std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStart
     return state;
 }
 
-// The children of a held process that ran one thread when it was checked, read through the hold's
-// /proc folder: its descriptor keeps to the process, so it needs no second look at its start time. A
-// read is that process's as long as the process has not ended by the time the read is done (only then
-// can its id pass to another); one that has ended has none.
-std::optional<std::vector<SeenProcess>> heldChildren(std::int32_t pid, const HeldProcesses::Held& held) {
-    // "<pid>/task/<pid>/children": the main thread's id is the process's.
-    char file[48] = "task/";
-    std::memcpy(std::to_chars(file + 5, file + 32, pid).ptr, "/children", sizeof "/children");
-    char path[96];
-    std::string text;
-    const bool read = procfs::readProcFile(held.proc, procfs::entryPath(path, pid, file), text);
-    const bool gone = !read && failedAsGone();
-    pollfd ended{held.pidfd, POLLIN, 0};
-    if (gone || (::poll(&ended, 1, 0) > 0 && (ended.revents & POLLIN) != 0)) {
-        return std::vector<SeenProcess>{};
-    }
-    return read ? std::optional<std::vector<SeenProcess>>(seenChildren(childIDsIn(text))) : std::nullopt;
-}
-
 class LinuxProcessControl final : public ProcessControl {
 public:
     std::shared_ptr<StopWatch> watchStops() override { return startStopWatcher(); }
@@ -423,6 +410,7 @@ public:
             return hold;
         }
         hold->closeWhenDone(proc);
+        std::string children;
         for (const auto& process : processes) {
             if (process.pid <= 0 || process.startTime == 0) {
                 continue;
@@ -431,20 +419,29 @@ public:
             if (pidfd < 0) {
                 continue;
             }
-            // Opened first, then checked: a process that still has the id and the start time after the
-            // descriptor was opened had them when it was opened, so the descriptor is that process's.
-            char path[48];
-            int statFile = ::openat(proc, procfs::entryPath(path, process.pid, "stat"), O_RDONLY | O_CLOEXEC);
+            // Opened first, then read, then checked: a process that still has the id and the start time
+            // after the descriptor was opened and its children were read had them all along, so the
+            // descriptor and the children are that process's. The children are read here, before any
+            // process of the run is signalled, not just before this one is: a read while the processes
+            // signalled before are ending is the dear part of a run.
+            char path[96];
+            char file[48];
+            const bool readChildren = procfs::readProcFile(
+                proc, procfs::entryPath(path, process.pid, mainThreadChildrenFile(file, process.pid)), children);
+            const int statFile = ::openat(proc, procfs::entryPath(path, process.pid, "stat"), O_RDONLY | O_CLOEXEC);
             const auto stat = statFile >= 0 ? statFrom(statFile) : std::nullopt;
+            // Closed now, not with the hold: a /proc file still open when its process is collected
+            // leaves the kernel's clearing up of that process to this program.
+            if (statFile >= 0) {
+                ::close(statFile);
+            }
             // A process that has exited and waits to be collected is left to the usual path, which
             // tells it from a live one.
             if (stat && stat->startTime == process.startTime && stat->state != 'Z') {
-                hold->keep(process.pid, process.startTime, pidfd, proc, stat->numThreads == 1);
+                const bool childless = readChildren && stat->numThreads == 1 && childIDsIn(children).empty();
+                hold->keep(process.pid, process.startTime, pidfd, childless);
             } else {
                 hold->closeWhenDone(pidfd);
-            }
-            if (statFile >= 0) {
-                hold->closeWhenDone(statFile);
             }
         }
         return hold;
@@ -500,12 +497,11 @@ public:
         if (expectedStartTime != 0) {
             std::lock_guard guard(held_->mutex);
             auto found = held_->byID.find(pid);
-            if (found != held_->byID.end() && found->second.startTime == expectedStartTime && found->second.oneThread) {
-                return heldChildren(pid, found->second);
+            if (found != held_->byID.end() && found->second.startTime == expectedStartTime && found->second.childless) {
+                return std::vector<SeenProcess>{};
             }
         }
-        const auto state = haltedState(pid, expectedStartTime);
-        return state ? std::optional<std::vector<SeenProcess>>(state->children) : std::nullopt;
+        return ProcessControl::currentChildren(pid, expectedStartTime);
     }
 
     bool isKernelThread(std::int32_t pid) override {

@@ -104,8 +104,10 @@ public:
     }
 
     // The children `pid` has now, as `haltedState` gives them, without a look at whether it is halted;
-    // none when they cannot be read now. A process held for signals (see `holdForSignals`) may be read
-    // through its hold alone. By default `haltedState`'s children.
+    // none when they cannot be read now. A process held for signals (see `holdForSignals`) that ran one
+    // thread and had started no process when its hold checked it may be answered from the hold, with
+    // no children: what it starts after that check and before its signal is not seen. By default
+    // `haltedState`'s children.
     virtual std::optional<std::vector<SeenProcess>> currentChildren(std::int32_t pid, std::uint64_t expectedStartTime) {
         const auto state = haltedState(pid, expectedStartTime);
         return state ? std::optional<std::vector<SeenProcess>>(state->children) : std::nullopt;
