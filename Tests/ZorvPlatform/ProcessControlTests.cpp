@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -305,6 +306,50 @@ TEST(ProcessControl, ReadsTheChildrenAProcessHasNowThroughAHoldOrWithout) {
         ASSERT_EQ(::kill(lone, SIGKILL), 0);
         ASSERT_TRUE(waitUntil([&] { return processStateLetter(lone) != 'S'; }));
         EXPECT_EQ(pids(control->currentChildren(lone, loneStarted)), std::vector<std::int32_t>{});
+    }
+}
+
+// A hold on more processes than the descriptor limit has room for makes room while it lives (where
+// the hard limit lets it) and sets the limit back when it ends; every process is still reached.
+TEST(ProcessControl, AHoldOnMoreProcessesThanTheLimitAllowsMakesRoomAndSetsItBack) {
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    constexpr std::size_t count = 120;
+    StartedProcesses processes;
+    const auto parent =
+        processes.startShell("for i in $(seq " + std::to_string(count) + "); do /bin/sleep 300 & done; wait");
+    const auto children = processes.waitForChildren(parent, count);
+    ASSERT_EQ(children.size(), count);
+    auto control = platform::makeProcessControl();
+    std::vector<platform::SeenProcess> seen;
+    for (const auto pid : children) {
+        seen.push_back({pid, control->startTime(pid).value_or(0)});
+    }
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit tight = original;
+    tight.rlim_cur = static_cast<rlim_t>(lowest) + 80; // room for fewer than `count` descriptors
+    if (tight.rlim_max < tight.rlim_cur + count + 64) {
+        GTEST_SKIP() << "the hard limit on descriptors leaves no room to raise the soft one";
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    rlimit during{};
+    {
+        const auto hold = control->holdForSignals(seen);
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &during), 0);
+        for (const auto& process : seen) {
+            EXPECT_TRUE(control->sendSignal(process.pid, ProcessSignal::kill, process.startTime).succeeded())
+                << process.pid;
+        }
+    }
+    rlimit after{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    EXPECT_GE(during.rlim_cur, tight.rlim_cur + count);
+    EXPECT_EQ(after.rlim_cur, tight.rlim_cur);
+    for (const auto pid : children) {
+        EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) != 'S'; })) << pid;
     }
 }
 

@@ -15,8 +15,8 @@ namespace zorv {
 
 namespace {
 
-// How many targets of a bulk act are held for their signals at a time (two descriptors each).
-constexpr std::size_t signalRun = 200;
+// How many targets of a bulk act are held for their signals at a time (a descriptor each).
+constexpr std::size_t signalRun = 4096;
 
 // How many of a batch's attempts the kill log can keep.
 constexpr std::size_t logKept = KillHistoryAndGuardStore::maxLogEntries;
@@ -199,9 +199,9 @@ void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionA
     TreeKillFollowUp followUp;
     std::unique_ptr<platform::SignalHold> held;
     for (std::size_t position = 0; position < order.size(); ++position) {
-        // The targets are checked a run at a time before any of the run is signalled; the run is kept
-        // short enough for its handles to stay well inside the descriptor limit, and the last run's
-        // hold ends before the next one's begins.
+        // The targets are checked a run at a time before any of the run is signalled (the hold makes
+        // room for a descriptor each, and signals the usual way what it finds no room for); the last
+        // run's hold ends before the next one's begins.
         if (signalsTargets(action) && position % signalRun == 0) {
             held.reset();
             std::vector<platform::SeenProcess> run;

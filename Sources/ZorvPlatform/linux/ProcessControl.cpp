@@ -214,7 +214,46 @@ struct HeldProcesses {
     };
     std::mutex mutex;
     std::unordered_map<std::int32_t, Held> byID;
+    int raisingHolds = 0;   // live holds that raised the descriptor limit
+    rlim_t limitBefore = 0; // the soft limit before the first of them raised it
 };
+
+// Descriptors a hold leaves free for what the act opens while it lives (a tree's /proc folders, the
+// log's files).
+constexpr int descriptorsLeftFree = 64;
+
+// Raises the soft limit on open descriptors by `count`, as far as the hard limit lets it, while a
+// hold lives: a run of thousands of targets is held at once, not a few hundred at a time with the
+// next run read while the last one's processes end. The limit is set back when the last hold that
+// raised it ends, so a program started later gets the usual one. The highest descriptor the holds
+// may use is returned. The caller holds `held.mutex`.
+int raiseDescriptorLimit(HeldProcesses& held, std::size_t count) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 0;
+    }
+    rlimit raised = limit;
+    raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, limit.rlim_cur + count);
+    if (raised.rlim_cur > limit.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+        if (held.raisingHolds++ == 0) {
+            held.limitBefore = limit.rlim_cur;
+        }
+        limit = raised;
+    }
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 30)) - descriptorsLeftFree;
+}
+
+// Sets the soft limit back when the last hold that raised it has ended. The caller holds `held.mutex`.
+void lowerDescriptorLimit(HeldProcesses& held) {
+    if (--held.raisingHolds > 0) {
+        return;
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && held.limitBefore < limit.rlim_cur) {
+        limit.rlim_cur = held.limitBefore;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 class LinuxSignalHold final : public SignalHold {
 public:
@@ -228,6 +267,9 @@ public:
             }
         }
         closeAll(std::move(opened_));
+        if (raised_) {
+            lowerDescriptorLimit(*held_);
+        }
     }
     LinuxSignalHold(const LinuxSignalHold&) = delete;
     LinuxSignalHold& operator=(const LinuxSignalHold&) = delete;
@@ -243,8 +285,18 @@ public:
     }
     void closeWhenDone(int fd) { opened_.push_back(fd); }
 
+    // Makes room for `count` more descriptors while the hold lives; the highest one it may keep.
+    int makeRoomFor(std::size_t count) {
+        std::lock_guard guard(held_->mutex);
+        const int before = held_->raisingHolds;
+        const int highest = raiseDescriptorLimit(*held_, count);
+        raised_ = held_->raisingHolds > before;
+        return highest;
+    }
+
 private:
     std::shared_ptr<HeldProcesses> held_;
+    bool raised_ = false;
     std::vector<std::int32_t> pids_;
     std::vector<int> opened_; // closed together at the end: most are neighbours
 };
@@ -410,6 +462,7 @@ public:
             return hold;
         }
         hold->closeWhenDone(proc);
+        const int highest = hold->makeRoomFor(processes.size());
         std::string children;
         for (const auto& process : processes) {
             if (process.pid <= 0 || process.startTime == 0) {
@@ -418,6 +471,11 @@ public:
             const int pidfd = pidfdOpen(process.pid);
             if (pidfd < 0) {
                 continue;
+            }
+            // Where the limit could not be raised far enough, the rest is signalled the usual way.
+            if (pidfd > highest) {
+                ::close(pidfd);
+                break;
             }
             // Opened first, then read, then checked: a process that still has the id and the start time
             // after the descriptor was opened and its children were read had them all along, so the
