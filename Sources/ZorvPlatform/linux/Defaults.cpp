@@ -3,6 +3,9 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <ctime>
+#include <sys/stat.h>
+
 namespace zorv::platform {
 
 Defaults::Defaults(std::filesystem::path file) : file_(std::move(file)) {}
@@ -17,16 +20,48 @@ std::filesystem::path Defaults::file() const {
 }
 
 nlohmann::json Defaults::load() const {
-    auto text = files::read(file());
+    const auto path = file();
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        loaded_.reset();
+        return nlohmann::json::object();
+    }
+    auto nanoseconds = [](const timespec& time) { return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; };
+    // A write in place changes the file's change time, a replacement its inode: either reads it again.
+    Loaded seen{path,
+                static_cast<std::uint64_t>(status.st_dev),
+                static_cast<std::uint64_t>(status.st_ino),
+                static_cast<std::int64_t>(status.st_size),
+                nanoseconds(status.st_mtim),
+                nanoseconds(status.st_ctim),
+                {}};
+    if (loaded_ && loaded_->path == seen.path && loaded_->device == seen.device && loaded_->inode == seen.inode &&
+        loaded_->size == seen.size && loaded_->modifiedNanoseconds == seen.modifiedNanoseconds &&
+        loaded_->changedNanoseconds == seen.changedNanoseconds) {
+        return loaded_->all;
+    }
+    auto text = files::read(path);
     if (!text) {
+        loaded_.reset();
         return nlohmann::json::object();
     }
     auto all = nlohmann::json::parse(*text, nullptr, false);
     // A damaged file reads as empty; the next write replaces it with what we know.
-    return all.is_object() ? all : nlohmann::json::object();
+    seen.all = all.is_object() ? std::move(all) : nlohmann::json::object();
+    // The file system stamps writes with a clock that moves in steps of milliseconds: a file changed
+    // within the last second might be written again in place with the same stamps, so it is not kept.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (nanoseconds(now) - seen.changedNanoseconds < 1'000'000'000) {
+        loaded_.reset();
+        return std::move(seen.all);
+    }
+    loaded_ = std::move(seen);
+    return loaded_->all;
 }
 
 void Defaults::store(const nlohmann::json& all) const {
+    loaded_.reset();
     (void)files::writeAtomically(file(), all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 

@@ -53,8 +53,8 @@ TEST(AccountNames, IdsWithoutANameShowTheirNumberAndAreNotAskedForAtEveryPass) {
         std::string shown;
     };
     for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& c : {Case{0, "root"}, Case{4242, "uid:4242"}, Case{1001, "uid:1001"},
-                              Case{1002, "ay\xEF\xBF\xBD"}}) {
+        for (const auto& c :
+             {Case{0, "root"}, Case{4242, "uid:4242"}, Case{1001, "uid:1001"}, Case{1002, "ay\xEF\xBF\xBD"}}) {
             EXPECT_EQ(names.nameOf(c.uid), c.shown) << c.uid;
         }
     }
