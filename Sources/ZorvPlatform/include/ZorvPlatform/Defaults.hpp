@@ -30,7 +30,8 @@ public:
     std::filesystem::path file() const;
 
 private:
-    nlohmann::json load() const;
+    // The file's values, valid while the lock is held and until the next load.
+    const nlohmann::json& load() const;
     void store(const nlohmann::json& all) const;
 
     // What the file held at the last read, and the file as it was then.
@@ -42,6 +43,7 @@ private:
         std::int64_t modifiedNanoseconds = 0;
         std::int64_t changedNanoseconds = 0;
         nlohmann::json all;
+        bool reusable = false; // written long enough ago that a later write shows in its stamps
     };
 
     std::optional<std::filesystem::path> file_;
