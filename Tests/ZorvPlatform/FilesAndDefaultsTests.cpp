@@ -185,6 +185,15 @@ TEST(Defaults, StoresValuesAcrossInstancesAndSurvivesADamagedFile) {
     EXPECT_FALSE(second.value("com.vantorel.preferredLanguage").has_value());
     second.set("k", true);
     EXPECT_EQ(first.value("k"), nlohmann::json(true));
+
+    // Another program's write is seen at the next read, also one in place that keeps the file's size.
+    EXPECT_EQ(first.value("k"), nlohmann::json(true));
+    zorv::testing::writeFile(folder / "defaults.json", R"({"k": 1})");
+    EXPECT_EQ(first.value("k"), nlohmann::json(1));
+    zorv::testing::writeFile(folder / "defaults.json", R"({"k": 2})");
+    EXPECT_EQ(first.value("k"), nlohmann::json(2));
+    std::filesystem::remove(folder / "defaults.json");
+    EXPECT_FALSE(first.value("k").has_value());
 }
 
 TEST(Defaults, StandardStoreLivesUnderTheSettingsFolder) {

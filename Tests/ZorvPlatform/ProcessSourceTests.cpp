@@ -255,6 +255,45 @@ TEST(ProcessSource, WhatIsKeptOfAnUnchangedProcessIsReadAgainOnceItChanges) {
     }
 }
 
+TEST(ProcessSource, APassKeepsAProcessStatFileOpenOnlyWhileTheProcessRuns) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::filesystem::path statFile = "/proc/" + std::to_string(child) + "/stat";
+    auto heldForChild = [&] {
+        size_t held = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            held += std::filesystem::read_symlink(entry.path(), error) == statFile ? 1 : 0;
+        }
+        return held;
+    };
+    auto lists = [&](const std::vector<ProcessTableRow>& rows) {
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.pid == child; });
+    };
+    auto source = makeProcessSource();
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto rows = source->readTable();
+        ASSERT_TRUE(rows);
+        EXPECT_TRUE(lists(*rows));
+        // Never a second descriptor for the same process. A source keeps at least 256 (with the usual
+        // limit of 1024 descriptors or more), so on a machine listing fewer the child's is among them.
+        EXPECT_LE(heldForChild(), 1u) << pass;
+        if (rows->size() < 256) {
+            EXPECT_EQ(heldForChild(), 1u) << pass;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const auto rows = source->readTable();
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(lists(*rows));
+    EXPECT_EQ(heldForChild(), 0u);
+}
+
 namespace {
 
 size_t openDescriptorCount() {
@@ -278,6 +317,7 @@ TEST(ProcessSource, AListingReadsOfEachProcessWhatTheCallsOneByOneRead) {
         ASSERT_TRUE(zorv::testing::waitUntil([pid] { return zorv::testing::taskName(pid) == "sleep"; }));
         ASSERT_TRUE(zorv::testing::waitUntilAsleep(pid));
     }
+    const auto withoutSource = openDescriptorCount();
     auto source = makeProcessSource();
     const ListingReads everything{.owners = true, .usage = true, .disk = true};
     const auto descriptors = openDescriptorCount();
@@ -357,7 +397,9 @@ TEST(ProcessSource, AListingReadsOfEachProcessWhatTheCallsOneByOneRead) {
         EXPECT_EQ(bytes[index], source->diskBytes(asked[index])) << asked[index];
     }
     EXPECT_FALSE(bytes.back());
-    EXPECT_EQ(openDescriptorCount(), descriptors);
+    // The stat files a table pass keeps open from pass to pass go with the source.
+    source.reset();
+    EXPECT_EQ(openDescriptorCount(), withoutSource);
 }
 
 TEST(ProcessSource, AListingShortOfDescriptorsGivesBackItsOwnAndGoesOn) {

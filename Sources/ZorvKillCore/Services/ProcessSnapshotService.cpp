@@ -231,13 +231,6 @@ ProcessKind kindFor(platform::ActivationPolicy policy) {
     return ProcessKind::backgroundDaemon;
 }
 
-std::string resolveUserName(std::uint32_t uid) {
-    if (auto name = platform::host::accountName(uid); name && !name->empty()) {
-        return text::repairUtf8(*name);
-    }
-    return uid == 0 ? "root" : "uid:" + std::to_string(uid);
-}
-
 // The file name of an executable path. The table's command text on Linux is the kernel's task name,
 // not a path, and may itself hold "/" ("kworker/0:1"): such a text is the name as a whole.
 std::string fileNameOf(std::string_view path) {
@@ -662,7 +655,6 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         }
     }
 
-    std::unordered_map<std::uint32_t, std::string> userNames; // this pass only
     for (size_t index = 0; index < rows.size(); ++index) {
         auto& entry = entries[index];
         auto& path = paths[index];
@@ -677,11 +669,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         if (inFull[index] != 0) {
             usage = withDiskCounters ? processes_->resourceUsage(entry.pid)
                                      : processes_->resourceUsageWithoutDisk(entry.pid);
-            auto user = userNames.find(entry.uid);
-            if (user == userNames.end()) {
-                user = userNames.emplace(entry.uid, resolveUserName(entry.uid)).first;
-            }
-            entry.userName = user->second;
+            entry.userName = accountNames_.nameOf(entry.uid);
         }
         takeFigures(entry, rows[index].residentBytes, task, usage, withDiskCounters);
         // The executable and owner as the system reports them, never a name the process may have set.
@@ -807,18 +795,13 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
     std::vector<platform::ProcessTableRow> rows = processes_->readRows(pids);
     const std::int32_t ownPID = platform::host::ownProcessID();
     const std::uint32_t ownUID = platform::host::ownUserID();
-    std::unordered_map<std::uint32_t, std::string> userNames;
     std::vector<ProcessEntry> entries;
     entries.reserve(rows.size());
     for (auto& row : rows) {
         ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
         entry.memoryBytes = std::max<std::int64_t>(row.residentBytes, 0);
         if (ownerNames == OwnerNames::lookedUp) {
-            auto user = userNames.find(entry.uid);
-            if (user == userNames.end()) {
-                user = userNames.emplace(entry.uid, resolveUserName(entry.uid)).first;
-            }
-            entry.userName = user->second;
+            entry.userName = accountNames_.nameOf(entry.uid);
         }
         const auto path = processes_->executablePath(entry.pid);
         nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_, scripts_);

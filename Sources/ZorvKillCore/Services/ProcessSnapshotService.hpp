@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKillCore/Services/AccountNames.hpp"
 #include "ZorvKillCore/Services/InterpreterScripts.hpp"
 #include "ZorvKillCore/Services/MemoryReturnSchedule.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
@@ -157,6 +158,7 @@ private:
     bool hadPass_ = false;
     std::map<std::int32_t, WaitReading> waitReadings_; // the oldest unchanged reading of each waiting process
     InterpreterScripts scripts_;                       // of the processes the latest pass of the whole table named
+    AccountNames accountNames_;                        // kept from pass to pass
     // A pass of the whole table gives the allocator's free memory back after the count fell far.
     MemoryReturnSchedule memoryReturn_;
 };

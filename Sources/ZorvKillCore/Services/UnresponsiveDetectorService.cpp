@@ -5,18 +5,62 @@
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
-#include <thread>
 
 namespace zorv {
-namespace {
 
-// The probe workers record timed-out apps here, each under the set's own lock.
-struct LockedPIDSet {
-    std::mutex lock;
-    std::set<std::int32_t> values;
+// One pass's apps to ask, shared by the calling thread and the workers that help it.
+struct UnresponsiveDetectorService::ProbeRound {
+    ProbeRound(std::shared_ptr<platform::AppResponsivenessProbe> givenProbe, std::vector<std::int32_t> givenPIDs)
+        : probe(std::move(givenProbe)), pids(std::move(givenPIDs)) {}
+
+    // Held by one helper's work; its end (run or dropped) tells the calling thread that helper is done.
+    struct Ticket {
+        explicit Ticket(std::shared_ptr<ProbeRound> given) : round(std::move(given)) {
+            std::lock_guard guard(round->lock);
+            ++round->helpersOut;
+        }
+        Ticket(const Ticket&) = delete;
+        Ticket& operator=(const Ticket&) = delete;
+        ~Ticket() {
+            {
+                std::lock_guard guard(round->lock);
+                --round->helpersOut;
+            }
+            round->helperDone.notify_all();
+        }
+        std::shared_ptr<ProbeRound> round;
+    };
+
+    // Asks the apps no one has taken yet, one at a time, until none is left.
+    void askUntilDone() {
+        for (std::size_t index = next++; index < pids.size(); index = next++) {
+            if (isApplicationTimedOut(*probe, pids[index], probeTimeoutSeconds)) {
+                std::lock_guard guard(lock);
+                timedOut.insert(pids[index]);
+            }
+        }
+    }
+
+    void waitForHelpers() {
+        std::unique_lock guard(lock);
+        helperDone.wait(guard, [this] { return helpersOut == 0; });
+    }
+
+    const std::shared_ptr<platform::AppResponsivenessProbe> probe;
+    const std::vector<std::int32_t> pids;
+    std::atomic<std::size_t> next{0};
+
+    std::mutex lock; // guards the two below
+    std::condition_variable helperDone;
+    std::size_t helpersOut = 0;
+    std::set<std::int32_t> timedOut;
 };
+
+namespace {
 
 std::string roundedPercentText(double value) {
     double rounded = std::round(value); // halves away from zero
@@ -67,25 +111,25 @@ UnresponsiveDetectorService::probeUnresponsiveGUIApps(const std::vector<std::int
         return {{}, true};
     }
 
-    // One worker per app, all at once, so a pass with hung apps waits about one time-out in all.
-    LockedPIDSet timedOut;
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(probeList.size());
-        for (std::int32_t pid : probeList) {
-            workers.emplace_back([this, pid, &timedOut] {
-                if (isApplicationTimedOut(*probe_, pid, probeTimeoutSeconds)) {
-                    std::lock_guard guard(timedOut.lock);
-                    timedOut.values.insert(pid);
-                }
-            });
+    // Every app is asked at once, so a pass with hung apps waits about one time-out in all: the calling
+    // thread asks one and the kept workers the others, each taking the next app not yet asked.
+    auto round = std::make_shared<ProbeRound>(probe_, std::move(probeList));
+    const std::size_t helpers = std::min(round->pids.size() - 1, static_cast<std::size_t>(maxProbeWorkers));
+    for (std::size_t i = 0; i < helpers; ++i) {
+        // The ticket is let go when the work ends, or when a closing pool drops it unrun.
+        auto ticket = std::make_shared<ProbeRound::Ticket>(round);
+        if (!workers_.run([ticket] { ticket->round->askUntilDone(); })) {
+            break;
         }
     }
+    round->askUntilDone();
+    round->waitForHelpers();
     std::set<std::int32_t> timedOutPIDs;
     {
-        std::lock_guard guard(timedOut.lock);
-        timedOutPIDs = timedOut.values;
+        std::lock_guard guard(round->lock);
+        timedOutPIDs = round->timedOut;
     }
+    probeList = round->pids;
 
     std::set<std::int32_t> unresponsive;
     std::lock_guard guard(lock_);

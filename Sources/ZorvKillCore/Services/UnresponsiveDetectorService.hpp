@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
+#include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 #include "ZorvPlatform/Accessibility.hpp"
 
 #include <cstdint>
@@ -57,6 +58,9 @@ public:
     static constexpr double calmShareOfThreshold = 0.9;
     static constexpr std::int64_t samplesBeforeCalm = 5;
     static constexpr double reportCacheSeconds = 8;
+    // Threads kept to ask apps beside the calling thread; started as a pass first needs them and kept for
+    // the next. A pass with more apps than these asks the rest as workers come free.
+    static constexpr int maxProbeWorkers = 31;
 
     using Clock = std::function<Date()>;
 
@@ -70,8 +74,9 @@ public:
     // The report folders the crash autopsy reads too: the user's, then the system's.
     static std::vector<std::filesystem::path> defaultReportFolders();
 
-    // Asks every candidate app at once (never ids below 2, the own process or a stopped one); an app
-    // is unresponsive once it let two probes in a row time out. Blocks until every probe is done.
+    // Asks every candidate app at once (never ids below 2, the own process or a stopped one), one on the
+    // calling thread and the others on kept workers; an app is unresponsive once it let two probes in a
+    // row time out. Blocks until every probe is done.
     UnresponsiveProbeResult probeUnresponsiveGUIApps(const std::vector<std::int32_t>& candidatePIDs,
                                                      const std::set<std::int32_t>& stoppedPIDs, std::int32_t ownPID);
 
@@ -108,6 +113,8 @@ private:
         std::map<std::string, std::vector<std::string>> matchesByLowerName;
     };
 
+    struct ProbeRound;
+
     static bool isApplicationTimedOut(platform::AppResponsivenessProbe& probe, std::int32_t pid, float timeoutSeconds);
 
     const std::shared_ptr<platform::AppResponsivenessProbe> probe_;
@@ -119,6 +126,8 @@ private:
     std::map<ProcessKey, CPUWatch> cpuWatches_; // of the processes above the threshold or run away
     std::uint64_t cpuPass_ = 0;                 // calls of updateSustainedHighCPU so far
     std::optional<CachedDiagnostics> cachedDiagnostics_;
+
+    ZorvWorkPool workers_{maxProbeWorkers}; // last: closed and joined before the rest goes
 };
 
 } // namespace zorv

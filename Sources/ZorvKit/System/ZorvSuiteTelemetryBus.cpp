@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace zorv {
@@ -33,22 +35,50 @@ std::string tileFileName(ZorvSuiteApp app) {
     return suiteStem(app) + ".json";
 }
 
+} // namespace
+
+// The text each live file was last given by this bus. Live files are written again at every refresh:
+// the same text is not written twice, and a new one is not forced to the disk (the rename alone keeps
+// readers from ever seeing half a file).
+struct ZorvLiveFileTexts {
+    // Replaces `file` with `text` unless this bus last wrote exactly that text there; failures leave the
+    // old file (and write it again next time).
+    void write(const std::filesystem::path& file, const std::string& text) {
+        std::lock_guard guard(lock);
+        auto found = texts.find(file);
+        if (found != texts.end() && found->second == text) {
+            return;
+        }
+        if (platform::files::writeAtomically(file, text, privateFolder, platform::files::Durability::unsynced)) {
+            texts.erase(file);
+            return;
+        }
+        texts.insert_or_assign(file, text);
+    }
+
+    std::mutex lock; // guards texts, and each write with it so the text kept is the file's
+    std::map<std::filesystem::path, std::string> texts;
+};
+
+namespace {
+
 // Creates the folder, writes the encoded record over `file`; failures leave the old file.
 template <class Record>
-void writeRecord(const std::filesystem::path& folder, const std::filesystem::path& file, const Record& record) {
+void writeRecord(ZorvLiveFileTexts& written, const std::filesystem::path& folder, const std::filesystem::path& file,
+                 const Record& record) {
     if (platform::files::preparePrivateFolder(folder)) {
         return;
     }
     if (auto text = record.encoded()) {
-        (void)platform::files::writeAtomically(file, *text, privateFolder);
+        written.write(file, *text);
     }
 }
 
 // Writes a live-status record into the root and, when asked, announces it (written or not).
 template <class Record>
-void publishStatus(const std::filesystem::path& root, platform::Announcements& announcements, ZorvSuiteApp app,
-                   const Record& record, bool notifyPeers) {
-    writeRecord(root, root / statusFileName(app), record);
+void publishStatus(ZorvLiveFileTexts& written, const std::filesystem::path& root,
+                   platform::Announcements& announcements, ZorvSuiteApp app, const Record& record, bool notifyPeers) {
+    writeRecord(written, root, root / statusFileName(app), record);
     if (notifyPeers) {
         announcements.post(ZorvSuiteTelemetryBus::telemetryUpdatedNotification);
     }
@@ -94,7 +124,8 @@ bool docksInto(const ZorvRect& dragged, const ZorvRect& target) {
 ZorvSuiteTelemetryBus::ZorvSuiteTelemetryBus(std::optional<std::filesystem::path> baseDirectory,
                                              platform::Announcements& announcements, MemorySources memorySources)
     : baseDirectory_(baseDirectory.value_or(ZorvSuiteCommandBus::defaultTelemetryRoot())),
-      announcements_(&announcements), memory_(std::move(memorySources)) {
+      announcements_(&announcements), memory_(std::move(memorySources)),
+      written_(std::make_shared<ZorvLiveFileTexts>()) {
     if (!memory_.kernelMemory) {
         memory_.kernelMemory = platform::KernelMemory::system();
     }
@@ -128,31 +159,31 @@ ZorvSuiteTelemetryBus& ZorvSuiteTelemetryBus::shared() {
 }
 
 void ZorvSuiteTelemetryBus::publishRAMStatus(const ZorvRAMLiveStatus& status, bool notifyPeers) const {
-    publishStatus(baseDirectory_, *announcements_, ZorvSuiteApp::zorvRAM, status, notifyPeers);
+    publishStatus(*written_, baseDirectory_, *announcements_, ZorvSuiteApp::zorvRAM, status, notifyPeers);
 }
 
 void ZorvSuiteTelemetryBus::publishMixerStatus(const ZorvMixerLiveStatus& status, bool notifyPeers) const {
-    publishStatus(baseDirectory_, *announcements_, ZorvSuiteApp::zorvMixer, status, notifyPeers);
+    publishStatus(*written_, baseDirectory_, *announcements_, ZorvSuiteApp::zorvMixer, status, notifyPeers);
 }
 
 void ZorvSuiteTelemetryBus::publishMusicStatus(const ZorvMusicLiveStatus& status, bool notifyPeers) const {
-    publishStatus(baseDirectory_, *announcements_, ZorvSuiteApp::zorvMusic, status, notifyPeers);
+    publishStatus(*written_, baseDirectory_, *announcements_, ZorvSuiteApp::zorvMusic, status, notifyPeers);
 }
 
 void ZorvSuiteTelemetryBus::publishFocusStatus(const ZorvFocusLiveStatus& status, bool notifyPeers) const {
-    publishStatus(baseDirectory_, *announcements_, ZorvSuiteApp::zorvFocus, status, notifyPeers);
+    publishStatus(*written_, baseDirectory_, *announcements_, ZorvSuiteApp::zorvFocus, status, notifyPeers);
 }
 
 void ZorvSuiteTelemetryBus::publishTaskStatus(const ZorvTaskLiveStatus& status, bool notifyPeers) const {
-    publishStatus(baseDirectory_, *announcements_, ZorvSuiteApp::zorvTask, status, notifyPeers);
+    publishStatus(*written_, baseDirectory_, *announcements_, ZorvSuiteApp::zorvTask, status, notifyPeers);
 }
 
 void ZorvSuiteTelemetryBus::publishPulseStatus(const ZorvPulseLiveStatus& status) const {
-    publishStatus(baseDirectory_, *announcements_, ZorvSuiteApp::zorvPulse, status, false);
+    publishStatus(*written_, baseDirectory_, *announcements_, ZorvSuiteApp::zorvPulse, status, false);
 }
 
 void ZorvSuiteTelemetryBus::publishKillStatus(const ZorvKillLiveStatus& status) const {
-    publishStatus(baseDirectory_, *announcements_, ZorvSuiteApp::zorvKill, status, false);
+    publishStatus(*written_, baseDirectory_, *announcements_, ZorvSuiteApp::zorvKill, status, false);
 }
 
 void ZorvSuiteTelemetryBus::publishLiveTile(const ZorvLiveActivityTile& tile, bool notifyPeers) const {
@@ -164,7 +195,7 @@ void ZorvSuiteTelemetryBus::publishLiveTile(const ZorvLiveActivityTile& tile, bo
     if (!text) {
         return;
     }
-    (void)platform::files::writeAtomically(folder / tileFileName(tile.app), *text, privateFolder);
+    written_->write(folder / tileFileName(tile.app), *text);
     if (notifyPeers) {
         announcements_->post(telemetryUpdatedNotification);
     }

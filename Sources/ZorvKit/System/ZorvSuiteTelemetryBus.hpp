@@ -26,6 +26,9 @@
 
 namespace zorv {
 
+// What a telemetry bus last wrote to each live file (its own source file keeps it).
+struct ZorvLiveFileTexts;
+
 // The suite's shared board of live status. Each suite app writes its live-status record as
 // stem + "-live.json" into the telemetry root and rewrites it as its state changes; the others read
 // it and accept it only while it is fresh (recent, and its sender still runs). Live tiles lie in
@@ -141,6 +144,7 @@ private:
     std::filesystem::path baseDirectory_;
     platform::Announcements* announcements_;
     MemorySources memory_;
+    std::shared_ptr<ZorvLiveFileTexts> written_; // what this bus last wrote to each live file
 };
 
 } // namespace zorv

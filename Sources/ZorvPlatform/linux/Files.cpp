@@ -126,7 +126,7 @@ std::error_code createFolders(const std::filesystem::path& folder, std::filesyst
 }
 
 std::error_code writeAtomically(const std::filesystem::path& path, std::string_view data,
-                                std::filesystem::perms folderMode) {
+                                std::filesystem::perms folderMode, Durability durability) {
     const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     if (auto error = createFolders(folder, folderMode); error) {
         return error;
@@ -162,7 +162,7 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
     if (auto error = writeAll(fd, data); error) {
         return fail(error);
     }
-    if (::fsync(fd) != 0) {
+    if (durability == Durability::synced && ::fsync(fd) != 0) {
         return fail(lastError());
     }
     if (::close(fd) != 0) {

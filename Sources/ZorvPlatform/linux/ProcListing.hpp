@@ -68,6 +68,24 @@ inline bool readOpenProcFile(int fd, std::string& buffer) {
     return true;
 }
 
+// Reads the small /proc file open as `fd` again from its start, however far it was read before; false
+// when it cannot be read or reads empty (a process file whose process has gone).
+inline bool rereadOpenProcFile(int fd, std::string& buffer) {
+    char first[4096];
+    ssize_t count = 0;
+    do {
+        count = ::pread(fd, first, sizeof first, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) {
+        return false;
+    }
+    if (static_cast<std::size_t>(count) < sizeof first) {
+        buffer.assign(first, static_cast<std::size_t>(count));
+        return true;
+    }
+    return ::lseek(fd, 0, SEEK_SET) == 0 && readOpenProcFile(fd, buffer);
+}
+
 // Reads a small /proc file relative to `folder` into `buffer`; false when it cannot be opened or read.
 // `buffer` is reused between calls so a pass allocates little.
 inline bool readProcFile(int folder, const char* relativePath, std::string& buffer) {

@@ -15,11 +15,13 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 namespace zorv::platform {
 namespace {
@@ -84,6 +86,36 @@ int64_t footprintBytes(const procfs::StatusFields& status) {
         }
     }
     return total;
+}
+
+// An open descriptor that closes with its owner.
+class KeptDescriptor {
+public:
+    explicit KeptDescriptor(int fd) : fd_(fd) {}
+    ~KeptDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    KeptDescriptor(KeptDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    KeptDescriptor& operator=(KeptDescriptor&&) = delete;
+    KeptDescriptor(const KeptDescriptor&) = delete;
+    KeptDescriptor& operator=(const KeptDescriptor&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// How many stat files a process source keeps open: a quarter of the descriptors the program may open, at
+// most 384, so the rest of the program (and a pass's other reads) never runs short of them and the
+// kept ones stay below 1024.
+size_t keptStatFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 384;
+    }
+    return static_cast<size_t>(std::min<rlim_t>(limit.rlim_cur / 4, 384));
 }
 
 class ProcFolder {
@@ -340,6 +372,7 @@ public:
             return std::nullopt;
         }
         std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
+        std::erase_if(statFiles_, [this](const auto& item) { return !known_.contains(item.first); });
         if (known_.size() * 4 < known_.bucket_count()) {
             known_.rehash(0); // the count fell far: the table's room goes with it
         }
@@ -533,8 +566,7 @@ private:
     // and its owner when `withOwner` (else 0); none when the process has gone. The line stays in
     // `buffer_`. The caller holds the lock.
     std::optional<ListedFigures> readListedFigures(int32_t pid, const char* name, bool withOwner) {
-        char path[48];
-        if (!readProcFile(proc_.fd(), entryPath(path, pid, "stat"), buffer_)) {
+        if (!readListedStat(pid)) {
             return std::nullopt;
         }
         auto [found, isNew] = known_.try_emplace(pid);
@@ -556,6 +588,28 @@ private:
         owner = withOwner ? static_cast<uint32_t>(folder.st_uid) : 0;
         return ListedFigures{Figures{sameLine ? found->second.stat : std::move(*parsed), owner}, &found->second, isNew,
                              sameLine};
+    }
+
+    // The stat line of a listed process into `buffer_`, through the descriptor kept open for it since an
+    // earlier pass where there is one. A descriptor stays bound to the process it was opened for: once
+    // that process has gone it reads nothing, even when its id has come to another process, which is
+    // then read through a new descriptor. The caller holds the lock.
+    bool readListedStat(int32_t pid) {
+        if (auto kept = statFiles_.find(pid); kept != statFiles_.end()) {
+            if (procfs::rereadOpenProcFile(kept->second.fd(), buffer_)) {
+                return true;
+            }
+            statFiles_.erase(kept);
+        }
+        char path[48];
+        KeptDescriptor opened(::openat(proc_.fd(), entryPath(path, pid, "stat"), O_RDONLY | O_CLOEXEC));
+        if (opened.fd() < 0 || !procfs::readOpenProcFile(opened.fd(), buffer_)) {
+            return false;
+        }
+        if (statFiles_.size() < keptStatFiles_) {
+            statFiles_.emplace(pid, std::move(opened));
+        }
+        return true;
     }
 
     // Rewinds the listing of /proc for a pass and forgets the last pass's failure; false, with the
@@ -763,6 +817,10 @@ private:
     procfs::NumberedListing listing_;
     std::string buffer_; // each pass reads every stat line through this one
     std::unordered_map<int32_t, Remembered> known_;
+    // The stat files of listed processes, kept open from pass to pass so a pass reads each line without
+    // looking up and opening its file again; as many as `keptStatFiles_` allows, the rest opened anew.
+    std::unordered_map<int32_t, KeptDescriptor> statFiles_;
+    const size_t keptStatFiles_ = keptStatFileLimit();
     uint64_t passCount_ = 0;
     std::optional<double> previousTime_;
     std::chrono::steady_clock::time_point lastPassAt_{}; // when the latest pass's listing ended

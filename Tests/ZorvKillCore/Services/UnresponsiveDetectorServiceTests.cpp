@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace zorv;
 using zorv::testing::FakeProbe;
@@ -105,6 +106,35 @@ TEST(UnresponsiveDetectorService, AllAppsAreProbedAtOnce) {
     const std::vector<int32_t> apps = {801, 802, 803, 804, 805, 806};
     EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
     EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set(apps.begin(), apps.end()));
+}
+
+TEST(UnresponsiveDetectorService, TheThreadsThatAskAppsAreKeptFromPassToPass) {
+    // The kernel's thread ids are not handed out again soon, so threads made anew for each pass would
+    // show twelve ids here; the calling thread and three kept workers show four at most.
+    class ThreadRecordingProbe : public platform::AppResponsivenessProbe {
+    public:
+        bool isAvailable() override { return true; }
+        platform::ProbeResult probe(int32_t, float) override {
+            std::lock_guard lock(mutex_);
+            threads_.insert(::gettid());
+            return {platform::ProbeAnswer::answered, 0.01};
+        }
+        std::set<pid_t> threads() {
+            std::lock_guard lock(mutex_);
+            return threads_;
+        }
+
+    private:
+        std::mutex mutex_; // guards threads_
+        std::set<pid_t> threads_;
+    };
+    auto probe = std::make_shared<ThreadRecordingProbe>();
+    UnresponsiveDetectorService detector(probe, {});
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(detector.probeUnresponsiveGUIApps({901, 902, 903, 904}, {}, 1), (UnresponsiveProbeResult{{}, true}));
+    }
+    EXPECT_GE(probe->threads().size(), 1U);
+    EXPECT_LE(probe->threads().size(), 4U);
 }
 
 TEST(UnresponsiveDetectorService, SustainedHighCPUNeedsTwoSamplesInARow) {

@@ -173,6 +173,35 @@ TEST(ZorvSuiteTelemetryBus, ARecordThatCannotBeEncodedLeavesTheOldFile) {
     EXPECT_EQ(board.announcements.postedNames().size(), 1u) << "an unwritable tile is not announced";
 }
 
+TEST(ZorvSuiteTelemetryBus, ALiveFileIsReplacedOnlyWhenItsTextChanged) {
+    // Every write renames a new file over the old one, so an unchanged inode means nothing was written.
+    auto inodeOf = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return status.st_ino;
+    };
+    Board board;
+    const auto statusFile = board.root / "zorvkill-live.json";
+    const auto tileFile = board.root / "LiveTiles/zorvkill.json";
+    board.bus.publishKillStatus(killStatus());
+    board.bus.publishLiveTile(tile(ZorvSuiteApp::zorvKill, 1, now), false);
+    const auto statusInode = inodeOf(statusFile);
+    const auto tileInode = inodeOf(tileFile);
+
+    board.bus.publishKillStatus(killStatus());
+    board.bus.publishLiveTile(tile(ZorvSuiteApp::zorvKill, 1, now), false);
+    EXPECT_EQ(inodeOf(statusFile), statusInode);
+    EXPECT_EQ(inodeOf(tileFile), tileInode);
+
+    const Date later = now + std::chrono::seconds(2);
+    board.bus.publishKillStatus(killStatus(later));
+    board.bus.publishLiveTile(tile(ZorvSuiteApp::zorvKill, 1, later), false);
+    EXPECT_NE(inodeOf(statusFile), statusInode);
+    EXPECT_NE(inodeOf(tileFile), tileInode);
+    EXPECT_EQ(board.bus.readKillStatus(later, 18), killStatus(later));
+    EXPECT_EQ(modeOf(statusFile), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(ZorvSuiteTelemetryBus, TilesComeFreshAndInPriorityThenTimeThenNameOrder) {
     Board board;
     EXPECT_TRUE(board.bus.readLiveTiles(now, 18).empty()) << "no folder yet";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -9,8 +10,9 @@
 
 namespace zorv::platform {
 
-// User defaults: a small JSON key-value file under the settings folder. Every read goes to the file,
-// so a value written by another program is seen at once; writes are atomic.
+// User defaults: a small JSON key-value file under the settings folder. Every read looks at the file,
+// so a value written by another program is seen at once; the file is read and parsed again only when
+// it is another file or was written since the last read. Writes are atomic.
 class Defaults {
 public:
     // Without a file: the shared defaults of the maker's apps, <settings>/vantorel/defaults.json,
@@ -28,11 +30,25 @@ public:
     std::filesystem::path file() const;
 
 private:
-    nlohmann::json load() const;
+    // The file's values, valid while the lock is held and until the next load.
+    const nlohmann::json& load() const;
     void store(const nlohmann::json& all) const;
 
+    // What the file held at the last read, and the file as it was then.
+    struct Loaded {
+        std::filesystem::path path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        std::int64_t changedNanoseconds = 0;
+        nlohmann::json all;
+        bool reusable = false; // written long enough ago that a later write shows in its stamps
+    };
+
     std::optional<std::filesystem::path> file_;
-    mutable std::mutex mutex_; // guards read-modify-write of the file within this process
+    mutable std::mutex mutex_; // guards read-modify-write of the file within this process, and loaded_
+    mutable std::optional<Loaded> loaded_;
 };
 
 } // namespace zorv::platform

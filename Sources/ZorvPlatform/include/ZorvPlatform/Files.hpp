@@ -41,6 +41,13 @@ PrivateFileRead readPrivateFile(const std::filesystem::path& path);
 // or folder, or a file that cannot be read. For reports other programs leave in shared folders.
 std::optional<std::string> readRegularFilePrefix(const std::filesystem::path& path, std::size_t maxBytes);
 
+// Whether a replaced file's new text reaches the disk before the file is renamed over the old one.
+enum class Durability {
+    synced,   // settings, logs, records: after a crash the file holds the old text or the new, never none
+    unsynced, // a live file written again every few seconds: a reader still never sees half a file, but
+              // a crash of the machine may leave it empty, which its next write mends
+};
+
 // Creates the parent folders (with `folderMode` for folders it makes) and replaces `path` with `data`.
 // A replaced file keeps its mode; a new one is 0600 when `folderMode` is private to the user (no group
 // or other bits), else 0666 less the umask. Returns an empty error code on success.
@@ -49,7 +56,8 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
                                                                     std::filesystem::perms::group_read |
                                                                     std::filesystem::perms::group_exec |
                                                                     std::filesystem::perms::others_read |
-                                                                    std::filesystem::perms::others_exec);
+                                                                    std::filesystem::perms::others_exec,
+                                Durability durability = Durability::synced);
 
 // Creates a folder and its parents; folders it makes get `mode`. Returns an empty code on success.
 std::error_code createFolders(const std::filesystem::path& folder, std::filesystem::perms mode);
