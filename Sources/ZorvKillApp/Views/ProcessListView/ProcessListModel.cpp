@@ -97,7 +97,7 @@ void ProcessListModel::removeVanished(const WantedRows& wanted) {
     }
 }
 
-void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
+void ProcessListModel::update(std::vector<ProcessEntry> processes) {
     // Most refreshes: the same processes in the same order, whose figures alone may have moved.
     if (!holdsInOrder(processes)) {
         const WantedRows wanted(processes);
@@ -110,7 +110,7 @@ void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
     int last = -1;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         if (!(rows_[row] == processes[row])) {
-            rows_[row] = processes[row];
+            rows_[row] = std::move(processes[row]);
             first = first < 0 ? static_cast<int>(row) : first;
             last = static_cast<int>(row);
         }
