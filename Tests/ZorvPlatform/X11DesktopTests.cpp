@@ -401,7 +401,8 @@ TEST(X11Desktop, WithoutADisplayNothingIsListedOrProbed) {
 }
 
 // The list kept for the refresh is read again when the server says the windows changed, and only then:
-// a title that changes on its own waits for the next change of the layout.
+// a title that changes on its own waits for the next change of the layout, and a client's answer to a
+// ping, sent to the root, is no change.
 TEST(X11Desktop, TheKeptWindowListIsReadAgainWhenTheServerSaysWindowsChanged) {
     XvfbServer server;
     if (!server.running()) {
@@ -447,6 +448,15 @@ TEST(X11Desktop, TheKeptWindowListIsReadAgainWhenTheServerSaysWindowsChanged) {
     EXPECT_EQ(names(list->onScreenWindows()), (std::vector<std::string>{"second", "first"}));
 
     title(first, "renamed");
+    xcb_client_message_event_t pong{};
+    pong.response_type = XCB_CLIENT_MESSAGE;
+    pong.format = 32;
+    pong.window = screen->root;
+    pong.type = atom(c, "WM_PROTOCOLS");
+    pong.data.data32[0] = atom(c, "_NET_WM_PING");
+    pong.data.data32[2] = first;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&pong));
     roundTrip();
     EXPECT_EQ(names(list->onScreenWindows()), (std::vector<std::string>{"second", "first"}));
 

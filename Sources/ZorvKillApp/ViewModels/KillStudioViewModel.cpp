@@ -350,34 +350,36 @@ void KillStudioViewModel::refreshNow(Completion completion) {
         } catch (...) {
             failure = "unknown error";
         }
-        executor->onMain(
-            [self, result = std::move(result), failure = std::move(failure), completion = std::move(completion)] {
-                if (!self) {
-                    return;
-                }
-                // A failed pass publishes nothing at all, so the screens never show half of one.
-                if (result) {
-                    self->publish(*result);
-                } else {
-                    self->services_->log(ZorvLogLevel::warn, "Refresh failed: " + failure);
-                }
-                if (completion) {
-                    completion();
-                }
-            });
+        executor->onMain([self, result = std::move(result), failure = std::move(failure),
+                          completion = std::move(completion)]() mutable {
+            if (!self) {
+                return;
+            }
+            // A failed pass publishes nothing at all, so the screens never show half of one.
+            if (result) {
+                self->publish(std::move(*result));
+            } else {
+                self->services_->log(ZorvLogLevel::warn, "Refresh failed: " + failure);
+            }
+            if (completion) {
+                completion();
+            }
+        });
     };
     executor_.background(WorkPool::refresh, std::move(job));
 }
 
-void KillStudioViewModel::publish(const KillStudioRefreshResult& result) {
-    snapshot.set(result.snapshot);
+void KillStudioViewModel::publish(KillStudioRefreshResult&& result) {
+    // The pass's values move in: a copy of every process entry cost the GUI thread more than the rest
+    // of the publish together.
+    snapshot.set(std::move(result.snapshot));
     thermalBattery.set(result.thermalBattery);
     memoryLeakAlerts.set(std::map<std::int32_t, MemoryLeakAlert>(result.leakAlerts.begin(), result.leakAlerts.end()));
-    virtualMemorySummary.set(result.virtualMemorySummary);
-    suiteRAMStatus.set(result.ramStatus);
-    suitePulseStatus.set(result.pulseStatus);
+    virtualMemorySummary.set(std::move(result.virtualMemorySummary));
+    suiteRAMStatus.set(std::move(result.ramStatus));
+    suitePulseStatus.set(std::move(result.pulseStatus));
     if (result.usageReport) {
-        analyticsReport.set(*result.usageReport);
+        analyticsReport.set(std::move(*result.usageReport));
     }
     if (!result.watchdogEvents.empty()) {
         handleWatchdogEvents(result.watchdogEvents);

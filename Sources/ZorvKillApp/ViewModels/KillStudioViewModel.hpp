@@ -444,7 +444,7 @@ private:
     void pollPass(std::uint64_t generation);
     void scheduleNextPass(std::uint64_t generation);
     KillStudioRefreshInputs refreshInputs() const;
-    void publish(const KillStudioRefreshResult& result);
+    void publish(KillStudioRefreshResult&& result);
     void scanListeningPorts(bool showsProgress, Completion completion);
     void followPortsWithPolling();
     // Why the processes holding `path` are not ended all at once, in the interface language.

@@ -44,28 +44,18 @@ bool matchesSearch(const ProcessEntry& process, const std::string& query, bool i
            (process.bundlePath && contains(lowercased(*process.bundlePath), query));
 }
 
-std::vector<ProcessEntry> baseList(const std::vector<ProcessEntry>& processes, KillSidebarTab tab) {
-    std::vector<ProcessEntry> result;
-    for (const auto& process : processes) {
-        bool keep = false;
-        switch (tab) {
-        case KillSidebarTab::frozenAndIssues:
-            keep = process.healthState != ProcessHealthState::healthy || process.bsdState.starts_with("T");
-            break;
-        case KillSidebarTab::apps:
-            keep = isAppKind(process);
-            break;
-        case KillSidebarTab::allProcesses:
-            keep = true;
-            break;
-        default:
-            break;
-        }
-        if (keep) {
-            result.push_back(process);
-        }
+// Whether a tab lists a process at all, before its quick filter and the search.
+bool inBaseList(const ProcessEntry& process, KillSidebarTab tab) {
+    switch (tab) {
+    case KillSidebarTab::frozenAndIssues:
+        return process.healthState != ProcessHealthState::healthy || process.bsdState.starts_with("T");
+    case KillSidebarTab::apps:
+        return isAppKind(process);
+    case KillSidebarTab::allProcesses:
+        return true;
+    default:
+        return false;
     }
-    return result;
 }
 
 // A merge sort of positions into `items`: an entry is large, a position is not. It needs no more of
@@ -182,13 +172,24 @@ std::string ProcessListRules::normalizedQuery(std::string_view query) {
 std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<ProcessEntry>& processes,
                                                               const ProcessListQuery& query) {
     const std::string search = normalizedQuery(query.searchQuery);
-    std::vector<ProcessEntry> result;
-    for (auto& process : baseList(processes, query.selectedTab)) {
-        if (keeps(query.quickFilter, process) && (search.empty() || matchesSearch(process, search, true))) {
-            result.push_back(std::move(process));
+    // The kept processes are chosen and sorted by their positions in the snapshot, and each is copied
+    // once, in its sorted place: the list is asked for at every refresh, thousands of entries long.
+    std::vector<std::uint32_t> order;
+    order.reserve(processes.size());
+    for (std::size_t position = 0; position < processes.size(); ++position) {
+        const ProcessEntry& process = processes[position];
+        if (inBaseList(process, query.selectedTab) && keeps(query.quickFilter, process) &&
+            (search.empty() || matchesSearch(process, search, true))) {
+            order.push_back(static_cast<std::uint32_t>(position));
         }
     }
-    stableSort(result, comparator(query.sortMode, query.selectedTab));
+    std::vector<std::uint32_t> scratch(order.size());
+    mergeSort(processes, order, scratch, 0, order.size(), comparator(query.sortMode, query.selectedTab));
+    std::vector<ProcessEntry> result;
+    result.reserve(order.size());
+    for (const std::uint32_t position : order) {
+        result.push_back(processes[position]);
+    }
     return result;
 }
 

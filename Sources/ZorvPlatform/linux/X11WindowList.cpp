@@ -259,12 +259,13 @@ private:
         return session_.get();
     }
 
-    // Whether any event came since the last call (each one is a change of what is on screen); reads
-    // them all without waiting.
+    // Whether an event that changes what is on screen came since the last call; reads them all without
+    // waiting. Messages sent to the root are no such change: clients answer window managers' and
+    // other programs' pings there, every few seconds on a desktop with a responsiveness probe.
     static bool heardChange(x11::Session& session) {
         bool heard = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(session.connection())) {
-            heard = true;
+            heard = heard || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE;
             std::free(event);
         }
         return heard || xcb_connection_has_error(session.connection()) != 0;

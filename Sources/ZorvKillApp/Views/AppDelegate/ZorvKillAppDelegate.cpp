@@ -12,24 +12,33 @@
 
 namespace zorv::app {
 
-ZorvKillAppDelegate::ZorvKillAppDelegate(Host& host, QObject* parent)
-    : QObject(parent), host_(host), coverCheck_(new QTimer(this)) {
-    coverCheck_->setInterval(coverCheckInterval);
-    connect(coverCheck_, &QTimer::timeout, this, [this] { syncStudioWindowVisibility(); });
-}
+ZorvKillAppDelegate::ZorvKillAppDelegate(Host& host, QObject* parent) : QObject(parent), host_(host) {}
 
 ZorvKillAppDelegate::~ZorvKillAppDelegate() {
     removeWindowVisibilityObservers();
 }
 
 void ZorvKillAppDelegate::setViewModel(KillStudioViewModel* viewModel) {
+    disconnect(snapshotWatch_);
     viewModel_ = viewModel;
+    if (viewModel == nullptr) {
+        return;
+    }
+    // Whether other windows cover the studio window is looked at again with each pass's result, in the
+    // same wakeup, rather than on a timer of its own.
+    snapshotWatch_ =
+        connect(viewModel, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
+            if (property == KillStudioProperty::snapshot && watching_) {
+                syncStudioWindowVisibility();
+            }
+        });
 }
 
 // MARK: launch
 
 void ZorvKillAppDelegate::applicationDidFinishLaunching() {
     registerWindowVisibilityObservers();
+    watching_ = true;
     // A peek leaves the command for the view model's listener, which serves it.
     const auto pending = host_.peekPendingCommand(pendingCommandMaxAgeSeconds);
     const bool overlayLaunch =
@@ -118,12 +127,28 @@ void ZorvKillAppDelegate::syncStudioWindowVisibility() {
                           studio->windowHandle() != nullptr && studio->windowHandle()->isExposed();
     viewModel_->setStudioWindowVisible(onScreen);
     // A covered window keeps its screens (it may be uncovered any moment) but refreshes like a hidden one.
-    viewModel_->setStudioWindowCovered(onScreen && host_.isStudioWindowCovered());
-    if (onScreen && !coverCheck_->isActive()) {
-        coverCheck_->start();
-    } else if (!onScreen) {
-        coverCheck_->stop();
+    const bool covered = onScreen && host_.isStudioWindowCovered();
+    viewModel_->setStudioWindowCovered(covered);
+    if (covered) {
+        scheduleCoverRecheck();
     }
+}
+
+void ZorvKillAppDelegate::scheduleCoverRecheck() {
+    if (coverRecheckPending_ || !watching_) {
+        return;
+    }
+    coverRecheckPending_ = true;
+    QPointer<ZorvKillAppDelegate> self(this);
+    host_.after(coverCheckInterval, [self] {
+        if (!self) {
+            return;
+        }
+        self->coverRecheckPending_ = false;
+        if (self->watching_) {
+            self->syncStudioWindowVisibility();
+        }
+    });
 }
 
 // MARK: reopen and quit
@@ -143,7 +168,7 @@ bool ZorvKillAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) 
 
 void ZorvKillAppDelegate::applicationWillTerminate() {
     removeWindowVisibilityObservers();
-    coverCheck_->stop();
+    watching_ = false;
     // Each step looks the view model up again: a step may outlive it.
     if (viewModel_) {
         host_.resumeAllFrozenProcesses(*viewModel_);

@@ -17,7 +17,6 @@
 #include <vector>
 
 class QMenu;
-class QTimer;
 class QWidget;
 
 namespace zorv::app {
@@ -33,8 +32,8 @@ class ZorvKillAppDelegate final : public QObject {
 public:
     static constexpr std::chrono::milliseconds launchDecisionDelay{100};
     static constexpr double pendingCommandMaxAgeSeconds = 25;
-    // How often a shown studio window is checked for being covered: other windows move without
-    // telling it.
+    // How often a covered studio window is checked for being uncovered: under a compositing window
+    // manager an uncovering does not expose it. An uncovered one is checked at each refresh instead.
     static constexpr std::chrono::milliseconds coverCheckInterval{2000};
 
     // The application around the delegate. The app gives the real one; tests give fakes.
@@ -114,7 +113,9 @@ public:
                            const std::vector<platform::SeenProcess>& requester = {});
 
     // Tells the view model whether the studio window is on screen (shown and not minimised) and, while
-    // it is, whether other windows cover all of it; checked again every `coverCheckInterval` while shown.
+    // it is, whether other windows cover all of it. Checked again whenever the window is shown, hidden,
+    // exposed or activated and at each new snapshot (other windows move without telling it); while it is
+    // covered, also every `coverCheckInterval` through the host, as nothing else wakes the app then.
     void syncStudioWindowVisibility();
 
 protected:
@@ -124,11 +125,14 @@ private:
     void registerWindowVisibilityObservers();
     void removeWindowVisibilityObservers();
     void launchDecision(bool overlayLaunch);
+    void scheduleCoverRecheck();
 
     Host& host_;
     QPointer<KillStudioViewModel> viewModel_;
     std::vector<QPointer<QObject>> windowObservers_; // the objects this delegate filters events of
-    QTimer* coverCheck_ = nullptr;                   // runs while the studio window is on screen
+    QMetaObject::Connection snapshotWatch_;          // the view model's new snapshots, while one is set
+    bool watching_ = false;                          // from the launch until the quit
+    bool coverRecheckPending_ = false;               // a recheck of a covered window is asked for
 };
 
 } // namespace zorv::app

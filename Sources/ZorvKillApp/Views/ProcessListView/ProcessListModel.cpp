@@ -97,7 +97,7 @@ void ProcessListModel::removeVanished(const WantedRows& wanted) {
     }
 }
 
-void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
+void ProcessListModel::update(std::vector<ProcessEntry> processes) {
     // Most refreshes: the same processes in the same order, whose figures alone may have moved.
     if (!holdsInOrder(processes)) {
         const WantedRows wanted(processes);
@@ -110,7 +110,7 @@ void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
     int last = -1;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         if (!(rows_[row] == processes[row])) {
-            rows_[row] = processes[row];
+            rows_[row] = std::move(processes[row]);
             first = first < 0 ? static_cast<int>(row) : first;
             last = static_cast<int>(row);
         }
@@ -126,10 +126,11 @@ void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes
     for (const ProcessEntry& process : rows_) {
         present[static_cast<std::size_t>(wanted.rowOf(keyOf(process)))] = true;
     }
-    std::vector<ProcessEntry> arrivals;
-    for (const ProcessEntry& process : processes) {
-        if (!present[static_cast<std::size_t>(wanted.rowOf(keyOf(process)))]) {
-            arrivals.push_back(process);
+    // Each arrival is copied once, straight into its row.
+    std::vector<std::size_t> arrivals;
+    for (std::size_t position = 0; position < processes.size(); ++position) {
+        if (!present[static_cast<std::size_t>(wanted.rowOf(keyOf(processes[position])))]) {
+            arrivals.push_back(position);
         }
     }
     if (arrivals.empty()) {
@@ -137,7 +138,10 @@ void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes
     }
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(arrivals.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(arrivals.begin()), std::make_move_iterator(arrivals.end()));
+    rows_.reserve(rows_.size() + arrivals.size());
+    for (const std::size_t position : arrivals) {
+        rows_.push_back(processes[position]);
+    }
     endInsertRows();
 }
 
@@ -158,10 +162,15 @@ void ProcessListModel::reorderAs(const WantedRows& wanted) {
     for (const QModelIndex& old : before) {
         after.push_back(index(wanted.rowOf(keyOf(rows_[static_cast<std::size_t>(old.row())]))));
     }
-    std::vector<ProcessEntry> reordered(rows_.size());
-    for (ProcessEntry& process : rows_) {
-        const int row = wanted.rowOf(keyOf(process));
-        reordered[static_cast<std::size_t>(row)] = std::move(process);
+    // Each row moves once, into its place in the new order: no entry is made empty first.
+    std::vector<std::size_t> source(rows_.size());
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        source[static_cast<std::size_t>(wanted.rowOf(keyOf(rows_[row])))] = row;
+    }
+    std::vector<ProcessEntry> reordered;
+    reordered.reserve(rows_.size());
+    for (const std::size_t row : source) {
+        reordered.push_back(std::move(rows_[row]));
     }
     rows_ = std::move(reordered);
     changePersistentIndexList(before, after);

@@ -35,8 +35,9 @@ public:
     // The row of the process with this key (`keyOf`), or -1.
     int rowOfKey(std::uint64_t key) const;
 
-    // Makes the rows equal `processes`, in that order, announcing each change as a row change.
-    void update(const std::vector<ProcessEntry>& processes);
+    // Makes the rows equal `processes`, in that order, announcing each change as a row change. A row
+    // whose process changed takes the given entry over rather than a copy of it.
+    void update(std::vector<ProcessEntry> processes);
     // Announces that every row must be drawn again (the selection, ticks or language changed).
     void repaintAll();
 

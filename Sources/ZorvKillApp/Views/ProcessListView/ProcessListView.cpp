@@ -324,7 +324,7 @@ void ProcessListView::reloadRows(bool keepsOrder) {
     if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
         rows = inShownOrder(model_->processes(), std::move(rows), &ProcessListModel::keyOf);
     }
-    model_->update(rows);
+    model_->update(std::move(rows));
     // A selected process that left the list takes the keyboard with it, rather than leaving it on the
     // card that moved into its place.
     if (viewModel_.selectedPID()) {

@@ -45,6 +45,12 @@ struct FakeHost final : ZorvKillAppDelegate::Host {
     void restoreActiveFocusSession(KillStudioViewModel&) override { journal.push_back("restore focus"); }
     void flushUsageHistory(KillStudioViewModel&) override { journal.push_back("flush usage"); }
     void clearLiveStatus() override { journal.push_back("clear live status"); }
+    bool covered = false;
+    int coverChecks = 0;
+    bool isStudioWindowCovered() override {
+        ++coverChecks;
+        return covered;
+    }
     bool acceptForceKill = true;
     bool confirmForceKill(const std::vector<std::filesystem::path>& apps, ZorvLanguage) override {
         journal.push_back("confirm force kill of " + std::to_string(apps.size()));
@@ -141,6 +147,53 @@ TEST_F(AppDelegateTest, TheStudioWindowCountsAsVisibleOnlyWhenShownAndNotMinimis
     host.window.close();
     settle();
     EXPECT_FALSE(vm.isStudioWindowVisible());
+}
+
+// The cover is looked at with each new snapshot, not on a timer of its own; only a covered window asks
+// for a timed recheck (one at a time), as its uncovering may come with no event.
+TEST_F(AppDelegateTest, TheCoverIsCheckedWithEachSnapshotAndOnATimerOnlyWhileCovered) {
+    delegateWithModel().applicationDidFinishLaunching();
+    auto& vm = *viewModel;
+    host.window.show();
+    settle();
+    ASSERT_TRUE(vm.isStudioWindowVisible());
+    auto nextSnapshot = [&vm] {
+        auto next = vm.snapshot();
+        next.timestamp += 2s;
+        vm.snapshot.set(std::move(next));
+    };
+
+    const int checks = host.coverChecks;
+    nextSnapshot();
+    EXPECT_EQ(host.coverChecks, checks + 1);
+    EXPECT_TRUE(host.delayed.empty()); // nothing timed while the window is uncovered
+
+    host.covered = true;
+    nextSnapshot();
+    nextSnapshot();
+    ASSERT_EQ(host.delayed.size(), 1u);
+    EXPECT_EQ(host.delayed[0].first, ZorvKillAppDelegate::coverCheckInterval);
+
+    // Still covered at the recheck: another one is asked for; uncovered at the next: none.
+    auto recheck = std::move(host.delayed[0].second);
+    host.delayed.clear();
+    recheck();
+    ASSERT_EQ(host.delayed.size(), 1u);
+    host.covered = false;
+    recheck = std::move(host.delayed[0].second);
+    host.delayed.clear();
+    const int beforeUncovered = host.coverChecks;
+    recheck();
+    EXPECT_EQ(host.coverChecks, beforeUncovered + 1);
+    EXPECT_TRUE(host.delayed.empty());
+
+    // After the quit nothing is checked or asked for any more.
+    host.covered = true;
+    delegate.applicationWillTerminate();
+    const int afterQuit = host.coverChecks;
+    nextSnapshot();
+    EXPECT_EQ(host.coverChecks, afterQuit);
+    EXPECT_TRUE(host.delayed.empty());
 }
 
 TEST_F(AppDelegateTest, AReopenFrontsAVisibleWindowOrAsksForItAgain) {
