@@ -129,13 +129,13 @@ UnresponsiveDetectorService::probeUnresponsiveGUIApps(const std::vector<std::int
         std::lock_guard guard(round->lock);
         timedOutPIDs = round->timedOut;
     }
-    probeList = round->pids;
+    const auto& asked = round->pids;
 
     std::set<std::int32_t> unresponsive;
     std::lock_guard guard(lock_);
-    const std::set<std::int32_t> probed(probeList.begin(), probeList.end());
+    const std::set<std::int32_t> probed(asked.begin(), asked.end());
     std::erase_if(consecutiveAXTimeouts_, [&](const auto& item) { return !probed.contains(item.first); });
-    for (std::int32_t pid : probeList) {
+    for (std::int32_t pid : asked) {
         if (timedOutPIDs.contains(pid)) {
             std::int64_t count = ++consecutiveAXTimeouts_[pid];
             if (count >= timeoutsBeforeUnresponsive) {
