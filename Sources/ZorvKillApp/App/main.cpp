@@ -7,6 +7,7 @@
 #include "ZorvPlatform/SingleInstance.hpp"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("com.vantorel.ZorvKill");
     // The same style and palette on every desktop, and in the offscreen renders.
     zorv::zorvInstallGlassStyle();
+    // Qt's raster engine splits a fill of 96 rows or spans or more among the threads of the global pool
+    // and waits for them: at every refresh, a rounded button or a tall list repaint woke a thread per
+    // core for a few microseconds of work each. One thread takes such a fill whole; the app puts nothing
+    // else on that pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Closing the studio window leaves the app running; a new start brings the window back.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvPaintBands.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
@@ -84,18 +85,22 @@ void ZorvGlassStyle::drawComplexControl(ComplexControl control, const QStyleOpti
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(bar->rect, toQColor(ZorvGlassTokens::surface1));
-    if (bar->maximum > bar->minimum) {
-        const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
-        const QRectF handle = QRectF(glassHandle(*bar)).adjusted(1, 1, -1, -1);
-        const qreal radius = std::min(handle.width(), handle.height()) / 2;
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(toQColor(pressed ? ZorvGlassTokens::textMuted : ZorvGlassTokens::borderStrong));
-        painter->drawRoundedRect(handle, radius, radius);
-    }
-    painter->restore();
+    const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+    const QRectF handle = QRectF(glassHandle(*bar)).adjusted(1, 1, -1, -1);
+    const qreal radius = std::min(handle.width(), handle.height()) / 2;
+    // A list's bar is as tall as the list and repaints with it.
+    zorvPaintInBands(bar->rect, [&](const QRect& band) {
+        painter->save();
+        painter->setClipRect(band, Qt::IntersectClip);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillRect(band, toQColor(ZorvGlassTokens::surface1));
+        if (bar->maximum > bar->minimum && handle.intersects(band)) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(toQColor(pressed ? ZorvGlassTokens::textMuted : ZorvGlassTokens::borderStrong));
+            painter->drawRoundedRect(handle, radius, radius);
+        }
+        painter->restore();
+    });
 }
 
 QRect ZorvGlassStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,

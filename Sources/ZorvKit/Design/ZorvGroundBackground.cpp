@@ -1,5 +1,6 @@
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 
+#include "ZorvKit/Design/ZorvPaintBands.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
 
@@ -30,7 +31,9 @@ void ZorvGroundBackground::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     for (const QRect& part : event->region()) {
-        painter.drawPixmap(part, drawn_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        zorvPaintInBands(part, [&](const QRect& band) {
+            painter.drawPixmap(band, drawn_, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
+        });
     }
 }
 
