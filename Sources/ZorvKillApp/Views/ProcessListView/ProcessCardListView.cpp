@@ -114,6 +114,7 @@ void ProcessCardListView::compareCards() {
     const QRect area = viewport()->rect();
     const int scrolled = verticalOffset();
     const bool keyboardHere = hasFocus() || viewport()->hasFocus();
+    const qreal ratio = viewport()->devicePixelRatioF();
     QRegion changed;
     std::unordered_set<int> shownAsDrawn; // the content tops of cards that are on screen as they are now
     const int rows = model()->rowCount(rootIndex());
@@ -153,8 +154,17 @@ void ProcessCardListView::compareCards() {
             }
             return false;
         }();
-        if (drawnHere && cards->keepsAsShown(key, cards->cardAt(row, index == hovered_), place.size(), hasFocus)) {
+        if (!drawnHere) {
+            changed += place;
+            continue;
+        }
+        const ProcessRowCardModel card = cards->cardAt(row, index == hovered_);
+        if (cards->keepsAsShown(key, card, place.size(), hasFocus)) {
             shownAsDrawn.insert(place.top() + scrolled);
+        } else if (const auto figures = cards->figuresToRenew(key, card, place.size(), hasFocus, ratio)) {
+            // Only the figures column is drawn again: the card and the ground around it stay as they are.
+            shownAsDrawn.insert(place.top() + scrolled);
+            changed += figures->translated(place.topLeft()) & place;
         } else {
             changed += place;
         }

@@ -446,8 +446,7 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     auto found = kept_.find(key);
     const bool sameFrame = found != kept_.end() && found->second.size == option.rect.size() &&
                            found->second.hasFocus == hasFocus && found->second.pixelRatio == ratio;
-    if (sameFrame && !(found->second.card == card) && option.rect.width() - 2 * horizontalInset >= compactCardWidth &&
-        ratio == std::floor(ratio) && differInFiguresOnly(found->second.card, card)) {
+    if (found != kept_.end() && takesFiguresOnly(found->second, card, option.rect.size(), hasFocus, ratio)) {
         // Most changes of a refresh: a figure moved. Only the figures column is drawn again.
         redrawFigures(found->second, std::move(card));
     } else if (!sameFrame || !(found->second.card == card)) {
@@ -469,6 +468,28 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
     painter->drawPixmap(option.rect.topLeft(), found->second.image);
     recordPlace(option, key);
+}
+
+bool ProcessRowCardDelegate::takesFiguresOnly(const KeptCard& kept, const ProcessRowCardModel& card, QSize size,
+                                              bool hasFocus, qreal pixelRatio) {
+    return kept.size == size && kept.hasFocus == hasFocus && kept.pixelRatio == pixelRatio && !(kept.card == card) &&
+           size.width() - 2 * horizontalInset >= compactCardWidth && pixelRatio == std::floor(pixelRatio) &&
+           differInFiguresOnly(kept.card, card);
+}
+
+std::optional<QRect> ProcessRowCardDelegate::figuresToRenew(std::uint64_t key, const ProcessRowCardModel& card,
+                                                            QSize size, bool hasFocus, qreal pixelRatio) const {
+    const auto found = kept_.find(key);
+    if (found == kept_.end() || !takesFiguresOnly(found->second, card, size, hasFocus, pixelRatio)) {
+        return std::nullopt;
+    }
+    // Where the old figures were and where the new ones go, with the margin `redrawFigures` clears.
+    const auto area = [&](const ProcessRowCardModel& shown) {
+        ProcessRowCardGeometry geometry;
+        placeCardAndFigures(geometry, QRectF(QPointF(0, 0), QSizeF(size)), shown);
+        return geometry.figures.toAlignedRect().adjusted(-2, -2, 2, 2);
+    };
+    return area(found->second.card) | area(card);
 }
 
 void ProcessRowCardDelegate::redrawFigures(KeptCard& kept, ProcessRowCardModel card) const {

@@ -108,6 +108,11 @@ public:
     void forgetPlacesWithin(int top, int bottom);
     // Whether the kept image of the process `key` is this card at this size, with or without the ring.
     bool keepsAsShown(std::uint64_t key, const ProcessRowCardModel& card, QSize size, bool hasFocus) const;
+    // When the card of the process `key` would be painted at this size and pixel ratio by drawing its
+    // figures alone again over the kept image (the rest shows the same): the part of the card, in its
+    // own coordinates, that the painting changes. None when the card is drawn whole or not at all.
+    std::optional<QRect> figuresToRenew(std::uint64_t key, const ProcessRowCardModel& card, QSize size, bool hasFocus,
+                                        qreal pixelRatio) const;
 
 private:
     struct KeptCard {
@@ -118,6 +123,9 @@ private:
         QPixmap image;
     };
     void drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card, bool hasFocus) const;
+    // Whether `card` at this size, ring and pixel ratio is painted by drawing its figures alone over `kept`.
+    static bool takesFiguresOnly(const KeptCard& kept, const ProcessRowCardModel& card, QSize size, bool hasFocus,
+                                 qreal pixelRatio);
     // Draws the figures of `card` over the kept image of a card that showed the same apart from them.
     void redrawFigures(KeptCard& kept, ProcessRowCardModel card) const;
     // The card's rounded ground, border and keyboard ring: few kinds, each drawn once and copied after

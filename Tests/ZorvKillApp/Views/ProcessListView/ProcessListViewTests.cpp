@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -668,7 +669,18 @@ TEST_F(ProcessListViewTest, ARefreshRepaintsOnlyTheCardsThatChanged) {
     processes[3].memoryBytes += 1;
     EXPECT_TRUE(refresh().isEmpty()) << "figures moved below what the cards show";
     processes[2].cpuPercent = 77;
-    EXPECT_EQ(refresh(), QRegion(place(2)));
+    const QRegion figuresAlone = refresh();
+    // Only that card's figures column is painted again: the rest of the card and the ground around it
+    // stay as they were, and the window then shows what a whole painting shows.
+    const auto* delegate = qobject_cast<const app::ProcessRowCardDelegate*>(cards.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QRect figures = app::processRowCardGeometry(QRectF(place(2)), delegate->cardAt(2, false)).figures.toRect();
+    EXPECT_TRUE((QRegion(figures) - figuresAlone).isEmpty());
+    EXPECT_TRUE((figuresAlone - QRegion(place(2))).isEmpty());
+    EXPECT_LT(figuresAlone.boundingRect().width(), place(2).width() / 3);
+    EXPECT_EQ(list.screen()->grabWindow(list.winId()).toImage(), list.grab().toImage());
+    processes[2].name = "renamed-worker";
+    EXPECT_EQ(refresh(), QRegion(place(2))) << "a change beside the figures paints the card whole";
     painted.region = QRegion();
     model.selectedPIDs.set({1004});
     QApplication::processEvents();
