@@ -118,6 +118,12 @@ size_t keptFileLimit() {
     return static_cast<size_t>(std::min<rlim_t>(limit.rlim_cur / 4, 384));
 }
 
+// A status or io file kept open, with the latest pass after which it was read.
+struct KeptUsageFile {
+    KeptDescriptor descriptor;
+    uint64_t readAfterPass = 0;
+};
+
 class ProcFolder {
 public:
     ProcFolder() : fd_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
@@ -375,8 +381,13 @@ public:
             return std::nullopt;
         }
         std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
-        for (auto* kept : {&statFiles_, &statusFiles_, &ioFiles_}) {
-            std::erase_if(*kept, [this](const auto& item) { return !known_.contains(item.first); });
+        std::erase_if(statFiles_, [this](const auto& item) { return !known_.contains(item.first); });
+        // The status and io files of a process not read in full for a few passes make room for those
+        // of the processes that run now.
+        for (auto* kept : {&statusFiles_, &ioFiles_}) {
+            std::erase_if(*kept, [this, pass](const auto& item) {
+                return !known_.contains(item.first) || item.second.readAfterPass + usageFileIdlePasses < pass;
+            });
         }
         if (known_.size() * 4 < known_.bucket_count()) {
             known_.rehash(0); // the count fell far: the table's room goes with it
@@ -638,13 +649,14 @@ private:
     // is kept for a listed process while the budget leaves room beside a stat file for each listed
     // process. False when the file cannot be read (the process has gone, or its file is closed to
     // us). The caller holds the lock.
-    bool readKept(std::unordered_map<int32_t, KeptDescriptor>& kept, int32_t pid, const char* file,
+    bool readKept(std::unordered_map<int32_t, KeptUsageFile>& kept, int32_t pid, const char* file,
                   std::string& buffer) {
         if (pid <= 0) {
             return false;
         }
         if (auto found = kept.find(pid); found != kept.end()) {
-            if (procfs::rereadOpenProcFile(found->second.fd(), buffer)) {
+            if (procfs::rereadOpenProcFile(found->second.descriptor.fd(), buffer)) {
+                found->second.readAfterPass = passCount_;
                 return true;
             }
             kept.erase(found);
@@ -655,7 +667,7 @@ private:
             return false;
         }
         if (known_.contains(pid) && known_.size() + statusFiles_.size() + ioFiles_.size() < keptFiles_) {
-            kept.emplace(pid, std::move(opened));
+            kept.emplace(pid, KeptUsageFile{std::move(opened), passCount_});
         }
         return true;
     }
@@ -870,8 +882,9 @@ private:
     // looking up and opening its file again, and the status and io files of those read in full; as
     // many in all as `keptFiles_` allows, the rest opened anew.
     std::unordered_map<int32_t, KeptDescriptor> statFiles_;
-    std::unordered_map<int32_t, KeptDescriptor> statusFiles_;
-    std::unordered_map<int32_t, KeptDescriptor> ioFiles_;
+    std::unordered_map<int32_t, KeptUsageFile> statusFiles_;
+    std::unordered_map<int32_t, KeptUsageFile> ioFiles_;
+    static constexpr uint64_t usageFileIdlePasses = 3;
     const size_t keptFiles_ = keptFileLimit();
     std::string usageBuffer_; // the status and io files read through the kept descriptors
     uint64_t passCount_ = 0;
