@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +36,16 @@ TEST(ProcessSource, ListsThisProcessWithItsIdentityAndFigures) {
     EXPECT_GT(self->residentBytes, 0);
     EXPECT_EQ(processStartTime(::getpid()), self->startTime);
     EXPECT_TRUE(std::is_sorted(rows->begin(), rows->end(), [](auto& a, auto& b) { return a.pid < b.pid; }));
+    // Kernel threads (the thread starter, 2, and the threads it starts) are root's, in the table and
+    // read one by one.
+    for (const auto& row : *rows) {
+        if (row.pid == 2 || row.ppid == 2) {
+            EXPECT_EQ(row.uid, 0u) << row.command;
+            for (const auto& one : source->readRows({row.pid})) {
+                EXPECT_EQ(one.uid, 0u) << row.command;
+            }
+        }
+    }
 
     EXPECT_EQ(source->executablePath(::getpid()), std::filesystem::read_symlink("/proc/self/exe").string());
     auto task = source->taskInfo(::getpid());
@@ -255,35 +267,46 @@ TEST(ProcessSource, WhatIsKeptOfAnUnchangedProcessIsReadAgainOnceItChanges) {
     }
 }
 
-TEST(ProcessSource, APassKeepsAProcessStatFileOpenOnlyWhileTheProcessRuns) {
+namespace {
+
+// How many of this program's descriptors are open on /proc/PID/`file`.
+size_t descriptorsOn(int32_t pid, const std::string& file) {
+    const std::filesystem::path path = "/proc/" + std::to_string(pid) + "/" + file;
+    size_t held = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        held += std::filesystem::read_symlink(entry.path(), error) == path ? 1 : 0;
+    }
+    return held;
+}
+
+} // namespace
+
+TEST(ProcessSource, APassKeepsAProcessFilesOpenOnlyWhileTheProcessRuns) {
     pid_t child = ::fork();
     if (child == 0) {
         ::pause();
         ::_exit(0);
     }
     ASSERT_GT(child, 0);
-    const std::filesystem::path statFile = "/proc/" + std::to_string(child) + "/stat";
-    auto heldForChild = [&] {
-        size_t held = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-            held += std::filesystem::read_symlink(entry.path(), error) == statFile ? 1 : 0;
-        }
-        return held;
-    };
     auto lists = [&](const std::vector<ProcessTableRow>& rows) {
         return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.pid == child; });
     };
     auto source = makeProcessSource();
+    const std::optional<ProcessResourceUsage> none;
     for (int pass = 0; pass < 3; ++pass) {
         const auto rows = source->readTable();
         ASSERT_TRUE(rows);
         EXPECT_TRUE(lists(*rows));
-        // Never a second descriptor for the same process. A source keeps at least 256 (with the usual
-        // limit of 1024 descriptors or more), so on a machine listing fewer the child's is among them.
-        EXPECT_LE(heldForChild(), 1u) << pass;
-        if (rows->size() < 256) {
-            EXPECT_EQ(heldForChild(), 1u) << pass;
+        EXPECT_NE(source->resourceUsage(child), none) << pass;
+        // Never a second descriptor for the same file. A source keeps at least 256 (with the usual limit
+        // of 1024 descriptors or more), a stat file for each listed process first, so on a machine
+        // listing fewer than 250 the child's three files are among them.
+        for (const char* file : {"stat", "status", "io"}) {
+            EXPECT_LE(descriptorsOn(child, file), 1u) << pass << " " << file;
+            if (rows->size() < 250) {
+                EXPECT_EQ(descriptorsOn(child, file), 1u) << pass << " " << file;
+            }
         }
     }
     ::kill(child, SIGKILL);
@@ -291,7 +314,111 @@ TEST(ProcessSource, APassKeepsAProcessStatFileOpenOnlyWhileTheProcessRuns) {
     const auto rows = source->readTable();
     ASSERT_TRUE(rows);
     EXPECT_FALSE(lists(*rows));
-    EXPECT_EQ(heldForChild(), 0u);
+    EXPECT_EQ(source->resourceUsage(child), none);
+    for (const char* file : {"stat", "status", "io"}) {
+        EXPECT_EQ(descriptorsOn(child, file), 0u) << file;
+    }
+}
+
+namespace {
+
+// A child that holds `bytes` of memory it wrote and sleeps; started once it has written them.
+pid_t startHolding(size_t bytes) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            ::_exit(1);
+        }
+        std::memset(memory, 1, bytes);
+        (void)::write(ready[1], "1", 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool started = child > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    return started ? child : -1;
+}
+
+void endChild(pid_t child) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+} // namespace
+
+// Run by AKeptFileOfAnEndedProcessReadsNothingOfTheProcessItsIdWentTo as the first process of a process
+// namespace of its own, where it can hand a process's id to the next process it starts.
+TEST(ProcessSource, ReusedIdInsideANamespaceOfItsOwn) {
+    if (std::getenv("ZORV_TEST_REUSED_ID") == nullptr) {
+        GTEST_SKIP() << "run by AKeptFileOfAnEndedProcessReadsNothingOfTheProcessItsIdWentTo";
+    }
+    ASSERT_EQ(::getpid(), 1);
+    constexpr size_t held = size_t{64} << 20;
+    const pid_t first = startHolding(4096);
+    ASSERT_GT(first, 0);
+    auto source = makeProcessSource();
+    ASSERT_TRUE(source->readTable());
+    const auto before = source->resourceUsage(first);
+    ASSERT_TRUE(before);
+    EXPECT_LT(before->footprintBytes, static_cast<int64_t>(held));
+    EXPECT_EQ(descriptorsOn(first, "status"), 1u);
+    EXPECT_EQ(descriptorsOn(first, "io"), 1u);
+
+    endChild(first);
+    const std::string last = std::to_string(first - 1);
+    std::ofstream lastID("/proc/sys/kernel/ns_last_pid");
+    if (!(lastID << last << std::flush)) {
+        GTEST_SKIP() << "the namespace's last process id cannot be set here";
+    }
+    lastID.close();
+    const pid_t second = startHolding(held);
+    ASSERT_EQ(second, first);
+    const auto table = source->readTable();
+    ASSERT_TRUE(table);
+    const auto row = std::find_if(table->begin(), table->end(), [&](const auto& item) { return item.pid == second; });
+    ASSERT_NE(row, table->end());
+    // The files kept for the ended process read nothing: the new one's are read, through new descriptors.
+    const auto after = source->resourceUsage(second);
+    const auto fresh = makeProcessSource()->resourceUsage(second);
+    endChild(second);
+    ASSERT_TRUE(after);
+    ASSERT_TRUE(fresh);
+    EXPECT_GE(after->footprintBytes, static_cast<int64_t>(held));
+    EXPECT_EQ(after->footprintBytes, fresh->footprintBytes);
+    EXPECT_EQ(after->wakeups, fresh->wakeups);
+}
+
+// A status or io file kept open for a process stays that process's: once it has ended, the process
+// its id went to is read afresh, never taken for the one that ended.
+TEST(ProcessSource, AKeptFileOfAnEndedProcessReadsNothingOfTheProcessItsIdWentTo) {
+    if (::geteuid() != 0 || std::system("unshare -p -f --mount-proc true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no process namespace of the test's own here";
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "ZORV_TEST_REUSED_ID=1 /usr/bin/unshare -p -f --mount-proc --kill-child '" + self +
+                                "' --gtest_filter=ProcessSource.ReusedIdInsideANamespaceOfItsOwn 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+            output += buffer;
+        }
+        status = ::pclose(pipe);
+    }
+    if (output.find("[  SKIPPED ] ProcessSource.ReusedIdInsideANamespaceOfItsOwn") != std::string::npos) {
+        GTEST_SKIP() << output;
+    }
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 namespace {

@@ -107,16 +107,22 @@ private:
     int fd_;
 };
 
-// How many stat files a process source keeps open: a quarter of the descriptors the program may open, at
-// most 384, so the rest of the program (and a pass's other reads) never runs short of them and the
-// kept ones stay below 1024.
-size_t keptStatFileLimit() {
+// How many process files (stat, status and io) a process source keeps open: a quarter of the descriptors
+// the program may open, at most 384, so the rest of the program (and a pass's other reads) never runs
+// short of them and the kept ones stay below 1024.
+size_t keptFileLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
         return 384;
     }
     return static_cast<size_t>(std::min<rlim_t>(limit.rlim_cur / 4, 384));
 }
+
+// A status or io file kept open, with the latest pass after which it was read.
+struct KeptUsageFile {
+    KeptDescriptor descriptor;
+    uint64_t readAfterPass = 0;
+};
 
 class ProcFolder {
 public:
@@ -187,7 +193,10 @@ ProcessResourceUsage usageFrom(const procfs::StatFields& stat, const procfs::Sta
 
 // What a pass reads of every process: its stat line and its owner. The owner of a process's /proc folder is
 // its effective user (the kernel keeps that folder's owner even for a process that may not be dumped),
-// so one fstatat stands in for the much dearer status file.
+// so one fstatat stands in for the much dearer status file. The files inside the folder will not do:
+// those of a process that may not be dumped, and of a zombie, are root's, and an open one keeps the
+// owner it had when it was last looked up by its path. A kernel thread is root's: its stat line's
+// flags say so, and its folder is not looked up.
 struct Figures {
     procfs::StatFields stat;
     uint32_t effectiveUid = 0;
@@ -211,7 +220,7 @@ std::optional<Figures> readFigures(int procFolder, int32_t pid, const char* name
     if (!stat) {
         return std::nullopt;
     }
-    if (!withOwner) {
+    if (!withOwner || procfs::isKernelThread(*stat)) {
         return Figures{std::move(*stat), 0};
     }
     // A process that ends between the two reads has no folder left: it is left out.
@@ -373,6 +382,13 @@ public:
         }
         std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
         std::erase_if(statFiles_, [this](const auto& item) { return !known_.contains(item.first); });
+        // The status and io files of a process not read in full for a few passes make room for those
+        // of the processes that run now.
+        for (auto* kept : {&statusFiles_, &ioFiles_}) {
+            std::erase_if(*kept, [this, pass](const auto& item) {
+                return !known_.contains(item.first) || item.second.readAfterPass + usageFileIdlePasses < pass;
+            });
+        }
         if (known_.size() * 4 < known_.bucket_count()) {
             known_.rehash(0); // the count fell far: the table's room goes with it
         }
@@ -424,8 +440,15 @@ public:
     }
 
     // Never from a pass's memory: only the few processes whose names could make them critical are
-    // asked, and what decides is the file they run now.
+    // asked, and what decides is the file they run now. A kernel thread runs none and never comes to
+    // run one: for one the latest pass listed as such, neither its link nor its threads are looked at.
     std::optional<CheckedExecutable> checkedExecutable(int32_t pid) override {
+        {
+            std::lock_guard guard(mutex_);
+            if (const auto* known = listedThisPass(pid); known != nullptr && known->kernelThread) {
+                return std::nullopt;
+            }
+        }
         auto executable = runningExecutable(pid);
         if (!executable) {
             return std::nullopt;
@@ -458,15 +481,14 @@ public:
             if (const auto* known = unchangedThisPass(pid); known != nullptr && known->usage) {
                 return std::pair<uint64_t, uint64_t>{known->usage->diskReadBytes, known->usage->diskWriteBytes};
             }
-        }
-        std::string buffer;
-        char path[48];
-        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
-            if (auto io = procfs::parseIo(buffer)) {
-                return std::pair<uint64_t, uint64_t>{io->readBytes, io->writeBytes};
+            if (readKept(ioFiles_, pid, "io", usageBuffer_)) {
+                if (auto io = procfs::parseIo(usageBuffer_)) {
+                    return std::pair<uint64_t, uint64_t>{io->readBytes, io->writeBytes};
+                }
             }
         }
         // Another user's I/O counters are closed to us: nothing read or written, while it runs.
+        char path[48];
         struct stat folder {};
         if (::fstatat(proc_.fd(), entryPath(path, pid, ""), &folder, 0) != 0) {
             return std::nullopt;
@@ -563,8 +585,8 @@ private:
     };
 
     // The stat line of a listed process, parsed only when it reads otherwise than at the pass before,
-    // and its owner when `withOwner` (else 0); none when the process has gone. The line stays in
-    // `buffer_`. The caller holds the lock.
+    // and its owner when `withOwner` (else 0; a kernel thread's is root, 0, without a look at its
+    // folder); none when the process has gone. The line stays in `buffer_`. The caller holds the lock.
     std::optional<ListedFigures> readListedFigures(int32_t pid, const char* name, bool withOwner) {
         if (!readListedStat(pid)) {
             return std::nullopt;
@@ -575,17 +597,18 @@ private:
         if (!sameLine) {
             parsed = procfs::parseStat(buffer_);
         }
-        uint32_t owner = 0;
+        const procfs::StatFields* fields = sameLine ? &found->second.stat : parsed ? &*parsed : nullptr;
+        const bool lookUpOwner = fields != nullptr && withOwner && !procfs::isKernelThread(*fields);
         struct stat folder {};
         // A process that ends between the two reads has no folder left: it is left out.
-        const bool gone = (!sameLine && !parsed) || (withOwner && ::fstatat(proc_.fd(), name, &folder, 0) != 0);
+        const bool gone = fields == nullptr || (lookUpOwner && ::fstatat(proc_.fd(), name, &folder, 0) != 0);
         if (gone) {
             if (isNew) {
                 known_.erase(found);
             }
             return std::nullopt;
         }
-        owner = withOwner ? static_cast<uint32_t>(folder.st_uid) : 0;
+        const uint32_t owner = lookUpOwner ? static_cast<uint32_t>(folder.st_uid) : 0;
         return ListedFigures{Figures{sameLine ? found->second.stat : std::move(*parsed), owner}, &found->second, isNew,
                              sameLine};
     }
@@ -593,7 +616,8 @@ private:
     // The stat line of a listed process into `buffer_`, through the descriptor kept open for it since an
     // earlier pass where there is one. A descriptor stays bound to the process it was opened for: once
     // that process has gone it reads nothing, even when its id has come to another process, which is
-    // then read through a new descriptor. The caller holds the lock.
+    // then read through a new descriptor. The stat files come first: a status or io file kept makes
+    // room for one. The caller holds the lock.
     bool readListedStat(int32_t pid) {
         if (auto kept = statFiles_.find(pid); kept != statFiles_.end()) {
             if (procfs::rereadOpenProcFile(kept->second.fd(), buffer_)) {
@@ -606,11 +630,49 @@ private:
         if (opened.fd() < 0 || !procfs::readOpenProcFile(opened.fd(), buffer_)) {
             return false;
         }
-        if (statFiles_.size() < keptStatFiles_) {
+        if (keptFileCount() >= keptFiles_) {
+            for (auto* usageFiles : {&ioFiles_, &statusFiles_}) {
+                if (!usageFiles->empty()) {
+                    usageFiles->erase(usageFiles->begin());
+                    break;
+                }
+            }
+        }
+        if (keptFileCount() < keptFiles_) {
             statFiles_.emplace(pid, std::move(opened));
         }
         return true;
     }
+
+    // The status or io file (`file`) of a process into `buffer`, through the descriptor kept in `kept`
+    // for it where there is one, bound to its process as the stat files are. A descriptor opened anew
+    // is kept for a listed process while the budget leaves room beside a stat file for each listed
+    // process. False when the file cannot be read (the process has gone, or its file is closed to
+    // us). The caller holds the lock.
+    bool readKept(std::unordered_map<int32_t, KeptUsageFile>& kept, int32_t pid, const char* file,
+                  std::string& buffer) {
+        if (pid <= 0) {
+            return false;
+        }
+        if (auto found = kept.find(pid); found != kept.end()) {
+            if (procfs::rereadOpenProcFile(found->second.descriptor.fd(), buffer)) {
+                found->second.readAfterPass = passCount_;
+                return true;
+            }
+            kept.erase(found);
+        }
+        char path[48];
+        KeptDescriptor opened(::openat(proc_.fd(), entryPath(path, pid, file), O_RDONLY | O_CLOEXEC));
+        if (opened.fd() < 0 || !procfs::readOpenProcFile(opened.fd(), buffer)) {
+            return false;
+        }
+        if (known_.contains(pid) && known_.size() + statusFiles_.size() + ioFiles_.size() < keptFiles_) {
+            kept.emplace(pid, KeptUsageFile{std::move(opened), passCount_});
+        }
+        return true;
+    }
+
+    size_t keptFileCount() const { return statFiles_.size() + statusFiles_.size() + ioFiles_.size(); }
 
     // Rewinds the listing of /proc for a pass and forgets the last pass's failure; false, with the
     // failure kept, when /proc is not open or cannot be listed again. The caller holds the lock.
@@ -703,46 +765,43 @@ private:
     }
 
     std::optional<ProcessResourceUsage> usageOf(int32_t pid, bool withDisk) {
-        {
-            std::lock_guard guard(mutex_);
-            if (const auto* known = unchangedThisPass(pid)) {
-                const auto& kept = withDisk ? known->usage : known->usageWithoutDisk;
-                if (kept) {
-                    return kept;
-                }
+        std::lock_guard guard(mutex_);
+        if (const auto* known = unchangedThisPass(pid)) {
+            const auto& kept = withDisk ? known->usage : known->usageWithoutDisk;
+            if (kept) {
+                return kept;
             }
         }
         auto usage = readUsage(pid, withDisk);
-        std::lock_guard guard(mutex_);
         if (auto* known = listedThisPass(pid); known != nullptr && usage) {
             (withDisk ? known->usage : known->usageWithoutDisk) = usage;
         }
         return usage;
     }
 
+    // The caller holds the lock.
     std::optional<ProcessResourceUsage> readUsage(int32_t pid, bool withDisk) {
-        auto stat = statFor(pid);
+        auto stat = lockedStatFor(pid);
         if (!stat) {
             return std::nullopt;
         }
         // The status lines are read only here, for the processes a caller looks at in full.
-        std::string buffer;
-        auto status = readStatus(proc_.fd(), pid, buffer);
-        if (!status) {
+        std::string& buffer = usageBuffer_;
+        if (!readKept(statusFiles_, pid, "status", buffer)) {
             return std::nullopt;
         }
+        const auto status = procfs::parseStatus(buffer);
         const double hz = ticksPerSecond();
         ProcessResourceUsage usage;
-        usage.footprintBytes = footprintBytes(*status);
+        usage.footprintBytes = footprintBytes(status);
         usage.userSeconds = static_cast<double>(stat->utime) / hz;
         usage.systemSeconds = static_cast<double>(stat->stime) / hz;
-        usage.wakeups = status->voluntarySwitches.value_or(0);
+        usage.wakeups = status.voluntarySwitches.value_or(0);
         if (!withDisk) {
             return usage;
         }
         // Another user's I/O counters are closed to us; they count as nothing read or written.
-        char path[48];
-        if (readProcFile(proc_.fd(), entryPath(path, pid, "io"), buffer)) {
+        if (readKept(ioFiles_, pid, "io", buffer)) {
             if (auto io = procfs::parseIo(buffer)) {
                 usage.diskReadBytes = io->readBytes;
                 usage.diskWriteBytes = io->writeBytes;
@@ -795,11 +854,13 @@ private:
         int64_t rssPages = 0;
     };
     std::optional<StatFigures> statFor(int32_t pid) {
-        {
-            std::lock_guard guard(mutex_);
-            if (const auto* known = listedThisPass(pid)) {
-                return StatFigures{known->utime, known->stime, known->numThreads, known->rssPages};
-            }
+        std::lock_guard guard(mutex_);
+        return lockedStatFor(pid);
+    }
+    // The same; the caller holds the lock.
+    std::optional<StatFigures> lockedStatFor(int32_t pid) {
+        if (const auto* known = listedThisPass(pid)) {
+            return StatFigures{known->utime, known->stime, known->numThreads, known->rssPages};
         }
         std::string buffer;
         const auto stat = readStat(proc_.fd(), pid, buffer);
@@ -818,9 +879,14 @@ private:
     std::string buffer_; // each pass reads every stat line through this one
     std::unordered_map<int32_t, Remembered> known_;
     // The stat files of listed processes, kept open from pass to pass so a pass reads each line without
-    // looking up and opening its file again; as many as `keptStatFiles_` allows, the rest opened anew.
+    // looking up and opening its file again, and the status and io files of those read in full; as
+    // many in all as `keptFiles_` allows, the rest opened anew.
     std::unordered_map<int32_t, KeptDescriptor> statFiles_;
-    const size_t keptStatFiles_ = keptStatFileLimit();
+    std::unordered_map<int32_t, KeptUsageFile> statusFiles_;
+    std::unordered_map<int32_t, KeptUsageFile> ioFiles_;
+    static constexpr uint64_t usageFileIdlePasses = 3;
+    const size_t keptFiles_ = keptFileLimit();
+    std::string usageBuffer_; // the status and io files read through the kept descriptors
     uint64_t passCount_ = 0;
     std::optional<double> previousTime_;
     std::chrono::steady_clock::time_point lastPassAt_{}; // when the latest pass's listing ended
