@@ -440,15 +440,9 @@ public:
     }
 
     // Never from a pass's memory: only the few processes whose names could make them critical are
-    // asked, and what decides is the file they run now. A kernel thread runs none and never comes to
-    // run one: for one the latest pass listed as such, neither its link nor its threads are looked at.
+    // asked, and what decides is the file they run now (not a pass's word that the id was a kernel
+    // thread: the id may have gone to another process since).
     std::optional<CheckedExecutable> checkedExecutable(int32_t pid) override {
-        {
-            std::lock_guard guard(mutex_);
-            if (const auto* known = listedThisPass(pid); known != nullptr && known->kernelThread) {
-                return std::nullopt;
-            }
-        }
         auto executable = runningExecutable(pid);
         if (!executable) {
             return std::nullopt;
