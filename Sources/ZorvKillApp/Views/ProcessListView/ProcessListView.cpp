@@ -343,12 +343,17 @@ void ProcessListView::refreshChrome() {
     state.searchHidesEverything = state.listedCount == 0 && viewModel_.searchHidesEveryProcess();
     state.quickFilter = viewModel_.quickFilter();
     state.quickFilterHidesEverything = state.listedCount == 0 && viewModel_.quickFilterHidesEveryProcess();
-    const ProcessListDisplay display = makeProcessListDisplay(state);
-
-    search_->setPlaceholderText(qText(display.searchPlaceholder));
     if (search_->text().toStdString() != state.searchQuery) {
         search_->setText(qText(state.searchQuery));
     }
+    if (state == shownChrome_) {
+        sort_->setCurrentIndex(sort_->findData(static_cast<int>(viewModel_.sortMode())));
+        return;
+    }
+    shownChrome_ = state;
+    const ProcessListDisplay display = makeProcessListDisplay(state);
+
+    search_->setPlaceholderText(qText(display.searchPlaceholder));
     clearSearch_->setVisible(display.showsClearButton);
     sortLabel_->setText(qText(display.sortLabel));
     if (sort_->count() == 0 || sort_->itemText(0) != qText(display.sortItems.front().second)) {

@@ -2,11 +2,13 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -90,6 +92,8 @@ private:
     QComboBox* sort_ = nullptr;
     ZorvButton* killSelected_ = nullptr;
     QString killSelectedTitle_;
+    // What the toolbar, chips and empty state show now: a refresh that leaves it as it was sets none of them.
+    std::optional<ProcessListState> shownChrome_;
     QString killSelectedShortTitle_;
     int killSelectedTitleWidth_ = 0; // the button's width with the whole title
     ZorvButton* refresh_ = nullptr;
