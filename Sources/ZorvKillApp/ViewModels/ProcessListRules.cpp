@@ -222,6 +222,19 @@ std::string ProcessListRules::normalizedQuery(std::string_view query) {
     return lowercased(trimmed(query));
 }
 
+bool ProcessListRules::lists(const ProcessEntry& process, const ProcessListQuery& query,
+                             const std::string& normalizedSearch) {
+    return inBaseList(process, query.selectedTab) && keeps(query.quickFilter, process) &&
+           (normalizedSearch.empty() || matchesSearch(process, normalizedSearch, true));
+}
+
+std::size_t ProcessListRules::listedCount(const std::vector<ProcessEntry>& processes, const ProcessListQuery& query) {
+    const std::string search = normalizedQuery(query.searchQuery);
+    return static_cast<std::size_t>(std::count_if(processes.begin(), processes.end(), [&](const ProcessEntry& process) {
+        return lists(process, query, search);
+    }));
+}
+
 std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<ProcessEntry>& processes,
                                                               const ProcessListQuery& query) {
     const std::string search = normalizedQuery(query.searchQuery);
@@ -230,9 +243,7 @@ std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<
     std::vector<std::uint32_t> order;
     order.reserve(processes.size());
     for (std::size_t position = 0; position < processes.size(); ++position) {
-        const ProcessEntry& process = processes[position];
-        if (inBaseList(process, query.selectedTab) && keeps(query.quickFilter, process) &&
-            (search.empty() || matchesSearch(process, search, true))) {
+        if (lists(processes[position], query, search)) {
             order.push_back(static_cast<std::uint32_t>(position));
         }
     }

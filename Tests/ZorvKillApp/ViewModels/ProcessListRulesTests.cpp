@@ -48,8 +48,11 @@ std::vector<std::int32_t> pids(const std::vector<ProcessEntry>& processes) {
     return result;
 }
 
+// The list of a query; its count, as the sidebar's badge takes it, says as many.
 std::vector<ProcessEntry> filtered(const std::vector<ProcessEntry>& processes, ProcessListQuery query) {
-    return ProcessListRules::filteredProcesses(processes, query);
+    auto list = ProcessListRules::filteredProcesses(processes, query);
+    EXPECT_EQ(ProcessListRules::listedCount(processes, query), list.size());
+    return list;
 }
 
 ProcessListQuery onTab(KillSidebarTab tab, ProcessSortMode sort = ProcessSortMode::pid) {
