@@ -376,8 +376,13 @@ void ProcessListView::refreshChrome() {
         chips_[i]->setText(qText(display.chips[i].second));
         chips_[i]->setActive(viewModel_.quickFilter() == display.chips[i].first);
     }
-    screen::setSymbol(emptyIcon_, display.emptySymbol, 40,
-                      display.emptyStateIsAllClear ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted);
+    // The symbol is drawn anew only when it changes (the state changes with every count of listed rows).
+    if (EmptySymbol symbol{display.emptySymbol, display.emptyStateIsAllClear, emptyIcon_->devicePixelRatioF()};
+        symbol != shownEmptySymbol_) {
+        screen::setSymbol(emptyIcon_, symbol.name, 40,
+                          symbol.allClear ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted);
+        shownEmptySymbol_ = std::move(symbol);
+    }
     emptyTitle_->setText(qText(display.emptyTitle));
     emptyDetail_->setText(qText(display.emptyDetail));
     emptyClearSearch_->setText(qText(display.clearSearchTitle));

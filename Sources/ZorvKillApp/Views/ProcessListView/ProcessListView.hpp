@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -94,6 +95,13 @@ private:
     QString killSelectedTitle_;
     // What the toolbar, chips and empty state show now: a refresh that leaves it as it was sets none of them.
     std::optional<ProcessListState> shownChrome_;
+    struct EmptySymbol {
+        std::string name;
+        bool allClear = false;
+        qreal pixelRatio = 1;
+        bool operator==(const EmptySymbol&) const = default;
+    };
+    std::optional<EmptySymbol> shownEmptySymbol_;
     QString killSelectedShortTitle_;
     int killSelectedTitleWidth_ = 0; // the button's width with the whole title
     ZorvButton* refresh_ = nullptr;
