@@ -19,6 +19,7 @@ enum class KillStudioProperty {
     virtualMemorySummary,
     suiteRAMStatus,
     suitePulseStatus,
+    installedSuiteApps,
     thermalBattery,
     memoryLeakAlerts,
     // Automation

@@ -313,6 +313,11 @@ KillStudioRefreshResult KillStudioViewModel::runRefresh(KillStudioServices& serv
     result.virtualMemorySummary = services.readVirtualMemorySummary(sampledAt);
     result.ramStatus = services.readRAMStatus(sampledAt, siblingStatusMaxAgeSeconds);
     result.pulseStatus = services.readPulseStatus(sampledAt, siblingStatusMaxAgeSeconds);
+    for (const ZorvSuiteApp app : {ZorvSuiteApp::zorvRAM, ZorvSuiteApp::zorvPulse}) {
+        if (services.isSuiteAppInstalled(app)) {
+            result.installedSuiteApps.insert(app);
+        }
+    }
 
     ZorvKillLiveStatus status;
     status.timestamp = sampledAt;
@@ -370,6 +375,19 @@ void KillStudioViewModel::refreshNow(Completion completion) {
 }
 
 void KillStudioViewModel::publish(KillStudioRefreshResult&& result) {
+    struct Publishing {
+        bool& flag;
+        ~Publishing() { flag = false; }
+    };
+    {
+        publishingRefresh_ = true;
+        const Publishing publishing{publishingRefresh_};
+        publishResults(std::move(result));
+    }
+    emit refreshPublished();
+}
+
+void KillStudioViewModel::publishResults(KillStudioRefreshResult&& result) {
     // The pass's values move in: a copy of every process entry cost the GUI thread more than the rest
     // of the publish together.
     snapshot.set(std::move(result.snapshot));
@@ -378,6 +396,7 @@ void KillStudioViewModel::publish(KillStudioRefreshResult&& result) {
     virtualMemorySummary.set(std::move(result.virtualMemorySummary));
     suiteRAMStatus.set(std::move(result.ramStatus));
     suitePulseStatus.set(std::move(result.pulseStatus));
+    installedSuiteApps.set(std::move(result.installedSuiteApps));
     if (result.usageReport) {
         analyticsReport.set(std::move(*result.usageReport));
     }

@@ -69,6 +69,9 @@ struct KillStudioRefreshResult {
     ZorvVirtualMemorySummary virtualMemorySummary;
     std::optional<ZorvRAMLiveStatus> ramStatus;
     std::optional<ZorvPulseLiveStatus> pulseStatus;
+    // The sibling apps the health card offers to open that are installed (a look into the file system
+    // that stays off the GUI thread).
+    std::set<ZorvSuiteApp> installedSuiteApps;
 };
 
 // The one object behind every screen of the app: it owns the services (through `KillStudioServices`),
@@ -117,6 +120,8 @@ public:
     Prop<ZorvVirtualMemorySummary> virtualMemorySummary{this, KillStudioProperty::virtualMemorySummary};
     Prop<std::optional<ZorvRAMLiveStatus>> suiteRAMStatus{this, KillStudioProperty::suiteRAMStatus};
     Prop<std::optional<ZorvPulseLiveStatus>> suitePulseStatus{this, KillStudioProperty::suitePulseStatus};
+    // ZorvRAM and ZorvPulse as far as they are installed, read at every refresh.
+    Prop<std::set<ZorvSuiteApp>> installedSuiteApps{this, KillStudioProperty::installedSuiteApps};
     Prop<ThermalBatterySnapshot> thermalBattery{this, KillStudioProperty::thermalBattery};
     Prop<std::map<std::int32_t, MemoryLeakAlert>> memoryLeakAlerts{this, KillStudioProperty::memoryLeakAlerts};
     // Automation
@@ -186,6 +191,9 @@ public:
     // while automation needs samples, else at least 20 s (8 x base).
     static std::chrono::milliseconds pollingDelay(double refreshIntervalSeconds, bool windowOrPanelVisible,
                                                   bool automationActive);
+    // True while a refresh's results are being announced, one property after another; `refreshPublished`
+    // follows the last of them. A screen that shows several of them can bring itself up to date once.
+    bool isPublishingRefresh() const { return publishingRefresh_; }
     // The refresh steps off the GUI thread, in their order; publishes the app's live status.
     static KillStudioRefreshResult runRefresh(KillStudioServices& services, const KillStudioRefreshInputs& inputs);
 
@@ -423,6 +431,8 @@ signals:
     void instrumentOpening();
     // A suite command asks for the studio window: the app answers with `zorvReopenStudioWindow`.
     void studioWindowReopenRequested();
+    // A refresh's results have all been announced (see `isPublishingRefresh`).
+    void refreshPublished();
 
 private:
     void propertyDidChange(KillStudioProperty property) override {
@@ -445,6 +455,7 @@ private:
     void scheduleNextPass(std::uint64_t generation);
     KillStudioRefreshInputs refreshInputs() const;
     void publish(KillStudioRefreshResult&& result);
+    void publishResults(KillStudioRefreshResult&& result);
     void scanListeningPorts(bool showsProgress, Completion completion);
     void followPortsWithPolling();
     // Why the processes holding `path` are not ended all at once, in the interface language.
@@ -503,6 +514,7 @@ private:
 
     bool quickKillPanelVisible_ = false;
     bool studioWindowCovered_ = false;
+    bool publishingRefresh_ = false;
     // The search texts of the tabs not shown, and the tab whose text `searchQuery` holds.
     std::map<KillSidebarTab, std::string> searchByTab_;
     KillSidebarTab searchTab_ = KillSidebarTab::apps;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 
 namespace zorv::app {
 
@@ -24,6 +25,70 @@ bool isAppKind(const ProcessEntry& process) {
 
 bool nameBefore(const ProcessEntry& a, const ProcessEntry& b) {
     return localizedCaseInsensitiveCompare(a.name, b.name) < 0;
+}
+
+// The names of a list's processes in the order `nameBefore` gives them, by collation keys made once for
+// each process a sort compares by name (collating two names at each comparison cost a list sort more than
+// everything else it did). A key is made at first use: most orders reach the names only for ties.
+class NameKeys {
+public:
+    explicit NameKeys(const std::vector<ProcessEntry>& items) : items_(items), keys_(items.size()) {}
+
+    bool operator()(const ProcessEntry& a, const ProcessEntry& b) const { return key(a) < key(b); }
+
+private:
+    const std::string& key(const ProcessEntry& process) const {
+        auto& slot = keys_[static_cast<std::size_t>(&process - items_.data())];
+        if (!slot) {
+            slot = text::localizedCaseInsensitiveKey(process.name);
+        }
+        return *slot;
+    }
+
+    const std::vector<ProcessEntry>& items_;
+    mutable std::vector<std::optional<std::string>> keys_;
+};
+
+// Most alarming first (see `ProcessListRules::severityBefore`), names ordered by `names`.
+template <class Names> bool severityOrder(const ProcessEntry& a, const ProcessEntry& b, const Names& names) {
+    if (a.healthState != b.healthState) {
+        return severityRank(a.healthState) < severityRank(b.healthState);
+    }
+    if (std::fabs(a.cpuPercent - b.cpuPercent) > severityCPUTolerance) {
+        return a.cpuPercent > b.cpuPercent;
+    }
+    if (a.memoryBytes != b.memoryBytes) {
+        return a.memoryBytes > b.memoryBytes;
+    }
+    return names(a, b);
+}
+
+// The order of a sort mode (see `ProcessListRules::comparator`), names ordered by `names`.
+template <class Names> auto modeOrder(ProcessSortMode mode, KillSidebarTab selectedTab, Names names) {
+    const bool useTree = selectedTab == KillSidebarTab::apps;
+    return [mode, useTree, names](const ProcessEntry& a, const ProcessEntry& b) {
+        auto cpu = [useTree](const ProcessEntry& p) { return useTree ? p.treeCPUPercent : p.cpuPercent; };
+        auto memory = [useTree](const ProcessEntry& p) { return useTree ? p.treeMemoryBytes : p.memoryBytes; };
+        switch (mode) {
+        case ProcessSortMode::health:
+            break;
+        case ProcessSortMode::cpu:
+            if (std::fabs(cpu(a) - cpu(b)) > sortCPUTolerance) {
+                return cpu(a) > cpu(b);
+            }
+            return memory(a) > memory(b);
+        case ProcessSortMode::memory:
+            if (memory(a) != memory(b)) {
+                return memory(a) > memory(b);
+            }
+            return cpu(a) > cpu(b);
+        case ProcessSortMode::name:
+            return names(a, b);
+        case ProcessSortMode::pid:
+            return a.pid < b.pid;
+        }
+        return severityOrder(a, b, names);
+    };
 }
 
 bool contains(std::string_view text, std::string_view part) {
@@ -61,9 +126,9 @@ bool inBaseList(const ProcessEntry& process, KillSidebarTab tab) {
 // A merge sort of positions into `items`: an entry is large, a position is not. It needs no more of
 // `before` than that it answers (a comparison with a tolerance is no strict order, which the standard
 // sorts require).
+template <class Before>
 void mergeSort(const std::vector<ProcessEntry>& items, std::vector<std::uint32_t>& order,
-               std::vector<std::uint32_t>& scratch, std::size_t begin, std::size_t end,
-               const ProcessListRules::Before& before) {
+               std::vector<std::uint32_t>& scratch, std::size_t begin, std::size_t end, const Before& before) {
     if (end - begin < 2) {
         return;
     }
@@ -92,48 +157,36 @@ void mergeSort(const std::vector<ProcessEntry>& items, std::vector<std::uint32_t
               order.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
+// Positions of `items`, sorted stably by `before`.
+template <class Before>
+void sortPositions(const std::vector<ProcessEntry>& items, std::vector<std::uint32_t>& order, const Before& before) {
+    std::vector<std::uint32_t> scratch(order.size());
+    mergeSort(items, order, scratch, 0, order.size(), before);
+}
+
+// `processes` in severity order, names compared by their collation keys.
+void sortBySeverity(std::vector<ProcessEntry>& processes) {
+    std::vector<std::uint32_t> order(processes.size());
+    std::iota(order.begin(), order.end(), 0U);
+    const NameKeys names(processes);
+    sortPositions(processes, order,
+                  [&names](const ProcessEntry& a, const ProcessEntry& b) { return severityOrder(a, b, names); });
+    std::vector<ProcessEntry> sorted;
+    sorted.reserve(processes.size());
+    for (const std::uint32_t position : order) {
+        sorted.push_back(std::move(processes[position]));
+    }
+    processes = std::move(sorted);
+}
+
 } // namespace
 
 bool ProcessListRules::severityBefore(const ProcessEntry& a, const ProcessEntry& b) {
-    if (a.healthState != b.healthState) {
-        return severityRank(a.healthState) < severityRank(b.healthState);
-    }
-    if (std::fabs(a.cpuPercent - b.cpuPercent) > severityCPUTolerance) {
-        return a.cpuPercent > b.cpuPercent;
-    }
-    if (a.memoryBytes != b.memoryBytes) {
-        return a.memoryBytes > b.memoryBytes;
-    }
-    return nameBefore(a, b);
+    return severityOrder(a, b, nameBefore);
 }
 
 ProcessListRules::Before ProcessListRules::comparator(ProcessSortMode mode, KillSidebarTab selectedTab) {
-    const bool useTree = selectedTab == KillSidebarTab::apps;
-    auto cpu = [useTree](const ProcessEntry& p) { return useTree ? p.treeCPUPercent : p.cpuPercent; };
-    auto memory = [useTree](const ProcessEntry& p) { return useTree ? p.treeMemoryBytes : p.memoryBytes; };
-    switch (mode) {
-    case ProcessSortMode::health:
-        return severityBefore;
-    case ProcessSortMode::cpu:
-        return [cpu, memory](const ProcessEntry& a, const ProcessEntry& b) {
-            if (std::fabs(cpu(a) - cpu(b)) > sortCPUTolerance) {
-                return cpu(a) > cpu(b);
-            }
-            return memory(a) > memory(b);
-        };
-    case ProcessSortMode::memory:
-        return [cpu, memory](const ProcessEntry& a, const ProcessEntry& b) {
-            if (memory(a) != memory(b)) {
-                return memory(a) > memory(b);
-            }
-            return cpu(a) > cpu(b);
-        };
-    case ProcessSortMode::name:
-        return nameBefore;
-    case ProcessSortMode::pid:
-        return [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; };
-    }
-    return severityBefore;
+    return modeOrder(mode, selectedTab, nameBefore);
 }
 
 void ProcessListRules::stableSort(std::vector<ProcessEntry>& processes, const Before& before) {
@@ -169,6 +222,19 @@ std::string ProcessListRules::normalizedQuery(std::string_view query) {
     return lowercased(trimmed(query));
 }
 
+bool ProcessListRules::lists(const ProcessEntry& process, const ProcessListQuery& query,
+                             const std::string& normalizedSearch) {
+    return inBaseList(process, query.selectedTab) && keeps(query.quickFilter, process) &&
+           (normalizedSearch.empty() || matchesSearch(process, normalizedSearch, true));
+}
+
+std::size_t ProcessListRules::listedCount(const std::vector<ProcessEntry>& processes, const ProcessListQuery& query) {
+    const std::string search = normalizedQuery(query.searchQuery);
+    return static_cast<std::size_t>(std::count_if(processes.begin(), processes.end(), [&](const ProcessEntry& process) {
+        return lists(process, query, search);
+    }));
+}
+
 std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<ProcessEntry>& processes,
                                                               const ProcessListQuery& query) {
     const std::string search = normalizedQuery(query.searchQuery);
@@ -177,14 +243,11 @@ std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<
     std::vector<std::uint32_t> order;
     order.reserve(processes.size());
     for (std::size_t position = 0; position < processes.size(); ++position) {
-        const ProcessEntry& process = processes[position];
-        if (inBaseList(process, query.selectedTab) && keeps(query.quickFilter, process) &&
-            (search.empty() || matchesSearch(process, search, true))) {
+        if (lists(processes[position], query, search)) {
             order.push_back(static_cast<std::uint32_t>(position));
         }
     }
-    std::vector<std::uint32_t> scratch(order.size());
-    mergeSort(processes, order, scratch, 0, order.size(), comparator(query.sortMode, query.selectedTab));
+    sortPositions(processes, order, modeOrder(query.sortMode, query.selectedTab, NameKeys(processes)));
     std::vector<ProcessEntry> result;
     result.reserve(order.size());
     for (const std::uint32_t position : order) {
@@ -207,7 +270,7 @@ std::vector<ProcessEntry> ProcessListRules::hudFilteredProcesses(const std::vect
             result.push_back(process);
         }
     }
-    stableSort(result, severityBefore);
+    sortBySeverity(result);
     if (result.size() > hudLimit) {
         result.resize(hudLimit);
     }
@@ -221,7 +284,7 @@ std::vector<ProcessEntry> ProcessListRules::problematicProcesses(const std::vect
             result.push_back(process);
         }
     }
-    stableSort(result, severityBefore);
+    sortBySeverity(result);
     return result;
 }
 
@@ -232,7 +295,7 @@ std::vector<ProcessEntry> ProcessListRules::runningAppsForQuickAccess(const std:
             result.push_back(process);
         }
     }
-    stableSort(result, severityBefore);
+    sortBySeverity(result);
     return result;
 }
 

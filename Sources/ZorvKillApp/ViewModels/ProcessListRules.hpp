@@ -43,9 +43,13 @@ public:
     static bool keeps(ProcessQuickFilter filter, const ProcessEntry& process);
     // The search text trimmed and lower-cased; empty means "no search".
     static std::string normalizedQuery(std::string_view query);
+    // Whether the query's list holds the process (`normalizedSearch` as `normalizedQuery` gives it).
+    static bool lists(const ProcessEntry& process, const ProcessListQuery& query, const std::string& normalizedSearch);
 
     static std::vector<ProcessEntry> filteredProcesses(const std::vector<ProcessEntry>& processes,
                                                        const ProcessListQuery& query);
+    // How many processes `filteredProcesses` gives, without sorting or copying them.
+    static std::size_t listedCount(const std::vector<ProcessEntry>& processes, const ProcessListQuery& query);
     static std::vector<ProcessEntry> hudFilteredProcesses(const std::vector<ProcessEntry>& processes,
                                                           std::string_view hudSearchQuery);
     static std::vector<ProcessEntry> problematicProcesses(const std::vector<ProcessEntry>& processes);

@@ -31,7 +31,10 @@ void ZorvIconButton::setSymbol(std::string symbolName) {
 }
 
 void ZorvIconButton::setHelpText(const QString& text) {
-    setToolTip(text);
+    // Qt announces a tooltip change even for the same text.
+    if (toolTip() != text) {
+        setToolTip(text);
+    }
     setAccessibleName(text.isEmpty() ? QString::fromStdString(symbol_) : text);
 }
 

@@ -233,6 +233,31 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
     return sign(toUtf8(folded(a)).compare(toUtf8(folded(b))));
 }
 
+std::string localizedCaseInsensitiveKey(std::string_view text) {
+    // The first byte tells the two kinds of key apart, should ICU fail for one text and not another.
+    if (const UCollator* collator = threadCollator()) {
+        const auto unicode = utf16(text);
+        const auto length = static_cast<int32_t>(unicode.size());
+        std::string key(unicode.size() * 3 + 16, '\0');
+        key[0] = '\1';
+        auto* bytes = reinterpret_cast<uint8_t*>(key.data() + 1);
+        const auto capacity = static_cast<int32_t>(key.size() - 1);
+        int32_t needed = ucol_getSortKey(collator, unicode.data(), length, bytes, capacity);
+        if (needed > capacity) {
+            key.assign(static_cast<size_t>(needed) + 1, '\0');
+            key[0] = '\1';
+            bytes = reinterpret_cast<uint8_t*>(key.data() + 1);
+            needed = ucol_getSortKey(collator, unicode.data(), length, bytes, needed);
+        }
+        if (needed > 0) {
+            // The key ends with a zero byte of its own, which orders nothing.
+            key.resize(static_cast<size_t>(needed));
+            return key;
+        }
+    }
+    return '\0' + toUtf8(folded(text));
+}
+
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty()) {
         return true;

@@ -39,6 +39,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // when `b` comes first. Without a collator for the locale, the case-folded texts compare by code point.
 int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 
+// A key for sorting many texts by `localizedCaseInsensitiveCompare`: the keys of two texts compare (as
+// byte strings) the way the texts do, so a sort makes each key once instead of collating both texts
+// at every comparison. Keys are only comparable when made on the same thread.
+std::string localizedCaseInsensitiveKey(std::string_view text);
+
 // Whether `text` contains `part`, ignoring case (an empty part is contained in every text).
 bool containsIgnoringCase(std::string_view text, std::string_view part);
 

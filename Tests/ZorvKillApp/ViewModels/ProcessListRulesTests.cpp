@@ -48,8 +48,11 @@ std::vector<std::int32_t> pids(const std::vector<ProcessEntry>& processes) {
     return result;
 }
 
+// The list of a query; its count, as the sidebar's badge takes it, says as many.
 std::vector<ProcessEntry> filtered(const std::vector<ProcessEntry>& processes, ProcessListQuery query) {
-    return ProcessListRules::filteredProcesses(processes, query);
+    auto list = ProcessListRules::filteredProcesses(processes, query);
+    EXPECT_EQ(ProcessListRules::listedCount(processes, query), list.size());
+    return list;
 }
 
 ProcessListQuery onTab(KillSidebarTab tab, ProcessSortMode sort = ProcessSortMode::pid) {
@@ -211,6 +214,74 @@ TEST(ProcessListRules, SortOrdersUseTheirTolerancesAndTreeTotalsOnlyOnTheAppsTab
               (std::vector<std::int32_t>{2, 1}));
     EXPECT_EQ(sorted({entry({9, "x"}), entry({3, "y"})}, ProcessSortMode::pid, KillSidebarTab::apps),
               (std::vector<std::int32_t>{3, 9}));
+}
+
+TEST(ProcessListRules, ListsOrderNamesAsTheComparisonOfTwoNamesDoes) {
+    // Letter case ignored (equal names keep their snapshot order), accents counted after the letters,
+    // digits before letters.
+    const std::vector<std::string> names{"zsh",  "Editor", "café",  "cafe", "editor", "Cafes",
+                                         "7zip", "Xorg",   "atlas", "xorg", "Atlas"};
+    std::vector<ProcessEntry> processes;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        processes.push_back(entry({static_cast<std::int32_t>(i + 1), names[i]}));
+    }
+    ProcessListQuery query = onTab(KillSidebarTab::allProcesses);
+    query.sortMode = ProcessSortMode::name;
+    std::vector<std::string> shown;
+    for (const auto& process : filtered(processes, query)) {
+        shown.push_back(process.name);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"7zip", "atlas", "Atlas", "cafe", "café", "Cafes", "Editor", "editor",
+                                               "Xorg", "xorg", "zsh"}));
+
+    // Names the locale may order in its own way, ties in health, CPU and memory among them: every list
+    // gives the order of the two-name comparison.
+    const std::vector<std::string> harder{"İzmir",
+                                          "ılık",
+                                          "Ilık",
+                                          "izmir",
+                                          "ΣΟΦΙΑ",
+                                          "σοφια",
+                                          "日本語",
+                                          "😀 face",
+                                          "kworker/0:10",
+                                          "kworker/0:1",
+                                          "",
+                                          " ",
+                                          "bad\xff"
+                                          "byte",
+                                          "bad\xEF\xBF\xBD"
+                                          "byte",
+                                          "Zebra",
+                                          "zebra"};
+    processes.clear();
+    for (std::size_t i = 0; i < harder.size(); ++i) {
+        processes.push_back(entry({static_cast<std::int32_t>(i + 1), harder[i], ProcessHealthState::healthy,
+                                   i % 2 == 0 ? ProcessKind::regularApp : ProcessKind::backgroundDaemon,
+                                   static_cast<double>(i % 3), static_cast<std::int64_t>(i % 2)}));
+    }
+    for (const auto tab : {KillSidebarTab::allProcesses, KillSidebarTab::apps}) {
+        for (const auto mode : {ProcessSortMode::name, ProcessSortMode::health}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(tab)) + "/" + std::to_string(static_cast<int>(mode)));
+            query = onTab(tab);
+            query.sortMode = mode;
+            auto expected = processes;
+            expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                          [tab](const ProcessEntry& p) {
+                                              return tab == KillSidebarTab::apps && p.kind != ProcessKind::regularApp;
+                                          }),
+                           expected.end());
+            ProcessListRules::stableSort(expected, ProcessListRules::comparator(mode, tab));
+            EXPECT_EQ(pids(filtered(processes, query)), pids(expected));
+        }
+    }
+    // The panel's troubled list too.
+    for (auto& process : processes) {
+        process.healthState = ProcessHealthState::notResponding;
+    }
+    auto bySeverity = processes;
+    ProcessListRules::stableSort(bySeverity, ProcessListRules::severityBefore);
+    EXPECT_EQ(pids(ProcessListRules::problematicProcesses(processes)), pids(bySeverity));
 }
 
 TEST(ProcessListRules, AToleranceChainSortsTheSameWayEveryTimeAndLosesNoProcess) {

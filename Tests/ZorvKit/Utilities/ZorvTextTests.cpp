@@ -64,6 +64,47 @@ TEST(ZorvText, LocalizedComparisonIgnoresCaseButNotLetters) {
     EXPECT_NE(localizedCaseInsensitiveCompare("cafe", "café"), 0);
 }
 
+TEST(ZorvText, SortKeysOrderEveryPairAsTheLocalizedComparisonDoes) {
+    const std::vector<std::string> names{"alpha",
+                                         "Alpha",
+                                         "ALPHA",
+                                         "Zebra",
+                                         "zebra",
+                                         "cafe",
+                                         "café",
+                                         "Café",
+                                         "cafes",
+                                         "7zip",
+                                         "_init",
+                                         "kworker/0:1",
+                                         "kworker/0:10",
+                                         "kworker/u8:2",
+                                         "İzmir",
+                                         "ılık",
+                                         "Ilık",
+                                         "ılık2",
+                                         "ΣΟΦΙΑ",
+                                         "σοφια",
+                                         "日本語",
+                                         "😀 face",
+                                         "",
+                                         " ",
+                                         "bad\xff"
+                                         "byte",
+                                         "bad\xEF\xBF\xBD"
+                                         "byte",
+                                         "a\tb",
+                                         "ab"};
+    const auto sign = [](int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); };
+    for (const auto& a : names) {
+        for (const auto& b : names) {
+            EXPECT_EQ(sign(localizedCaseInsensitiveKey(a).compare(localizedCaseInsensitiveKey(b))),
+                      localizedCaseInsensitiveCompare(a, b))
+                << a << " / " << b;
+        }
+    }
+}
+
 TEST(ZorvText, TrimsUnicodeWhiteSpaceAndCountsGraphemes) {
     EXPECT_EQ(trimmed("  \t2.3.1\n"), "2.3.1");
     EXPECT_EQ(trimmed("\u00A0 x y \u2003"), "x y");

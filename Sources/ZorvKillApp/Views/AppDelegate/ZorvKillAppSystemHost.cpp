@@ -39,7 +39,16 @@ void ZorvKillAppSystemHost::activateApplication() {
 }
 
 QWidget* ZorvKillAppSystemHost::studioWindow() {
-    return ZorvAppActivationDelegate::studioWindow();
+    // The lookup walks every top-level widget and window, and every refresh asks. A window found once it
+    // was shown stays the answer while it is still a shown application window: the lookup puts windows
+    // in the order they were first shown, so one shown later never comes before it.
+    if (studio_ && studio_->windowHandle() != nullptr && studio_->windowType() == Qt::Window &&
+        !studio_->windowFlags().testFlag(Qt::BypassWindowManagerHint)) {
+        return studio_;
+    }
+    QWidget* found = ZorvAppActivationDelegate::studioWindow();
+    studio_ = found != nullptr && found->windowHandle() != nullptr ? found : nullptr;
+    return found;
 }
 
 bool ZorvKillAppSystemHost::isStudioWindowCovered() {

@@ -4,6 +4,8 @@
 #include "ZorvKillCore/Services/ResourceUsageHistoryStore.hpp"
 #include "ZorvPlatform/WindowList.hpp"
 
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
 namespace zorv::app {
@@ -30,6 +32,7 @@ public:
 private:
     std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
     std::shared_ptr<platform::WindowList> windows_; // made at the first check
+    QPointer<QWidget> studio_;                      // the studio window last found, once it was shown
 };
 
 } // namespace zorv::app

@@ -48,6 +48,7 @@ struct ProcessListState {
     bool searchHidesEverything = false;
     ProcessQuickFilter quickFilter = ProcessQuickFilter::all;
     bool quickFilterHidesEverything = false;
+    bool operator==(const ProcessListState&) const = default;
 };
 
 ProcessListDisplay makeProcessListDisplay(const ProcessListState& state);

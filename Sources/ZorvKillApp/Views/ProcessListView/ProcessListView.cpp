@@ -343,12 +343,17 @@ void ProcessListView::refreshChrome() {
     state.searchHidesEverything = state.listedCount == 0 && viewModel_.searchHidesEveryProcess();
     state.quickFilter = viewModel_.quickFilter();
     state.quickFilterHidesEverything = state.listedCount == 0 && viewModel_.quickFilterHidesEveryProcess();
-    const ProcessListDisplay display = makeProcessListDisplay(state);
-
-    search_->setPlaceholderText(qText(display.searchPlaceholder));
     if (search_->text().toStdString() != state.searchQuery) {
         search_->setText(qText(state.searchQuery));
     }
+    if (state == shownChrome_) {
+        sort_->setCurrentIndex(sort_->findData(static_cast<int>(viewModel_.sortMode())));
+        return;
+    }
+    shownChrome_ = state;
+    const ProcessListDisplay display = makeProcessListDisplay(state);
+
+    search_->setPlaceholderText(qText(display.searchPlaceholder));
     clearSearch_->setVisible(display.showsClearButton);
     sortLabel_->setText(qText(display.sortLabel));
     if (sort_->count() == 0 || sort_->itemText(0) != qText(display.sortItems.front().second)) {
@@ -371,8 +376,13 @@ void ProcessListView::refreshChrome() {
         chips_[i]->setText(qText(display.chips[i].second));
         chips_[i]->setActive(viewModel_.quickFilter() == display.chips[i].first);
     }
-    screen::setSymbol(emptyIcon_, display.emptySymbol, 40,
-                      display.emptyStateIsAllClear ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted);
+    // The symbol is drawn anew only when it changes (the state changes with every count of listed rows).
+    if (EmptySymbol symbol{display.emptySymbol, display.emptyStateIsAllClear, emptyIcon_->devicePixelRatioF()};
+        symbol != shownEmptySymbol_) {
+        screen::setSymbol(emptyIcon_, symbol.name, 40,
+                          symbol.allClear ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted);
+        shownEmptySymbol_ = std::move(symbol);
+    }
     emptyTitle_->setText(qText(display.emptyTitle));
     emptyDetail_->setText(qText(display.emptyDetail));
     emptyClearSearch_->setText(qText(display.clearSearchTitle));

@@ -2,11 +2,14 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListPresenter.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedCardList.hpp"
 
 #include <QWidget>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -90,6 +93,15 @@ private:
     QComboBox* sort_ = nullptr;
     ZorvButton* killSelected_ = nullptr;
     QString killSelectedTitle_;
+    // What the toolbar, chips and empty state show now: a refresh that leaves it as it was sets none of them.
+    std::optional<ProcessListState> shownChrome_;
+    struct EmptySymbol {
+        std::string name;
+        bool allClear = false;
+        qreal pixelRatio = 1;
+        bool operator==(const EmptySymbol&) const = default;
+    };
+    std::optional<EmptySymbol> shownEmptySymbol_;
     QString killSelectedShortTitle_;
     int killSelectedTitleWidth_ = 0; // the button's width with the whole title
     ZorvButton* refresh_ = nullptr;

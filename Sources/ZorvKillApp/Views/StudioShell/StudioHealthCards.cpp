@@ -44,6 +44,18 @@ void setToolTipText(QWidget& widget, const QString& text) {
     }
 }
 
+// A figure that changes at every refresh. The label keeps a fixed size while the new text needs the
+// same room, so a new figure repaints the label alone instead of laying out the window again.
+void setFigureText(QLabel& label, const QString& text) {
+    if (label.text() == text) {
+        return;
+    }
+    label.setText(text);
+    if (const QSize size = label.sizeHint(); label.minimumSize() != size || label.maximumSize() != size) {
+        label.setFixedSize(size);
+    }
+}
+
 // A card's content goes into a glass card that fills the widget.
 void wrapInCard(QWidget& owner, qreal padding, QWidget* content) {
     auto* layout = new QVBoxLayout(&owner);
@@ -241,9 +253,9 @@ void StudioSystemHealthCard::refresh() {
     pause_->setSymbol(model.pollingPaused ? "play.fill" : "pause.fill");
     // The button shows a symbol only: its tooltip names it.
     pause_->setHelpText(qText(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
-    cpu_->setText(qText(model.cpuText));
-    processes_->setText(qText(model.processCountText));
-    memory_->setText(qText(model.memoryText));
+    setFigureText(*cpu_, qText(model.cpuText));
+    setFigureText(*processes_, qText(model.processCountText));
+    setFigureText(*memory_, qText(model.memoryText));
     virtualMemoryTitle_->setText(qText(viewModel_.t("Virtual Mem", "Sanal Bellek")));
     virtualMemoryValue_->setText(qText(model.virtualMemoryText));
     setColour(*virtualMemoryValue_, model.virtualMemoryColour);
@@ -252,8 +264,9 @@ void StudioSystemHealthCard::refresh() {
 
     ramButton_->setSymbolColour(toQColor(model.ramRunning ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted));
     pulseButton_->setSymbolColour(toQColor(model.pulseFresh ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted));
-    ramButton_->setEnabled(suite_->isInstalled(ZorvSuiteApp::zorvRAM));
-    pulseButton_->setEnabled(suite_->isInstalled(ZorvSuiteApp::zorvPulse));
+    const auto& installed = viewModel_.installedSuiteApps();
+    ramButton_->setEnabled(installed.contains(ZorvSuiteApp::zorvRAM));
+    pulseButton_->setEnabled(installed.contains(ZorvSuiteApp::zorvPulse));
 
     rescueHeading_->setText(qText(viewModel_.t("Quick Desktop Rescue", "Hızlı Masaüstü Kurtarma")));
     // "Panel" is the same word in Turkish; the file manager's button is not.

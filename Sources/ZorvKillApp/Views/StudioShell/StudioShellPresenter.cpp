@@ -92,10 +92,8 @@ SidebarCounts sidebarCounts(const KillStudioViewModel& viewModel) {
     counts.problematic = viewModel.snapshot().problematicCount;
     // The Running Apps tab's list as it stands before a search or quick filter narrows it (this app's own
     // window included, as the list shows it).
-    counts.runningApps = static_cast<std::int64_t>(
-        ProcessListRules::filteredProcesses(viewModel.snapshot().processes,
-                                            {KillSidebarTab::apps, ProcessQuickFilter::all, {}, viewModel.sortMode()})
-            .size());
+    counts.runningApps = static_cast<std::int64_t>(ProcessListRules::listedCount(
+        viewModel.snapshot().processes, {KillSidebarTab::apps, ProcessQuickFilter::all, {}, viewModel.sortMode()}));
     counts.processes = static_cast<std::int64_t>(viewModel.snapshot().processes.size());
     counts.trackedApps = viewModel.analyticsReport().trackedAppCount;
     counts.leakAlerts = static_cast<std::int64_t>(viewModel.memoryLeakAlerts().size());

@@ -29,6 +29,7 @@ bool affectsSidebar(KillStudioProperty property) {
     case KillStudioProperty::thermalBattery:
     case KillStudioProperty::virtualMemorySummary:
     case KillStudioProperty::suitePulseStatus:
+    case KillStudioProperty::installedSuiteApps:
     case KillStudioProperty::isPollingPaused:
         return true;
     default:
@@ -79,8 +80,20 @@ StudioSidebar::StudioSidebar(KillStudioViewModel& viewModel, std::shared_ptr<Zor
     health_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(radar_);
     column->addWidget(health_);
+    // A refresh announces several of the figures shown here one after another: the column is brought up
+    // to date once, after the last of them.
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
-        if (affectsSidebar(property)) {
+        if (!affectsSidebar(property)) {
+            return;
+        }
+        if (viewModel_.isPublishingRefresh()) {
+            refreshAfterPublish_ = true;
+        } else {
+            refresh();
+        }
+    });
+    connect(&viewModel_, &KillStudioViewModel::refreshPublished, this, [this] {
+        if (refreshAfterPublish_) {
             refresh();
         }
     });
@@ -88,6 +101,8 @@ StudioSidebar::StudioSidebar(KillStudioViewModel& viewModel, std::shared_ptr<Zor
 }
 
 void StudioSidebar::refresh() {
+    refreshAfterPublish_ = false;
+    ++refreshes_;
     const auto items = studioShell::sidebarTabs(studioShell::sidebarCounts(viewModel_), viewModel_.selectedTab(),
                                                 viewModel_.language());
     for (std::size_t i = 0; i < items.size() && i < buttons_.size(); ++i) {

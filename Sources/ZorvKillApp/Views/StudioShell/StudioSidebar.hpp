@@ -33,6 +33,8 @@ public:
     StudioSystemHealthCard& healthCard() const { return *health_; }
 
     void refresh();
+    // How many times the column was brought up to date since it was made.
+    int refreshes() const { return refreshes_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +49,8 @@ private:
     std::vector<StudioNavButton*> buttons_;
     StudioFreezeRadarCard* radar_ = nullptr;
     StudioSystemHealthCard* health_ = nullptr;
+    bool refreshAfterPublish_ = false;
+    int refreshes_ = 0;
 };
 
 } // namespace zorv::app

@@ -109,6 +109,9 @@ ZORV_ICU_CALL(libicui18n, UCollationResult, ucol_strcollUTF8, missing(status, UC
               (const UCollator* coll, const char* source, int32_t sourceLength, const char* target,
                int32_t targetLength, UErrorCode* status),
               (coll, source, sourceLength, target, targetLength, status))
+ZORV_ICU_CALL(libicui18n, int32_t, ucol_getSortKey, 0,
+              (const UCollator* coll, const UChar* source, int32_t sourceLength, uint8_t* result, int32_t resultLength),
+              (coll, source, sourceLength, result, resultLength))
 ZORV_ICU_CALL(libicui18n, void, ucol_close, void(), (UCollator * coll), (coll))
 
 } // extern "C"

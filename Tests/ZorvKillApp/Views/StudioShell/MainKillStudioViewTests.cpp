@@ -831,6 +831,93 @@ TEST_F(MainKillStudioViewTest, HealthCardButtonsAndFiguresStayReadableAtBothSize
     viewModel->setLanguage(ZorvLanguage::en);
 }
 
+// Counts the layout requests a widget receives.
+class LayoutRequests final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A refresh announces the snapshot, the figures and the siblings one after another; the sidebar takes
+// them in at once, and a new figure as wide as the last lays nothing out again.
+TEST_F(MainKillStudioViewTest, ARefreshBringsTheSidebarUpToDateOnceAndSameWidthFiguresLayOutNothing) {
+    auto& studio = open();
+    settle();
+    auto& sidebar = *studio.sidebar();
+    auto& card = sidebar.healthCard();
+    EXPECT_FALSE(card.ramButton()->isEnabled());
+
+    fake->nextSnapshot.processes.push_back(process(503, "fresh"));
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    fake->virtualMemorySummary.swapUsedBytes = 612'000'000;
+    fake->installedSuiteApps = {ZorvSuiteApp::zorvRAM};
+    const int refreshes = sidebar.refreshes();
+    viewModel->refreshNow();
+    executor.runUntilIdle();
+    EXPECT_EQ(sidebar.refreshes() - refreshes, 1);
+    EXPECT_EQ(sidebar.tabButtons()[static_cast<std::size_t>(KillSidebarTab::allProcesses)]->item().badge, 4);
+    EXPECT_TRUE(card.ramButton()->isEnabled());
+    EXPECT_FALSE(card.pulseButton()->isEnabled());
+    EXPECT_EQ(card.virtualMemoryValue()->text().toStdString(), fake->virtualMemorySummary.compactBadgeText());
+    // A change outside a refresh shows at once.
+    viewModel->isPollingPaused.set(true);
+    EXPECT_EQ(sidebar.refreshes() - refreshes, 2);
+    viewModel->isPollingPaused.set(false);
+    settle();
+
+    QLabel* cpu = card.cpuLabel();
+    LayoutRequests requests;
+    cpu->parentWidget()->installEventFilter(&requests);
+    struct Case {
+        double percent;
+        const char* shown;
+        bool asWide; // as the figure before
+    };
+    for (const Case& c : {Case{12, "CPU 12%", false}, Case{47, "CPU 47%", true}, Case{85, "CPU 85%", true},
+                          Case{5, "CPU 5%", false}, Case{100, "CPU 100%", false}}) {
+        SCOPED_TRACE(c.shown);
+        ThermalBatterySnapshot heat;
+        heat.cpuTotalPercent = c.percent;
+        requests.count = 0;
+        viewModel->thermalBattery.set(heat);
+        settle();
+        EXPECT_EQ(cpu->text(), c.shown);
+        if (c.asWide) {
+            EXPECT_EQ(requests.count, 0);
+        }
+        EXPECT_EQ(cpu->size(), cpu->sizeHint()) << "whole";
+    }
+    // The process count stays at the card's right edge as its width changes.
+    QLabel* count = nullptr;
+    for (QLabel* label : cpu->parentWidget()->findChildren<QLabel*>()) {
+        if (label->text().endsWith(" procs")) {
+            count = label;
+        }
+    }
+    ASSERT_NE(count, nullptr);
+    const int rightEdge = count->geometry().right();
+    for (const std::size_t total : {10u, 9u, 120u, 4u}) {
+        SCOPED_TRACE(total);
+        ProcessSnapshot snapshot = viewModel->snapshot();
+        snapshot.processes.resize(std::min<std::size_t>(total, snapshot.processes.size()));
+        while (snapshot.processes.size() < total) {
+            snapshot.processes.push_back(process(900 + static_cast<std::int32_t>(snapshot.processes.size()), "filler"));
+        }
+        viewModel->snapshot.set(snapshot);
+        settle();
+        EXPECT_EQ(count->text(), QString::number(total) + " procs");
+        EXPECT_EQ(count->size(), count->sizeHint());
+        EXPECT_EQ(count->geometry().right(), rightEdge);
+    }
+}
+
 TEST_F(MainKillStudioViewTest, ToastShowsTheMessageAndGoesWithIt) {
     auto& studio = open();
     ASSERT_NE(studio.toastLayer(), nullptr);
