@@ -7,6 +7,7 @@
 #include "ZorvPlatform/Workspace.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -254,6 +255,24 @@ TEST(X11Desktop, PingTellsAHungApplicationFromALiveOne) {
     EXPECT_LT(silent.elapsedSeconds, 1.0);
     // A process without a window cannot be asked.
     EXPECT_EQ(probe->probe(static_cast<int32_t>(::getpid()), 0.28f).answer, ProbeAnswer::failed);
+
+    // All three asked together on this thread: each app its own answer, and one time-out in all.
+    const auto started = std::chrono::steady_clock::now();
+    const auto together = probe->probeTogether({hung.pid(), static_cast<int32_t>(::getpid()), live.pid()}, 0.28f);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(together.has_value());
+    ASSERT_EQ(together->size(), 3u);
+    EXPECT_EQ((*together)[0].answer, ProbeAnswer::cannotComplete);
+    EXPECT_GE((*together)[0].elapsedSeconds, 0.28);
+    EXPECT_EQ((*together)[1].answer, ProbeAnswer::failed);
+    EXPECT_EQ((*together)[2].answer, ProbeAnswer::answered);
+    EXPECT_LT((*together)[2].elapsedSeconds, 0.28);
+    EXPECT_LT(took, 1.0);
+    // A second round on the kept connection asks every app afresh.
+    const auto again = probe->probeTogether({live.pid(), hung.pid()}, 0.28f);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ((*again)[0].answer, ProbeAnswer::answered);
+    EXPECT_EQ((*again)[1].answer, ProbeAnswer::cannotComplete);
 }
 
 // A window manager's share of the root window: it alone may select substructure redirect there.

@@ -87,7 +87,10 @@ std::vector<std::filesystem::path> UnresponsiveDetectorService::defaultReportFol
 
 bool UnresponsiveDetectorService::isApplicationTimedOut(platform::AppResponsivenessProbe& probe, std::int32_t pid,
                                                         float timeoutSeconds) {
-    auto result = probe.probe(pid, timeoutSeconds);
+    return timedOut(probe.probe(pid, timeoutSeconds), timeoutSeconds);
+}
+
+bool UnresponsiveDetectorService::timedOut(const platform::ProbeResult& result, float timeoutSeconds) {
     // A failure that comes back well before the time-out is an answer of sorts, not a hang.
     return result.answer == platform::ProbeAnswer::cannotComplete &&
            result.elapsedSeconds >= timedOutShare * static_cast<double>(timeoutSeconds);
@@ -111,25 +114,21 @@ UnresponsiveDetectorService::probeUnresponsiveGUIApps(const std::vector<std::int
         return {{}, true};
     }
 
-    // Every app is asked at once, so a pass with hung apps waits about one time-out in all: the calling
-    // thread asks one and the kept workers the others, each taking the next app not yet asked.
-    auto round = std::make_shared<ProbeRound>(probe_, std::move(probeList));
-    const std::size_t helpers = std::min(round->pids.size() - 1, static_cast<std::size_t>(maxProbeWorkers));
-    for (std::size_t i = 0; i < helpers; ++i) {
-        // The ticket is let go when the work ends, or when a closing pool drops it unrun.
-        auto ticket = std::make_shared<ProbeRound::Ticket>(round);
-        if (!workers_.run([ticket] { ticket->round->askUntilDone(); })) {
-            break;
-        }
-    }
-    round->askUntilDone();
-    round->waitForHelpers();
+    // Every app is asked at once, so a pass with hung apps waits about one time-out in all: by the probe
+    // itself where it asks them together, else the calling thread asks one and the kept workers the
+    // others, each taking the next app not yet asked.
     std::set<std::int32_t> timedOutPIDs;
-    {
-        std::lock_guard guard(round->lock);
-        timedOutPIDs = round->timedOut;
+    if (const auto together = probe_->probeTogether(probeList, probeTimeoutSeconds);
+        together && together->size() == probeList.size()) {
+        for (std::size_t index = 0; index < probeList.size(); ++index) {
+            if (timedOut((*together)[index], probeTimeoutSeconds)) {
+                timedOutPIDs.insert(probeList[index]);
+            }
+        }
+    } else {
+        timedOutPIDs = askOneByOne(probeList);
     }
-    const auto& asked = round->pids;
+    const auto& asked = probeList;
 
     std::set<std::int32_t> unresponsive;
     std::lock_guard guard(lock_);
@@ -146,6 +145,22 @@ UnresponsiveDetectorService::probeUnresponsiveGUIApps(const std::vector<std::int
         }
     }
     return {unresponsive, true};
+}
+
+std::set<std::int32_t> UnresponsiveDetectorService::askOneByOne(const std::vector<std::int32_t>& pids) {
+    auto round = std::make_shared<ProbeRound>(probe_, pids);
+    const std::size_t helpers = std::min(round->pids.size() - 1, static_cast<std::size_t>(maxProbeWorkers));
+    for (std::size_t i = 0; i < helpers; ++i) {
+        // The ticket is let go when the work ends, or when a closing pool drops it unrun.
+        auto ticket = std::make_shared<ProbeRound::Ticket>(round);
+        if (!workers_.run([ticket] { ticket->round->askUntilDone(); })) {
+            break;
+        }
+    }
+    round->askUntilDone();
+    round->waitForHelpers();
+    std::lock_guard guard(round->lock);
+    return round->timedOut;
 }
 
 std::set<std::int32_t> UnresponsiveDetectorService::updateSustainedHighCPU(const std::vector<ProcessCPUSample>& samples,

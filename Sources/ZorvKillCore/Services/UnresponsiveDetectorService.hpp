@@ -116,6 +116,9 @@ private:
     struct ProbeRound;
 
     static bool isApplicationTimedOut(platform::AppResponsivenessProbe& probe, std::int32_t pid, float timeoutSeconds);
+    static bool timedOut(const platform::ProbeResult& result, float timeoutSeconds);
+    // Asks each app with `probe`, on this thread and the kept workers side by side; the ids that timed out.
+    std::set<std::int32_t> askOneByOne(const std::vector<std::int32_t>& pids);
 
     const std::shared_ptr<platform::AppResponsivenessProbe> probe_;
     std::optional<std::vector<std::filesystem::path>> reportFolders_; // the defaults until first needed; lock_

@@ -22,47 +22,70 @@ public:
     ProbeResult probe(int32_t pid, float timeoutSeconds) override {
         // Each probe has a connection of its own while it runs, so probes of several apps run side by
         // side; the connections are kept from refresh to refresh instead of opened each time.
-        auto session = takeSession();
-        if (!session) {
-            return {};
-        }
-        const ProbeResult result = probeThrough(*session, pid, timeoutSeconds);
-        giveBack(std::move(session));
-        return result;
+        return askOnKeptSession({pid}, timeoutSeconds).front();
+    }
+
+    // One connection asks every app: all the pings are sent before any answer is waited for, so the
+    // apps answer side by side without a thread each.
+    std::optional<std::vector<ProbeResult>> probeTogether(const std::vector<int32_t>& pids,
+                                                          float timeoutSeconds) override {
+        return askOnKeptSession(pids, timeoutSeconds);
     }
 
 private:
-    ProbeResult probeThrough(x11::Session& kept, int32_t pid, float timeoutSeconds) {
-        x11::Session* session = &kept;
-        // The windows that take a ping, from the list kept between refreshes (read again only when the
-        // server says windows changed), not the whole list read again for each app.
-        const auto targets = windows_.with([pid](const std::vector<desktop::ClientWindow>* windows, bool) {
-            std::vector<xcb_window_t> found;
+    std::vector<ProbeResult> askOnKeptSession(const std::vector<int32_t>& pids, float timeoutSeconds) {
+        auto session = takeSession();
+        if (!session) {
+            return std::vector<ProbeResult>(pids.size());
+        }
+        auto results = askThrough(*session, pids, timeoutSeconds);
+        giveBack(std::move(session));
+        return results;
+    }
+
+    // The windows that take a ping, each with the index of its app in `pids`, from the list kept between
+    // refreshes (read again only when the server says windows changed), not the whole list read again.
+    std::vector<std::pair<xcb_window_t, std::size_t>> pingTargets(const std::vector<int32_t>& pids) {
+        return windows_.with([&pids](const std::vector<desktop::ClientWindow>* windows, bool) {
+            std::vector<std::pair<xcb_window_t, std::size_t>> found;
             if (windows == nullptr) {
                 return found;
             }
             for (const auto& window : *windows) {
-                if (window.pid == pid && window.takesPing) {
-                    found.push_back(window.window);
+                if (!window.takesPing || !window.pid) {
+                    continue;
+                }
+                const auto app = std::find(pids.begin(), pids.end(), *window.pid);
+                if (app != pids.end()) {
+                    found.emplace_back(window.window, static_cast<std::size_t>(app - pids.begin()));
                 }
             }
             return found;
         });
+    }
+
+    // An app answers once any of its windows sends its ping back; an app without such a window has
+    // nothing to be asked (failed at once).
+    std::vector<ProbeResult> askThrough(x11::Session& session, const std::vector<int32_t>& pids, float timeoutSeconds) {
+        std::vector<ProbeResult> results(pids.size());
+        const auto targets = pingTargets(pids);
         if (targets.empty()) {
-            return {};
+            return results;
         }
-        xcb_connection_t* connection = session->connection();
-        auto& ewmh = session->ewmh();
+        xcb_connection_t* connection = session.connection();
+        auto& ewmh = session.ewmh();
         // An answer is sent to the root window for the clients that select one of the masks it names:
         // GTK names substructure notify and redirect, Qt's xcb names structure notify and substructure
         // redirect. Redirect belongs to the window manager alone (a second client asking for it is refused,
         // and the whole request with it), so the two notify masks are what hears every toolkit.
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection, session->root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(connection, session.root(), XCB_CW_EVENT_MASK, &mask);
 
         using Clock = std::chrono::steady_clock;
         const auto started = Clock::now();
-        for (xcb_window_t target : targets) {
+        std::vector<bool> waiting(pids.size(), false);
+        for (const auto& [target, app] : targets) {
+            waiting[app] = true;
             xcb_client_message_event_t event{};
             event.response_type = XCB_CLIENT_MESSAGE;
             event.format = 32;
@@ -75,29 +98,47 @@ private:
             xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         }
         xcb_flush(connection);
-
-        const auto deadline = started + std::chrono::duration<double>(timeoutSeconds);
-        auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
-        while (true) {
-            while (xcb_generic_event_t* generic = xcb_poll_for_event(connection)) {
-                bool answered = false;
-                if ((generic->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                    auto* message = reinterpret_cast<xcb_client_message_event_t*>(generic);
-                    answered = message->type == ewmh.WM_PROTOCOLS && message->format == 32 &&
-                               message->data.data32[0] == ewmh._NET_WM_PING &&
-                               std::find(targets.begin(), targets.end(), message->data.data32[2]) != targets.end();
-                }
-                std::free(generic);
-                if (answered) {
-                    return {ProbeAnswer::answered, elapsed()};
+        std::size_t unanswered = static_cast<std::size_t>(std::count(waiting.begin(), waiting.end(), true));
+        // Every app still waiting gets `answer` at the time it is given.
+        const auto settleWaiting = [&](ProbeAnswer answer) {
+            const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+            for (std::size_t app = 0; app < pids.size(); ++app) {
+                if (waiting[app]) {
+                    results[app] = {answer, elapsed};
                 }
             }
+            return results;
+        };
+
+        const auto deadline = started + std::chrono::duration<double>(timeoutSeconds);
+        while (true) {
+            while (xcb_generic_event_t* generic = xcb_poll_for_event(connection)) {
+                if ((generic->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    auto* message = reinterpret_cast<xcb_client_message_event_t*>(generic);
+                    const auto target =
+                        message->type == ewmh.WM_PROTOCOLS && message->format == 32 &&
+                                message->data.data32[0] == ewmh._NET_WM_PING
+                            ? std::find_if(targets.begin(), targets.end(),
+                                           [&](const auto& each) { return each.first == message->data.data32[2]; })
+                            : targets.end();
+                    if (target != targets.end() && waiting[target->second]) {
+                        waiting[target->second] = false;
+                        results[target->second] = {ProbeAnswer::answered,
+                                                   std::chrono::duration<double>(Clock::now() - started).count()};
+                        --unanswered;
+                    }
+                }
+                std::free(generic);
+            }
+            if (unanswered == 0) {
+                return results;
+            }
             if (xcb_connection_has_error(connection)) {
-                return {ProbeAnswer::failed, elapsed()};
+                return settleWaiting(ProbeAnswer::failed);
             }
             auto now = Clock::now();
             if (now >= deadline) {
-                return {ProbeAnswer::cannotComplete, elapsed()};
+                return settleWaiting(ProbeAnswer::cannotComplete);
             }
             auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
             pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};

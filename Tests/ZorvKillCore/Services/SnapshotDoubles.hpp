@@ -100,6 +100,11 @@ public:
     double hungElapsed = 0.28;
     platform::ProbeAnswer hungAnswer = platform::ProbeAnswer::cannotComplete;
 
+    // Whether it answers `probeTogether` (with each app's answer, as `probe` would give it), and how many
+    // times it was asked so.
+    bool asksTogether = false;
+    int togetherCalls = 0;
+
     bool isAvailable() override { return available; }
     platform::ProbeResult probe(int32_t pid, float) override {
         std::lock_guard guard(mutex_);
@@ -108,6 +113,18 @@ public:
             return {hungAnswer, hungElapsed};
         }
         return {platform::ProbeAnswer::answered, 0.001};
+    }
+    std::optional<std::vector<platform::ProbeResult>> probeTogether(const std::vector<int32_t>& pids,
+                                                                    float timeoutSeconds) override {
+        if (!asksTogether) {
+            return std::nullopt;
+        }
+        ++togetherCalls;
+        std::vector<platform::ProbeResult> results;
+        for (int32_t pid : pids) {
+            results.push_back(probe(pid, timeoutSeconds));
+        }
+        return results;
     }
     std::set<int32_t> takeProbed() {
         std::lock_guard guard(mutex_);

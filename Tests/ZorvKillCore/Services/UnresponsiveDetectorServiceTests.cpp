@@ -52,6 +52,23 @@ TEST(UnresponsiveDetectorService, AnAppIsUnresponsiveAfterTwoTimeOutsInARow) {
     EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{500});
 }
 
+TEST(UnresponsiveDetectorService, AProbeThatAsksAppsTogetherIsAskedOnceAPassAndJudgedAlike) {
+    auto probe = std::make_shared<FakeProbe>();
+    probe->asksTogether = true;
+    auto detector = detectorWith(probe);
+    const std::vector<int32_t> apps = {500, 501, 502};
+    probe->hung = {500, 502};
+    probe->hungElapsed = 0.28;
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, (Set{500, 502}));
+    EXPECT_EQ(probe->togetherCalls, 2);
+    EXPECT_EQ(probe->takeProbed(), (Set{500, 501, 502}));
+    // A failure well before the time-out is no time-out, asked together as one by one.
+    probe->hungElapsed = 0.05;
+    EXPECT_EQ(detector.probeUnresponsiveGUIApps(apps, {}, 1).unresponsivePIDs, Set{});
+    EXPECT_EQ(probe->togetherCalls, 3);
+}
+
 TEST(UnresponsiveDetectorService, LowIdentifiersOwnAndStoppedProcessesAreNeverProbed) {
     auto probe = std::make_shared<FakeProbe>();
     auto detector = detectorWith(probe);
