@@ -1,3 +1,4 @@
+#include "Support/NamesThatSortApart.hpp"
 #include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
 
 #include <algorithm>
@@ -236,24 +237,7 @@ TEST(ProcessListRules, ListsOrderNamesAsTheComparisonOfTwoNamesDoes) {
 
     // Names the locale may order in its own way, ties in health, CPU and memory among them: every list
     // gives the order of the two-name comparison.
-    const std::vector<std::string> harder{"İzmir",
-                                          "ılık",
-                                          "Ilık",
-                                          "izmir",
-                                          "ΣΟΦΙΑ",
-                                          "σοφια",
-                                          "日本語",
-                                          "😀 face",
-                                          "kworker/0:10",
-                                          "kworker/0:1",
-                                          "",
-                                          " ",
-                                          "bad\xff"
-                                          "byte",
-                                          "bad\xEF\xBF\xBD"
-                                          "byte",
-                                          "Zebra",
-                                          "zebra"};
+    const std::vector<std::string> harder = zorv::testing::namesThatSortApart();
     processes.clear();
     for (std::size_t i = 0; i < harder.size(); ++i) {
         processes.push_back(entry({static_cast<std::int32_t>(i + 1), harder[i], ProcessHealthState::healthy,

@@ -1,3 +1,4 @@
+#include "Support/NamesThatSortApart.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <gtest/gtest.h>
@@ -65,36 +66,7 @@ TEST(ZorvText, LocalizedComparisonIgnoresCaseButNotLetters) {
 }
 
 TEST(ZorvText, SortKeysOrderEveryPairAsTheLocalizedComparisonDoes) {
-    const std::vector<std::string> names{"alpha",
-                                         "Alpha",
-                                         "ALPHA",
-                                         "Zebra",
-                                         "zebra",
-                                         "cafe",
-                                         "café",
-                                         "Café",
-                                         "cafes",
-                                         "7zip",
-                                         "_init",
-                                         "kworker/0:1",
-                                         "kworker/0:10",
-                                         "kworker/u8:2",
-                                         "İzmir",
-                                         "ılık",
-                                         "Ilık",
-                                         "ılık2",
-                                         "ΣΟΦΙΑ",
-                                         "σοφια",
-                                         "日本語",
-                                         "😀 face",
-                                         "",
-                                         " ",
-                                         "bad\xff"
-                                         "byte",
-                                         "bad\xEF\xBF\xBD"
-                                         "byte",
-                                         "a\tb",
-                                         "ab"};
+    const std::vector<std::string> names = zorv::testing::namesThatSortApart();
     const auto sign = [](int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); };
     for (const auto& a : names) {
         for (const auto& b : names) {
