@@ -164,19 +164,24 @@ void sortPositions(const std::vector<ProcessEntry>& items, std::vector<std::uint
     mergeSort(items, order, scratch, 0, order.size(), before);
 }
 
-// `processes` in severity order, names compared by their collation keys.
-void sortBySeverity(std::vector<ProcessEntry>& processes) {
+// `processes` sorted stably by `before`, each entry moved once into its place.
+template <class Before> void sortStably(std::vector<ProcessEntry>& processes, const Before& before) {
     std::vector<std::uint32_t> order(processes.size());
     std::iota(order.begin(), order.end(), 0U);
-    const NameKeys names(processes);
-    sortPositions(processes, order,
-                  [&names](const ProcessEntry& a, const ProcessEntry& b) { return severityOrder(a, b, names); });
+    sortPositions(processes, order, before);
     std::vector<ProcessEntry> sorted;
     sorted.reserve(processes.size());
     for (const std::uint32_t position : order) {
         sorted.push_back(std::move(processes[position]));
     }
     processes = std::move(sorted);
+}
+
+// `processes` in severity order, names compared by their collation keys.
+void sortBySeverity(std::vector<ProcessEntry>& processes) {
+    const NameKeys names(processes);
+    sortStably(processes,
+               [&names](const ProcessEntry& a, const ProcessEntry& b) { return severityOrder(a, b, names); });
 }
 
 } // namespace
@@ -190,16 +195,7 @@ ProcessListRules::Before ProcessListRules::comparator(ProcessSortMode mode, Kill
 }
 
 void ProcessListRules::stableSort(std::vector<ProcessEntry>& processes, const Before& before) {
-    std::vector<std::uint32_t> order(processes.size());
-    std::iota(order.begin(), order.end(), 0U);
-    std::vector<std::uint32_t> scratch(processes.size());
-    mergeSort(processes, order, scratch, 0, processes.size(), before);
-    std::vector<ProcessEntry> sorted;
-    sorted.reserve(processes.size());
-    for (const std::uint32_t position : order) {
-        sorted.push_back(std::move(processes[position]));
-    }
-    processes = std::move(sorted);
+    sortStably(processes, before);
 }
 
 bool ProcessListRules::keeps(ProcessQuickFilter filter, const ProcessEntry& process) {

@@ -483,13 +483,11 @@ std::optional<QRect> ProcessRowCardDelegate::figuresToRenew(std::uint64_t key, c
     if (found == kept_.end() || !takesFiguresOnly(found->second, card, size, hasFocus, pixelRatio)) {
         return std::nullopt;
     }
-    // Where the old figures were and where the new ones go, with the margin `redrawFigures` clears.
-    const auto area = [&](const ProcessRowCardModel& shown) {
-        ProcessRowCardGeometry geometry;
-        placeCardAndFigures(geometry, QRectF(QPointF(0, 0), QSizeF(size)), shown);
-        return geometry.figures.toAlignedRect().adjusted(-2, -2, 2, 2);
-    };
-    return area(found->second.card) | area(card);
+    // The margin `redrawFigures` clears around the figures. On a card that takes its figures alone the
+    // column has its fixed width beside the same Kill button, so the old figures stood where the new go.
+    ProcessRowCardGeometry geometry;
+    placeCardAndFigures(geometry, QRectF(QPointF(0, 0), QSizeF(size)), card);
+    return geometry.figures.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void ProcessRowCardDelegate::redrawFigures(KeptCard& kept, ProcessRowCardModel card) const {
