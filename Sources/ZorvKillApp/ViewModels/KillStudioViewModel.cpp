@@ -691,8 +691,8 @@ std::string KillStudioViewModel::t(std::string_view en, std::string_view trText)
 // MARK: process lists
 
 std::vector<ProcessEntry> KillStudioViewModel::filteredProcesses() const {
-    return ProcessListRules::filteredProcesses(snapshot().processes,
-                                               {selectedTab(), quickFilter(), searchQuery(), sortMode()});
+    return ProcessListRules::filteredProcesses(
+        snapshot().processes, {selectedTab(), quickFilter(), searchQuery(), sortMode()}, &listedNameKeys_);
 }
 
 std::vector<ProcessEntry> KillStudioViewModel::hudFilteredProcesses() const {

@@ -19,6 +19,7 @@
 #include "ZorvKillCore/Models/StartupItem.hpp"
 #include "ZorvKillCore/Models/ZorvKillSettings.hpp"
 #include "ZorvKillCore/Services/KillHistoryAndGuardStore.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/ProcessControl.hpp"
 
 #include <QObject>
@@ -518,6 +519,8 @@ private:
     // The search texts of the tabs not shown, and the tab whose text `searchQuery` holds.
     std::map<KillSidebarTab, std::string> searchByTab_;
     KillSidebarTab searchTab_ = KillSidebarTab::apps;
+    // The collation keys of the listed names, kept from one refresh's sort to the next (main thread).
+    mutable text::SortKeyMemo listedNameKeys_;
     int portScansUnderWay_ = 0;        // the polling loop adds no port scan while one runs
     ScheduledWork pollTimer_;          // the loop's one pending wake
     std::uint64_t pollGeneration_ = 0; // bumped by every start; a stale pass ends itself

@@ -32,7 +32,8 @@ bool nameBefore(const ProcessEntry& a, const ProcessEntry& b) {
 // everything else it did). A key is made at first use: most orders reach the names only for ties.
 class NameKeys {
 public:
-    explicit NameKeys(const std::vector<ProcessEntry>& items) : items_(items), keys_(items.size()) {}
+    explicit NameKeys(const std::vector<ProcessEntry>& items, text::SortKeyMemo* memo = nullptr)
+        : items_(items), memo_(memo), keys_(items.size()) {}
 
     bool operator()(const ProcessEntry& a, const ProcessEntry& b) const { return key(a) < key(b); }
 
@@ -40,12 +41,13 @@ private:
     const std::string& key(const ProcessEntry& process) const {
         auto& slot = keys_[static_cast<std::size_t>(&process - items_.data())];
         if (!slot) {
-            slot = text::localizedCaseInsensitiveKey(process.name);
+            slot = memo_ != nullptr ? memo_->key(process.name) : text::localizedCaseInsensitiveKey(process.name);
         }
         return *slot;
     }
 
     const std::vector<ProcessEntry>& items_;
+    text::SortKeyMemo* memo_;
     mutable std::vector<std::optional<std::string>> keys_;
 };
 
@@ -232,7 +234,7 @@ std::size_t ProcessListRules::listedCount(const std::vector<ProcessEntry>& proce
 }
 
 std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<ProcessEntry>& processes,
-                                                              const ProcessListQuery& query) {
+                                                              const ProcessListQuery& query, text::SortKeyMemo* names) {
     const std::string search = normalizedQuery(query.searchQuery);
     // The kept processes are chosen and sorted by their positions in the snapshot, and each is copied
     // once, in its sorted place: the list is asked for at every refresh, thousands of entries long.
@@ -243,7 +245,7 @@ std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<
             order.push_back(static_cast<std::uint32_t>(position));
         }
     }
-    sortPositions(processes, order, modeOrder(query.sortMode, query.selectedTab, NameKeys(processes)));
+    sortPositions(processes, order, modeOrder(query.sortMode, query.selectedTab, NameKeys(processes, names)));
     std::vector<ProcessEntry> result;
     result.reserve(order.size());
     for (const std::uint32_t position : order) {

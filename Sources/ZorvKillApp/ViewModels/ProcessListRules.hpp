@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioEnums.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKit/Utilities/ZorvText.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -46,8 +47,10 @@ public:
     // Whether the query's list holds the process (`normalizedSearch` as `normalizedQuery` gives it).
     static bool lists(const ProcessEntry& process, const ProcessListQuery& query, const std::string& normalizedSearch);
 
+    // `names`, when given, keeps the names' collation keys for the next call.
     static std::vector<ProcessEntry> filteredProcesses(const std::vector<ProcessEntry>& processes,
-                                                       const ProcessListQuery& query);
+                                                       const ProcessListQuery& query,
+                                                       text::SortKeyMemo* names = nullptr);
     // How many processes `filteredProcesses` gives, without sorting or copying them.
     static std::size_t listedCount(const std::vector<ProcessEntry>& processes, const ProcessListQuery& query);
     static std::vector<ProcessEntry> hudFilteredProcesses(const std::vector<ProcessEntry>& processes,

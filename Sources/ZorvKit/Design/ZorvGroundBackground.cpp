@@ -24,7 +24,9 @@ void ZorvGroundBackground::paintEvent(QPaintEvent* event) {
         drawnDirection_ != layoutDirection()) {
         drawn_ = QPixmap(size() * ratio);
         drawn_.setDevicePixelRatio(ratio);
-        drawn_.fill(Qt::transparent);
+        // The gradient covers every pixel opaquely: a ground filled opaque first stays a picture without
+        // alpha, which the screen takes as a plain copy where a picture with alpha is blended pixel by pixel.
+        drawn_.fill(toQColor(palette_.groundStops().topLeft));
         QPainter ground(&drawn_);
         paintGround(ground);
         drawnDirection_ = layoutDirection();

@@ -258,6 +258,32 @@ std::string localizedCaseInsensitiveKey(std::string_view text) {
     return '\0' + toUtf8(folded(text));
 }
 
+std::string SortKeyMemo::key(std::string_view text) {
+    std::lock_guard guard(lock_);
+    const std::string name(text);
+    if (const auto found = current_.find(name); found != current_.end()) {
+        return found->second;
+    }
+    std::string made;
+    if (auto found = previous_.find(name); found != previous_.end()) {
+        made = std::move(found->second);
+        previous_.erase(found);
+    } else {
+        made = localizedCaseInsensitiveKey(text);
+    }
+    if (current_.size() >= keptKeys) {
+        previous_ = std::move(current_);
+        current_ = {};
+    }
+    current_.emplace(name, made);
+    return made;
+}
+
+std::size_t SortKeyMemo::size() const {
+    std::lock_guard guard(lock_);
+    return current_.size() + previous_.size();
+}
+
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty()) {
         return true;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Unicode text helpers shared by the records and services.
@@ -43,6 +46,23 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 // byte strings) the way the texts do, so a sort makes each key once instead of collating both texts
 // at every comparison. Keys are only comparable when made on the same thread.
 std::string localizedCaseInsensitiveKey(std::string_view text);
+
+// The keys of `localizedCaseInsensitiveKey` kept from one sort to the next: a list sorted again at each
+// refresh holds mostly the names it held before. Keeps the keys asked for since the last time it had
+// `keptKeys` of them, and those of the round before, so it holds no more than twice that many. Keys are
+// made on the calling thread: one memo serves one thread.
+class SortKeyMemo {
+public:
+    static constexpr std::size_t keptKeys = 4096;
+
+    std::string key(std::string_view text);
+    std::size_t size() const;
+
+private:
+    mutable std::mutex lock_; // guards both rounds
+    std::unordered_map<std::string, std::string> current_;
+    std::unordered_map<std::string, std::string> previous_;
+};
 
 // Whether `text` contains `part`, ignoring case (an empty part is contained in every text).
 bool containsIgnoringCase(std::string_view text, std::string_view part);

@@ -77,6 +77,23 @@ TEST(ZorvText, SortKeysOrderEveryPairAsTheLocalizedComparisonDoes) {
     }
 }
 
+TEST(ZorvText, AMemoGivesTheKeysItWasAskedForAndHoldsTwoRoundsAtMost) {
+    SortKeyMemo memo;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& name : zorv::testing::namesThatSortApart()) {
+            EXPECT_EQ(memo.key(name), localizedCaseInsensitiveKey(name)) << name;
+        }
+    }
+    // Many more names than it keeps (a spike of processes, then the usual few): the memo stays bounded
+    // and still answers each name as the key made afresh would.
+    for (std::size_t index = 0; index < 5 * SortKeyMemo::keptKeys; ++index) {
+        (void)memo.key("process-" + std::to_string(index));
+    }
+    EXPECT_LE(memo.size(), 2 * SortKeyMemo::keptKeys);
+    EXPECT_EQ(memo.key("Zebra"), localizedCaseInsensitiveKey("zebra"));
+    EXPECT_EQ(memo.key("process-7"), localizedCaseInsensitiveKey("process-7"));
+}
+
 TEST(ZorvText, TrimsUnicodeWhiteSpaceAndCountsGraphemes) {
     EXPECT_EQ(trimmed("  \t2.3.1\n"), "2.3.1");
     EXPECT_EQ(trimmed("\u00A0 x y \u2003"), "x y");
