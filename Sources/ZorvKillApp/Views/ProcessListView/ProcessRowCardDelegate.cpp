@@ -310,9 +310,12 @@ namespace {
 
 // The card, its Kill button and its figures column: the parts of the geometry that a change of the
 // figures alone leaves where they are on a card wide enough for its figures column to keep its width.
+QRectF cardWithin(const QRectF& rowRect) {
+    return rowRect.adjusted(ProcessRowCardDelegate::horizontalInset, 3, -ProcessRowCardDelegate::horizontalInset, -3);
+}
+
 void placeCardAndFigures(ProcessRowCardGeometry& geometry, const QRectF& rowRect, const ProcessRowCardModel& card) {
-    geometry.card =
-        rowRect.adjusted(ProcessRowCardDelegate::horizontalInset, 3, -ProcessRowCardDelegate::horizontalInset, -3);
+    geometry.card = cardWithin(rowRect);
     const qreal midY = geometry.card.center().y();
     const bool compact = geometry.card.width() < ProcessRowCardDelegate::compactCardWidth;
     qreal right = geometry.card.right() - 12;
@@ -456,15 +459,16 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         QPixmap image(option.rect.size() * ratio);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
+        QRectF figures;
         {
             QPainter imagePainter(&image);
-            drawCard(imagePainter, QRectF(QPointF(0, 0), QSizeF(option.rect.size())), card, hasFocus);
+            figures = drawCard(imagePainter, QRectF(QPointF(0, 0), QSizeF(option.rect.size())), card, hasFocus);
         }
         ++cardsDrawn_;
-        found =
-            kept_
-                .insert_or_assign(key, KeptCard{std::move(card), option.rect.size(), hasFocus, ratio, std::move(image)})
-                .first;
+        found = kept_
+                    .insert_or_assign(
+                        key, KeptCard{std::move(card), option.rect.size(), hasFocus, ratio, std::move(image), figures})
+                    .first;
     }
     painter->drawPixmap(option.rect.topLeft(), found->second.image);
     recordPlace(option, key);
@@ -484,28 +488,26 @@ std::optional<QRect> ProcessRowCardDelegate::figuresToRenew(std::uint64_t key, c
         return std::nullopt;
     }
     // The margin `redrawFigures` clears around the figures. On a card that takes its figures alone the
-    // column has its fixed width beside the same Kill button, so the old figures stood where the new go.
-    ProcessRowCardGeometry geometry;
-    placeCardAndFigures(geometry, QRectF(QPointF(0, 0), QSizeF(size)), card);
-    return geometry.figures.toAlignedRect().adjusted(-2, -2, 2, 2);
+    // column has its fixed width beside the same Kill button, so the new figures go where the old stood.
+    return found->second.figures.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void ProcessRowCardDelegate::redrawFigures(KeptCard& kept, ProcessRowCardModel card) const {
-    ProcessRowCardGeometry geometry;
-    placeCardAndFigures(geometry, QRectF(QPointF(0, 0), QSizeF(kept.size)), card);
-    const QRect cardArea = geometry.card.toAlignedRect();
+    // The figures column stands where it stood (see `figuresToRenew`).
+    const QRectF figures = kept.figures;
+    const QRect cardArea = cardWithin(QRectF(QPointF(0, 0), QSizeF(kept.size))).toAlignedRect();
     {
         QPainter painter(&kept.image);
         painter.setRenderHint(QPainter::Antialiasing);
         // Nothing but the ground lies around the figures (the text column ends 8 points before them,
         // the Kill button starts 10 after), so the ground put back there takes the old figures away.
         painter.save();
-        painter.setClipRect(geometry.figures.toAlignedRect().adjusted(-2, -2, 2, 2));
+        painter.setClipRect(figures.toAlignedRect().adjusted(-2, -2, 2, 2));
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(cardArea.topLeft(), groundFor(Ground{cardArea.size(), kept.pixelRatio, card.background,
                                                                 card.border, card.borderWidth, kept.hasFocus}));
         painter.restore();
-        paintFigures(painter, geometry.figures, card);
+        paintFigures(painter, figures, card);
     }
     kept.card = std::move(card);
     ++figuresDrawn_;
@@ -578,8 +580,8 @@ const QPixmap& ProcessRowCardDelegate::groundFor(const Ground& ground) const {
     return grounds_.emplace_back(ground, std::move(image)).second;
 }
 
-void ProcessRowCardDelegate::drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card,
-                                      bool hasFocus) const {
+QRectF ProcessRowCardDelegate::drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card,
+                                        bool hasFocus) const {
     const ProcessRowCardGeometry geometry = processRowCardGeometry(rect, card);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect cardArea = geometry.card.toAlignedRect();
@@ -605,6 +607,7 @@ void ProcessRowCardDelegate::drawCard(QPainter& painter, const QRectF& rect, con
     if (card.showsKillButton) {
         paintKillButton(painter, geometry.killButton, card, geometry.killShowsSymbolOnly);
     }
+    return geometry.figures;
 }
 
 } // namespace zorv::app

@@ -121,8 +121,10 @@ private:
         bool hasFocus = false;
         qreal pixelRatio = 1;
         QPixmap image;
+        QRectF figures; // where its figures column stands, in the card's own coordinates
     };
-    void drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card, bool hasFocus) const;
+    // Draws the whole card; gives where its figures column stands.
+    QRectF drawCard(QPainter& painter, const QRectF& rect, const ProcessRowCardModel& card, bool hasFocus) const;
     // Whether `card` at this size, ring and pixel ratio is painted by drawing its figures alone over `kept`.
     static bool takesFiguresOnly(const KeptCard& kept, const ProcessRowCardModel& card, QSize size, bool hasFocus,
                                  qreal pixelRatio);
