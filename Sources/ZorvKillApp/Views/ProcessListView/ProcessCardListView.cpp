@@ -71,8 +71,11 @@ void ProcessCardListView::repaintChangedCards() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            comparing_ = false;
+            // The rows' places are brought up to date first: the layout a compare would otherwise start
+            // asks for a compare of its own, which would find the cards just compared.
+            executeDelayedItemsLayout();
             compareCards();
+            comparing_ = false;
         },
         Qt::QueuedConnection);
 }
