@@ -340,9 +340,14 @@ ZorvSuiteTelemetryBus::SparseDisks ZorvSuiteTelemetryBus::detectMountedZorvRAMSp
 }
 
 ZorvVirtualMemorySummary ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date now) const {
+    return readVirtualMemorySummary(now, readRAMStatus(now, summaryMaxAgeSeconds));
+}
+
+ZorvVirtualMemorySummary
+ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date, const std::optional<ZorvRAMLiveStatus>& ramStatus) const {
     const auto kernel = readKernelMemoryAndSwap();
     ZorvVirtualMemorySummary summary;
-    if (auto ram = readRAMStatus(now, summaryMaxAgeSeconds)) {
+    if (const auto& ram = ramStatus) {
         summary.physicalTotalBytes = ram->physicalTotalBytes > 0 ? ram->physicalTotalBytes : kernel.physicalTotal;
         summary.physicalUsedBytes = ram->physicalUsedBytes > 0 ? ram->physicalUsedBytes : kernel.physicalUsed;
         summary.compressedBytes = ram->compressedBytes > 0 ? ram->compressedBytes : kernel.compressed;
