@@ -2,6 +2,7 @@
 #include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/RewrittenFile.hpp"
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
 #include <cstdlib>
@@ -123,6 +124,33 @@ TEST(Files, PrivateFoldersAreOursAloneAndNewFilesInThemAre0600) {
         EXPECT_EQ(files::preparePrivateFolder(theirs), std::errc::permission_denied);
         EXPECT_EQ(modeOf(theirs), 0755u);
     }
+}
+
+TEST(Files, RewrittenFilesKeepTheModeTheyHadOrWereLastGiven) {
+    TemporaryFolder folder;
+    ASSERT_FALSE(files::preparePrivateFolder(folder / "live"));
+    const auto file = folder / "live" / "status.json";
+    const auto durability = files::Durability::unsynced;
+
+    auto first = files::rewriteInPreparedFolder(file, "one", std::nullopt, durability);
+    ASSERT_FALSE(first.error);
+    EXPECT_EQ(first.mode, 0600u); // a new file
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    auto looked = files::rewriteInPreparedFolder(file, "two", std::nullopt, durability);
+    ASSERT_FALSE(looked.error);
+    EXPECT_EQ(looked.mode, 0640u); // the old file's mode, looked up
+    EXPECT_EQ(modeOf(file), 0640u);
+
+    auto known = files::rewriteInPreparedFolder(file, "three", 0600u, durability);
+    ASSERT_FALSE(known.error);
+    EXPECT_EQ(modeOf(file), 0600u); // the mode this process gave it last, without a look
+    EXPECT_EQ(files::read(file), "three");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "live"), {}), 1); // no temporaries
+
+    EXPECT_TRUE(
+        files::rewriteInPreparedFolder(folder / "missing" / "status.json", "x", std::nullopt, durability).error);
 }
 
 TEST(Files, AppendingToAPrivateFileNarrowsItAndRefusesLinksAndPipes) {

@@ -58,9 +58,15 @@ TEST(TrustedPaths, AProgramOthersCouldChangeIsNotTrusted) {
     for (const auto& item : cases) {
         EXPECT_EQ(isTrustedProgram(item.path), item.trusted) << item.path;
     }
+    fs::create_symlink(open, base / "tools" / "link-to-open-folder");
+    fs::create_symlink(base / "tools", base / "link-to-tools");
     EXPECT_TRUE(isTrustedFolder(base));
-    EXPECT_TRUE(isTrustedFolder(base / "not-yet" / "made")); // only this user can make it
-    EXPECT_FALSE(isTrustedFolder(open / "not-yet"));         // anyone could make it first
+    EXPECT_TRUE(isTrustedFolder(fs::path(base.string() + "/")));
+    EXPECT_TRUE(isTrustedFolder(base / "link-to-tools"));                  // a trusted link to a trusted folder
+    EXPECT_FALSE(isTrustedFolder(base / "tools" / "link-to-open-folder")); // a trusted link to an untrusted one
+    EXPECT_FALSE(isTrustedFolder(base / "tool"));                          // not a folder
+    EXPECT_TRUE(isTrustedFolder(base / "not-yet" / "made"));               // only this user can make it
+    EXPECT_FALSE(isTrustedFolder(open / "not-yet"));                       // anyone could make it first
     EXPECT_FALSE(isTrustedFolder(sticky / "not-yet"));
     EXPECT_FALSE(isTrustedFolder(open));
     EXPECT_FALSE(isTrustedFolder("relative/folder"));

@@ -76,6 +76,11 @@ ZorvVirtualMemorySummary KillStudioSystemServices::readVirtualMemorySummary(Date
     return telemetryBus_.readVirtualMemorySummary(now);
 }
 
+ZorvVirtualMemorySummary
+KillStudioSystemServices::summarizeVirtualMemory(Date now, const std::optional<ZorvRAMLiveStatus>& ramStatus) {
+    return telemetryBus_.readVirtualMemorySummary(now, ramStatus);
+}
+
 std::optional<ZorvRAMLiveStatus> KillStudioSystemServices::readRAMStatus(Date now, double maxAgeSeconds) {
     return telemetryBus_.readRAMStatus(now, maxAgeSeconds);
 }

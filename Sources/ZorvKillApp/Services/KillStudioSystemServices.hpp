@@ -44,6 +44,8 @@ public:
                                                        bool protectCritical, Date at) override;
     ThermalBatterySnapshot sampleThermalBattery() override;
     ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) override;
+    ZorvVirtualMemorySummary summarizeVirtualMemory(Date now,
+                                                    const std::optional<ZorvRAMLiveStatus>& ramStatus) override;
     std::optional<ZorvRAMLiveStatus> readRAMStatus(Date now, double maxAgeSeconds) override;
     std::optional<ZorvPulseLiveStatus> readPulseStatus(Date now, double maxAgeSeconds) override;
     void publishKillStatus(const ZorvKillLiveStatus& status) override;

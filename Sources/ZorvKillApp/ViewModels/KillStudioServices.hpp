@@ -76,6 +76,9 @@ public:
                                                                bool protectCritical, Date at) = 0;
     virtual ThermalBatterySnapshot sampleThermalBattery() = 0;
     virtual ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) = 0;
+    // The same with the RAM app's status the caller read for `now`, fresh for the summary's 18 s.
+    virtual ZorvVirtualMemorySummary summarizeVirtualMemory(Date now,
+                                                            const std::optional<ZorvRAMLiveStatus>& ramStatus) = 0;
     virtual std::optional<ZorvRAMLiveStatus> readRAMStatus(Date now, double maxAgeSeconds) = 0;
     virtual std::optional<ZorvPulseLiveStatus> readPulseStatus(Date now, double maxAgeSeconds) = 0;
     virtual void publishKillStatus(const ZorvKillLiveStatus& status) = 0;

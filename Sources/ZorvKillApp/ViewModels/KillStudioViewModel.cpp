@@ -3,6 +3,7 @@
 #include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
 #include <QPointer>
@@ -310,8 +311,10 @@ KillStudioRefreshResult KillStudioViewModel::runRefresh(KillStudioServices& serv
     result.watchdogEvents = services.evaluateWatchdog(inputs.watchdogRules, processes, inputs.guardedRules,
                                                       inputs.protectCritical, sampledAt);
     result.thermalBattery = services.sampleThermalBattery();
-    result.virtualMemorySummary = services.readVirtualMemorySummary(sampledAt);
+    // The RAM app's status file is read once: the summary takes the status the pass shows.
+    static_assert(siblingStatusMaxAgeSeconds == ZorvSuiteTelemetryBus::summaryMaxAgeSeconds);
     result.ramStatus = services.readRAMStatus(sampledAt, siblingStatusMaxAgeSeconds);
+    result.virtualMemorySummary = services.summarizeVirtualMemory(sampledAt, result.ramStatus);
     result.pulseStatus = services.readPulseStatus(sampledAt, siblingStatusMaxAgeSeconds);
     for (const ZorvSuiteApp app : {ZorvSuiteApp::zorvRAM, ZorvSuiteApp::zorvPulse}) {
         if (services.isSuiteAppInstalled(app)) {

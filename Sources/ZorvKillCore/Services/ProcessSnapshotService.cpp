@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <thread>
@@ -248,9 +249,24 @@ std::int64_t heldToInt64(std::uint64_t value) {
     return value > static_cast<std::uint64_t>(int64Max) ? int64Max : static_cast<std::int64_t>(value);
 }
 
-std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace& workspace) {
+// The interface language, looked up at the first need and kept for the rest of one pass: each look-up
+// reads the settings (and, for the administrator, checks the settings folder's every step).
+class PassLanguage {
+public:
+    ZorvLanguage operator()() {
+        if (!language_) {
+            language_ = ZorvLanguage::current();
+        }
+        return *language_;
+    }
+
+private:
+    std::optional<ZorvLanguage> language_;
+};
+
+std::unordered_map<std::int32_t, RunningAppMeta> runningApps(platform::Workspace& workspace, PassLanguage& language) {
     std::unordered_map<std::int32_t, RunningAppMeta> apps;
-    for (const auto& app : workspace.runningApplications([] { return std::string(ZorvLanguage::current().code()); })) {
+    for (const auto& app : workspace.runningApplications([&] { return std::string(language().code()); })) {
         apps[app.pid] = RunningAppMeta{repaired(app.localizedName), repaired(app.bundleIdentifier),
                                        repaired(app.bundlePath), kindFor(app.activationPolicy)};
     }
@@ -568,7 +584,8 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         snapshot.readError = processes_->lastReadError();
     }
     std::vector<platform::ProcessTableRow> rows = std::move(table).value_or(std::vector<platform::ProcessTableRow>{});
-    const auto apps = runningApps(*workspace_);
+    PassLanguage language;
+    const auto apps = runningApps(*workspace_, language);
     std::vector<std::int32_t> candidates;
     for (const auto& [pid, meta] : apps) {
         if (meta.kind != ProcessKind::backgroundDaemon) {
@@ -620,9 +637,9 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         if (!stuck.contains(entry.pid)) {
             std::replace(healthLetters.begin(), healthLetters.end(), 'U', 'S');
         }
-        auto health = UnresponsiveDetectorService::classifyHealth(healthLetters, entry.cpuPercent,
-                                                                  probe.unresponsivePIDs.contains(entry.pid),
-                                                                  recentDiagnostic, sustained.contains(entry.pid));
+        auto health = UnresponsiveDetectorService::classifyHealth(
+            healthLetters, entry.cpuPercent, probe.unresponsivePIDs.contains(entry.pid), recentDiagnostic,
+            sustained.contains(entry.pid), std::ref(language));
         entry.healthState = health.state;
         entry.healthReason = std::move(health.reason);
     }
@@ -715,7 +732,8 @@ ProcessSnapshot ProcessSnapshotService::actSnapshot() {
 std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingReads reads, bool criticalMarks) {
     std::vector<platform::ListedProcess> listed =
         processes_->readListing(reads).value_or(std::vector<platform::ListedProcess>{});
-    const auto apps = runningApps(*workspace_);
+    PassLanguage language;
+    const auto apps = runningApps(*workspace_, language);
     const std::int32_t ownPID = platform::host::ownProcessID();
     const std::uint32_t ownUID = platform::host::ownUserID();
     std::vector<ProcessEntry> entries;
@@ -791,7 +809,8 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
     if (pids.empty()) {
         return {}; // nothing to name, so the desktop is not asked for its applications
     }
-    const auto apps = runningApps(*workspace_);
+    PassLanguage language;
+    const auto apps = runningApps(*workspace_, language);
     std::vector<platform::ProcessTableRow> rows = processes_->readRows(pids);
     const std::int32_t ownPID = platform::host::ownProcessID();
     const std::uint32_t ownUID = platform::host::ownUserID();

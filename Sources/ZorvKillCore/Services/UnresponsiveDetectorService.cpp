@@ -266,33 +266,41 @@ UnresponsiveDetectorService::recentDiagnosticReports(double windowSeconds) {
 HealthClassification UnresponsiveDetectorService::classifyHealth(std::string_view bsdState, double cpuPercent,
                                                                  bool isNotResponding, bool hasRecentDiagnostic,
                                                                  bool sustainedHighCPU) {
+    return classifyHealth(bsdState, cpuPercent, isNotResponding, hasRecentDiagnostic, sustainedHighCPU,
+                          [] { return ZorvLanguage::current(); });
+}
+
+HealthClassification UnresponsiveDetectorService::classifyHealth(std::string_view bsdState, double cpuPercent,
+                                                                 bool isNotResponding, bool hasRecentDiagnostic,
+                                                                 bool sustainedHighCPU,
+                                                                 const std::function<ZorvLanguage()>& language) {
+    auto reason = [&](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, language()); };
     auto contains = [&](char letter) { return bsdState.find(letter) != std::string_view::npos; };
     if (isNotResponding) {
         return {ProcessHealthState::notResponding,
-                zorvText("Application event loop is not responding", "Uygulama yanıt vermiyor (donmuş)")};
+                reason("Application event loop is not responding", "Uygulama yanıt vermiyor (donmuş)")};
     }
     if (contains('Z')) {
         return {ProcessHealthState::zombie,
-                zorvText("Zombie (defunct) process waiting to be reaped", "Zombi (hatalı/sonlanmamış) süreç")};
+                reason("Zombie (defunct) process waiting to be reaped", "Zombi (hatalı/sonlanmamış) süreç")};
     }
     if (contains('U')) {
         return {ProcessHealthState::uninterruptible,
-                zorvText("Stuck in uninterruptible I/O wait", "Kesintisiz disk/I/O kilidinde takılı")};
+                reason("Stuck in uninterruptible I/O wait", "Kesintisiz disk/I/O kilidinde takılı")};
     }
     if (hasRecentDiagnostic) {
         return {ProcessHealthState::recentCrashOrHang,
-                zorvText("Recent hang or crash report detected", "Yakın zamanda çökme veya donma raporu oluştu")};
+                reason("Recent hang or crash report detected", "Yakın zamanda çökme veya donma raporu oluştu")};
     }
     // Whether the share is still high enough is the detector's to say: it holds a runaway process until
     // its share is clearly below the threshold.
     if (sustainedHighCPU) {
         const std::string n = roundedPercentText(cpuPercent);
         return {ProcessHealthState::highLoad,
-                zorvText("Sustained runaway CPU usage (" + n + "%)", "Sürekli aşırı CPU kullanımı (%" + n + ")")};
+                reason("Sustained runaway CPU usage (" + n + "%)", "Sürekli aşırı CPU kullanımı (%" + n + ")")};
     }
     if (contains('T')) {
-        return {ProcessHealthState::stopped,
-                zorvText("Process is suspended (SIGSTOP)", "Süreç duraklatılmış (SIGSTOP)")};
+        return {ProcessHealthState::stopped, reason("Process is suspended (SIGSTOP)", "Süreç duraklatılmış (SIGSTOP)")};
     }
     return {ProcessHealthState::healthy, std::nullopt};
 }

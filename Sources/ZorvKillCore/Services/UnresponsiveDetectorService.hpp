@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvWorkPool.hpp"
 #include "ZorvPlatform/Accessibility.hpp"
@@ -93,6 +94,10 @@ public:
     // detector's own finding (`updateSustainedHighCPU`), which already weighs the share against the threshold.
     static HealthClassification classifyHealth(std::string_view bsdState, double cpuPercent, bool isNotResponding,
                                                bool hasRecentDiagnostic, bool sustainedHighCPU);
+    // The same with the reason in the language `language` gives, asked for only when there is a reason.
+    static HealthClassification classifyHealth(std::string_view bsdState, double cpuPercent, bool isNotResponding,
+                                               bool hasRecentDiagnostic, bool sustainedHighCPU,
+                                               const std::function<ZorvLanguage()>& language);
 
     // The process name in a report file name: the text before a "-YYYY-MM-DD" or "_YYYY-MM-DD" date,
     // else before the first "-", trimmed ("Editor-2024-05-01-101010.ips" gives Editor).

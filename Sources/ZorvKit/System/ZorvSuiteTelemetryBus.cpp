@@ -9,6 +9,7 @@
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/MainLoop.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/RewrittenFile.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +20,6 @@
 namespace zorv {
 namespace {
 
-constexpr auto privateFolder = std::filesystem::perms::owner_all;
 constexpr const char* tilesFolderName = "LiveTiles";
 
 // The apps with a live-status file of their own.
@@ -37,27 +37,36 @@ std::string tileFileName(ZorvSuiteApp app) {
 
 } // namespace
 
-// The text each live file was last given by this bus. Live files are written again at every refresh:
-// the same text is not written twice, and a new one is not forced to the disk (the rename alone keeps
-// readers from ever seeing half a file).
+// The text each live file was last given by this bus, and the mode it got. Live files are written again
+// at every refresh: the same text is not written twice, a new one is not forced to the disk (the rename
+// alone keeps readers from ever seeing half a file), and a file this bus wrote keeps the mode it gave it
+// without the old file being looked at again.
 struct ZorvLiveFileTexts {
-    // Replaces `file` with `text` unless this bus last wrote exactly that text there; failures leave the
-    // old file (and write it again next time).
+    struct Written {
+        std::string text;
+        unsigned mode = 0;
+    };
+
+    // Replaces `file` in the folder the caller has just made ready with `text`, unless this bus last
+    // wrote exactly that text there; failures leave the old file (and write it again next time).
     void write(const std::filesystem::path& file, const std::string& text) {
         std::lock_guard guard(lock);
         auto found = texts.find(file);
-        if (found != texts.end() && found->second == text) {
+        if (found != texts.end() && found->second.text == text) {
             return;
         }
-        if (platform::files::writeAtomically(file, text, privateFolder, platform::files::Durability::unsynced)) {
+        const auto written = platform::files::rewriteInPreparedFolder(
+            file, text, found != texts.end() ? std::optional(found->second.mode) : std::nullopt,
+            platform::files::Durability::unsynced);
+        if (written.error) {
             texts.erase(file);
             return;
         }
-        texts.insert_or_assign(file, text);
+        texts.insert_or_assign(file, Written{text, written.mode});
     }
 
     std::mutex lock; // guards texts, and each write with it so the text kept is the file's
-    std::map<std::filesystem::path, std::string> texts;
+    std::map<std::filesystem::path, Written> texts;
 };
 
 namespace {
@@ -331,9 +340,14 @@ ZorvSuiteTelemetryBus::SparseDisks ZorvSuiteTelemetryBus::detectMountedZorvRAMSp
 }
 
 ZorvVirtualMemorySummary ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date now) const {
+    return readVirtualMemorySummary(now, readRAMStatus(now, summaryMaxAgeSeconds));
+}
+
+ZorvVirtualMemorySummary
+ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date, const std::optional<ZorvRAMLiveStatus>& ramStatus) const {
     const auto kernel = readKernelMemoryAndSwap();
     ZorvVirtualMemorySummary summary;
-    if (auto ram = readRAMStatus(now, summaryMaxAgeSeconds)) {
+    if (const auto& ram = ramStatus) {
         summary.physicalTotalBytes = ram->physicalTotalBytes > 0 ? ram->physicalTotalBytes : kernel.physicalTotal;
         summary.physicalUsedBytes = ram->physicalUsedBytes > 0 ? ram->physicalUsedBytes : kernel.physicalUsed;
         summary.compressedBytes = ram->compressedBytes > 0 ? ram->compressedBytes : kernel.compressed;

@@ -104,6 +104,10 @@ public:
     // `now`, its sender alive); otherwise the kernel's alone, with the sparse disks found by a scan
     // of the RAM app's pool folders. Never fails.
     ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) const;
+    // The same with the RAM app's status as the caller has just read it for `now` (readRAMStatus with
+    // summaryMaxAgeSeconds), so a pass that shows the status too reads its file once.
+    ZorvVirtualMemorySummary readVirtualMemorySummary(Date now,
+                                                      const std::optional<ZorvRAMLiveStatus>& ramStatus) const;
 
     // Deletes the app's live-status file (only the seven apps that publish one) or its tile.
     void clearStatus(ZorvSuiteApp app) const;

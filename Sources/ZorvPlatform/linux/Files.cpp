@@ -1,4 +1,5 @@
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/RewrittenFile.hpp"
 #include "ZorvPlatform/linux/Descriptors.hpp"
 
 #include <algorithm>
@@ -13,6 +14,54 @@ namespace {
 
 using descriptors::lastError;
 using descriptors::writeAll;
+
+// Writes `data` to a new temporary file beside `path`, gives it `mode` and renames it over `path`.
+std::error_code replaceWithMode(const std::filesystem::path& path, const std::filesystem::path& folder,
+                                std::string_view data, mode_t mode, Durability durability) {
+    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return lastError();
+    }
+    auto fail = [&](std::error_code error) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return error;
+    };
+    if (::fchmod(fd, mode) != 0) {
+        return fail(lastError());
+    }
+    if (auto error = writeAll(fd, data); error) {
+        return fail(error);
+    }
+    if (durability == Durability::synced && ::fsync(fd) != 0) {
+        return fail(lastError());
+    }
+    if (::close(fd) != 0) {
+        auto error = lastError();
+        ::unlink(pattern.c_str());
+        return error;
+    }
+    if (::rename(pattern.c_str(), path.c_str()) != 0) {
+        auto error = lastError();
+        ::unlink(pattern.c_str());
+        return error;
+    }
+    return {};
+}
+
+// The mode of the file at `path`, when there is one.
+std::optional<mode_t> existingMode(const std::filesystem::path& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) != 0) {
+        return std::nullopt;
+    }
+    return existing.st_mode & 07777;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
 
 } // namespace
 
@@ -127,28 +176,17 @@ std::error_code createFolders(const std::filesystem::path& folder, std::filesyst
 
 std::error_code writeAtomically(const std::filesystem::path& path, std::string_view data,
                                 std::filesystem::perms folderMode, Durability durability) {
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const auto folder = folderOf(path);
     if (auto error = createFolders(folder, folderMode); error) {
         return error;
     }
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        return lastError();
-    }
-    auto fail = [&](std::error_code error) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return error;
-    };
     // mkstemp makes the file 0600; a replaced file keeps the mode it had, a new one in a private folder
     // stays 0600 and elsewhere gets 0666 less umask.
     using std::filesystem::perms;
     const bool privateFolder = (folderMode & (perms::group_all | perms::others_all)) == perms::none;
-    struct stat existing {};
     mode_t mode = 0;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
+    if (auto existing = existingMode(path)) {
+        mode = *existing;
     } else if (privateFolder) {
         mode = 0600;
     } else {
@@ -156,35 +194,25 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0) {
-        return fail(lastError());
-    }
-    if (auto error = writeAll(fd, data); error) {
-        return fail(error);
-    }
-    if (durability == Durability::synced && ::fsync(fd) != 0) {
-        return fail(lastError());
-    }
-    if (::close(fd) != 0) {
-        auto error = lastError();
-        ::unlink(pattern.c_str());
-        return error;
-    }
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
-        auto error = lastError();
-        ::unlink(pattern.c_str());
-        return error;
-    }
-    return {};
+    return replaceWithMode(path, folder, data, mode, durability);
+}
+
+RewrittenFile rewriteInPreparedFolder(const std::filesystem::path& path, std::string_view data,
+                                      std::optional<unsigned> knownMode, Durability durability) {
+    const mode_t mode = knownMode ? static_cast<mode_t>(*knownMode & 07777) : existingMode(path).value_or(0600);
+    return {replaceWithMode(path, folderOf(path), data, mode, durability), static_cast<unsigned>(mode)};
 }
 
 std::error_code preparePrivateFolder(const std::filesystem::path& folder) {
-    if (auto error = createFolders(folder, std::filesystem::perms::owner_all); error) {
-        return error;
-    }
     struct stat status {};
+    // A folder that is there already is only looked at; one that is not is made first.
     if (::lstat(folder.c_str(), &status) != 0) {
-        return lastError();
+        if (auto error = createFolders(folder, std::filesystem::perms::owner_all); error) {
+            return error;
+        }
+        if (::lstat(folder.c_str(), &status) != 0) {
+            return lastError();
+        }
     }
     if (S_ISLNK(status.st_mode)) {
         return std::make_error_code(std::errc::too_many_symbolic_link_levels);

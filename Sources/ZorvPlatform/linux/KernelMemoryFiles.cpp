@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/InputText.hpp"
+#include "ZorvPlatform/linux/FolderEntries.hpp"
 #include "ZorvPlatform/linux/MountInfo.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
@@ -202,16 +203,11 @@ private:
 
     std::int64_t zramMemoryUsed() const {
         std::int64_t total = 0;
-        std::error_code error;
-        std::filesystem::directory_iterator devices(sysRoot_ / "class" / "block", error);
-        if (error) {
-            return 0;
-        }
-        for (const auto& device : devices) {
-            if (!device.path().filename().string().starts_with("zram")) {
+        for (const auto& device : folders::entryPaths(sysRoot_ / "class" / "block")) {
+            if (!device.filename().string().starts_with("zram")) {
                 continue;
             }
-            if (auto text = files::read(device.path() / "mm_stat")) {
+            if (auto text = files::read(device / "mm_stat")) {
                 total = add(total, parseZramMemoryUsed(*text).value_or(0));
             }
         }

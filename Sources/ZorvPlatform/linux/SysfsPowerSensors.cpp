@@ -1,6 +1,7 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/Power.hpp"
+#include "ZorvPlatform/linux/FolderEntries.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -37,11 +38,7 @@ std::optional<std::int64_t> integerAttribute(const fs::path& file) {
 
 // The entries of a sysfs class folder, sorted by name; empty when it cannot be read.
 std::vector<fs::path> entries(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        found.push_back(it->path());
-    }
+    auto found = folders::entryPaths(folder);
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -77,6 +77,15 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
     return result;
 }
 
+// Whether `target` (resolved) names the same path as `folder`, step for step.
+bool isSameFolderPath(const std::filesystem::path& target, const std::filesystem::path& folder) {
+    auto normal = folder.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) {
+        normal = normal.parent_path(); // "/a/b/" names the folder "/a/b"
+    }
+    return target == normal;
+}
+
 } // namespace
 
 bool isTrustedProgram(const std::filesystem::path& program) {
@@ -90,15 +99,23 @@ bool isTrustedProgram(const std::filesystem::path& program) {
 }
 
 bool isTrustedFolder(const std::filesystem::path& folder) {
-    if (!folder.is_absolute() || !isTrustedChain(folder, true)) {
+    if (!folder.is_absolute()) {
         return false;
     }
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
-        return errno == ENOENT; // the chain up to the nearest existing folder was trusted
+        // Not there: the chain up to the nearest existing folder decides.
+        return errno == ENOENT && isTrustedChain(folder, true);
+    }
+    if (!S_ISDIR(status.st_mode) || !isTrustedChain(folder, false)) {
+        return false;
     }
     const auto target = resolved(folder);
-    return S_ISDIR(status.st_mode) && !target.empty() && isTrustedChain(target, false);
+    if (target.empty()) {
+        return false;
+    }
+    // A folder reached through no link at all is the chain just walked: its every step was looked at.
+    return isSameFolderPath(target, folder) || isTrustedChain(target, false);
 }
 
 } // namespace zorv::platform

@@ -60,6 +60,12 @@ ZorvVirtualMemorySummary FakeKillStudioServices::readVirtualMemorySummary(Date) 
     return virtualMemorySummary;
 }
 
+ZorvVirtualMemorySummary FakeKillStudioServices::summarizeVirtualMemory(Date,
+                                                                        const std::optional<ZorvRAMLiveStatus>& given) {
+    journal.push_back(given ? "summarizeVirtualMemory with the RAM status" : "summarizeVirtualMemory");
+    return virtualMemorySummary;
+}
+
 std::optional<ZorvRAMLiveStatus> FakeKillStudioServices::readRAMStatus(Date, double) {
     journal.push_back("readRAMStatus");
     return ramStatus;

@@ -287,9 +287,9 @@ TEST_F(KillStudioViewModelTest, ARefreshRunsItsStepsInOrderAndPublishesInOrder) 
     // Only what changed is announced: the snapshot, the machine's figures, the report and the
     // (empty) detail are what they were, so they stay silent.
     const std::vector<std::string> expected{
-        "captureSnapshot",  "recordUsage",          "buildUsageReport",         "detectLeaks",
-        "evaluateWatchdog", "sampleThermalBattery", "readVirtualMemorySummary", "readRAMStatus",
-        "readPulseStatus",  "publishKillStatus",    "set suiteRAMStatus",       "set recentWatchdogEvents",
+        "captureSnapshot",  "recordUsage",          "buildUsageReport",   "detectLeaks",
+        "evaluateWatchdog", "sampleThermalBattery", "readRAMStatus",      "summarizeVirtualMemory with the RAM status",
+        "readPulseStatus",  "publishKillStatus",    "set suiteRAMStatus", "set recentWatchdogEvents",
         "set toastMessage", "set toastIsError",     "set selectedPID"};
     EXPECT_EQ(fake->journal, expected);
 

@@ -318,6 +318,11 @@ TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {
     EXPECT_EQ(snapshot.problematicCount, 3); // zombie, uninterruptible, report
     EXPECT_GT(snapshot.totalMemoryBytes, 0);
     EXPECT_LE(snapshot.usedMemoryBytes, snapshot.totalMemoryBytes);
+
+    // The language is looked up once a pass: the next pass follows a change, for names and reasons.
+    const auto next = service.captureSnapshot(95);
+    EXPECT_EQ(workspace->lastLanguage, "en");
+    EXPECT_EQ(byPID(next.processes, 104).healthReason, "Process is suspended (SIGSTOP)");
 }
 
 TEST(ProcessSnapshotService, AnUninterruptibleWaitCountsOnlyWhenNothingMovesOverAMoment) {

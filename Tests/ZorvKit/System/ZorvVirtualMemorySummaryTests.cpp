@@ -151,6 +151,10 @@ TEST(ZorvVirtualMemorySummary, AFreshRAMStatusIsMergedWithTheKernelsFigures) {
     EXPECT_EQ(summary.frozenPIDs, (std::vector<std::int32_t>{901, 902}));
     EXPECT_EQ(summary.reclaimedFromFrozenBytes, 734003200);
     EXPECT_EQ(machine.volumes->questions, 0) << "no sparse-disk scan while the RAM app reports";
+    // A caller that read the status itself for the same moment gets the same summary.
+    EXPECT_EQ(machine.bus.readVirtualMemorySummary(
+                  now, machine.bus.readRAMStatus(now, ZorvSuiteTelemetryBus::summaryMaxAgeSeconds)),
+              summary);
 }
 
 TEST(ZorvVirtualMemorySummary, WithoutAFreshRAMStatusTheKernelAndTheScanAnswer) {
@@ -185,6 +189,10 @@ TEST(ZorvVirtualMemorySummary, WithoutAFreshRAMStatusTheKernelAndTheScanAnswer) 
         expected.sparseDiskActualBytes = 6'000'000'000;
         expected.sparseDiskNames = {"Alpha"};
         EXPECT_EQ(summary, expected) << c.what;
+        EXPECT_EQ(machine.bus.readVirtualMemorySummary(
+                      now, machine.bus.readRAMStatus(now, ZorvSuiteTelemetryBus::summaryMaxAgeSeconds)),
+                  expected)
+            << c.what;
     }
 }
 
