@@ -107,10 +107,14 @@ bool canPerform(std::string_view action) {
     return target(action) != nullptr || StandardResponder::shared().canPerform(action);
 }
 
+bool isApplicationWindow(const QWidget& widget) {
+    return widget.windowType() == Qt::Window && !widget.windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
 QList<QWidget*> applicationWindows() {
     QList<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowType() == Qt::Window && !widget->windowFlags().testFlag(Qt::BypassWindowManagerHint)) {
+        if (isApplicationWindow(*widget)) {
             windows.append(widget);
         }
     }

@@ -33,6 +33,8 @@ bool perform(std::string_view action);
 // dialogs, and no window the manager is told to pass over, such as the tray icon's own window (hiding
 // that one would leave the app without a way back).
 QList<QWidget*> applicationWindows();
+// Whether `widget` is one of those windows (made or not, shown or not).
+bool isApplicationWindow(const QWidget& widget);
 
 } // namespace zorvResponderChain
 

@@ -8,6 +8,7 @@
 #include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
 #include "ZorvKit/UI/ZorvNotificationCenter.hpp"
+#include "ZorvKit/UI/ZorvResponderChain.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 
@@ -42,8 +43,7 @@ QWidget* ZorvKillAppSystemHost::studioWindow() {
     // The lookup walks every top-level widget and window, and every refresh asks. A window found once it
     // was shown stays the answer while it is still a shown application window: the lookup puts windows
     // in the order they were first shown, so one shown later never comes before it.
-    if (studio_ && studio_->windowHandle() != nullptr && studio_->windowType() == Qt::Window &&
-        !studio_->windowFlags().testFlag(Qt::BypassWindowManagerHint)) {
+    if (studio_ && studio_->windowHandle() != nullptr && zorvResponderChain::isApplicationWindow(*studio_)) {
         return studio_;
     }
     QWidget* found = ZorvAppActivationDelegate::studioWindow();
