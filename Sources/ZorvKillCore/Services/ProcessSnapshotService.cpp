@@ -378,8 +378,7 @@ bool isCritical(const ProcessEntry& entry, const std::optional<std::string>& pat
 }
 
 // The machine's memory into the snapshot, the used part held within the total.
-void takeMemory(ProcessSnapshot& snapshot) {
-    const auto memory = platform::host::memory();
+void takeMemory(ProcessSnapshot& snapshot, const platform::host::MemoryFigures& memory) {
     snapshot.totalMemoryBytes = memory.totalBytes;
     snapshot.usedMemoryBytes = std::clamp<std::int64_t>(memory.usedBytes.value_or(0), 0, memory.totalBytes);
 }
@@ -568,11 +567,17 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     return capture(runawayCPUThreshold, withDiskCounters, false);
 }
 
+ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold,
+                                                        const platform::host::MemoryFigures& memory) {
+    return capture(runawayCPUThreshold, true, false, &memory);
+}
+
 ProcessSnapshot ProcessSnapshotService::captureTroubledSnapshot(double runawayCPUThreshold) {
     return capture(runawayCPUThreshold, false, true);
 }
 
-ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly) {
+ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly,
+                                                const platform::host::MemoryFigures* memory) {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     const std::int32_t ownPID = platform::host::ownProcessID();
@@ -706,7 +711,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
             ++snapshot.problematicCount;
         }
     }
-    takeMemory(snapshot);
+    takeMemory(snapshot, memory ? *memory : platform::host::memory());
     snapshot.accessibilityEnabled = probe.accessibilityEnabled;
     if (memoryReturn_.passCounted(snapshot.processes.size())) {
         platform::memoryPages::returnFreeMemory();
@@ -725,7 +730,7 @@ ProcessSnapshot ProcessSnapshotService::actSnapshot() {
     snapshot.timestamp = std::chrono::system_clock::now();
     snapshot.processes = listEntries({.owners = false, .usage = false, .disk = false}, true);
     snapshot.readError = processes_->lastReadError();
-    takeMemory(snapshot);
+    takeMemory(snapshot, platform::host::memory());
     return snapshot;
 }
 
