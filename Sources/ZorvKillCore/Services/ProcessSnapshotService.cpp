@@ -322,9 +322,9 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
 
 // An entry holding what the process table says of its process (identity, state letters, CPU share,
 // elapsed and start time), taken out of the row; naming (`nameEntry`) and the figures (`takeFigures`)
-// come after.
-ProcessEntry entryFromRow(platform::ProcessTableRow& row) {
-    ProcessEntry entry;
+// come after. It is made in its place at the end of `entries`: an entry moved there costs as much again.
+ProcessEntry& appendEntryFromRow(std::vector<ProcessEntry>& entries, platform::ProcessTableRow& row) {
+    ProcessEntry& entry = entries.emplace_back();
     entry.pid = row.pid;
     entry.ppid = row.ppid;
     entry.pgid = row.pgid;
@@ -624,7 +624,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     for (size_t index = 0; index < rows.size(); ++index) {
         auto& row = rows[index];
         commands[index] = text::repairUtf8(row.command);
-        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
+        ProcessEntry& entry = appendEntryFromRow(entries, row);
         if (nameEveryProcess) {
             paths[index] = processes_->executablePath(entry.pid);
         }
@@ -747,7 +747,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
     std::vector<UnreadOwner> ownerUnread;
     for (auto& [row, path, task, usage, kernelThread] : listed) {
         // Built where it stays: a listing of thousands of processes moves none of them.
-        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
+        ProcessEntry& entry = appendEntryFromRow(entries, row);
         entry.kernelThread = kernelThread;
         nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_, scripts_);
         takeFigures(entry, row.residentBytes, task, usage, reads.disk);
@@ -822,7 +822,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
     std::vector<ProcessEntry> entries;
     entries.reserve(rows.size());
     for (auto& row : rows) {
-        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
+        ProcessEntry& entry = appendEntryFromRow(entries, row);
         entry.memoryBytes = std::max<std::int64_t>(row.residentBytes, 0);
         if (ownerNames == OwnerNames::lookedUp) {
             entry.userName = accountNames_.nameOf(entry.uid);
