@@ -1,7 +1,9 @@
 #include "Support/TestEnvironment.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Volumes.hpp"
 #include "ZorvPlatform/linux/KernelMemoryFiles.hpp"
 #include "ZorvPlatform/linux/MountInfo.hpp"
+#include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,46 @@ TEST(KernelMemoryFiles, FiguresFromSavedProcAndSysTrees) {
     EXPECT_EQ(missing.swapTotal, 0);
     EXPECT_TRUE(missing.swapEncrypted) << "unreadable swap figures read as no swap, encrypted";
     EXPECT_EQ(missing.pressureLevel, "normal");
+}
+
+TEST(KernelMemoryFiles, AGivenMemoryReadingStandsInForTheMemoryFile) {
+    for (const char* scenario : {"encrypted", "plain", "noswap"}) {
+        const auto root = fixturePath(std::string("kernel-memory/") + scenario);
+        const auto reader = kernelmemory::makeKernelMemoryReader(root / "proc", root / "sys");
+        const auto fromFile = procfs::memoryFigures(procfs::parseMemInfo(*files::read(root / "proc/meminfo")));
+        EXPECT_EQ(reader->read(fromFile), reader->read()) << scenario << ": the same reading, the same figures";
+
+        // Another reading gives the physical memory and the zswap pool; swap, zram and pressure stay the files'.
+        const host::MemoryFigures other{2048 * KiB, 512 * KiB, 64 * KiB};
+        auto expected = reader->read();
+        expected.physicalTotal = 2048 * KiB;
+        expected.physicalUsed = 512 * KiB;
+        expected.compressed = expected.compressed - fromFile.zswapBytes.value_or(0) + 64 * KiB;
+        EXPECT_EQ(reader->read(other), expected) << scenario;
+    }
+}
+
+TEST(KernelMemoryFiles, MemoryFiguresFromTheMemoryFileFields) {
+    struct Case {
+        const char* what;
+        procfs::MemInfoFields fields;
+        std::int64_t total;
+        std::optional<std::int64_t> used;
+    };
+    const std::vector<Case> cases{
+        {"all there", {4096 * KiB, 1024 * KiB, 16 * KiB}, 4096 * KiB, 3072 * KiB},
+        {"more available than there is", {4096 * KiB, 8192 * KiB, std::nullopt}, 4096 * KiB, 0},
+        {"no MemAvailable", {4096 * KiB, std::nullopt, std::nullopt}, 4096 * KiB, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto figures = procfs::memoryFigures(c.fields);
+        EXPECT_EQ(figures.totalBytes, c.total) << c.what;
+        EXPECT_EQ(figures.usedBytes, c.used) << c.what;
+        EXPECT_EQ(figures.zswapBytes, c.fields.zswapBytes) << c.what;
+    }
+    const auto noTotal = procfs::memoryFigures({std::nullopt, 1024 * KiB, std::nullopt});
+    EXPECT_GT(noTotal.totalBytes, 0) << "the installed memory stands in";
+    EXPECT_EQ(noTotal.usedBytes, std::nullopt);
 }
 
 TEST(KernelMemoryFiles, PressureLevelsFromTheStallShares) {

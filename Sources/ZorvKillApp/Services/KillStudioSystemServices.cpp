@@ -42,8 +42,13 @@ KillStudioSystemServices::KillStudioSystemServices(std::shared_ptr<ResourceUsage
       logger_("ZorvKill", std::nullopt, logFileBytes, rotatedLogFiles), telemetryBus_(telemetryBus),
       commandBus_(commandBus) {}
 
-ProcessSnapshot KillStudioSystemServices::captureSnapshot(double runawayCPUThreshold) {
-    return snapshotService_.captureSnapshot(runawayCPUThreshold);
+platform::host::MemoryFigures KillStudioSystemServices::readMemory() {
+    return platform::host::memory();
+}
+
+ProcessSnapshot KillStudioSystemServices::captureSnapshot(double runawayCPUThreshold,
+                                                          const platform::host::MemoryFigures& memory) {
+    return snapshotService_.captureSnapshot(runawayCPUThreshold, memory);
 }
 
 void KillStudioSystemServices::recordUsage(const ProcessSnapshot& snapshot) {
@@ -77,8 +82,9 @@ ZorvVirtualMemorySummary KillStudioSystemServices::readVirtualMemorySummary(Date
 }
 
 ZorvVirtualMemorySummary
-KillStudioSystemServices::summarizeVirtualMemory(Date now, const std::optional<ZorvRAMLiveStatus>& ramStatus) {
-    return telemetryBus_.readVirtualMemorySummary(now, ramStatus);
+KillStudioSystemServices::summarizeVirtualMemory(Date now, const std::optional<ZorvRAMLiveStatus>& ramStatus,
+                                                 const platform::host::MemoryFigures& memory) {
+    return telemetryBus_.readVirtualMemorySummary(now, ramStatus, memory);
 }
 
 std::optional<ZorvRAMLiveStatus> KillStudioSystemServices::readRAMStatus(Date now, double maxAgeSeconds) {

@@ -32,7 +32,8 @@ public:
                              ZorvSuiteTelemetryBus& telemetryBus = ZorvSuiteTelemetryBus::shared(),
                              ZorvSuiteCommandBus& commandBus = ZorvSuiteCommandBus::shared());
 
-    ProcessSnapshot captureSnapshot(double runawayCPUThreshold) override;
+    platform::host::MemoryFigures readMemory() override;
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory) override;
     void recordUsage(const ProcessSnapshot& snapshot) override;
     ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                          const std::vector<ProcessEntry>& processes, Date referenceDate) override;
@@ -44,8 +45,8 @@ public:
                                                        bool protectCritical, Date at) override;
     ThermalBatterySnapshot sampleThermalBattery() override;
     ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) override;
-    ZorvVirtualMemorySummary summarizeVirtualMemory(Date now,
-                                                    const std::optional<ZorvRAMLiveStatus>& ramStatus) override;
+    ZorvVirtualMemorySummary summarizeVirtualMemory(Date now, const std::optional<ZorvRAMLiveStatus>& ramStatus,
+                                                    const platform::host::MemoryFigures& memory) override;
     std::optional<ZorvRAMLiveStatus> readRAMStatus(Date now, double maxAgeSeconds) override;
     std::optional<ZorvPulseLiveStatus> readPulseStatus(Date now, double maxAgeSeconds) override;
     void publishKillStatus(const ZorvKillLiveStatus& status) override;

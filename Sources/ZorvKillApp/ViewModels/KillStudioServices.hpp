@@ -31,6 +31,7 @@
 #include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
 #include "ZorvKit/Utilities/ZorvDate.hpp"
 #include "ZorvKit/Utilities/ZorvLogEntry.hpp"
+#include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Notifications.hpp"
 #include "ZorvPlatform/SystemFolders.hpp"
 
@@ -64,7 +65,10 @@ public:
     virtual ~KillStudioServices() = default;
 
     // Refresh steps (any thread).
-    virtual ProcessSnapshot captureSnapshot(double runawayCPUThreshold) = 0;
+    // The machine's memory, read once a pass and handed to the snapshot and the summary.
+    virtual platform::host::MemoryFigures readMemory() = 0;
+    virtual ProcessSnapshot captureSnapshot(double runawayCPUThreshold,
+                                            const platform::host::MemoryFigures& memory) = 0;
     virtual void recordUsage(const ProcessSnapshot& snapshot) = 0;
     virtual ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                                  const std::vector<ProcessEntry>& processes, Date referenceDate) = 0;
@@ -76,9 +80,10 @@ public:
                                                                bool protectCritical, Date at) = 0;
     virtual ThermalBatterySnapshot sampleThermalBattery() = 0;
     virtual ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) = 0;
-    // The same with the RAM app's status the caller read for `now`, fresh for the summary's 18 s.
-    virtual ZorvVirtualMemorySummary summarizeVirtualMemory(Date now,
-                                                            const std::optional<ZorvRAMLiveStatus>& ramStatus) = 0;
+    // The same with the RAM app's status the caller read for `now`, fresh for the summary's 18 s, and
+    // the machine's memory the pass read.
+    virtual ZorvVirtualMemorySummary summarizeVirtualMemory(Date now, const std::optional<ZorvRAMLiveStatus>& ramStatus,
+                                                            const platform::host::MemoryFigures& memory) = 0;
     virtual std::optional<ZorvRAMLiveStatus> readRAMStatus(Date now, double maxAgeSeconds) = 0;
     virtual std::optional<ZorvPulseLiveStatus> readPulseStatus(Date now, double maxAgeSeconds) = 0;
     virtual void publishKillStatus(const ZorvKillLiveStatus& status) = 0;

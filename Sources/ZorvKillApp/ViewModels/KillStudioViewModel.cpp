@@ -294,7 +294,9 @@ KillStudioRefreshInputs KillStudioViewModel::refreshInputs() const {
 KillStudioRefreshResult KillStudioViewModel::runRefresh(KillStudioServices& services,
                                                         const KillStudioRefreshInputs& inputs) {
     KillStudioRefreshResult result;
-    result.snapshot = services.captureSnapshot(inputs.runawayCPUThreshold);
+    // The kernel's memory file is read once: the snapshot and the swap summary share the reading.
+    const auto memory = services.readMemory();
+    result.snapshot = services.captureSnapshot(inputs.runawayCPUThreshold, memory);
     const auto& processes = result.snapshot.processes;
     const Date sampledAt = result.snapshot.timestamp;
     services.recordUsage(result.snapshot);
@@ -314,7 +316,7 @@ KillStudioRefreshResult KillStudioViewModel::runRefresh(KillStudioServices& serv
     // The RAM app's status file is read once: the summary takes the status the pass shows.
     static_assert(siblingStatusMaxAgeSeconds == ZorvSuiteTelemetryBus::summaryMaxAgeSeconds);
     result.ramStatus = services.readRAMStatus(sampledAt, siblingStatusMaxAgeSeconds);
-    result.virtualMemorySummary = services.summarizeVirtualMemory(sampledAt, result.ramStatus);
+    result.virtualMemorySummary = services.summarizeVirtualMemory(sampledAt, result.ramStatus, memory);
     result.pulseStatus = services.readPulseStatus(sampledAt, siblingStatusMaxAgeSeconds);
     for (const ZorvSuiteApp app : {ZorvSuiteApp::zorvRAM, ZorvSuiteApp::zorvPulse}) {
         if (services.isSuiteAppInstalled(app)) {

@@ -64,13 +64,22 @@ std::optional<std::string> ProcessEntry::rootAppBundlePath() const {
 }
 
 std::string ProcessEntry::logicalAppKey() const {
+    std::string key;
+    logicalAppKey(key);
+    return key;
+}
+
+void ProcessEntry::logicalAppKey(std::string& into) const {
     if (auto root = rootAppBundlePath()) {
-        return "app:" + text::lowercased(*root);
+        into.assign("app:");
+        into += text::lowercased(*root);
+    } else if (bundleIdentifier && !bundleIdentifier->empty()) {
+        into.assign("bundle:");
+        into += text::lowercased(*bundleIdentifier);
+    } else {
+        into.assign("proc:");
+        into += text::lowercased(name);
     }
-    if (bundleIdentifier && !bundleIdentifier->empty()) {
-        return "bundle:" + text::lowercased(*bundleIdentifier);
-    }
-    return "proc:" + text::lowercased(name);
 }
 
 std::string ProcessEntry::logicalAppName() const {

@@ -108,6 +108,8 @@ struct ProcessEntry {
     std::string displayPath() const;
     std::optional<std::string> rootAppBundlePath() const;
     std::string logicalAppKey() const;
+    // The same key written over `into`, whose room is reused: for a caller that keys every process of a pass.
+    void logicalAppKey(std::string& into) const;
     std::string logicalAppName() const;
     // The display path with the home folder shown as "~"; the overload takes the home folder a caller
     // looked up once, for lists that shorten many paths.

@@ -322,9 +322,9 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
 
 // An entry holding what the process table says of its process (identity, state letters, CPU share,
 // elapsed and start time), taken out of the row; naming (`nameEntry`) and the figures (`takeFigures`)
-// come after.
-ProcessEntry entryFromRow(platform::ProcessTableRow& row) {
-    ProcessEntry entry;
+// come after. It is made in its place at the end of `entries`: an entry moved there costs as much again.
+ProcessEntry& appendEntryFromRow(std::vector<ProcessEntry>& entries, platform::ProcessTableRow& row) {
+    ProcessEntry& entry = entries.emplace_back();
     entry.pid = row.pid;
     entry.ppid = row.ppid;
     entry.pgid = row.pgid;
@@ -378,8 +378,7 @@ bool isCritical(const ProcessEntry& entry, const std::optional<std::string>& pat
 }
 
 // The machine's memory into the snapshot, the used part held within the total.
-void takeMemory(ProcessSnapshot& snapshot) {
-    const auto memory = platform::host::memory();
+void takeMemory(ProcessSnapshot& snapshot, const platform::host::MemoryFigures& memory) {
     snapshot.totalMemoryBytes = memory.totalBytes;
     snapshot.usedMemoryBytes = std::clamp<std::int64_t>(memory.usedBytes.value_or(0), 0, memory.totalBytes);
 }
@@ -568,11 +567,17 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
     return capture(runawayCPUThreshold, withDiskCounters, false);
 }
 
+ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold,
+                                                        const platform::host::MemoryFigures& memory) {
+    return capture(runawayCPUThreshold, true, false, &memory);
+}
+
 ProcessSnapshot ProcessSnapshotService::captureTroubledSnapshot(double runawayCPUThreshold) {
     return capture(runawayCPUThreshold, false, true);
 }
 
-ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly) {
+ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly,
+                                                const platform::host::MemoryFigures* memory) {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     const std::int32_t ownPID = platform::host::ownProcessID();
@@ -619,7 +624,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     for (size_t index = 0; index < rows.size(); ++index) {
         auto& row = rows[index];
         commands[index] = text::repairUtf8(row.command);
-        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
+        ProcessEntry& entry = appendEntryFromRow(entries, row);
         if (nameEveryProcess) {
             paths[index] = processes_->executablePath(entry.pid);
         }
@@ -706,7 +711,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
             ++snapshot.problematicCount;
         }
     }
-    takeMemory(snapshot);
+    takeMemory(snapshot, memory ? *memory : platform::host::memory());
     snapshot.accessibilityEnabled = probe.accessibilityEnabled;
     if (memoryReturn_.passCounted(snapshot.processes.size())) {
         platform::memoryPages::returnFreeMemory();
@@ -725,7 +730,7 @@ ProcessSnapshot ProcessSnapshotService::actSnapshot() {
     snapshot.timestamp = std::chrono::system_clock::now();
     snapshot.processes = listEntries({.owners = false, .usage = false, .disk = false}, true);
     snapshot.readError = processes_->lastReadError();
-    takeMemory(snapshot);
+    takeMemory(snapshot, platform::host::memory());
     return snapshot;
 }
 
@@ -742,7 +747,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::listEntries(platform::ListingR
     std::vector<UnreadOwner> ownerUnread;
     for (auto& [row, path, task, usage, kernelThread] : listed) {
         // Built where it stays: a listing of thousands of processes moves none of them.
-        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
+        ProcessEntry& entry = appendEntryFromRow(entries, row);
         entry.kernelThread = kernelThread;
         nameEntry(entry, text::repairUtf8(row.command), path, apps, *processes_, scripts_);
         takeFigures(entry, row.residentBytes, task, usage, reads.disk);
@@ -817,7 +822,7 @@ std::vector<ProcessEntry> ProcessSnapshotService::namedProcesses(const std::vect
     std::vector<ProcessEntry> entries;
     entries.reserve(rows.size());
     for (auto& row : rows) {
-        ProcessEntry& entry = entries.emplace_back(entryFromRow(row));
+        ProcessEntry& entry = appendEntryFromRow(entries, row);
         entry.memoryBytes = std::max<std::int64_t>(row.residentBytes, 0);
         if (ownerNames == OwnerNames::lookedUp) {
             entry.userName = accountNames_.nameOf(entry.uid);

@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Services/InterpreterScripts.hpp"
 #include "ZorvKillCore/Services/MemoryReturnSchedule.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/Workspace.hpp"
 
@@ -63,6 +64,9 @@ public:
     // Without `withDiskCounters` every process's disk figures stay 0 (one file fewer read for each),
     // for a command that shows none; everything else is the same.
     ProcessSnapshot captureSnapshot(double runawayCPUThreshold, bool withDiskCounters = true);
+    // The same pass with the machine's memory figures as the caller read them for it (with the disk
+    // counters), for a caller that shows them elsewhere too.
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory);
 
     // The same pass for a command that shows or acts on the troubled processes alone: those and every
     // process below them are read and named in full, as `captureSnapshot(threshold, false)` gives them;
@@ -125,7 +129,9 @@ public:
     const std::shared_ptr<UnresponsiveDetectorService>& detector() const { return detector_; }
 
 private:
-    ProcessSnapshot capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly);
+    // The machine's memory from `memory`, or read when none is given.
+    ProcessSnapshot capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly,
+                            const platform::host::MemoryFigures* memory = nullptr);
 
     // A listing that reads beyond the table and the executables what `reads` asks: owners, the usage
     // figures, and with them the disk counters; with `criticalMarks`, each process's critical mark.

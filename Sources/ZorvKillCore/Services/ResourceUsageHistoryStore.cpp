@@ -13,7 +13,6 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
-#include <unordered_set>
 
 namespace zorv {
 namespace {
@@ -42,19 +41,6 @@ std::string primaryPathOf(const ProcessEntry& process) {
     }
     return process.executablePath;
 }
-
-// One app's share of one snapshot.
-struct GroupedSample {
-    std::string displayName;
-    std::optional<std::string> bundleIdentifier;
-    std::string primaryPath;
-    double cpuPercent = 0;
-    std::int64_t memoryBytes = 0;
-    std::int64_t diskReadDelta = 0;
-    std::int64_t diskWriteDelta = 0;
-    std::uint64_t wakeupDelta = 0;
-    std::int64_t processCount = 0;
-};
 
 } // namespace
 
@@ -306,6 +292,7 @@ void ResourceUsageHistoryStore::clearHistory() {
     bucketsByHour_.clear();
     encodedHours_.clear();
     previousCountersByPID_.clear();
+    appSamples_.clear();
     lastSampleTimestamp_.reset();
     persistLocked();
 }
@@ -339,38 +326,48 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
         bucket.hourStartEpoch = hour;
     }
 
-    std::unordered_set<std::int32_t> livePIDs;
-    std::unordered_map<std::string, GroupedSample> samples;
+    const std::uint64_t recording = ++recordings_;
     double totalCPUPercent = 0;
     std::int64_t totalReads = 0;
     std::int64_t totalWrites = 0;
     std::uint64_t totalWakeups = 0;
 
     for (const auto& process : snapshot.processes) {
-        livePIDs.insert(process.pid);
-
         // A process contributes no disk or wake-up figures in the first snapshot that holds it.
         std::int64_t readDelta = 0;
         std::int64_t writeDelta = 0;
         std::uint64_t wakeupDelta = 0;
-        if (auto previous = previousCountersByPID_.find(process.pid); previous != previousCountersByPID_.end()) {
+        auto [previous, isFirst] = previousCountersByPID_.try_emplace(process.pid);
+        if (!isFirst) {
             readDelta = increase(process.diskReadBytes, previous->second.diskReadBytes);
             writeDelta = increase(process.diskWriteBytes, previous->second.diskWriteBytes);
             wakeupDelta = increase(process.energyWakeups, previous->second.energyWakeups);
         }
-        previousCountersByPID_[process.pid] = {process.diskReadBytes, process.diskWriteBytes, process.energyWakeups};
+        previous->second = {process.diskReadBytes, process.diskWriteBytes, process.energyWakeups, recording};
 
         totalReads = saturatingAdd(totalReads, readDelta);
         totalWrites = saturatingAdd(totalWrites, writeDelta);
         totalWakeups += wakeupDelta;
         totalCPUPercent += process.cpuPercent;
 
-        auto [entry, isNew] = samples.try_emplace(process.logicalAppKey());
-        GroupedSample& sample = entry->second;
-        if (isNew) {
+        process.logicalAppKey(appKey_);
+        auto entry = appSamples_.find(appKey_);
+        if (entry == appSamples_.end()) {
+            entry = appSamples_.emplace(appKey_, AppSample{}).first;
+        }
+        AppSample& sample = entry->second;
+        if (sample.recording != recording) {
+            // The app's first process in this snapshot: what an earlier one summed is left behind.
             sample.displayName = process.logicalAppName();
             sample.bundleIdentifier = process.bundleIdentifier;
             sample.primaryPath = primaryPathOf(process);
+            sample.cpuPercent = 0;
+            sample.memoryBytes = 0;
+            sample.diskReadDelta = 0;
+            sample.diskWriteDelta = 0;
+            sample.wakeupDelta = 0;
+            sample.processCount = 0;
+            sample.recording = recording;
         }
         if (!sample.bundleIdentifier && process.bundleIdentifier) {
             sample.bundleIdentifier = process.bundleIdentifier;
@@ -386,7 +383,10 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
         sample.processCount += 1;
     }
 
-    std::erase_if(previousCountersByPID_, [&](const auto& item) { return !livePIDs.contains(item.first); });
+    std::erase_if(previousCountersByPID_,
+                  [recording](const auto& item) { return item.second.seenInRecording != recording; });
+    // The samples of apps gone since the last snapshot go, so the samples kept follow the apps that run.
+    std::erase_if(appSamples_, [recording](const auto& item) { return item.second.recording != recording; });
 
     const std::int64_t usedMemory = snapshot.usedMemoryBytes;
     bucket.sumSystemCPUPercent += totalCPUPercent;
@@ -399,7 +399,7 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
     bucket.sampleCount = saturatingAdd(bucket.sampleCount, 1); // an empty snapshot still counts as a sample
     bucket.observedSeconds += interval;
 
-    for (auto& [key, sample] : samples) {
+    for (const auto& [key, sample] : appSamples_) {
         auto [entry, isNew] = bucket.apps.try_emplace(key);
         AppHourlyUsageBucket& app = entry->second;
         if (isNew) {

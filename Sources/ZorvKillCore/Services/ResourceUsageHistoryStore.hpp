@@ -93,6 +93,23 @@ private:
         std::int64_t diskReadBytes = 0;
         std::int64_t diskWriteBytes = 0;
         std::uint64_t energyWakeups = 0;
+        std::uint64_t seenInRecording = 0; // the last recording whose snapshot held the pid
+    };
+
+    // One app's share of one snapshot. Kept from one recording to the next while the app runs, so
+    // the apps of a steady desktop are not keyed and allocated afresh at every refresh; a sample
+    // counts only in the recording that last set it up.
+    struct AppSample {
+        std::string displayName;
+        std::optional<std::string> bundleIdentifier;
+        std::string primaryPath;
+        double cpuPercent = 0;
+        std::int64_t memoryBytes = 0;
+        std::int64_t diskReadDelta = 0;
+        std::int64_t diskWriteDelta = 0;
+        std::uint64_t wakeupDelta = 0;
+        std::int64_t processCount = 0;
+        std::uint64_t recording = 0; // the recording it belongs to
     };
 
     void loadFromDisk();
@@ -119,6 +136,9 @@ private:
     // encoded again at the next write.
     std::map<std::int64_t, std::string> encodedHours_;
     std::unordered_map<std::int32_t, PreviousPIDCounters> previousCountersByPID_;
+    std::unordered_map<std::string, AppSample> appSamples_; // by app key: the apps of the latest recording
+    std::string appKey_;                                    // room for one process's app key
+    std::uint64_t recordings_ = 0;                          // snapshots recorded so far
     std::optional<Date> lastSampleTimestamp_;
     std::optional<Date> lastFlushTimestamp_; // none stands for the distant past: the next recording writes
 };

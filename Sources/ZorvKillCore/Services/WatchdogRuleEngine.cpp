@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -120,11 +121,14 @@ std::vector<WatchdogTriggerEvent> WatchdogRuleEngine::evaluate(const std::vector
         return {};
     }
 
-    std::unordered_set<std::int32_t> livePIDs;
+    // One sorted array rather than a set node for every process of every pass.
+    std::vector<std::int32_t> livePIDs;
+    livePIDs.reserve(processes.size());
     for (const auto& process : processes) {
-        livePIDs.insert(process.pid);
+        livePIDs.push_back(process.pid);
     }
-    auto gone = [&](const auto& item) { return !livePIDs.contains(item.first.pid); };
+    std::sort(livePIDs.begin(), livePIDs.end());
+    auto gone = [&](const auto& item) { return !std::binary_search(livePIDs.begin(), livePIDs.end(), item.first.pid); };
     std::erase_if(violationStartByKey_, gone);
     std::erase_if(lastTriggerByKey_, gone);
 

@@ -273,10 +273,6 @@ std::vector<ZorvLiveActivityTile> ZorvSuiteTelemetryBus::readLiveTiles(Date now,
     return tiles;
 }
 
-platform::KernelMemoryFigures ZorvSuiteTelemetryBus::readKernelMemoryAndSwap() const {
-    return memory_.kernelMemory->read();
-}
-
 ZorvSuiteTelemetryBus::SparseDisks ZorvSuiteTelemetryBus::detectMountedZorvRAMSparseDisks() const {
     std::vector<std::filesystem::path> poolFolders{*memory_.cachesFolder / "ZorvRAM" / "Pools"};
     if (auto config = platform::files::read(*memory_.applicationSupportFolder / "ZorvRAM" / "config.json")) {
@@ -345,7 +341,17 @@ ZorvVirtualMemorySummary ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date no
 
 ZorvVirtualMemorySummary
 ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date, const std::optional<ZorvRAMLiveStatus>& ramStatus) const {
-    const auto kernel = readKernelMemoryAndSwap();
+    return summarize(memory_.kernelMemory->read(), ramStatus);
+}
+
+ZorvVirtualMemorySummary
+ZorvSuiteTelemetryBus::readVirtualMemorySummary(Date, const std::optional<ZorvRAMLiveStatus>& ramStatus,
+                                                const platform::host::MemoryFigures& memory) const {
+    return summarize(memory_.kernelMemory->read(memory), ramStatus);
+}
+
+ZorvVirtualMemorySummary ZorvSuiteTelemetryBus::summarize(const platform::KernelMemoryFigures& kernel,
+                                                          const std::optional<ZorvRAMLiveStatus>& ramStatus) const {
     ZorvVirtualMemorySummary summary;
     if (const auto& ram = ramStatus) {
         summary.physicalTotalBytes = ram->physicalTotalBytes > 0 ? ram->physicalTotalBytes : kernel.physicalTotal;

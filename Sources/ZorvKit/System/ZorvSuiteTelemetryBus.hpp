@@ -108,6 +108,10 @@ public:
     // summaryMaxAgeSeconds), so a pass that shows the status too reads its file once.
     ZorvVirtualMemorySummary readVirtualMemorySummary(Date now,
                                                       const std::optional<ZorvRAMLiveStatus>& ramStatus) const;
+    // The same again with the machine's memory as the caller has just read it, so a pass that shows
+    // it elsewhere too reads the kernel's memory file once.
+    ZorvVirtualMemorySummary readVirtualMemorySummary(Date now, const std::optional<ZorvRAMLiveStatus>& ramStatus,
+                                                      const platform::host::MemoryFigures& memory) const;
 
     // Deletes the app's live-status file (only the seven apps that publish one) or its tile.
     void clearStatus(ZorvSuiteApp app) const;
@@ -140,7 +144,8 @@ private:
         std::vector<std::string> names;
     };
 
-    platform::KernelMemoryFigures readKernelMemoryAndSwap() const;
+    ZorvVirtualMemorySummary summarize(const platform::KernelMemoryFigures& kernel,
+                                       const std::optional<ZorvRAMLiveStatus>& ramStatus) const;
     // The RAM app's sparse bundles (".sparsebundle" entries of its default and custom pool folders)
     // whose volume is mounted under one of the mount roots by the bundle's name and has a size.
     SparseDisks detectMountedZorvRAMSparseDisks() const;

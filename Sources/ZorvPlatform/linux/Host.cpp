@@ -11,22 +11,11 @@
 namespace zorv::platform::host {
 
 MemoryFigures memory() {
-    MemoryFigures figures;
     procfs::MemInfoFields info;
     if (auto text = files::read("/proc/meminfo")) {
         info = procfs::parseMemInfo(*text);
     }
-    if (info.totalBytes) {
-        figures.totalBytes = *info.totalBytes;
-    } else {
-        long pages = ::sysconf(_SC_PHYS_PAGES);
-        long size = ::sysconf(_SC_PAGESIZE);
-        figures.totalBytes = pages > 0 && size > 0 ? static_cast<int64_t>(pages) * size : 0;
-    }
-    if (info.totalBytes && info.availableBytes) {
-        figures.usedBytes = std::clamp<int64_t>(*info.totalBytes - *info.availableBytes, 0, figures.totalBytes);
-    }
-    return figures;
+    return procfs::memoryFigures(info);
 }
 
 int32_t ownProcessID() {

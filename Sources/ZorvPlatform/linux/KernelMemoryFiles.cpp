@@ -165,16 +165,17 @@ public:
         : procRoot_(std::move(procRoot)), sysRoot_(std::move(sysRoot)) {}
 
     KernelMemoryFigures read() override {
-        KernelMemoryFigures figures;
         procfs::MemInfoFields memory;
         if (auto text = files::read(procRoot_ / "meminfo")) {
             memory = procfs::parseMemInfo(*text);
         }
-        figures.physicalTotal = memory.totalBytes ? *memory.totalBytes : installedMemory();
-        if (memory.totalBytes && memory.availableBytes) {
-            figures.physicalUsed =
-                std::clamp<std::int64_t>(*memory.totalBytes - *memory.availableBytes, 0, figures.physicalTotal);
-        }
+        return read(procfs::memoryFigures(memory));
+    }
+
+    KernelMemoryFigures read(const host::MemoryFigures& memory) override {
+        KernelMemoryFigures figures;
+        figures.physicalTotal = memory.totalBytes;
+        figures.physicalUsed = memory.usedBytes.value_or(0);
         figures.compressed = add(memory.zswapBytes.value_or(0), zramMemoryUsed());
 
         if (auto text = files::read(procRoot_ / "swaps")) {
@@ -195,12 +196,6 @@ public:
     }
 
 private:
-    static std::int64_t installedMemory() {
-        long pages = ::sysconf(_SC_PHYS_PAGES);
-        long size = ::sysconf(_SC_PAGESIZE);
-        return pages > 0 && size > 0 ? static_cast<std::int64_t>(pages) * size : 0;
-    }
-
     std::int64_t zramMemoryUsed() const {
         std::int64_t total = 0;
         for (const auto& device : folders::entryPaths(sysRoot_ / "class" / "block")) {

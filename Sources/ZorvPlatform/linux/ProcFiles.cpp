@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <unistd.h>
 
 namespace zorv::platform::procfs {
 namespace {
@@ -319,6 +320,22 @@ MemInfoFields parseMemInfo(std::string_view text) {
         }
     });
     return fields;
+}
+
+host::MemoryFigures memoryFigures(const MemInfoFields& fields) {
+    host::MemoryFigures figures;
+    if (fields.totalBytes) {
+        figures.totalBytes = *fields.totalBytes;
+    } else {
+        long pages = ::sysconf(_SC_PHYS_PAGES);
+        long size = ::sysconf(_SC_PAGESIZE);
+        figures.totalBytes = pages > 0 && size > 0 ? static_cast<int64_t>(pages) * size : 0;
+    }
+    if (fields.totalBytes && fields.availableBytes) {
+        figures.usedBytes = std::clamp<int64_t>(*fields.totalBytes - *fields.availableBytes, 0, figures.totalBytes);
+    }
+    figures.zswapBytes = fields.zswapBytes;
+    return figures;
 }
 
 std::string formatElapsed(uint64_t seconds) {

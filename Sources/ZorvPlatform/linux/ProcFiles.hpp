@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/Host.hpp"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -88,6 +90,10 @@ struct MemInfoFields {
 };
 
 MemInfoFields parseMemInfo(std::string_view text);
+
+// The machine's memory from those fields: the total (the installed memory when MemTotal is missing),
+// used = total - available held between 0 and the total (none without both), and the zswap pool.
+host::MemoryFigures memoryFigures(const MemInfoFields& fields);
 
 // A CPU share (percent of one core) held to what the process could have used: one core per thread,
 // and no more than the machine's `cores`. The times and the start are counted in whole clock ticks,

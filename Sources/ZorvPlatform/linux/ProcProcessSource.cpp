@@ -140,25 +140,9 @@ private:
     int fd_;
 };
 
+// The link is read into a buffer on the stack, so only the path itself is allocated: a pass asks this
+// of every process whose stat line changed.
 std::optional<std::string> executableIn(int procFolder, int32_t pid) {
-    char path[48];
-    std::string target(4096, '\0');
-    ssize_t length = ::readlinkat(procFolder, entryPath(path, pid, "exe"), target.data(), target.size());
-    if (length <= 0) {
-        return std::nullopt;
-    }
-    target.resize(static_cast<size_t>(length));
-    // A replaced or removed executable still names its old path, with this mark behind it.
-    constexpr std::string_view deleted = " (deleted)";
-    if (target.ends_with(deleted)) {
-        target.resize(target.size() - deleted.size());
-    }
-    return target;
-}
-
-// `executableIn` for a pass over many processes: the link is read into a buffer on the stack, so only
-// the path itself is allocated.
-std::optional<std::string> listedExecutable(int procFolder, int32_t pid) {
     char path[48];
     char target[4096];
     const ssize_t length = ::readlinkat(procFolder, entryPath(path, pid, "exe"), target, sizeof target);
@@ -717,7 +701,7 @@ private:
         if (procfs::isKernelThread(fields)) {
             process.kernelThread = true;
         } else {
-            process.executable = listedExecutable(proc_.fd(), pid);
+            process.executable = executableIn(proc_.fd(), pid);
             if (pid != 2 && fields.ppid != 2) {
                 process.kernelThread = false;
             }

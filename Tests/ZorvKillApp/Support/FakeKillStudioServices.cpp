@@ -9,8 +9,14 @@
 
 namespace zorv::testing {
 
-ProcessSnapshot FakeKillStudioServices::captureSnapshot(double) {
+platform::host::MemoryFigures FakeKillStudioServices::readMemory() {
+    journal.push_back("readMemory");
+    return memory;
+}
+
+ProcessSnapshot FakeKillStudioServices::captureSnapshot(double, const platform::host::MemoryFigures& given) {
     journal.push_back("captureSnapshot");
+    memoryGivenToSnapshot = given;
     if (failCapture) {
         throw std::runtime_error("process table unreadable");
     }
@@ -61,8 +67,10 @@ ZorvVirtualMemorySummary FakeKillStudioServices::readVirtualMemorySummary(Date) 
 }
 
 ZorvVirtualMemorySummary FakeKillStudioServices::summarizeVirtualMemory(Date,
-                                                                        const std::optional<ZorvRAMLiveStatus>& given) {
+                                                                        const std::optional<ZorvRAMLiveStatus>& given,
+                                                                        const platform::host::MemoryFigures& read) {
     journal.push_back(given ? "summarizeVirtualMemory with the RAM status" : "summarizeVirtualMemory");
+    memoryGivenToSummary = read;
     return virtualMemorySummary;
 }
 

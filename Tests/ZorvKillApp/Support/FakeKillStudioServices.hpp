@@ -93,7 +93,8 @@ public:
     Handler dataChanged;
     std::vector<std::pair<ZorvLogLevel, std::string>> logLines;
 
-    ProcessSnapshot captureSnapshot(double runawayCPUThreshold) override;
+    platform::host::MemoryFigures readMemory() override;
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory) override;
     void recordUsage(const ProcessSnapshot& snapshot) override;
     ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                          const std::vector<ProcessEntry>& processes, Date referenceDate) override;
@@ -105,8 +106,8 @@ public:
                                                        bool protectCritical, Date at) override;
     ThermalBatterySnapshot sampleThermalBattery() override;
     ZorvVirtualMemorySummary readVirtualMemorySummary(Date now) override;
-    ZorvVirtualMemorySummary summarizeVirtualMemory(Date now,
-                                                    const std::optional<ZorvRAMLiveStatus>& ramStatus) override;
+    ZorvVirtualMemorySummary summarizeVirtualMemory(Date now, const std::optional<ZorvRAMLiveStatus>& ramStatus,
+                                                    const platform::host::MemoryFigures& memory) override;
     std::optional<ZorvRAMLiveStatus> readRAMStatus(Date now, double maxAgeSeconds) override;
     std::optional<ZorvPulseLiveStatus> readPulseStatus(Date now, double maxAgeSeconds) override;
     void publishKillStatus(const ZorvKillLiveStatus& status) override;
@@ -165,6 +166,10 @@ public:
     ZorvSuiteCommandResult suiteCommandResult;
     std::set<ZorvSuiteApp> installedSuiteApps;
     ZorvVirtualMemorySummary virtualMemorySummary; // what every summary read answers
+    // What readMemory answers, and what the last snapshot and summary were given.
+    platform::host::MemoryFigures memory{8LL << 30, 3LL << 30, 64LL << 20};
+    std::optional<platform::host::MemoryFigures> memoryGivenToSnapshot;
+    std::optional<platform::host::MemoryFigures> memoryGivenToSummary;
     std::unique_ptr<Subscription> listenForSuiteCommands(SuiteCommandHandler handler) override;
     std::unique_ptr<Subscription> observeTelemetryUpdates(Handler handler) override;
     ZorvSuiteCommandResult executeSuiteCommand(const SuiteCommandRequest& request) override;

@@ -286,12 +286,26 @@ TEST_F(KillStudioViewModelTest, ARefreshRunsItsStepsInOrderAndPublishesInOrder) 
 
     // Only what changed is announced: the snapshot, the machine's figures, the report and the
     // (empty) detail are what they were, so they stay silent.
-    const std::vector<std::string> expected{
-        "captureSnapshot",  "recordUsage",          "buildUsageReport",   "detectLeaks",
-        "evaluateWatchdog", "sampleThermalBattery", "readRAMStatus",      "summarizeVirtualMemory with the RAM status",
-        "readPulseStatus",  "publishKillStatus",    "set suiteRAMStatus", "set recentWatchdogEvents",
-        "set toastMessage", "set toastIsError",     "set selectedPID"};
+    const std::vector<std::string> expected{"readMemory",
+                                            "captureSnapshot",
+                                            "recordUsage",
+                                            "buildUsageReport",
+                                            "detectLeaks",
+                                            "evaluateWatchdog",
+                                            "sampleThermalBattery",
+                                            "readRAMStatus",
+                                            "summarizeVirtualMemory with the RAM status",
+                                            "readPulseStatus",
+                                            "publishKillStatus",
+                                            "set suiteRAMStatus",
+                                            "set recentWatchdogEvents",
+                                            "set toastMessage",
+                                            "set toastIsError",
+                                            "set selectedPID"};
     EXPECT_EQ(fake->journal, expected);
+    // The one reading of the machine's memory serves the snapshot and the summary alike.
+    EXPECT_EQ(fake->memoryGivenToSnapshot, fake->memory);
+    EXPECT_EQ(fake->memoryGivenToSummary, fake->memory);
 
     // Changed figures are announced, in the order of publishing.
     fake->journal.clear();

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace zorv::testing {
 
@@ -13,8 +14,17 @@ class FixedKernelMemory final : public platform::KernelMemory {
 public:
     explicit FixedKernelMemory(platform::KernelMemoryFigures figures) : figures(std::move(figures)) {}
     platform::KernelMemoryFigures read() override { return figures; }
+    // The physical memory from the caller's reading, the rest as set.
+    platform::KernelMemoryFigures read(const platform::host::MemoryFigures& memory) override {
+        given.push_back(memory);
+        auto read = figures;
+        read.physicalTotal = memory.totalBytes;
+        read.physicalUsed = memory.usedBytes.value_or(0);
+        return read;
+    }
 
     platform::KernelMemoryFigures figures;
+    std::vector<platform::host::MemoryFigures> given; // the readings handed to read(memory)
 };
 
 // Mounted volumes the test lists, and how often they were asked about.

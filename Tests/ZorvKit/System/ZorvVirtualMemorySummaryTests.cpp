@@ -193,6 +193,17 @@ TEST(ZorvVirtualMemorySummary, WithoutAFreshRAMStatusTheKernelAndTheScanAnswer) 
                       now, machine.bus.readRAMStatus(now, ZorvSuiteTelemetryBus::summaryMaxAgeSeconds)),
                   expected)
             << c.what;
+
+        // A pass that read the machine's memory itself hands its reading over instead of a second read.
+        const platform::host::MemoryFigures reading{8 * GiB, 3 * GiB, std::nullopt};
+        auto withReading = expected;
+        withReading.physicalTotalBytes = reading.totalBytes;
+        withReading.physicalUsedBytes = *reading.usedBytes;
+        EXPECT_EQ(machine.bus.readVirtualMemorySummary(
+                      now, machine.bus.readRAMStatus(now, ZorvSuiteTelemetryBus::summaryMaxAgeSeconds), reading),
+                  withReading)
+            << c.what;
+        EXPECT_EQ(machine.kernelMemory->given, std::vector{reading}) << c.what;
     }
 }
 

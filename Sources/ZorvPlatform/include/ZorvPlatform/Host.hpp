@@ -8,11 +8,15 @@
 namespace zorv::platform::host {
 
 struct MemoryFigures {
-    int64_t totalBytes = 0;           // physical memory
-    std::optional<int64_t> usedBytes; // total less what the kernel could hand out now; none when unknown
+    int64_t totalBytes = 0;            // physical memory
+    std::optional<int64_t> usedBytes;  // total less what the kernel could hand out now; none when unknown
+    std::optional<int64_t> zswapBytes; // RAM the zswap pool holds; none when the kernel does not say
+
+    bool operator==(const MemoryFigures&) const = default;
 };
 
-// From the kernel's memory figures: used = total - available, held between 0 and the total.
+// From the kernel's memory figures: used = total - available, held between 0 and the total. One read
+// of the kernel's memory file; a pass that needs these figures in several places reads them once.
 MemoryFigures memory();
 
 // This program's own process id as the process table (/proc) numbers it, and the id of the process

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/Host.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +27,9 @@ public:
 
     // One reading; never fails: what cannot be read keeps the defaults above.
     virtual KernelMemoryFigures read() = 0;
+    // The same, with the physical memory and the zswap pool from `memory`, the reading of the kernel's
+    // memory file that the caller has just made for its own use.
+    virtual KernelMemoryFigures read(const host::MemoryFigures& memory) = 0;
 
     // The running system's figures.
     static std::shared_ptr<KernelMemory> system();
