@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardModel.hpp"
-#include "ZorvKillApp/Views/ProcessListView/ShapedTextCache.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ShapedTextCache.hpp"
 
 #include <QPixmap>
 #include <QRectF>

@@ -16,8 +16,8 @@ namespace zorv::app {
 // Draws one-line texts in a box exactly as `QPainter::drawText(box, alignment, text)` does, keeping
 // each text's layout (its shaped glyphs) for the next time the same text is drawn in the same font:
 // shaping a text again at each draw cost a list's figures more than the drawing did. Texts the kept
-// layouts do not draw the same way (empty, several lines, tabs, right to left, alignments other than
-// left or right with top or bottom) are left to `QPainter::drawText`. Keeps the layouts drawn since
+// layouts do not draw the same way (empty, several lines, tabs, right to left, justified) are left
+// to `QPainter::drawText`. Keeps the layouts drawn since
 // the last time it had `keptTexts` of them, and those of the round before. One cache serves the one
 // thread that paints with it.
 class ShapedTextCache {

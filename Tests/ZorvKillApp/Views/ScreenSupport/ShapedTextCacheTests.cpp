@@ -1,5 +1,5 @@
 #include "Support/QtTestApplication.hpp"
-#include "ZorvKillApp/Views/ProcessListView/ShapedTextCache.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ShapedTextCache.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 
 #include <QImage>
@@ -63,11 +63,15 @@ TEST(ShapedTextCacheTest, DrawsEachTextAsThePainterDrawsItFirstAndAgainFromTheKe
         {"çok uzun bir süreç adı", name, {4, 6, 120, 22}, Qt::AlignLeft | Qt::AlignBottom},
         // Wider and taller than its box: the painter cuts it to the box.
         {"a text much wider than its box", name, {30, 8, 60, 12}, rightBottom},
-        // Left to the painter: an empty text, one with a tab, one centred, one on two lines.
+        // Centred, whichever way the box falls on the pixels.
+        {"166", cpuBold, {40.3, 3.6, 27.5, 17.25}, Qt::AlignCenter},
+        {"Tüm Süreçler", name, {10.5, 0.75, 150.2, 33.1}, Qt::AlignLeft | Qt::AlignVCenter},
+        {"12", memory, {100.1, 5.5, 20.3, 16.7}, Qt::AlignHCenter | Qt::AlignBottom},
+        // Left to the painter: an empty text, one with a tab, one on two lines, one justified.
         {"", memory, {0, 0, 96, 20}, rightBottom},
         {"4\t MB", memory, {0, 0, 96, 20}, rightTop},
-        {"centred", name, {0.5, 0.5, 96, 20}, Qt::AlignCenter},
         {"two\nlines", memory, {0, 0, 96, 36}, rightTop},
+        {"justified", name, {0, 0, 96, 20}, Qt::AlignJustify | Qt::AlignTop},
     };
     for (std::size_t index = 0; index < cases.size(); ++index) {
         cases[index].box.translate(0, 40.0 * static_cast<double>(index));
@@ -86,8 +90,8 @@ TEST(ShapedTextCacheTest, DrawsEachTextAsThePainterDrawsItFirstAndAgainFromTheKe
         const QImage again = drawn(cases, ratio, throughCache);
         EXPECT_TRUE(first == expected);
         EXPECT_TRUE(again == expected);
-        // The texts of the first 7 cases are laid out once and kept; the others are not.
-        EXPECT_EQ(kept, 7U);
+        // The texts of the first 10 cases are laid out once and kept; the others are not.
+        EXPECT_EQ(kept, 10U);
         EXPECT_EQ(cache.size(), kept);
     }
 }

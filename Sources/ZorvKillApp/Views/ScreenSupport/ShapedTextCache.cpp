@@ -1,4 +1,4 @@
-#include "ZorvKillApp/Views/ProcessListView/ShapedTextCache.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ShapedTextCache.hpp"
 
 #include <QHashFunctions>
 #include <QPaintDevice>
@@ -11,12 +11,12 @@ namespace zorv::app {
 namespace {
 
 // Whether a kept layout draws `text` as `QPainter::drawText` would: one line of left-to-right text
-// that the painter neither splits, nor expands, nor aligns by its own rules.
+// that the painter neither splits, nor expands, nor justifies.
 bool drawsAsPainter(const QPainter& painter, Qt::Alignment alignment, const QString& text) {
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     const Qt::Alignment vertical = alignment & Qt::AlignVertical_Mask;
-    if ((horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight) ||
-        (vertical != Qt::AlignTop && vertical != Qt::AlignBottom) || text.isEmpty() ||
+    if ((horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight && horizontal != Qt::AlignHCenter) ||
+        (vertical != Qt::AlignTop && vertical != Qt::AlignBottom && vertical != Qt::AlignVCenter) || text.isEmpty() ||
         painter.layoutDirection() == Qt::RightToLeft || text.isRightToLeft()) {
         return false;
     }
@@ -73,17 +73,24 @@ void ShapedTextCache::draw(QPainter& painter, const QRectF& box, Qt::Alignment a
     const QTextLayout& layout = layoutFor({text, painter.font(), dpi, painter.layoutDirection()});
     const QTextLine line = layout.lineAt(0);
     const qreal height = line.ascent() + line.descent();
-    const qreal top = alignment.testFlag(Qt::AlignBottom) ? box.height() - height : 0;
-    const bool right = alignment.testFlag(Qt::AlignRight);
-    const QRectF bounds(box.x() + (right ? box.width() - line.naturalTextWidth() : 0), box.y() + top,
-                        line.naturalTextWidth(), height);
+    const qreal width = line.naturalTextWidth();
+    const qreal top = alignment.testFlag(Qt::AlignBottom)    ? box.height() - height
+                      : alignment.testFlag(Qt::AlignVCenter) ? (box.height() - height) / 2
+                                                             : 0;
+    const qreal boundsLeft = alignment.testFlag(Qt::AlignRight)     ? box.width() - width
+                             : alignment.testFlag(Qt::AlignHCenter) ? (box.width() - width) / 2
+                                                                    : 0;
+    const QRectF bounds(box.x() + boundsLeft, box.y() + top, width, height);
     // The painter clips a text that does not fit its box to the box.
     const bool clips = !box.contains(bounds);
     if (clips) {
         painter.save();
         painter.setClipRect(box, Qt::IntersectClip);
     }
-    const qreal left = right ? box.width() - line.horizontalAdvance() : 0;
+    const qreal advance = line.horizontalAdvance();
+    const qreal left = alignment.testFlag(Qt::AlignRight)     ? box.width() - advance
+                       : alignment.testFlag(Qt::AlignHCenter) ? (box.width() - advance) / 2
+                                                              : 0;
     line.draw(&painter, QPointF(box.x() + left, box.y() + top));
     if (clips) {
         painter.restore();
