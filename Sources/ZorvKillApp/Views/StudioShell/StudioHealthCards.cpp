@@ -15,12 +15,14 @@
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zorv::app {
@@ -243,15 +245,20 @@ void StudioSystemHealthCard::setFigureText(QLabel& label, FigureSizes& sizes, co
     }
     label.setText(text);
     if (const int dpi = label.logicalDpiY(); !(sizes.font == label.font()) || sizes.dpi != dpi) {
-        sizes = {label.font(), dpi, {}};
+        sizes = {label.font(), dpi, QFontInfo(label.font()).fixedPitch(), {}};
+    }
+    QString key = text;
+    if (sizes.fixedPitch) {
+        std::replace_if(
+            key.begin(), key.end(), [](QChar character) { return character.isDigit(); }, QChar(u'0'));
     }
     constexpr qsizetype keptSizes = 128;
-    auto found = sizes.sizes.constFind(text);
+    auto found = sizes.sizes.constFind(key);
     if (found == sizes.sizes.constEnd()) {
         if (sizes.sizes.size() >= keptSizes) {
             sizes.sizes.clear();
         }
-        found = sizes.sizes.insert(text, label.sizeHint());
+        found = sizes.sizes.insert(key, label.sizeHint());
     }
     if (const QSize size = *found; label.minimumSize() != size || label.maximumSize() != size) {
         label.setFixedSize(size);
