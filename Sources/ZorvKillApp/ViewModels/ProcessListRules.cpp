@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
-#include <optional>
 
 namespace zorv::app {
 
@@ -41,14 +41,16 @@ private:
     const std::string& key(const ProcessEntry& process) const {
         auto& slot = keys_[static_cast<std::size_t>(&process - items_.data())];
         if (!slot) {
-            slot = memo_ != nullptr ? memo_->key(process.name) : text::localizedCaseInsensitiveKey(process.name);
+            slot = memo_ != nullptr
+                       ? memo_->key(process.name)
+                       : std::make_shared<const std::string>(text::localizedCaseInsensitiveKey(process.name));
         }
         return *slot;
     }
 
     const std::vector<ProcessEntry>& items_;
     text::SortKeyMemo* memo_;
-    mutable std::vector<std::optional<std::string>> keys_;
+    mutable std::vector<std::shared_ptr<const std::string>> keys_;
 };
 
 // Most alarming first (see `ProcessListRules::severityBefore`), names ordered by `names`.

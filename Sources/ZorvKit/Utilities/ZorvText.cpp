@@ -258,25 +258,25 @@ std::string localizedCaseInsensitiveKey(std::string_view text) {
     return '\0' + toUtf8(folded(text));
 }
 
-std::string SortKeyMemo::key(std::string_view text) {
+std::shared_ptr<const std::string> SortKeyMemo::key(std::string_view text) {
     std::lock_guard guard(lock_);
-    const std::string name(text);
-    if (const auto found = current_.find(name); found != current_.end()) {
+    if (const auto found = current_.find(text); found != current_.end()) {
         return found->second;
     }
-    std::string made;
-    if (auto found = previous_.find(name); found != previous_.end()) {
-        made = std::move(found->second);
-        previous_.erase(found);
-    } else {
-        made = localizedCaseInsensitiveKey(text);
+    // A key of the round before moves over to this round whole.
+    Keys::node_type kept;
+    if (const auto found = previous_.find(text); found != previous_.end()) {
+        kept = previous_.extract(found);
     }
     if (current_.size() >= keptKeys) {
         previous_ = std::move(current_);
-        current_ = {};
+        current_.clear();
     }
-    current_.emplace(name, made);
-    return made;
+    if (kept) {
+        return current_.insert(std::move(kept)).position->second;
+    }
+    return current_.emplace(std::string(text), std::make_shared<const std::string>(localizedCaseInsensitiveKey(text)))
+        .first->second;
 }
 
 std::size_t SortKeyMemo::size() const {

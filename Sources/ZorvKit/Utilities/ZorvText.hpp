@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -55,13 +57,20 @@ class SortKeyMemo {
 public:
     static constexpr std::size_t keptKeys = 4096;
 
-    std::string key(std::string_view text);
+    // The key is shared with the memo: a sort asks for a key for each of its processes at every
+    // refresh, and a kept one is neither copied nor made again.
+    std::shared_ptr<const std::string> key(std::string_view text);
     std::size_t size() const;
 
 private:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    using Keys = std::unordered_map<std::string, std::shared_ptr<const std::string>, TextHash, std::equal_to<>>;
     mutable std::mutex lock_; // guards both rounds
-    std::unordered_map<std::string, std::string> current_;
-    std::unordered_map<std::string, std::string> previous_;
+    Keys current_;
+    Keys previous_;
 };
 
 // Whether `text` contains `part`, ignoring case (an empty part is contained in every text).

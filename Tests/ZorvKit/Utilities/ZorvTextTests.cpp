@@ -81,7 +81,7 @@ TEST(ZorvText, AMemoGivesTheKeysItWasAskedForAndHoldsTwoRoundsAtMost) {
     SortKeyMemo memo;
     for (int round = 0; round < 2; ++round) {
         for (const auto& name : zorv::testing::namesThatSortApart()) {
-            EXPECT_EQ(memo.key(name), localizedCaseInsensitiveKey(name)) << name;
+            EXPECT_EQ(*memo.key(name), localizedCaseInsensitiveKey(name)) << name;
         }
     }
     // Many more names than it keeps (a spike of processes, then the usual few): the memo stays bounded
@@ -90,8 +90,8 @@ TEST(ZorvText, AMemoGivesTheKeysItWasAskedForAndHoldsTwoRoundsAtMost) {
         (void)memo.key("process-" + std::to_string(index));
     }
     EXPECT_LE(memo.size(), 2 * SortKeyMemo::keptKeys);
-    EXPECT_EQ(memo.key("Zebra"), localizedCaseInsensitiveKey("zebra"));
-    EXPECT_EQ(memo.key("process-7"), localizedCaseInsensitiveKey("process-7"));
+    EXPECT_EQ(*memo.key("Zebra"), localizedCaseInsensitiveKey("zebra"));
+    EXPECT_EQ(*memo.key("process-7"), localizedCaseInsensitiveKey("process-7"));
 }
 
 TEST(ZorvText, TrimsUnicodeWhiteSpaceAndCountsGraphemes) {

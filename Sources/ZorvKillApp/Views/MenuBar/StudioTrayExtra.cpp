@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zorv::app {
 
@@ -120,10 +121,28 @@ void StudioTrayExtra::refreshLabel() {
     label_ = std::move(label);
     labelShown_ = true;
     if (!sameIcon) {
-        icon_.setIcon(labelIcon(label_));
+        icon_.setIcon(iconFor(label_));
     }
     icon_.setToolTip(label_.text.empty() ? QStringLiteral("ZorvKill")
                                          : QStringLiteral("ZorvKill — ") + QString::fromStdString(label_.text));
+}
+
+const QIcon& StudioTrayExtra::iconFor(const studioShell::MenuBarLabel& label) {
+    studioShell::MenuBarLabel drawn = label;
+    if (!drawn.isProblemCount) {
+        drawn.text.clear();
+    }
+    const auto kept =
+        std::find_if(icons_.begin(), icons_.end(), [&drawn](const auto& icon) { return icon.first == drawn; });
+    if (kept != icons_.end()) {
+        return kept->second;
+    }
+    constexpr std::size_t keptIcons = 12;
+    if (icons_.size() >= keptIcons) {
+        icons_.erase(icons_.begin());
+    }
+    QIcon icon = labelIcon(drawn);
+    return icons_.emplace_back(std::move(drawn), std::move(icon)).second;
 }
 
 void StudioTrayExtra::togglePopover() {

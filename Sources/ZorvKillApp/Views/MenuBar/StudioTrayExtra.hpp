@@ -2,11 +2,14 @@
 
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSystemTrayIcon;
 class QWidget;
@@ -52,6 +55,10 @@ private:
     QSystemTrayIcon& icon_;
     studioShell::MenuBarLabel label_;
     bool labelShown_ = false;
+    // The icons drawn for the labels shown lately (a problem count moves back and forth between a few
+    // values), each by the label it shows with the text it leaves to the tooltip cleared.
+    const QIcon& iconFor(const studioShell::MenuBarLabel& label);
+    std::vector<std::pair<studioShell::MenuBarLabel, QIcon>> icons_;
     std::unique_ptr<QWidget> window_;
     QRect anchor_; // the icon (or the pointer) the open popover belongs to
     MenuBarKillPopoverView* popover_ = nullptr;

@@ -347,7 +347,7 @@ void ProcessListView::refreshChrome() {
         search_->setText(qText(state.searchQuery));
     }
     if (state == shownChrome_) {
-        sort_->setCurrentIndex(sort_->findData(static_cast<int>(viewModel_.sortMode())));
+        showSortMode();
         return;
     }
     shownChrome_ = state;
@@ -362,7 +362,7 @@ void ProcessListView::refreshChrome() {
             sort_->addItem(qText(item.second), static_cast<int>(item.first));
         }
     }
-    sort_->setCurrentIndex(sort_->findData(static_cast<int>(viewModel_.sortMode())));
+    showSortMode();
     killSelected_->setVisible(display.killSelectedTitle.has_value());
     if (const QString title = qText(display.killSelectedTitle.value_or(std::string())); title != killSelectedTitle_) {
         killSelectedTitle_ = title;
@@ -390,6 +390,15 @@ void ProcessListView::refreshChrome() {
     emptyShowAll_->setText(qText(display.showAllTitle));
     emptyShowAll_->setVisible(display.emptyStateIsQuickFilter);
     stack_->setCurrentIndex(display.showsEmptyState ? 1 : 0);
+}
+
+void ProcessListView::showSortMode() {
+    // The picker is asked at every refresh; it is searched only when it shows another mode.
+    const int mode = static_cast<int>(viewModel_.sortMode());
+    if (const int current = sort_->currentIndex(); current >= 0 && sort_->itemData(current) == QVariant(mode)) {
+        return;
+    }
+    sort_->setCurrentIndex(sort_->findData(mode));
 }
 
 std::size_t ProcessListView::hiddenTickedCount() const {

@@ -70,6 +70,8 @@ private:
     // The selected card's row, or -1 when no listed card is selected.
     int selectedRow() const;
     void refreshChrome();
+    // Shows the view model's sort mode in the picker.
+    void showSortMode();
     // The ticked processes of the snapshot that the list does not show.
     std::size_t hiddenTickedCount() const;
     // Gives the Kill Selected button its title where the toolbar has room for it beside a usable

@@ -278,15 +278,16 @@ void paintPathLine(QPainter& painter, QPointF left, const ProcessRowCardModel& c
     }
 }
 
-void paintFigures(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card) {
+// The figures change at most refreshes but take few values: their texts are drawn from kept layouts.
+void paintFigures(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card, ShapedTextCache& texts) {
     painter.setFont(cpuFont(card));
     painter.setPen(toQColor(card.cpuColour));
-    painter.drawText(QRectF(box.left(), box.top(), box.width(), box.height() / 2 - 1), Qt::AlignRight | Qt::AlignBottom,
-                     qText(card.cpuText));
+    texts.draw(painter, QRectF(box.left(), box.top(), box.width(), box.height() / 2 - 1),
+               Qt::AlignRight | Qt::AlignBottom, qText(card.cpuText));
     painter.setFont(memoryFont());
     painter.setPen(toQColor(ZorvGlassTokens::textSecondary));
-    painter.drawText(QRectF(box.left(), box.center().y() + 1, box.width(), box.height() / 2 - 1),
-                     Qt::AlignRight | Qt::AlignTop, qText(card.memoryText));
+    texts.draw(painter, QRectF(box.left(), box.center().y() + 1, box.width(), box.height() / 2 - 1),
+               Qt::AlignRight | Qt::AlignTop, qText(card.memoryText));
 }
 
 void paintKillButton(QPainter& painter, const QRectF& box, const ProcessRowCardModel& card, bool symbolOnly) {
@@ -507,7 +508,7 @@ void ProcessRowCardDelegate::redrawFigures(KeptCard& kept, ProcessRowCardModel c
         painter.drawPixmap(cardArea.topLeft(), groundFor(Ground{cardArea.size(), kept.pixelRatio, card.background,
                                                                 card.border, card.borderWidth, kept.hasFocus}));
         painter.restore();
-        paintFigures(painter, figures, card);
+        paintFigures(painter, figures, card, figureTexts_);
     }
     kept.card = std::move(card);
     ++figuresDrawn_;
@@ -603,7 +604,7 @@ QRectF ProcessRowCardDelegate::drawCard(QPainter& painter, const QRectF& rect, c
     if (!card.path.empty()) {
         paintPathLine(painter, {textLeft, top + 17 + 3 + 14 + 3 + 7}, card, geometry);
     }
-    paintFigures(painter, geometry.figures, card);
+    paintFigures(painter, geometry.figures, card, figureTexts_);
     if (card.showsKillButton) {
         paintKillButton(painter, geometry.killButton, card, geometry.killShowsSymbolOnly);
     }

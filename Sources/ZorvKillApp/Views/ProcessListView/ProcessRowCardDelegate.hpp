@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ShapedTextCache.hpp"
 
 #include <QPixmap>
 #include <QRectF>
@@ -143,6 +144,8 @@ private:
     };
     const QPixmap& groundFor(const Ground& ground) const;
     mutable std::vector<std::pair<Ground, QPixmap>> grounds_;
+    // The figures' texts, laid out once for each text and font.
+    mutable ShapedTextCache figureTexts_;
 
     CardProvider cardFor_;
     mutable std::unordered_map<std::uint64_t, KeptCard> kept_;

@@ -15,12 +15,14 @@
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zorv::app {
@@ -41,18 +43,6 @@ void setColour(QLabel& label, const ZorvColor& colour) {
 void setToolTipText(QWidget& widget, const QString& text) {
     if (widget.toolTip() != text) {
         widget.setToolTip(text);
-    }
-}
-
-// A figure that changes at every refresh. The label keeps a fixed size while the new text needs the
-// same room, so a new figure repaints the label alone instead of laying out the window again.
-void setFigureText(QLabel& label, const QString& text) {
-    if (label.text() == text) {
-        return;
-    }
-    label.setText(text);
-    if (const QSize size = label.sizeHint(); label.minimumSize() != size || label.maximumSize() != size) {
-        label.setFixedSize(size);
     }
 }
 
@@ -247,15 +237,43 @@ QWidget* StudioSystemHealthCard::pauseButton() const {
     return pause_;
 }
 
+// A figure that changes at every refresh. The label keeps a fixed size while the new text needs the
+// same room, so a new figure repaints the label alone instead of laying out the window again.
+void StudioSystemHealthCard::setFigureText(QLabel& label, FigureSizes& sizes, const QString& text) {
+    if (label.text() == text) {
+        return;
+    }
+    label.setText(text);
+    if (const int dpi = label.logicalDpiY(); !(sizes.font == label.font()) || sizes.dpi != dpi) {
+        sizes = {label.font(), dpi, QFontInfo(label.font()).fixedPitch(), {}};
+    }
+    QString key = text;
+    if (sizes.fixedPitch) {
+        std::replace_if(
+            key.begin(), key.end(), [](QChar character) { return character.isDigit(); }, QChar(u'0'));
+    }
+    constexpr qsizetype keptSizes = 128;
+    auto found = sizes.sizes.constFind(key);
+    if (found == sizes.sizes.constEnd()) {
+        if (sizes.sizes.size() >= keptSizes) {
+            sizes.sizes.clear();
+        }
+        found = sizes.sizes.insert(key, label.sizeHint());
+    }
+    if (const QSize size = *found; label.minimumSize() != size || label.maximumSize() != size) {
+        label.setFixedSize(size);
+    }
+}
+
 void StudioSystemHealthCard::refresh() {
     const studioShell::HealthCardModel model = studioShell::healthCard(viewModel_);
     heading_->setText(qText(viewModel_.t("System Health", "Sistem Durumu")));
     pause_->setSymbol(model.pollingPaused ? "play.fill" : "pause.fill");
     // The button shows a symbol only: its tooltip names it.
     pause_->setHelpText(qText(viewModel_.t("Pause / resume auto refresh", "Canlı yenilemeyi duraklat / sürdür")));
-    setFigureText(*cpu_, qText(model.cpuText));
-    setFigureText(*processes_, qText(model.processCountText));
-    setFigureText(*memory_, qText(model.memoryText));
+    setFigureText(*cpu_, cpuSizes_, qText(model.cpuText));
+    setFigureText(*processes_, processesSizes_, qText(model.processCountText));
+    setFigureText(*memory_, memorySizes_, qText(model.memoryText));
     virtualMemoryTitle_->setText(qText(viewModel_.t("Virtual Mem", "Sanal Bellek")));
     virtualMemoryValue_->setText(qText(model.virtualMemoryText));
     setColour(*virtualMemoryValue_, model.virtualMemoryColour);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -59,9 +63,22 @@ public:
 
 private:
     QWidget* makeContent();
+    // The size each figure label took for each text it showed in its font: a figure comes back to the
+    // same few texts (a percentage, a count), and measuring a text lays it out again. In a font whose
+    // characters are all as wide, texts that differ in their digits alone take the same size.
+    struct FigureSizes {
+        QFont font;
+        int dpi = 0;
+        bool fixedPitch = false;
+        QHash<QString, QSize> sizes;
+    };
+    static void setFigureText(QLabel& label, FigureSizes& sizes, const QString& text);
 
     KillStudioViewModel& viewModel_;
     std::shared_ptr<ZorvSuiteAppEnvironment> suite_;
+    FigureSizes cpuSizes_;
+    FigureSizes processesSizes_;
+    FigureSizes memorySizes_;
     QLabel* heading_ = nullptr;
     ZorvIconButton* pause_ = nullptr;
     QLabel* cpu_ = nullptr;

@@ -183,7 +183,7 @@ void StudioNavButton::paintEvent(QPaintEvent* event) {
             path, toQColor(item_.badgeDanger ? ZorvGlassTokens::danger.withOpacity(0.28) : ZorvGlassTokens::surface2));
         painter.setFont(badgeFont());
         painter.setPen(toQColor(item_.badgeDanger ? ZorvGlassTokens::danger : ZorvGlassTokens::textSecondary));
-        painter.drawText(capsule, Qt::AlignCenter, badgeText(item_));
+        texts_.draw(painter, capsule, Qt::AlignCenter, badgeText(item_));
     }
     const QRectF title = titleRect();
     if (!painted.intersects(title.toAlignedRect().adjusted(-2, -2, 2, 2))) {
@@ -193,8 +193,12 @@ void StudioNavButton::paintEvent(QPaintEvent* event) {
     painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
     const FittedNavTitle fitted = fittedTitle();
     painter.setFont(titleFont(item_.selected, fitted.pointSize));
-    painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft | (fitted.lines > 1 ? Qt::TextWordWrap : 0),
-                     QString::fromStdString(fitted.text));
+    if (fitted.lines > 1) {
+        painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                         QString::fromStdString(fitted.text));
+    } else {
+        texts_.draw(painter, title, Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(fitted.text));
+    }
 }
 
 QRectF StudioNavButton::titleRect() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/Views/ScreenSupport/ShapedTextCache.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
 
 #include <QAbstractButton>
@@ -74,6 +75,8 @@ private:
     };
     mutable std::optional<SizedFor> sized_;
     mutable std::optional<std::pair<std::int64_t, QSizeF>> badgeSized_;
+    // The badge's count and the title, laid out once for each text (a count moves at most refreshes).
+    ShapedTextCache texts_;
     int paints_ = 0;
     int titlePaints_ = 0;
 };

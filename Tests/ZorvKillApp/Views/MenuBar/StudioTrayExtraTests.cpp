@@ -65,7 +65,15 @@ TEST_F(StudioTrayExtraTest, ATelemetryTextThatMovedChangesTheTooltipAndLeavesThe
     snapshot.problematicCount = 3;
     model.snapshot.set(snapshot);
     ASSERT_EQ(tray.label().text, "3");
-    EXPECT_NE(icon.icon().cacheKey(), problems) << "the count is drawn in the icon";
+    const qint64 threeProblems = icon.icon().cacheKey();
+    EXPECT_NE(threeProblems, problems) << "the count is drawn in the icon";
+    // A count that comes back shows the icon drawn for it before.
+    snapshot.problematicCount = 2;
+    model.snapshot.set(snapshot);
+    EXPECT_EQ(icon.icon().cacheKey(), problems);
+    snapshot.problematicCount = 3;
+    model.snapshot.set(snapshot);
+    EXPECT_EQ(icon.icon().cacheKey(), threeProblems);
 
     ZorvKillSettings settings = model.settings();
     settings.showMenuBarBadge = false;

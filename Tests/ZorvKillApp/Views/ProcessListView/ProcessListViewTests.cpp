@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -613,6 +614,30 @@ TEST_F(ProcessListViewTest, AQuickFilterThatHidesEveryRowSaysSoInsteadOfTheAllCl
     EXPECT_FALSE(model.quickFilterHidesEveryProcess());
     EXPECT_EQ(title->text(), "No frozen or crashing apps detected");
     EXPECT_TRUE(showAll->isHidden());
+}
+
+// The sort picker shows the view model's mode through refreshes that change nothing around it, a
+// mode set elsewhere and a language that names its items anew.
+TEST_F(ProcessListViewTest, TheSortPickerShowsTheSortModeOfTheViewModel) {
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    ProcessListView list(model);
+    auto* picker = list.findChild<QComboBox*>();
+    ASSERT_NE(picker, nullptr);
+    const auto shown = [picker] { return picker->currentData().toInt(); };
+    for (const app::ProcessSortMode mode :
+         {app::ProcessSortMode::memory, app::ProcessSortMode::name, app::ProcessSortMode::health}) {
+        model.sortMode.set(mode);
+        EXPECT_EQ(shown(), static_cast<int>(mode));
+        fake->nextSnapshot.processes.pop_back();
+        model.refreshNow();
+        executor.runUntilIdle();
+        EXPECT_EQ(shown(), static_cast<int>(mode));
+    }
+    model.sortMode.set(app::ProcessSortMode::pid);
+    model.setLanguage(ZorvLanguage::tr);
+    EXPECT_EQ(shown(), static_cast<int>(app::ProcessSortMode::pid));
+    EXPECT_EQ(picker->currentText(), picker->itemText(picker->findData(static_cast<int>(app::ProcessSortMode::pid))));
 }
 
 TEST_F(ProcessListViewTest, TheSearchFieldsClearButtonShowsWithTextAndClearsIt) {

@@ -881,7 +881,7 @@ TEST_F(MainKillStudioViewTest, ARefreshBringsTheSidebarUpToDateOnceAndSameWidthF
         bool asWide; // as the figure before
     };
     for (const Case& c : {Case{12, "CPU 12%", false}, Case{47, "CPU 47%", true}, Case{85, "CPU 85%", true},
-                          Case{5, "CPU 5%", false}, Case{100, "CPU 100%", false}}) {
+                          Case{5, "CPU 5%", false}, Case{100, "CPU 100%", false}, Case{12, "CPU 12%", false}}) {
         SCOPED_TRACE(c.shown);
         ThermalBatterySnapshot heat;
         heat.cpuTotalPercent = c.percent;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <Qt>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+
+class QPainter;
+
+namespace zorv::app {
+
+// Draws one-line texts in a box exactly as `QPainter::drawText(box, alignment, text)` does, keeping
+// each text's layout (its shaped glyphs) for the next time the same text is drawn in the same font:
+// shaping a text again at each draw cost a list's figures more than the drawing did. Texts the kept
+// layouts do not draw the same way (empty, several lines, tabs, right to left, justified) are left
+// to `QPainter::drawText`. Keeps the layouts drawn since
+// the last time it had `keptTexts` of them, and those of the round before. One cache serves the one
+// thread that paints with it.
+class ShapedTextCache {
+public:
+    static constexpr std::size_t keptTexts = 256;
+
+    void draw(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
+    // How many layouts are kept.
+    std::size_t size() const { return current_.size() + previous_.size(); }
+
+private:
+    struct Key {
+        QString text;
+        QFont font; // as the painter holds it: resolved for its device
+        int dpi = 0;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
+    using Layouts = std::unordered_map<Key, std::unique_ptr<QTextLayout>, KeyHash>;
+    const QTextLayout& layoutFor(Key key);
+
+    Layouts current_;
+    Layouts previous_;
+};
+
+} // namespace zorv::app
