@@ -351,23 +351,13 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
         totalCPUPercent += process.cpuPercent;
 
         process.logicalAppKey(appKey_);
-        auto entry = appSamples_.find(appKey_);
-        if (entry == appSamples_.end()) {
-            entry = appSamples_.emplace(appKey_, AppSample{}).first;
-        }
-        AppSample& sample = entry->second;
+        AppSample& sample = appSamples_.try_emplace(appKey_).first->second;
         if (sample.recording != recording) {
             // The app's first process in this snapshot: what an earlier one summed is left behind.
-            sample.displayName = process.logicalAppName();
-            sample.bundleIdentifier = process.bundleIdentifier;
-            sample.primaryPath = primaryPathOf(process);
-            sample.cpuPercent = 0;
-            sample.memoryBytes = 0;
-            sample.diskReadDelta = 0;
-            sample.diskWriteDelta = 0;
-            sample.wakeupDelta = 0;
-            sample.processCount = 0;
-            sample.recording = recording;
+            sample = AppSample{.displayName = process.logicalAppName(),
+                               .bundleIdentifier = process.bundleIdentifier,
+                               .primaryPath = primaryPathOf(process),
+                               .recording = recording};
         }
         if (!sample.bundleIdentifier && process.bundleIdentifier) {
             sample.bundleIdentifier = process.bundleIdentifier;
