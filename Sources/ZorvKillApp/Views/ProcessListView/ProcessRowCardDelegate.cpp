@@ -457,9 +457,7 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         if (found == kept_.end() && kept_.size() >= keptImages) {
             kept_.clear();
         }
-        QPixmap image(option.rect.size() * ratio);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
+        QPixmap image = blankImage(found != kept_.end() ? &found->second : nullptr, option.rect.size(), ratio);
         QRectF figures;
         {
             QPainter imagePainter(&image);
@@ -473,6 +471,38 @@ void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
     painter->drawPixmap(option.rect.topLeft(), found->second.image);
     recordPlace(option, key);
+}
+
+QPixmap ProcessRowCardDelegate::blankImage(KeptCard* kept, QSize size, qreal pixelRatio) const {
+    const QSize pixels = size * pixelRatio;
+    const auto fits = [&](const QPixmap& image) {
+        return !image.isNull() && image.size() == pixels && image.devicePixelRatio() == pixelRatio;
+    };
+    QPixmap image;
+    if (kept != nullptr && fits(kept->image)) {
+        image = std::move(kept->image);
+    } else if (!spare_.empty() && fits(spare_.back())) {
+        image = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        // The spares were made for another width of the list.
+        spare_.clear();
+        image = QPixmap(pixels);
+        image.setDevicePixelRatio(pixelRatio);
+    }
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void ProcessRowCardDelegate::forgetCard(std::uint64_t key) {
+    const auto found = kept_.find(key);
+    if (found == kept_.end()) {
+        return;
+    }
+    if (spare_.size() < spareImages) {
+        spare_.push_back(std::move(found->second.image));
+    }
+    kept_.erase(found);
 }
 
 bool ProcessRowCardDelegate::takesFiguresOnly(const KeptCard& kept, const ProcessRowCardModel& card, QSize size,

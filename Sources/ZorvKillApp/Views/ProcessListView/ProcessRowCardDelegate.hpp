@@ -91,8 +91,11 @@ public:
 
     // Rows whose kept image is dropped once more than this many are kept (the rows scrolled past).
     static constexpr std::size_t keptImages = 400;
-    // Drops the kept image of the process `key` (one that left the list).
-    void forgetCard(std::uint64_t key) { kept_.erase(key); }
+    // Drops the kept image of the process `key` (one that left the list). A few such images are kept
+    // blank to draw the cards of processes that arrive: a new image's memory is otherwise taken from
+    // the system and faulted in page by page for every card drawn anew.
+    void forgetCard(std::uint64_t key);
+    static constexpr std::size_t spareImages = 4;
     // Whether an image of the process `key` is kept.
     bool keepsCardOf(std::uint64_t key) const { return kept_.contains(key); }
 
@@ -143,6 +146,10 @@ private:
         bool operator==(const Ground&) const = default;
     };
     const QPixmap& groundFor(const Ground& ground) const;
+    // A transparent image of this size and pixel ratio for a card drawn anew: the card's own kept image
+    // (`kept`, when there is one) or a spare one when either fits, else a new one.
+    QPixmap blankImage(KeptCard* kept, QSize size, qreal pixelRatio) const;
+    mutable std::vector<QPixmap> spare_;
     mutable std::vector<std::pair<Ground, QPixmap>> grounds_;
     // The figures' texts, laid out once for each text and font.
     mutable ShapedTextCache figureTexts_;

@@ -552,6 +552,48 @@ TEST(ProcessRowCardImages, AChangeOfFiguresAloneRedrawsTheFiguresAsAWholeDrawing
     }
 }
 
+// The image of a card whose process left the list is kept blank for the next card drawn anew: that
+// card must show as a drawing on a new image shows it, with nothing of the card drawn there before.
+TEST(ProcessRowCardImages, ACardDrawnInTheImageOfOneThatLeftShowsOnlyItself) {
+    zorv::testing::qtTestApplication();
+    const auto entry = [](std::int32_t pid, const std::string& name, ProcessHealthState health) {
+        ProcessEntry process;
+        process.pid = pid;
+        process.startTime = 10;
+        process.name = name;
+        process.userName = "alice";
+        process.executablePath = "/usr/libexec/" + name;
+        process.cpuPercent = 3.2;
+        process.memoryBytes = 120'000'000;
+        process.healthState = health;
+        return process;
+    };
+    const ProcessEntry left = entry(4242, "indexer-with-a-long-name", ProcessHealthState::notResponding);
+    const ProcessEntry arrived = entry(4343, "cron", ProcessHealthState::healthy);
+    app::ProcessListModel rows;
+    const auto paintedWith = [&](app::ProcessRowCardDelegate& delegate) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 760, app::ProcessRowCardDelegate::rowHeight);
+        QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(20, 24, 32));
+        QPainter painter(&image);
+        delegate.paint(&painter, option, rows.index(0));
+        return image;
+    };
+    const auto cardFor = [&](int row, bool) { return app::makeProcessRowCardModel(rows.processAt(row), {}); };
+
+    app::ProcessRowCardDelegate reused(cardFor);
+    rows.update(std::vector<ProcessEntry>{left});
+    const QImage before = paintedWith(reused);
+    reused.forgetCard(app::ProcessListModel::keyOf(left));
+    rows.update(std::vector<ProcessEntry>{arrived});
+    const QImage after = paintedWith(reused);
+    EXPECT_NE(after, before);
+    app::ProcessRowCardDelegate fresh(cardFor);
+    EXPECT_EQ(after, paintedWith(fresh));
+    EXPECT_EQ(reused.cardsDrawn(), 2U);
+}
+
 TEST_F(ProcessListViewTest, EmptyStateTextsFollowTheTab) {
     auto& model = make();
     model.selectedTab.set(KillSidebarTab::frozenAndIssues);
