@@ -1,5 +1,6 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/InputText.hpp"
+#include "ZorvPlatform/KeptKernelFile.hpp"
 #include "ZorvPlatform/Power.hpp"
 #include "ZorvPlatform/linux/FolderEntries.hpp"
 
@@ -72,7 +73,7 @@ int zoneLevel(const fs::path& zone) {
 
 class SysfsPowerSensors final : public PowerSensors {
 public:
-    explicit SysfsPowerSensors(PowerSensorRoots roots) : roots_(std::move(roots)) {}
+    explicit SysfsPowerSensors(PowerSensorRoots roots) : roots_(std::move(roots)), procStat_(roots_.procStat) {}
 
     int thermalState() override {
         int level = 0;
@@ -136,12 +137,13 @@ public:
     }
 
     std::optional<CPUTicks> cpuTicks() override {
-        const auto text = files::read(roots_.procStat);
+        const auto text = procStat_.read();
         return text ? parseCPUTicks(*text) : std::nullopt;
     }
 
 private:
     const PowerSensorRoots roots_;
+    KeptKernelFile procStat_; // read at every pass
 };
 
 } // namespace
