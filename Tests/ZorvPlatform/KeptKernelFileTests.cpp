@@ -2,12 +2,17 @@
 #include "ZorvPlatform/KeptKernelFile.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
-#include <vector>
 #include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using zorv::platform::KeptKernelFile;
+using zorv::platform::KeptKernelFolder;
 using zorv::testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
@@ -88,4 +93,80 @@ TEST(KeptKernelFile, AnOrdinaryFileIsReadAfreshEachTime) {
 
     fs::remove(path);
     EXPECT_EQ(file.read(), std::nullopt);
+}
+
+namespace {
+
+std::vector<std::string> names(const std::vector<fs::path>& paths) {
+    std::vector<std::string> found;
+    for (const auto& path : paths) {
+        found.push_back(path.filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+// A kernel folder kept open lists what is there now: a thread started after the first listing is in
+// the next one, and gone from the one after it has ended.
+TEST(KeptKernelFolder, AKernelFolderStaysOpenAndEachListingIsFresh) {
+    KeptKernelFolder tasks("/proc/self/task");
+    const auto before = names(tasks.entryPaths());
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(tasks.isKeptOpen());
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;
+    bool done = false;
+    std::string threadID;
+    std::thread worker([&] {
+        std::unique_lock held(lock);
+        threadID = std::to_string(::gettid());
+        started = true;
+        changed.notify_all();
+        changed.wait(held, [&] { return done; });
+    });
+    {
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return started; });
+    }
+    const auto during = names(tasks.entryPaths());
+    {
+        std::lock_guard held(lock);
+        done = true;
+    }
+    changed.notify_all();
+    worker.join();
+    const auto after = names(tasks.entryPaths());
+
+    EXPECT_EQ(during.size(), before.size() + 1);
+    EXPECT_NE(std::find(during.begin(), during.end(), threadID), during.end());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(tasks.isKeptOpen());
+    for (const auto& path : tasks.entryPaths()) {
+        EXPECT_EQ(path.parent_path(), fs::path("/proc/self/task"));
+    }
+}
+
+// Any other folder is listed afresh: entries added or removed between listings are seen, and a folder
+// that is gone lists empty.
+TEST(KeptKernelFolder, AnOrdinaryFolderIsListedAfreshEachTime) {
+    TemporaryFolder temporary;
+    const auto folder = temporary / "zones";
+    KeptKernelFolder zones(folder);
+    EXPECT_TRUE(zones.entryPaths().empty());
+
+    fs::create_directories(folder / "thermal_zone0");
+    zorv::testing::writeFile(folder / "cooling_device0", "");
+    EXPECT_EQ(names(zones.entryPaths()), (std::vector<std::string>{"cooling_device0", "thermal_zone0"}));
+    EXPECT_FALSE(zones.isKeptOpen());
+
+    fs::remove(folder / "cooling_device0");
+    fs::create_directories(folder / "thermal_zone1");
+    EXPECT_EQ(names(zones.entryPaths()), (std::vector<std::string>{"thermal_zone0", "thermal_zone1"}));
+
+    fs::remove_all(folder);
+    EXPECT_TRUE(zones.entryPaths().empty());
 }

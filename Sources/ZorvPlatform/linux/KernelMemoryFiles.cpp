@@ -3,7 +3,6 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/KeptKernelFile.hpp"
-#include "ZorvPlatform/linux/FolderEntries.hpp"
 #include "ZorvPlatform/linux/MountInfo.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
@@ -168,7 +167,7 @@ public:
     FileKernelMemory(std::filesystem::path procRoot, std::filesystem::path sysRoot)
         : procRoot_(std::move(procRoot)), sysRoot_(std::move(sysRoot)),
           swaps_(procRoot_ / "swaps", KeptKernelFile::Making::recordByRecord),
-          pressure_(procRoot_ / "pressure" / "memory") {}
+          pressure_(procRoot_ / "pressure" / "memory"), blockDevices_(sysRoot_ / "class" / "block") {}
 
     KernelMemoryFigures read() override {
         procfs::MemInfoFields memory;
@@ -206,7 +205,7 @@ private:
         std::int64_t total = 0;
         std::lock_guard guard(zramLock_);
         std::map<std::filesystem::path, std::unique_ptr<KeptKernelFile>> listed;
-        for (const auto& device : folders::entryPaths(sysRoot_ / "class" / "block")) {
+        for (const auto& device : blockDevices_.entryPaths()) {
             if (!device.filename().string().starts_with("zram")) {
                 continue;
             }
@@ -227,6 +226,7 @@ private:
     // Read at every pass of the app.
     KeptKernelFile swaps_;
     KeptKernelFile pressure_;
+    KeptKernelFolder blockDevices_;
     std::mutex zramLock_; // guards zramFiles_
     std::map<std::filesystem::path, std::unique_ptr<KeptKernelFile>> zramFiles_;
 };

@@ -2,7 +2,6 @@
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/KeptKernelFile.hpp"
 #include "ZorvPlatform/Power.hpp"
-#include "ZorvPlatform/linux/FolderEntries.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -38,8 +37,8 @@ std::optional<std::int64_t> integerAttribute(const fs::path& file) {
 }
 
 // The entries of a sysfs class folder, sorted by name; empty when it cannot be read.
-std::vector<fs::path> entries(const fs::path& folder) {
-    auto found = folders::entryPaths(folder);
+std::vector<fs::path> entries(KeptKernelFolder& folder) {
+    auto found = folder.entryPaths();
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -73,11 +72,13 @@ int zoneLevel(const fs::path& zone) {
 
 class SysfsPowerSensors final : public PowerSensors {
 public:
-    explicit SysfsPowerSensors(PowerSensorRoots roots) : roots_(std::move(roots)), procStat_(roots_.procStat) {}
+    explicit SysfsPowerSensors(PowerSensorRoots roots)
+        : roots_(std::move(roots)), thermalZones_(roots_.thermal), powerSupplies_(roots_.powerSupply),
+          procStat_(roots_.procStat) {}
 
     int thermalState() override {
         int level = 0;
-        for (const auto& zone : entries(roots_.thermal)) {
+        for (const auto& zone : entries(thermalZones_)) {
             if (zone.filename().string().starts_with("thermal_zone")) {
                 level = std::max(level, zoneLevel(zone));
             }
@@ -90,7 +91,7 @@ public:
         bool hasExternalSupply = false;
         bool externalOnline = false;
         std::vector<fs::path> batteries;
-        for (const auto& supply : entries(roots_.powerSupply)) {
+        for (const auto& supply : entries(powerSupplies_)) {
             const auto type = attribute(supply / "type");
             if (!type) {
                 continue;
@@ -143,7 +144,10 @@ public:
 
 private:
     const PowerSensorRoots roots_;
-    KeptKernelFile procStat_; // read at every pass
+    // Listed and read at every pass.
+    KeptKernelFolder thermalZones_;
+    KeptKernelFolder powerSupplies_;
+    KeptKernelFile procStat_;
 };
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorv::platform {
 
@@ -40,6 +42,34 @@ private:
     mutable std::mutex lock_; // guards fd_ and buffer_
     int fd_ = -1;
     std::string buffer_;
+};
+
+// A kernel folder listed again and again (the thermal zones, the power supplies, the block devices):
+// the folder stays open between listings and each listing starts again from its start, so it costs a
+// seek and one read of its entries instead of an open, a status call, two reads and a close. As for
+// the files, only a folder of /proc or /sys is kept open; any other is opened afresh each time.
+class KeptKernelFolder {
+public:
+    explicit KeptKernelFolder(std::filesystem::path path);
+    ~KeptKernelFolder();
+    KeptKernelFolder(const KeptKernelFolder&) = delete;
+    KeptKernelFolder& operator=(const KeptKernelFolder&) = delete;
+
+    // The paths of the folder's entries (without "." and ".."), in the folder's own order; empty when
+    // it cannot be listed. A kept descriptor that fails is closed and the folder opened again.
+    std::vector<std::filesystem::path> entryPaths();
+
+    // Whether the folder is open now between listings.
+    bool isKeptOpen() const;
+
+private:
+    // Appends the entries of the open folder from where it stands; false when it cannot be read.
+    bool listFrom(int fd, bool kernelFolder, std::vector<std::filesystem::path>& found);
+
+    const std::filesystem::path path_;
+    mutable std::mutex lock_; // guards fd_ and block_
+    int fd_ = -1;
+    std::unique_ptr<char[]> block_;
 };
 
 } // namespace zorv::platform
