@@ -99,3 +99,45 @@ TEST(TrustedPaths, AsAdministratorAnotherUsersHomeFromTheEnvironmentIsIgnored) {
     EXPECT_EQ(paths::applicationSupport(), fs::path(administrator->pw_dir) / ".local/share");
     EXPECT_EQ(paths::state(), ours / "state"); // a folder of the administrator's own still counts
 }
+
+// The settings folder is resolved at every refresh: a folder once taken is taken again only while it
+// is unchanged, and one that others came to own or may now change, or that was replaced by theirs, is
+// refused at the next look.
+TEST(TrustedPaths, AsAdministratorAFolderFromTheEnvironmentIsCheckedAgainWhenItChanges) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs administrator rights to hand a folder to someone else";
+    }
+    TemporaryFolder temporary;
+    const auto home = folder(temporary / "home", 0755);
+    const auto above = folder(temporary / "above", 0755);
+    const auto settings = folder(above / "settings", 0755);
+    zorv::testing::ScopedEnvironment environment;
+    environment.set("HOME", home.string());
+    environment.set("XDG_CONFIG_HOME", settings.string());
+    const auto fallback = home / ".config";
+
+    EXPECT_EQ(paths::configuration(), settings);
+    EXPECT_EQ(paths::configuration(), settings);
+
+    ASSERT_EQ(::chmod(settings.c_str(), 0777), 0); // others may now change it
+    EXPECT_EQ(paths::configuration(), fallback);
+    ASSERT_EQ(::chmod(settings.c_str(), 0755), 0);
+    EXPECT_EQ(paths::configuration(), settings);
+
+    ASSERT_EQ(::chown(settings.c_str(), strangerID, strangerID), 0); // someone else's now
+    EXPECT_EQ(paths::configuration(), fallback);
+    ASSERT_EQ(::chown(settings.c_str(), 0, 0), 0);
+    EXPECT_EQ(paths::configuration(), settings);
+
+    // Replaced by a folder of someone else's under the same name.
+    fs::rename(settings, above / "aside");
+    folder(settings, 0755);
+    ASSERT_EQ(::chown(settings.c_str(), strangerID, strangerID), 0);
+    EXPECT_EQ(paths::configuration(), fallback);
+
+    // Gone: the folder above it decides, at every look.
+    fs::remove(settings);
+    EXPECT_EQ(paths::configuration(), settings);
+    ASSERT_EQ(::chmod(above.c_str(), 0777), 0);
+    EXPECT_EQ(paths::configuration(), fallback);
+}

@@ -43,7 +43,7 @@ KillStudioSystemServices::KillStudioSystemServices(std::shared_ptr<ResourceUsage
       commandBus_(commandBus) {}
 
 platform::host::MemoryFigures KillStudioSystemServices::readMemory() {
-    return platform::host::memory();
+    return memoryReader_.read();
 }
 
 ProcessSnapshot KillStudioSystemServices::captureSnapshot(double runawayCPUThreshold,

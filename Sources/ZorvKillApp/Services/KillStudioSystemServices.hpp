@@ -134,6 +134,8 @@ private:
     KillStudioSystemDesktop desktop_;
     std::shared_ptr<AutoFreezeDesktop> autoFreezeDesktop_ = makeAutoFreezeSystemDesktop();
     PausedProcessLedger pausedProcesses_;
+    // The kernel's memory figures, read at every pass through a file kept open.
+    platform::host::MemoryReader memoryReader_;
 };
 
 } // namespace zorv::app

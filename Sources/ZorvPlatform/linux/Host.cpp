@@ -18,6 +18,16 @@ MemoryFigures memory() {
     return procfs::memoryFigures(info);
 }
 
+MemoryReader::MemoryReader() : file_("/proc/meminfo") {}
+
+MemoryFigures MemoryReader::read() {
+    procfs::MemInfoFields info;
+    if (auto text = file_.read()) {
+        info = procfs::parseMemInfo(*text);
+    }
+    return procfs::memoryFigures(info);
+}
+
 int32_t ownProcessID() {
     // Compared with the ids the process table lists: /proc/self names this program as that /proc
     // numbers it, which differs from getpid() in a process namespace of its own under the /proc of

@@ -2,12 +2,15 @@
 
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/InputText.hpp"
-#include "ZorvPlatform/linux/FolderEntries.hpp"
+#include "ZorvPlatform/KeptKernelFile.hpp"
 #include "ZorvPlatform/linux/MountInfo.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -162,7 +165,9 @@ namespace {
 class FileKernelMemory final : public KernelMemory {
 public:
     FileKernelMemory(std::filesystem::path procRoot, std::filesystem::path sysRoot)
-        : procRoot_(std::move(procRoot)), sysRoot_(std::move(sysRoot)) {}
+        : procRoot_(std::move(procRoot)), sysRoot_(std::move(sysRoot)),
+          swaps_(procRoot_ / "swaps", KeptKernelFile::Making::recordByRecord),
+          pressure_(procRoot_ / "pressure" / "memory"), blockDevices_(sysRoot_ / "class" / "block") {}
 
     KernelMemoryFigures read() override {
         procfs::MemInfoFields memory;
@@ -178,7 +183,7 @@ public:
         figures.physicalUsed = memory.usedBytes.value_or(0);
         figures.compressed = add(memory.zswapBytes.value_or(0), zramMemoryUsed());
 
-        if (auto text = files::read(procRoot_ / "swaps")) {
+        if (auto text = swaps_.read()) {
             figures.swapEncrypted = true;
             for (const auto& area : parseSwaps(*text)) {
                 figures.swapTotal = add(figures.swapTotal, area.sizeBytes);
@@ -189,28 +194,41 @@ public:
                 }
             }
         }
-        if (auto text = files::read(procRoot_ / "pressure" / "memory")) {
+        if (auto text = pressure_.read()) {
             figures.pressureLevel = pressureLevelFromPSI(*text);
         }
         return figures;
     }
 
 private:
-    std::int64_t zramMemoryUsed() const {
+    std::int64_t zramMemoryUsed() {
         std::int64_t total = 0;
-        for (const auto& device : folders::entryPaths(sysRoot_ / "class" / "block")) {
+        std::lock_guard guard(zramLock_);
+        std::map<std::filesystem::path, std::unique_ptr<KeptKernelFile>> listed;
+        for (const auto& device : blockDevices_.entryPaths()) {
             if (!device.filename().string().starts_with("zram")) {
                 continue;
             }
-            if (auto text = files::read(device / "mm_stat")) {
+            // A device's file is kept while the device is listed; one that went is closed with it.
+            auto found = zramFiles_.extract(device);
+            auto& file = listed[device];
+            file = found ? std::move(found.mapped()) : std::make_unique<KeptKernelFile>(device / "mm_stat");
+            if (auto text = file->read()) {
                 total = add(total, parseZramMemoryUsed(*text).value_or(0));
             }
         }
+        zramFiles_ = std::move(listed);
         return total;
     }
 
     std::filesystem::path procRoot_;
     std::filesystem::path sysRoot_;
+    // Read at every pass of the app.
+    KeptKernelFile swaps_;
+    KeptKernelFile pressure_;
+    KeptKernelFolder blockDevices_;
+    std::mutex zramLock_; // guards zramFiles_
+    std::map<std::filesystem::path, std::unique_ptr<KeptKernelFile>> zramFiles_;
 };
 
 } // namespace

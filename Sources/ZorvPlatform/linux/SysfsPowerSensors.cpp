@@ -1,7 +1,7 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/InputText.hpp"
+#include "ZorvPlatform/KeptKernelFile.hpp"
 #include "ZorvPlatform/Power.hpp"
-#include "ZorvPlatform/linux/FolderEntries.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -37,8 +37,8 @@ std::optional<std::int64_t> integerAttribute(const fs::path& file) {
 }
 
 // The entries of a sysfs class folder, sorted by name; empty when it cannot be read.
-std::vector<fs::path> entries(const fs::path& folder) {
-    auto found = folders::entryPaths(folder);
+std::vector<fs::path> entries(KeptKernelFolder& folder) {
+    auto found = folder.entryPaths();
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -72,11 +72,13 @@ int zoneLevel(const fs::path& zone) {
 
 class SysfsPowerSensors final : public PowerSensors {
 public:
-    explicit SysfsPowerSensors(PowerSensorRoots roots) : roots_(std::move(roots)) {}
+    explicit SysfsPowerSensors(PowerSensorRoots roots)
+        : roots_(std::move(roots)), thermalZones_(roots_.thermal), powerSupplies_(roots_.powerSupply),
+          procStat_(roots_.procStat) {}
 
     int thermalState() override {
         int level = 0;
-        for (const auto& zone : entries(roots_.thermal)) {
+        for (const auto& zone : entries(thermalZones_)) {
             if (zone.filename().string().starts_with("thermal_zone")) {
                 level = std::max(level, zoneLevel(zone));
             }
@@ -89,7 +91,7 @@ public:
         bool hasExternalSupply = false;
         bool externalOnline = false;
         std::vector<fs::path> batteries;
-        for (const auto& supply : entries(roots_.powerSupply)) {
+        for (const auto& supply : entries(powerSupplies_)) {
             const auto type = attribute(supply / "type");
             if (!type) {
                 continue;
@@ -136,12 +138,16 @@ public:
     }
 
     std::optional<CPUTicks> cpuTicks() override {
-        const auto text = files::read(roots_.procStat);
+        const auto text = procStat_.read();
         return text ? parseCPUTicks(*text) : std::nullopt;
     }
 
 private:
     const PowerSensorRoots roots_;
+    // Listed and read at every pass.
+    KeptKernelFolder thermalZones_;
+    KeptKernelFolder powerSupplies_;
+    KeptKernelFile procStat_;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/KeptKernelFile.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +20,17 @@ struct MemoryFigures {
 // From the kernel's memory figures: used = total - available, held between 0 and the total. One read
 // of the kernel's memory file; a pass that needs these figures in several places reads them once.
 MemoryFigures memory();
+
+// The same figures for a caller that reads them at every pass: the kernel's memory file stays open
+// between reads.
+class MemoryReader {
+public:
+    MemoryReader();
+    MemoryFigures read();
+
+private:
+    KeptKernelFile file_;
+};
 
 // This program's own process id as the process table (/proc) numbers it, and the id of the process
 // that started it (often a shell).
