@@ -100,9 +100,9 @@ TEST(TrustedPaths, AsAdministratorAnotherUsersHomeFromTheEnvironmentIsIgnored) {
     EXPECT_EQ(paths::state(), ours / "state"); // a folder of the administrator's own still counts
 }
 
-// The settings folder is resolved at every refresh: a folder once taken is taken again only while it
-// is unchanged, and one that others came to own or may now change, or that was replaced by theirs, is
-// refused at the next look.
+// The settings folder is resolved at every refresh: a folder that others came to own or may now
+// change, or that was replaced by theirs, is refused at the next look, and taken again once it is the
+// administrator's own again.
 TEST(TrustedPaths, AsAdministratorAFolderFromTheEnvironmentIsCheckedAgainWhenItChanges) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs administrator rights to hand a folder to someone else";
