@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <string_view>
-#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -101,17 +100,6 @@ bool KeptKernelFile::isKeptOpen() const {
 namespace {
 
 constexpr std::size_t listingBlockSize = 16 * 1024;
-// A kernel folder's listing is filled until the next entry no longer fits, so a block with room for
-// a few more entries left over held the whole rest.
-constexpr std::size_t roomForMoreEntries = 1024;
-
-struct ListedEntry {
-    std::uint64_t inode;
-    std::int64_t offset;
-    unsigned short length;
-    unsigned char type;
-    char name[1];
-};
 
 } // namespace
 
@@ -127,29 +115,13 @@ bool KeptKernelFolder::listFrom(int fd, bool kernelFolder, std::vector<std::file
     if (!block_) {
         block_ = std::make_unique_for_overwrite<char[]>(listingBlockSize);
     }
-    while (true) {
-        const long got = ::syscall(SYS_getdents64, fd, block_.get(), listingBlockSize);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+    return procfs::forEachEntryName(fd, block_.get(), listingBlockSize, kernelFolder, [&](const char* name) {
+        const std::string_view entry = name;
+        if (entry != "." && entry != "..") {
+            found.push_back(path_ / entry);
         }
-        if (got == 0) {
-            return true;
-        }
-        for (long offset = 0; offset < got;) {
-            const auto* entry = reinterpret_cast<const ListedEntry*>(block_.get() + offset);
-            offset += entry->length;
-            const std::string_view name = entry->name;
-            if (name != "." && name != "..") {
-                found.push_back(path_ / name);
-            }
-        }
-        if (kernelFolder && static_cast<std::size_t>(got) + roomForMoreEntries <= listingBlockSize) {
-            return true;
-        }
-    }
+        return true;
+    });
 }
 
 std::vector<std::filesystem::path> KeptKernelFolder::entryPaths() {

@@ -177,53 +177,14 @@ inline std::string taskName(int procFolder, std::int32_t pid) {
     return name;
 }
 
-class NumberedListing {
-public:
-    // The block is left uninitialised: the kernel writes only as much of it as a listing needs, so a
-    // run over small folders touches a page or two of it, not all sixteen.
-    NumberedListing() : buffer_(std::make_unique_for_overwrite<char[]>(blockSize)) {}
-
-    // Calls `each(number, name)` for every entry of the open folder whose name is a decimal number, in
-    // the kernel's order; an `each` that returns a bool ends the listing by returning false. False
-    // when the folder cannot be read.
-    template <typename Each> bool forEach(int folder, Each&& each) {
-        while (true) {
-            const long got = ::syscall(SYS_getdents64, folder, buffer_.get(), blockSize);
-            if (got < 0) {
-                return false;
-            }
-            if (got == 0) {
-                return true;
-            }
-            for (long offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const Entry*>(buffer_.get() + offset);
-                offset += entry->length;
-                const char* name = entry->name;
-                const char* end = name;
-                while (*end != '\0') {
-                    ++end;
-                }
-                std::int32_t number = 0;
-                auto [last, error] = std::from_chars(name, end, number);
-                if (error == std::errc{} && last == end && name != end && number >= 0) {
-                    if constexpr (std::is_same_v<std::invoke_result_t<Each&, std::int32_t, const char*>, bool>) {
-                        if (!each(number, name)) {
-                            return true;
-                        }
-                    } else {
-                        each(number, name);
-                    }
-                }
-            }
-            // The kernel fills a /proc listing until the next entry no longer fits, so a block with
-            // room for several more entries left over was the whole rest: no call is needed to hear so.
-            if (static_cast<std::size_t>(got) + roomForMore <= blockSize) {
-                return true;
-            }
-        }
-    }
-
-private:
+// Calls `each(name)` for every entry of the open folder `folder` (the names "." and ".." too), in the
+// kernel's order, reading the entries through `block` (`blockSize` bytes); an `each` that returns false
+// ends the listing. A folder of /proc or /sys (`kernelFolder`) is filled until the next entry no longer
+// fits, so a block with room for several more entries left over was the whole rest: no call is needed
+// to hear so. False when the folder cannot be read.
+template <typename Each>
+bool forEachEntryName(int folder, char* block, std::size_t blockSize, bool kernelFolder, Each&& each) {
+    constexpr std::size_t roomForMore = 1024;
     struct Entry {
         std::uint64_t inode;
         std::int64_t offset;
@@ -231,8 +192,61 @@ private:
         unsigned char type;
         char name[1];
     };
+    while (true) {
+        const long got = ::syscall(SYS_getdents64, folder, block, blockSize);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        for (long offset = 0; offset < got;) {
+            const auto* entry = reinterpret_cast<const Entry*>(block + offset);
+            offset += entry->length;
+            if (!each(static_cast<const char*>(entry->name))) {
+                return true;
+            }
+        }
+        if (kernelFolder && static_cast<std::size_t>(got) + roomForMore <= blockSize) {
+            return true;
+        }
+    }
+}
+
+class NumberedListing {
+public:
+    // The block is left uninitialised: the kernel writes only as much of it as a listing needs, so a
+    // run over small folders touches a page or two of it, not all sixteen.
+    NumberedListing() : buffer_(std::make_unique_for_overwrite<char[]>(blockSize)) {}
+
+    // Calls `each(number, name)` for every entry of the open /proc folder whose name is a decimal
+    // number, in the kernel's order; an `each` that returns a bool ends the listing by returning false.
+    // False when the folder cannot be read.
+    template <typename Each> bool forEach(int folder, Each&& each) {
+        return forEachEntryName(folder, buffer_.get(), blockSize, true, [&](const char* name) {
+            const char* end = name;
+            while (*end != '\0') {
+                ++end;
+            }
+            std::int32_t number = 0;
+            auto [last, error] = std::from_chars(name, end, number);
+            if (error != std::errc{} || last != end || name == end || number < 0) {
+                return true;
+            }
+            if constexpr (std::is_same_v<std::invoke_result_t<Each&, std::int32_t, const char*>, bool>) {
+                return static_cast<bool>(each(number, name));
+            } else {
+                each(number, name);
+                return true;
+            }
+        });
+    }
+
+private:
     static constexpr std::size_t blockSize = 64 * 1024;
-    static constexpr std::size_t roomForMore = 1024;
 
     std::unique_ptr<char[]> buffer_;
 };
