@@ -560,3 +560,63 @@ TEST(ProcessSource, AListingShortOfDescriptorsGivesBackItsOwnAndGoesOn) {
     // Processes of others may come and go meanwhile; the test's own are all there, read in full.
     EXPECT_GE(squeezed->size(), sleepers.size());
 }
+
+TEST(ProcessSource, AShareOfLessThanATickIsReadAsItWas) {
+    // A child that runs about 3 ms of CPU time when asked: less than one tick of the stat line (10 ms).
+    int ask[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ask), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ask[1]);
+        ::close(done[0]);
+        char byte = 0;
+        while (::read(ask[0], &byte, 1) == 1) {
+            timespec start{};
+            timespec now{};
+            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+            do {
+                ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            } while ((now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec) < 3'000'000L);
+            if (::write(done[1], &byte, 1) != 1) {
+                break;
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(ask[0]);
+    ::close(done[1]);
+    const auto shareOf = [child](const std::optional<std::vector<ProcessTableRow>>& rows) {
+        const auto row =
+            std::find_if(rows->begin(), rows->end(), [child](const auto& one) { return one.pid == child; });
+        return row != rows->end() ? std::optional<double>(row->cpuPercent) : std::nullopt;
+    };
+    using Clock = std::chrono::steady_clock;
+    auto source = makeProcessSource();
+    ASSERT_TRUE(source->readTable());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto secondStarts = Clock::now();
+    ASSERT_TRUE(source->readTable());
+    const auto secondEnds = Clock::now();
+    char byte = 1;
+    ASSERT_EQ(::write(ask[1], &byte, 1), 1);
+    ASSERT_EQ(::read(done[0], &byte, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto thirdStarts = Clock::now();
+    const auto third = source->readTable();
+    const auto thirdEnds = Clock::now();
+    ASSERT_TRUE(third);
+    const auto share = shareOf(third);
+    ::close(ask[1]);
+    ::close(done[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(share);
+    // The CPU time the share stands for, over the longest and the shortest time the passes may have been
+    // apart: about 3 ms, where whole ticks would give 0 or 10 ms.
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    EXPECT_GE(*share / 100 * seconds(thirdEnds - secondStarts), 0.0025) << *share;
+    EXPECT_LE(*share / 100 * seconds(thirdStarts - secondEnds), 0.006) << *share;
+}

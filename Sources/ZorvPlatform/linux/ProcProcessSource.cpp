@@ -256,6 +256,13 @@ std::optional<char> liveThreadState(int procFolder, int32_t pid, std::string& bu
     return state;
 }
 
+// The time a process has run on the processors, read from its CPU clock (in nanoseconds, where the
+// stat line counts whole ticks of 10 ms), and when it was read.
+struct RunTime {
+    uint64_t nanoseconds = 0;
+    double readAt = 0; // seconds since boot
+};
+
 // What a pass remembers of one process until the next. A process whose stat line reads the same as at
 // the pass before has not run, changed its memory or replaced its program since (each moves a figure
 // of that line: its times, page faults, resident size or processor), so what was read of it then (the
@@ -275,7 +282,34 @@ struct Remembered {
     std::optional<std::optional<std::string>> executable; // once read: the path, or none when unreadable
     std::optional<ProcessResourceUsage> usage;            // with the disk counters
     std::optional<ProcessResourceUsage> usageWithoutDisk;
+    std::optional<clockid_t> cpuClock; // the CPU clock of the process with its id
+    std::optional<RunTime> runTime;    // as the latest pass read it
 };
+
+// The seconds run per second between two readings of one process's run time, when both are there.
+std::optional<double> secondsRunSince(const std::optional<RunTime>& before, const std::optional<RunTime>& now) {
+    if (!before || !now || now->readAt <= before->readAt || now->nanoseconds < before->nanoseconds) {
+        return std::nullopt;
+    }
+    return static_cast<double>(now->nanoseconds - before->nanoseconds) / 1e9 / (now->readAt - before->readAt);
+}
+
+// The run time of the process with this id, through its CPU clock (asked for once and kept); none when
+// the process has gone.
+std::optional<RunTime> runTimeOf(int32_t pid, Remembered& known, double now) {
+    if (!known.cpuClock) {
+        clockid_t clock{};
+        if (::clock_getcpuclockid(pid, &clock) != 0) {
+            return std::nullopt;
+        }
+        known.cpuClock = clock;
+    }
+    timespec ran{};
+    if (::clock_gettime(*known.cpuClock, &ran) != 0 || ran.tv_sec < 0) {
+        return std::nullopt;
+    }
+    return RunTime{static_cast<uint64_t>(ran.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ran.tv_nsec), now};
+}
 
 class ProcProcessSource final : public ProcessSource {
 public:
@@ -338,17 +372,24 @@ public:
             ProcessTableRow row = rowOf(pid, read->figures, now, buffer_);
             Remembered& earlier = *read->known;
             const bool sameProcess = !read->isNew && earlier.startTime == stat.startTime;
+            // From the second pass on, the share is read from the process's CPU clock: a stat line counts
+            // whole ticks, so a process that runs a little at every pass would show 0 and one tick's share
+            // by turns.
+            const std::optional<RunTime> ran = hadPass ? runTimeOf(pid, earlier, now) : std::nullopt;
             if (hadPass && sameProcess && now > *previousTime_ && cpuTicks >= earlier.cpuTicks) {
+                const double ticks = static_cast<double>(cpuTicks - earlier.cpuTicks) / hz / (now - *previousTime_);
                 row.cpuPercent =
-                    cappedShare(static_cast<double>(cpuTicks - earlier.cpuTicks) / hz / (now - *previousTime_) * 100.0,
-                                stat.numThreads);
+                    cappedShare(secondsRunSince(earlier.runTime, ran).value_or(ticks) * 100.0, stat.numThreads);
             }
             const bool unchanged = read->sameLine;
             if (!unchanged) {
+                const auto clock = earlier.cpuClock;
                 earlier = Remembered{};
                 earlier.statLine = buffer_;
                 earlier.stat = stat;
+                earlier.cpuClock = clock; // bound to the id, whichever process holds it
             }
+            earlier.runTime = ran;
             earlier.startTime = stat.startTime;
             earlier.cpuTicks = cpuTicks;
             earlier.utime = stat.utime;
