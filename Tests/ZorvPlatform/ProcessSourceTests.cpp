@@ -620,3 +620,39 @@ TEST(ProcessSource, AShareOfLessThanATickIsReadAsItWas) {
     EXPECT_GE(*share / 100 * seconds(thirdEnds - secondStarts), 0.0025) << *share;
     EXPECT_LE(*share / 100 * seconds(thirdStarts - secondEnds), 0.006) << *share;
 }
+
+TEST(ProcessSource, AKernelThreadThatHasNotRunIsListedAsAFreshReadShowsIt) {
+    auto source = makeProcessSource();
+    ASSERT_TRUE(source->readTable());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(source->readTable());
+    // Most kernel threads sleep through this pause: the third pass lists them from what it kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto rows = source->readTable();
+    ASSERT_TRUE(rows);
+    std::vector<int32_t> kernelThreads;
+    for (const auto& row : *rows) {
+        if (row.pid == 2 || row.ppid == 2) {
+            kernelThreads.push_back(row.pid);
+        }
+    }
+    if (kernelThreads.empty()) {
+        GTEST_SKIP() << "no kernel threads are in sight in this PID namespace";
+    }
+    const auto fresh = source->readRows(kernelThreads);
+    size_t compared = 0;
+    for (const auto& one : fresh) {
+        const auto listed =
+            std::find_if(rows->begin(), rows->end(), [&](const auto& row) { return row.pid == one.pid; });
+        ASSERT_NE(listed, rows->end());
+        EXPECT_EQ(listed->ppid, one.ppid) << one.command;
+        EXPECT_EQ(listed->startTime, one.startTime) << one.command;
+        EXPECT_EQ(listed->uid, one.uid) << one.command;
+        EXPECT_EQ(listed->residentBytes, one.residentBytes) << one.command;
+        // A worker's name says what it works on; a thread may have been woken between the two reads.
+        if (listed->state == one.state) {
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, fresh.size() / 2);
+}

@@ -361,8 +361,16 @@ public:
             if (pid <= 0) {
                 return;
             }
+            // From the second pass on, the share is read from the process's CPU clock: a stat line counts
+            // whole ticks, so a process that runs a little at every pass would show 0 and one tick's share
+            // by turns. The clock of a process listed before is read first: a kernel thread that has not
+            // run since is not read again.
+            std::optional<RunTime> ran;
             errno = 0;
-            auto read = readListedFigures(pid, name, withOwners);
+            auto read = hadPass ? idleKernelThread(pid, now, ran) : std::nullopt;
+            if (!read) {
+                read = readListedFigures(pid, name, withOwners);
+            }
             if (!read) {
                 noteShortage(errno);
                 return;
@@ -372,10 +380,10 @@ public:
             ProcessTableRow row = rowOf(pid, read->figures, now, buffer_);
             Remembered& earlier = *read->known;
             const bool sameProcess = !read->isNew && earlier.startTime == stat.startTime;
-            // From the second pass on, the share is read from the process's CPU clock: a stat line counts
-            // whole ticks, so a process that runs a little at every pass would show 0 and one tick's share
-            // by turns.
-            const std::optional<RunTime> ran = hadPass ? runTimeOf(pid, earlier, now) : std::nullopt;
+            if (hadPass && !sameProcess) {
+                // Read after the stat line: a clock read before it may be of the process the id held then.
+                ran = runTimeOf(pid, earlier, now);
+            }
             if (hadPass && sameProcess && now > *previousTime_ && cpuTicks >= earlier.cpuTicks) {
                 const double ticks = static_cast<double>(cpuTicks - earlier.cpuTicks) / hz / (now - *previousTime_);
                 row.cpuPercent =
@@ -602,6 +610,26 @@ private:
         bool isNew = false;
         bool sameLine = false; // its stat line reads as it did at the pass before
     };
+
+    // What the pass before read of a kernel thread whose CPU clock stands where it stood then, as
+    // unchanged figures: a kernel thread's stat line changes only as it runs (it has no memory of its own,
+    // and its state moves only as it runs or is woken to run), and an id that has gone to another process
+    // shows that process's clock. Otherwise none, with `ran` the clock as read now (none for an id not
+    // listed at the pass before). The caller holds the lock.
+    std::optional<ListedFigures> idleKernelThread(int32_t pid, double now, std::optional<RunTime>& ran) {
+        const auto found = known_.find(pid);
+        if (found == known_.end()) {
+            return std::nullopt;
+        }
+        Remembered& known = found->second;
+        const auto before = known.runTime;
+        ran = runTimeOf(pid, known, now);
+        if (!known.kernelThread || known.seenInPass + 1 != passCount_ || !before || !ran ||
+            ran->nanoseconds != before->nanoseconds) {
+            return std::nullopt;
+        }
+        return ListedFigures{Figures{known.stat, 0}, &known, false, true};
+    }
 
     // The stat line of a listed process, parsed only when it reads otherwise than at the pass before,
     // and its owner when `withOwner` (else 0; a kernel thread's is root, 0, without a look at its
