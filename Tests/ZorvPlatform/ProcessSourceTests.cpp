@@ -129,6 +129,58 @@ TEST(ProcessSource, TheOwnerIsTheEffectiveUserAlsoOfAProcessThatMayNotBeDumped) 
     EXPECT_EQ(row->uid, nobody);
 }
 
+TEST(ProcessSource, AProcessThatChangesItsUserBetweenPassesIsListedWithItsNewOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing a child's user needs root";
+    }
+    constexpr uid_t nobody = 65534;
+    int ask[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ask), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ask[1]);
+        ::close(done[0]);
+        char byte = 0;
+        // Asked once, it takes another effective user; then it waits without running until it ends.
+        if (::read(ask[0], &byte, 1) != 1 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(0, nobody, 0) != 0 || ::write(done[1], &byte, 1) != 1) {
+            ::_exit(1);
+        }
+        (void)::read(ask[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(ask[0]);
+    ::close(done[1]);
+    const auto ownerIn = [child](const std::optional<std::vector<ProcessTableRow>>& rows) -> std::optional<uint32_t> {
+        if (!rows) {
+            return std::nullopt;
+        }
+        const auto row =
+            std::find_if(rows->begin(), rows->end(), [child](const auto& one) { return one.pid == child; });
+        return row != rows->end() ? std::optional<uint32_t>(row->uid) : std::nullopt;
+    };
+    auto source = makeProcessSource();
+    std::vector<std::optional<uint32_t>> owners;
+    for (int pass = 0; pass < 3; ++pass) { // the child sleeps through the second and third passes
+        owners.push_back(ownerIn(source->readTable()));
+    }
+    char byte = 1;
+    const bool asked = ::write(ask[1], &byte, 1) == 1 && ::read(done[0], &byte, 1) == 1;
+    for (int pass = 0; pass < 2; ++pass) { // the first after the change, then one it sleeps through again
+        owners.push_back(ownerIn(source->readTable()));
+    }
+    ::close(ask[1]);
+    ::close(done[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(asked);
+    const std::vector<std::optional<uint32_t>> expected{0u, 0u, 0u, nobody, nobody};
+    EXPECT_EQ(owners, expected);
+}
+
 TEST(ProcessSource, RowsOfAFewProcessesMatchTheTable) {
     auto source = makeProcessSource();
     const auto table = source->readTable();

@@ -284,6 +284,7 @@ struct Remembered {
     std::optional<ProcessResourceUsage> usageWithoutDisk;
     std::optional<clockid_t> cpuClock; // the CPU clock of the process with its id
     std::optional<RunTime> runTime;    // as the latest pass read it
+    std::optional<uint32_t> owner;     // its effective user, when the latest pass looked it up
 };
 
 // The seconds run per second between two readings of one process's run time, when both are there.
@@ -369,7 +370,7 @@ public:
             errno = 0;
             auto read = hadPass ? idleKernelThread(pid, now, ran) : std::nullopt;
             if (!read) {
-                read = readListedFigures(pid, name, withOwners);
+                read = readListedFigures(pid, name, withOwners, ran);
             }
             if (!read) {
                 noteShortage(errno);
@@ -406,6 +407,7 @@ public:
             earlier.rssPages = stat.rssPages;
             earlier.seenInPass = pass;
             earlier.unchanged = unchanged;
+            earlier.owner = read->ownerLookedUp ? std::optional<uint32_t>(read->figures.effectiveUid) : std::nullopt;
             earlier.kernelThread = procfs::isKernelThread(stat);
             rows.push_back(std::move(row));
         });
@@ -608,7 +610,8 @@ private:
         Figures figures;
         Remembered* known = nullptr; // in known_, new when the process was not listed before
         bool isNew = false;
-        bool sameLine = false; // its stat line reads as it did at the pass before
+        bool sameLine = false;      // its stat line reads as it did at the pass before
+        bool ownerLookedUp = false; // `figures` has its owner (not 0 for want of a look)
     };
 
     // What the pass before read of a kernel thread whose CPU clock stands where it stood then, as
@@ -628,14 +631,17 @@ private:
             ran->nanoseconds != before->nanoseconds) {
             return std::nullopt;
         }
-        return ListedFigures{Figures{known.stat, 0}, &known, false, true};
+        return ListedFigures{Figures{known.stat, 0}, &known, false, true, true};
     }
 
     // The stat line of a listed process, parsed only when it reads otherwise than at the pass before,
     // and its owner when `withOwner` (else 0; a kernel thread's is root, 0, without a look at its
-    // folder); none when the process has gone. The line stays in `buffer_`. The caller holds the lock.
-    std::optional<ListedFigures> readListedFigures(int32_t pid, const char* name, bool withOwner) {
-        if (!readListedStat(pid)) {
+    // folder); none when the process has gone. `ran` is its CPU clock as read before the line (none
+    // when it was not read). The line stays in `buffer_`. The caller holds the lock.
+    std::optional<ListedFigures> readListedFigures(int32_t pid, const char* name, bool withOwner,
+                                                   const std::optional<RunTime>& ran) {
+        bool throughKept = false;
+        if (!readListedStat(pid, throughKept)) {
             return std::nullopt;
         }
         auto [found, isNew] = known_.try_emplace(pid);
@@ -645,7 +651,9 @@ private:
             parsed = procfs::parseStat(buffer_);
         }
         const procfs::StatFields* fields = sameLine ? &found->second.stat : parsed ? &*parsed : nullptr;
-        const bool lookUpOwner = fields != nullptr && withOwner && !procfs::isKernelThread(*fields);
+        const bool userProcess = fields != nullptr && withOwner && !procfs::isKernelThread(*fields);
+        const auto keptOwner = userProcess && !isNew && throughKept ? ownerWhileIdle(found->second, ran) : std::nullopt;
+        const bool lookUpOwner = userProcess && !keptOwner;
         struct stat folder {};
         // A process that ends between the two reads has no folder left: it is left out.
         const bool gone = fields == nullptr || (lookUpOwner && ::fstatat(proc_.fd(), name, &folder, 0) != 0);
@@ -655,9 +663,22 @@ private:
             }
             return std::nullopt;
         }
-        const uint32_t owner = lookUpOwner ? static_cast<uint32_t>(folder.st_uid) : 0;
+        const uint32_t owner = keptOwner ? *keptOwner : lookUpOwner ? static_cast<uint32_t>(folder.st_uid) : 0;
         return ListedFigures{Figures{sameLine ? found->second.stat : std::move(*parsed), owner}, &found->second, isNew,
-                             sameLine};
+                             sameLine, userProcess || (fields != nullptr && procfs::isKernelThread(*fields))};
+    }
+
+    // The owner the pass before found for a process that has not run since: only the process itself
+    // changes its user (by a call or by running another program), so while its CPU clock stands still
+    // its folder's owner does too. `known` must be the process the pass before read: its stat line was
+    // read again through the descriptor kept for it, after `ran` was read, so the clock was that
+    // process's. Otherwise none, and the folder is looked at.
+    std::optional<uint32_t> ownerWhileIdle(const Remembered& known, const std::optional<RunTime>& ran) const {
+        if (!known.owner || known.seenInPass + 1 != passCount_ || !known.runTime || !ran ||
+            ran->nanoseconds != known.runTime->nanoseconds) {
+            return std::nullopt;
+        }
+        return known.owner;
     }
 
     // The stat line of a listed process into `buffer_`, through the descriptor kept open for it since an
@@ -665,9 +686,10 @@ private:
     // that process has gone it reads nothing, even when its id has come to another process, which is
     // then read through a new descriptor. The stat files come first: a status or io file kept makes
     // room for one. The caller holds the lock.
-    bool readListedStat(int32_t pid) {
+    bool readListedStat(int32_t pid, bool& throughKept) {
         if (auto kept = statFiles_.find(pid); kept != statFiles_.end()) {
             if (procfs::rereadOpenProcFile(kept->second.fd(), buffer_)) {
+                throughKept = true;
                 return true;
             }
             statFiles_.erase(kept);
