@@ -23,6 +23,66 @@
 
 using namespace zorv::platform;
 
+namespace {
+
+// A child process that does `work` each time the test asks it to and says when it is done; it waits
+// without running between asks and ends when the test stops asking (or when `work` fails).
+class AskedChild {
+public:
+    template <class Work> explicit AskedChild(Work work) {
+        int ask[2];
+        int done[2];
+        if (::pipe(ask) != 0 || ::pipe(done) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ask[1]);
+            ::close(done[0]);
+            char byte = 0;
+            while (::read(ask[0], &byte, 1) == 1 && work() && ::write(done[1], &byte, 1) == 1) {
+            }
+            ::_exit(0);
+        }
+        ::close(ask[0]);
+        ::close(done[1]);
+        ask_ = ask[1];
+        done_ = done[0];
+    }
+    ~AskedChild() {
+        ::close(ask_);
+        ::close(done_);
+        if (pid_ > 0) {
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    AskedChild(const AskedChild&) = delete;
+    AskedChild& operator=(const AskedChild&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // True once the child has done its work.
+    bool ask() const {
+        char byte = 1;
+        return ::write(ask_, &byte, 1) == 1 && ::read(done_, &byte, 1) == 1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int ask_ = -1;
+    int done_ = -1;
+};
+
+// The row of `pid` in a table, if it lists it.
+std::optional<ProcessTableRow> rowIn(const std::optional<std::vector<ProcessTableRow>>& rows, pid_t pid) {
+    if (!rows) {
+        return std::nullopt;
+    }
+    const auto row = std::find_if(rows->begin(), rows->end(), [pid](const auto& one) { return one.pid == pid; });
+    return row != rows->end() ? std::optional<ProcessTableRow>(*row) : std::nullopt;
+}
+
+} // namespace
+
 TEST(ProcessSource, ListsThisProcessWithItsIdentityAndFigures) {
     auto source = makeProcessSource();
     auto rows = source->readTable();
@@ -134,49 +194,22 @@ TEST(ProcessSource, AProcessThatChangesItsUserBetweenPassesIsListedWithItsNewOwn
         GTEST_SKIP() << "changing a child's user needs root";
     }
     constexpr uid_t nobody = 65534;
-    int ask[2];
-    int done[2];
-    ASSERT_EQ(::pipe(ask), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ask[1]);
-        ::close(done[0]);
-        char byte = 0;
-        // Asked once, it takes another effective user; then it waits without running until it ends.
-        if (::read(ask[0], &byte, 1) != 1 || ::setresgid(nobody, nobody, nobody) != 0 ||
-            ::setresuid(0, nobody, 0) != 0 || ::write(done[1], &byte, 1) != 1) {
-            ::_exit(1);
-        }
-        (void)::read(ask[0], &byte, 1);
-        ::_exit(0);
-    }
-    ::close(ask[0]);
-    ::close(done[1]);
-    const auto ownerIn = [child](const std::optional<std::vector<ProcessTableRow>>& rows) -> std::optional<uint32_t> {
-        if (!rows) {
-            return std::nullopt;
-        }
-        const auto row =
-            std::find_if(rows->begin(), rows->end(), [child](const auto& one) { return one.pid == child; });
-        return row != rows->end() ? std::optional<uint32_t>(row->uid) : std::nullopt;
+    // Asked, it takes another effective user.
+    const AskedChild child([] { return ::setresgid(nobody, nobody, nobody) == 0 && ::setresuid(0, nobody, 0) == 0; });
+    ASSERT_GT(child.pid(), 0);
+    const auto ownerIn = [&child](const std::optional<std::vector<ProcessTableRow>>& rows) {
+        const auto row = rowIn(rows, child.pid());
+        return row ? std::optional<uint32_t>(row->uid) : std::nullopt;
     };
     auto source = makeProcessSource();
     std::vector<std::optional<uint32_t>> owners;
     for (int pass = 0; pass < 3; ++pass) { // the child sleeps through the second and third passes
         owners.push_back(ownerIn(source->readTable()));
     }
-    char byte = 1;
-    const bool asked = ::write(ask[1], &byte, 1) == 1 && ::read(done[0], &byte, 1) == 1;
+    ASSERT_TRUE(child.ask());
     for (int pass = 0; pass < 2; ++pass) { // the first after the change, then one it sleeps through again
         owners.push_back(ownerIn(source->readTable()));
     }
-    ::close(ask[1]);
-    ::close(done[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(asked);
     const std::vector<std::optional<uint32_t>> expected{0u, 0u, 0u, nobody, nobody};
     EXPECT_EQ(owners, expected);
 }
@@ -615,36 +648,16 @@ TEST(ProcessSource, AListingShortOfDescriptorsGivesBackItsOwnAndGoesOn) {
 
 TEST(ProcessSource, AShareOfLessThanATickIsReadAsItWas) {
     // A child that runs about 3 ms of CPU time when asked: less than one tick of the stat line (10 ms).
-    int ask[2];
-    int done[2];
-    ASSERT_EQ(::pipe(ask), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ask[1]);
-        ::close(done[0]);
-        char byte = 0;
-        while (::read(ask[0], &byte, 1) == 1) {
-            timespec start{};
-            timespec now{};
-            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-            do {
-                ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-            } while ((now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec) < 3'000'000L);
-            if (::write(done[1], &byte, 1) != 1) {
-                break;
-            }
-        }
-        ::_exit(0);
-    }
-    ::close(ask[0]);
-    ::close(done[1]);
-    const auto shareOf = [child](const std::optional<std::vector<ProcessTableRow>>& rows) {
-        const auto row =
-            std::find_if(rows->begin(), rows->end(), [child](const auto& one) { return one.pid == child; });
-        return row != rows->end() ? std::optional<double>(row->cpuPercent) : std::nullopt;
-    };
+    const AskedChild child([] {
+        timespec start{};
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        do {
+            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        } while ((now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec) < 3'000'000L);
+        return true;
+    });
+    ASSERT_GT(child.pid(), 0);
     using Clock = std::chrono::steady_clock;
     auto source = makeProcessSource();
     ASSERT_TRUE(source->readTable());
@@ -652,25 +665,18 @@ TEST(ProcessSource, AShareOfLessThanATickIsReadAsItWas) {
     const auto secondStarts = Clock::now();
     ASSERT_TRUE(source->readTable());
     const auto secondEnds = Clock::now();
-    char byte = 1;
-    ASSERT_EQ(::write(ask[1], &byte, 1), 1);
-    ASSERT_EQ(::read(done[0], &byte, 1), 1);
+    ASSERT_TRUE(child.ask());
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const auto thirdStarts = Clock::now();
-    const auto third = source->readTable();
+    const auto third = rowIn(source->readTable(), child.pid());
     const auto thirdEnds = Clock::now();
     ASSERT_TRUE(third);
-    const auto share = shareOf(third);
-    ::close(ask[1]);
-    ::close(done[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(share);
+    const double share = third->cpuPercent;
     // The CPU time the share stands for, over the longest and the shortest time the passes may have been
     // apart: about 3 ms, where whole ticks would give 0 or 10 ms.
     const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
-    EXPECT_GE(*share / 100 * seconds(thirdEnds - secondStarts), 0.0025) << *share;
-    EXPECT_LE(*share / 100 * seconds(thirdStarts - secondEnds), 0.006) << *share;
+    EXPECT_GE(share / 100 * seconds(thirdEnds - secondStarts), 0.0025) << share;
+    EXPECT_LE(share / 100 * seconds(thirdStarts - secondEnds), 0.006) << share;
 }
 
 TEST(ProcessSource, AKernelThreadThatHasNotRunIsListedAsAFreshReadShowsIt) {
