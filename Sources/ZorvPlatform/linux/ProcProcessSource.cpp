@@ -625,13 +625,17 @@ private:
             return std::nullopt;
         }
         Remembered& known = found->second;
-        const auto before = known.runTime;
         ran = runTimeOf(pid, known, now);
-        if (!known.kernelThread || known.seenInPass + 1 != passCount_ || !before || !ran ||
-            ran->nanoseconds != before->nanoseconds) {
+        if (!known.kernelThread || !clockStoodStill(known, ran)) {
             return std::nullopt;
         }
         return ListedFigures{Figures{known.stat, 0}, &known, false, true, true};
+    }
+
+    // Whether the CPU clock as read now (`ran`) stands where the pass just before read it for `known`.
+    bool clockStoodStill(const Remembered& known, const std::optional<RunTime>& ran) const {
+        return known.seenInPass + 1 == passCount_ && known.runTime && ran &&
+               ran->nanoseconds == known.runTime->nanoseconds;
     }
 
     // The stat line of a listed process, parsed only when it reads otherwise than at the pass before,
@@ -674,11 +678,7 @@ private:
     // read again through the descriptor kept for it, after `ran` was read, so the clock was that
     // process's. Otherwise none, and the folder is looked at.
     std::optional<uint32_t> ownerWhileIdle(const Remembered& known, const std::optional<RunTime>& ran) const {
-        if (!known.owner || known.seenInPass + 1 != passCount_ || !known.runTime || !ran ||
-            ran->nanoseconds != known.runTime->nanoseconds) {
-            return std::nullopt;
-        }
-        return known.owner;
+        return clockStoodStill(known, ran) ? known.owner : std::nullopt;
     }
 
     // The stat line of a listed process into `buffer_`, through the descriptor kept open for it since an
