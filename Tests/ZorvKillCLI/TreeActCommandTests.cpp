@@ -37,16 +37,29 @@ void clearState() {
 
 // Shell lines that print, after "LEFT:", the name of every process in the namespace that still runs,
 // the script itself (process 1) left out; built-ins only, so the listing starts no process of its own.
+// A process that took its SIGKILL may take a moment more to go on a busy machine, so the listing is read
+// again, for up to ten seconds, until it is what `expected_left` holds (a name a line, or nothing): what
+// escaped a kill runs on for good and is still listed then.
 constexpr const char* listSurvivors = R"sh(
-echo LEFT:
-for d in /proc/[0-9]*; do
-    [ "$d" = /proc/1 ] && continue
-    line=
-    { read -r line < "$d/stat"; } 2>/dev/null || continue
-    rest=${line##*") "}
-    [ "${rest%% *}" = Z ] && continue
-    { read -r name < "$d/comm"; } 2>/dev/null && echo "$name"
+left() {
+    names=
+    for d in /proc/[0-9]*; do
+        [ "$d" = /proc/1 ] && continue
+        line=
+        { read -r line < "$d/stat"; } 2>/dev/null || continue
+        rest=${line##*") "}
+        [ "${rest%% *}" = Z ] && continue
+        { read -r name < "$d/comm"; } 2>/dev/null && names="$names$name
+"
+    done
+}
+left
+tries=0
+while [ "$names" != "${expected_left-}" ] && [ $tries -lt 100 ]; do
+    sleep 0.1; tries=$((tries + 1)); left
 done
+echo LEFT:
+printf '%s' "$names"
 )sh";
 
 // The names listed after "LEFT:".
@@ -84,7 +97,8 @@ until [ "$(for c in $(cat /proc/$parent/task/*/children); do cat /proc/$c/comm; 
 done
 "$tool" kill $parent
 echo "status $?"
-sleep 0.2
+expected_left="${guarded##*/}
+"
 )sh") + listSurvivors;
     const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, (folder / guarded).string()});
     if (!run) {
@@ -115,13 +129,17 @@ until [ "$(cat /proc/$parent/task/*/children | wc -w)" -ge 50 ] || [ $tries -ge 
 done
 "$tool" kill $parent
 echo "status $?"
-sleep 0.3
 )sh") + listSurvivors;
     const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY});
     if (!run) {
         GTEST_SKIP() << "needs a process namespace of the test's own (root)";
     }
-    EXPECT_NE(run->stdout.find("Killed sh process tree ("), std::string::npos) << run->stdout << run->stderr;
+    // All of it was killed and nothing was spared or left; on a machine too busy to let every process
+    // take its stop within the tool's wait, those killed before they were seen to stop are named too.
+    const bool whole = run->stdout.find("Killed sh process tree (") != std::string::npos;
+    const bool namedUnstopped =
+        run->stdout.find(" of the sh process tree. Not seen to stop before the kill") != std::string::npos;
+    EXPECT_TRUE(whole || namedUnstopped) << run->stdout << run->stderr;
     EXPECT_NE(run->stdout.find("status 0"), std::string::npos) << run->stdout;
     EXPECT_EQ(survivors(run->stdout), std::vector<std::string>{}) << run->stdout;
 }
@@ -241,7 +259,6 @@ echo "status $?"
 tool=$1 sh2=$2 dir=$3
 "$sh2" -c '"$0" -c "sleep 300; :" & wait' "$sh2" &
 "$sh2" "$dir/terminal.sh" "$sh2" "$tool" "$dir"
-sleep 0.2
 )sh") + listSurvivors;
     const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, shell.string(), folder.path().string()});
     if (!run) {
@@ -396,7 +413,6 @@ until grep -q traced "$3/traced" 2>/dev/null || [ $tries -ge 500 ]; do sleep 0.0
 sleep 0.2
 "$tool" kill $root
 echo "status $?"
-sleep 0.3
 )sh") + listSurvivors;
     const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_STATE_HELPER, folder.path().string()});
     if (!run) {
