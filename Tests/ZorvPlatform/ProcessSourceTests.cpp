@@ -700,9 +700,8 @@ TEST(ProcessSource, AKernelThreadThatHasNotRunIsListedAsAFreshReadShowsIt) {
     const auto fresh = source->readRows(kernelThreads);
     size_t compared = 0;
     for (const auto& one : fresh) {
-        const auto listed =
-            std::find_if(rows->begin(), rows->end(), [&](const auto& row) { return row.pid == one.pid; });
-        ASSERT_NE(listed, rows->end());
+        const auto listed = rowIn(rows, one.pid);
+        ASSERT_TRUE(listed);
         EXPECT_EQ(listed->ppid, one.ppid) << one.command;
         EXPECT_EQ(listed->startTime, one.startTime) << one.command;
         EXPECT_EQ(listed->uid, one.uid) << one.command;
