@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -196,11 +199,24 @@ TEST(X11Desktop, TheRefreshReadersFollowTheirServerThroughARestart) {
         EXPECT_TRUE(probe->isAvailable());
     }
     // The server the connections were open on has ended. Its number stays taken while it is asked
-    // again, so no other test's server can answer there: Xvfb passes over a number whose lock file
-    // names a live process.
+    // again, so no other test's server can answer there. A server starting meanwhile binds the number's
+    // abstract socket before it looks at the lock file, and answers until it reads the lock: the socket
+    // is bound here first (and never listened on, so a client is refused at once), then the lock taken.
+    const int numberSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(numberSocket, 0);
+    const std::string socketName = "/tmp/.X11-unix/X" + firstDisplay.substr(1);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, socketName.data(), socketName.size()); // abstract: a leading NUL
+    const auto addressSize = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
+    if (::bind(numberSocket, reinterpret_cast<const sockaddr*>(&address), addressSize) != 0) {
+        ::close(numberSocket);
+        GTEST_SKIP() << "another server took " << firstDisplay << " as soon as it was free";
+    }
     const std::string lock = "/tmp/.X" + firstDisplay.substr(1) + "-lock";
     const int lockFile = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
     if (lockFile < 0) {
+        ::close(numberSocket);
         GTEST_SKIP() << "another server took " << firstDisplay << " as soon as it was free";
     }
     const std::string owner = std::to_string(::getpid());
@@ -213,6 +229,7 @@ TEST(X11Desktop, TheRefreshReadersFollowTheirServerThroughARestart) {
     EXPECT_TRUE(workspace->runningApplications("en").empty());
     EXPECT_FALSE(probe->isAvailable());
     ::unlink(lock.c_str());
+    ::close(numberSocket);
     if (saved != nullptr) {
         ::setenv("DISPLAY", previous.c_str(), 1);
     } else {
