@@ -55,12 +55,18 @@ bool ProcessCardListView::viewportEvent(QEvent* event) {
 
 void ProcessCardListView::paintEvent(QPaintEvent* event) {
     // What is painted now replaces what was drawn there; the cards painted record their places again.
-    if (auto* cards = qobject_cast<ProcessRowCardDelegate*>(itemDelegate())) {
-        for (const QRect& part : event->region()) {
-            cards->forgetPlacesWithin(part.top() + verticalOffset(), part.bottom() + 1 + verticalOffset());
-        }
+    auto* cards = qobject_cast<ProcessRowCardDelegate*>(itemDelegate());
+    if (cards == nullptr) {
+        QListView::paintEvent(event);
+        return;
     }
+    std::vector<std::pair<int, int>> stretches;
+    for (const QRect& part : event->region()) {
+        stretches.emplace_back(part.top(), part.bottom() + 1);
+    }
+    cards->startPainting(std::move(stretches), verticalOffset());
     QListView::paintEvent(event);
+    cards->finishPainting();
 }
 
 void ProcessCardListView::repaintChangedCards() {

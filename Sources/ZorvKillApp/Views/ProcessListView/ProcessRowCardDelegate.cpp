@@ -442,6 +442,9 @@ bool ProcessRowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
 
 void ProcessRowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
+    if (!paintsInto(option.rect)) {
+        return;
+    }
     const bool hovering = option.state.testFlag(QStyle::State_MouseOver);
     const bool hasFocus = option.state.testFlag(QStyle::State_HasFocus);
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
@@ -568,11 +571,23 @@ std::vector<ProcessRowCardDelegate::DrawnPlace> ProcessRowCardDelegate::placesWi
     return within;
 }
 
-void ProcessRowCardDelegate::forgetPlacesWithin(int top, int bottom) {
-    auto place = places_.lower_bound(top - tallestPlace_);
-    while (place != places_.end() && place->first < bottom) {
-        place = place->second.top + place->second.height > top ? places_.erase(place) : std::next(place);
+void ProcessRowCardDelegate::startPainting(std::vector<std::pair<int, int>> stretches, int scrolled) {
+    for (const auto& [top, bottom] : stretches) {
+        auto place = places_.lower_bound(top + scrolled - tallestPlace_);
+        while (place != places_.end() && place->first < bottom + scrolled) {
+            place = place->second.top + place->second.height > top + scrolled ? places_.erase(place) : std::next(place);
+        }
     }
+    painting_ = std::move(stretches);
+}
+
+bool ProcessRowCardDelegate::paintsInto(const QRect& place) const {
+    if (!painting_) {
+        return true;
+    }
+    return std::any_of(painting_->begin(), painting_->end(), [&](const std::pair<int, int>& stretch) {
+        return place.top() < stretch.second && stretch.first < place.top() + place.height();
+    });
 }
 
 bool ProcessRowCardDelegate::keepsAsShown(std::uint64_t key, const ProcessRowCardModel& card, QSize size,

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zorv::app {
@@ -108,8 +109,12 @@ public:
     };
     // The places of the last cards drawn that reach into the content from `top` to `bottom`.
     std::vector<DrawnPlace> placesWithin(int top, int bottom) const;
-    // The list paints that stretch anew: the places there are no longer known until cards are drawn.
-    void forgetPlacesWithin(int top, int bottom);
+    // The list paints these stretches of its viewport anew (top and bottom, in the viewport): the places
+    // there are no longer known until cards are drawn, and until `finishPainting` a card that reaches
+    // into none of them is not painted (the list asks for every card within their bounding box, though
+    // all but these stretches are clipped away, and such a card still shows what was drawn there).
+    void startPainting(std::vector<std::pair<int, int>> stretches, int scrolled);
+    void finishPainting() { painting_.reset(); }
     // Whether the kept image of the process `key` is this card at this size, with or without the ring.
     bool keepsAsShown(std::uint64_t key, const ProcessRowCardModel& card, QSize size, bool hasFocus) const;
     // When the card of the process `key` would be painted at this size and pixel ratio by drawing its
@@ -159,6 +164,9 @@ private:
     // By the place's top. A card drawn over part of a place takes its place.
     mutable std::map<int, DrawnPlace> places_;
     mutable int tallestPlace_ = 0;
+    // The stretches of the viewport being painted, between `startPainting` and `finishPainting`.
+    std::optional<std::vector<std::pair<int, int>>> painting_;
+    bool paintsInto(const QRect& place) const;
     void recordPlace(const QStyleOptionViewItem& option, std::uint64_t key) const;
     mutable std::uint64_t cardsDrawn_ = 0;
     mutable std::uint64_t figuresDrawn_ = 0;

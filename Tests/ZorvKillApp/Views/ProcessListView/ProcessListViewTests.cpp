@@ -594,6 +594,64 @@ TEST(ProcessRowCardImages, ACardDrawnInTheImageOfOneThatLeftShowsOnlyItself) {
     EXPECT_EQ(reused.cardsDrawn(), 2U);
 }
 
+TEST(ProcessRowCardImages, OnlyTheCardsInTheStretchesPaintedAreAskedForAndPlacedAgain) {
+    zorv::testing::qtTestApplication();
+    app::ProcessListModel rows;
+    std::vector<ProcessEntry> entries;
+    for (std::int32_t pid = 100; pid < 103; ++pid) {
+        ProcessEntry process;
+        process.pid = pid;
+        process.startTime = 10;
+        process.name = "worker-" + std::to_string(pid);
+        entries.push_back(process);
+    }
+    rows.update(entries);
+    std::vector<int> asked;
+    app::ProcessRowCardDelegate cards([&](int row, bool) {
+        asked.push_back(row);
+        return app::makeProcessRowCardModel(rows.processAt(row), {});
+    });
+    constexpr int height = app::ProcessRowCardDelegate::rowHeight;
+    QImage image(760, 3 * height, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const auto paintAll = [&] {
+        for (int row = 0; row < 3; ++row) {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, row * height, 760, height);
+            cards.paint(&painter, option, rows.index(row));
+        }
+    };
+    const auto placedKeys = [&] {
+        std::vector<std::uint64_t> keys;
+        for (const auto& place : cards.placesWithin(0, 3 * height)) {
+            keys.push_back(place.key);
+        }
+        return keys;
+    };
+    const auto keyOf = [&](int row) { return app::ProcessListModel::keyOf(entries[static_cast<std::size_t>(row)]); };
+
+    paintAll(); // outside a list's paint every card is painted
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(placedKeys(), (std::vector<std::uint64_t>{keyOf(0), keyOf(1), keyOf(2)}));
+
+    // The first and the last card's stretches, as the list paints two changed cards with one between.
+    asked.clear();
+    cards.startPainting({{0, height}, {2 * height + 20, 2 * height + 40}}, 0);
+    EXPECT_EQ(placedKeys(), (std::vector<std::uint64_t>{keyOf(1)}));
+    paintAll();
+    cards.finishPainting();
+    EXPECT_EQ(asked, (std::vector<int>{0, 2}));
+    EXPECT_EQ(placedKeys(), (std::vector<std::uint64_t>{keyOf(0), keyOf(1), keyOf(2)}));
+
+    // Scrolled: the stretches are the viewport's, the places the content's.
+    asked.clear();
+    cards.startPainting({{0, 10}}, height);
+    EXPECT_EQ(placedKeys(), (std::vector<std::uint64_t>{keyOf(0), keyOf(2)}));
+    cards.finishPainting();
+    paintAll();
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(ProcessListViewTest, EmptyStateTextsFollowTheTab) {
     auto& model = make();
     model.selectedTab.set(KillSidebarTab::frozenAndIssues);
