@@ -153,6 +153,47 @@ TEST(Files, RewrittenFilesKeepTheModeTheyHadOrWereLastGiven) {
         files::rewriteInPreparedFolder(folder / "missing" / "status.json", "x", std::nullopt, durability).error);
 }
 
+TEST(Files, ARewriteTakesTheNameOfAFileOrLinkButLeavesAFolderThereWhole) {
+    for (const auto durability : {files::Durability::unsynced, files::Durability::synced}) {
+        SCOPED_TRACE(durability == files::Durability::synced ? "synced" : "unsynced");
+        TemporaryFolder folder;
+        ASSERT_FALSE(files::preparePrivateFolder(folder / "live"));
+        const auto live = folder / "live";
+        const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(live), {}); };
+
+        // A reader that opened the old file keeps reading it whole; the name shows the new one.
+        const auto file = live / "status.json";
+        ASSERT_FALSE(files::rewriteInPreparedFolder(file, "old", std::nullopt, durability).error);
+        std::ifstream reader(file);
+        ASSERT_FALSE(files::rewriteInPreparedFolder(file, "new", std::nullopt, durability).error);
+        std::string kept;
+        reader >> kept;
+        EXPECT_EQ(kept, "old");
+        EXPECT_EQ(files::read(file), "new");
+        EXPECT_EQ(entries(), 1);
+
+        // A link is replaced itself; what it pointed to stays as it was.
+        const auto target = folder / "target.json";
+        ASSERT_FALSE(files::writeAtomically(target, "theirs"));
+        const auto link = live / "linked.json";
+        std::filesystem::create_symlink(target, link);
+        ASSERT_FALSE(files::rewriteInPreparedFolder(link, "ours", 0600u, durability).error);
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(files::read(link), "ours");
+        EXPECT_EQ(files::read(target), "theirs");
+        EXPECT_EQ(entries(), 2);
+
+        // A folder is not replaced: the write fails and the folder stays where it was, with what it holds.
+        const auto taken = live / "taken.json";
+        std::filesystem::create_directory(taken);
+        ASSERT_FALSE(files::writeAtomically(taken / "inside", "kept"));
+        EXPECT_TRUE(files::rewriteInPreparedFolder(taken, "x", 0600u, durability).error);
+        EXPECT_TRUE(std::filesystem::is_directory(taken));
+        EXPECT_EQ(files::read(taken / "inside"), "kept");
+        EXPECT_EQ(entries(), 3); // no temporary left beside them
+    }
+}
+
 TEST(Files, AppendingToAPrivateFileNarrowsItAndRefusesLinksAndPipes) {
     TemporaryFolder folder;
     zorv::testing::writeFile(folder / "log", "one\n");

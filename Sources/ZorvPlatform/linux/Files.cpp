@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,27 @@ namespace {
 
 using descriptors::lastError;
 using descriptors::writeAll;
+
+// Puts the written temporary file `written` in the place of the file at `path` by exchanging the two
+// names, then removes the old file under the temporary name. A file renamed over another is written to
+// the disk at once by some file systems (ext4 does, so that a crash does not leave the new name empty);
+// one that is rewritten at every refresh and need not outlive a crash would cost a disk write each
+// time. Readers find a whole file at `path` throughout. None when the names could not be exchanged
+// (no file at `path` yet, or a file system that cannot): the caller renames as usual.
+std::optional<std::error_code> exchangeIn(const std::string& written, const std::filesystem::path& path) {
+    if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+        return std::nullopt;
+    }
+    if (::unlink(written.c_str()) == 0) {
+        return std::error_code();
+    }
+    // A folder stood at `path` (rename refuses to replace one): it goes back, and the new file away.
+    auto error = lastError();
+    if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(written.c_str());
+    }
+    return error;
+}
 
 // Writes `data` to a new temporary file beside `path`, gives it `mode` and renames it over `path`.
 std::error_code replaceWithMode(const std::filesystem::path& path, const std::filesystem::path& folder,
@@ -41,6 +64,11 @@ std::error_code replaceWithMode(const std::filesystem::path& path, const std::fi
         auto error = lastError();
         ::unlink(pattern.c_str());
         return error;
+    }
+    if (durability == Durability::unsynced) {
+        if (auto exchanged = exchangeIn(pattern, path)) {
+            return *exchanged;
+        }
     }
     if (::rename(pattern.c_str(), path.c_str()) != 0) {
         auto error = lastError();
