@@ -60,11 +60,7 @@ void ProcessCardListView::paintEvent(QPaintEvent* event) {
         QListView::paintEvent(event);
         return;
     }
-    std::vector<std::pair<int, int>> stretches;
-    for (const QRect& part : event->region()) {
-        stretches.emplace_back(part.top(), part.bottom() + 1);
-    }
-    cards->startPainting(std::move(stretches), verticalOffset());
+    cards->startPainting(event->region(), verticalOffset());
     QListView::paintEvent(event);
     cards->finishPainting();
 }

@@ -571,14 +571,17 @@ std::vector<ProcessRowCardDelegate::DrawnPlace> ProcessRowCardDelegate::placesWi
     return within;
 }
 
-void ProcessRowCardDelegate::startPainting(std::vector<std::pair<int, int>> stretches, int scrolled) {
-    for (const auto& [top, bottom] : stretches) {
+void ProcessRowCardDelegate::startPainting(const QRegion& region, int scrolled) {
+    painting_.emplace();
+    for (const QRect& part : region) {
+        const int top = part.top();
+        const int bottom = part.bottom() + 1;
+        painting_->emplace_back(top, bottom);
         auto place = places_.lower_bound(top + scrolled - tallestPlace_);
         while (place != places_.end() && place->first < bottom + scrolled) {
             place = place->second.top + place->second.height > top + scrolled ? places_.erase(place) : std::next(place);
         }
     }
-    painting_ = std::move(stretches);
 }
 
 bool ProcessRowCardDelegate::paintsInto(const QRect& place) const {

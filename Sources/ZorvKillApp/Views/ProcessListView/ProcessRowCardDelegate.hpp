@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QRectF>
+#include <QRegion>
 #include <QStyledItemDelegate>
 #include <cstdint>
 #include <functional>
@@ -109,11 +110,12 @@ public:
     };
     // The places of the last cards drawn that reach into the content from `top` to `bottom`.
     std::vector<DrawnPlace> placesWithin(int top, int bottom) const;
-    // The list paints these stretches of its viewport anew (top and bottom, in the viewport): the places
-    // there are no longer known until cards are drawn, and until `finishPainting` a card that reaches
-    // into none of them is not painted (the list asks for every card within their bounding box, though
-    // all but these stretches are clipped away, and such a card still shows what was drawn there).
-    void startPainting(std::vector<std::pair<int, int>> stretches, int scrolled);
+    // The list paints this region of its viewport anew, scrolled by `scrolled`: the places in the
+    // stretches of rows it covers are no longer known until cards are drawn, and until `finishPainting` a
+    // card that reaches into none of those stretches is not painted (the list asks for every card within
+    // the region's bounding box, though all else is clipped away, and such a card still shows what was
+    // drawn there).
+    void startPainting(const QRegion& region, int scrolled);
     void finishPainting() { painting_.reset(); }
     // Whether the kept image of the process `key` is this card at this size, with or without the ring.
     bool keepsAsShown(std::uint64_t key, const ProcessRowCardModel& card, QSize size, bool hasFocus) const;
@@ -164,7 +166,8 @@ private:
     // By the place's top. A card drawn over part of a place takes its place.
     mutable std::map<int, DrawnPlace> places_;
     mutable int tallestPlace_ = 0;
-    // The stretches of the viewport being painted, between `startPainting` and `finishPainting`.
+    // The stretches of the viewport being painted (top and bottom), between `startPainting` and
+    // `finishPainting`.
     std::optional<std::vector<std::pair<int, int>>> painting_;
     bool paintsInto(const QRect& place) const;
     void recordPlace(const QStyleOptionViewItem& option, std::uint64_t key) const;

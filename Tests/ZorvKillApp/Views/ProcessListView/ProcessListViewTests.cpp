@@ -636,7 +636,7 @@ TEST(ProcessRowCardImages, OnlyTheCardsInTheStretchesPaintedAreAskedForAndPlaced
 
     // The first and the last card's stretches, as the list paints two changed cards with one between.
     asked.clear();
-    cards.startPainting({{0, height}, {2 * height + 20, 2 * height + 40}}, 0);
+    cards.startPainting(QRegion(0, 0, 760, height) + QRegion(600, 2 * height + 20, 100, 20), 0);
     EXPECT_EQ(placedKeys(), (std::vector<std::uint64_t>{keyOf(1)}));
     paintAll();
     cards.finishPainting();
@@ -645,7 +645,7 @@ TEST(ProcessRowCardImages, OnlyTheCardsInTheStretchesPaintedAreAskedForAndPlaced
 
     // Scrolled: the stretches are the viewport's, the places the content's.
     asked.clear();
-    cards.startPainting({{0, 10}}, height);
+    cards.startPainting(QRegion(0, 0, 760, 10), height);
     EXPECT_EQ(placedKeys(), (std::vector<std::uint64_t>{keyOf(0), keyOf(2)}));
     cards.finishPainting();
     paintAll();
