@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -28,25 +30,47 @@ struct TextCase {
     Qt::Alignment alignment;
 };
 
-// The cases drawn onto one image, each in its own colour over a dark ground, at a pixel ratio.
-QImage drawn(const std::vector<TextCase>& cases, qreal ratio,
+// The cases drawn onto one image, each in its own colour (every third one see-through) over a ground,
+// at a pixel ratio, the painter moved by a part of a pixel.
+QImage drawn(const std::vector<TextCase>& cases, qreal ratio, const QColor& ground,
              const std::function<void(QPainter&, const TextCase&)>& draw) {
     QImage image(QSize(240, 40 * static_cast<int>(cases.size())) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(QColor(40, 20, 34));
+    image.fill(ground);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0.25, 0.625);
     int hue = 0;
-    for (const TextCase& textCase : cases) {
-        painter.setFont(textCase.font);
-        painter.setPen(QColor::fromHsv(hue, 120, 250));
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        painter.setFont(cases[index].font);
+        painter.setPen(QColor::fromHsv(hue, 120, 250, index % 3 == 2 ? 150 : 255));
         hue = (hue + 47) % 360;
-        draw(painter, textCase);
+        draw(painter, cases[index]);
     }
     return image;
 }
 
-TEST(ShapedTextCacheTest, DrawsEachTextAsThePainterDrawsItFirstAndAgainFromTheKeptLayout) {
+// The largest difference of a colour channel between two images in the band of rows a case is drawn in.
+int largestDifference(const QImage& one, const QImage& other, std::size_t caseIndex) {
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size()) {
+        return 255;
+    }
+    const int band = static_cast<int>(40 * one.devicePixelRatio());
+    int largest = 0;
+    for (int y = band * static_cast<int>(caseIndex); y < band * static_cast<int>(caseIndex + 1); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+TEST(ShapedTextCacheTest, DrawsEachTextAsThePainterDrawsItFromTheKeptLayoutAndItsKeptPicture) {
     zorv::testing::qtTestApplication();
     const Qt::Alignment rightBottom = Qt::AlignRight | Qt::AlignBottom;
     const Qt::Alignment rightTop = Qt::AlignRight | Qt::AlignTop;
@@ -76,23 +100,37 @@ TEST(ShapedTextCacheTest, DrawsEachTextAsThePainterDrawsItFirstAndAgainFromTheKe
     for (std::size_t index = 0; index < cases.size(); ++index) {
         cases[index].box.translate(0, 40.0 * static_cast<double>(index));
     }
+    // Over an opaque ground, a see-through one (a card's) and none.
+    const std::vector<QColor> grounds = {QColor(40, 20, 34), QColor(255, 255, 255, 18), Qt::transparent};
     for (const qreal ratio : {1.0, 2.0}) {
-        SCOPED_TRACE(ratio);
-        const QImage expected = drawn(cases, ratio, [](QPainter& painter, const TextCase& textCase) {
-            painter.drawText(textCase.box, static_cast<int>(textCase.alignment), textCase.text);
-        });
-        ShapedTextCache cache;
-        const auto throughCache = [&cache](QPainter& painter, const TextCase& textCase) {
-            cache.draw(painter, textCase.box, textCase.alignment, textCase.text);
-        };
-        const QImage first = drawn(cases, ratio, throughCache);
-        const std::size_t kept = cache.size();
-        const QImage again = drawn(cases, ratio, throughCache);
-        EXPECT_TRUE(first == expected);
-        EXPECT_TRUE(again == expected);
-        // The texts of the first 10 cases are laid out once and kept; the others are not.
-        EXPECT_EQ(kept, 10U);
-        EXPECT_EQ(cache.size(), kept);
+        for (const QColor& ground : grounds) {
+            SCOPED_TRACE(::testing::Message() << "ratio " << ratio << ", ground alpha " << ground.alpha());
+            const QImage expected = drawn(cases, ratio, ground, [](QPainter& painter, const TextCase& textCase) {
+                painter.drawText(textCase.box, static_cast<int>(textCase.alignment), textCase.text);
+            });
+            ShapedTextCache cache;
+            const auto throughCache = [&cache](QPainter& painter, const TextCase& textCase) {
+                cache.draw(painter, textCase.box, textCase.alignment, textCase.text);
+            };
+            // Laid out and drawn; drawn and its picture made; its picture put down.
+            const QImage first = drawn(cases, ratio, ground, throughCache);
+            const std::size_t kept = cache.size();
+            const QImage again = drawn(cases, ratio, ground, throughCache);
+            const QImage third = drawn(cases, ratio, ground, throughCache);
+            EXPECT_TRUE(first == expected);
+            // A see-through colour is put down in two steps, the glyphs onto the picture and the picture
+            // onto the ground, each rounded: a level apart at most, where the glyphs' edges cover part
+            // of a pixel.
+            for (std::size_t index = 0; index < cases.size(); ++index) {
+                SCOPED_TRACE(cases[index].text.toStdString());
+                const int allowed = index % 3 == 2 ? 1 : 0;
+                EXPECT_LE(largestDifference(again, expected, index), allowed);
+                EXPECT_LE(largestDifference(third, expected, index), allowed);
+            }
+            // The texts of the first 10 cases are laid out once and kept; the others are not.
+            EXPECT_EQ(kept, 10U);
+            EXPECT_EQ(cache.size(), kept);
+        }
     }
 }
 
