@@ -69,6 +69,40 @@ TEST(ProcFiles, StatusGivesTheEffectiveUserAndMemoryParts) {
     EXPECT_EQ(parseStatus(""), StatusFields{});
 }
 
+// The lines are read once from the top after the last two: each key is found wherever it stands, a
+// missing one does not hide those after it, and the last line counts without its line feed.
+TEST(ProcFiles, StatusFindsEachKeyWhereverItStands) {
+    const std::string whole = fixture("proc/status.txt");
+    auto line = [&](std::string_view key) {
+        const auto start = whole.find(std::string(key) + ":");
+        return whole.substr(start, whole.find('\n', start) + 1 - start);
+    };
+    auto without = [&](std::string text, const std::string& part) { return text.erase(text.find(part), part.size()); };
+    const std::string switches = line("voluntary_ctxt_switches") + line("nonvoluntary_ctxt_switches");
+    const std::string shmem = line("RssShmem");
+    const StatusFields all{1001u, 684, 12, 100, 3u, 9u};
+    struct Case {
+        const char* what;
+        std::string text;
+        StatusFields expected;
+    };
+    const Case cases[] = {
+        {"as the kernel writes it", whole, all},
+        {"no line feed at the end", whole.substr(0, whole.size() - 1), all},
+        {"switches first", switches + without(whole, switches), all},
+        {"last key at the end without a line feed", without(whole, shmem) + shmem.substr(0, shmem.size() - 1), all},
+        {"a key missing", without(whole, line("VmSwap")), {1001u, 684, 12, std::nullopt, 3u, 9u}},
+        {"switches missing", without(whole, switches), {1001u, 684, 12, 100, std::nullopt, std::nullopt}},
+        {"only the last line",
+         line("nonvoluntary_ctxt_switches"),
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 9u}},
+        {"a lone line feed", "\n", {}},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(parseStatus(item.text), item.expected) << item.what;
+    }
+}
+
 TEST(ProcFiles, IoAndMemInfo) {
     EXPECT_EQ(parseIo(fixture("proc/io.txt")), (IoFields{4096, 24576, 8991, 120}));
     EXPECT_FALSE(parseIo("rchar: 1\n"));

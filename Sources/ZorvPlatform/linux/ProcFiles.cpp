@@ -146,19 +146,43 @@ enum StatusKey : unsigned {
 // Reads `line` into `fields` when it is one of the six keys and not among those `seen` already;
 // returns that key's bit, else 0.
 unsigned readStatusLine(std::string_view line, StatusFields& fields, unsigned seen) {
-    // Most of the sixty-odd lines are passed over by their first letter.
-    if (line.empty() || (line[0] != 'U' && line[0] != 'R' && line[0] != 'V' && line[0] != 'v' && line[0] != 'n')) {
+    // Most of the sixty-odd lines are passed over by their first letter, the rest by a comparison with
+    // the one key (two for "R") that begins with it.
+    if (line.empty()) {
         return 0;
     }
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) {
-        return 0;
-    }
-    const std::string_view key = line.substr(0, colon);
-    if (key == "Uid") {
-        if ((seen & uidKey) != 0) {
-            return 0;
+    std::string_view key;
+    unsigned bit = 0;
+    std::optional<int64_t>* kibibytes = nullptr;
+    std::optional<uint64_t>* switches = nullptr;
+    switch (line[0]) {
+    case 'U':
+        key = "Uid", bit = uidKey;
+        break;
+    case 'R':
+        if (line.starts_with("RssA")) {
+            key = "RssAnon", bit = rssAnonKey, kibibytes = &fields.rssAnonKiB;
+        } else {
+            key = "RssShmem", bit = rssShmemKey, kibibytes = &fields.rssShmemKiB;
         }
+        break;
+    case 'V':
+        key = "VmSwap", bit = vmSwapKey, kibibytes = &fields.vmSwapKiB;
+        break;
+    case 'v':
+        key = "voluntary_ctxt_switches", bit = voluntaryKey, switches = &fields.voluntarySwitches;
+        break;
+    case 'n':
+        key = "nonvoluntary_ctxt_switches", bit = involuntaryKey, switches = &fields.involuntarySwitches;
+        break;
+    default:
+        return 0;
+    }
+    const size_t colon = key.size();
+    if (line.size() <= colon || line[colon] != ':' || !line.starts_with(key) || (seen & bit) != 0) {
+        return 0;
+    }
+    if (bit == uidKey) {
         // Real, effective, saved and file-system user: the effective one is second.
         const auto real = wordAfter(line, colon + 1);
         if (!real.empty()) {
@@ -167,26 +191,7 @@ unsigned readStatusLine(std::string_view line, StatusFields& fields, unsigned se
                 fields.effectiveUid = number<uint32_t>(effective);
             }
         }
-        return uidKey;
-    }
-    std::optional<int64_t>* kibibytes = nullptr;
-    std::optional<uint64_t>* switches = nullptr;
-    unsigned bit = 0;
-    if (key == "RssAnon") {
-        kibibytes = &fields.rssAnonKiB, bit = rssAnonKey;
-    } else if (key == "RssShmem") {
-        kibibytes = &fields.rssShmemKiB, bit = rssShmemKey;
-    } else if (key == "VmSwap") {
-        kibibytes = &fields.vmSwapKiB, bit = vmSwapKey;
-    } else if (key == "voluntary_ctxt_switches") {
-        switches = &fields.voluntarySwitches, bit = voluntaryKey;
-    } else if (key == "nonvoluntary_ctxt_switches") {
-        switches = &fields.involuntarySwitches, bit = involuntaryKey;
-    } else {
-        return 0;
-    }
-    if ((seen & bit) != 0) {
-        return 0;
+        return bit;
     }
     const auto value = wordAfter(line, colon + 1);
     if (!value.empty()) {
@@ -208,41 +213,13 @@ std::string_view lineBetween(std::string_view text, size_t start, size_t end) {
     return line;
 }
 
-// The keys in the order the kernel writes them, with their bits.
-constexpr std::array<std::pair<std::string_view, unsigned>, 6> statusKeys{{
-    {"Uid", uidKey},
-    {"RssAnon", rssAnonKey},
-    {"RssShmem", rssShmemKey},
-    {"VmSwap", vmSwapKey},
-    {"voluntary_ctxt_switches", voluntaryKey},
-    {"nonvoluntary_ctxt_switches", involuntaryKey},
-}};
-
-// Where the first line at or after `from` that starts with `key` and a colon begins; npos when none does.
-size_t keyLineFrom(std::string_view text, std::string_view key, size_t from) {
-    if (from == 0 && text.size() > key.size() && text.starts_with(key) && text[key.size()] == ':') {
-        return 0;
-    }
-    char needle[32];
-    needle[0] = '\n';
-    std::copy(key.begin(), key.end(), needle + 1);
-    needle[key.size() + 1] = ':';
-    const size_t after = from == 0 ? 0 : from - 1; // the line feed before a line that begins at `from`
-    if (after >= text.size()) {
-        return std::string_view::npos;
-    }
-    const void* found = ::memmem(text.data() + after, text.size() - after, needle, key.size() + 2);
-    return found == nullptr ? std::string_view::npos
-                            : static_cast<size_t>(static_cast<const char*>(found) - text.data()) + 1;
-}
-
 } // namespace
 
 StatusFields parseStatus(std::string_view text) {
     // About sixty "Key:\tvalue" lines, of which six matter, and a pass reads thousands of these files.
-    // The kernel writes the two context-switch lines last, so the last two lines are read first; each
-    // other key is then looked for from where the one before it stood (the kernel keeps them in
-    // order), and from the top when it is not found there.
+    // The kernel writes the two context-switch lines last, so the last two lines are read first; the
+    // lines are then read once from the top, up to the one that holds the last key not yet seen.
+    constexpr unsigned everyKey = uidKey | rssAnonKey | rssShmemKey | vmSwapKey | voluntaryKey | involuntaryKey;
     StatusFields fields;
     unsigned seen = 0;
     size_t tail = text.size();
@@ -253,21 +230,12 @@ StatusFields parseStatus(std::string_view text) {
         seen |= readStatusLine(lineBetween(text, lineStart, lineEnd), fields, seen);
         tail = lineStart;
     }
-    size_t from = 0;
-    for (const auto& [key, bit] : statusKeys) {
-        if ((seen & bit) != 0) {
-            continue;
-        }
-        size_t at = keyLineFrom(text, key, from);
-        if (at == std::string_view::npos && from != 0) {
-            at = keyLineFrom(text, key, 0);
-        }
-        if (at == std::string_view::npos) {
-            continue;
-        }
-        const size_t end = std::min(text.find('\n', at), text.size());
-        seen |= readStatusLine(lineBetween(text, at, end), fields, seen);
-        from = end;
+    for (size_t start = 0; seen != everyKey && start < text.size();) {
+        const void* feed = ::memchr(text.data() + start, '\n', text.size() - start);
+        const size_t end =
+            feed == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(feed) - text.data());
+        seen |= readStatusLine(lineBetween(text, start, end), fields, seen);
+        start = end + 1;
     }
     return fields;
 }
