@@ -1,17 +1,51 @@
 #include "ZorvPlatform/CriticalProcesses.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace zorv::platform {
 namespace {
 
+// Lower-case, as the names are compared.
+constexpr std::array<std::string_view, 24> listedNames{
+    // The kernel's thread parent, the service manager and the services it cannot run without.
+    "kthreadd", "systemd", "systemd-logind", "systemd-udevd", "watchdogd",
+    // The session bus: every desktop program talks through it.
+    "dbus-daemon", "dbus-broker",
+    // Login and display managers: ending one ends every session it started.
+    "login", "gdm", "gdm3", "sddm", "lightdm",
+    // The remote-login server: ending it can lock the administrator out of a remote machine.
+    "sshd",
+    // X servers and compositors: ending one closes every window of the session.
+    "xorg", "xwayland", "gnome-shell", "kwin_x11", "kwin_wayland", "mutter", "weston",
+    // The privilege broker the administrator prompt asks.
+    "polkitd",
+    // The audio servers.
+    "pipewire", "wireplumber", "pulseaudio"};
+
 // The names compared are ASCII: lowered by ASCII's rules alone, whatever the locale says of other bytes.
-std::string lowercased(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), [](char character) {
-        return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-    });
-    return result;
+constexpr char asciiLowered(char character) {
+    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+}
+
+static_assert(std::all_of(listedNames.begin(), listedNames.end(),
+                          [](std::string_view name) {
+                              return std::none_of(name.begin(), name.end(),
+                                                  [](char character) { return character != asciiLowered(character); });
+                          }),
+              "the listed names are compared lower-case");
+
+// Whether `text` is `lowerCase` (lower-case itself) but for the case of its ASCII letters. Every
+// process is tested at every pass, so nothing is copied.
+bool equalsLowered(std::string_view text, std::string_view lowerCase) {
+    return text.size() == lowerCase.size() &&
+           std::equal(text.begin(), text.end(), lowerCase.begin(),
+                      [](char character, char lower) { return asciiLowered(character) == lower; });
+}
+
+bool isListedName(std::string_view name) {
+    return std::any_of(listedNames.begin(), listedNames.end(),
+                       [name](std::string_view listed) { return equalsLowered(name, listed); });
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -21,21 +55,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 } // namespace
 
 const std::set<std::string>& criticalProcessNames() {
-    static const std::set<std::string> names{
-        // The kernel's thread parent, the service manager and the services it cannot run without.
-        "kthreadd", "systemd", "systemd-logind", "systemd-udevd", "watchdogd",
-        // The session bus: every desktop program talks through it.
-        "dbus-daemon", "dbus-broker",
-        // Login and display managers: ending one ends every session it started.
-        "login", "gdm", "gdm3", "sddm", "lightdm",
-        // The remote-login server: ending it can lock the administrator out of a remote machine.
-        "sshd",
-        // X servers and compositors: ending one closes every window of the session.
-        "xorg", "xwayland", "gnome-shell", "kwin_x11", "kwin_wayland", "mutter", "weston",
-        // The privilege broker the administrator prompt asks.
-        "polkitd",
-        // The audio servers.
-        "pipewire", "wireplumber", "pulseaudio"};
+    static const std::set<std::string> names(listedNames.begin(), listedNames.end());
     return names;
 }
 
@@ -68,21 +88,20 @@ std::string_view fileNameOf(std::string_view path) {
 }
 
 // A listed program installed as a link to another file runs that file under its own task name.
-bool isLinkedProgram(const std::string& fileName, const std::string& taskName) {
-    return fileName == "udevadm" && taskName == "systemd-udevd";
+bool isLinkedProgram(std::string_view fileName, std::string_view taskName) {
+    return equalsLowered(fileName, "udevadm") && equalsLowered(taskName, "systemd-udevd");
 }
 
 // The names settle it as far as names can: the executable's, or the task name when there is none.
 bool namesAreCritical(std::string_view taskName, std::string_view executablePath) {
-    const auto& names = criticalProcessNames();
     if (executablePath.empty()) {
-        return names.contains(lowercased(taskName));
+        return isListedName(taskName);
     }
     if (!isSystemExecutable(executablePath)) {
         return false;
     }
-    const auto fileName = lowercased(fileNameOf(executablePath));
-    return names.contains(fileName) || isLinkedProgram(fileName, lowercased(taskName));
+    const auto fileName = fileNameOf(executablePath);
+    return isListedName(fileName) || isLinkedProgram(fileName, taskName);
 }
 
 } // namespace
