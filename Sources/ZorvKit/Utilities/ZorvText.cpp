@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -19,8 +21,46 @@
 namespace zorv::text {
 namespace {
 
+// How many bytes at the start of `text` are ASCII. Names and paths are read at every refresh and are
+// mostly ASCII, so eight bytes are tested at a time.
+size_t asciiPrefixLength(std::string_view text) {
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & highBits) != 0) {
+            break;
+        }
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
+    return at;
+}
+
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return asciiPrefixLength(text) == text.size();
+}
+
+// Where the first ill-formed UTF-8 sequence of `bytes` begins, npos when there is none.
+size_t firstIllFormed(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t index = static_cast<int32_t>(asciiPrefixLength(bytes));
+    while (index < length) {
+        if (data[index] < 0x80) {
+            ++index;
+            continue;
+        }
+        const int32_t start = index;
+        UChar32 c = 0;
+        U8_NEXT(data, index, length, c);
+        if (c < 0) {
+            return static_cast<size_t>(start);
+        }
+    }
+    return std::string_view::npos;
 }
 
 void appendUtf8(std::string& out, UChar32 c) {
@@ -131,14 +171,18 @@ std::optional<int> collated(std::string_view a, std::string_view b) {
 } // namespace
 
 std::string repairUtf8(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
     // Most text is well formed, and most of it ASCII: such text is copied whole. Only text with an
     // ill-formed sequence is rebuilt, a run of good bytes at a time.
+    const size_t firstBad = firstIllFormed(bytes);
+    if (firstBad == std::string_view::npos) {
+        return std::string(bytes);
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
     std::string out;
-    bool repaired = false;
+    out.reserve(bytes.size() + 8);
     int32_t runStart = 0;
-    int32_t index = 0;
+    int32_t index = static_cast<int32_t>(firstBad);
     while (index < length) {
         if (data[index] < 0x80) {
             ++index;
@@ -148,20 +192,19 @@ std::string repairUtf8(std::string_view bytes) {
         UChar32 c = 0;
         U8_NEXT(data, index, length, c);
         if (c < 0) {
-            if (!repaired) {
-                out.reserve(bytes.size() + 8);
-                repaired = true;
-            }
             out.append(bytes.substr(static_cast<size_t>(runStart), static_cast<size_t>(start - runStart)));
             out += "\xEF\xBF\xBD";
             runStart = index;
         }
     }
-    if (!repaired) {
-        return std::string(bytes);
-    }
     out.append(bytes.substr(static_cast<size_t>(runStart)));
     return out;
+}
+
+void repairUtf8InPlace(std::string& text) {
+    if (firstIllFormed(text) != std::string_view::npos) {
+        text = repairUtf8(text);
+    }
 }
 
 std::u16string utf16(std::string_view bytes) {
@@ -195,6 +238,20 @@ std::string lowercased(std::string_view text) {
         return u_strToLower(buffer, capacity, unicode.data(), static_cast<int32_t>(unicode.size()), "", status);
     });
     return lowered ? toUtf8(*lowered) : asciiLowercased(repairUtf8(text));
+}
+
+void appendLowercased(std::string& out, std::string_view text) {
+    if (!isAscii(text)) {
+        out += lowercased(text);
+        return;
+    }
+    const size_t start = out.size();
+    out += text;
+    for (size_t at = start; at < out.size(); ++at) {
+        if (out[at] >= 'A' && out[at] <= 'Z') {
+            out[at] = static_cast<char>(out[at] - 'A' + 'a');
+        }
+    }
 }
 
 std::string asciiLowercased(std::string_view text) {

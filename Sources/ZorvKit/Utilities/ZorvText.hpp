@@ -15,11 +15,17 @@ namespace zorv::text {
 // Replaces every ill-formed UTF-8 sequence with U+FFFD; well-formed text comes back unchanged.
 std::string repairUtf8(std::string_view bytes);
 
+// The same repair made in the text itself, which well-formed text leaves as it is (no copy made).
+void repairUtf8InPlace(std::string& text);
+
 // The text as UTF-16, every ill-formed UTF-8 sequence replaced with U+FFFD as `repairUtf8` replaces it.
 std::u16string utf16(std::string_view bytes);
 
 // Full Unicode lower-casing (not locale-tailored).
 std::string lowercased(std::string_view text);
+
+// Appends `lowercased(text)` to `out`; ASCII text is lowered in place there, without a copy of its own.
+void appendLowercased(std::string& out, std::string_view text);
 
 // Lower-cases A to Z only; every other byte is left as it is. For codes, tags, file extensions and
 // command words, which are ASCII whatever the user's language.

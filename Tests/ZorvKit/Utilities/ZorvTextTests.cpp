@@ -21,6 +21,35 @@ TEST(ZorvText, RepairsInvalidUtf8AndKeepsValidText) {
     EXPECT_EQ(repairUtf8(""), "");
 }
 
+// ASCII is passed over eight bytes at a time: a byte beyond ASCII is found wherever it falls within or
+// after those words, and the text it ends is kept whole.
+TEST(ZorvText, FindsABadOrWideByteAtAnyOffset) {
+    for (size_t offset = 0; offset <= 20; ++offset) {
+        const std::string before(offset, 'A');
+        const std::string bad = before + "\xff" + "Tail";
+        const std::string repaired = before + "\xEF\xBF\xBD" + "Tail";
+        EXPECT_EQ(repairUtf8(bad), repaired) << offset;
+        std::string inPlace = bad;
+        repairUtf8InPlace(inPlace);
+        EXPECT_EQ(inPlace, repaired) << offset;
+
+        const std::string good = before + "\xC3\x87" + "Tail"; // "Ç"
+        std::string kept = good;
+        repairUtf8InPlace(kept);
+        EXPECT_EQ(kept, good) << offset;
+        EXPECT_EQ(repairUtf8(good), good) << offset;
+
+        for (const std::string& text : {good, bad, before}) {
+            std::string appended = "Kept ";
+            appendLowercased(appended, text);
+            EXPECT_EQ(appended, "Kept " + lowercased(text)) << offset;
+        }
+    }
+    std::string empty;
+    repairUtf8InPlace(empty);
+    EXPECT_EQ(empty, "");
+}
+
 TEST(ZorvText, CaseInsensitiveComparisonsUseUnicode) {
     EXPECT_TRUE(equalsIgnoringCase("COM.EXAMPLE.EDITOR", "com.example.Editor"));
     EXPECT_TRUE(equalsIgnoringCase("ÇAY", "çay"));
