@@ -46,12 +46,12 @@ std::string ProcessEntry::displayPath() const {
     return bundlePath && !bundlePath->empty() ? *bundlePath : executablePath;
 }
 
-std::optional<std::string> ProcessEntry::rootAppBundlePath() const {
+std::optional<std::string_view> ProcessEntry::rootAppBundleView() const {
     const bool fromBundle = bundlePath && !bundlePath->empty();
-    const std::string& source = fromBundle ? *bundlePath : executablePath;
+    const std::string_view source = fromBundle ? *bundlePath : executablePath;
     // Only the first ".app" counts, so a helper app nested inside another app groups with the outer one.
     auto found = source.find(".app");
-    if (found != std::string::npos) {
+    if (found != std::string_view::npos) {
         auto end = found + 4;
         if (end == source.size() || source[end] == '/') {
             return source.substr(0, end);
@@ -63,6 +63,11 @@ std::optional<std::string> ProcessEntry::rootAppBundlePath() const {
     return std::nullopt;
 }
 
+std::optional<std::string> ProcessEntry::rootAppBundlePath() const {
+    const auto root = rootAppBundleView();
+    return root ? std::optional<std::string>(*root) : std::nullopt;
+}
+
 std::string ProcessEntry::logicalAppKey() const {
     std::string key;
     logicalAppKey(key);
@@ -70,31 +75,35 @@ std::string ProcessEntry::logicalAppKey() const {
 }
 
 void ProcessEntry::logicalAppKey(std::string& into) const {
-    if (auto root = rootAppBundlePath()) {
+    // Made for every process at every refresh: lowered straight into the caller's room.
+    if (auto root = rootAppBundleView()) {
         into.assign("app:");
-        into += text::lowercased(*root);
+        text::appendLowercased(into, *root);
     } else if (bundleIdentifier && !bundleIdentifier->empty()) {
         into.assign("bundle:");
-        into += text::lowercased(*bundleIdentifier);
+        text::appendLowercased(into, *bundleIdentifier);
     } else {
         into.assign("proc:");
-        into += text::lowercased(name);
+        text::appendLowercased(into, name);
     }
 }
 
 std::string ProcessEntry::logicalAppName() const {
-    if (auto root = rootAppBundlePath()) {
-        std::filesystem::path path(*root);
-        // A trailing slash leaves an empty last component; the one before it names the bundle.
-        if (!path.has_filename() && path.has_parent_path()) {
-            path = path.parent_path();
-        }
-        auto stem = path.stem().string();
-        if (!stem.empty()) {
+    if (auto root = rootAppBundleView()) {
+        if (auto stem = bundleName(*root); !stem.empty()) {
             return stem;
         }
     }
     return name;
+}
+
+std::string ProcessEntry::bundleName(std::string_view root) {
+    std::filesystem::path path(root);
+    // A trailing slash leaves an empty last component; the one before it names the bundle.
+    if (!path.has_filename() && path.has_parent_path()) {
+        path = path.parent_path();
+    }
+    return path.stem().string();
 }
 
 std::string ProcessEntry::shortenedDisplayPath() const {

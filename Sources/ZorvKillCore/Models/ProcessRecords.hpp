@@ -107,10 +107,15 @@ struct ProcessEntry {
     std::string ppidText() const { return std::to_string(ppid); }
     std::string displayPath() const;
     std::optional<std::string> rootAppBundlePath() const;
+    // The same path as a view into this entry's own paths, for callers that read it for every process.
+    std::optional<std::string_view> rootAppBundleView() const;
     std::string logicalAppKey() const;
     // The same key written over `into`, whose room is reused: for a caller that keys every process of a pass.
     void logicalAppKey(std::string& into) const;
     std::string logicalAppName() const;
+    // The name `logicalAppName` takes from a root bundle path: its last component without the
+    // extension; empty when that leaves nothing.
+    static std::string bundleName(std::string_view root);
     // The display path with the home folder shown as "~"; the overload takes the home folder a caller
     // looked up once, for lists that shorten many paths.
     std::string shortenedDisplayPath() const;

@@ -32,14 +32,18 @@ std::uint64_t increase(std::uint64_t current, std::uint64_t previous) {
     return current < previous ? 0 : current - previous;
 }
 
-std::string primaryPathOf(const ProcessEntry& process) {
-    if (auto root = process.rootAppBundlePath()) {
+std::string_view primaryPathViewOf(const ProcessEntry& process) {
+    if (auto root = process.rootAppBundleView()) {
         return *root;
     }
     if (process.bundlePath && !process.bundlePath->empty()) {
         return *process.bundlePath;
     }
     return process.executablePath;
+}
+
+std::string primaryPathOf(const ProcessEntry& process) {
+    return std::string(primaryPathViewOf(process));
 }
 
 } // namespace
@@ -89,30 +93,42 @@ public:
         first_ = false;
     }
     void key(std::string_view name) {
-        if (!first_) {
-            out_ += ',';
-        }
-        first_ = false;
+        comma();
         json::appendString(out_, name);
         out_ += ':';
     }
+    // A member name of the file's own: plain ASCII letters, which JSON writes as they are, so it is not
+    // run through the escaping (seventeen names for each app at every save).
+    void member(std::string_view plainName) {
+        comma();
+        out_ += '"';
+        out_ += plainName;
+        out_ += "\":";
+    }
     void text(std::string_view name, std::string_view value) {
-        key(name);
+        member(name);
         json::appendString(out_, value);
     }
     template <typename Integer> void whole(std::string_view name, Integer value) {
-        key(name);
+        member(name);
         char buffer[24];
         out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
     }
     void real(std::string_view name, double value) {
-        key(name);
+        member(name);
         written_ = json::appendNumber(out_, value) && written_;
     }
     // False when a figure could not be written.
     bool written() const { return written_; }
 
 private:
+    void comma() {
+        if (!first_) {
+            out_ += ',';
+        }
+        first_ = false;
+    }
+
     std::string& out_;
     bool first_ = true;
     bool written_ = true;
@@ -148,7 +164,7 @@ std::optional<std::string> encodeBucket(const SystemHourlyUsageBucket& bucket) {
     text.reserve(256 + bucket.apps.size() * 512);
     BucketText out(text);
     out.open();
-    out.key("apps");
+    out.member("apps");
     out.open();
     for (const auto& [key, app] : bucket.apps) { // the map keeps them sorted by key
         out.key(key);
@@ -297,6 +313,30 @@ void ResourceUsageHistoryStore::clearHistory() {
     persistLocked();
 }
 
+void ResourceUsageHistoryStore::AppSample::restart(const ProcessEntry& process, std::uint64_t inRecording) {
+    // What an earlier process summed is left behind. The texts are written over the ones kept, so an
+    // app whose names stay the same allocates nothing; its name is the bundle's, as `logicalAppName`
+    // gives it, made again only when the bundle path changes.
+    if (const auto root = process.rootAppBundleView()) {
+        if (nameRoot.empty() || nameRoot != *root) {
+            nameRoot.assign(*root);
+            rootName = ProcessEntry::bundleName(*root);
+        }
+        displayName = rootName.empty() ? process.name : rootName;
+    } else {
+        displayName = process.name;
+    }
+    bundleIdentifier = process.bundleIdentifier;
+    primaryPath.assign(primaryPathViewOf(process));
+    cpuPercent = 0;
+    memoryBytes = 0;
+    diskReadDelta = 0;
+    diskWriteDelta = 0;
+    wakeupDelta = 0;
+    processCount = 0;
+    recording = inRecording;
+}
+
 void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
                                              std::optional<double> overrideDeltaSeconds) {
     const Date timestamp = snapshot.timestamp;
@@ -353,17 +393,13 @@ void ResourceUsageHistoryStore::recordLocked(const ProcessSnapshot& snapshot,
         process.logicalAppKey(appKey_);
         AppSample& sample = appSamples_.try_emplace(appKey_).first->second;
         if (sample.recording != recording) {
-            // The app's first process in this snapshot: what an earlier one summed is left behind.
-            sample = AppSample{.displayName = process.logicalAppName(),
-                               .bundleIdentifier = process.bundleIdentifier,
-                               .primaryPath = primaryPathOf(process),
-                               .recording = recording};
+            sample.restart(process, recording);
         }
         if (!sample.bundleIdentifier && process.bundleIdentifier) {
             sample.bundleIdentifier = process.bundleIdentifier;
         }
         if (sample.primaryPath.empty()) {
-            sample.primaryPath = primaryPathOf(process);
+            sample.primaryPath.assign(primaryPathViewOf(process));
         }
         sample.cpuPercent += process.cpuPercent;
         sample.memoryBytes = saturatingAdd(sample.memoryBytes, process.memoryBytes);

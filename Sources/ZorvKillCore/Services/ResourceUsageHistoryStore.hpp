@@ -110,6 +110,11 @@ private:
         std::uint64_t wakeupDelta = 0;
         std::int64_t processCount = 0;
         std::uint64_t recording = 0; // the recording it belongs to
+        std::string nameRoot;        // the bundle path `rootName` was made from
+        std::string rootName;        // that bundle's name (empty when the path names none)
+
+        // Set up for `process` as the app's first process in recording `inRecording`.
+        void restart(const ProcessEntry& process, std::uint64_t inRecording);
     };
 
     void loadFromDisk();
