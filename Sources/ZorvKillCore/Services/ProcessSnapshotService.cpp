@@ -286,6 +286,10 @@ bool isInterpretersEntry(const RunningAppMeta& app) {
     return ScriptedProcessName::isInterpreter(id);
 }
 
+// `ProcessSnapshotService::shownProcessName` as a view into one of the two names, so naming a process
+// copies the name once, into the entry.
+std::string_view shownNameOf(std::string_view taskName, std::string_view executableFileName);
+
 // Gives `entry` (which has its pid) its executable path, task name, shown name and app details, from
 // the table's command text and the executable the system reports; returns the executable's file name.
 // An interpreter's script is read once for as long as its process keeps its identity.
@@ -293,10 +297,15 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
                       const std::unordered_map<std::int32_t, RunningAppMeta>& apps, platform::ProcessSource& source,
                       InterpreterScripts& scripts) {
     entry.executableKnown = path && !path->empty();
-    entry.executablePath = entry.executableKnown ? text::repairUtf8(*path) : commandPath;
+    if (entry.executableKnown) {
+        entry.executablePath.assign(*path);
+        text::repairUtf8InPlace(entry.executablePath);
+    } else {
+        entry.executablePath.assign(commandPath);
+    }
     std::string fileName = fileNameOf(entry.executablePath);
     entry.taskName = commandPath;
-    const std::string shownName = ProcessSnapshotService::shownProcessName(commandPath, fileName);
+    const std::string_view shownName = shownNameOf(commandPath, fileName);
     const auto script = scripts.scriptOf(source, entry.pid, entry.startTime, entry.executablePath, fileName);
     entry.scriptPath = script ? std::optional(script->path) : std::nullopt;
     auto app = apps.find(entry.pid);
@@ -306,7 +315,7 @@ std::string nameEntry(ProcessEntry& entry, const std::string& commandPath, const
     } else if (script) {
         entry.name = script->name;
     } else if (!shownName.empty()) {
-        entry.name = shownName;
+        entry.name.assign(shownName);
     } else {
         entry.name = "PID " + std::to_string(entry.pid);
     }
@@ -401,6 +410,12 @@ ProcessSnapshotService::ProcessSnapshotService(std::shared_ptr<UnresponsiveDetec
 
 std::string ProcessSnapshotService::shownProcessName(const std::string& taskName,
                                                      const std::string& executableFileName) {
+    return std::string(shownNameOf(taskName, executableFileName));
+}
+
+namespace {
+
+std::string_view shownNameOf(std::string_view taskName, std::string_view executableFileName) {
     if (taskName.empty()) {
         return executableFileName;
     }
@@ -417,6 +432,8 @@ std::string ProcessSnapshotService::shownProcessName(const std::string& taskName
     }
     return taskName;
 }
+
+} // namespace
 
 std::set<std::int32_t>
 ProcessSnapshotService::stuckInUninterruptibleWait(const std::vector<platform::ProcessTableRow>& rows) {
@@ -488,14 +505,20 @@ std::vector<ProcessEntry> ProcessSnapshotService::attachSubtreeTotals(std::vecto
     }
     const std::size_t count = processes.size();
     // The first entry of a pid stands for it: a list naming one pid twice gives both the same totals.
-    std::unordered_map<std::int32_t, std::size_t> firstOfPID;
-    firstOfPID.reserve(count);
+    // The entries sorted by pid (then place) find it: one allocation for the whole table, where a hash
+    // map took one per process.
+    std::vector<std::pair<std::int32_t, std::size_t>> byPID(count);
     for (std::size_t index = 0; index < count; ++index) {
-        firstOfPID.try_emplace(processes[index].pid, index);
+        byPID[index] = {processes[index].pid, index};
     }
+    std::sort(byPID.begin(), byPID.end());
+    auto firstOfPID = [&](std::int32_t pid) {
+        const auto found = std::lower_bound(byPID.begin(), byPID.end(), std::pair{pid, std::size_t{0}});
+        return found != byPID.end() && found->first == pid ? found->second : count;
+    };
     std::vector<std::size_t> standsFor(count);
     for (std::size_t index = 0; index < count; ++index) {
-        standsFor[index] = firstOfPID.find(processes[index].pid)->second;
+        standsFor[index] = firstOfPID(processes[index].pid);
     }
     // Each entry's children in list order, as runs of one array: child lists of the whole table cost two
     // allocations instead of one per parent.
@@ -504,9 +527,9 @@ std::vector<ProcessEntry> ProcessSnapshotService::attachSubtreeTotals(std::vecto
     for (std::size_t index = 0; index < count; ++index) {
         const auto& entry = processes[index];
         if (entry.ppid > 0 && entry.ppid != entry.pid) {
-            if (auto parent = firstOfPID.find(entry.ppid); parent != firstOfPID.end()) {
-                parentOf[index] = parent->second;
-                ++firstChild[parent->second + 1];
+            if (const std::size_t parent = firstOfPID(entry.ppid); parent != count) {
+                parentOf[index] = parent;
+                ++firstChild[parent + 1];
             }
         }
     }
@@ -623,7 +646,8 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
     entries.reserve(rows.size());
     for (size_t index = 0; index < rows.size(); ++index) {
         auto& row = rows[index];
-        commands[index] = text::repairUtf8(row.command);
+        commands[index] = std::move(row.command);
+        text::repairUtf8InPlace(commands[index]);
         ProcessEntry& entry = appendEntryFromRow(entries, row);
         if (nameEveryProcess) {
             paths[index] = processes_->executablePath(entry.pid);
