@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <limits>
-#include <unordered_set>
 
 namespace zorv {
 namespace {
@@ -78,19 +77,21 @@ std::optional<MemoryLeakAlert> MemoryLeakDetectorService::evaluateSeries(std::in
 std::unordered_map<std::int32_t, MemoryLeakAlert>
 MemoryLeakDetectorService::ingestAndDetect(const std::vector<ProcessEntry>& processes, Date at,
                                            std::int64_t minimumGrowthBytes, double minimumSpanSeconds) {
-    std::unordered_set<std::int32_t> livePIDs;
-    for (const auto& process : processes) {
-        livePIDs.insert(process.pid);
-    }
     std::unordered_map<std::int32_t, MemoryLeakAlert> alerts;
     std::lock_guard guard(mutex_);
-    std::erase_if(historyByPID_, [&](const auto& item) { return !livePIDs.contains(item.first); });
-
+    // The series of pids no longer listed go once the list is read: each live one is marked on the way,
+    // where a set of the live pids cost an allocation per process at every call.
+    const std::uint64_t call = ++calls_;
     for (const auto& process : processes) {
         if (process.isOwnProcess || process.isCriticalSystemProcess) {
+            if (auto kept = historyByPID_.find(process.pid); kept != historyByPID_.end()) {
+                kept->second.seenInCall = call;
+            }
             continue;
         }
-        auto& series = historyByPID_[process.pid];
+        auto& history = historyByPID_[process.pid];
+        history.seenInCall = call;
+        auto& series = history.series;
         if (series.empty() || secondsBetween(series.back().timestamp, at) >= minimumSampleSpacingSeconds) {
             series.push_back(SamplePoint{at, process.memoryBytes});
             if (series.size() > maxSamplesPerPID) {
@@ -101,6 +102,7 @@ MemoryLeakDetectorService::ingestAndDetect(const std::vector<ProcessEntry>& proc
             alerts.insert_or_assign(process.pid, std::move(*alert));
         }
     }
+    std::erase_if(historyByPID_, [call](const auto& item) { return item.second.seenInCall != call; });
     return alerts;
 }
 

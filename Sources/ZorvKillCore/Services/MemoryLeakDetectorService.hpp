@@ -42,8 +42,14 @@ public:
                                                          std::int64_t minimumGrowthBytes, double minimumSpanSeconds);
 
 private:
-    std::mutex mutex_; // guards historyByPID_
-    std::unordered_map<std::int32_t, std::vector<SamplePoint>> historyByPID_;
+    struct History {
+        std::vector<SamplePoint> series;
+        std::uint64_t seenInCall = 0; // the last call whose processes held the pid
+    };
+
+    std::mutex mutex_; // guards the two below
+    std::unordered_map<std::int32_t, History> historyByPID_;
+    std::uint64_t calls_ = 0;
 };
 
 } // namespace zorv
