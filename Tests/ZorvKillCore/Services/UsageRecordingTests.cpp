@@ -232,6 +232,36 @@ TEST(UsageRecording, ProcessesOfOneAppFormOneSample) {
     EXPECT_DOUBLE_EQ(lone.activeSeconds, 2);
 }
 
+// An app's sample is kept from one recording to the next: its names follow what each recording's first
+// process of the app says, also when only the case of the bundle path changed (the key stays the same)
+// or the bundle path names nothing and the process renamed itself.
+TEST(UsageRecording, AKeptAppTakesTheNamesOfEachRecording) {
+    Fixture f;
+    struct Step {
+        const char* bundlePath;
+        const char* name;
+        const char* key;
+        const char* displayName;
+    };
+    const Step steps[] = {
+        {"/opt/Editor.app", "editor", "app:/opt/editor.app", "Editor"},
+        {"/OPT/EDITOR.app", "editor", "app:/opt/editor.app", "EDITOR"},
+        {"/opt/Editor.app", "editor", "app:/opt/editor.app", "Editor"},
+        {"/", "first", "app:/", "first"},
+        {"/", "second", "app:/", "second"},
+    };
+    double at = hour10;
+    for (const auto& step : steps) {
+        auto entry = process(20, step.name);
+        entry.bundlePath = step.bundlePath;
+        at += 2;
+        f.store.recordSnapshot(snapshot(at, {entry}));
+        const auto app = f.app(step.key);
+        EXPECT_EQ(app.displayName, step.displayName) << step.bundlePath << " " << step.name;
+        EXPECT_EQ(app.primaryPath, step.bundlePath);
+    }
+}
+
 TEST(UsageRecording, SnapshotsAcrossAnHourLandInTwoBucketsAndOldHoursArePruned) {
     Fixture f;
     f.store.recordSnapshot(snapshot(hour10 + 3599.9, {process(1, "a", 10)}));
