@@ -152,6 +152,7 @@ QWidget* StudioSystemHealthCard::makeContent() {
                           content);
     processes_ = makePlainLabel("", zorvMonospacedFont(ZorvTextStyle::caption, QFont::Bold),
                                 ZorvGlassTokens::textPrimary, content);
+    processes_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cpuRow->addWidget(cpu_);
     cpuRow->addStretch(1);
     cpuRow->addWidget(processes_);
@@ -160,6 +161,7 @@ QWidget* StudioSystemHealthCard::makeContent() {
     memoryRow->addWidget(makePlainLabel("RAM", caption2, ZorvGlassTokens::textSecondary, content));
     memoryRow->addStretch(1);
     memory_ = makePlainLabel("", figures2, ZorvGlassTokens::textSecondary, content);
+    memory_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     memoryRow->addWidget(memory_);
 
     auto* virtualRow = row(column);
@@ -237,15 +239,16 @@ QWidget* StudioSystemHealthCard::pauseButton() const {
     return pause_;
 }
 
-// A figure that changes at every refresh. The label keeps a fixed size while the new text needs the
-// same room, so a new figure repaints the label alone instead of laying out the window again.
+// A figure that changes at every refresh. The label keeps the widest room a figure has needed in its
+// font, so a new figure, also one a digit shorter or longer, repaints the label alone instead of laying
+// out the window again; the text keeps to its side of the row.
 void StudioSystemHealthCard::setFigureText(QLabel& label, FigureSizes& sizes, const QString& text) {
     if (label.text() == text) {
         return;
     }
     label.setText(text);
     if (const int dpi = label.logicalDpiY(); !(sizes.font == label.font()) || sizes.dpi != dpi) {
-        sizes = {label.font(), dpi, QFontInfo(label.font()).fixedPitch(), {}};
+        sizes = {label.font(), dpi, QFontInfo(label.font()).fixedPitch(), {}, {}};
     }
     QString key = text;
     if (sizes.fixedPitch) {
@@ -260,8 +263,9 @@ void StudioSystemHealthCard::setFigureText(QLabel& label, FigureSizes& sizes, co
         }
         found = sizes.sizes.insert(key, label.sizeHint());
     }
-    if (const QSize size = *found; label.minimumSize() != size || label.maximumSize() != size) {
-        label.setFixedSize(size);
+    sizes.widest = sizes.widest.expandedTo(*found);
+    if (label.minimumSize() != sizes.widest || label.maximumSize() != sizes.widest) {
+        label.setFixedSize(sizes.widest);
     }
 }
 

@@ -71,6 +71,7 @@ private:
         int dpi = 0;
         bool fixedPitch = false;
         QHash<QString, QSize> sizes;
+        QSize widest; // the room the label keeps
     };
     static void setFigureText(QLabel& label, FigureSizes& sizes, const QString& text);
 
