@@ -21,6 +21,9 @@ ZorvCapsuleLabel::ZorvCapsuleLabel(const QString& text, ZorvCapsuleLook look, QW
 }
 
 void ZorvCapsuleLabel::setText(const QString& text) {
+    if (text == text_) {
+        return;
+    }
     text_ = text;
     updateGeometry();
     update();

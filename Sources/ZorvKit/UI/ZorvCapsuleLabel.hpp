@@ -50,6 +50,7 @@ public:
     // none, or one the text does not start with: its first letter. A label shown shortened names its
     // whole text on hover, before its tooltip when that says something else.
     void setKeptText(const QString& kept);
+    QString keptText() const { return keptText_; }
     bool isShortened() const;
     // The text as it is painted at the present width.
     QString shownText() const;

@@ -162,8 +162,18 @@ void ZorvVirtualMemoryHeaderPill::setElidable(bool elidable) {
     updateGeometry();
 }
 
-void ZorvVirtualMemoryHeaderPill::setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language) {
-    const auto model = ZorvVirtualMemoryPillModel::make(summary, language);
+bool ZorvVirtualMemoryHeaderPill::setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language) {
+    auto model = ZorvVirtualMemoryPillModel::make(summary, language);
+    // The summary's figures move at every refresh; what the pill shows of them seldom does.
+    if (shown_ == model) {
+        return false;
+    }
+    if (shown_ && shown_->title == model.title && shown_->symbol == model.symbol &&
+        shown_->statusColour == model.statusColour) {
+        capsule_->setToolTip(QString::fromStdString(model.help));
+        shown_ = std::move(model);
+        return false;
+    }
     ZorvCapsuleLook look;
     look.font = zorvMonospacedFont(11, QFont::DemiBold);
     look.textColour = model.statusColour;
@@ -178,6 +188,9 @@ void ZorvVirtualMemoryHeaderPill::setSummary(const ZorvVirtualMemorySummary& sum
     capsule_->setLook(std::move(look));
     capsule_->setText(QString::fromStdString(model.title));
     capsule_->setToolTip(QString::fromStdString(model.help));
+    const bool resized = !shown_ || shown_->title != model.title || shown_->symbol != model.symbol;
+    shown_ = std::move(model);
+    return resized;
 }
 
 ZorvVirtualMemoryHeaderPill::ZorvVirtualMemoryHeaderPill(const ZorvVirtualMemorySummary& summary, ZorvLanguage language,

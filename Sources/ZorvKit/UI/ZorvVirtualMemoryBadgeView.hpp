@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,13 @@ public:
     // A crowded row may narrow the pill: its title then ends with "…" (off by default).
     void setElidable(bool elidable);
     // Shows another summary (or language) on the same pill, so a press or the keyboard on it survives.
-    void setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language);
+    // True when the pill's size may have changed: its title or symbol is another.
+    bool setSummary(const ZorvVirtualMemorySummary& summary, ZorvLanguage language);
 
 private:
     ZorvCapsuleLabel* capsule_;
     std::function<void()> onTap_;
+    std::optional<ZorvVirtualMemoryPillModel> shown_;
 };
 
 // The card that explains physical and virtual memory with two gauges, four stat pills, status

@@ -229,6 +229,9 @@ void StudioHeaderBar::updateChips() {
     // Chips are kept by kind and updated in place: one the user is pressing or has reached with Tab stays
     // the same widget while its count or text changes. Only a chip whose reason is gone goes away.
     std::vector<QWidget*> kept;
+    // The row is measured again only when a chip came, went or may have changed its size: the memory
+    // figures behind the pill move at every refresh, and measuring the row lays out the header again.
+    bool resized = false;
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         const auto kind = chips_[i].kind;
         const bool stays = std::any_of(chips.begin(), chips.end(),
@@ -238,6 +241,7 @@ void StudioHeaderBar::updateChips() {
             continue;
         }
         removeChip(i, chips);
+        resized = true;
     }
     std::vector<QWidget*> widgets;
     std::size_t next = 0;
@@ -246,10 +250,11 @@ void StudioHeaderBar::updateChips() {
         const bool isKept = next < kept.size() && chipKind(kept[next]) == chips[i].kind;
         QWidget* widget = isKept ? kept[next++] : makeChip(chips[i]);
         if (isKept) {
-            updateChip(widget, chips[i], pillChanged);
+            resized = updateChip(widget, chips[i], pillChanged) || resized;
         } else {
             chipRow_->insertWidget(static_cast<int>(i), widget);
             widget->show();
+            resized = true;
         }
         widgets.push_back(widget);
     }
@@ -258,6 +263,9 @@ void StudioHeaderBar::updateChips() {
     shownSummary_ = summary;
     shownLanguage_ = viewModel_.language();
     orderTabStops();
+    if (!resized) {
+        return;
+    }
     // Every chip keeps at least its shortened width: the row asks for that much of the header.
     chipRow_->invalidate();
     chipScroll_->setMinimumWidth(chipRow_->parentWidget()->minimumSizeHint().width());
@@ -305,23 +313,20 @@ studioShell::HeaderChipKind StudioHeaderBar::chipKind(const QWidget* widget) con
     return studioShell::HeaderChipKind::troubled;
 }
 
-void StudioHeaderBar::updateChip(QWidget* widget, const studioShell::HeaderChip& chip, bool pillChanged) {
+bool StudioHeaderBar::updateChip(QWidget* widget, const studioShell::HeaderChip& chip, bool pillChanged) {
     if (auto* pill = qobject_cast<ZorvVirtualMemoryHeaderPill*>(widget)) {
-        if (pillChanged) {
-            pill->setSummary(viewModel_.virtualMemorySummary(), viewModel_.language());
-        }
-        return;
+        return pillChanged && pill->setSummary(viewModel_.virtualMemorySummary(), viewModel_.language());
     }
     auto* label = static_cast<ZorvCapsuleLabel*>(widget);
     const QString text = qText(chip.text);
-    if (label->text() != text) {
-        label->setText(text);
-    }
     // A chip without a figure keeps its first word: "Hig…" of "High Heat" would say nothing.
     const QString kept = chip.value.empty() ? text.section(QLatin1Char(' '), 0, 0) : qText(chip.value);
+    const bool resized = label->text() != text || label->keptText() != kept;
+    label->setText(text);
     label->setKeptText(kept);
     label->setToolTip(qText(chip.tooltip.empty() ? chip.text : chip.tooltip));
     label->setAccessibleName(text);
+    return resized;
 }
 
 QWidget* StudioHeaderBar::makeChip(const studioShell::HeaderChip& chip) {

@@ -47,7 +47,8 @@ protected:
 private:
     void applyActionTitles();
     void updateChips();
-    void updateChip(QWidget* widget, const studioShell::HeaderChip& chip, bool pillChanged);
+    // True when the chip's size may have changed.
+    bool updateChip(QWidget* widget, const studioShell::HeaderChip& chip, bool pillChanged);
     void removeChip(std::size_t index, const std::vector<studioShell::HeaderChip>& staying);
     studioShell::HeaderChipKind chipKind(const QWidget* widget) const;
     static QWidget* focusTarget(QWidget* chip);

@@ -28,6 +28,7 @@
 #include "ZorvKit/UI/ZorvMenuMnemonics.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvVersionAndLogsView.hpp"
+#include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -664,6 +665,57 @@ TEST_F(MainKillStudioViewTest, EveryChipStaysWholeOrShortenedInsideTheHeaderAtTh
     viewModel->setLanguage(ZorvLanguage::en);
 }
 
+// Counts the layout requests a widget receives.
+class LayoutRequests final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The memory figures behind the pill move at every refresh; the header row is laid out again only when
+// what a chip shows changes.
+TEST_F(MainKillStudioViewTest, MemoryFiguresThePillDoesNotShowLayOutNothing) {
+    auto& studio = open();
+    ZorvVirtualMemorySummary swap;
+    swap.physicalTotalBytes = 8'000'000'000;
+    swap.physicalUsedBytes = 3'000'000'000;
+    swap.swapTotalBytes = 4'294'967'296;
+    swap.swapUsedBytes = 612'000'000;
+    viewModel->virtualMemorySummary.set(swap);
+    window->resize(app::StudioWindow::defaultSize);
+    settle();
+    auto* header = studio.headerContent();
+    ZorvVirtualMemoryHeaderPill* pill = nullptr;
+    for (std::size_t i = 0; i < header->chips().size(); ++i) {
+        pill = pill != nullptr ? pill : qobject_cast<ZorvVirtualMemoryHeaderPill*>(header->chipWidget(i));
+    }
+    ASSERT_NE(pill, nullptr);
+    LayoutRequests requests;
+    pill->parentWidget()->installEventFilter(&requests);
+    const QString title = pill->capsule()->text();
+    for (const std::int64_t used : {3'100'000'000LL, 2'900'000'000LL, 3'050'000'000LL}) {
+        swap.physicalUsedBytes = used;
+        viewModel->virtualMemorySummary.set(swap);
+        settle();
+        EXPECT_EQ(pill->capsule()->text(), title);
+    }
+    EXPECT_EQ(requests.count, 0);
+
+    swap.swapUsedBytes = 1'900'000'000;
+    viewModel->virtualMemorySummary.set(swap);
+    settle();
+    EXPECT_NE(pill->capsule()->text(), title);
+    EXPECT_GT(requests.count, 0);
+    EXPECT_GE(pill->width(), pill->minimumSizeHint().width());
+}
+
 // At the window's minimum width, in both languages, the narrow sidebar sets each of its ten titles
 // whole (smaller or on two lines where it must), never shortened.
 TEST_F(MainKillStudioViewTest, TheSidebarShowsEveryTitleWholeAtTheMinimumWidth) {
@@ -831,23 +883,9 @@ TEST_F(MainKillStudioViewTest, HealthCardButtonsAndFiguresStayReadableAtBothSize
     viewModel->setLanguage(ZorvLanguage::en);
 }
 
-// Counts the layout requests a widget receives.
-class LayoutRequests final : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) {
-            ++count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // A refresh announces the snapshot, the figures and the siblings one after another; the sidebar takes
 // them in at once, and a new figure as wide as the last lays nothing out again.
-TEST_F(MainKillStudioViewTest, ARefreshBringsTheSidebarUpToDateOnceAndSameWidthFiguresLayOutNothing) {
+TEST_F(MainKillStudioViewTest, ARefreshBringsTheSidebarUpToDateOnceAndFiguresNoWiderThanBeforeLayOutNothing) {
     auto& studio = open();
     settle();
     auto& sidebar = *studio.sidebar();
@@ -878,10 +916,10 @@ TEST_F(MainKillStudioViewTest, ARefreshBringsTheSidebarUpToDateOnceAndSameWidthF
     struct Case {
         double percent;
         const char* shown;
-        bool asWide; // as the figure before
+        bool asWide; // no wider than a figure before
     };
     for (const Case& c : {Case{12, "CPU 12%", false}, Case{47, "CPU 47%", true}, Case{85, "CPU 85%", true},
-                          Case{5, "CPU 5%", false}, Case{100, "CPU 100%", false}, Case{12, "CPU 12%", false}}) {
+                          Case{5, "CPU 5%", true}, Case{100, "CPU 100%", false}, Case{12, "CPU 12%", true}}) {
         SCOPED_TRACE(c.shown);
         ThermalBatterySnapshot heat;
         heat.cpuTotalPercent = c.percent;
@@ -892,7 +930,8 @@ TEST_F(MainKillStudioViewTest, ARefreshBringsTheSidebarUpToDateOnceAndSameWidthF
         if (c.asWide) {
             EXPECT_EQ(requests.count, 0);
         }
-        EXPECT_EQ(cpu->size(), cpu->sizeHint()) << "whole";
+        EXPECT_GE(cpu->width(), cpu->sizeHint().width()) << "whole";
+        EXPECT_EQ(cpu->height(), cpu->sizeHint().height());
     }
     // The process count stays at the card's right edge as its width changes.
     QLabel* count = nullptr;
@@ -913,8 +952,10 @@ TEST_F(MainKillStudioViewTest, ARefreshBringsTheSidebarUpToDateOnceAndSameWidthF
         viewModel->snapshot.set(snapshot);
         settle();
         EXPECT_EQ(count->text(), QString::number(total) + " procs");
-        EXPECT_EQ(count->size(), count->sizeHint());
+        EXPECT_GE(count->width(), count->sizeHint().width()) << "whole";
         EXPECT_EQ(count->geometry().right(), rightEdge);
+        // Drawn at that edge, whatever room the label keeps.
+        EXPECT_TRUE(count->alignment().testFlag(Qt::AlignRight));
     }
 }
 
