@@ -87,6 +87,29 @@ QFont systemFont() {
     return zorvMonospacedFont(9, QFont::Bold);
 }
 
+// Every font a card is drawn and measured in, each with its font engine loaded. Qt's font cache lets
+// go of an engine no font in the program holds any more, and a card's fonts live only while it is
+// drawn: at the next new card, the font matching and glyph rendering ran again, about a tenth of what
+// the list cost at rest. Fonts held here keep their engines and glyphs.
+std::vector<QFont> heldCardFonts() {
+    std::vector<QFont> fonts{killFont(),
+                             nameFont(),
+                             monospaced(12, QFont::Bold),
+                             monospaced(12, QFont::Medium),
+                             memoryFont(),
+                             frozenFont(),
+                             leakFont(),
+                             systemFont(),
+                             zorvMonospacedFont(11, QFont::Medium),
+                             zorvMonospacedFont(11),
+                             zorvSystemFont(11),
+                             zorvMonospacedFont(10.5)};
+    for (const QFont& font : fonts) {
+        QFontMetricsF(font).height();
+    }
+    return fonts;
+}
+
 // The name is never cut below this width.
 constexpr qreal nameMinimum = 40;
 // A capsule cut shorter than this is left out rather than shown as a sliver.
@@ -417,7 +440,7 @@ std::optional<std::string> ProcessRowCardGeometry::tooltipAt(QPointF point, cons
 }
 
 ProcessRowCardDelegate::ProcessRowCardDelegate(CardProvider cardFor, QObject* parent)
-    : QStyledItemDelegate(parent), cardFor_(std::move(cardFor)) {}
+    : QStyledItemDelegate(parent), cardFor_(std::move(cardFor)), heldFonts_(heldCardFonts()) {}
 
 QSize ProcessRowCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     return {option.rect.width(),

@@ -3,6 +3,7 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ShapedTextCache.hpp"
 
+#include <QFont>
 #include <QPixmap>
 #include <QRectF>
 #include <QRegion>
@@ -162,6 +163,7 @@ private:
     mutable ShapedTextCache figureTexts_;
 
     CardProvider cardFor_;
+    std::vector<QFont> heldFonts_; // see `heldCardFonts`
     mutable std::unordered_map<std::uint64_t, KeptCard> kept_;
     // By the place's top. A card drawn over part of a place takes its place.
     mutable std::map<int, DrawnPlace> places_;
