@@ -111,18 +111,18 @@ bool ShapedTextCache::drawPicture(QPainter& painter, Kept& kept, QPointF origin)
     const QPoint at = inSixtyFourths(device.map(origin));
     const auto [wholeX, partX] = wholeAndPart(at.x());
     const auto [wholeY, partY] = wholeAndPart(at.y());
+    const QPoint part(partX, partY);
     const QRgba64 colour = painter.pen().color().rgba64();
     const bool antialiased = painter.testRenderHint(QPainter::TextAntialiasing);
     auto picture = std::find_if(kept.pictures.begin(), kept.pictures.end(), [&](const Picture& each) {
-        return each.colour == colour && each.part == QPoint(partX, partY) && each.ratio == ratio &&
-               each.antialiased == antialiased;
+        return each.colour == colour && each.part == part && each.ratio == ratio && each.antialiased == antialiased;
     });
     if (picture == kept.pictures.end()) {
         // Drawn once here: the glyphs are drawn as they are, and a picture is made if it comes again.
         if (kept.pictures.size() >= keptPictures) {
             kept.pictures.erase(kept.pictures.begin());
         }
-        kept.pictures.push_back({colour, QPoint(partX, partY), ratio, antialiased, QImage(), QPoint()});
+        kept.pictures.push_back({colour, part, ratio, antialiased, QImage(), QPoint()});
         return false;
     }
     if (picture->image.isNull()) {
