@@ -43,11 +43,12 @@ bool isAscii(std::string_view text) {
     return asciiPrefixLength(text) == text.size();
 }
 
-// Where the first ill-formed UTF-8 sequence of `bytes` begins, npos when there is none.
-size_t firstIllFormed(std::string_view bytes) {
+// Where the first ill-formed UTF-8 sequence of `bytes` at or after `from` begins, npos when there is
+// none; `after` is then where that sequence ends.
+size_t nextIllFormed(std::string_view bytes, size_t from, size_t& after) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
-    int32_t index = static_cast<int32_t>(asciiPrefixLength(bytes));
+    int32_t index = static_cast<int32_t>(from);
     while (index < length) {
         if (data[index] < 0x80) {
             ++index;
@@ -57,10 +58,17 @@ size_t firstIllFormed(std::string_view bytes) {
         UChar32 c = 0;
         U8_NEXT(data, index, length, c);
         if (c < 0) {
+            after = static_cast<size_t>(index);
             return static_cast<size_t>(start);
         }
     }
     return std::string_view::npos;
+}
+
+// Where the first ill-formed UTF-8 sequence of `bytes` begins, npos when there is none.
+size_t firstIllFormed(std::string_view bytes) {
+    size_t after = 0;
+    return nextIllFormed(bytes, asciiPrefixLength(bytes), after);
 }
 
 void appendUtf8(std::string& out, UChar32 c) {
@@ -173,31 +181,21 @@ std::optional<int> collated(std::string_view a, std::string_view b) {
 std::string repairUtf8(std::string_view bytes) {
     // Most text is well formed, and most of it ASCII: such text is copied whole. Only text with an
     // ill-formed sequence is rebuilt, a run of good bytes at a time.
-    const size_t firstBad = firstIllFormed(bytes);
-    if (firstBad == std::string_view::npos) {
+    size_t after = 0;
+    size_t bad = nextIllFormed(bytes, asciiPrefixLength(bytes), after);
+    if (bad == std::string_view::npos) {
         return std::string(bytes);
     }
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
     std::string out;
     out.reserve(bytes.size() + 8);
-    int32_t runStart = 0;
-    int32_t index = static_cast<int32_t>(firstBad);
-    while (index < length) {
-        if (data[index] < 0x80) {
-            ++index;
-            continue;
-        }
-        const int32_t start = index;
-        UChar32 c = 0;
-        U8_NEXT(data, index, length, c);
-        if (c < 0) {
-            out.append(bytes.substr(static_cast<size_t>(runStart), static_cast<size_t>(start - runStart)));
-            out += "\xEF\xBF\xBD";
-            runStart = index;
-        }
+    size_t runStart = 0;
+    while (bad != std::string_view::npos) {
+        out.append(bytes.substr(runStart, bad - runStart));
+        out += "\xEF\xBF\xBD";
+        runStart = after;
+        bad = nextIllFormed(bytes, after, after);
     }
-    out.append(bytes.substr(static_cast<size_t>(runStart)));
+    out.append(bytes.substr(runStart));
     return out;
 }
 
