@@ -141,9 +141,9 @@ bool ShapedTextCache::drawPicture(QPainter& painter, Kept& kept, QPointF origin)
         picture->image = std::move(image);
         picture->origin = origin;
     }
-    const QTransform& world = painter.worldTransform();
-    const QPointF corner(QPointF(wholeX - picture->origin.x(), wholeY - picture->origin.y()) / ratio -
-                         QPointF(world.dx(), world.dy()));
+    // Back through the painter's whole transform, which on a widget also holds the widget's place in
+    // its window.
+    const QPointF corner = device.inverted().map(QPointF(wholeX - picture->origin.x(), wholeY - picture->origin.y()));
     painter.drawImage(corner, picture->image);
     return true;
 }

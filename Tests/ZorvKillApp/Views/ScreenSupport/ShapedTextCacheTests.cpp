@@ -4,9 +4,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,47 @@ TEST(ShapedTextCacheTest, DrawsEachTextAsThePainterDrawsItFromTheKeptLayoutAndIt
             EXPECT_EQ(kept, 10U);
             EXPECT_EQ(cache.size(), kept);
         }
+    }
+}
+
+// A widget inside a window: the painter it is given is moved to the widget's place in the window.
+class TextWidget final : public QWidget {
+public:
+    explicit TextWidget(ShapedTextCache* cache, QWidget* parent) : QWidget(parent), cache_(cache) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(monospaced(11, QFont::Medium));
+        painter.setPen(QColor(230, 200, 255));
+        const QRectF box(3.5, 2.25, 90, 20);
+        if (cache_ != nullptr) {
+            cache_->draw(painter, box, Qt::AlignRight | Qt::AlignVCenter, "123");
+        } else {
+            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, "123");
+        }
+    }
+
+private:
+    ShapedTextCache* cache_;
+};
+
+TEST(ShapedTextCacheTest, AWidgetPaintedInsideItsWindowGetsItsTextWhereThePainterDrawsIt) {
+    zorv::testing::qtTestApplication();
+    const auto window = [](ShapedTextCache* cache) {
+        auto holder = std::make_unique<QWidget>();
+        holder->resize(200, 80);
+        holder->setAutoFillBackground(true);
+        (new TextWidget(cache, holder.get()))->setGeometry(37, 23, 120, 30);
+        return holder;
+    };
+    const QImage expected = window(nullptr)->grab().toImage();
+    ShapedTextCache cache;
+    const auto drawn = window(&cache);
+    // Laid out and drawn; drawn and its picture made; its picture put down.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(drawn->grab().toImage() == expected);
     }
 }
 
