@@ -15,7 +15,17 @@ ProcessCardListView::ProcessCardListView(QWidget* parent) : QListView(parent) {}
 
 void ProcessCardListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                       const QList<int>& roles) {
-    withChangedCardsOnly([&] { QListView::dataChanged(topLeft, bottomRight, roles); });
+    // A list lays all its rows out again at any change of theirs, for a row may have changed its
+    // height. A change that names its roles and leaves out the one that decides a card's height
+    // leaves every row where it is.
+    const bool keepsHeights = !roles.isEmpty() && !roles.contains(ProcessListModel::hasPathLineRole);
+    withChangedCardsOnly([&] {
+        if (keepsHeights) {
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        } else {
+            QListView::dataChanged(topLeft, bottomRight, roles);
+        }
+    });
 }
 
 void ProcessCardListView::doItemsLayout() {

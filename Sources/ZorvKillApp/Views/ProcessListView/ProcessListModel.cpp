@@ -108,15 +108,19 @@ void ProcessListModel::update(std::vector<ProcessEntry> processes) {
     // Rows are now in the wanted order; announce the ones whose figures changed as one range.
     int first = -1;
     int last = -1;
+    bool heightChanged = false;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         if (!(rows_[row] == processes[row])) {
+            heightChanged = heightChanged || rows_[row].hasDisplayPath() != processes[row].hasDisplayPath();
             rows_[row] = std::move(processes[row]);
             first = first < 0 ? static_cast<int>(row) : first;
             last = static_cast<int>(row);
         }
     }
     if (first >= 0) {
-        emit dataChanged(index(first), index(last));
+        // Most refreshes change what cards show and not how tall they are: the change then names the
+        // shown text alone, and leaves the rows' places be.
+        emit dataChanged(index(first), index(last), heightChanged ? QList<int>() : QList<int>{Qt::DisplayRole});
     }
 }
 

@@ -60,6 +60,31 @@ TEST(ProcessListModel, UpdatesInPlaceAndKeepsPersistentIndexes) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// Figures that change leave the cards' heights be, and the change says so by naming the shown text
+// alone; a card that gains or loses its path line changes its height, and the change names every role.
+TEST(ProcessListModel, AChangeNamesTheShownTextAloneUnlessACardsHeightChanged) {
+    ProcessListModel model;
+    model.update({entry(1), entry(2)});
+    std::vector<QList<int>> roles;
+    QObject::connect(
+        &model, &ProcessListModel::dataChanged,
+        [&roles](const QModelIndex&, const QModelIndex&, const QList<int>& named) { roles.push_back(named); });
+
+    model.update({entry(1, 1, 5.0), entry(2)});
+    ASSERT_EQ(roles.size(), 1U);
+    EXPECT_EQ(roles.back(), QList<int>{Qt::DisplayRole});
+
+    ProcessEntry withPath = entry(2);
+    withPath.executablePath = "/usr/bin/p2";
+    model.update({entry(1, 1, 7.0), withPath});
+    ASSERT_EQ(roles.size(), 2U);
+    EXPECT_TRUE(roles.back().isEmpty());
+
+    model.update({entry(1, 1, 7.0), entry(2)});
+    ASSERT_EQ(roles.size(), 3U);
+    EXPECT_TRUE(roles.back().isEmpty());
+}
+
 TEST(ProcessListModel, ShuffledRefreshesAlwaysEndInTheGivenOrder) {
     std::mt19937 random(7);
     ProcessListModel model;

@@ -371,6 +371,45 @@ TEST_F(ProcessCardsUnderThePointerTest, HoverFollowsTheCardUnderTheRestingPointe
     EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 702}}));
 }
 
+// A pass that changes only what the cards show leaves every card where it was; a card that gains its
+// path line grows, and the cards below it move down by as much.
+TEST_F(ProcessCardsUnderThePointerTest, FiguresLeaveTheCardsInPlaceAndAPathLineMovesTheCardsBelow) {
+    const auto places = [this] {
+        std::vector<QRect> rects;
+        for (int row = 0; row < list->listModel().rowCount(); ++row) {
+            rects.push_back(cards->visualRect(list->listModel().index(row)));
+        }
+        return rects;
+    };
+    auto& shown = fake->nextSnapshot.processes;
+    for (auto& process : shown) {
+        process.executablePath.clear();
+        process.bundlePath.reset();
+    }
+    pass();
+    settle();
+    const auto before = places();
+    ASSERT_EQ(before.size(), 3U);
+
+    for (auto& process : shown) {
+        process.memoryBytes += 4096;
+    }
+    pass();
+    settle();
+    EXPECT_EQ(list->listModel().processAt(0).memoryBytes, shown.front().memoryBytes);
+    EXPECT_EQ(places(), before);
+
+    shown.front().executablePath = "/usr/bin/alpha";
+    pass();
+    settle();
+    const auto after = places();
+    ASSERT_EQ(after.size(), 3U);
+    const int grown = after[0].height() - before[0].height();
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(after[1].top(), before[1].top() + grown);
+    EXPECT_EQ(after[2].top(), before[2].top() + grown);
+}
+
 // Tab into the list with nothing selected: the ring's card is the selected one, and Delete kills it.
 TEST_F(ProcessCardsUnderThePointerTest, TheKeyboardsRingIsTheSelectionAndDeleteKillsIt) {
     ASSERT_FALSE(viewModel->selectedPID().has_value());
