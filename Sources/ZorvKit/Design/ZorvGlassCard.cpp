@@ -4,8 +4,10 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zorv {
 
@@ -22,9 +24,18 @@ ZorvGlassCard::ZorvGlassCard(qreal padding, qreal cornerRadius, const std::funct
     }
 }
 
-void ZorvGlassCard::paintEvent(QPaintEvent*) {
+void ZorvGlassCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(rect()), cornerRadius_, toQColor(ZorvGlassTokens::surface1),
+    const QColor fill = toQColor(ZorvGlassTokens::surface1);
+    // Most repaints are of a figure inside the card, where the rounded fill covers every pixel whole and
+    // the border and the corners are far off: a plain fill puts down the same pixels there without
+    // tracing the whole shape. (The corners reach in further than their radius along the edges.)
+    const int clear = static_cast<int>(std::ceil(2 * cornerRadius_)) + 2;
+    if (rect().adjusted(clear, clear, -clear, -clear).contains(event->rect())) {
+        painter.fillRect(event->rect(), fill);
+        return;
+    }
+    ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(rect()), cornerRadius_, fill,
                                         toQColor(ZorvGlassTokens::borderSubtle));
 }
 

@@ -1,9 +1,12 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
+#include "ZorvKit/Design/ZorvQtColor.hpp"
+#include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKitUI/Design/WidgetPixels.hpp"
 
 #include <QLabel>
+#include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -51,4 +54,31 @@ TEST(ZorvGlassCard, PadsItsContentOnAFaintGlassFill) {
     EXPECT_NEAR(zorv::testing::alphaAt(image, 239, 40), 0.14 + 0.06 * (1 - 0.14), 0.02);
     EXPECT_EQ(zorv::testing::alphaAt(image, 0, 0), 0.0);
     EXPECT_EQ(built, 1);
+}
+
+// A repaint of part of the card (a figure inside it changed) puts down the pixels a whole paint puts
+// there: well inside, at a corner and across the border alike.
+TEST(ZorvGlassCard, APartRepaintedShowsWhatTheWholeCardShowsThere) {
+    zorv::testing::qtTestApplication();
+    zorv::ZorvGlassCard card(14, 12, [] { return new QLabel("Guarded processes"); });
+    card.resize(240, 120);
+    card.content()->hide();
+    QImage whole(card.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter painter(&whole);
+        ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(whole.rect()), 12,
+                                            zorv::toQColor(zorv::ZorvGlassTokens::surface1),
+                                            zorv::toQColor(zorv::ZorvGlassTokens::borderSubtle));
+    }
+    EXPECT_EQ(zorv::testing::renderAlone(card), whole);
+    for (const QRect& part : {QRect(60, 40, 90, 20), QRect(27, 27, 186, 66), QRect(0, 0, 30, 30), QRect(100, 0, 40, 12),
+                              QRect(230, 50, 10, 20), QRect(26, 26, 30, 30)}) {
+        SCOPED_TRACE(
+            QString("%1,%2 %3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
+        QImage painted(card.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        card.render(&painted, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+        EXPECT_EQ(painted.copy(part), whole.copy(part));
+    }
 }
