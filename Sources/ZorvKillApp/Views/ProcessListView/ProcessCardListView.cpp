@@ -29,7 +29,50 @@ void ProcessCardListView::dataChanged(const QModelIndex& topLeft, const QModelIn
 }
 
 void ProcessCardListView::doItemsLayout() {
+    // Rows that only moved among places of their own heights (the order changed, or the figures of a
+    // card) would be laid out where they are: the cards are compared, and nothing is laid out again.
+    RowShape shape = rowShape();
+    if (laidOut_ && *laidOut_ == shape) {
+        repaintChangedCards();
+        return;
+    }
     withChangedCardsOnly([this] { QListView::doItemsLayout(); });
+    laidOut_ = std::move(shape);
+}
+
+void ProcessCardListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    laidOut_.reset();
+    QListView::rowsInserted(parent, start, end);
+}
+
+void ProcessCardListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    laidOut_.reset();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void ProcessCardListView::reset() {
+    laidOut_.reset();
+    QListView::reset();
+}
+
+void ProcessCardListView::setRootIndex(const QModelIndex& index) {
+    laidOut_.reset();
+    QListView::setRootIndex(index);
+}
+
+ProcessCardListView::RowShape ProcessCardListView::rowShape() const {
+    RowShape shape;
+    shape.width = viewport()->width();
+    shape.spacing = spacing();
+    if (model() == nullptr) {
+        return shape;
+    }
+    const int rows = model()->rowCount(rootIndex());
+    shape.pathLines.reserve(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        shape.pathLines.push_back(model()->index(row, 0, rootIndex()).data(ProcessListModel::hasPathLineRole).toBool());
+    }
+    return shape;
 }
 
 template <typename Change> void ProcessCardListView::withChangedCardsOnly(Change&& change) {

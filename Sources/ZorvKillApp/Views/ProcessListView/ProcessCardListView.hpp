@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zorv::app {
 
@@ -32,10 +33,23 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void doItemsLayout() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void reset() override;
+    void setRootIndex(const QModelIndex& index) override;
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What decides where the rows go: the viewport's width, the spacing and each row's height, in row
+    // order (a card's height follows whether it shows a path line).
+    struct RowShape {
+        int width = 0;
+        int spacing = 0;
+        std::vector<bool> pathLines;
+        bool operator==(const RowShape&) const = default;
+    };
+    RowShape rowShape() const;
     // Runs `change` with the viewport's repaints held back, then repaints what changed.
     template <typename Change> void withChangedCardsOnly(Change&& change);
     void compareCards();
@@ -47,6 +61,9 @@ private:
     bool comparing_ = false;
     // The first row in sight when the cards were last compared.
     int firstInSight_ = 0;
+    // The shape of the rows as the list last laid them out; none once rows came or went (Qt then
+    // forgets every row's place) or the list was set anew.
+    std::optional<RowShape> laidOut_;
 };
 
 } // namespace zorv::app

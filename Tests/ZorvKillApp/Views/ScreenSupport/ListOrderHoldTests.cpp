@@ -5,6 +5,7 @@
 #include "ZorvKillApp/ViewModels/ShownOrder.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
@@ -338,6 +339,27 @@ protected:
         return delegate->keepsAsShown(key, delegate->cardAt(row, true), size, false);
     }
 
+    // Where each row is laid out, in row order.
+    std::vector<QRect> places() const {
+        std::vector<QRect> rects;
+        for (int row = 0; row < list->listModel().rowCount(); ++row) {
+            rects.push_back(cards->visualRect(list->listModel().index(row)));
+        }
+        return rects;
+    }
+
+    // Whether every row's card was last drawn at the row's place.
+    bool drawnWhereLaidOut() const {
+        const auto* drawn = qobject_cast<const app::ProcessCardListView*>(cards);
+        for (int row = 0; row < list->listModel().rowCount(); ++row) {
+            const QPoint middle = cards->visualRect(list->listModel().index(row)).center();
+            if (drawn->drawnKeyAt(middle) != app::ProcessListModel::keyOf(list->listModel().processAt(row))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::unique_ptr<app::ProcessListView> list;
     QListView* cards = nullptr;
     app::ProcessRowCardDelegate* delegate = nullptr;
@@ -374,13 +396,6 @@ TEST_F(ProcessCardsUnderThePointerTest, HoverFollowsTheCardUnderTheRestingPointe
 // A pass that changes only what the cards show leaves every card where it was; a card that gains its
 // path line grows, and the cards below it move down by as much.
 TEST_F(ProcessCardsUnderThePointerTest, FiguresLeaveTheCardsInPlaceAndAPathLineMovesTheCardsBelow) {
-    const auto places = [this] {
-        std::vector<QRect> rects;
-        for (int row = 0; row < list->listModel().rowCount(); ++row) {
-            rects.push_back(cards->visualRect(list->listModel().index(row)));
-        }
-        return rects;
-    };
     auto& shown = fake->nextSnapshot.processes;
     for (auto& process : shown) {
         process.executablePath.clear();
@@ -408,6 +423,57 @@ TEST_F(ProcessCardsUnderThePointerTest, FiguresLeaveTheCardsInPlaceAndAPathLineM
     EXPECT_GT(grown, 0);
     EXPECT_EQ(after[1].top(), before[1].top() + grown);
     EXPECT_EQ(after[2].top(), before[2].top() + grown);
+}
+
+// Cards that trade places are drawn where they now stand: two of one height keep the places the
+// list laid out, one that also loses its path line has the list laid out anew.
+TEST_F(ProcessCardsUnderThePointerTest, CardsThatTradePlacesAreDrawnWhereTheyNowStand) {
+    auto& shown = fake->nextSnapshot.processes; // alpha, target and gamma, by CPU
+    for (auto& process : shown) {
+        process.executablePath = "/usr/bin/" + process.name;
+    }
+    pass();
+    settle();
+    const auto before = places();
+    ASSERT_EQ(before.size(), 3U);
+    ASSERT_TRUE(drawnWhereLaidOut());
+
+    std::swap(shown[0].cpuPercent, shown[1].cpuPercent);
+    pass();
+    settle();
+    EXPECT_EQ(list->listModel().processAt(0).pid, 701);
+    EXPECT_EQ(places(), before);
+    EXPECT_TRUE(drawnWhereLaidOut());
+
+    // Under the resting pointer the order holds; when the pointer leaves, the rows move and nothing
+    // else changes.
+    hoverAt(killOf(0));
+    std::swap(shown[0].cpuPercent, shown[1].cpuPercent);
+    pass();
+    settle();
+    ASSERT_EQ(list->listModel().processAt(0).pid, 701);
+    send(cards->viewport(), QEvent::Leave);
+    settle();
+    EXPECT_EQ(list->listModel().processAt(0).pid, 700);
+    EXPECT_EQ(places(), before);
+    EXPECT_TRUE(drawnWhereLaidOut());
+    std::swap(shown[0].cpuPercent, shown[1].cpuPercent);
+    pass();
+    settle();
+    ASSERT_EQ(list->listModel().processAt(0).pid, 701);
+
+    shown[0].executablePath.clear(); // alpha, second now, loses its path line and goes first
+    shown[0].cpuPercent = 90;
+    pass();
+    settle();
+    EXPECT_EQ(list->listModel().processAt(0).pid, 700);
+    const auto after = places();
+    ASSERT_EQ(after.size(), 3U);
+    const int shrunk = before[0].height() - after[0].height();
+    EXPECT_GT(shrunk, 0);
+    EXPECT_EQ(after[1].top(), before[1].top() - shrunk);
+    EXPECT_EQ(after[2].top(), before[2].top() - shrunk);
+    EXPECT_TRUE(drawnWhereLaidOut());
 }
 
 // Tab into the list with nothing selected: the ring's card is the selected one, and Delete kills it.
