@@ -7,7 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 namespace zorv {
 
@@ -28,10 +28,12 @@ void ZorvGlassCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QColor fill = toQColor(ZorvGlassTokens::surface1);
     // Most repaints are of a figure inside the card, where the rounded fill covers every pixel whole and
-    // the border and the corners are far off: a plain fill puts down the same pixels there without
-    // tracing the whole shape. (The corners reach in further than their radius along the edges.)
-    const int clear = static_cast<int>(std::ceil(2 * cornerRadius_)) + 2;
-    if (rect().adjusted(clear, clear, -clear, -clear).contains(event->rect())) {
+    // the border and the corners are off: a plain fill puts down the same pixels there without tracing
+    // the whole shape.
+    const QRegion& region = event->region();
+    if (std::all_of(region.begin(), region.end(), [&](const QRect& part) {
+            return ZorvGlassShape::coversWhole(QRectF(rect()), cornerRadius_, part);
+        })) {
         painter.fillRect(event->rect(), fill);
         return;
     }

@@ -50,6 +50,25 @@ QPainterPath ZorvGlassShape::roundedRect(const QRectF& rect, qreal cornerRadius)
     return path;
 }
 
+bool ZorvGlassShape::coversWhole(const QRectF& rect, qreal cornerRadius, const QRect& part, qreal lineWidth) {
+    const QRectF r = rect.normalized();
+    const QRectF pixels(part);
+    // A pixel away from the edge by the border and one more for its smoothing, and outside the squares
+    // the corners' curves keep to (one pixel more for theirs).
+    const qreal margin = std::ceil(lineWidth) + 1;
+    if (!r.adjusted(margin, margin, -margin, -margin).contains(pixels)) {
+        return false;
+    }
+    const qreal half = std::min(r.width(), r.height()) / 2;
+    const qreal reach = std::min(std::clamp(cornerRadius, qreal(0), half) * cornerReach, half) + 1;
+    const QRectF corners[] = {{r.left(), r.top(), reach, reach},
+                              {r.right() - reach, r.top(), reach, reach},
+                              {r.left(), r.bottom() - reach, reach, reach},
+                              {r.right() - reach, r.bottom() - reach, reach, reach}};
+    return std::none_of(std::begin(corners), std::end(corners),
+                        [&](const QRectF& corner) { return corner.intersects(pixels); });
+}
+
 QPainterPath ZorvGlassShape::capsule(const QRectF& rect) {
     return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
 }

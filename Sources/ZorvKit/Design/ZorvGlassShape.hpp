@@ -22,6 +22,11 @@ struct ZorvGlassShape {
     static void fillAndStrokeBorder(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& fill,
                                     const std::optional<QColor>& border, qreal lineWidth = 1);
 
+    // Whether every pixel of `part` lies whole inside the rounded rectangle and clear of a border
+    // `lineWidth` wide inside its edge: there, filling the shape puts down what a plain fill of `part`
+    // does.
+    static bool coversWhole(const QRectF& rect, qreal cornerRadius, const QRect& part, qreal lineWidth = 1);
+
     // The keyboard-focus ring of a control: a 1.5-point line in the focus colour just inside the
     // control's own shape, so it shows on any fill and never leaves the control's bounds.
     static void strokeFocusRing(QPainter& painter, const QRectF& rect, qreal cornerRadius);

@@ -72,8 +72,11 @@ TEST(ZorvGlassCard, APartRepaintedShowsWhatTheWholeCardShowsThere) {
                                             zorv::toQColor(zorv::ZorvGlassTokens::borderSubtle));
     }
     EXPECT_EQ(zorv::testing::renderAlone(card), whole);
-    for (const QRect& part : {QRect(60, 40, 90, 20), QRect(27, 27, 186, 66), QRect(0, 0, 30, 30), QRect(100, 0, 40, 12),
-                              QRect(230, 50, 10, 20), QRect(26, 26, 30, 30)}) {
+    // Well inside; a label at the padding; at the edge; touching the border; in and beside a corner.
+    for (const QRect& part :
+         {QRect(60, 40, 90, 20), QRect(14, 14, 212, 92), QRect(2, 50, 20, 10), QRect(200, 60, 38, 14),
+          QRect(1, 50, 10, 10), QRect(0, 50, 10, 10), QRect(3, 3, 6, 6), QRect(100, 0, 40, 12), QRect(230, 50, 10, 20),
+          QRect(0, 0, 30, 30), QRect(14, 3, 10, 10), QRect(18, 3, 10, 10), QRect(222, 104, 16, 14)}) {
         SCOPED_TRACE(
             QString("%1,%2 %3x%4").arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height()).toStdString());
         QImage painted(card.size(), QImage::Format_ARGB32_Premultiplied);

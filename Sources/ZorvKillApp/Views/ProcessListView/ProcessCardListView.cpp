@@ -31,13 +31,12 @@ void ProcessCardListView::dataChanged(const QModelIndex& topLeft, const QModelIn
 void ProcessCardListView::doItemsLayout() {
     // Rows that only moved among places of their own heights (the order changed, or the figures of a
     // card) would be laid out where they are: the cards are compared, and nothing is laid out again.
-    RowShape shape = rowShape();
-    if (laidOut_ && *laidOut_ == shape) {
+    if (laidOut_ && laidOut_ == rowShape()) {
         repaintChangedCards();
         return;
     }
     withChangedCardsOnly([this] { QListView::doItemsLayout(); });
-    laidOut_ = std::move(shape);
+    laidOut_ = rowShape();
 }
 
 void ProcessCardListView::rowsInserted(const QModelIndex& parent, int start, int end) {
@@ -60,17 +59,17 @@ void ProcessCardListView::setRootIndex(const QModelIndex& index) {
     QListView::setRootIndex(index);
 }
 
-ProcessCardListView::RowShape ProcessCardListView::rowShape() const {
+std::optional<ProcessCardListView::RowShape> ProcessCardListView::rowShape() const {
+    const auto* rows = qobject_cast<const ProcessListModel*>(model());
+    if (rows == nullptr || rootIndex().isValid()) {
+        return std::nullopt; // another list's rows: always laid out
+    }
     RowShape shape;
     shape.width = viewport()->width();
     shape.spacing = spacing();
-    if (model() == nullptr) {
-        return shape;
-    }
-    const int rows = model()->rowCount(rootIndex());
-    shape.pathLines.reserve(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        shape.pathLines.push_back(model()->index(row, 0, rootIndex()).data(ProcessListModel::hasPathLineRole).toBool());
+    shape.pathLines.reserve(rows->processes().size());
+    for (const ProcessEntry& process : rows->processes()) {
+        shape.pathLines.push_back(process.hasDisplayPath()); // as `ProcessListModel::hasPathLineRole`
     }
     return shape;
 }

@@ -49,7 +49,8 @@ private:
         std::vector<bool> pathLines;
         bool operator==(const RowShape&) const = default;
     };
-    RowShape rowShape() const;
+    // None for rows of another model than the process list's.
+    std::optional<RowShape> rowShape() const;
     // Runs `change` with the viewport's repaints held back, then repaints what changed.
     template <typename Change> void withChangedCardsOnly(Change&& change);
     void compareCards();
