@@ -700,6 +700,11 @@ std::vector<ProcessEntry> KillStudioViewModel::filteredProcesses() const {
         snapshot().processes, {selectedTab(), quickFilter(), searchQuery(), sortMode()}, &listedNameKeys_);
 }
 
+std::vector<std::uint32_t> KillStudioViewModel::filteredPositions() const {
+    return ProcessListRules::filteredPositions(
+        snapshot().processes, {selectedTab(), quickFilter(), searchQuery(), sortMode()}, &listedNameKeys_);
+}
+
 std::vector<ProcessEntry> KillStudioViewModel::hudFilteredProcesses() const {
     return ProcessListRules::hudFilteredProcesses(snapshot().processes, hudSearchQuery());
 }

@@ -399,6 +399,8 @@ public:
 
     // The process lists of the screens, computed afresh at every read.
     std::vector<ProcessEntry> filteredProcesses() const;
+    // Where the entries of `filteredProcesses` stand in `snapshot().processes`, in its order.
+    std::vector<std::uint32_t> filteredPositions() const;
     // The search text alone empties the selected tab's list: without it some process would show.
     bool searchHidesEveryProcess() const;
     // The quick filter alone empties the selected tab's list: with "All" some process would show.

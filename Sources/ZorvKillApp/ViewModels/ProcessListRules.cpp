@@ -235,11 +235,12 @@ std::size_t ProcessListRules::listedCount(const std::vector<ProcessEntry>& proce
     }));
 }
 
-std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<ProcessEntry>& processes,
-                                                              const ProcessListQuery& query, text::SortKeyMemo* names) {
+std::vector<std::uint32_t> ProcessListRules::filteredPositions(const std::vector<ProcessEntry>& processes,
+                                                               const ProcessListQuery& query,
+                                                               text::SortKeyMemo* names) {
     const std::string search = normalizedQuery(query.searchQuery);
-    // The kept processes are chosen and sorted by their positions in the snapshot, and each is copied
-    // once, in its sorted place: the list is asked for at every refresh, thousands of entries long.
+    // The kept processes are chosen and sorted by their positions in the snapshot: the list is asked
+    // for at every refresh, thousands of entries long.
     std::vector<std::uint32_t> order;
     order.reserve(processes.size());
     for (std::size_t position = 0; position < processes.size(); ++position) {
@@ -248,6 +249,13 @@ std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<
         }
     }
     sortPositions(processes, order, modeOrder(query.sortMode, query.selectedTab, NameKeys(processes, names)));
+    return order;
+}
+
+std::vector<ProcessEntry> ProcessListRules::filteredProcesses(const std::vector<ProcessEntry>& processes,
+                                                              const ProcessListQuery& query, text::SortKeyMemo* names) {
+    // Each kept process is copied once, in its sorted place.
+    const std::vector<std::uint32_t> order = filteredPositions(processes, query, names);
     std::vector<ProcessEntry> result;
     result.reserve(order.size());
     for (const std::uint32_t position : order) {

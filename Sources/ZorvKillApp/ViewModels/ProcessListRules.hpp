@@ -47,6 +47,11 @@ public:
     // Whether the query's list holds the process (`normalizedSearch` as `normalizedQuery` gives it).
     static bool lists(const ProcessEntry& process, const ProcessListQuery& query, const std::string& normalizedSearch);
 
+    // The positions in `processes` of the entries `filteredProcesses` gives, in its order; `names`, when
+    // given, keeps the names' collation keys for the next call.
+    static std::vector<std::uint32_t> filteredPositions(const std::vector<ProcessEntry>& processes,
+                                                        const ProcessListQuery& query,
+                                                        text::SortKeyMemo* names = nullptr);
     // `names`, when given, keeps the names' collation keys for the next call.
     static std::vector<ProcessEntry> filteredProcesses(const std::vector<ProcessEntry>& processes,
                                                        const ProcessListQuery& query,

@@ -46,7 +46,7 @@ int ProcessListModel::rowOfKey(std::uint64_t key) const {
     return -1;
 }
 
-ProcessListModel::WantedRows::WantedRows(const std::vector<ProcessEntry>& processes) {
+ProcessListModel::WantedRows::WantedRows(const Wanted& processes) {
     byKey_.reserve(processes.size());
     for (std::size_t row = 0; row < processes.size(); ++row) {
         byKey_.emplace_back(keyOf(processes[row]), static_cast<int>(row));
@@ -60,7 +60,7 @@ int ProcessListModel::WantedRows::rowOf(std::uint64_t key) const {
     return found != byKey_.end() && found->first == key ? found->second : -1;
 }
 
-bool ProcessListModel::holdsInOrder(const std::vector<ProcessEntry>& processes) const {
+bool ProcessListModel::holdsInOrder(const Wanted& processes) const {
     if (rows_.size() != processes.size()) {
         return false;
     }
@@ -97,7 +97,15 @@ void ProcessListModel::removeVanished(const WantedRows& wanted) {
     }
 }
 
-void ProcessListModel::update(std::vector<ProcessEntry> processes) {
+void ProcessListModel::update(const std::vector<ProcessEntry>& processes) {
+    update(Wanted(processes, nullptr));
+}
+
+void ProcessListModel::update(const std::vector<ProcessEntry>& source, const std::vector<std::uint32_t>& order) {
+    update(Wanted(source, &order));
+}
+
+void ProcessListModel::update(const Wanted& processes) {
     // Most refreshes: the same processes in the same order, whose figures alone may have moved.
     if (!holdsInOrder(processes)) {
         const WantedRows wanted(processes);
@@ -112,7 +120,7 @@ void ProcessListModel::update(std::vector<ProcessEntry> processes) {
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         if (!(rows_[row] == processes[row])) {
             heightChanged = heightChanged || rows_[row].hasDisplayPath() != processes[row].hasDisplayPath();
-            rows_[row] = std::move(processes[row]);
+            rows_[row] = processes[row];
             first = first < 0 ? static_cast<int>(row) : first;
             last = static_cast<int>(row);
         }
@@ -124,7 +132,7 @@ void ProcessListModel::update(std::vector<ProcessEntry> processes) {
     }
 }
 
-void ProcessListModel::appendArrivals(const std::vector<ProcessEntry>& processes, const WantedRows& wanted) {
+void ProcessListModel::appendArrivals(const Wanted& processes, const WantedRows& wanted) {
     // Every row left is a wanted one; a process whose key no row holds arrives.
     std::vector<bool> present(processes.size(), false);
     for (const ProcessEntry& process : rows_) {

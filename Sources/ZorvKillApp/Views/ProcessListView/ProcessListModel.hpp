@@ -35,18 +35,36 @@ public:
     // The row of the process with this key (`keyOf`), or -1.
     int rowOfKey(std::uint64_t key) const;
 
-    // Makes the rows equal `processes`, in that order, announcing each change as a row change. A row
-    // whose process changed takes the given entry over rather than a copy of it.
-    void update(std::vector<ProcessEntry> processes);
+    // Makes the rows equal `processes`, in that order, announcing each change as a row change.
+    void update(const std::vector<ProcessEntry>& processes);
+    // The same with the entries of `source` at the positions `order` gives, in that order: only the
+    // rows that arrive or change are copied.
+    void update(const std::vector<ProcessEntry>& source, const std::vector<std::uint32_t>& order);
     // Announces that every row must be drawn again (the selection, ticks or language changed).
     void repaintAll();
 
 private:
+    // The entries a refresh wants as rows, in order: those of a list, or of a list at given positions.
+    class Wanted {
+    public:
+        Wanted(const std::vector<ProcessEntry>& source, const std::vector<std::uint32_t>* order)
+            : source_(source), order_(order) {}
+        std::size_t size() const { return order_ != nullptr ? order_->size() : source_.size(); }
+        const ProcessEntry& operator[](std::size_t row) const {
+            return source_[order_ != nullptr ? (*order_)[row] : row];
+        }
+
+    private:
+        const std::vector<ProcessEntry>& source_;
+        const std::vector<std::uint32_t>* order_;
+    };
+    void update(const Wanted& processes);
+
     // The wanted row of each key (its first, should two processes share one), looked up by a search
     // over the sorted keys.
     class WantedRows {
     public:
-        explicit WantedRows(const std::vector<ProcessEntry>& processes);
+        explicit WantedRows(const Wanted& processes);
         // The row, or -1 for a key not wanted.
         int rowOf(std::uint64_t key) const;
 
@@ -54,9 +72,9 @@ private:
         std::vector<std::pair<std::uint64_t, int>> byKey_;
     };
     // Whether the rows are these processes (by key) in this order.
-    bool holdsInOrder(const std::vector<ProcessEntry>& processes) const;
+    bool holdsInOrder(const Wanted& processes) const;
     void removeVanished(const WantedRows& wanted);
-    void appendArrivals(const std::vector<ProcessEntry>& processes, const WantedRows& wanted);
+    void appendArrivals(const Wanted& processes, const WantedRows& wanted);
     void reorderAs(const WantedRows& wanted);
 
     std::vector<ProcessEntry> rows_;

@@ -320,11 +320,13 @@ int ProcessListView::selectedRow() const {
 }
 
 void ProcessListView::reloadRows(bool keepsOrder) {
-    std::vector<ProcessEntry> rows = viewModel_.filteredProcesses();
     if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
-        rows = inShownOrder(model_->processes(), std::move(rows), &ProcessListModel::keyOf);
+        model_->update(inShownOrder(model_->processes(), viewModel_.filteredProcesses(), &ProcessListModel::keyOf));
+    } else {
+        // The list's entries are read where the snapshot holds them: only those that arrive or changed
+        // are copied into the rows.
+        model_->update(viewModel_.snapshot().processes, viewModel_.filteredPositions());
     }
-    model_->update(std::move(rows));
     // A selected process that left the list takes the keyboard with it, rather than leaving it on the
     // card that moved into its place.
     if (viewModel_.selectedPID()) {

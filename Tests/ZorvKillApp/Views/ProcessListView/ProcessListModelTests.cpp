@@ -85,18 +85,29 @@ TEST(ProcessListModel, AChangeNamesTheShownTextAloneUnlessACardsHeightChanged) {
     EXPECT_TRUE(roles.back().isEmpty());
 }
 
+// Given as a list, or as positions in a snapshot (every other round).
 TEST(ProcessListModel, ShuffledRefreshesAlwaysEndInTheGivenOrder) {
     std::mt19937 random(7);
     ProcessListModel model;
     for (int round = 0; round < 50; ++round) {
-        std::vector<ProcessEntry> next;
+        std::vector<ProcessEntry> snapshot;
+        std::vector<std::uint32_t> order;
         for (int pid = 1; pid <= 40; ++pid) {
+            snapshot.push_back(entry(pid, random() % 2 + 1, static_cast<double>(random() % 3)));
             if (random() % 3 != 0) {
-                next.push_back(entry(pid, random() % 2 + 1));
+                order.push_back(static_cast<std::uint32_t>(snapshot.size() - 1));
             }
         }
-        std::shuffle(next.begin(), next.end(), random);
-        model.update(next);
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<ProcessEntry> next;
+        for (const std::uint32_t position : order) {
+            next.push_back(snapshot[position]);
+        }
+        if (round % 2 == 0) {
+            model.update(next);
+        } else {
+            model.update(snapshot, order);
+        }
         ASSERT_EQ(model.processes(), next) << "round " << round;
     }
 }
