@@ -17,6 +17,13 @@ constexpr qreal cornerReach = 1.28195;
 // continuous curve passes the diagonal at the same point, so both corners look the same size.
 const qreal diagonalDepth = 1 - 1 / std::sqrt(2.0);
 
+// How far along each side of `rect` a corner of `cornerRadius` reaches (the radius kept within half the
+// shorter side).
+qreal cornerReachOf(const QRectF& rect, qreal cornerRadius) {
+    const qreal half = std::min(rect.width(), rect.height()) / 2;
+    return std::min(std::clamp(cornerRadius, qreal(0), half) * cornerReach, half);
+}
+
 } // namespace
 
 QPainterPath ZorvGlassShape::roundedRect(const QRectF& rect, qreal cornerRadius) {
@@ -33,7 +40,7 @@ QPainterPath ZorvGlassShape::roundedRect(const QRectF& rect, qreal cornerRadius)
     // puts it on the diagonal at (reach + 3 handle) / 8 from the corner; `handle` is chosen so that this
     // equals the circular arc's depth. When the reach is cut to half the side (a capsule) the same rule
     // gives the control points of a quarter circle.
-    const qreal reach = std::min(radius * cornerReach, half);
+    const qreal reach = cornerReachOf(r, cornerRadius);
     const qreal handle = std::clamp((8 * diagonalDepth * radius - reach) / 3, qreal(0), reach);
     const qreal left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
 
@@ -59,8 +66,7 @@ bool ZorvGlassShape::coversWhole(const QRectF& rect, qreal cornerRadius, const Q
     if (!r.adjusted(margin, margin, -margin, -margin).contains(pixels)) {
         return false;
     }
-    const qreal half = std::min(r.width(), r.height()) / 2;
-    const qreal reach = std::min(std::clamp(cornerRadius, qreal(0), half) * cornerReach, half) + 1;
+    const qreal reach = cornerReachOf(r, cornerRadius) + 1;
     const QRectF corners[] = {{r.left(), r.top(), reach, reach},
                               {r.right() - reach, r.top(), reach, reach},
                               {r.left(), r.bottom() - reach, reach, reach},
