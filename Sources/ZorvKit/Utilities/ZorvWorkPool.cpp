@@ -19,7 +19,7 @@ struct ZorvWorkPool::Line {
     std::deque<Work> queue;
     const int maxThreads;
     int threads = 0;
-    int idle = 0;
+    int idle = 0; // workers free for work: starting, waiting, or letting go of finished work
     bool closed = false;
 };
 
@@ -43,6 +43,7 @@ bool ZorvWorkPool::run(Work work) {
         line_->queue.push_back(std::move(work));
         if (static_cast<int>(line_->queue.size()) > line_->idle && line_->threads < line_->maxThreads) {
             ++line_->threads;
+            ++line_->idle; // free from its start
             startWorker = true;
         } else {
             line_->wake.notify_one();
@@ -57,7 +58,6 @@ bool ZorvWorkPool::run(Work work) {
 void ZorvWorkPool::serve(const std::shared_ptr<Line>& line) {
     std::unique_lock lock(line->mutex);
     while (true) {
-        ++line->idle;
         line->wake.wait(lock, [&line] { return line->closed || !line->queue.empty(); });
         --line->idle;
         if (line->queue.empty()) {
@@ -67,6 +67,11 @@ void ZorvWorkPool::serve(const std::shared_ptr<Line>& line) {
         line->queue.pop_front();
         lock.unlock();
         work();
+        // Free again from here: what the work held goes next, and its end may tell whoever queued it
+        // that it is done, who may queue more at once. That work is this worker's, not a new one's.
+        lock.lock();
+        ++line->idle;
+        lock.unlock();
         work = nullptr; // what the work held goes before the lock is taken again
         lock.lock();
     }

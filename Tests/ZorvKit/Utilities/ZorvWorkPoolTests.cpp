@@ -49,6 +49,36 @@ TEST(ZorvWorkPool, RunsAtMostItsThreadsAtOnceAndEveryJobInTheEnd) {
     EXPECT_EQ(most.load(), 2);
 }
 
+TEST(ZorvWorkPool, WorkQueuedWhileAWorkerLetsGoOfItsLastJobWaitsForThatWorker) {
+    // Whoever queued the first job learns it is done when what it held goes, and queues the next at
+    // once, before the worker is back in line. The worker gives a new one time to take the next job
+    // first; none is started, so the next job is still the same worker's.
+    struct TellsWhenDropped {
+        TellsWhenDropped(std::promise<void>& givenDropping, std::shared_future<std::thread::id> givenNextTaken)
+            : dropping(givenDropping), nextTaken(std::move(givenNextTaken)) {}
+        TellsWhenDropped(const TellsWhenDropped&) = delete;
+        TellsWhenDropped& operator=(const TellsWhenDropped&) = delete;
+        std::promise<void>& dropping;
+        std::shared_future<std::thread::id> nextTaken;
+        ~TellsWhenDropped() {
+            dropping.set_value();
+            nextTaken.wait_for(300ms);
+        }
+    };
+    ZorvWorkPool pool(2);
+    std::promise<void> dropping;
+    std::promise<std::thread::id> first;
+    std::promise<std::thread::id> second;
+    std::shared_future<std::thread::id> secondThread = second.get_future().share();
+    ASSERT_TRUE(pool.run([&first, held = std::make_shared<TellsWhenDropped>(dropping, secondThread)] {
+        first.set_value(std::this_thread::get_id());
+    }));
+    ASSERT_EQ(dropping.get_future().wait_for(5s), std::future_status::ready);
+    ASSERT_TRUE(pool.run([&second] { second.set_value(std::this_thread::get_id()); }));
+    ASSERT_EQ(secondThread.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(secondThread.get(), first.get_future().get());
+}
+
 TEST(ZorvWorkPool, ClosingStopsAndJoinsRunningWorkDropsWaitingWorkAndRefusesLaterWork) {
     auto pool = std::make_unique<ZorvWorkPool>(1);
     std::promise<void> started;
