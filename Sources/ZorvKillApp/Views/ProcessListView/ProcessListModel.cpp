@@ -72,6 +72,49 @@ bool ProcessListModel::holdsInOrder(const Wanted& processes) const {
     return true;
 }
 
+void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows& wanted) {
+    // Processes end and start at most refreshes. A row that goes and one that comes would each have
+    // the view lay every row out again; a process that starts takes the row of one that ended instead,
+    // so the list keeps its length. Rows a view holds on to (its selection, keyboard, pointer) stay
+    // with their process and are removed: what they point at never becomes another process.
+    std::vector<bool> held(rows_.size(), false);
+    for (const QModelIndex& index : persistentIndexList()) {
+        if (index.isValid() && static_cast<std::size_t>(index.row()) < rows_.size()) {
+            held[static_cast<std::size_t>(index.row())] = true;
+        }
+    }
+    std::vector<bool> present(processes.size(), false);
+    std::vector<std::size_t> vanished;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (const int at = wanted.rowOf(keyOf(rows_[row])); at >= 0) {
+            present[static_cast<std::size_t>(at)] = true;
+        } else if (!held[row]) {
+            vanished.push_back(row);
+        }
+    }
+    std::vector<std::uint64_t> left;
+    bool heightChanged = false;
+    auto next = vanished.begin();
+    for (std::size_t position = 0; position < processes.size() && next != vanished.end(); ++position) {
+        const auto slot = static_cast<std::size_t>(wanted.rowOf(keyOf(processes[position])));
+        if (present[slot]) {
+            continue;
+        }
+        present[slot] = true;
+        ProcessEntry& row = rows_[*next++];
+        left.push_back(keyOf(row));
+        heightChanged = heightChanged || row.hasDisplayPath() != processes[position].hasDisplayPath();
+        row = processes[position];
+    }
+    if (left.empty()) {
+        return;
+    }
+    emit processesLeft(left);
+    const auto first = static_cast<int>(vanished.front());
+    const auto last = static_cast<int>(vanished[left.size() - 1]);
+    emit dataChanged(index(first), index(last), heightChanged ? QList<int>() : QList<int>{Qt::DisplayRole});
+}
+
 void ProcessListModel::removeVanished(const WantedRows& wanted) {
     const auto isWanted = [&](int row) { return wanted.rowOf(keyOf(rows_[static_cast<std::size_t>(row)])) >= 0; };
     // From the end, in runs, so a long list that lost many rows announces few removals.
@@ -109,6 +152,7 @@ void ProcessListModel::update(const Wanted& processes) {
     // Most refreshes: the same processes in the same order, whose figures alone may have moved.
     if (!holdsInOrder(processes)) {
         const WantedRows wanted(processes);
+        replaceVanished(processes, wanted);
         removeVanished(wanted);
         appendArrivals(processes, wanted);
         reorderAs(wanted);

@@ -11,7 +11,8 @@ namespace zorv::app {
 
 // The rows of a process list, keyed by process id and start time so a row stays the same row across
 // refreshes: `update` inserts, removes, moves and changes rows in place, which keeps the view's
-// selection, scroll position and hover on the processes they were on.
+// selection, scroll position and hover on the processes they were on. A row no view holds on to (no
+// persistent index) may pass from a process that ended to one that started (`processesLeft`).
 class ProcessListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -43,6 +44,11 @@ public:
     // Announces that every row must be drawn again (the selection, ticks or language changed).
     void repaintAll();
 
+signals:
+    // The keys of processes that ended and gave their rows to processes that started, announced before
+    // those rows' change. Rows removed are announced as removals instead.
+    void processesLeft(const std::vector<std::uint64_t>& keys);
+
 private:
     // The entries a refresh wants as rows, in order: those of a list, or of a list at given positions.
     class Wanted {
@@ -73,6 +79,7 @@ private:
     };
     // Whether the rows are these processes (by key) in this order.
     bool holdsInOrder(const Wanted& processes) const;
+    void replaceVanished(const Wanted& processes, const WantedRows& wanted);
     void removeVanished(const WantedRows& wanted);
     void appendArrivals(const Wanted& processes, const WantedRows& wanted);
     void reorderAs(const WantedRows& wanted);

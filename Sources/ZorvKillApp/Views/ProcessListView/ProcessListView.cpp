@@ -136,6 +136,11 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
             delegate_->forgetCard(ProcessListModel::keyOf(model_->processAt(row)));
         }
     });
+    connect(model_, &ProcessListModel::processesLeft, this, [this](const std::vector<std::uint64_t>& keys) {
+        for (const std::uint64_t key : keys) {
+            delegate_->forgetCard(key);
+        }
+    });
     list_ = new ProcessCardListView(this);
     screen::setUpCardList(*list_, "processCards", model_, delegate_, nullptr);
     list_->setMouseTracking(true);

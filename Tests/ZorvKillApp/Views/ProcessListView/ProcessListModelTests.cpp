@@ -60,6 +60,59 @@ TEST(ProcessListModel, UpdatesInPlaceAndKeepsPersistentIndexes) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A process that starts takes the row of one that ended, so the list keeps its length and nothing is
+// inserted or removed; a row a view holds on to stays with its process and goes, and starts beyond the
+// ends are inserted.
+TEST(ProcessListModel, AProcessThatStartsTakesTheRowOfOneThatEndedUnlessAViewHoldsIt) {
+    ProcessListModel model;
+    model.update({entry(1), entry(2), entry(3), entry(4)});
+    int inserted = 0;
+    int removed = 0;
+    std::vector<std::uint64_t> left;
+    std::vector<QList<int>> roles;
+    QObject::connect(&model, &ProcessListModel::rowsInserted,
+                     [&inserted](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(&model, &ProcessListModel::rowsRemoved,
+                     [&removed](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+    QObject::connect(&model, &ProcessListModel::processesLeft, [&left](const std::vector<std::uint64_t>& keys) {
+        left.insert(left.end(), keys.begin(), keys.end());
+    });
+    QObject::connect(
+        &model, &ProcessListModel::dataChanged,
+        [&roles](const QModelIndex&, const QModelIndex&, const QList<int>& named) { roles.push_back(named); });
+
+    model.update({entry(1), entry(5), entry(3), entry(4)});
+    EXPECT_EQ(pids(model), (std::vector<std::int32_t>{1, 5, 3, 4}));
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(left, (std::vector<std::uint64_t>{ProcessListModel::keyOf(entry(2))}));
+    ASSERT_EQ(roles.size(), 1U);
+    EXPECT_EQ(roles.back(), QList<int>{Qt::DisplayRole});
+
+    // The row of 4 is held: 4 goes, and 6 comes in a row of its own.
+    QPersistentModelIndex four = model.index(3);
+    left.clear();
+    model.update({entry(1), entry(5), entry(3), entry(6)});
+    EXPECT_EQ(pids(model), (std::vector<std::int32_t>{1, 5, 3, 6}));
+    EXPECT_FALSE(four.isValid());
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(left.empty());
+
+    // Two end and three start, the one with a path line (a taller card) first: two take the ended
+    // rows, the change names every role, and the third is inserted.
+    ProcessEntry withPath = entry(7);
+    withPath.executablePath = "/usr/bin/p7";
+    roles.clear();
+    model.update({entry(1), withPath, entry(8), entry(6), entry(9)});
+    EXPECT_EQ(pids(model), (std::vector<std::int32_t>{1, 7, 8, 6, 9}));
+    EXPECT_EQ(inserted, 2);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(left, (std::vector<std::uint64_t>{ProcessListModel::keyOf(entry(5)), ProcessListModel::keyOf(entry(3))}));
+    ASSERT_FALSE(roles.empty());
+    EXPECT_TRUE(roles.front().isEmpty());
+}
+
 // Figures that change leave the cards' heights be, and the change says so by naming the shown text
 // alone; a card that gains or loses its path line changes its height, and the change names every role.
 TEST(ProcessListModel, AChangeNamesTheShownTextAloneUnlessACardsHeightChanged) {

@@ -476,6 +476,38 @@ TEST_F(ProcessCardsUnderThePointerTest, CardsThatTradePlacesAreDrawnWhereTheyNow
     EXPECT_TRUE(drawnWhereLaidOut());
 }
 
+// A process that starts as another ends takes the ended one's place without the list laid out anew,
+// is drawn there, and the ended one's card is let go. A press that comes before the new card is drawn
+// acts on nothing: the card drawn there is still the ended process's.
+TEST_F(ProcessCardsUnderThePointerTest, AProcessThatStartsInThePlaceOfOneThatEndedIsDrawnThere) {
+    auto& shown = fake->nextSnapshot.processes; // alpha, target and gamma, by CPU
+    pass();
+    settle();
+    const auto before = places();
+    ASSERT_EQ(before.size(), 3U);
+    const auto gamma = app::ProcessListModel::keyOf(list->listModel().processAt(2));
+    ASSERT_TRUE(delegate->keepsCardOf(gamma));
+    const QPoint kill = killOf(2);
+
+    shown[2].pid = 703;
+    shown[2].name = "delta";
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    viewModel->refreshNow();
+    executor.runUntilIdle();
+    ASSERT_EQ(list->listModel().processAt(2).pid, 703);
+    EXPECT_FALSE(delegate->keepsCardOf(gamma));
+    testing::mouseClick(cards->viewport(), QPointF(kill));
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+
+    settle();
+    EXPECT_EQ(places(), before);
+    EXPECT_TRUE(drawnWhereLaidOut());
+    testing::mouseClick(cards->viewport(), QPointF(kill));
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 703}}));
+}
+
 // Tab into the list with nothing selected: the ring's card is the selected one, and Delete kills it.
 TEST_F(ProcessCardsUnderThePointerTest, TheKeyboardsRingIsTheSelectionAndDeleteKillsIt) {
     ASSERT_FALSE(viewModel->selectedPID().has_value());
