@@ -47,8 +47,9 @@ platform::host::MemoryFigures KillStudioSystemServices::readMemory() {
 }
 
 ProcessSnapshot KillStudioSystemServices::captureSnapshot(double runawayCPUThreshold,
-                                                          const platform::host::MemoryFigures& memory) {
-    return snapshotService_.captureSnapshot(runawayCPUThreshold, memory);
+                                                          const platform::host::MemoryFigures& memory,
+                                                          ZorvLanguage language) {
+    return snapshotService_.captureSnapshot(runawayCPUThreshold, memory, language);
 }
 
 void KillStudioSystemServices::recordUsage(const ProcessSnapshot& snapshot) {

@@ -33,7 +33,8 @@ public:
                              ZorvSuiteCommandBus& commandBus = ZorvSuiteCommandBus::shared());
 
     platform::host::MemoryFigures readMemory() override;
-    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory) override;
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory,
+                                    ZorvLanguage language) override;
     void recordUsage(const ProcessSnapshot& snapshot) override;
     ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                          const std::vector<ProcessEntry>& processes, Date referenceDate) override;

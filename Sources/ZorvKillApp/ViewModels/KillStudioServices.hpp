@@ -67,8 +67,9 @@ public:
     // Refresh steps (any thread).
     // The machine's memory, read once a pass and handed to the snapshot and the summary.
     virtual platform::host::MemoryFigures readMemory() = 0;
-    virtual ProcessSnapshot captureSnapshot(double runawayCPUThreshold,
-                                            const platform::host::MemoryFigures& memory) = 0;
+    // The pass names apps and gives reasons in `language`, the interface's.
+    virtual ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory,
+                                            ZorvLanguage language) = 0;
     virtual void recordUsage(const ProcessSnapshot& snapshot) = 0;
     virtual ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                                  const std::vector<ProcessEntry>& processes, Date referenceDate) = 0;

@@ -272,6 +272,7 @@ void KillStudioViewModel::scheduleNextPass(std::uint64_t generation) {
 KillStudioRefreshInputs KillStudioViewModel::refreshInputs() const {
     KillStudioRefreshInputs inputs;
     inputs.runawayCPUThreshold = settings().runawayCPUThreshold;
+    inputs.language = language();
     inputs.watchdogRules = watchdogRules();
     inputs.guardedRules = guardedRules();
     inputs.protectCritical = settings().protectCriticalSystemProcesses;
@@ -296,7 +297,7 @@ KillStudioRefreshResult KillStudioViewModel::runRefresh(KillStudioServices& serv
     KillStudioRefreshResult result;
     // The kernel's memory file is read once: the snapshot and the swap summary share the reading.
     const auto memory = services.readMemory();
-    result.snapshot = services.captureSnapshot(inputs.runawayCPUThreshold, memory);
+    result.snapshot = services.captureSnapshot(inputs.runawayCPUThreshold, memory, inputs.language);
     const auto& processes = result.snapshot.processes;
     const Date sampledAt = result.snapshot.timestamp;
     services.recordUsage(result.snapshot);

@@ -48,6 +48,7 @@ struct PendingProcessAction {
 // What one refresh reads on the GUI thread before it leaves it.
 struct KillStudioRefreshInputs {
     double runawayCPUThreshold = 95;
+    ZorvLanguage language = ZorvLanguage::en; // the interface's, for the names and reasons of the pass
     std::vector<WatchdogRule> watchdogRules;
     std::vector<GuardedAppRule> guardedRules;
     bool protectCritical = true;

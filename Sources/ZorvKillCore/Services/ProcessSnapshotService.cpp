@@ -249,10 +249,13 @@ std::int64_t heldToInt64(std::uint64_t value) {
     return value > static_cast<std::uint64_t>(int64Max) ? int64Max : static_cast<std::int64_t>(value);
 }
 
-// The interface language, looked up at the first need and kept for the rest of one pass: each look-up
-// reads the settings (and, for the administrator, checks the settings folder's every step).
+// The interface language, as the caller gave it, or else looked up at the first need and kept for the
+// rest of one pass: each look-up reads the settings (and, for the administrator, checks the settings
+// folder's every step).
 class PassLanguage {
 public:
+    explicit PassLanguage(std::optional<ZorvLanguage> given = std::nullopt) : language_(given) {}
+
     ZorvLanguage operator()() {
         if (!language_) {
             language_ = ZorvLanguage::current();
@@ -591,8 +594,9 @@ ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThresho
 }
 
 ProcessSnapshot ProcessSnapshotService::captureSnapshot(double runawayCPUThreshold,
-                                                        const platform::host::MemoryFigures& memory) {
-    return capture(runawayCPUThreshold, true, false, &memory);
+                                                        const platform::host::MemoryFigures& memory,
+                                                        ZorvLanguage language) {
+    return capture(runawayCPUThreshold, true, false, &memory, language);
 }
 
 ProcessSnapshot ProcessSnapshotService::captureTroubledSnapshot(double runawayCPUThreshold) {
@@ -600,7 +604,8 @@ ProcessSnapshot ProcessSnapshotService::captureTroubledSnapshot(double runawayCP
 }
 
 ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly,
-                                                const platform::host::MemoryFigures* memory) {
+                                                const platform::host::MemoryFigures* memory,
+                                                std::optional<ZorvLanguage> givenLanguage) {
     ProcessSnapshot snapshot;
     snapshot.timestamp = std::chrono::system_clock::now();
     const std::int32_t ownPID = platform::host::ownProcessID();
@@ -612,7 +617,7 @@ ProcessSnapshot ProcessSnapshotService::capture(double runawayCPUThreshold, bool
         snapshot.readError = processes_->lastReadError();
     }
     std::vector<platform::ProcessTableRow> rows = std::move(table).value_or(std::vector<platform::ProcessTableRow>{});
-    PassLanguage language;
+    PassLanguage language(givenLanguage);
     const auto apps = runningApps(*workspace_, language);
     std::vector<std::int32_t> candidates;
     for (const auto& [pid, meta] : apps) {

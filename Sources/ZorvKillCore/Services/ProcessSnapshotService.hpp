@@ -5,6 +5,7 @@
 #include "ZorvKillCore/Services/InterpreterScripts.hpp"
 #include "ZorvKillCore/Services/MemoryReturnSchedule.hpp"
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
+#include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/Workspace.hpp"
@@ -65,8 +66,10 @@ public:
     // for a command that shows none; everything else is the same.
     ProcessSnapshot captureSnapshot(double runawayCPUThreshold, bool withDiskCounters = true);
     // The same pass with the machine's memory figures as the caller read them for it (with the disk
-    // counters), for a caller that shows them elsewhere too.
-    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory);
+    // counters), for a caller that shows them elsewhere too, and names and reasons in `language` (the
+    // interface's, which the caller knows) rather than the one the settings give.
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory,
+                                    ZorvLanguage language);
 
     // The same pass for a command that shows or acts on the troubled processes alone: those and every
     // process below them are read and named in full, as `captureSnapshot(threshold, false)` gives them;
@@ -131,7 +134,8 @@ public:
 private:
     // The machine's memory from `memory`, or read when none is given.
     ProcessSnapshot capture(double runawayCPUThreshold, bool withDiskCounters, bool troubledOnly,
-                            const platform::host::MemoryFigures* memory = nullptr);
+                            const platform::host::MemoryFigures* memory = nullptr,
+                            std::optional<ZorvLanguage> language = std::nullopt);
 
     // A listing that reads beyond the table and the executables what `reads` asks: owners, the usage
     // figures, and with them the disk counters; with `criticalMarks`, each process's critical mark.

@@ -14,9 +14,11 @@ platform::host::MemoryFigures FakeKillStudioServices::readMemory() {
     return memory;
 }
 
-ProcessSnapshot FakeKillStudioServices::captureSnapshot(double, const platform::host::MemoryFigures& given) {
+ProcessSnapshot FakeKillStudioServices::captureSnapshot(double, const platform::host::MemoryFigures& given,
+                                                        ZorvLanguage asked) {
     journal.push_back("captureSnapshot");
     memoryGivenToSnapshot = given;
+    captureLanguage = asked;
     if (failCapture) {
         throw std::runtime_error("process table unreadable");
     }

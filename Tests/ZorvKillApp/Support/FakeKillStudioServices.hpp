@@ -24,7 +24,8 @@ public:
     std::vector<std::string> journal;
 
     ProcessSnapshot nextSnapshot;
-    bool failCapture = false; // captureSnapshot throws
+    bool failCapture = false;                    // captureSnapshot throws
+    std::optional<ZorvLanguage> captureLanguage; // the language the latest pass was asked in
     std::vector<WatchdogTriggerEvent> nextWatchdogEvents;
     LeakAlerts nextLeakAlerts;
     std::optional<ZorvRAMLiveStatus> ramStatus;
@@ -94,7 +95,8 @@ public:
     std::vector<std::pair<ZorvLogLevel, std::string>> logLines;
 
     platform::host::MemoryFigures readMemory() override;
-    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory) override;
+    ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory,
+                                    ZorvLanguage language) override;
     void recordUsage(const ProcessSnapshot& snapshot) override;
     ResourceUsageReport buildUsageReport(UsageTimeRange range, UsageMetricFocus focus,
                                          const std::vector<ProcessEntry>& processes, Date referenceDate) override;

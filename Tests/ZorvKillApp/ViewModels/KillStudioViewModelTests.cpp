@@ -587,6 +587,11 @@ TEST_F(KillStudioViewModelTest, LanguageLaunchAtLoginAndAccessibility) {
     EXPECT_EQ(fake->language, ZorvLanguage::tr);
     EXPECT_EQ(model.t("Name", "Ad"), "Ad");
     EXPECT_EQ(count("setCurrentLanguage tr"), 2u);
+    // A pass names apps and gives reasons in the interface's language, whatever the settings say.
+    fake->language = ZorvLanguage::en;
+    model.refreshNow();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->captureLanguage, ZorvLanguage::tr);
 
     model.toggleLaunchAtLogin();
     EXPECT_TRUE(model.launchAtLogin());

@@ -323,6 +323,13 @@ TEST(ProcessSnapshotService, SnapshotFillsEveryEntryWithItsFallbacks) {
     const auto next = service.captureSnapshot(95);
     EXPECT_EQ(workspace->lastLanguage, "en");
     EXPECT_EQ(byPID(next.processes, 104).healthReason, "Process is suspended (SIGSTOP)");
+
+    // A caller that knows the interface's language gives it, and the settings are not asked.
+    platform::host::MemoryFigures memory;
+    memory.totalBytes = 1 << 30;
+    const auto given = service.captureSnapshot(95, memory, ZorvLanguage::tr);
+    EXPECT_EQ(workspace->lastLanguage, "tr");
+    EXPECT_EQ(byPID(given.processes, 104).healthReason, "Süreç duraklatılmış (SIGSTOP)");
 }
 
 TEST(ProcessSnapshotService, AnUninterruptibleWaitCountsOnlyWhenNothingMovesOverAMoment) {
