@@ -46,12 +46,18 @@ int ProcessListModel::rowOfKey(std::uint64_t key) const {
     return -1;
 }
 
-ProcessListModel::WantedRows::WantedRows(const Wanted& processes) {
+ProcessListModel::WantedRows::WantedRows(const Wanted& processes) : firstRows_(processes.size()) {
     byKey_.reserve(processes.size());
     for (std::size_t row = 0; row < processes.size(); ++row) {
         byKey_.emplace_back(keyOf(processes[row]), static_cast<int>(row));
     }
     std::sort(byKey_.begin(), byKey_.end());
+    // Sorted by key, then row: the first of each run of one key is its wanted row.
+    for (std::size_t at = 0; at < byKey_.size(); ++at) {
+        const bool first = at == 0 || byKey_[at - 1].first != byKey_[at].first;
+        const auto position = static_cast<std::size_t>(byKey_[at].second);
+        firstRows_[position] = first ? position : firstRows_[static_cast<std::size_t>(byKey_[at - 1].second)];
+    }
 }
 
 int ProcessListModel::WantedRows::rowOf(std::uint64_t key) const {
@@ -72,7 +78,7 @@ bool ProcessListModel::holdsInOrder(const Wanted& processes) const {
     return true;
 }
 
-void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows& wanted) {
+void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt) {
     // Processes end and start at most refreshes. A row that goes and one that comes would each have
     // the view lay every row out again; a process that starts takes the row of one that ended instead,
     // so the list keeps its length. Rows a view holds on to (its selection, keyboard, pointer) stay
@@ -86,8 +92,8 @@ void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows
     std::vector<bool> present(processes.size(), false);
     std::vector<std::size_t> vanished;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-        if (const int at = wanted.rowOf(keyOf(rows_[row])); at >= 0) {
-            present[static_cast<std::size_t>(at)] = true;
+        if (wantedAt[row] >= 0) {
+            present[static_cast<std::size_t>(wantedAt[row])] = true;
         } else if (!held[row]) {
             vanished.push_back(row);
         }
@@ -96,15 +102,17 @@ void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows
     bool heightChanged = false;
     auto next = vanished.begin();
     for (std::size_t position = 0; position < processes.size() && next != vanished.end(); ++position) {
-        const auto slot = static_cast<std::size_t>(wanted.rowOf(keyOf(processes[position])));
+        const std::size_t slot = wanted.slotOf(position);
         if (present[slot]) {
             continue;
         }
         present[slot] = true;
-        ProcessEntry& row = rows_[*next++];
+        const std::size_t taken = *next++;
+        ProcessEntry& row = rows_[taken];
         left.push_back(keyOf(row));
         heightChanged = heightChanged || row.hasDisplayPath() != processes[position].hasDisplayPath();
         row = processes[position];
+        wantedAt[taken] = static_cast<int>(slot);
     }
     if (left.empty()) {
         return;
@@ -115,8 +123,8 @@ void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows
     emit dataChanged(index(first), index(last), heightChanged ? QList<int>() : QList<int>{Qt::DisplayRole});
 }
 
-void ProcessListModel::removeVanished(const WantedRows& wanted) {
-    const auto isWanted = [&](int row) { return wanted.rowOf(keyOf(rows_[static_cast<std::size_t>(row)])) >= 0; };
+void ProcessListModel::removeVanished(std::vector<int>& wantedAt) {
+    const auto isWanted = [&](int row) { return wantedAt[static_cast<std::size_t>(row)] >= 0; };
     // From the end, in runs, so a long list that lost many rows announces few removals.
     int row = static_cast<int>(rows_.size()) - 1;
     while (row >= 0) {
@@ -130,6 +138,7 @@ void ProcessListModel::removeVanished(const WantedRows& wanted) {
         }
         beginRemoveRows({}, row, last);
         rows_.erase(rows_.begin() + row, rows_.begin() + last + 1);
+        wantedAt.erase(wantedAt.begin() + row, wantedAt.begin() + last + 1);
         endRemoveRows();
         --row;
     }
@@ -152,10 +161,14 @@ void ProcessListModel::update(const Wanted& processes) {
     // Most refreshes: the same processes in the same order, whose figures alone may have moved.
     if (!holdsInOrder(processes)) {
         const WantedRows wanted(processes);
-        replaceVanished(processes, wanted);
-        removeVanished(wanted);
-        appendArrivals(processes, wanted);
-        reorderAs(wanted);
+        std::vector<int> wantedAt(rows_.size());
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            wantedAt[row] = wanted.rowOf(keyOf(rows_[row]));
+        }
+        replaceVanished(processes, wanted, wantedAt);
+        removeVanished(wantedAt);
+        appendArrivals(processes, wanted, wantedAt);
+        reorderAs(wantedAt);
     }
     // Rows are now in the wanted order; announce the ones whose figures changed as one range.
     int first = -1;
@@ -176,16 +189,16 @@ void ProcessListModel::update(const Wanted& processes) {
     }
 }
 
-void ProcessListModel::appendArrivals(const Wanted& processes, const WantedRows& wanted) {
+void ProcessListModel::appendArrivals(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt) {
     // Every row left is a wanted one; a process whose key no row holds arrives.
     std::vector<bool> present(processes.size(), false);
-    for (const ProcessEntry& process : rows_) {
-        present[static_cast<std::size_t>(wanted.rowOf(keyOf(process)))] = true;
+    for (const int slot : wantedAt) {
+        present[static_cast<std::size_t>(slot)] = true;
     }
     // Each arrival is copied once, straight into its row.
     std::vector<std::size_t> arrivals;
     for (std::size_t position = 0; position < processes.size(); ++position) {
-        if (!present[static_cast<std::size_t>(wanted.rowOf(keyOf(processes[position])))]) {
+        if (!present[wanted.slotOf(position)]) {
             arrivals.push_back(position);
         }
     }
@@ -197,14 +210,15 @@ void ProcessListModel::appendArrivals(const Wanted& processes, const WantedRows&
     rows_.reserve(rows_.size() + arrivals.size());
     for (const std::size_t position : arrivals) {
         rows_.push_back(processes[position]);
+        wantedAt.push_back(static_cast<int>(wanted.slotOf(position)));
     }
     endInsertRows();
 }
 
-void ProcessListModel::reorderAs(const WantedRows& wanted) {
+void ProcessListModel::reorderAs(const std::vector<int>& wantedAt) {
     bool inOrder = true;
     for (std::size_t row = 0; row < rows_.size() && inOrder; ++row) {
-        inOrder = wanted.rowOf(keyOf(rows_[row])) == static_cast<int>(row);
+        inOrder = wantedAt[row] == static_cast<int>(row);
     }
     if (inOrder) {
         return;
@@ -216,12 +230,12 @@ void ProcessListModel::reorderAs(const WantedRows& wanted) {
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& old : before) {
-        after.push_back(index(wanted.rowOf(keyOf(rows_[static_cast<std::size_t>(old.row())]))));
+        after.push_back(index(wantedAt[static_cast<std::size_t>(old.row())]));
     }
     // Each row moves once, into its place in the new order: no entry is made empty first.
     std::vector<std::size_t> source(rows_.size());
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-        source[static_cast<std::size_t>(wanted.rowOf(keyOf(rows_[row])))] = row;
+        source[static_cast<std::size_t>(wantedAt[row])] = row;
     }
     std::vector<ProcessEntry> reordered;
     reordered.reserve(rows_.size());

@@ -67,22 +67,28 @@ private:
     void update(const Wanted& processes);
 
     // The wanted row of each key (its first, should two processes share one), looked up by a search
-    // over the sorted keys.
+    // over the sorted keys, and that row for each wanted position.
     class WantedRows {
     public:
         explicit WantedRows(const Wanted& processes);
         // The row, or -1 for a key not wanted.
         int rowOf(std::uint64_t key) const;
+        // The row of the key of the process wanted at `position`: `position` itself but for a key met
+        // before.
+        std::size_t slotOf(std::size_t position) const { return firstRows_[position]; }
 
     private:
         std::vector<std::pair<std::uint64_t, int>> byKey_;
+        std::vector<std::size_t> firstRows_;
     };
     // Whether the rows are these processes (by key) in this order.
     bool holdsInOrder(const Wanted& processes) const;
-    void replaceVanished(const Wanted& processes, const WantedRows& wanted);
-    void removeVanished(const WantedRows& wanted);
-    void appendArrivals(const Wanted& processes, const WantedRows& wanted);
-    void reorderAs(const WantedRows& wanted);
+    // Each step keeps `wantedAt` (the wanted row of each row's key, -1 for a process no longer wanted)
+    // beside the rows, so every row is looked up once.
+    void replaceVanished(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt);
+    void removeVanished(std::vector<int>& wantedAt);
+    void appendArrivals(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt);
+    void reorderAs(const std::vector<int>& wantedAt);
 
     std::vector<ProcessEntry> rows_;
 };
