@@ -48,6 +48,16 @@ TEST(ExecutableIdentity, AProcessWhoseFirstThreadEndedIsKnownByTheFileItsThreads
     EXPECT_FALSE(processRunsExecutable(-1, helper));
 }
 
+// A process that has ended and waits for its parent runs nothing: no thread of it is left to ask.
+TEST(ExecutableIdentity, AnEndedProcessWaitingForItsParentRunsNothing) {
+    StartedProcesses processes;
+    const auto pid = processes.start("/bin/true");
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return zorv::testing::processStateLetter(pid) == 'Z'; }));
+
+    EXPECT_FALSE(runningExecutable(pid).has_value());
+    EXPECT_FALSE(processRunsExecutable(pid, "/bin/true"));
+}
+
 // A program bound over a path in a mount namespace of its own runs under that path: the kernel's link
 // names the path, but the file is the program bound there, not the one the path leads to here.
 TEST(ExecutableIdentity, AProgramBoundOverAPathIsNotTheFileThePathLeadsTo) {
