@@ -27,6 +27,7 @@ class X11HotKeys;
 struct EventSource {
     GSource base;
     X11HotKeys* owner;
+    gpointer socket; // the connection's descriptor as the source polls it
 };
 
 class X11HotKeys final : public HotKeys {
@@ -89,7 +90,10 @@ gboolean prepareSource(GSource* source, gint* timeout) {
 }
 
 gboolean checkSource(GSource* source) {
-    return reinterpret_cast<EventSource*>(source)->owner->takeQueuedEvents(true);
+    // The socket is read only when the poll found something there (at most loop checks nothing came);
+    // what came with a reply read meanwhile already waits in the queue.
+    auto* events = reinterpret_cast<EventSource*>(source);
+    return events->owner->takeQueuedEvents(g_source_query_unix_fd(source, events->socket) != 0);
 }
 
 gboolean dispatchSource(GSource* source, GSourceFunc, gpointer) {
@@ -108,8 +112,8 @@ X11HotKeys::X11HotKeys() {
     readModifierMapping();
     source_ = g_source_new(&sourceFuncs, sizeof(EventSource));
     reinterpret_cast<EventSource*>(source_)->owner = this;
-    g_source_add_unix_fd(source_, xcb_get_file_descriptor(connection_),
-                         static_cast<GIOCondition>(G_IO_IN | G_IO_ERR | G_IO_HUP));
+    reinterpret_cast<EventSource*>(source_)->socket = g_source_add_unix_fd(
+        source_, xcb_get_file_descriptor(connection_), static_cast<GIOCondition>(G_IO_IN | G_IO_ERR | G_IO_HUP));
     g_source_attach(source_, g_main_context_default());
 }
 
