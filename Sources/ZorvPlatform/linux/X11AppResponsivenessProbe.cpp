@@ -111,8 +111,13 @@ private:
         };
 
         const auto deadline = started + std::chrono::duration<double>(timeoutSeconds);
+        // The socket is read once after each wait (no answer can have come before the pings went out);
+        // the rest of what that read brought waits in the queue.
+        bool readSocket = false;
         while (true) {
-            while (xcb_generic_event_t* generic = xcb_poll_for_event(connection)) {
+            while (xcb_generic_event_t* generic =
+                       readSocket ? xcb_poll_for_event(connection) : xcb_poll_for_queued_event(connection)) {
+                readSocket = false;
                 if ((generic->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                     auto* message = reinterpret_cast<xcb_client_message_event_t*>(generic);
                     const auto target =
@@ -143,6 +148,7 @@ private:
             auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
             pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
             ::poll(&descriptor, 1, static_cast<int>(std::max<long long>(waitMs, 1)));
+            readSocket = true;
         }
     }
 
