@@ -49,14 +49,16 @@ std::optional<RunningExecutable> throughLink(const std::string& link) {
 // The link of a thread of the process that still runs; none when no thread's can be read.
 std::optional<RunningExecutable> throughLiveThread(std::int32_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    // The folder counts two links and one for each thread: where the first thread is the only one (a
-    // kernel thread always is), there is no other thread to ask and nothing to list.
-    struct stat folder {};
-    if (::stat(tasks.c_str(), &folder) == 0 && folder.st_nlink < 4) {
+    const int descriptor = ::open(tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
         return std::nullopt;
     }
-    DIR* listing = ::opendir(tasks.c_str());
+    // The open folder counts two links and one for each thread: where the first thread is the only one
+    // (a kernel thread always is), there is no other thread to ask and nothing to list.
+    struct stat folder {};
+    DIR* listing = ::fstat(descriptor, &folder) == 0 && folder.st_nlink < 4 ? nullptr : ::fdopendir(descriptor);
     if (listing == nullptr) {
+        ::close(descriptor);
         return std::nullopt;
     }
     std::optional<RunningExecutable> found;

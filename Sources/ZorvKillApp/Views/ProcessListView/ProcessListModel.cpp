@@ -78,7 +78,8 @@ bool ProcessListModel::holdsInOrder(const Wanted& processes) const {
     return true;
 }
 
-void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt) {
+void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt,
+                                       std::vector<bool>& present) {
     // Processes end and start at most refreshes. A row that goes and one that comes would each have
     // the view lay every row out again; a process that starts takes the row of one that ended instead,
     // so the list keeps its length. Rows a view holds on to (its selection, keyboard, pointer) stay
@@ -89,12 +90,9 @@ void ProcessListModel::replaceVanished(const Wanted& processes, const WantedRows
             held[static_cast<std::size_t>(index.row())] = true;
         }
     }
-    std::vector<bool> present(processes.size(), false);
     std::vector<std::size_t> vanished;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-        if (wantedAt[row] >= 0) {
-            present[static_cast<std::size_t>(wantedAt[row])] = true;
-        } else if (!held[row]) {
+        if (wantedAt[row] < 0 && !held[row]) {
             vanished.push_back(row);
         }
     }
@@ -162,12 +160,16 @@ void ProcessListModel::update(const Wanted& processes) {
     if (!holdsInOrder(processes)) {
         const WantedRows wanted(processes);
         std::vector<int> wantedAt(rows_.size());
+        std::vector<bool> present(processes.size(), false); // a row holds the process wanted there
         for (std::size_t row = 0; row < rows_.size(); ++row) {
             wantedAt[row] = wanted.rowOf(keyOf(rows_[row]));
+            if (wantedAt[row] >= 0) {
+                present[static_cast<std::size_t>(wantedAt[row])] = true;
+            }
         }
-        replaceVanished(processes, wanted, wantedAt);
+        replaceVanished(processes, wanted, wantedAt, present);
         removeVanished(wantedAt);
-        appendArrivals(processes, wanted, wantedAt);
+        appendArrivals(processes, wanted, wantedAt, present);
         reorderAs(wantedAt);
     }
     // Rows are now in the wanted order; announce the ones whose figures changed as one range.
@@ -189,12 +191,9 @@ void ProcessListModel::update(const Wanted& processes) {
     }
 }
 
-void ProcessListModel::appendArrivals(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt) {
+void ProcessListModel::appendArrivals(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt,
+                                      const std::vector<bool>& present) {
     // Every row left is a wanted one; a process whose key no row holds arrives.
-    std::vector<bool> present(processes.size(), false);
-    for (const int slot : wantedAt) {
-        present[static_cast<std::size_t>(slot)] = true;
-    }
     // Each arrival is copied once, straight into its row.
     std::vector<std::size_t> arrivals;
     for (std::size_t position = 0; position < processes.size(); ++position) {

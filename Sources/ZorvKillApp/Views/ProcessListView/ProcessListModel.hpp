@@ -84,10 +84,13 @@ private:
     // Whether the rows are these processes (by key) in this order.
     bool holdsInOrder(const Wanted& processes) const;
     // Each step keeps `wantedAt` (the wanted row of each row's key, -1 for a process no longer wanted)
-    // beside the rows, so every row is looked up once.
-    void replaceVanished(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt);
+    // beside the rows, so every row is looked up once, and `present` (whether a row holds the process
+    // wanted at each wanted row), so arrivals are what no row holds.
+    void replaceVanished(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt,
+                         std::vector<bool>& present);
     void removeVanished(std::vector<int>& wantedAt);
-    void appendArrivals(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt);
+    void appendArrivals(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt,
+                        const std::vector<bool>& present);
     void reorderAs(const std::vector<int>& wantedAt);
 
     std::vector<ProcessEntry> rows_;
