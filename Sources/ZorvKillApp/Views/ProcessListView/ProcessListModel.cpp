@@ -172,11 +172,16 @@ void ProcessListModel::update(const Wanted& processes) {
         appendArrivals(processes, wanted, wantedAt, present);
         reorderAs(wantedAt);
     }
-    // Rows are now in the wanted order; announce the ones whose figures changed as one range.
+    // Rows are now in the wanted order; announce the ones whose figures changed as one range. The time
+    // a process has run moves on for every process at every refresh and no card shows it: it is brought
+    // up to date without a change, so a refresh copies and announces only the rows whose cards change.
     int first = -1;
     int last = -1;
     bool heightChanged = false;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].elapsedText != processes[row].elapsedText) {
+            rows_[row].elapsedText = processes[row].elapsedText;
+        }
         if (!(rows_[row] == processes[row])) {
             heightChanged = heightChanged || rows_[row].hasDisplayPath() != processes[row].hasDisplayPath();
             rows_[row] = processes[row];

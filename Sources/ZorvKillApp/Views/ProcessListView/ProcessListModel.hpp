@@ -36,7 +36,8 @@ public:
     // The row of the process with this key (`keyOf`), or -1.
     int rowOfKey(std::uint64_t key) const;
 
-    // Makes the rows equal `processes`, in that order, announcing each change as a row change.
+    // Makes the rows equal `processes`, in that order, announcing each change as a row change; a change of
+    // the elapsed time alone, which no card shows, is made without one.
     void update(const std::vector<ProcessEntry>& processes);
     // The same with the entries of `source` at the positions `order` gives, in that order: only the
     // rows that arrive or change are copied.

@@ -138,6 +138,38 @@ TEST(ProcessListModel, AChangeNamesTheShownTextAloneUnlessACardsHeightChanged) {
     EXPECT_TRUE(roles.back().isEmpty());
 }
 
+// The elapsed time moves on for every process at every refresh and no card shows it: the rows take it
+// without a change announced, while any other change is announced as before.
+TEST(ProcessListModel, TheElapsedTimeAloneIsTakenWithoutAChange) {
+    ProcessListModel model;
+    auto at = [](std::int32_t pid, const char* elapsed, double cpu = 0) {
+        ProcessEntry process = entry(pid, 1, cpu);
+        process.elapsedText = elapsed;
+        return process;
+    };
+    model.update({at(1, "00:01"), at(2, "00:01")});
+    std::vector<std::pair<int, int>> changed;
+    QObject::connect(&model, &ProcessListModel::dataChanged,
+                     [&changed](const QModelIndex& first, const QModelIndex& last) {
+                         changed.emplace_back(first.row(), last.row());
+                     });
+
+    model.update({at(1, "00:03"), at(2, "00:03")});
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(model.processAt(0).elapsedText, "00:03");
+    EXPECT_EQ(model.processAt(1).elapsedText, "00:03");
+
+    model.update({at(1, "00:05"), at(2, "00:05", 4.0)});
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(model.processAt(0).elapsedText, "00:05");
+    EXPECT_EQ(model.processAt(1), at(2, "00:05", 4.0));
+
+    // Through a reorder as well: the rows end equal to what was given.
+    model.update({at(2, "00:07", 4.0), at(1, "00:07")});
+    EXPECT_EQ(model.processAt(0), at(2, "00:07", 4.0));
+    EXPECT_EQ(model.processAt(1), at(1, "00:07"));
+}
+
 // Given as a list, or as positions in a snapshot (every other round).
 TEST(ProcessListModel, ShuffledRefreshesAlwaysEndInTheGivenOrder) {
     std::mt19937 random(7);
