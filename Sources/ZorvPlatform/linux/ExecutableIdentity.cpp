@@ -15,9 +15,10 @@ namespace {
 
 // What one executable link leads to, read through one descriptor opened on the link: the path the
 // kernel names for that descriptor and the file behind it are of the same file, whatever the process
-// does meanwhile. None, with errno set, when the link cannot be followed.
-std::optional<RunningExecutable> throughLink(const std::string& link) {
-    const int descriptor = ::open(link.c_str(), O_PATH | O_CLOEXEC);
+// does meanwhile. None, with errno set, when the link cannot be followed. `folder` is the descriptor a
+// relative `link` is taken from (AT_FDCWD for a whole path).
+std::optional<RunningExecutable> throughLink(const std::string& link, int folder = AT_FDCWD) {
+    const int descriptor = ::openat(folder, link.c_str(), O_PATH | O_CLOEXEC);
     if (descriptor < 0) {
         return std::nullopt;
     }
@@ -71,7 +72,9 @@ std::optional<RunningExecutable> throughLiveThread(std::int32_t pid) {
         if (name.empty() || name.front() < '0' || name.front() > '9' || name == std::to_string(pid)) {
             continue;
         }
-        found = throughLink(tasks + "/" + std::string(name) + "/exe");
+        // Through the task folder opened above: the threads listed are those of the process it was
+        // opened for, even when the id has gone to another process since.
+        found = throughLink(std::string(name) + "/exe", descriptor);
     }
     ::closedir(listing);
     return found;
