@@ -128,44 +128,51 @@ TEST(Files, PrivateFoldersAreOursAloneAndNewFilesInThemAre0600) {
 
 TEST(Files, RewrittenFilesKeepTheModeTheyHadOrWereLastGiven) {
     TemporaryFolder folder;
-    ASSERT_FALSE(files::preparePrivateFolder(folder / "live"));
-    const auto file = folder / "live" / "status.json";
+    const auto live = folder / "live";
+    const auto file = live / "status.json";
     const auto durability = files::Durability::unsynced;
 
-    auto first = files::rewriteInPreparedFolder(file, "one", std::nullopt, durability);
+    auto first = files::rewriteInPrivateFolder(live, "status.json", "one", std::nullopt, durability);
     ASSERT_FALSE(first.error);
     EXPECT_EQ(first.mode, 0600u); // a new file
     EXPECT_EQ(modeOf(file), 0600u);
 
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-    auto looked = files::rewriteInPreparedFolder(file, "two", std::nullopt, durability);
+    auto looked = files::rewriteInPrivateFolder(live, "status.json", "two", std::nullopt, durability);
     ASSERT_FALSE(looked.error);
     EXPECT_EQ(looked.mode, 0640u); // the old file's mode, looked up
     EXPECT_EQ(modeOf(file), 0640u);
 
-    auto known = files::rewriteInPreparedFolder(file, "three", 0600u, durability);
+    auto known = files::rewriteInPrivateFolder(live, "status.json", "three", 0600u, durability);
     ASSERT_FALSE(known.error);
     EXPECT_EQ(modeOf(file), 0600u); // the mode this process gave it last, without a look
     EXPECT_EQ(files::read(file), "three");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "live"), {}), 1); // no temporaries
 
-    EXPECT_TRUE(
-        files::rewriteInPreparedFolder(folder / "missing" / "status.json", "x", std::nullopt, durability).error);
+    // A link or a file in the folder's place is refused, and nothing is written where the link leads.
+    const auto elsewhere = folder / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, folder / "linked");
+    EXPECT_EQ(files::rewriteInPrivateFolder(folder / "linked", "status.json", "x", std::nullopt, durability).error,
+              std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_EQ(files::rewriteInPrivateFolder(file, "inner", "x", std::nullopt, durability).error,
+              std::errc::not_a_directory);
 }
 
 TEST(Files, ARewriteTakesTheNameOfAFileOrLinkButLeavesAFolderThereWhole) {
     for (const auto durability : {files::Durability::unsynced, files::Durability::synced}) {
         SCOPED_TRACE(durability == files::Durability::synced ? "synced" : "unsynced");
         TemporaryFolder folder;
-        ASSERT_FALSE(files::preparePrivateFolder(folder / "live"));
         const auto live = folder / "live";
+        std::filesystem::create_directory(live);
         const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(live), {}); };
 
         // A reader that opened the old file keeps reading it whole; the name shows the new one.
         const auto file = live / "status.json";
-        ASSERT_FALSE(files::rewriteInPreparedFolder(file, "old", std::nullopt, durability).error);
+        ASSERT_FALSE(files::rewriteInPrivateFolder(live, "status.json", "old", std::nullopt, durability).error);
         std::ifstream reader(file);
-        ASSERT_FALSE(files::rewriteInPreparedFolder(file, "new", std::nullopt, durability).error);
+        ASSERT_FALSE(files::rewriteInPrivateFolder(live, "status.json", "new", std::nullopt, durability).error);
         std::string kept;
         reader >> kept;
         EXPECT_EQ(kept, "old");
@@ -177,7 +184,7 @@ TEST(Files, ARewriteTakesTheNameOfAFileOrLinkButLeavesAFolderThereWhole) {
         ASSERT_FALSE(files::writeAtomically(target, "theirs"));
         const auto link = live / "linked.json";
         std::filesystem::create_symlink(target, link);
-        ASSERT_FALSE(files::rewriteInPreparedFolder(link, "ours", 0600u, durability).error);
+        ASSERT_FALSE(files::rewriteInPrivateFolder(live, "linked.json", "ours", 0600u, durability).error);
         EXPECT_FALSE(std::filesystem::is_symlink(link));
         EXPECT_EQ(files::read(link), "ours");
         EXPECT_EQ(files::read(target), "theirs");
@@ -187,7 +194,7 @@ TEST(Files, ARewriteTakesTheNameOfAFileOrLinkButLeavesAFolderThereWhole) {
         const auto taken = live / "taken.json";
         std::filesystem::create_directory(taken);
         ASSERT_FALSE(files::writeAtomically(taken / "inside", "kept"));
-        EXPECT_TRUE(files::rewriteInPreparedFolder(taken, "x", 0600u, durability).error);
+        EXPECT_TRUE(files::rewriteInPrivateFolder(live, "taken.json", "x", 0600u, durability).error);
         EXPECT_TRUE(std::filesystem::is_directory(taken));
         EXPECT_EQ(files::read(taken / "inside"), "kept");
         EXPECT_EQ(entries(), 3); // no temporary left beside them

@@ -6,6 +6,7 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/MainLoop.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/RewrittenFile.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -13,7 +14,6 @@
 namespace zorv {
 namespace {
 
-constexpr auto privateFolder = std::filesystem::perms::owner_all;
 constexpr double sendTimeoutSeconds = 45;
 constexpr std::chrono::milliseconds catchUpDelay{350};
 
@@ -113,14 +113,15 @@ std::filesystem::path ZorvSuiteCommandBus::pendingCommandFile(ZorvSuiteApp app) 
 }
 
 bool ZorvSuiteCommandBus::enqueue(const ZorvSuiteCommandEnvelope& envelope) const {
-    if (platform::files::preparePrivateFolder(core_->commandsDirectory)) {
-        return false;
-    }
     auto text = envelope.encoded();
     if (!text) {
         return false;
     }
-    return !platform::files::writeAtomically(core_->fileOf(envelope.targetApp), *text, privateFolder);
+    // Written through the one opening of the commands folder that was checked to be ours alone.
+    const auto name = core_->fileOf(envelope.targetApp).filename().string();
+    return !platform::files::rewriteInPrivateFolder(core_->commandsDirectory, name, *text, std::nullopt,
+                                                    platform::files::Durability::synced)
+                .error;
 }
 
 std::optional<ZorvSuiteCommandEnvelope> ZorvSuiteCommandBus::peekPendingCommand(ZorvSuiteApp app, Date now,

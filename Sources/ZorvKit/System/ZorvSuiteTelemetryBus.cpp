@@ -47,16 +47,17 @@ struct ZorvLiveFileTexts {
         unsigned mode = 0;
     };
 
-    // Replaces `file` in the folder the caller has just made ready with `text`, unless this bus last
-    // wrote exactly that text there; failures leave the old file (and write it again next time).
-    void write(const std::filesystem::path& file, const std::string& text) {
+    // Replaces the file `name` in `folder` (made private first when need be) with `text`, unless this
+    // bus last wrote exactly that text there; failures leave the old file (and write it again next time).
+    void write(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
+        const auto file = folder / name;
         std::lock_guard guard(lock);
         auto found = texts.find(file);
         if (found != texts.end() && found->second.text == text) {
             return;
         }
-        const auto written = platform::files::rewriteInPreparedFolder(
-            file, text, found != texts.end() ? std::optional(found->second.mode) : std::nullopt,
+        const auto written = platform::files::rewriteInPrivateFolder(
+            folder, name, text, found != texts.end() ? std::optional(found->second.mode) : std::nullopt,
             platform::files::Durability::unsynced);
         if (written.error) {
             texts.erase(file);
@@ -71,23 +72,13 @@ struct ZorvLiveFileTexts {
 
 namespace {
 
-// Creates the folder, writes the encoded record over `file`; failures leave the old file.
-template <class Record>
-void writeRecord(ZorvLiveFileTexts& written, const std::filesystem::path& folder, const std::filesystem::path& file,
-                 const Record& record) {
-    if (platform::files::preparePrivateFolder(folder)) {
-        return;
-    }
-    if (auto text = record.encoded()) {
-        written.write(file, *text);
-    }
-}
-
 // Writes a live-status record into the root and, when asked, announces it (written or not).
 template <class Record>
 void publishStatus(ZorvLiveFileTexts& written, const std::filesystem::path& root,
                    platform::Announcements& announcements, ZorvSuiteApp app, const Record& record, bool notifyPeers) {
-    writeRecord(written, root, root / statusFileName(app), record);
+    if (auto text = record.encoded()) {
+        written.write(root, statusFileName(app), *text);
+    }
     if (notifyPeers) {
         announcements.post(ZorvSuiteTelemetryBus::telemetryUpdatedNotification);
     }
@@ -196,15 +187,12 @@ void ZorvSuiteTelemetryBus::publishKillStatus(const ZorvKillLiveStatus& status) 
 }
 
 void ZorvSuiteTelemetryBus::publishLiveTile(const ZorvLiveActivityTile& tile, bool notifyPeers) const {
-    const auto folder = baseDirectory_ / tilesFolderName;
-    if (platform::files::preparePrivateFolder(baseDirectory_) || platform::files::preparePrivateFolder(folder)) {
-        return;
-    }
+    // The root is made private as the tiles' folder is: that one is checked where it is written.
     auto text = tile.encoded();
-    if (!text) {
+    if (!text || platform::files::preparePrivateFolder(baseDirectory_)) {
         return;
     }
-    written_->write(folder / tileFileName(tile.app), *text);
+    written_->write(baseDirectory_ / tilesFolderName, tileFileName(tile.app), *text);
     if (notifyPeers) {
         announcements_->post(telemetryUpdatedNotification);
     }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,38 +18,86 @@ namespace {
 using descriptors::lastError;
 using descriptors::writeAll;
 
-// Puts the written temporary file `written` in the place of the file at `path` by exchanging the two
-// names, then removes the old file under the temporary name. A file renamed over another is written to
-// the disk at once by some file systems (ext4 does, so that a crash does not leave the new name empty);
-// one that is rewritten at every refresh and need not outlive a crash would cost a disk write each
-// time. Readers find a whole file at `path` throughout. None when the names could not be exchanged
-// (no file at `path` yet, or a file system that cannot): the caller renames as usual.
-std::optional<std::error_code> exchangeIn(const std::string& written, const std::filesystem::path& path) {
-    if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+// A descriptor closed when it goes out of scope.
+class OpenFolder {
+public:
+    explicit OpenFolder(int fd) : fd_(fd) {}
+    ~OpenFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+int openFolder(const std::filesystem::path& folder, int flags) {
+    int fd = -1;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Creates a hidden file beside `name` in the open folder `folder` under a fresh random name, which it
+// puts in `temp`; the descriptor, or -1 with errno set.
+int createTemporary(int folder, const std::string& name, std::string& temp) {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            return -1;
+        }
+        temp = "." + name + ".";
+        for (unsigned char byte : random) {
+            temp += letters[byte % (sizeof letters - 1)];
+        }
+        const int fd = ::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Puts the written temporary file `written` in the place of `name` in the open folder `folder` by
+// exchanging the two names, then removes the old file under the temporary name. A file renamed over
+// another is written to the disk at once by some file systems (ext4 does, so that a crash does not leave
+// the new name empty); one that is rewritten at every refresh and need not outlive a crash would cost a
+// disk write each time. Readers find a whole file under `name` throughout. None when the names could not
+// be exchanged (no file there yet, or a file system that cannot): the caller renames as usual.
+std::optional<std::error_code> exchangeIn(int folder, const std::string& written, const std::string& name) {
+    if (::renameat2(folder, written.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
         return std::nullopt;
     }
-    if (::unlink(written.c_str()) == 0) {
+    if (::unlinkat(folder, written.c_str(), 0) == 0) {
         return std::error_code();
     }
-    // A folder stood at `path` (rename refuses to replace one): it goes back, and the new file away.
+    // A folder stood there (rename refuses to replace one): it goes back, and the new file away.
     auto error = lastError();
-    if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlink(written.c_str());
+    if (::renameat2(folder, written.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlinkat(folder, written.c_str(), 0);
     }
     return error;
 }
 
-// Writes `data` to a new temporary file beside `path`, gives it `mode` and renames it over `path`.
-std::error_code replaceWithMode(const std::filesystem::path& path, const std::filesystem::path& folder,
-                                std::string_view data, mode_t mode, Durability durability) {
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
+// Writes `data` to a new temporary file beside `name` in the open folder `folder`, gives it `mode` and
+// renames it over `name`.
+std::error_code replaceIn(int folder, const std::string& name, std::string_view data, mode_t mode,
+                          Durability durability) {
+    std::string temp;
+    const int fd = createTemporary(folder, name, temp);
     if (fd < 0) {
         return lastError();
     }
     auto fail = [&](std::error_code error) {
         ::close(fd);
-        ::unlink(pattern.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         return error;
     };
     if (::fchmod(fd, mode) != 0) {
@@ -62,26 +111,27 @@ std::error_code replaceWithMode(const std::filesystem::path& path, const std::fi
     }
     if (::close(fd) != 0) {
         auto error = lastError();
-        ::unlink(pattern.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         return error;
     }
     if (durability == Durability::unsynced) {
-        if (auto exchanged = exchangeIn(pattern, path)) {
+        if (auto exchanged = exchangeIn(folder, temp, name)) {
             return *exchanged;
         }
     }
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
+    if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
         auto error = lastError();
-        ::unlink(pattern.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         return error;
     }
     return {};
 }
 
-// The mode of the file at `path`, when there is one.
-std::optional<mode_t> existingMode(const std::filesystem::path& path) {
+// The mode of the file `name` in the open folder `folder` (of what it links to, for a link), when there
+// is one.
+std::optional<mode_t> existingMode(int folder, const std::string& name) {
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) != 0) {
+    if (::fstatat(folder, name.c_str(), &existing, 0) != 0) {
         return std::nullopt;
     }
     return existing.st_mode & 07777;
@@ -89,6 +139,42 @@ std::optional<mode_t> existingMode(const std::filesystem::path& path) {
 
 std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// Opens `folder` as a private one, making it (and missing parents, 0700) first when it is not there:
+// a plain folder, not a link, owned by the effective user, its mode narrowed to 0700, all checked on
+// the one opening whose descriptor it gives (or -1, with `error` set).
+int openPrivateFolder(const std::filesystem::path& folder, std::error_code& error) {
+    int fd = openFolder(folder, O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        if (auto made = createFolders(folder, std::filesystem::perms::owner_all); made) {
+            error = made;
+            return -1;
+        }
+        fd = openFolder(folder, O_NOFOLLOW);
+    }
+    if (fd < 0) {
+        error = lastError();
+        // Refused either way; a link in the folder's place is told apart from a file only for the message.
+        struct stat link {};
+        if (error == std::errc::not_a_directory && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        }
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = lastError();
+    } else if (status.st_uid != ::geteuid()) {
+        error = std::make_error_code(std::errc::permission_denied);
+    } else if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0) {
+        error = lastError();
+    }
+    if (error) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -208,12 +294,17 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
     if (auto error = createFolders(folder, folderMode); error) {
         return error;
     }
-    // mkstemp makes the file 0600; a replaced file keeps the mode it had, a new one in a private folder
+    const OpenFolder opened(openFolder(folder, 0));
+    if (opened.fd() < 0) {
+        return lastError();
+    }
+    const std::string name = path.filename().string();
+    // A new file is made 0600; a replaced file keeps the mode it had, a new one in a private folder
     // stays 0600 and elsewhere gets 0666 less umask.
     using std::filesystem::perms;
     const bool privateFolder = (folderMode & (perms::group_all | perms::others_all)) == perms::none;
     mode_t mode = 0;
-    if (auto existing = existingMode(path)) {
+    if (auto existing = existingMode(opened.fd(), name)) {
         mode = *existing;
     } else if (privateFolder) {
         mode = 0600;
@@ -222,39 +313,25 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    return replaceWithMode(path, folder, data, mode, durability);
+    return replaceIn(opened.fd(), name, data, mode, durability);
 }
 
-RewrittenFile rewriteInPreparedFolder(const std::filesystem::path& path, std::string_view data,
-                                      std::optional<unsigned> knownMode, Durability durability) {
-    const mode_t mode = knownMode ? static_cast<mode_t>(*knownMode & 07777) : existingMode(path).value_or(0600);
-    return {replaceWithMode(path, folderOf(path), data, mode, durability), static_cast<unsigned>(mode)};
+RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const std::string& name,
+                                     std::string_view data, std::optional<unsigned> knownMode, Durability durability) {
+    std::error_code error;
+    const OpenFolder opened(openPrivateFolder(folder, error));
+    if (opened.fd() < 0) {
+        return {error, 0};
+    }
+    const mode_t mode =
+        knownMode ? static_cast<mode_t>(*knownMode & 07777) : existingMode(opened.fd(), name).value_or(0600);
+    return {replaceIn(opened.fd(), name, data, mode, durability), static_cast<unsigned>(mode)};
 }
 
 std::error_code preparePrivateFolder(const std::filesystem::path& folder) {
-    struct stat status {};
-    // A folder that is there already is only looked at; one that is not is made first.
-    if (::lstat(folder.c_str(), &status) != 0) {
-        if (auto error = createFolders(folder, std::filesystem::perms::owner_all); error) {
-            return error;
-        }
-        if (::lstat(folder.c_str(), &status) != 0) {
-            return lastError();
-        }
-    }
-    if (S_ISLNK(status.st_mode)) {
-        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return std::make_error_code(std::errc::not_a_directory);
-    }
-    if (status.st_uid != ::geteuid()) {
-        return std::make_error_code(std::errc::permission_denied);
-    }
-    if ((status.st_mode & 077) != 0 && ::chmod(folder.c_str(), status.st_mode & 0700) != 0) {
-        return lastError();
-    }
-    return {};
+    std::error_code error;
+    const OpenFolder opened(openPrivateFolder(folder, error));
+    return error;
 }
 
 std::error_code appendToPrivateFile(const std::filesystem::path& path, std::string_view data) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -16,10 +17,12 @@ struct RewrittenFile {
     unsigned mode = 0; // valid when there is no error
 };
 
-// Replaces `path` with `data` in a folder the caller has just made ready (preparePrivateFolder),
-// without looking at the folder again. The new file gets `knownMode` (the mode this process's last
-// write of the file gave it), else the old file's mode, else 0600.
-RewrittenFile rewriteInPreparedFolder(const std::filesystem::path& path, std::string_view data,
-                                      std::optional<unsigned> knownMode, Durability durability);
+// Replaces the file `name` in `folder` with `data`. The folder is opened once, made when it is missing
+// and checked as `preparePrivateFolder` checks it; the new file is made, written and put in place
+// through that opening, so the file written is in the folder that was checked. The new file gets
+// `knownMode` (the mode this process's last write of the file gave it), else the old file's mode, else
+// 0600.
+RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const std::string& name,
+                                     std::string_view data, std::optional<unsigned> knownMode, Durability durability);
 
 } // namespace zorv::platform::files
