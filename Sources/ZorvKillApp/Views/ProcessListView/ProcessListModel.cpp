@@ -156,6 +156,7 @@ void ProcessListModel::update(const std::vector<ProcessEntry>& source, const std
 }
 
 void ProcessListModel::update(const Wanted& processes) {
+    ChangedRows changed;
     // Most refreshes: the same processes in the same order, whose figures alone may have moved.
     if (!holdsInOrder(processes)) {
         const WantedRows wanted(processes);
@@ -170,29 +171,25 @@ void ProcessListModel::update(const Wanted& processes) {
         replaceVanished(processes, wanted, wantedAt, present);
         removeVanished(wantedAt);
         appendArrivals(processes, wanted, wantedAt, present);
-        reorderAs(wantedAt);
+        changed = reorderAs(wantedAt);
     }
     // Rows are now in the wanted order; announce the ones whose figures changed as one range. The time
     // a process has run moves on for every process at every refresh and no card shows it: it is brought
     // up to date without a change, so a refresh copies and announces only the rows whose cards change.
-    int first = -1;
-    int last = -1;
-    bool heightChanged = false;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         if (rows_[row].elapsedText != processes[row].elapsedText) {
             rows_[row].elapsedText = processes[row].elapsedText;
         }
         if (!(rows_[row] == processes[row])) {
-            heightChanged = heightChanged || rows_[row].hasDisplayPath() != processes[row].hasDisplayPath();
+            changed.add(static_cast<int>(row), rows_[row].hasDisplayPath() != processes[row].hasDisplayPath());
             rows_[row] = processes[row];
-            first = first < 0 ? static_cast<int>(row) : first;
-            last = static_cast<int>(row);
         }
     }
-    if (first >= 0) {
+    if (changed.first >= 0) {
         // Most refreshes change what cards show and not how tall they are: the change then names the
         // shown text alone, and leaves the rows' places be.
-        emit dataChanged(index(first), index(last), heightChanged ? QList<int>() : QList<int>{Qt::DisplayRole});
+        emit dataChanged(index(changed.first), index(changed.last),
+                         changed.heightChanged ? QList<int>() : QList<int>{Qt::DisplayRole});
     }
 }
 
@@ -219,23 +216,55 @@ void ProcessListModel::appendArrivals(const Wanted& processes, const WantedRows&
     endInsertRows();
 }
 
-void ProcessListModel::reorderAs(const std::vector<int>& wantedAt) {
-    bool inOrder = true;
-    for (std::size_t row = 0; row < rows_.size() && inOrder; ++row) {
-        inOrder = wantedAt[row] == static_cast<int>(row);
+ProcessListModel::ChangedRows ProcessListModel::reorderAs(const std::vector<int>& wantedAt) {
+    int first = -1;
+    int last = -1;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (wantedAt[row] != static_cast<int>(row)) {
+            first = first < 0 ? static_cast<int>(row) : first;
+            last = static_cast<int>(row);
+        }
     }
-    if (inOrder) {
-        return;
+    if (first < 0) {
+        return {};
+    }
+    // A list sorted by figures changes its order at most refreshes. When no row a view holds on to
+    // (its selection, keyboard, pointer) moves, the rows that move take their new processes where they
+    // stand, announced as a change of their data: nothing the view points at changes process, and the
+    // view is spared laying out and looking up every row again for a layout change.
+    const QModelIndexList before = persistentIndexList();
+    const bool heldRowMoves = std::any_of(before.begin(), before.end(), [&](const QModelIndex& held) {
+        return held.isValid() && static_cast<std::size_t>(held.row()) < wantedAt.size() &&
+               wantedAt[static_cast<std::size_t>(held.row())] != held.row();
+    });
+    if (!heldRowMoves) {
+        std::vector<bool> hadPathLine;
+        for (int row = first; row <= last; ++row) {
+            hadPathLine.push_back(rows_[static_cast<std::size_t>(row)].hasDisplayPath());
+        }
+        moveRows(wantedAt);
+        ChangedRows moved;
+        for (int row = first; row <= last; ++row) {
+            const bool hasPathLine = rows_[static_cast<std::size_t>(row)].hasDisplayPath();
+            moved.add(row, hasPathLine != hadPathLine[static_cast<std::size_t>(row - first)]);
+        }
+        return moved;
     }
     // One layout change for the whole new order: the view keeps its selection and scroll position
     // through the persistent indexes, and no row is moved one by one.
     emit layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& old : before) {
         after.push_back(index(wantedAt[static_cast<std::size_t>(old.row())]));
     }
+    moveRows(wantedAt);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+    return {};
+}
+
+void ProcessListModel::moveRows(const std::vector<int>& wantedAt) {
     // Each row moves once, into its place in the new order: no entry is made empty first.
     std::vector<std::size_t> source(rows_.size());
     for (std::size_t row = 0; row < rows_.size(); ++row) {
@@ -247,8 +276,6 @@ void ProcessListModel::reorderAs(const std::vector<int>& wantedAt) {
         reordered.push_back(std::move(rows_[row]));
     }
     rows_ = std::move(reordered);
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
 }
 
 void ProcessListModel::repaintAll() {

@@ -3,6 +3,7 @@
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 
 #include <QAbstractListModel>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -92,7 +93,21 @@ private:
     void removeVanished(std::vector<int>& wantedAt);
     void appendArrivals(const Wanted& processes, const WantedRows& wanted, std::vector<int>& wantedAt,
                         const std::vector<bool>& present);
-    void reorderAs(const std::vector<int>& wantedAt);
+    // The rows a change covers, from the first to the last, and whether a card's height changed there.
+    struct ChangedRows {
+        int first = -1;
+        int last = -1;
+        bool heightChanged = false;
+        void add(int row, bool heightChangedThere) {
+            first = first < 0 ? row : std::min(first, row);
+            last = std::max(last, row);
+            heightChanged = heightChanged || heightChangedThere;
+        }
+    };
+    // Puts the rows in the wanted order; the rows it changed in place rather than by a layout change,
+    // which the caller announces.
+    ChangedRows reorderAs(const std::vector<int>& wantedAt);
+    void moveRows(const std::vector<int>& wantedAt);
 
     std::vector<ProcessEntry> rows_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 
 using zorv::ProcessEntry;
@@ -168,6 +169,63 @@ TEST(ProcessListModel, TheElapsedTimeAloneIsTakenWithoutAChange) {
     model.update({at(2, "00:07", 4.0), at(1, "00:07")});
     EXPECT_EQ(model.processAt(0), at(2, "00:07", 4.0));
     EXPECT_EQ(model.processAt(1), at(1, "00:07"));
+}
+
+// A new order that moves no row a view holds is taken by the rows where they stand, as a change of
+// their data; one that moves a held row is a layout change, and the held index follows its process.
+TEST(ProcessListModel, ANewOrderIsAChangeOfTheRowsThatMovedUnlessAHeldRowMoves) {
+    ProcessEntry withPath = entry(3);
+    withPath.executablePath = "/usr/bin/p3";
+    struct Case {
+        const char* name;
+        std::vector<ProcessEntry> next;
+        int heldRow; // -1: none
+        bool layoutChange;
+        std::pair<int, int> changed; // the rows the change covers; {-1, -1} for none
+        bool heightChanged;
+    };
+    const std::vector<Case> cases = {
+        {"two swap", {entry(1), entry(3), entry(2), entry(4), entry(5)}, -1, false, {1, 2}, false},
+        {"the last comes first", {entry(5), entry(1), entry(2), entry(3), entry(4)}, -1, false, {0, 4}, false},
+        {"a change beyond the moved rows widens the range",
+         {entry(2), entry(1), entry(3), entry(4, 1, 9.0), entry(5)},
+         -1,
+         false,
+         {0, 3},
+         false},
+        {"a held row stays where it is", {entry(1), entry(3), entry(2), entry(4), entry(5)}, 0, false, {1, 2}, false},
+        {"a taller card moves", {entry(1), withPath, entry(2), entry(4), entry(5)}, -1, false, {1, 2}, true},
+        {"a held row moves", {entry(1), entry(3), entry(2), entry(4), entry(5)}, 1, true, {-1, -1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessListModel model;
+        model.update({entry(1), entry(2), entry(3), entry(4), entry(5)});
+        QPersistentModelIndex held =
+            c.heldRow >= 0 ? QPersistentModelIndex(model.index(c.heldRow)) : QPersistentModelIndex();
+        const std::int32_t heldPID = c.heldRow >= 0 ? model.processAt(c.heldRow).pid : 0;
+        int layouts = 0;
+        std::pair<int, int> changed{-1, -1};
+        std::optional<bool> heightChanged;
+        QObject::connect(&model, &ProcessListModel::layoutChanged, [&layouts] { ++layouts; });
+        QObject::connect(&model, &ProcessListModel::dataChanged,
+                         [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                             changed = {first.row(), last.row()};
+                             heightChanged = roles.isEmpty();
+                         });
+
+        model.update(c.next);
+        EXPECT_EQ(model.processes(), c.next);
+        EXPECT_EQ(layouts, c.layoutChange ? 1 : 0);
+        EXPECT_EQ(changed, c.changed);
+        if (c.changed.first >= 0) {
+            EXPECT_EQ(heightChanged, c.heightChanged);
+        }
+        if (c.heldRow >= 0) {
+            ASSERT_TRUE(held.isValid());
+            EXPECT_EQ(model.processAt(held.row()).pid, heldPID);
+        }
+    }
 }
 
 // Given as a list, or as positions in a snapshot (every other round).
