@@ -8,9 +8,30 @@
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
-// Reading and writing whole buffers through open file descriptors, retried over signals.
+// Open file descriptors kept by their owners, and whole buffers read and written through them,
+// retried over signals.
 namespace zorv::platform::descriptors {
+
+// An open descriptor that closes with its owner (-1: none).
+class KeptDescriptor {
+public:
+    explicit KeptDescriptor(int fd) : fd_(fd) {}
+    ~KeptDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    KeptDescriptor(KeptDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    KeptDescriptor& operator=(KeptDescriptor&&) = delete;
+    KeptDescriptor(const KeptDescriptor&) = delete;
+    KeptDescriptor& operator=(const KeptDescriptor&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 inline std::error_code lastError() {
     return {errno, std::generic_category()};

@@ -15,25 +15,9 @@
 namespace zorv::platform::files {
 namespace {
 
+using descriptors::KeptDescriptor;
 using descriptors::lastError;
 using descriptors::writeAll;
-
-// A descriptor closed when it goes out of scope.
-class OpenFolder {
-public:
-    explicit OpenFolder(int fd) : fd_(fd) {}
-    ~OpenFolder() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 int openFolder(const std::filesystem::path& folder, int flags) {
     int fd = -1;
@@ -294,7 +278,7 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
     if (auto error = createFolders(folder, folderMode); error) {
         return error;
     }
-    const OpenFolder opened(openFolder(folder, 0));
+    const KeptDescriptor opened(openFolder(folder, 0));
     if (opened.fd() < 0) {
         return lastError();
     }
@@ -319,7 +303,7 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
 RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const std::string& name,
                                      std::string_view data, std::optional<unsigned> knownMode, Durability durability) {
     std::error_code error;
-    const OpenFolder opened(openPrivateFolder(folder, error));
+    const KeptDescriptor opened(openPrivateFolder(folder, error));
     if (opened.fd() < 0) {
         return {error, 0};
     }
@@ -330,7 +314,7 @@ RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const 
 
 std::error_code preparePrivateFolder(const std::filesystem::path& folder) {
     std::error_code error;
-    const OpenFolder opened(openPrivateFolder(folder, error));
+    const KeptDescriptor opened(openPrivateFolder(folder, error));
     return error;
 }
 

@@ -3,6 +3,7 @@
 #include "ZorvPlatform/MemoryPages.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
 #include "ZorvPlatform/Processes.hpp"
+#include "ZorvPlatform/linux/Descriptors.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 
@@ -26,6 +27,7 @@
 namespace zorv::platform {
 namespace {
 
+using descriptors::KeptDescriptor;
 using procfs::entryPath;
 using procfs::readProcFile;
 
@@ -88,25 +90,6 @@ int64_t footprintBytes(const procfs::StatusFields& status) {
     return total;
 }
 
-// An open descriptor that closes with its owner.
-class KeptDescriptor {
-public:
-    explicit KeptDescriptor(int fd) : fd_(fd) {}
-    ~KeptDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    KeptDescriptor(KeptDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    KeptDescriptor& operator=(KeptDescriptor&&) = delete;
-    KeptDescriptor(const KeptDescriptor&) = delete;
-    KeptDescriptor& operator=(const KeptDescriptor&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // How many process files (stat, status and io) a process source keeps open: a quarter of the descriptors
 // the program may open, at most 384, so the rest of the program (and a pass's other reads) never runs
 // short of them and the kept ones stay below 1024.
@@ -124,20 +107,10 @@ struct KeptUsageFile {
     uint64_t readAfterPass = 0;
 };
 
-class ProcFolder {
+// /proc, open while its owner lives.
+class ProcFolder : public KeptDescriptor {
 public:
-    ProcFolder() : fd_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~ProcFolder() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    ProcFolder(const ProcFolder&) = delete;
-    ProcFolder& operator=(const ProcFolder&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
+    ProcFolder() : KeptDescriptor(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 };
 
 // The link is read into a buffer on the stack, so only the path itself is allocated: a pass asks this
