@@ -242,7 +242,7 @@ ProcessListModel::ChangedRows ProcessListModel::reorderAs(const std::vector<int>
         for (int row = first; row <= last; ++row) {
             hadPathLine.push_back(rows_[static_cast<std::size_t>(row)].hasDisplayPath());
         }
-        moveRows(wantedAt);
+        placeRows(wantedAt);
         ChangedRows moved;
         for (int row = first; row <= last; ++row) {
             const bool hasPathLine = rows_[static_cast<std::size_t>(row)].hasDisplayPath();
@@ -258,13 +258,13 @@ ProcessListModel::ChangedRows ProcessListModel::reorderAs(const std::vector<int>
     for (const QModelIndex& old : before) {
         after.push_back(index(wantedAt[static_cast<std::size_t>(old.row())]));
     }
-    moveRows(wantedAt);
+    placeRows(wantedAt);
     changePersistentIndexList(before, after);
     emit layoutChanged();
     return {};
 }
 
-void ProcessListModel::moveRows(const std::vector<int>& wantedAt) {
+void ProcessListModel::placeRows(const std::vector<int>& wantedAt) {
     // Each row moves once, into its place in the new order: no entry is made empty first.
     std::vector<std::size_t> source(rows_.size());
     for (std::size_t row = 0; row < rows_.size(); ++row) {

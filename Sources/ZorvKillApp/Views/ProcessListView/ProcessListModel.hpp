@@ -107,7 +107,7 @@ private:
     // Puts the rows in the wanted order; the rows it changed in place rather than by a layout change,
     // which the caller announces.
     ChangedRows reorderAs(const std::vector<int>& wantedAt);
-    void moveRows(const std::vector<int>& wantedAt);
+    void placeRows(const std::vector<int>& wantedAt);
 
     std::vector<ProcessEntry> rows_;
 };
