@@ -34,7 +34,8 @@ struct ZorvSuiteCommandBus::Core {
     platform::Announcements* announcements;
     ToolRunner runTool;
 
-    std::filesystem::path fileOf(ZorvSuiteApp app) const { return commandsDirectory / (suiteStem(app) + "-cmd.json"); }
+    static std::string fileNameOf(ZorvSuiteApp app) { return suiteStem(app) + "-cmd.json"; }
+    std::filesystem::path fileOf(ZorvSuiteApp app) const { return commandsDirectory / fileNameOf(app); }
 
     static std::optional<ZorvSuiteCommandEnvelope> accept(const std::string& text, ZorvSuiteApp app, Date now,
                                                           double maxAgeSeconds) {
@@ -118,9 +119,8 @@ bool ZorvSuiteCommandBus::enqueue(const ZorvSuiteCommandEnvelope& envelope) cons
         return false;
     }
     // Written through the one opening of the commands folder that was checked to be ours alone.
-    const auto name = core_->fileOf(envelope.targetApp).filename().string();
-    return !platform::files::rewriteInPrivateFolder(core_->commandsDirectory, name, *text, std::nullopt,
-                                                    platform::files::Durability::synced)
+    return !platform::files::rewriteInPrivateFolder(core_->commandsDirectory, Core::fileNameOf(envelope.targetApp),
+                                                    *text, std::nullopt, platform::files::Durability::synced)
                 .error;
 }
 

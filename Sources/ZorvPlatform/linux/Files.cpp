@@ -11,6 +11,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zorv::platform::files {
 namespace {
@@ -127,13 +128,13 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 
 // Opens `folder` as a private one, making it (and missing parents, 0700) first when it is not there:
 // a plain folder, not a link, owned by the effective user, its mode narrowed to 0700, all checked on
-// the one opening whose descriptor it gives (or -1, with `error` set).
-int openPrivateFolder(const std::filesystem::path& folder, std::error_code& error) {
+// the one opening it gives (none, with `error` set, when the folder is refused).
+KeptDescriptor openPrivateFolder(const std::filesystem::path& folder, std::error_code& error) {
     int fd = openFolder(folder, O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) {
         if (auto made = createFolders(folder, std::filesystem::perms::owner_all); made) {
             error = made;
-            return -1;
+            return KeptDescriptor(-1);
         }
         fd = openFolder(folder, O_NOFOLLOW);
     }
@@ -144,8 +145,9 @@ int openPrivateFolder(const std::filesystem::path& folder, std::error_code& erro
         if (error == std::errc::not_a_directory && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
         }
-        return -1;
+        return KeptDescriptor(-1);
     }
+    KeptDescriptor opened(fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         error = lastError();
@@ -154,11 +156,7 @@ int openPrivateFolder(const std::filesystem::path& folder, std::error_code& erro
     } else if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0) {
         error = lastError();
     }
-    if (error) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return error ? KeptDescriptor(-1) : std::move(opened);
 }
 
 } // namespace
@@ -303,8 +301,8 @@ std::error_code writeAtomically(const std::filesystem::path& path, std::string_v
 RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const std::string& name,
                                      std::string_view data, std::optional<unsigned> knownMode, Durability durability) {
     std::error_code error;
-    const KeptDescriptor opened(openPrivateFolder(folder, error));
-    if (opened.fd() < 0) {
+    const KeptDescriptor opened = openPrivateFolder(folder, error);
+    if (error) {
         return {error, 0};
     }
     const mode_t mode =
@@ -314,7 +312,7 @@ RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const 
 
 std::error_code preparePrivateFolder(const std::filesystem::path& folder) {
     std::error_code error;
-    const KeptDescriptor opened(openPrivateFolder(folder, error));
+    openPrivateFolder(folder, error);
     return error;
 }
 
