@@ -658,6 +658,15 @@ TEST(ProcessSource, AShareOfLessThanATickIsReadAsItWas) {
         return true;
     });
     ASSERT_GT(child.pid(), 0);
+    // What the child really ran: waking and answering cost more than the 3 ms of its loop, the more so
+    // on a loaded machine. Between asks it waits, so its clock read after a pass is the one that pass read.
+    clockid_t childClock{};
+    ASSERT_EQ(::clock_getcpuclockid(child.pid(), &childClock), 0);
+    const auto ranSeconds = [childClock] {
+        timespec ran{};
+        ::clock_gettime(childClock, &ran);
+        return static_cast<double>(ran.tv_sec) + static_cast<double>(ran.tv_nsec) / 1e9;
+    };
     using Clock = std::chrono::steady_clock;
     auto source = makeProcessSource();
     ASSERT_TRUE(source->readTable());
@@ -665,18 +674,24 @@ TEST(ProcessSource, AShareOfLessThanATickIsReadAsItWas) {
     const auto secondStarts = Clock::now();
     ASSERT_TRUE(source->readTable());
     const auto secondEnds = Clock::now();
+    const double ranBefore = ranSeconds();
     ASSERT_TRUE(child.ask());
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const auto thirdStarts = Clock::now();
     const auto third = rowIn(source->readTable(), child.pid());
     const auto thirdEnds = Clock::now();
     ASSERT_TRUE(third);
+    const double ran = ranSeconds() - ranBefore;
+    if (ran > 0.009) {
+        GTEST_SKIP() << "the child ran " << ran * 1000 << " ms: too near a whole tick to tell the two apart";
+    }
     const double share = third->cpuPercent;
     // The CPU time the share stands for, over the longest and the shortest time the passes may have been
-    // apart: about 3 ms, where whole ticks would give 0 or 10 ms.
+    // apart, is what the child ran, where whole ticks would give 0 or 10 ms.
     const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
-    EXPECT_GE(share / 100 * seconds(thirdEnds - secondStarts), 0.0025) << share;
-    EXPECT_LE(share / 100 * seconds(thirdStarts - secondEnds), 0.006) << share;
+    constexpr double rounding = 0.0001;
+    EXPECT_GE(share / 100 * seconds(thirdEnds - secondStarts), ran - rounding) << share << " % for " << ran;
+    EXPECT_LE(share / 100 * seconds(thirdStarts - secondEnds), ran + rounding) << share << " % for " << ran;
 }
 
 TEST(ProcessSource, AKernelThreadThatHasNotRunIsListedAsAFreshReadShowsIt) {
