@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace zorv::app {
 
@@ -126,7 +128,9 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     delegate_ = new ProcessRowCardDelegate(
         [this](int row, bool hovering) {
             const ProcessEntry& process = model_->processAt(row);
-            return makeProcessRowCardModel(process, cardInputs(viewModel_, process, hovering));
+            ProcessRowCardInputs inputs = cardInputs(viewModel_, process, hovering);
+            inputs.hasExited = exited_.contains(ProcessListModel::keyOf(process));
+            return makeProcessRowCardModel(process, inputs);
         },
         this);
     // A process that leaves the list takes its card's kept image with it: after thousands of processes
@@ -325,12 +329,46 @@ int ProcessListView::selectedRow() const {
 }
 
 void ProcessListView::reloadRows(bool keepsOrder) {
+    std::unordered_set<std::uint64_t> exited;
     if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
-        model_->update(inShownOrder(model_->processes(), viewModel_.filteredProcesses(), &ProcessListModel::keyOf));
+        // A process that leaves the list keeps its card until the hold ends: with its fresh figures
+        // while it runs (it left the filter), marked as exited once it has.
+        const auto& all = viewModel_.snapshot().processes;
+        std::unordered_map<std::uint64_t, std::size_t> running;
+        running.reserve(all.size());
+        for (std::size_t index = 0; index < all.size(); ++index) {
+            running.emplace(ProcessListModel::keyOf(all[index]), index);
+        }
+        auto held = heldInPlace(model_->processes(), viewModel_.filteredProcesses(), &ProcessListModel::keyOf,
+                                [&all, &running](std::uint64_t key) {
+                                    const auto found = running.find(key);
+                                    return found != running.end() ? std::optional(all[found->second]) : std::nullopt;
+                                });
+        exited.insert(held.gone.begin(), held.gone.end());
+        // An exited card below the last one in sight goes at once: that moves nothing the user sees,
+        // and a list held for long does not gather the cards of every process that came and went.
+        const QWidget& sight = *list_->viewport();
+        const QModelIndex lastInSight = list_->indexAt(QPoint(sight.width() / 2, sight.height() - 1));
+        if (lastInSight.isValid()) {
+            std::vector<ProcessEntry> rows;
+            rows.reserve(held.rows.size());
+            for (std::size_t place = 0; place < held.rows.size(); ++place) {
+                const bool below = place > static_cast<std::size_t>(lastInSight.row());
+                if (!below || exited.erase(ProcessListModel::keyOf(held.rows[place])) == 0) {
+                    rows.push_back(std::move(held.rows[place]));
+                }
+            }
+            held.rows = std::move(rows);
+        }
+        model_->update(held.rows);
     } else {
         // The list's entries are read where the snapshot holds them: only those that arrive or changed
         // are copied into the rows.
         model_->update(viewModel_.snapshot().processes, viewModel_.filteredPositions());
+    }
+    if (exited != exited_) {
+        exited_ = std::move(exited);
+        list_->repaintChangedCards();
     }
     // A selected process that left the list takes the keyboard with it, rather than leaving it on the
     // card that moved into its place.

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAbstractButton;
@@ -63,7 +64,8 @@ private:
     QWidget* buildEmptyState();
     void propertyChanged(KillStudioProperty property);
     // Publishes the view model's rows; with `keepsOrder`, while the user works on the list, in the
-    // order the cards have now (new processes after them).
+    // order the cards have now (new processes after them), where a process that has exited keeps its
+    // card, marked as exited, until the hold ends.
     void reloadRows(bool keepsOrder = false);
     // Puts the keyboard on the selected card, or on none while no listed card is selected.
     void keepKeyboardOnSelection();
@@ -86,6 +88,8 @@ private:
     ProcessRowCardDelegate* delegate_ = nullptr;
     screen::PaintedCardList* cards_ = nullptr;
     screen::ListOrderHold* orderHold_ = nullptr;
+    // The keys of the cards of processes that have exited while the list was held.
+    std::unordered_set<std::uint64_t> exited_;
     ProcessCardListView* list_ = nullptr;
     QLineEdit* search_ = nullptr;
     QAction* clearSearch_ = nullptr;

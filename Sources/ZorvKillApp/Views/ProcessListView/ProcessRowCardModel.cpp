@@ -109,6 +109,23 @@ void fillFigures(ProcessRowCardModel& card, const ProcessEntry& process, const P
     }
 }
 
+// A card whose process has exited: nothing to act on, no figures, and the word that it has gone.
+void markExited(ProcessRowCardModel& card, ZorvLanguage language) {
+    card.statusBadge = ProcessRowCardModel::StatusBadge::none;
+    card.detailText = "• " + zorvText("Exited", "Kapandı", {}, language);
+    card.detailColour = ZorvGlassTokens::textMuted;
+    card.checkEnabled = false;
+    card.isChecked = false;
+    card.showsKillButton = false;
+    card.showsPathButtons = false;
+    card.usesTreeFigures = false;
+    card.cpuText = "—";
+    card.cpuBold = false;
+    card.cpuColour = ZorvGlassTokens::textMuted;
+    card.memoryText = "—";
+    card.figuresTooltip.reset();
+}
+
 } // namespace
 
 ProcessRowCardModel makeProcessRowCardModel(const ProcessEntry& process, const ProcessRowCardInputs& inputs) {
@@ -139,6 +156,9 @@ ProcessRowCardModel makeProcessRowCardModel(const ProcessEntry& process, const P
     card.revealTooltip = zorvText("Show in File Manager", "Dosya Yöneticisinde Göster", {}, inputs.language);
     const double killOpacity = isTroubled(process.healthState) ? 1.0 : (inputs.isHovering ? 0.85 : 0.42);
     card.killColour = ZorvGlassTokens::danger.withOpacity(killOpacity);
+    if (inputs.hasExited) {
+        markExited(card, inputs.language);
+    }
     return card;
 }
 

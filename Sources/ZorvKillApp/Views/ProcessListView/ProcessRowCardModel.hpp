@@ -20,6 +20,8 @@ struct ProcessRowCardInputs {
     bool isHovering = false;
     bool isFrozenByZorvRAM = false;
     bool isAutoFreezeEnabled = false;
+    // The process has exited; its card stays where it was while the user works on the list.
+    bool hasExited = false;
     std::optional<std::int64_t> leakGrowthBytes;
     KillSidebarTab tab = KillSidebarTab::apps;
     ZorvLanguage language = ZorvLanguage::en;

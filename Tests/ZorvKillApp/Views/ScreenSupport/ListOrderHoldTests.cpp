@@ -50,6 +50,56 @@ TEST(ShownOrder, KeepsTheShownPlacesAndPutsNewEntriesAfterThemInTheirOwnOrder) {
     }
 }
 
+// Under the user no row moves: a row that left the list keeps its place, with the entry the source
+// holds beyond the list while there is one, else as shown and named gone; new entries follow.
+TEST(ShownOrder, AHeldListKeepsEveryShownRowInPlaceAndNamesTheGone) {
+    struct Entry {
+        std::string key;
+        int figure = 0;
+        bool operator==(const Entry&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> shown;
+        std::vector<Entry> fresh;
+        std::vector<Entry> beyond; // what the source holds that the list leaves out
+        std::vector<Entry> rows;
+        std::vector<std::string> gone;
+    };
+    const auto keyOf = [](const Entry& entry) { return entry.key; };
+    for (const Case& c : std::vector<Case>{
+             {"reordered, with fresh figures",
+              {{"a", 1}, {"b", 1}, {"c", 1}},
+              {{"c", 2}, {"b", 2}, {"a", 2}},
+              {},
+              {{"a", 2}, {"b", 2}, {"c", 2}},
+              {}},
+             {"the middle one gone, a new one",
+              {{"a", 1}, {"b", 1}, {"c", 1}},
+              {{"new", 2}, {"c", 2}, {"a", 2}},
+              {},
+              {{"a", 2}, {"b", 1}, {"c", 2}, {"new", 2}},
+              {"b"}},
+             {"one left the filter and runs on",
+              {{"a", 1}, {"b", 1}},
+              {{"a", 2}},
+              {{"b", 3}},
+              {{"a", 2}, {"b", 3}},
+              {}},
+             {"all gone", {{"a", 1}, {"b", 1}}, {}, {}, {{"a", 1}, {"b", 1}}, {"a", "b"}},
+             {"nothing shown yet", {}, {{"b", 2}, {"a", 2}}, {}, {{"b", 2}, {"a", 2}}, {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const auto held = app::heldInPlace(c.shown, c.fresh, keyOf, [&c](const std::string& key) {
+            const auto found =
+                std::find_if(c.beyond.begin(), c.beyond.end(), [&key](const Entry& entry) { return entry.key == key; });
+            return found != c.beyond.end() ? std::optional(*found) : std::nullopt;
+        });
+        EXPECT_EQ(held.rows, c.rows);
+        EXPECT_EQ(held.gone, c.gone);
+    }
+}
+
 // The hold follows the pointer and the keyboard's ring, ignores a leave for a row's menu, and a scroll
 // by the user applies the fresh order while the hold goes on.
 TEST(ListOrderHold, HoldsWhileThePointerOrTheRingIsOnTheListAndAScrollAppliesTheFreshOrder) {
@@ -365,21 +415,45 @@ protected:
     app::ProcessRowCardDelegate* delegate = nullptr;
 };
 
-// A process above the pointer exits: the cards below move up one place under the resting pointer.
-// The hover follows at once to the card now under it, and a press made before the moved cards are
-// drawn again does nothing, since the card laid out there is not the one the user sees there.
-TEST_F(ProcessCardsUnderThePointerTest, HoverFollowsTheCardUnderTheRestingPointerAndAPressActsOnlyOnWhatWasDrawn) {
+// A process above the pointer exits: its card stays where it was, marked as exited and with nothing
+// to act on, so the card under the resting pointer stays there and a click kills its own process.
+// A scroll by the user applies the fresh order: the exited card leaves and the cards below move up,
+// and a press made before they are drawn again does nothing, since the card laid out there is not the
+// one the user sees there.
+TEST_F(ProcessCardsUnderThePointerTest, AProcessThatExitsKeepsItsCardUnderTheRestingPointerUntilTheUserMovesOn) {
     const QPoint kill = killOf(1);
     hoverAt(kill);
     ASSERT_EQ(list->listModel().processAt(1).pid, 701);
     EXPECT_TRUE(drawnHovered(701));
-    EXPECT_FALSE(drawnHovered(702));
+    const auto before = places();
 
     fake->nextSnapshot.processes.erase(fake->nextSnapshot.processes.begin()); // alpha, above, exits
-    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
-    viewModel->refreshNow();
+    pass();
+    settle();
+    ASSERT_EQ(list->listModel().rowCount(), 3);
+    EXPECT_EQ(list->listModel().processAt(0).pid, 700);
+    EXPECT_EQ(places(), before);
+    const app::ProcessRowCardModel exited = delegate->cardAt(0, false);
+    EXPECT_FALSE(exited.showsKillButton);
+    EXPECT_FALSE(exited.checkEnabled);
+    EXPECT_EQ(exited.detailText, "• Exited");
+    EXPECT_EQ(exited.cpuText, "—");
+    EXPECT_TRUE(delegate->cardAt(1, false).showsKillButton);
+    EXPECT_TRUE(drawnHovered(701));
+    testing::mouseClick(cards->viewport(), QPointF(kill));
     executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 701}}));
+    fake->actions.clear();
+
+    // A click where the exited card's Kill was acts on nothing.
+    const QRect exitedRect = cards->visualRect(list->listModel().index(0));
+    testing::mouseClick(cards->viewport(), QPointF(QPoint(kill.x(), exitedRect.center().y())));
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+
+    cards->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     cards->doItemsLayout(); // laid out, not yet drawn again
+    ASSERT_EQ(list->listModel().rowCount(), 2);
     ASSERT_EQ(list->listModel().processAt(1).pid, 702);
     testing::mouseClick(cards->viewport(), QPointF(kill));
     executor.runUntilIdle();
@@ -387,10 +461,34 @@ TEST_F(ProcessCardsUnderThePointerTest, HoverFollowsTheCardUnderTheRestingPointe
 
     settle();
     EXPECT_TRUE(drawnHovered(702));
-    EXPECT_FALSE(drawnHovered(701));
     testing::mouseClick(cards->viewport(), QPointF(kill));
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 702}}));
+}
+
+// While the pointer rests, an exited card below the last one in sight goes at once: that moves
+// nothing the user sees, and a list held for long does not gather every process that came and went.
+TEST_F(ProcessCardsUnderThePointerTest, AnExitedCardOutOfSightBelowGoesAtOnce) {
+    const auto laidOut = places();
+    ASSERT_EQ(laidOut.size(), 3U);
+    // The cards' area ends inside the second card.
+    const int shorter = cards->viewport()->height() - (laidOut[1].bottom() - 4);
+    list->resize(list->width(), list->height() - shorter);
+    settle();
+    ASSERT_LT(cards->viewport()->height(), laidOut[1].bottom());
+    ASSERT_GT(cards->viewport()->height(), laidOut[1].top());
+    hoverAt(killOf(0));
+
+    auto& shown = fake->nextSnapshot.processes;
+    shown.erase(shown.begin() + 2); // gamma, out of sight
+    shown.erase(shown.begin());     // alpha, in sight
+    pass();
+    settle();
+    ASSERT_EQ(list->listModel().rowCount(), 2);
+    EXPECT_EQ(list->listModel().processAt(0).pid, 700);
+    EXPECT_EQ(delegate->cardAt(0, false).detailText, "• Exited");
+    EXPECT_EQ(list->listModel().processAt(1).pid, 701);
+    EXPECT_TRUE(delegate->cardAt(1, false).showsKillButton);
 }
 
 // A pass that changes only what the cards show leaves every card where it was; a card that gains its
