@@ -2,11 +2,21 @@
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace zorv {
+
+namespace {
+
+// How wide a fading edge is.
+constexpr int fadeWidth = 24;
+
+} // namespace
 
 ZorvHorizontalScrollArea::ZorvHorizontalScrollArea(QWidget* parent)
     : QScrollArea(parent), drag_(QApplication::startDragDistance()) {
@@ -19,9 +29,42 @@ ZorvHorizontalScrollArea::ZorvHorizontalScrollArea(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
-            ensureWidgetVisible(now, 8, 0);
+            ensureWidgetVisible(now, fadeWidth + 4, 0);
         }
     });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { showOverflow(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showOverflow(); });
+}
+
+void ZorvHorizontalScrollArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    showOverflow();
+}
+
+void ZorvHorizontalScrollArea::showOverflow() {
+    const QScrollBar* bar = horizontalScrollBar();
+    const bool moreBefore = bar->value() > bar->minimum();
+    const bool moreAfter = bar->value() < bar->maximum();
+    const int width = viewport()->width();
+    if ((!moreBefore && !moreAfter) || width <= 0) {
+        if (fade_ != nullptr) {
+            viewport()->setGraphicsEffect(nullptr); // deletes it
+            fade_ = nullptr;
+        }
+        return;
+    }
+    if (fade_ == nullptr) {
+        fade_ = new QGraphicsOpacityEffect(viewport());
+        fade_->setOpacity(1.0); // the mask alone fades
+        viewport()->setGraphicsEffect(fade_);
+    }
+    const qreal edge = std::min<qreal>(0.5, static_cast<qreal>(fadeWidth) / width);
+    QLinearGradient mask(0, 0, width, 0);
+    mask.setColorAt(0, moreBefore ? Qt::transparent : Qt::black);
+    mask.setColorAt(edge, Qt::black);
+    mask.setColorAt(1 - edge, Qt::black);
+    mask.setColorAt(1, moreAfter ? Qt::transparent : Qt::black);
+    fade_->setOpacityMask(QBrush(mask));
 }
 
 bool ZorvHorizontalScrollArea::overflows() const {

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zorv;
 
@@ -19,6 +22,10 @@ struct Strip {
         auto* row = new QWidget;
         row->setMinimumWidth(width);
         row->setFixedHeight(24);
+        row->setAutoFillBackground(true);
+        QPalette opaque = row->palette();
+        opaque.setColor(QPalette::Window, Qt::blue);
+        row->setPalette(opaque);
         area.setWidget(row);
         area.resize(200, 24);
         area.show();
@@ -69,6 +76,38 @@ TEST(ZorvHorizontalScrollArea, AnOverflowingRowScrollsByWheelAndDrag) {
     strip.mouse(QEvent::MouseMove, 70, Qt::LeftButton);
     strip.mouse(QEvent::MouseButtonRelease, 70, Qt::NoButton);
     EXPECT_EQ(strip.offset(), 80) << "the row follows the pointer";
+}
+
+// An edge past which the row goes on fades out, so a control cut there shows that there is more;
+// a row that fits is drawn whole to both edges.
+TEST(ZorvHorizontalScrollArea, TheEdgesPastWhichTheRowGoesOnFadeOut) {
+    // How opaque the strip draws itself at each column: near its left edge, its middle, its right edge.
+    const auto alphas = [](ZorvHorizontalScrollArea& area) {
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        area.render(&image);
+        return std::vector<int>{qAlpha(image.pixel(1, 12)), qAlpha(image.pixel(100, 12)), qAlpha(image.pixel(198, 12))};
+    };
+    Strip fits(150);
+    fits.area.resize(150, 24);
+    QApplication::processEvents();
+    ASSERT_FALSE(fits.area.overflows());
+    EXPECT_EQ(alphas(fits.area), (std::vector<int>{255, 255, 0})) << "drawn whole, up to its own width";
+
+    Strip strip(600);
+    const auto atStart = alphas(strip.area);
+    EXPECT_EQ(atStart[0], 255);
+    EXPECT_EQ(atStart[1], 255);
+    EXPECT_LT(atStart[2], 64) << "more lies to the right";
+    strip.wheel(QPoint(0, -120));
+    const auto between = alphas(strip.area);
+    EXPECT_LT(between[0], 64);
+    EXPECT_LT(between[2], 64);
+    strip.area.horizontalScrollBar()->setValue(strip.area.horizontalScrollBar()->maximum());
+    const auto atEnd = alphas(strip.area);
+    EXPECT_LT(atEnd[0], 64) << "more lies to the left";
+    EXPECT_EQ(atEnd[1], 255);
+    EXPECT_EQ(atEnd[2], 255);
 }
 
 // A row that fits leaves the wheel to what lies behind the strip.
