@@ -160,6 +160,55 @@ TEST(Files, RewrittenFilesKeepTheModeTheyHadOrWereLastGiven) {
               std::errc::not_a_directory);
 }
 
+// A file in a folder of a private folder: both are made 0700 and the inner one is narrowed as the
+// outer one is; a link, a file or another's folder in the inner one's place is refused, and nothing is
+// written where a link leads.
+TEST(Files, ARewriteInAPrivateSubfolderChecksBothFolders) {
+    TemporaryFolder folder;
+    const auto root = folder / "root";
+    const auto durability = files::Durability::unsynced;
+
+    const auto made = files::rewriteInPrivateSubfolder(root, "tiles", "one.json", "one", std::nullopt, durability);
+    ASSERT_FALSE(made.error);
+    EXPECT_EQ(made.mode, 0600u);
+    EXPECT_EQ(modeOf(root), 0700u);
+    EXPECT_EQ(modeOf(root / "tiles"), 0700u);
+    EXPECT_EQ(files::read(root / "tiles" / "one.json"), "one");
+
+    ASSERT_EQ(::chmod((root / "tiles").c_str(), 0755), 0);
+    ASSERT_FALSE(files::rewriteInPrivateSubfolder(root, "tiles", "one.json", "two", 0600u, durability).error);
+    EXPECT_EQ(modeOf(root / "tiles"), 0700u);
+    EXPECT_EQ(files::read(root / "tiles" / "one.json"), "two");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "tiles"), {}), 1); // no temporaries
+
+    const auto elsewhere = folder / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, root / "linked");
+    EXPECT_EQ(files::rewriteInPrivateSubfolder(root, "linked", "one.json", "x", std::nullopt, durability).error,
+              std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    ASSERT_FALSE(files::writeAtomically(root / "plain", "file"));
+    EXPECT_EQ(files::rewriteInPrivateSubfolder(root, "plain", "one.json", "x", std::nullopt, durability).error,
+              std::errc::not_a_directory);
+    // A link in the outer folder's place is refused before the inner one is looked for.
+    std::filesystem::create_directory(elsewhere / "tiles");
+    std::filesystem::create_directory_symlink(elsewhere, folder / "linkedRoot");
+    EXPECT_EQ(
+        files::rewriteInPrivateSubfolder(folder / "linkedRoot", "tiles", "one.json", "x", std::nullopt, durability)
+            .error,
+        std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere / "tiles"));
+    if (::geteuid() == 0) {
+        const auto theirs = root / "theirs";
+        std::filesystem::create_directory(theirs);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(files::rewriteInPrivateSubfolder(root, "theirs", "one.json", "x", std::nullopt, durability).error,
+                  std::errc::permission_denied);
+        EXPECT_TRUE(std::filesystem::is_empty(theirs));
+    }
+}
+
 TEST(Files, ARewriteTakesTheNameOfAFileOrLinkButLeavesAFolderThereWhole) {
     for (const auto durability : {files::Durability::unsynced, files::Durability::synced}) {
         SCOPED_TRACE(durability == files::Durability::synced ? "synced" : "unsynced");

@@ -47,23 +47,29 @@ struct ZorvLiveFileTexts {
         unsigned mode = 0;
     };
 
-    // Replaces the file `name` in `folder` (made private first when need be) with `text`, unless this
-    // bus last wrote exactly that text there; failures leave the old file (and write it again next time).
-    void write(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
-        const auto file = folder / name;
+    // Replaces the file `name` in `folder`, or in its folder `subfolder` when one is named (each made
+    // private first when need be), with `text`, unless this bus last wrote exactly that text there;
+    // failures leave the old file (and write it again next time). False when the text is not there.
+    bool write(const std::filesystem::path& folder, const std::string& subfolder, const std::string& name,
+               const std::string& text) {
+        const auto file = folder / subfolder / name;
         std::lock_guard guard(lock);
         auto found = texts.find(file);
         if (found != texts.end() && found->second.text == text) {
-            return;
+            return true;
         }
-        const auto written = platform::files::rewriteInPrivateFolder(
-            folder, name, text, found != texts.end() ? std::optional(found->second.mode) : std::nullopt,
-            platform::files::Durability::unsynced);
+        const auto knownMode = found != texts.end() ? std::optional(found->second.mode) : std::nullopt;
+        constexpr auto unsynced = platform::files::Durability::unsynced;
+        const auto written =
+            subfolder.empty()
+                ? platform::files::rewriteInPrivateFolder(folder, name, text, knownMode, unsynced)
+                : platform::files::rewriteInPrivateSubfolder(folder, subfolder, name, text, knownMode, unsynced);
         if (written.error) {
             texts.erase(file);
-            return;
+            return false;
         }
         texts.insert_or_assign(file, Written{text, written.mode});
+        return true;
     }
 
     std::mutex lock; // guards texts, and each write with it so the text kept is the file's
@@ -77,7 +83,7 @@ template <class Record>
 void publishStatus(ZorvLiveFileTexts& written, const std::filesystem::path& root,
                    platform::Announcements& announcements, ZorvSuiteApp app, const Record& record, bool notifyPeers) {
     if (auto text = record.encoded()) {
-        written.write(root, statusFileName(app), *text);
+        written.write(root, {}, statusFileName(app), *text);
     }
     if (notifyPeers) {
         announcements.post(ZorvSuiteTelemetryBus::telemetryUpdatedNotification);
@@ -187,12 +193,13 @@ void ZorvSuiteTelemetryBus::publishKillStatus(const ZorvKillLiveStatus& status) 
 }
 
 void ZorvSuiteTelemetryBus::publishLiveTile(const ZorvLiveActivityTile& tile, bool notifyPeers) const {
-    // The root is made private as the tiles' folder is: that one is checked where it is written.
     auto text = tile.encoded();
-    if (!text || platform::files::preparePrivateFolder(baseDirectory_)) {
+    if (!text) {
         return;
     }
-    written_->write(baseDirectory_ / tilesFolderName, tileFileName(tile.app), *text);
+    if (!written_->write(baseDirectory_, tilesFolderName, tileFileName(tile.app), *text)) {
+        return;
+    }
     if (notifyPeers) {
         announcements_->post(telemetryUpdatedNotification);
     }

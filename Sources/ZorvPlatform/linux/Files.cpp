@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <stdio.h>
+#include <string>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +127,31 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// `fd`, an opening of a folder, when the folder is the effective user's, its mode narrowed to 0700;
+// none, with `error` set, when it is another's or cannot be narrowed.
+KeptDescriptor checkedPrivate(int fd, std::error_code& error) {
+    KeptDescriptor opened(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = lastError();
+    } else if (status.st_uid != ::geteuid()) {
+        error = std::make_error_code(std::errc::permission_denied);
+    } else if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0) {
+        error = lastError();
+    }
+    return error ? KeptDescriptor(-1) : std::move(opened);
+}
+
+// The error of a refused opening of a folder entry with O_NOFOLLOW: a link in the folder's place is
+// told apart from a file only for the message, by `isLink`.
+template <class IsLink> std::error_code refusedOpening(IsLink isLink) {
+    std::error_code error = lastError();
+    if (error == std::errc::not_a_directory && isLink()) {
+        error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    }
+    return error;
+}
+
 // Opens `folder` as a private one, making it (and missing parents, 0700) first when it is not there:
 // a plain folder, not a link, owned by the effective user, its mode narrowed to 0700, all checked on
 // the one opening it gives (none, with `error` set, when the folder is refused).
@@ -139,24 +165,49 @@ KeptDescriptor openPrivateFolder(const std::filesystem::path& folder, std::error
         fd = openFolder(folder, O_NOFOLLOW);
     }
     if (fd < 0) {
-        error = lastError();
-        // Refused either way; a link in the folder's place is told apart from a file only for the message.
-        struct stat link {};
-        if (error == std::errc::not_a_directory && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-        }
+        error = refusedOpening([&folder] {
+            struct stat link {};
+            return ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        });
         return KeptDescriptor(-1);
     }
-    KeptDescriptor opened(fd);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        error = lastError();
-    } else if (status.st_uid != ::geteuid()) {
-        error = std::make_error_code(std::errc::permission_denied);
-    } else if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0) {
-        error = lastError();
+    return checkedPrivate(fd, error);
+}
+
+// The same for the folder `name` inside the open folder `parent`: made 0700 there when missing, and
+// opened relative to `parent`, so it is the folder in the one that was checked.
+KeptDescriptor openPrivateFolderIn(const KeptDescriptor& parent, const std::string& name, std::error_code& error) {
+    const auto open = [&] {
+        int fd = -1;
+        do {
+            fd = ::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    int fd = open();
+    if (fd < 0 && errno == ENOENT) {
+        if (::mkdirat(parent.fd(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = lastError();
+            return KeptDescriptor(-1);
+        }
+        fd = open();
     }
-    return error ? KeptDescriptor(-1) : std::move(opened);
+    if (fd < 0) {
+        error = refusedOpening([&] {
+            struct stat link {};
+            return ::fstatat(parent.fd(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+        });
+        return KeptDescriptor(-1);
+    }
+    return checkedPrivate(fd, error);
+}
+
+// Replaces `name` in the open folder `opened` as `rewriteInPrivateFolder` does.
+RewrittenFile rewriteIn(const KeptDescriptor& opened, const std::string& name, std::string_view data,
+                        std::optional<unsigned> knownMode, Durability durability) {
+    const mode_t mode =
+        knownMode ? static_cast<mode_t>(*knownMode & 07777) : existingMode(opened.fd(), name).value_or(0600);
+    return {replaceIn(opened.fd(), name, data, mode, durability), static_cast<unsigned>(mode)};
 }
 
 } // namespace
@@ -305,9 +356,22 @@ RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const 
     if (error) {
         return {error, 0};
     }
-    const mode_t mode =
-        knownMode ? static_cast<mode_t>(*knownMode & 07777) : existingMode(opened.fd(), name).value_or(0600);
-    return {replaceIn(opened.fd(), name, data, mode, durability), static_cast<unsigned>(mode)};
+    return rewriteIn(opened, name, data, knownMode, durability);
+}
+
+RewrittenFile rewriteInPrivateSubfolder(const std::filesystem::path& folder, const std::string& subfolder,
+                                        const std::string& name, std::string_view data,
+                                        std::optional<unsigned> knownMode, Durability durability) {
+    std::error_code error;
+    const KeptDescriptor root = openPrivateFolder(folder, error);
+    if (error) {
+        return {error, 0};
+    }
+    const KeptDescriptor opened = openPrivateFolderIn(root, subfolder, error);
+    if (error) {
+        return {error, 0};
+    }
+    return rewriteIn(opened, name, data, knownMode, durability);
 }
 
 std::error_code preparePrivateFolder(const std::filesystem::path& folder) {

@@ -171,6 +171,14 @@ TEST(ZorvSuiteTelemetryBus, ARecordThatCannotBeEncodedLeavesTheOldFile) {
     board.bus.publishLiveTile(brokenTile, true);
     EXPECT_FALSE(fs::exists(board.root / "LiveTiles/zorvram.json"));
     EXPECT_EQ(board.announcements.postedNames().size(), 1u) << "an unwritable tile is not announced";
+
+    // Nor is one whose folder is a link: nothing is written where it leads.
+    const auto elsewhere = board.folder / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(elsewhere, board.root / "LiveTiles");
+    board.bus.publishLiveTile(tile(ZorvSuiteApp::zorvRAM, 1, now), true);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(board.announcements.postedNames().size(), 1u);
 }
 
 TEST(ZorvSuiteTelemetryBus, ALiveFileIsReplacedOnlyWhenItsTextChanged) {

@@ -25,4 +25,11 @@ struct RewrittenFile {
 RewrittenFile rewriteInPrivateFolder(const std::filesystem::path& folder, const std::string& name,
                                      std::string_view data, std::optional<unsigned> knownMode, Durability durability);
 
+// The same for the file `name` in the folder `subfolder` of `folder`: both are made when missing and
+// checked as private ones, the inner one opened through the opening of the outer, so a folder put in
+// the outer one's place between the two is never walked.
+RewrittenFile rewriteInPrivateSubfolder(const std::filesystem::path& folder, const std::string& subfolder,
+                                        const std::string& name, std::string_view data,
+                                        std::optional<unsigned> knownMode, Durability durability);
+
 } // namespace zorv::platform::files
