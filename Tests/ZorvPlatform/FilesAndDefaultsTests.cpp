@@ -2,6 +2,7 @@
 #include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
+#include "ZorvPlatform/PrivateFolder.hpp"
 #include "ZorvPlatform/RewrittenFile.hpp"
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
@@ -250,20 +251,48 @@ TEST(Files, ARewriteTakesTheNameOfAFileOrLinkButLeavesAFolderThereWhole) {
     }
 }
 
-TEST(Files, AppendingToAPrivateFileNarrowsItAndRefusesLinksAndPipes) {
+// Files in an opened private folder are reached through that opening: an append makes the file 0600
+// or narrows it, and refuses links and pipes; a folder put in the opened one's place is not walked.
+TEST(Files, AnOpenedPrivateFolderAppendsRenamesAndRemovesInTheFolderItChecked) {
     TemporaryFolder folder;
-    zorv::testing::writeFile(folder / "log", "one\n");
-    ASSERT_EQ(::chmod((folder / "log").c_str(), 0644), 0);
-    ASSERT_FALSE(files::appendToPrivateFile(folder / "log", "two\n"));
-    EXPECT_EQ(contentsOf(folder / "log"), "one\ntwo\n");
-    EXPECT_EQ(modeOf(folder / "log"), 0600u);
+    const auto logs = folder / "logs";
+    std::error_code error;
+    const auto opened = files::OpenPrivateFolder::open(logs, error);
+    ASSERT_TRUE(opened) << error.message();
+    EXPECT_EQ(modeOf(logs), 0700u);
 
-    std::filesystem::create_symlink(folder / "log", folder / "link");
-    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
-    EXPECT_TRUE(files::appendToPrivateFile(folder / "link", "x\n"));
-    EXPECT_TRUE(files::appendToPrivateFile(folder / "pipe", "x\n")); // no reader: refused, never waits
-    EXPECT_EQ(files::appendToPrivateFile(folder / "missing", "x\n"), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(contentsOf(folder / "log"), "one\ntwo\n");
+    ASSERT_FALSE(opened->append("log", "one\n"));
+    EXPECT_EQ(modeOf(logs / "log"), 0600u);
+    ASSERT_EQ(::chmod((logs / "log").c_str(), 0644), 0);
+    ASSERT_FALSE(opened->append("log", "two\n"));
+    EXPECT_EQ(contentsOf(logs / "log"), "one\ntwo\n");
+    EXPECT_EQ(modeOf(logs / "log"), 0600u);
+    EXPECT_EQ(opened->sizeOf("log"), 8u);
+    EXPECT_FALSE(opened->sizeOf("missing"));
+
+    std::filesystem::create_symlink(logs / "log", logs / "link");
+    ASSERT_EQ(::mkfifo((logs / "pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(opened->append("link", "x\n"));
+    EXPECT_TRUE(opened->append("pipe", "x\n")); // no reader: refused, never waits
+    EXPECT_FALSE(opened->sizeOf("link"));
+    EXPECT_EQ(contentsOf(logs / "log"), "one\ntwo\n");
+
+    ASSERT_FALSE(opened->rename("log", "log.1"));
+    EXPECT_FALSE(opened->holds("log"));
+    EXPECT_TRUE(opened->holds("log.1"));
+    EXPECT_FALSE(opened->remove("log.1"));
+    EXPECT_FALSE(opened->remove("log.1")) << "nothing to remove is no error";
+    EXPECT_FALSE(opened->holds("log.1"));
+
+    // The folder moved away and a link put in its place: the opening still reaches the folder checked.
+    std::filesystem::rename(logs, folder / "moved");
+    std::filesystem::create_directory(folder / "elsewhere");
+    std::filesystem::create_directory_symlink(folder / "elsewhere", logs);
+    ASSERT_FALSE(opened->append("log", "three\n"));
+    EXPECT_EQ(contentsOf(folder / "moved" / "log"), "three\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
+    EXPECT_FALSE(files::OpenPrivateFolder::open(logs, error));
+    EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels);
 }
 
 TEST(Files, WriteIntoAnUnwritablePlaceReportsAnError) {
@@ -293,6 +322,50 @@ TEST(Files, OwnedRegularFileReadsRefuseLinksFoldersPipesAndOtherOwners) {
         EXPECT_FALSE(files::isOwnedRegularFile(folder / "theirs.json"));
         EXPECT_FALSE(files::readOwnedRegularFile(folder / "theirs.json"));
     }
+}
+
+// A file taken from a folder is read through the opening that was checked and then gone; what is not
+// ours to take stays where it was, as it was.
+TEST(Files, TakingAFileReadsOnlyOurOwnAndPutsTheRestBack) {
+    TemporaryFolder folder;
+    const auto inbox = folder / "inbox";
+    std::filesystem::create_directory(inbox);
+    ASSERT_EQ(::chmod(inbox.c_str(), 0700), 0);
+    const auto entries = [&inbox] { return std::distance(std::filesystem::directory_iterator(inbox), {}); };
+
+    zorv::testing::writeFile(inbox / "mine.json", "{\"a\":1}");
+    EXPECT_EQ(files::takeOwnedRegularFile(inbox, "mine.json"), "{\"a\":1}");
+    EXPECT_EQ(entries(), 0) << "taken, and no claimed copy left";
+    EXPECT_FALSE(files::takeOwnedRegularFile(inbox, "mine.json"));
+
+    zorv::testing::writeFile(folder / "elsewhere.json", "theirs");
+    std::filesystem::create_symlink(folder / "elsewhere.json", inbox / "link.json");
+    std::filesystem::create_directory(inbox / "folder.json");
+    ASSERT_EQ(::mkfifo((inbox / "pipe.json").c_str(), 0600), 0);
+    for (const char* name : {"link.json", "folder.json", "pipe.json"}) {
+        SCOPED_TRACE(name);
+        const auto before = std::filesystem::symlink_status(inbox / name).type();
+        EXPECT_FALSE(files::takeOwnedRegularFile(inbox, name));
+        EXPECT_EQ(std::filesystem::symlink_status(inbox / name).type(), before) << "put back as it was";
+    }
+    EXPECT_EQ(entries(), 3);
+    EXPECT_EQ(contentsOf(folder / "elsewhere.json"), "theirs");
+
+    if (::getuid() == 0) {
+        zorv::testing::writeFile(inbox / "theirs.json", "{}");
+        ASSERT_EQ(::chown((inbox / "theirs.json").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(files::takeOwnedRegularFile(inbox, "theirs.json"));
+        EXPECT_EQ(contentsOf(inbox / "theirs.json"), "{}");
+    }
+
+    // A folder others may write in, or a link in the folder's place, is not taken from.
+    zorv::testing::writeFile(inbox / "mine.json", "kept");
+    ASSERT_EQ(::chmod(inbox.c_str(), 0770), 0);
+    EXPECT_FALSE(files::takeOwnedRegularFile(inbox, "mine.json"));
+    ASSERT_EQ(::chmod(inbox.c_str(), 0700), 0);
+    std::filesystem::create_directory_symlink(inbox, folder / "linked");
+    EXPECT_FALSE(files::takeOwnedRegularFile(folder / "linked", "mine.json"));
+    EXPECT_EQ(contentsOf(inbox / "mine.json"), "kept");
 }
 
 TEST(Defaults, StoresValuesAcrossInstancesAndSurvivesADamagedFile) {

@@ -52,21 +52,9 @@ struct ZorvSuiteCommandBus::Core {
     }
 
     std::optional<ZorvSuiteCommandEnvelope> consume(ZorvSuiteApp app, Date now, double maxAgeSeconds) const {
-        const auto file = fileOf(app);
-        if (!platform::files::readOwnedRegularFile(file)) {
-            return std::nullopt; // missing, unreadable or not ours: left alone
-        }
-        // Claim the file under a private name first: an envelope written after this point lands at the
-        // usual name and waits for the next reader instead of being deleted unread.
-        const auto claimed =
-            commandsDirectory / ("." + file.filename().string() + "." + ZorvUUID::random().string() + ".claimed");
-        std::error_code error;
-        std::filesystem::rename(file, claimed, error);
-        if (error) {
-            return std::nullopt;
-        }
-        auto text = platform::files::readOwnedRegularFile(claimed);
-        std::filesystem::remove(claimed, error);
+        // Read through the one opening of the claimed file that was checked to be ours; a newer
+        // envelope written meanwhile waits at the usual name for the next reader.
+        auto text = platform::files::takeOwnedRegularFile(commandsDirectory, fileNameOf(app));
         if (!text) {
             return std::nullopt;
         }

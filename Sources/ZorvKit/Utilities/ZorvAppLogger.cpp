@@ -414,44 +414,42 @@ void ZorvAppLogger::log(ZorvLogLevel level, const std::string& category, const s
     services_.systemLog->write(subsystem_, "runtime", type, "[" + category + "] " + masked);
 
     std::lock_guard lock(*fileLock_);
-    if (auto error = platform::files::preparePrivateFolder(logDirectory_); error) {
-        reportWriteFailure(appName_, error.message());
+    // The folder is checked once, and every file in it is reached through that opening.
+    std::error_code refused;
+    const auto folder = platform::files::OpenPrivateFolder::open(logDirectory_, refused);
+    if (!folder) {
+        reportWriteFailure(appName_, refused.message());
         return;
     }
-    rotateIfNeeded();
+    rotateIfNeeded(*folder);
     auto line = json::encode(entry, json::JsonStyle::compact);
     if (!line) {
         reportWriteFailure(appName_, "the entry could not be encoded");
         return;
     }
     line->push_back('\n');
-    std::error_code exists;
-    if (fs::exists(currentLogFile_, exists)) {
-        if (auto error = platform::files::appendToPrivateFile(currentLogFile_, *line); error) {
-            reportWriteFailure(appName_, error.message());
-        }
-    } else if (auto error = platform::files::writeAtomically(currentLogFile_, *line, folderMode); error) {
+    if (auto error = folder->append(currentLogFile_.filename().string(), *line); error) {
         reportWriteFailure(appName_, error.message());
     }
 }
 
-std::filesystem::path ZorvAppLogger::rotatedFile(int number) const {
-    return logDirectory_ / (currentLogFile_.filename().string() + "." + std::to_string(number));
+std::string ZorvAppLogger::rotatedName(int number) const {
+    return currentLogFile_.filename().string() + "." + std::to_string(number);
 }
 
-void ZorvAppLogger::rotateIfNeeded() {
-    std::error_code error;
-    auto size = fs::file_size(currentLogFile_, error);
-    if (error || size < maxFileBytes_) {
+void ZorvAppLogger::rotateIfNeeded(const platform::files::OpenPrivateFolder& folder) {
+    const std::string current = currentLogFile_.filename().string();
+    const auto size = folder.sizeOf(current);
+    if (!size || *size < maxFileBytes_) {
         return;
     }
-    fs::remove(rotatedFile(maxRotatedFiles_), error);
+    folder.remove(rotatedName(maxRotatedFiles_));
     for (int number = maxRotatedFiles_ - 1; number >= 1; --number) {
-        if (fs::exists(rotatedFile(number), error)) {
-            fs::rename(rotatedFile(number), rotatedFile(number + 1), error);
+        if (folder.holds(rotatedName(number))) {
+            folder.rename(rotatedName(number), rotatedName(number + 1));
         }
     }
-    fs::rename(currentLogFile_, rotatedFile(1), error);
+    folder.rename(current, rotatedName(1));
 }
 
 std::vector<ZorvLogEntry> ZorvAppLogger::recentEntries(int limit, ZorvLogLevel minimumLevel) const {
@@ -499,10 +497,14 @@ std::string ZorvAppLogger::exportPlainText(int limit, ZorvLogLevel minimumLevel)
 
 void ZorvAppLogger::clear() {
     std::lock_guard lock(*fileLock_);
-    std::error_code ignored;
-    fs::remove(currentLogFile_, ignored);
+    std::error_code refused;
+    const auto folder = platform::files::OpenPrivateFolder::open(logDirectory_, refused);
+    if (!folder) {
+        return;
+    }
+    folder->remove(currentLogFile_.filename().string());
     for (int number = 1; number <= maxRotatedFiles_; ++number) {
-        fs::remove(rotatedFile(number), ignored);
+        folder->remove(rotatedName(number));
     }
 }
 

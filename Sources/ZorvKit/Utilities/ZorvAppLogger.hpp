@@ -3,6 +3,7 @@
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 #include "ZorvKit/Utilities/ZorvLogEntry.hpp"
 #include "ZorvPlatform/FileManager.hpp"
+#include "ZorvPlatform/PrivateFolder.hpp"
 #include "ZorvPlatform/SystemLog.hpp"
 
 #include <cstdint>
@@ -77,8 +78,9 @@ public:
     int maxRotatedFiles() const { return maxRotatedFiles_; }
 
 private:
-    std::filesystem::path rotatedFile(int number) const;
-    void rotateIfNeeded();
+    // The name of the current file's rotated copy `number`, in the log folder.
+    std::string rotatedName(int number) const;
+    void rotateIfNeeded(const platform::files::OpenPrivateFolder& folder);
     std::vector<ZorvLogEntry> readEntries(int limit, ZorvLogLevel minimumLevel) const;
 
     const std::string appName_;

@@ -1,4 +1,5 @@
 #include "ZorvPlatform/Files.hpp"
+#include "ZorvPlatform/PrivateFolder.hpp"
 #include "ZorvPlatform/RewrittenFile.hpp"
 #include "ZorvPlatform/linux/Descriptors.hpp"
 
@@ -29,19 +30,30 @@ int openFolder(const std::filesystem::path& folder, int flags) {
     return fd;
 }
 
+// A fresh random hidden name beside `name` (".name.XXXXXX"), followed by `ending`; none when the
+// system gives no random bytes.
+std::optional<std::string> hiddenNameBeside(const std::string& name, const char* ending = "") {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        return std::nullopt;
+    }
+    std::string hidden = "." + name + ".";
+    for (unsigned char byte : random) {
+        hidden += letters[byte % (sizeof letters - 1)];
+    }
+    return hidden + ending;
+}
+
 // Creates a hidden file beside `name` in the open folder `folder` under a fresh random name, which it
 // puts in `temp`; the descriptor, or -1 with errno set.
 int createTemporary(int folder, const std::string& name, std::string& temp) {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        auto hidden = hiddenNameBeside(name);
+        if (!hidden) {
             return -1;
         }
-        temp = "." + name + ".";
-        for (unsigned char byte : random) {
-            temp += letters[byte % (sizeof letters - 1)];
-        }
+        temp = std::move(*hidden);
         const int fd = ::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -380,28 +392,87 @@ std::error_code preparePrivateFolder(const std::filesystem::path& folder) {
     return error;
 }
 
-std::error_code appendToPrivateFile(const std::filesystem::path& path, std::string_view data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+std::optional<std::string> takeOwnedRegularFile(const std::filesystem::path& folder, const std::string& name) {
+    const KeptDescriptor opened(openFolder(folder, O_NOFOLLOW));
+    struct stat status {};
+    if (opened.fd() < 0 || ::fstat(opened.fd(), &status) != 0 || status.st_uid != ::geteuid() ||
+        (status.st_mode & 022) != 0) {
+        return std::nullopt;
+    }
+    // Claimed under a hidden name first: a file written after this lands at `name` for the next reader.
+    const auto claimed = hiddenNameBeside(name, ".claimed");
+    if (!claimed || ::renameat2(opened.fd(), name.c_str(), opened.fd(), claimed->c_str(), RENAME_NOREPLACE) != 0) {
+        return std::nullopt;
+    }
+    const KeptDescriptor file(
+        ::openat(opened.fd(), claimed->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+    std::string contents;
+    if (file.fd() >= 0 && ::fstat(file.fd(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::getuid() &&
+        !descriptors::readUpTo(file.fd(), contents)) {
+        ::unlinkat(opened.fd(), claimed->c_str(), 0);
+        return contents;
+    }
+    // Not ours to take: it goes back where it was, unless a new file has come there since.
+    if (::renameat2(opened.fd(), claimed->c_str(), opened.fd(), name.c_str(), RENAME_NOREPLACE) != 0) {
+        ::unlinkat(opened.fd(), claimed->c_str(), 0);
+    }
+    return std::nullopt;
+}
+
+std::optional<OpenPrivateFolder> OpenPrivateFolder::open(const std::filesystem::path& folder, std::error_code& error) {
+    KeptDescriptor opened = openPrivateFolder(folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return OpenPrivateFolder(opened.release());
+}
+
+OpenPrivateFolder::~OpenPrivateFolder() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+OpenPrivateFolder::OpenPrivateFolder(OpenPrivateFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+std::error_code OpenPrivateFolder::append(const std::string& name, std::string_view data) const {
+    const KeptDescriptor file(
+        ::openat(fd_, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (file.fd() < 0) {
         return lastError();
     }
-    auto finish = [fd](std::error_code error) {
-        if (::close(fd) != 0 && !error) {
-            error = lastError();
-        }
-        return error;
-    };
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return finish(lastError());
+    if (::fstat(file.fd(), &status) != 0) {
+        return lastError();
     }
     if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        return finish(std::make_error_code(std::errc::permission_denied));
+        return std::make_error_code(std::errc::permission_denied);
     }
-    if ((status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0600) != 0) {
-        return finish(lastError());
+    if ((status.st_mode & 077) != 0 && ::fchmod(file.fd(), status.st_mode & 0600) != 0) {
+        return lastError();
     }
-    return finish(writeAll(fd, data));
+    return writeAll(file.fd(), data);
+}
+
+std::optional<std::uintmax_t> OpenPrivateFolder::sizeOf(const std::string& name) const {
+    struct stat status {};
+    if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(status.st_size);
+}
+
+bool OpenPrivateFolder::holds(const std::string& name) const {
+    struct stat status {};
+    return ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::error_code OpenPrivateFolder::rename(const std::string& from, const std::string& to) const {
+    return ::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code OpenPrivateFolder::remove(const std::string& name) const {
+    return ::unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT ? std::error_code() : lastError();
 }
 
 } // namespace zorv::platform::files

@@ -67,9 +67,12 @@ std::error_code createFolders(const std::filesystem::path& folder, std::filesyst
 // refused (EACCES, ELOOP) and left as it is. For folders holding a user's logs, status and commands.
 std::error_code preparePrivateFolder(const std::filesystem::path& folder);
 
-// Appends `data` to an existing regular file owned by the effective user, opened without following a
-// link or waiting on a FIFO; a mode wider than 0600 is narrowed first. Returns an empty code on
-// success (ENOENT when the file is not there).
-std::error_code appendToPrivateFile(const std::filesystem::path& path, std::string_view data);
+// Takes the file `name` out of `folder`, a folder of the effective user's that no one else may
+// write in, and gives what it held: claimed under a hidden name, then opened there without
+// following a link, checked to be a regular file of this program's user and read through that one
+// opening, then removed. A link, or a file of another kind or owner, is put back as it was (unless
+// a new file has come to `name` since) and none is given; none too when there is nothing to take or
+// the folder is refused.
+std::optional<std::string> takeOwnedRegularFile(const std::filesystem::path& folder, const std::string& name);
 
 } // namespace zorv::platform::files
