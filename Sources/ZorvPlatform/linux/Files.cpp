@@ -22,10 +22,12 @@ using descriptors::KeptDescriptor;
 using descriptors::lastError;
 using descriptors::writeAll;
 
-int openFolder(const std::filesystem::path& folder, int flags) {
+// Opens the folder `folder`, relative to the open folder `at` (AT_FDCWD: the current one); the
+// descriptor, or -1 with errno set.
+int openFolder(const std::filesystem::path& folder, int flags, int at = AT_FDCWD) {
     int fd = -1;
     do {
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+        fd = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -189,20 +191,13 @@ KeptDescriptor openPrivateFolder(const std::filesystem::path& folder, std::error
 // The same for the folder `name` inside the open folder `parent`: made 0700 there when missing, and
 // opened relative to `parent`, so it is the folder in the one that was checked.
 KeptDescriptor openPrivateFolderIn(const KeptDescriptor& parent, const std::string& name, std::error_code& error) {
-    const auto open = [&] {
-        int fd = -1;
-        do {
-            fd = ::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
-    };
-    int fd = open();
+    int fd = openFolder(name, O_NOFOLLOW, parent.fd());
     if (fd < 0 && errno == ENOENT) {
         if (::mkdirat(parent.fd(), name.c_str(), 0700) != 0 && errno != EEXIST) {
             error = lastError();
             return KeptDescriptor(-1);
         }
-        fd = open();
+        fd = openFolder(name, O_NOFOLLOW, parent.fd());
     }
     if (fd < 0) {
         error = refusedOpening([&] {
