@@ -481,15 +481,60 @@ TEST(ProcessSource, ReusedIdInsideANamespaceOfItsOwn) {
     EXPECT_EQ(after->wakeups, fresh->wakeups);
 }
 
-// A status or io file kept open for a process stays that process's: once it has ended, the process
-// its id went to is read afresh, never taken for the one that ended.
-TEST(ProcessSource, AKeptFileOfAnEndedProcessReadsNothingOfTheProcessItsIdWentTo) {
+// The last process id the kernel gave out in the caller's namespace.
+std::optional<std::string> lastIssuedId() {
+    std::ifstream load("/proc/loadavg");
+    std::string figure;
+    std::string last;
+    while (load >> figure) {
+        last = figure;
+    }
+    return last.empty() ? std::nullopt : std::optional<std::string>(last);
+}
+
+// Run by AProcessThatEndsOrStartsWhileNoOtherDoesIsSeenAtTheNextPass as the first process of a process
+// namespace of its own, where no id is given out but those of the processes it starts.
+TEST(ProcessSource, EndedAndStartedInsideANamespaceOfItsOwn) {
+    if (std::getenv("ZORV_TEST_OWN_NAMESPACE") == nullptr) {
+        GTEST_SKIP() << "run by AProcessThatEndsOrStartsWhileNoOtherDoesIsSeenAtTheNextPass";
+    }
+    ASSERT_EQ(::getpid(), 1);
+    auto source = makeProcessSource();
+    const pid_t first = startHolding(4096);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(rowIn(source->readTable(), first));
+    ASSERT_TRUE(rowIn(source->readTable(), first));
+
+    // No id is given out from here to the next pass: the process that ended is gone from it all the same.
+    const auto idBefore = lastIssuedId();
+    endChild(first);
+    const auto afterEnd = source->readTable();
+    ASSERT_EQ(lastIssuedId(), idBefore);
+    ASSERT_TRUE(afterEnd);
+    EXPECT_FALSE(rowIn(afterEnd, first));
+    EXPECT_TRUE(rowIn(afterEnd, ::getpid()));
+
+    // A process that starts is there at the next pass, and stays while the passes after it give out none.
+    const pid_t second = startHolding(4096);
+    ASSERT_GT(second, 0);
+    for (int pass = 0; pass < 8; ++pass) {
+        EXPECT_TRUE(rowIn(source->readTable(), second)) << pass;
+    }
+    endChild(second);
+    EXPECT_FALSE(rowIn(source->readTable(), second));
+}
+
+namespace {
+
+// Runs the test `name` of this program as the first process of a process namespace of its own, with
+// `variable` set; skips when there is no such namespace here or the test skipped there.
+void runInNamespaceOfItsOwn(const std::string& name, const std::string& variable) {
     if (::geteuid() != 0 || std::system("unshare -p -f --mount-proc true 2>/dev/null") != 0) {
         GTEST_SKIP() << "no process namespace of the test's own here";
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "ZORV_TEST_REUSED_ID=1 /usr/bin/unshare -p -f --mount-proc --kill-child '" + self +
-                                "' --gtest_filter=ProcessSource.ReusedIdInsideANamespaceOfItsOwn 2>&1";
+    const std::string command = variable + "=1 /usr/bin/unshare -p -f --mount-proc --kill-child '" + self +
+                                "' --gtest_filter=ProcessSource." + name + " 2>&1";
     std::string output;
     int status = -1;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -499,11 +544,25 @@ TEST(ProcessSource, AKeptFileOfAnEndedProcessReadsNothingOfTheProcessItsIdWentTo
         }
         status = ::pclose(pipe);
     }
-    if (output.find("[  SKIPPED ] ProcessSource.ReusedIdInsideANamespaceOfItsOwn") != std::string::npos) {
+    if (output.find("[  SKIPPED ] ProcessSource." + name) != std::string::npos) {
         GTEST_SKIP() << output;
     }
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+} // namespace
+
+// A status or io file kept open for a process stays that process's: once it has ended, the process
+// its id went to is read afresh, never taken for the one that ended.
+TEST(ProcessSource, AKeptFileOfAnEndedProcessReadsNothingOfTheProcessItsIdWentTo) {
+    runInNamespaceOfItsOwn("ReusedIdInsideANamespaceOfItsOwn", "ZORV_TEST_REUSED_ID");
+}
+
+// A pass that finds no id given out since the last listing of /proc does not list it again: a process
+// that ended since is still left out, and one that started is there.
+TEST(ProcessSource, AProcessThatEndsOrStartsWhileNoOtherDoesIsSeenAtTheNextPass) {
+    runInNamespaceOfItsOwn("EndedAndStartedInsideANamespaceOfItsOwn", "ZORV_TEST_OWN_NAMESPACE");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "ZorvPlatform/ProcessDetails.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/linux/Descriptors.hpp"
+#include "ZorvPlatform/linux/ListingWatch.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 
@@ -331,7 +332,9 @@ public:
         rows.reserve(expected + expected / 8 + 16);
         buffer_.reserve(8192);
 
-        const bool listed = listing_.forEach(listingFd_, [&](int32_t pid, const char* name) {
+        std::vector<int32_t> listedIds;
+        listedIds.reserve(listedIds_.size() + 16);
+        const auto readOne = [&](int32_t pid, const char* name) {
             if (pid <= 0) {
                 return;
             }
@@ -383,11 +386,30 @@ public:
             earlier.owner = read->ownerLookedUp ? std::optional<uint32_t>(read->figures.effectiveUid) : std::nullopt;
             earlier.kernelThread = procfs::isKernelThread(stat);
             rows.push_back(std::move(row));
-        });
+            listedIds.push_back(pid);
+        };
+        // While no process can have come since the last listing, the ids it named are walked again (in
+        // its order); those whose processes have ended read nothing and drop out.
+        const bool walkKnown = listingWatch_.listingHolds() && hadPass;
+        bool listed = true;
+        if (walkKnown) {
+            for (const int32_t pid : listedIds_) {
+                char name[16];
+                *std::to_chars(name, name + sizeof(name) - 1, pid).ptr = '\0';
+                readOne(pid, name);
+            }
+        } else {
+            listed = listing_.forEach(listingFd_, readOne);
+        }
         if (!listed || lastReadError_ != 0) {
             lastReadError_ = lastReadError_ != 0 ? lastReadError_ : errno;
+            listingWatch_.listed(false);
             return std::nullopt;
         }
+        if (!walkKnown) {
+            listingWatch_.listed(true);
+        }
+        listedIds_ = std::move(listedIds);
         std::erase_if(known_, [pass](const auto& item) { return item.second.seenInPass != pass; });
         std::erase_if(statFiles_, [this](const auto& item) { return !known_.contains(item.first); });
         // The status and io files of a process not read in full for a few passes make room for those
@@ -918,7 +940,9 @@ private:
     std::mutex mutex_;      // guards everything below
     int lastReadError_ = 0; // see `lastReadError`
     procfs::NumberedListing listing_;
-    std::string buffer_; // each pass reads every stat line through this one
+    procfs::ListingWatch listingWatch_{proc_.fd()};
+    std::vector<int32_t> listedIds_; // the processes the latest pass read, in the listing's order
+    std::string buffer_;             // each pass reads every stat line through this one
     std::unordered_map<int32_t, Remembered> known_;
     // The stat files of listed processes, kept open from pass to pass so a pass reads each line without
     // looking up and opening its file again, and the status and io files of those read in full; as
