@@ -63,7 +63,13 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
 
     model_ = new RowsModel(this);
     delegate_ = new PortRowDelegate(
-        [this](int row) { return makePortRowDisplay(model_->rowAt(row), viewModel_.language(), currentHomePath()); },
+        [this](int row) {
+            auto display = makePortRowDisplay(model_->rowAt(row), viewModel_.language(), currentHomePath());
+            if (closedIds_.contains(display.id)) {
+                markPortClosed(display, viewModel_.language());
+            }
+            return display;
+        },
         this);
     list_ = screen::cardList("portRows", model_, delegate_, nullptr, this);
     list_->setUniformItemSizes(true);
@@ -76,8 +82,8 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
     keys.remove = [this](int row) { freePort(row); };
     new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));
     // The rows hold their order under the pointer and the keyboard's ring, so a port that comes or goes
-    // moves no row the user is about to press; the order applies once the pointer leaves, the list
-    // loses the keyboard or the user scrolls.
+    // moves no row the user is about to press (one that closed stays in its place, as closed); the order
+    // applies once the pointer leaves, the list loses the keyboard or the user scrolls.
     orderHold_ = new screen::ListOrderHold(*list_->viewport(), [this](bool held) {
         if (!held) {
             refresh();
@@ -136,14 +142,23 @@ QWidget* ListeningPortsPanel::buildHeader() {
 }
 
 void ListeningPortsPanel::refresh(bool keepsOrder) {
-    auto filtered = viewModel_.filteredListeningPorts();
+    const auto filtered = viewModel_.filteredListeningPorts();
+    std::vector<ListeningPortEntry> shown;
+    closedIds_.clear();
     if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
-        filtered =
-            inShownOrder(model_->rows(), std::move(filtered), [](const ListeningPortEntry& entry) { return entry.id; });
+        auto held = heldInPlace(
+            model_->rows(), filtered, [](const ListeningPortEntry& entry) { return entry.id; },
+            [](const std::string&) { return std::optional<ListeningPortEntry>(); });
+        closedIds_.insert(held.gone.begin(), held.gone.end());
+        shown = std::move(held.rows);
+    } else {
+        shown = filtered;
     }
-    const PortsPanelDisplay display =
+    // The title counts the ports that listen now; rows held in place keep the list up until they go.
+    PortsPanelDisplay display =
         makePortsPanelDisplay(filtered, viewModel_.isLoadingPorts(), viewModel_.language(), currentHomePath());
-    model_->update(filtered);
+    display.showsEmptyState = shown.empty();
+    model_->update(shown);
     list_->viewport()->update();
     title_->setText(qText(display.title));
     filter_->follow(viewModel_.portSearchQuery(), display.filterPlaceholder);
@@ -177,12 +192,22 @@ void ListeningPortsPanel::layOutHeader() {
     }
 }
 
+bool ListeningPortsPanel::isClosed(int row) const {
+    return row >= 0 && row < model_->rowCount() && closedIds_.contains(model_->rowAt(row).id);
+}
+
 QRect ListeningPortsPanel::freePortButtonRect(int row) const {
+    if (isClosed(row)) {
+        return {};
+    }
     const QModelIndex index = model_->index(row);
     return portRowGeometry(list_->visualRect(index), delegate_->rowAt(row)).freeButton.toAlignedRect();
 }
 
 QMenu* ListeningPortsPanel::makeRowMenu(int row) {
+    if (isClosed(row)) {
+        return nullptr;
+    }
     const ListeningPortEntry entry = model_->rowAt(row);
     auto run = [this, entry](PortMenuCommand command) {
         switch (command) {
@@ -210,6 +235,9 @@ QMenu* ListeningPortsPanel::makeRowMenu(int row) {
 }
 
 void ListeningPortsPanel::freePort(int row) {
+    if (isClosed(row)) {
+        return;
+    }
     viewModel_.killPortOwner(model_->rowAt(row), KillAction::forceKill);
 }
 

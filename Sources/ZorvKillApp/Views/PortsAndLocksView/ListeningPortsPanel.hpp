@@ -5,6 +5,8 @@
 #include "ZorvKillCore/Models/ListeningPortEntry.hpp"
 
 #include <QWidget>
+#include <string>
+#include <unordered_set>
 
 class QBoxLayout;
 class QLabel;
@@ -35,9 +37,10 @@ public:
 
     RowsModel& rowsModel() { return *model_; }
     QListView& portList() { return *list_; }
-    // Where a row's Free Port button is, in the list's viewport.
+    // Where a row's Free Port button is, in the list's viewport (none on a closed port's row).
     QRect freePortButtonRect(int row) const;
-    // The context menu of a row, as a secondary click opens it; the caller owns it.
+    // The context menu of a row, as a secondary click opens it; the caller owns it. None for a closed
+    // port's row.
     QMenu* makeRowMenu(int row);
     // What a row's Free Port button does (and Delete on the row the keyboard is on).
     void freePort(int row);
@@ -48,8 +51,9 @@ protected:
 private:
     QWidget* buildHeader();
     // Shows the view model's ports; with `keepsOrder`, while the user works on the list, in the order
-    // the rows have now (new ports after them).
+    // the rows have now (new ports after them), a port that closed staying in its place as closed.
     void refresh(bool keepsOrder = false);
+    bool isClosed(int row) const;
     void layOutHeader();
     // The Free Port button's help over it, the full path over the path line; none elsewhere.
     std::string tooltipAt(int row, const QPoint& position) const;
@@ -67,6 +71,7 @@ private:
     screen::RescanButton* refresh_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     screen::EmptyStatePage* emptyState_ = nullptr;
+    std::unordered_set<std::string> closedIds_; // the rows held in place whose ports closed
 };
 
 } // namespace zorv::app

@@ -110,6 +110,14 @@ void PortRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                       ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
     }
 
+    if (row.closed) {
+        // Where the button was, so nothing else on the row moves.
+        painter->setPen(toQColor(ZorvGlassTokens::textMuted));
+        painter->setFont(freeFont());
+        painter->drawText(geometry.freeButton, Qt::AlignRight | Qt::AlignVCenter, qText(row.closedText));
+        painter->restore();
+        return;
+    }
     // Free Port.
     painter->setPen(Qt::NoPen);
     painter->setBrush(

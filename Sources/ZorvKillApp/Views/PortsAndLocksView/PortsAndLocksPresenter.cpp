@@ -50,6 +50,13 @@ PortRowDisplay makePortRowDisplay(const ListeningPortEntry& entry, ZorvLanguage 
     return row;
 }
 
+void markPortClosed(PortRowDisplay& row, ZorvLanguage language) {
+    row.closed = true;
+    row.closedText = "• " + tx("Closed", "Kapandı", language);
+    row.freeEnabled = false;
+    row.freeTooltip.clear();
+}
+
 PortsPanelDisplay makePortsPanelDisplay(const std::vector<ListeningPortEntry>& filtered, bool isLoading,
                                         ZorvLanguage language, const std::string& home) {
     const std::string count = std::to_string(filtered.size());

@@ -27,6 +27,10 @@ struct PortRowDisplay {
     // Off for a listener of another user: no process of its is known, so the button is drawn dimmed
     // and its tooltip gives the administrator's way instead.
     bool freeEnabled = true;
+    // The port closed while the user worked on the list: the row stays in its place with `closedText`
+    // where its button was, and offers nothing to act on.
+    bool closed = false;
+    std::string closedText;
     bool operator==(const PortRowDisplay&) const = default;
 };
 
@@ -42,6 +46,8 @@ struct PortsPanelDisplay {
 };
 
 PortRowDisplay makePortRowDisplay(const ListeningPortEntry& entry, ZorvLanguage language, const std::string& home);
+// The row of a port that closed while the list held its rows in place.
+void markPortClosed(PortRowDisplay& row, ZorvLanguage language);
 // `filtered` is the view model's filtered list, in its order.
 PortsPanelDisplay makePortsPanelDisplay(const std::vector<ListeningPortEntry>& filtered, bool isLoading,
                                         ZorvLanguage language, const std::string& home);

@@ -216,6 +216,9 @@ void setUpCardList(QListView& view, const char* name, QAbstractItemModel* model,
 }
 
 void popUpRowMenu(QMenu* menu, const QListView& list, const QPoint& position) {
+    if (menu == nullptr) {
+        return;
+    }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(list.viewport()->mapToGlobal(position));
 }

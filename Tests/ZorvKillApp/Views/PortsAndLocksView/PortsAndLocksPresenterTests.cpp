@@ -74,6 +74,22 @@ TEST(PortsAndLocksPresenter, APortOfAnotherUserShowsNoIdAndOffersNoKill) {
     EXPECT_TRUE(makePortRowDisplay(port(""), ZorvLanguage::en, home).freeEnabled);
 }
 
+// A row held in place after its port closed says so, keeps its button's title for its place, and
+// offers nothing.
+TEST(PortsAndLocksPresenter, AClosedPortsRowSaysSoAndOffersNothing) {
+    for (const auto& [language, text] :
+         {std::pair{ZorvLanguage::en, "• Closed"}, std::pair{ZorvLanguage::tr, "• Kapandı"}}) {
+        PortRowDisplay row = makePortRowDisplay(port(home + "/site/node"), language, home);
+        const std::string title = row.freeTitle;
+        markPortClosed(row, language);
+        EXPECT_TRUE(row.closed);
+        EXPECT_EQ(row.closedText, text);
+        EXPECT_FALSE(row.freeEnabled);
+        EXPECT_EQ(row.freeTooltip, "");
+        EXPECT_EQ(row.freeTitle, title);
+    }
+}
+
 TEST(PortsAndLocksPresenter, ThePanelCountsTheFilteredListAndShowsTheEmptyStateForNone) {
     const PortsPanelDisplay two =
         makePortsPanelDisplay({port("/usr/bin/node"), port("")}, true, ZorvLanguage::en, home);

@@ -170,6 +170,50 @@ TEST_F(PortsAndLocksViewTest, FreePortActsOnlyOnAReleaseOverTheButtonItWasPresse
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
 }
 
+// The pointer rests on the second row's button when the first row's port closes: the rows stay where
+// they are, the closed one offering nothing to press, until the pointer leaves the list.
+TEST_F(PortsAndLocksViewTest, APortThatClosesUnderTheRestingPointerKeepsItsRowAsClosed) {
+    auto& model = make();
+    model.selectedTab.set(app::KillSidebarTab::portsAndLocks);
+    auto view = show(model);
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    auto& panel = view->portsPanel();
+    QWidget* viewport = panel.portList().viewport();
+    ASSERT_EQ(panel.rowsModel().rowCount(), 2);
+    const QPoint firstButton = panel.freePortButtonRect(0).center();
+    const QRect secondButton = panel.freePortButtonRect(1);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(viewport, &enter);
+
+    fake->ports.erase(fake->ports.begin()); // node's port closes
+    executor.advance(2500ms);
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    ASSERT_EQ(panel.rowsModel().rowCount(), 2);
+    EXPECT_EQ(panel.rowsModel().rowAt(0).portNumber, 3000);
+    EXPECT_EQ(panel.freePortButtonRect(1), secondButton);
+    EXPECT_TRUE(panel.freePortButtonRect(0).isEmpty());
+    EXPECT_EQ(panel.makeRowMenu(0), nullptr);
+    EXPECT_EQ(panel.findChild<QLabel*>("portsHeaderTitle")->text(), "Listening Ports (1)");
+    click(viewport, firstButton); // where the closed row's button was
+    panel.freePort(0);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    click(viewport, secondButton.center());
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
+
+    // The hold ends when the pointer leaves and the keyboard's ring (which the click put on the row)
+    // goes with the focus.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    panel.portList().clearFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(panel.rowsModel().rowCount(), 1);
+    EXPECT_EQ(panel.rowsModel().rowAt(0).portNumber, 8080);
+}
+
 TEST_F(PortsAndLocksViewTest, TheFilterNarrowsTheRowsAndTheRowMenuActs) {
     auto& model = make();
     auto view = show(model);
