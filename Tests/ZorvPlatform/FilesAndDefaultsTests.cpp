@@ -276,6 +276,15 @@ TEST(Files, AnOpenedPrivateFolderAppendsRenamesAndRemovesInTheFolderItChecked) {
     EXPECT_TRUE(opened->append("pipe", "x\n")); // no reader: refused, never waits
     EXPECT_FALSE(opened->sizeOf("link"));
     EXPECT_EQ(contentsOf(logs / "log"), "one\ntwo\n");
+    EXPECT_EQ(opened->read("log"), "one\ntwo\n");
+    for (const char* refused : {"link", "pipe", "missing"}) {
+        EXPECT_FALSE(opened->read(refused)) << refused; // a pipe without a writer: never waits
+    }
+    if (::geteuid() == 0) {
+        zorv::testing::writeFile(logs / "theirs", "x");
+        ASSERT_EQ(::chown((logs / "theirs").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(opened->read("theirs"));
+    }
 
     ASSERT_FALSE(opened->rename("log", "log.1"));
     EXPECT_FALSE(opened->holds("log"));

@@ -462,7 +462,10 @@ std::vector<ZorvLogEntry> ZorvAppLogger::readEntries(int limit, ZorvLogLevel min
     if (limit <= 0) {
         return result;
     }
-    auto contents = platform::files::read(currentLogFile_);
+    // Through the checked opening of the folder, as the entries are written.
+    std::error_code refused;
+    const auto folder = platform::files::OpenPrivateFolder::open(logDirectory_, refused);
+    const auto contents = folder ? folder->read(currentLogFile_.filename().string()) : std::nullopt;
     if (!contents) {
         return result;
     }

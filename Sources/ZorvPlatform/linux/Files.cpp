@@ -449,6 +449,19 @@ std::error_code OpenPrivateFolder::append(const std::string& name, std::string_v
     return writeAll(file.fd(), data);
 }
 
+std::optional<std::string> OpenPrivateFolder::read(const std::string& name) const {
+    const KeptDescriptor file(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        return std::nullopt;
+    }
+    std::string contents;
+    if (descriptors::readUpTo(file.fd(), contents)) {
+        return std::nullopt;
+    }
+    return contents;
+}
+
 std::optional<std::uintmax_t> OpenPrivateFolder::sizeOf(const std::string& name) const {
     struct stat status {};
     if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace zorv;
@@ -210,6 +211,21 @@ TEST(ZorvAppLogger, ReadsTheCurrentFileNewestFirstWithLevelFilterAndLimit) {
     EXPECT_EQ(logger.exportPlainText(5, ZorvLogLevel::error).find('\n'), std::string::npos);
     logger.clear();
     EXPECT_EQ(logger.exportPlainText(5), "");
+}
+
+// What stands in the log's place and is no file of the user's own shows nothing, and a pipe there is
+// not waited on.
+TEST(ZorvAppLogger, ALinkOrAPipeInTheLogsPlaceShowsNoEntries) {
+    TemporaryFolder folder;
+    LoggerFixture fixture;
+    auto logger = fixture.make("ZorvKill", folder.path());
+    zorv::testing::writeFile(folder / "elsewhere.log", entryLine("info", "not the log") + "\n");
+    std::filesystem::create_symlink(folder / "elsewhere.log", folder / "zorvkill.log");
+    EXPECT_TRUE(logger.recentEntries(10).empty());
+    std::filesystem::remove(folder / "zorvkill.log");
+    ASSERT_EQ(::mkfifo((folder / "zorvkill.log").c_str(), 0600), 0);
+    EXPECT_TRUE(logger.recentEntries(10).empty());
+    EXPECT_EQ(logger.exportPlainText(10), "");
 }
 
 TEST(ZorvAppLogger, RotatesThroughTheNumberedFilesAndReadsOnlyTheCurrentOne) {

@@ -26,6 +26,9 @@ public:
     // Appends `data` to the file `name`, made 0600 when missing: a regular file of the effective user,
     // opened without following a link or waiting on a FIFO, its mode narrowed to 0600 when wider.
     std::error_code append(const std::string& name, std::string_view data) const;
+    // The whole text of the file `name`: a regular file of the effective user, opened without following
+    // a link or waiting on a FIFO; none when there is no such file or it cannot be read.
+    std::optional<std::string> read(const std::string& name) const;
     // The size of the regular file `name`; none when there is no such file.
     std::optional<std::uintmax_t> sizeOf(const std::string& name) const;
     // Whether anything stands at `name` (a link is not followed).
