@@ -6,8 +6,11 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +20,17 @@ using zorv::testing::runTool;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether another open file holds an exclusive lock on `file`, as flock(1) takes it.
+bool lockIsHeld(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
 
 // A copy of sleep under a name no other process has, so the tool can only find the test's own child.
 class NamedSleeper {
@@ -171,8 +185,8 @@ TEST(ZorvKillStateFileNotices, AnotherProgramHoldingTheLockDelaysTheReportOnlyBr
     zorv::testing::StartedProcesses holders;
     const auto lock = stateFolder() / "state.json.lock";
     holders.start("/usr/bin/flock", {"-x", lock.string(), "/bin/sleep", "60"});
-    ASSERT_TRUE(zorv::testing::waitUntil([&] { return fs::exists(lock); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once it holds the lock, not merely made its file.
+    ASSERT_TRUE(zorv::testing::waitUntil([&] { return lockIsHeld(lock); }));
 
     const auto started = std::chrono::steady_clock::now();
     auto pause = runTool({"pause", sleeper.name()});
