@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Support/FakeKillStudioServices.hpp"
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DisplayedPath.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
@@ -11,8 +12,11 @@
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QVBoxLayout>
 
 namespace zorv::testing {
@@ -75,7 +79,7 @@ protected:
 
 class PortsAndLocksScreen final : public FixtureScreen {
 public:
-    explicit PortsAndLocksScreen(bool narrow) {
+    PortsAndLocksScreen(bool narrow, bool portClosesUnderPointer) {
         const std::string home = app::currentHomePath();
         fake_->ports = fixturePorts(home);
         const std::string held = home + "/Documents/quarterly-report.ods";
@@ -84,8 +88,17 @@ public:
         viewModel.refreshListeningPorts();
         viewModel.scanLocks(held);
         executor_.runUntilIdle();
-        place(new app::PortsAndLocksView(viewModel, this));
+        auto* view = new app::PortsAndLocksView(viewModel, this);
+        place(view);
         resize(narrow ? 660 : 1020, 700);
+        if (portClosesUnderPointer) {
+            // The pointer rests on the list when postgres's port closes: its row stays, marked closed.
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(view->portsPanel().portList().viewport(), &enter);
+            fake_->ports.erase(fake_->ports.begin() + 1);
+            viewModel.refreshListeningPorts();
+            executor_.runUntilIdle();
+        }
     }
 };
 
@@ -174,8 +187,8 @@ std::unique_ptr<QWidget> makeStartupManagerScreen(bool withInspector) {
     return std::make_unique<StartupManagerScreen>(withInspector);
 }
 
-std::unique_ptr<QWidget> makePortsAndLocksScreen(bool narrow) {
-    return std::make_unique<PortsAndLocksScreen>(narrow);
+std::unique_ptr<QWidget> makePortsAndLocksScreen(bool narrow, bool portClosesUnderPointer) {
+    return std::make_unique<PortsAndLocksScreen>(narrow, portClosesUnderPointer);
 }
 
 } // namespace zorv::testing

@@ -161,6 +161,7 @@ const std::vector<Screen>& screens() {
             // The ports and locks tab, and the startup manager with and without its file inspector.
             {"ports-and-locks", [] { return zorv::testing::makePortsAndLocksScreen(false); }},
             {"ports-and-locks-narrow", [] { return zorv::testing::makePortsAndLocksScreen(true); }},
+            {"ports-and-locks-closed-row", [] { return zorv::testing::makePortsAndLocksScreen(true, true); }},
             {"startup-manager", [] { return zorv::testing::makeStartupManagerScreen(false); }},
             {"startup-inspector", [] { return zorv::testing::makeStartupManagerScreen(true); }},
             // The usage analytics screen at the studio's width and a narrower one, and without history at a width
