@@ -67,6 +67,9 @@ TEST(Files, ReadsKeepEveryByteWhateverTheSizeAndRefuseWhatIsNoFile) {
     EXPECT_EQ(status->rfind("Name:", 0), 0u);
     EXPECT_NE(status->find("\nVmRSS:"), std::string::npos);
     EXPECT_FALSE(files::read(folder.path()).has_value());
+    // A pipe in a file's place (a writer may never come) is refused at once.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(files::read(folder / "pipe").has_value());
 }
 
 TEST(Files, PrivateFoldersGetTheAskedMode) {

@@ -232,15 +232,19 @@ std::filesystem::path standardizedPath(const std::filesystem::path& path) {
 std::optional<std::string> read(const std::filesystem::path& path) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return std::nullopt;
     }
+    const KeptDescriptor file(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
     std::string contents;
-    const auto error = descriptors::readUpTo(fd, contents);
-    ::close(fd);
-    if (error) {
+    if (descriptors::readUpTo(fd, contents)) {
         return std::nullopt;
     }
     return contents;

@@ -16,7 +16,8 @@ namespace zorv::platform::files {
 // Symbolic links are left as they are.
 std::filesystem::path standardizedPath(const std::filesystem::path& path);
 
-// Reads the whole file; none when it is missing or unreadable.
+// Reads the whole file; none when it is missing, unreadable or no regular file (a pipe in its place is
+// never waited on).
 std::optional<std::string> read(const std::filesystem::path& path);
 
 // Whether the entry itself (a symbolic link is not followed) is a regular file owned by this
