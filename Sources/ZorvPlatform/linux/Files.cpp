@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <stdio.h>
 #include <string>
@@ -30,6 +31,31 @@ int openFolder(const std::filesystem::path& folder, int flags, int at = AT_FDCWD
         fd = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// What the file `name` (relative to the open folder `at`) holds, up to `limit` bytes, read through the
+// one opening that was checked: opened read-only with `flags` besides and without waiting on a pipe,
+// and only a regular file (with `owner`, one of that user's). None when it cannot be opened or read or
+// is refused.
+std::optional<std::string> readRegularFileAt(int at, const char* name, int flags, std::optional<uid_t> owner,
+                                             std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+    int fd = -1;
+    do {
+        fd = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    const KeptDescriptor file(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || (owner && status.st_uid != *owner)) {
+        return std::nullopt;
+    }
+    std::string contents;
+    if (descriptors::readUpTo(fd, contents, limit)) {
+        return std::nullopt;
+    }
+    return contents;
 }
 
 // A fresh random hidden name beside `name` (".name.XXXXXX"), followed by `ending`; none when the
@@ -230,24 +256,7 @@ std::filesystem::path standardizedPath(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> read(const std::filesystem::path& path) {
-    int fd = -1;
-    do {
-        // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    const KeptDescriptor file(fd);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    std::string contents;
-    if (descriptors::readUpTo(fd, contents)) {
-        return std::nullopt;
-    }
-    return contents;
+    return readRegularFileAt(AT_FDCWD, path.c_str(), 0, std::nullopt);
 }
 
 bool isOwnedRegularFile(const std::filesystem::path& path) {
@@ -256,23 +265,7 @@ bool isOwnedRegularFile(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> readOwnedRegularFile(const std::filesystem::path& path) {
-    // O_NONBLOCK keeps a planted FIFO from blocking the open; the checks below refuse it anyway.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string contents;
-    const auto error = descriptors::readUpTo(fd, contents);
-    ::close(fd);
-    if (error) {
-        return std::nullopt;
-    }
-    return contents;
+    return readRegularFileAt(AT_FDCWD, path.c_str(), O_NOFOLLOW, ::getuid());
 }
 
 PrivateFileRead readPrivateFile(const std::filesystem::path& path) {
@@ -294,25 +287,7 @@ PrivateFileRead readPrivateFile(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> readRegularFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string contents;
-    const auto error = descriptors::readUpTo(fd, contents, maxBytes);
-    ::close(fd);
-    if (error) {
-        return std::nullopt;
-    }
-    return contents;
+    return readRegularFileAt(AT_FDCWD, path.c_str(), O_NOFOLLOW, std::nullopt, maxBytes);
 }
 
 std::error_code createFolders(const std::filesystem::path& folder, std::filesystem::perms mode) {
@@ -403,11 +378,7 @@ std::optional<std::string> takeOwnedRegularFile(const std::filesystem::path& fol
     if (!claimed || ::renameat2(opened.fd(), name.c_str(), opened.fd(), claimed->c_str(), RENAME_NOREPLACE) != 0) {
         return std::nullopt;
     }
-    const KeptDescriptor file(
-        ::openat(opened.fd(), claimed->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-    std::string contents;
-    if (file.fd() >= 0 && ::fstat(file.fd(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::getuid() &&
-        !descriptors::readUpTo(file.fd(), contents)) {
+    if (auto contents = readRegularFileAt(opened.fd(), claimed->c_str(), O_NOFOLLOW, ::getuid())) {
         ::unlinkat(opened.fd(), claimed->c_str(), 0);
         return contents;
     }
@@ -454,16 +425,7 @@ std::error_code OpenPrivateFolder::append(const std::string& name, std::string_v
 }
 
 std::optional<std::string> OpenPrivateFolder::read(const std::string& name) const {
-    const KeptDescriptor file(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        return std::nullopt;
-    }
-    std::string contents;
-    if (descriptors::readUpTo(file.fd(), contents)) {
-        return std::nullopt;
-    }
-    return contents;
+    return readRegularFileAt(fd_, name.c_str(), O_NOFOLLOW, ::geteuid());
 }
 
 std::optional<std::uintmax_t> OpenPrivateFolder::sizeOf(const std::string& name) const {
