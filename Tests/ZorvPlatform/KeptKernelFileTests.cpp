@@ -1,3 +1,4 @@
+#include "Support/ProcessTreeSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "ZorvPlatform/KeptKernelFile.hpp"
 
@@ -139,7 +140,13 @@ TEST(KeptKernelFolder, AKernelFolderStaysOpenAndEachListingIsFresh) {
     }
     changed.notify_all();
     worker.join();
-    const auto after = names(tasks.entryPaths());
+    // A joined thread may stay listed for a moment: the join returns as the thread lets go of its id,
+    // before the kernel has taken it out of the process's tasks.
+    std::vector<std::string> after;
+    zorv::testing::waitUntil([&] {
+        after = names(tasks.entryPaths());
+        return after == before;
+    });
 
     EXPECT_EQ(during.size(), before.size() + 1);
     EXPECT_NE(std::find(during.begin(), during.end(), threadID), during.end());
