@@ -18,7 +18,9 @@ if [ "${1:-}" = "--programs" ]; then
     fi
 else
     bash "$root/scripts/install-deps.sh"
-    options=(-DZORV_BUILD_TESTS=ON -DZORV_BUILD_BENCH=ON -DZORV_BUILD_NETWORK_KIT=ON)
+    # The kit's Vision folder is asked for by name: a folder first configured by scripts/run.sh, before
+    # its libraries were installed, would otherwise keep it left out.
+    options=(-DZORV_BUILD_TESTS=ON -DZORV_BUILD_BENCH=ON -DZORV_BUILD_NETWORK_KIT=ON -DZORV_WITH_VISION=ON)
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"

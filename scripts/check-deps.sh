@@ -102,7 +102,7 @@ check_list() {
         configure_against programs "$tree" -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCH=OFF -DZORV_BUILD_NETWORK_KIT=OFF || ok=1
         check_fonts "$tree" || ok=1
     else
-        configure_against all "$tree" -DZORV_BUILD_TESTS=ON -DZORV_BUILD_BENCH=ON || ok=1
+        configure_against all "$tree" -DZORV_BUILD_TESTS=ON -DZORV_BUILD_BENCH=ON -DZORV_BUILD_NETWORK_KIT=ON -DZORV_WITH_VISION=ON || ok=1
     fi
     return "$ok"
 }

@@ -26,7 +26,6 @@ packages=(
     libcurl4-openssl-dev libssl-dev libplist-dev
     libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-res0-dev
     libsecret-1-dev
-    libtesseract-dev tesseract-ocr-eng libopencv-core-dev libopencv-imgproc-dev
     procps lsof psmisc pkexec
 )
 # What only the test suite, the sanitizer and fuzz builds and the benchmarks need.
@@ -37,6 +36,9 @@ if ! $programs_only; then
         libgtest-dev libgmock-dev libbenchmark-dev
         # The network kit (its sign-in listener; the tests' loopback servers), which neither program links
         libcpp-httplib-dev
+        # The kit's text recognition and image alignment, which neither program calls (the programs'
+        # build leaves the kit's Vision folder out when these are missing)
+        libtesseract-dev tesseract-ocr-eng libopencv-core-dev libopencv-imgproc-dev
         # A Secret Service for the keychain test (started on a private session bus)
         gnome-keyring
         # A real browser engine for the page scripts' tests (run headless)
