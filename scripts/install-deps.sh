@@ -48,8 +48,6 @@ if ! $programs_only; then
         # it picks the app's tabs; and the desktop it measures on: a window manager, a tray, a
         # notification server and two other windows (a clock, and zenity's pulsing progress bar)
         htop xdotool openbox trayer dunst x11-apps zenity
-        # callgrind, which records what the tool's commands run for scripts/tool-hot-text.sh
-        valgrind
     )
 fi
 
