@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -173,6 +174,13 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     });
     orderHold_->followKeyboard(*list_, [this] { return list_->currentIndex().isValid(); });
     orderHold_->followScrolling(*list_->verticalScrollBar());
+    // The ring comes and goes with the current card (the keys, a selection made elsewhere, a tab that
+    // does not list the selected process): the hold follows it. Later, from the loop: the ring often
+    // goes while the rows are being changed, and the hold's end reloads them.
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        QMetaObject::invokeMethod(
+            orderHold_, [hold = orderHold_] { hold->ringChanged(); }, Qt::QueuedConnection);
+    });
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
@@ -328,7 +336,41 @@ int ProcessListView::selectedRow() const {
     return pid ? model_->rowOfPID(*pid) : -1;
 }
 
+bool ProcessListView::keyboardOnList() const {
+    // The window's keyboard widget, also while a confirmation in front of the window has the keyboard.
+    return list_->window()->focusWidget() == list_;
+}
+
+void ProcessListView::ringNeighbourOf(int row, std::uint64_t goneKey) {
+    const auto living = [this, goneKey](int at) {
+        const std::uint64_t key = ProcessListModel::keyOf(model_->processAt(at));
+        return key != goneKey && !exited_.contains(key);
+    };
+    const int count = model_->rowCount();
+    int neighbour = -1;
+    for (int below = std::max(row, 0); below < count && neighbour < 0; ++below) {
+        neighbour = living(below) ? below : -1;
+    }
+    for (int above = std::min(row, count) - 1; above >= 0 && neighbour < 0; --above) {
+        neighbour = living(above) ? above : -1;
+    }
+    if (neighbour >= 0) {
+        // Selected as the arrows select it, so the keys and the inspector go on with the same card.
+        selectRow(neighbour);
+        cards_->keys().setCurrentRow(neighbour);
+        list_->scrollTo(model_->index(neighbour));
+    } else if (list_->currentIndex().isValid()) {
+        list_->setCurrentIndex(QModelIndex());
+    }
+}
+
 void ProcessListView::reloadRows(bool keepsOrder) {
+    // The card the keyboard rings, before the rows change: when its process has ended (a kill from the
+    // keyboard, or on its own) the ring goes to its neighbour rather than off the list.
+    std::optional<std::pair<int, std::uint64_t>> ringed;
+    if (const QModelIndex current = list_->currentIndex(); current.isValid() && keyboardOnList()) {
+        ringed.emplace(current.row(), ProcessListModel::keyOf(model_->processAt(current.row())));
+    }
     std::unordered_set<std::uint64_t> exited;
     if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
         // A process that leaves the list keeps its card until the hold ends: with its fresh figures
@@ -370,11 +412,24 @@ void ProcessListView::reloadRows(bool keepsOrder) {
         exited_ = std::move(exited);
         list_->repaintChangedCards();
     }
+    if (ringed && isRingedGone(ringed->second)) {
+        ringNeighbourOf(ringed->first, ringed->second);
+        return;
+    }
     // A selected process that left the list takes the keyboard with it, rather than leaving it on the
     // card that moved into its place.
     if (viewModel_.selectedPID()) {
         keepKeyboardOnSelection();
     }
+}
+
+bool ProcessListView::isRingedGone(std::uint64_t key) const {
+    if (exited_.contains(key)) {
+        return true;
+    }
+    const auto& processes = viewModel_.snapshot().processes;
+    return std::none_of(processes.begin(), processes.end(),
+                        [key](const ProcessEntry& process) { return ProcessListModel::keyOf(process) == key; });
 }
 
 void ProcessListView::refreshChrome() {
