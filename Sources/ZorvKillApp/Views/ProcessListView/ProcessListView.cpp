@@ -324,9 +324,12 @@ void ProcessListView::propertyChanged(KillStudioProperty property) {
 // and comes back to it after a press that selects nothing (a check box, a path button, a menu).
 void ProcessListView::keepKeyboardOnSelection() {
     const int row = selectedRow();
+    const QModelIndex current = list_->currentIndex();
     if (row >= 0) {
         cards_->keys().setCurrentRow(row);
-    } else if (list_->currentIndex().isValid()) {
+    } else if (current.isValid() &&
+               !(keyboardOnList() && exited_.contains(ProcessListModel::keyOf(model_->processAt(current.row()))))) {
+        // The keyboard stays on an exited card it was taken to: the selection goes with its process.
         list_->setCurrentIndex(QModelIndex());
     }
 }
@@ -367,9 +370,15 @@ void ProcessListView::ringNeighbourOf(int row, std::uint64_t goneKey) {
 void ProcessListView::reloadRows(bool keepsOrder) {
     // The card the keyboard rings, before the rows change: when its process has ended (a kill from the
     // keyboard, or on its own) the ring goes to its neighbour rather than off the list.
-    std::optional<std::pair<int, std::uint64_t>> ringed;
+    struct Ringed {
+        int row = 0;
+        std::uint64_t key = 0;
+        bool exited = false; // its card already showed the process exited
+    };
+    std::optional<Ringed> ringed;
     if (const QModelIndex current = list_->currentIndex(); current.isValid() && keyboardOnList()) {
-        ringed.emplace(current.row(), ProcessListModel::keyOf(model_->processAt(current.row())));
+        const std::uint64_t key = ProcessListModel::keyOf(model_->processAt(current.row()));
+        ringed = Ringed{current.row(), key, exited_.contains(key)};
     }
     std::unordered_set<std::uint64_t> exited;
     if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
@@ -412,8 +421,10 @@ void ProcessListView::reloadRows(bool keepsOrder) {
         exited_ = std::move(exited);
         list_->repaintChangedCards();
     }
-    if (ringed && isRingedGone(ringed->second)) {
-        ringNeighbourOf(ringed->first, ringed->second);
+    // The card goes, or its process has just ended: an exited card the arrows went to keeps the ring
+    // until it leaves the list.
+    if (ringed && (model_->rowOfKey(ringed->key) < 0 || !ringed->exited) && isRingedGone(ringed->key)) {
+        ringNeighbourOf(ringed->row, ringed->key);
         return;
     }
     // A selected process that left the list takes the keyboard with it, rather than leaving it on the

@@ -649,7 +649,13 @@ TEST_F(ProcessCardsUnderThePointerTest, AKeyboardKillHandsTheRingToTheNeighbourA
         EXPECT_TRUE(cards->hasFocus());
         EXPECT_EQ(viewModel->selectedPID(), kill.neighbour);
         ASSERT_TRUE(cards->currentIndex().isValid());
-        EXPECT_EQ(list->listModel().processAt(cards->currentIndex().row()).pid, kill.neighbour);
+        const int neighbourRow = cards->currentIndex().row();
+        EXPECT_EQ(list->listModel().processAt(neighbourRow).pid, kill.neighbour);
+        // The arrows reach the exited card too, and a pass leaves the ring there.
+        testing::keyTap(cards, neighbourRow > kill.ringed ? Qt::Key_Up : Qt::Key_Down);
+        pass();
+        settle();
+        EXPECT_EQ(cards->currentIndex().row(), kill.ringed);
         testing::keyTap(cards, Qt::Key_Home);
         EXPECT_EQ(cards->currentIndex().row(), 0);
         EXPECT_EQ(viewModel->selectedPID(), 700);
