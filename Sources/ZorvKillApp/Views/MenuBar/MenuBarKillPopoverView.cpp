@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
@@ -25,6 +26,8 @@
 #include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zorv::app {
 
@@ -124,7 +128,7 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     column->addWidget(appsScroll_);
     column->addWidget(screenpaint::makeDivider(ground));
     column->addWidget(makeFooter());
-    // The arrow keys and Enter reach the popover itself (its buttons take no focus by the keyboard).
+    // The popover takes the keyboard when it opens; the arrow keys then take it on to the rows.
     setFocusPolicy(Qt::StrongFocus);
     appsScroll_->setFocusPolicy(Qt::NoFocus);
     // The rows of both lists hold their order under the pointer and the arrow keys' choice; it applies
@@ -325,9 +329,120 @@ void MenuBarKillPopoverView::wireRow(QuickProcessRow& row) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(at);
     };
+    // The keyboard reaches the rows: one of them is a Tab stop (see `placeRowsInTabOrder`), and the
+    // keys on a row work as on the other lists.
+    row.setFocusPolicy(Qt::NoFocus);
+    row.installEventFilter(this);
+}
+
+void MenuBarKillPopoverView::placeRowsInTabOrder() {
+    // Both lists are one stop, between Kill All and the footer: the chosen row, else the first one.
+    const std::vector<QuickProcessRow*> rows = allRows();
+    QuickProcessRow* stop = QuickProcessRowList::chosen(rows);
+    if (stop == nullptr && !rows.empty()) {
+        stop = rows.front();
+    }
+    QWidget* before = killAll_;
+    for (QuickProcessRow* row : rows) {
+        row->setFocusPolicy(row == stop ? Qt::TabFocus : Qt::NoFocus);
+        QWidget::setTabOrder(before, row);
+        before = row;
+    }
+    QWidget::setTabOrder(before, openStudio_);
+}
+
+void MenuBarKillPopoverView::chooseRow(QuickProcessRow& row) {
+    const std::vector<QuickProcessRow*> rows = allRows();
+    for (QuickProcessRow* each : rows) {
+        each->setChosen(each == &row);
+        each->setFocusPolicy(each == &row ? Qt::TabFocus : Qt::NoFocus);
+    }
+    if (row.parentWidget() == appRowsColumn_->parentWidget()) {
+        appsScroll_->ensureWidgetVisible(&row, 0, 6);
+    }
+    if (!row.hasFocus()) {
+        row.setFocus(Qt::OtherFocusReason);
+    }
+    ringChangedLater();
+}
+
+void MenuBarKillPopoverView::ringChangedLater() {
+    // From the loop: the focus moves while rows are being shown, and the hold's end shows them again.
+    QMetaObject::invokeMethod(
+        orderHold_, [hold = orderHold_] { hold->ringChanged(); }, Qt::QueuedConnection);
+}
+
+bool MenuBarKillPopoverView::eventFilter(QObject* watched, QEvent* event) {
+    auto* row = qobject_cast<QuickProcessRow*>(watched);
+    if (row == nullptr) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        chooseRow(*row);
+        break;
+    case QEvent::FocusOut: {
+        // The ring goes with the keyboard to another control; a row's menu or another window in front
+        // leaves it on the row, as does a row going away (its neighbour takes it, see `showRows`).
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool toAnotherRow = qobject_cast<QuickProcessRow*>(QApplication::focusWidget()) != nullptr;
+        if (!showingRows_ && !toAnotherRow && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            row->setChosen(false);
+            ringChangedLater();
+        }
+        break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return rowKey(*static_cast<QKeyEvent*>(event));
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The keys on a row are those of the other lists: the arrows, Home, End and the page keys walk both
+// lists, Enter and Delete work the row's Kill (Delete on its release), the menu keys open its menu.
+bool MenuBarKillPopoverView::rowKey(QKeyEvent& key) {
+    const std::vector<QuickProcessRow*> rows = allRows();
+    QuickProcessRow* chosen = QuickProcessRowList::chosen(rows);
+    const auto found = std::find(rows.begin(), rows.end(), chosen);
+    const int row = found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (enter && key.isAutoRepeat()) {
+        return true; // a held Enter kills once, never the row that takes the killed one's place
+    }
+    screen::CardListKeyActions actions;
+    actions.activate = [&rows](int at) {
+        if (rows[at]->onKill) {
+            rows[at]->onKill();
+        }
+    };
+    actions.remove = actions.activate;
+    actions.key = [&rows](int at) {
+        const ProcessEntry& process = rows[at]->process();
+        return std::to_string(process.pid) + "/" + std::to_string(process.startTime);
+    };
+    const int rowHeight = rows.empty() ? 1 : std::max(1, rows.front()->height());
+    const int page = std::max(1, appsScroll_->viewport()->height() / rowHeight);
+    return screen::handleCardListKey(
+        key, row, static_cast<int>(rows.size()), page, actions, rowKeyPress_,
+        [this, &rows](int target) { chooseRow(*rows[target]); },
+        [&rows](int at) {
+            QuickProcessRow& menuRow = *rows[at];
+            if (menuRow.onContextMenu) {
+                menuRow.onContextMenu(menuRow.mapToGlobal(QPoint(40, menuRow.height() / 2)));
+            }
+        });
 }
 
 void MenuBarKillPopoverView::showRows() {
+    // The row the keyboard is on, so that its neighbour takes the keyboard when it goes.
+    std::vector<QuickProcessRow*> before = allRows();
+    const auto focused = std::find(before.begin(), before.end(), QApplication::focusWidget());
+    const auto focusedAt = focused == before.end() ? -1 : static_cast<int>(focused - before.begin());
+    QuickProcessRow* focusedRow = focused == before.end() ? nullptr : *focused;
+    showingRows_ = true;
     troubled_->setVisible(model_.troubledCount > 0);
     const bool keepsOrder = orderHold_ != nullptr && orderHold_->isHeld();
     troubledRows_->show(
@@ -343,6 +458,16 @@ void MenuBarKillPopoverView::showRows() {
     }
     // The area is as tall as its rows, up to 330 points; beyond that it scrolls.
     appsScroll_->setFixedHeight(std::min(appsHeight, appsMaximumHeight));
+    showingRows_ = false;
+    const std::vector<QuickProcessRow*> after = allRows();
+    if (focusedRow != nullptr && std::find(after.begin(), after.end(), focusedRow) == after.end()) {
+        if (!after.empty()) {
+            chooseRow(*after[static_cast<std::size_t>(std::min<int>(focusedAt, static_cast<int>(after.size()) - 1))]);
+        } else {
+            ringChangedLater();
+        }
+    }
+    placeRowsInTabOrder();
 }
 
 // Up and Down choose a row of either list, Enter force-kills the chosen row's process (as that row
@@ -351,12 +476,10 @@ void MenuBarKillPopoverView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Up:
+        // The chosen row takes the keyboard, which then walks the rows from there.
         if (QuickProcessRow* row = QuickProcessRowList::moveChoice(allRows(), event->key() == Qt::Key_Down ? 1 : -1)) {
-            if (row->parentWidget() == appRowsColumn_->parentWidget()) {
-                appsScroll_->ensureWidgetVisible(row, 0, 6);
-            }
+            chooseRow(*row);
         }
-        orderHold_->ringChanged();
         event->accept();
         return;
     case Qt::Key_Return:

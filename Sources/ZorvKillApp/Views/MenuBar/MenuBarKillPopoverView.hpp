@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioProperty.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarPopoverModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
 
 #include <QWidget>
 #include <functional>
@@ -33,8 +34,8 @@ class ListOrderHold;
 // refresh), chips (virtual memory, temperature, the sibling apps), the suite quick actions and offload
 // banner, the troubled processes with "Kill All", the running apps, and a footer that opens the studio
 // window, toggles the quick-kill panel and quits. 390 points wide; its height follows its content.
-// The rows of both lists stay with their processes across refreshes; the arrow keys choose a row of
-// either list and Enter force-kills the chosen one.
+// The rows of both lists stay with their processes across refreshes; Tab reaches them as one stop, the
+// arrow keys choose a row of either list, Enter force-kills the chosen one and the Menu key opens its menu.
 class MenuBarKillPopoverView final : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onPropertyChanged(KillStudioProperty property);
@@ -77,6 +79,16 @@ private:
     void wireRow(QuickProcessRow& row);
     // Both lists' rows, the troubled ones first: the order the arrow keys walk.
     std::vector<QuickProcessRow*> allRows() const;
+    // Puts the rows in the Tab order after Kill All, with one of them a Tab stop.
+    void placeRowsInTabOrder();
+    // Rings `row` and gives it the keyboard.
+    void chooseRow(QuickProcessRow& row);
+    void ringChangedLater();
+    // A key on a row; true when the rows took it.
+    bool rowKey(QKeyEvent& key);
+    // While rows are being shown: a row that goes hands the keyboard to its neighbour afterwards.
+    bool showingRows_ = false;
+    PaintedButtonPress rowKeyPress_;
 
     KillStudioViewModel& viewModel_;
     std::function<void()> onOpenStudio_;

@@ -80,6 +80,8 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
     rows.tooltip = [this](int row, const QPoint& at) { return tooltipAt(row, at); };
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { freePort(row); };
+    // The row is its Free Port button: Enter and Space press it too.
+    keys.enterAndSpaceRemove = true;
     new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));
     // The rows hold their order under the pointer and the keyboard's ring, so a port that comes or goes
     // moves no row the user is about to press (one that closed stays in its place, as closed); the order

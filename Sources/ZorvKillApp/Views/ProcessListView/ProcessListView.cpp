@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -173,6 +174,13 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
     });
     orderHold_->followKeyboard(*list_, [this] { return list_->currentIndex().isValid(); });
     orderHold_->followScrolling(*list_->verticalScrollBar());
+    // The ring comes and goes with the current card (the keys, a selection made elsewhere, a tab that
+    // does not list the selected process): the hold follows it. Later, from the loop: the ring often
+    // goes while the rows are being changed, and the hold's end reloads them.
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        QMetaObject::invokeMethod(
+            orderHold_, [hold = orderHold_] { hold->ringChanged(); }, Qt::QueuedConnection);
+    });
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
@@ -316,9 +324,12 @@ void ProcessListView::propertyChanged(KillStudioProperty property) {
 // and comes back to it after a press that selects nothing (a check box, a path button, a menu).
 void ProcessListView::keepKeyboardOnSelection() {
     const int row = selectedRow();
+    const QModelIndex current = list_->currentIndex();
     if (row >= 0) {
         cards_->keys().setCurrentRow(row);
-    } else if (list_->currentIndex().isValid()) {
+    } else if (current.isValid() &&
+               !(keyboardOnList() && exited_.contains(ProcessListModel::keyOf(model_->processAt(current.row()))))) {
+        // The keyboard stays on an exited card it was taken to: the selection goes with its process.
         list_->setCurrentIndex(QModelIndex());
     }
 }
@@ -328,7 +339,47 @@ int ProcessListView::selectedRow() const {
     return pid ? model_->rowOfPID(*pid) : -1;
 }
 
+bool ProcessListView::keyboardOnList() const {
+    // The window's keyboard widget, also while a confirmation in front of the window has the keyboard.
+    return list_->window()->focusWidget() == list_;
+}
+
+void ProcessListView::ringNeighbourOf(int row, std::uint64_t goneKey) {
+    const auto living = [this, goneKey](int at) {
+        const std::uint64_t key = ProcessListModel::keyOf(model_->processAt(at));
+        return key != goneKey && !exited_.contains(key);
+    };
+    const int count = model_->rowCount();
+    int neighbour = -1;
+    for (int below = std::max(row, 0); below < count && neighbour < 0; ++below) {
+        neighbour = living(below) ? below : -1;
+    }
+    for (int above = std::min(row, count) - 1; above >= 0 && neighbour < 0; --above) {
+        neighbour = living(above) ? above : -1;
+    }
+    if (neighbour >= 0) {
+        // Selected as the arrows select it, so the keys and the inspector go on with the same card.
+        selectRow(neighbour);
+        cards_->keys().setCurrentRow(neighbour);
+        list_->scrollTo(model_->index(neighbour));
+    } else if (list_->currentIndex().isValid()) {
+        list_->setCurrentIndex(QModelIndex());
+    }
+}
+
 void ProcessListView::reloadRows(bool keepsOrder) {
+    // The card the keyboard rings, before the rows change: when its process has ended (a kill from the
+    // keyboard, or on its own) the ring goes to its neighbour rather than off the list.
+    struct Ringed {
+        int row = 0;
+        std::uint64_t key = 0;
+        bool exited = false; // its card already showed the process exited
+    };
+    std::optional<Ringed> ringed;
+    if (const QModelIndex current = list_->currentIndex(); current.isValid() && keyboardOnList()) {
+        const std::uint64_t key = ProcessListModel::keyOf(model_->processAt(current.row()));
+        ringed = Ringed{current.row(), key, exited_.contains(key)};
+    }
     std::unordered_set<std::uint64_t> exited;
     if (keepsOrder && orderHold_ != nullptr && orderHold_->isHeld()) {
         // A process that leaves the list keeps its card until the hold ends: with its fresh figures
@@ -370,11 +421,26 @@ void ProcessListView::reloadRows(bool keepsOrder) {
         exited_ = std::move(exited);
         list_->repaintChangedCards();
     }
+    // The card goes, or its process has just ended: an exited card the arrows went to keeps the ring
+    // until it leaves the list.
+    if (ringed && (model_->rowOfKey(ringed->key) < 0 || !ringed->exited) && isRingedGone(ringed->key)) {
+        ringNeighbourOf(ringed->row, ringed->key);
+        return;
+    }
     // A selected process that left the list takes the keyboard with it, rather than leaving it on the
     // card that moved into its place.
     if (viewModel_.selectedPID()) {
         keepKeyboardOnSelection();
     }
+}
+
+bool ProcessListView::isRingedGone(std::uint64_t key) const {
+    if (exited_.contains(key)) {
+        return true;
+    }
+    const auto& processes = viewModel_.snapshot().processes;
+    return std::none_of(processes.begin(), processes.end(),
+                        [key](const ProcessEntry& process) { return ProcessListModel::keyOf(process) == key; });
 }
 
 void ProcessListView::refreshChrome() {

@@ -71,6 +71,13 @@ private:
     void keepKeyboardOnSelection();
     // The selected card's row, or -1 when no listed card is selected.
     int selectedRow() const;
+    // Whether the keys go to the card list (its window's keyboard widget).
+    bool keyboardOnList() const;
+    // Whether the process of the card with `key` has ended (its card shows it exited, or no pass lists it).
+    bool isRingedGone(std::uint64_t key) const;
+    // The ringed card at `row` (whose process, `goneKey`, has ended) hands the keyboard and the selection
+    // to the nearest card below of a running process, else above; to none when there is no such card.
+    void ringNeighbourOf(int row, std::uint64_t goneKey);
     void refreshChrome();
     // Shows the view model's sort mode in the picker.
     void showSortMode();

@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
@@ -22,6 +23,7 @@
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,8 +184,7 @@ void FloatingQuickKillHUDView::refreshFooter() {
     footerVM_->setVisible(active);
     footerHint_->setVisible(!active);
     footerVM_->setText(qText(viewModel_.t("VM ", "Sanal RAM ") + summary.virtualSpaceUsageText()));
-    footerHint_->setText(qText(viewModel_.t("Right-click any app for full Kill menu • Enter kills top match",
-                                            "Tam öldürme menüsü için sağ tıklayın • Enter ilk sonucu öldürür")));
+    refreshHint();
     std::optional<std::string> temperature;
     if (const auto& pulse = viewModel_.suitePulseStatus()) {
         if (const auto celsius = pulse->headlineTempCelsius()) {
@@ -195,6 +196,16 @@ void FloatingQuickKillHUDView::refreshFooter() {
     footerTemperature_->setVisible(temperature.has_value());
     footerTemperature_->setText(qText(temperature.value_or("")));
     offload_->setVisible(suite_->isCLIAvailable(ZorvSuiteApp::zorvRAM) || suite_->isInstalled(ZorvSuiteApp::zorvRAM));
+}
+
+void FloatingQuickKillHUDView::refreshHint() {
+    // Enter acts on the row the arrow keys chose, when there is one: the hint says so.
+    const bool chosen = rows_ != nullptr && QuickProcessRowList::chosen(rows()) != nullptr;
+    footerHint_->setText(chosen
+                             ? qText(viewModel_.t("Right-click any app for full Kill menu • Enter kills selected match",
+                                                  "Tam öldürme menüsü için sağ tıklayın • Enter seçili sonucu öldürür"))
+                             : qText(viewModel_.t("Right-click any app for full Kill menu • Enter kills top match",
+                                                  "Tam öldürme menüsü için sağ tıklayın • Enter ilk sonucu öldürür")));
 }
 
 FloatingQuickKillHUDView::~FloatingQuickKillHUDView() = default;
@@ -212,21 +223,44 @@ void FloatingQuickKillHUDView::showRows(bool keepsOrder) {
                 keepsOrder && orderHold_->isHeld());
     scroll_->setVisible(!rows().empty());
     empty_->setVisible(rows().empty());
+    // The chosen row may have gone with its process.
+    refreshHint();
 }
 
-// Up and Down in the search field walk the rows; the field keeps the typing.
+// Up and Down in the search field walk the rows; the field keeps the typing. While a row is chosen,
+// the menu keys open that row's menu, not the field's text menu.
 bool FloatingQuickKillHUDView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto& press = *static_cast<QKeyEvent*>(event);
+        const int key = press.key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             if (QuickProcessRow* row = QuickProcessRowList::moveChoice(rows(), key == Qt::Key_Down ? 1 : -1)) {
                 scroll_->ensureWidgetVisible(row, 0, 6);
             }
             orderHold_->ringChanged();
+            refreshHint();
+            return true;
+        }
+        if (screen::isRowMenuKey(press) && openChosenRowMenu()) {
             return true;
         }
     }
+    // The Menu key also comes as a context menu request of its own.
+    if (watched == search_ && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && openChosenRowMenu()) {
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FloatingQuickKillHUDView::openChosenRowMenu() {
+    QuickProcessRow* chosen = QuickProcessRowList::chosen(rows());
+    if (chosen == nullptr || !chosen->onContextMenu) {
+        return false;
+    }
+    scroll_->ensureWidgetVisible(chosen, 0, 6);
+    chosen->onContextMenu(chosen->mapToGlobal(QPoint(40, chosen->height() / 2)));
+    return true;
 }
 
 void FloatingQuickKillHUDView::submit() {

@@ -63,7 +63,11 @@ private:
     void showRows(bool keepsOrder = false);
     void refreshTexts();
     void refreshFooter();
+    // The footer's hint, which says what Enter does now.
+    void refreshHint();
     void dismissThen(const std::function<void()>& action);
+    // Opens the menu of the row the arrow keys chose, beside it; false when no row is chosen.
+    bool openChosenRowMenu();
 
     KillStudioViewModel& viewModel_;
     std::function<void()> onDismiss_;

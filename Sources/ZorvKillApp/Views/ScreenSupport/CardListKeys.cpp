@@ -90,7 +90,10 @@ bool CardListKeys::handleKey(QKeyEvent& key) {
 bool handleCardListKey(const QKeyEvent& key, int row, int count, int page, const CardListKeyActions& actions,
                        PaintedButtonPress& removePress, const std::function<void(int row)>& moveTo,
                        const std::function<void(int row)>& openMenu) {
-    if (key.key() == Qt::Key_Delete) {
+    const bool pressesButton =
+        actions.enterAndSpaceRemove &&
+        (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Space);
+    if (key.key() == Qt::Key_Delete || pressesButton) {
         if (key.isAutoRepeat()) {
             return row >= 0;
         }

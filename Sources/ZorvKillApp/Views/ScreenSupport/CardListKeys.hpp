@@ -17,7 +17,8 @@ class QRectF;
 namespace zorv::app::screen {
 
 // What the keys do on one list of painted cards; each action gets the row the keyboard is on and may
-// be left empty. A destructive act belongs to `remove` (Delete), never to `activate` (Enter).
+// be left empty. A destructive act belongs to `remove` (Delete), never to `activate` (Enter); a list
+// whose rows are each one button (a port's Free Port) says so with `enterAndSpaceRemove`.
 struct CardListKeyActions {
     std::function<void(int row)> activate; // Enter or Return
     std::function<void(int row)> remove;   // Delete: the row's kill, asked for as its button asks
@@ -29,6 +30,9 @@ struct CardListKeyActions {
     // The row's stable name (its entry's identity), so the Delete key's press and release are known to
     // be on one row even when a refresh moves the rows between them; without it, the row's position.
     std::function<std::string(int row)> key;
+    // Enter and Space work `remove` as Delete does (on the release, on the row of the press), as they
+    // would press the row's one button; `activate` and `toggle` are then not used.
+    bool enterAndSpaceRemove = false;
 };
 
 // The keys that open the menu of the row the keyboard is on: the Menu key, or Shift+F10.

@@ -15,6 +15,11 @@ namespace {
 constexpr qreal trackWidth = 32;
 constexpr qreal trackHeight = 18;
 constexpr qreal textGap = 8;
+// The focus ring goes around the track, apart from it: inside or on the track it was lost on the
+// switched-on fill. The switch keeps this much room on every side for it.
+constexpr qreal ringGap = 2;
+constexpr qreal ringWidth = 2;
+constexpr qreal ringRoom = ringGap + ringWidth;
 } // namespace
 
 GlassSwitch::GlassSwitch(const QString& text, const ZorvColor& tint, QWidget* parent)
@@ -30,14 +35,14 @@ GlassSwitch::GlassSwitch(const QString& text, const ZorvColor& tint, QWidget* pa
 QSize GlassSwitch::sizeHint() const {
     const QFontMetricsF metrics(font());
     const qreal textWidth = text().isEmpty() ? 0 : textGap + metrics.horizontalAdvance(text());
-    return {static_cast<int>(std::ceil(trackWidth + textWidth)),
-            static_cast<int>(std::ceil(std::max(trackHeight, metrics.height()))) + 2};
+    return {static_cast<int>(std::ceil(2 * ringRoom + trackWidth + textWidth)),
+            static_cast<int>(std::ceil(std::max(trackHeight + 2 * ringRoom, metrics.height()))) + 2};
 }
 
 void GlassSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0.5, (height() - trackHeight) / 2, trackWidth - 1, trackHeight);
+    const QRectF track(ringRoom + 0.5, (height() - trackHeight) / 2, trackWidth - 1, trackHeight);
     const QColor fill = toQColor(isChecked() ? tint_ : ZorvGlassTokens::surface3);
     ZorvGlassShape::fillAndStrokeBorder(painter, track, trackHeight / 2, fill, toQColor(ZorvGlassTokens::borderSubtle));
     const qreal knob = trackHeight - 4;
@@ -46,12 +51,17 @@ void GlassSwitch::paintEvent(QPaintEvent*) {
     painter.setBrush(toQColor(ZorvGlassTokens::textPrimary));
     painter.drawEllipse(QRectF(knobX, track.top() + 2, knob, knob));
     if (hasFocus()) {
-        ZorvGlassShape::strokeFocusRing(painter, track, trackHeight / 2);
+        // Light on the dark ground, a gap away from the track, so it reads on either fill.
+        const qreal out = ringGap + ringWidth / 2;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(toQColor(ZorvGlassTokens::textPrimary), ringWidth));
+        painter.drawPath(ZorvGlassShape::capsule(track.adjusted(-out, -out, out, out)));
     }
     if (!text().isEmpty()) {
         painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
         painter.setFont(font());
-        painter.drawText(QRectF(trackWidth + textGap, 0, width() - trackWidth - textGap, height()),
+        const qreal textLeft = 2 * ringRoom + trackWidth + textGap;
+        painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 }

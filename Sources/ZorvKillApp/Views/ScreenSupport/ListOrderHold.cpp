@@ -67,7 +67,9 @@ bool ListOrderHold::wanted() const {
     if (pointerInside_) {
         return true;
     }
-    return keyboard_ != nullptr && ringed_ && keyboard_->hasFocus() && ringed_();
+    // The keyboard may be on one of `keyboard`'s own widgets (a row that takes the focus itself).
+    return keyboard_ != nullptr && ringed_ &&
+           (keyboard_->hasFocus() || keyboard_->isAncestorOf(QApplication::focusWidget())) && ringed_();
 }
 
 void ListOrderHold::follow() {

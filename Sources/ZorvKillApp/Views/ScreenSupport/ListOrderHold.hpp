@@ -10,10 +10,10 @@ class QWidget;
 namespace zorv::app::screen {
 
 // Holds a list's order while the user works on it: while the pointer is over `area`, or while the
-// keyboard rings one of its rows (`ringed`, asked again whenever `keyboard` gains or loses the focus, or
-// when the owner calls `ringChanged`). `changed(true)` says the hold began, `changed(false)` that it
-// ended and the list may take its fresh order. The pointer leaving for a row's menu is no leaving: the
-// order holds until it leaves the list itself. When the user scrolls the list (`followScrolling`) the
+// keyboard, on `keyboard` or on one of its widgets, rings one of its rows (`ringed`, asked again whenever
+// `keyboard` gains or loses the focus, or when the owner calls `ringChanged`). `changed(true)` says the hold began,
+// `changed(false)` that it ended and the list may take its fresh order. The pointer leaving for a row's menu is no
+// leaving: the order holds until it leaves the list itself. When the user scrolls the list (`followScrolling`) the
 // fresh order applies at once and the hold goes on. The object belongs to `area`.
 class ListOrderHold final : public QObject {
 public:

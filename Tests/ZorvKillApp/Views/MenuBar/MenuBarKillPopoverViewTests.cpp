@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,92 @@ TEST_F(MenuBarPopoverTest, ArrowKeysWalkBothListsAndEnterForceKillsTheChosenRows
     key(Qt::Key_Return);
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions.size(), 1u);
+}
+
+// Tab reaches the rows as one stop between Kill All and the footer, and brings the ring to a row; the
+// keys on the ringed row walk both lists, Enter kills its process as its Kill does, the Menu key opens
+// its menu, and when its process ends the ring goes to the row that takes its place.
+TEST_F(MenuBarPopoverTest, TabReachesTheRowsAndTheKeysActOnTheRingedRow) {
+    populate(1, 3);
+    auto& model = make();
+    setConfirmBeforeKill(false);
+    MenuBarKillPopoverView popover(model, {}, {});
+    popover.show();
+    popover.activateWindow();
+    QApplication::processEvents();
+    const auto key = [](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(focused, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+        QApplication::sendEvent(focused, &release);
+    };
+    // Both lists' rows, in the order the keys walk them.
+    const auto rows = [&popover] {
+        std::vector<app::QuickProcessRow*> all = popover.troubledRows();
+        all.insert(all.end(), popover.appRows().begin(), popover.appRows().end());
+        return all;
+    };
+    // The places of the ringed rows; a ringed row has the keyboard.
+    const auto ringed = [&rows] {
+        std::vector<int> places;
+        const auto all = rows();
+        for (std::size_t place = 0; place < all.size(); ++place) {
+            if (all[place]->isChosen()) {
+                places.push_back(static_cast<int>(place));
+                EXPECT_TRUE(all[place]->hasFocus());
+            }
+        }
+        return places;
+    };
+    ASSERT_EQ(rows().size(), 5u);
+
+    popover.killAllButton().setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(ringed(), std::vector<int>{0});
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &popover.openStudioButton());
+    EXPECT_TRUE(ringed().empty());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(ringed(), std::vector<int>{0});
+
+    key(Qt::Key_Down); // on into the running apps
+    key(Qt::Key_Down);
+    EXPECT_EQ(ringed(), std::vector<int>{2});
+    key(Qt::Key_End);
+    EXPECT_EQ(ringed(), std::vector<int>{4});
+    key(Qt::Key_Up);
+    EXPECT_EQ(ringed(), std::vector<int>{3});
+    // Tab leaves from the ringed row, and Shift+Tab comes back to it.
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(ringed().empty());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(ringed(), std::vector<int>{3});
+
+    key(Qt::Key_Menu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    popover.activateWindow(); // the window system hands the keyboard back once the menu has gone
+    QApplication::processEvents();
+    EXPECT_EQ(ringed(), std::vector<int>{3});
+
+    const std::int32_t target = rows()[3]->process().pid;
+    const std::int32_t below = rows()[4]->process().pid;
+    key(Qt::Key_Return);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, target}}));
+    auto& shown = fake->nextSnapshot.processes;
+    shown.erase(std::find_if(shown.begin(), shown.end(), [target](const auto& p) { return p.pid == target; }));
+    fake->nextSnapshot.timestamp += std::chrono::seconds(2);
+    model.refreshNow();
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    ASSERT_EQ(ringed(), std::vector<int>{3});
+    EXPECT_EQ(rows()[3]->process().pid, below);
 }
 
 } // namespace

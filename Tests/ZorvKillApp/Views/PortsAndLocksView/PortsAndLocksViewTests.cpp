@@ -143,6 +143,35 @@ TEST_F(PortsAndLocksViewTest, TheListPicksUpANewListenerWithoutRescanAndKeepsThe
     menu->close();
 }
 
+// A port row is its Free Port button: Enter and Space free the ringed row's port as Delete does, on
+// the key's release, and a held key's repeats free nothing more.
+TEST_F(PortsAndLocksViewTest, EnterAndSpaceOnARowFreeItsPortOnTheRelease) {
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        fake->actions.clear();
+        auto& model = make();
+        model.selectedTab.set(app::KillSidebarTab::portsAndLocks);
+        auto view = show(model);
+        executor.runUntilIdle();
+        QListView& list = view->portsPanel().portList();
+        testing::keyTap(&list, Qt::Key_Down);
+        testing::keyTap(&list, Qt::Key_Down);
+        ASSERT_EQ(list.currentIndex().row(), 1);
+
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &press);
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&list, &repeat);
+        executor.runUntilIdle();
+        EXPECT_TRUE(fake->actions.empty()) << "nothing on the press";
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &release);
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
+        view.reset();
+    }
+}
+
 TEST_F(PortsAndLocksViewTest, FreePortActsOnlyOnAReleaseOverTheButtonItWasPressedOn) {
     auto& model = make();
     auto view = show(model);

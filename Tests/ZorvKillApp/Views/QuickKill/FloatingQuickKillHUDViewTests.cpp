@@ -8,11 +8,17 @@
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/ZorvFloatingPanel.hpp"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +268,63 @@ TEST_F(QuickKillHUDTest, ArrowKeysChooseARowAndEnterForceKillsTheProcessThatRowS
     pressEnter(second.searchField());
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions.size(), 1u);
+}
+
+// With a row chosen, the menu keys in the search field open that row's process menu, not the field's
+// text menu, and the footer's hint says Enter acts on the chosen row rather than the top match.
+TEST_F(QuickKillHUDTest, TheMenuKeysOpenTheChosenRowsMenuAndTheHintSaysWhatEnterKills) {
+    auto& model = make();
+    setConfirmBeforeKill(false);
+    FloatingQuickKillHUDView view(model, [] {});
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.footerHint().text(), "Right-click any app for full Kill menu • Enter kills top match");
+    press(view.searchField(), Qt::Key_Down);
+    press(view.searchField(), Qt::Key_Down);
+    EXPECT_EQ(view.footerHint().text(), "Right-click any app for full Kill menu • Enter kills selected match");
+    model.setLanguage(ZorvLanguage::tr);
+    EXPECT_EQ(view.footerHint().text(), "Tam öldürme menüsü için sağ tıklayın • Enter seçili sonucu öldürür");
+    model.setLanguage(ZorvLanguage::en);
+
+    const auto openMenu = [](const std::function<void()>& keys) -> QMenu* {
+        keys();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Menu key", [&view] { press(view.searchField(), Qt::Key_Menu); }},
+        {"Shift+F10",
+         [&view] {
+             QKeyEvent event(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+             QApplication::sendEvent(&view.searchField(), &event);
+         }},
+        {"keyboard context menu request",
+         [&view] {
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                     view.searchField().mapToGlobal(QPoint(4, 4)));
+             QApplication::sendEvent(&view.searchField(), &event);
+         }},
+    };
+    for (const auto& [what, keys] : ways) {
+        QMenu* menu = openMenu(keys);
+        ASSERT_NE(menu, nullptr) << what;
+        const auto titles = menu->actions();
+        EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](QAction* action) {
+            return action->text() == "Kill (Force Quit - SIGKILL)";
+        })) << what;
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The menu is the chosen row's: its kill reaches that row's process.
+    QMenu* menu = openMenu(ways.front().second);
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Kill (Force Quit - SIGKILL)") {
+            action->trigger();
+        }
+    }
+    menu->close();
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 701}}));
 }
 
 // The panel takes every press on its ground for itself: a click or a drag on the ground, a row's

@@ -618,5 +618,81 @@ TEST_F(ProcessCardsUnderThePointerTest, TheKeyboardsRingIsTheSelectionAndDeleteK
     EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 700}}));
 }
 
+// The keyboard kills the ringed card's process; when the process has ended its card stays, marked as
+// exited, and the ring goes to the card below (above from the last card), which the arrows walk on from.
+TEST_F(ProcessCardsUnderThePointerTest, AKeyboardKillHandsTheRingToTheNeighbourAndTheArrowsGoOn) {
+    struct Case {
+        int ringed;
+        std::int32_t neighbour;
+    };
+    for (const Case& kill : {Case{1, 702}, Case{2, 701}}) {
+        SCOPED_TRACE(kill.ringed);
+        list->activateWindow();
+        cards->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < kill.ringed; ++step) {
+            testing::keyTap(cards, Qt::Key_Down);
+        }
+        settle();
+        const std::int32_t ringed = list->listModel().processAt(kill.ringed).pid;
+        ASSERT_EQ(viewModel->selectedPID(), ringed);
+        testing::keyTap(cards, Qt::Key_Delete);
+        executor.runUntilIdle();
+        ASSERT_EQ(fake->actions, (Actions{{KillAction::forceKill, ringed}}));
+        auto& shown = fake->nextSnapshot.processes;
+        const auto gone = std::find_if(shown.begin(), shown.end(), [ringed](const auto& p) { return p.pid == ringed; });
+        const ProcessEntry ended = *gone;
+        shown.erase(gone);
+        pass();
+        settle();
+
+        EXPECT_EQ(delegate->cardAt(kill.ringed, false).detailText, "• Exited");
+        EXPECT_TRUE(cards->hasFocus());
+        EXPECT_EQ(viewModel->selectedPID(), kill.neighbour);
+        ASSERT_TRUE(cards->currentIndex().isValid());
+        const int neighbourRow = cards->currentIndex().row();
+        EXPECT_EQ(list->listModel().processAt(neighbourRow).pid, kill.neighbour);
+        // The arrows reach the exited card too, and a pass leaves the ring there.
+        testing::keyTap(cards, neighbourRow > kill.ringed ? Qt::Key_Up : Qt::Key_Down);
+        pass();
+        settle();
+        EXPECT_EQ(cards->currentIndex().row(), kill.ringed);
+        testing::keyTap(cards, Qt::Key_Home);
+        EXPECT_EQ(cards->currentIndex().row(), 0);
+        EXPECT_EQ(viewModel->selectedPID(), 700);
+
+        // Once the keyboard leaves, the exited card goes.
+        cards->clearFocus();
+        settle();
+        EXPECT_EQ(list->listModel().rowOfPID(ringed), -1);
+        shown.insert(shown.begin() + kill.ringed, ended);
+        pass();
+        viewModel->selectedPID.set(std::nullopt);
+        settle();
+        fake->actions.clear();
+    }
+}
+
+// The ring leaves the list while the list keeps the keyboard (a tab that does not list the ringed
+// process): the hold ends with it, so a process that ends meanwhile leaves no exited card behind.
+TEST_F(ProcessCardsUnderThePointerTest, TheHoldEndsWhenTheRingLeavesThoughTheListKeepsTheKeyboard) {
+    fake->nextSnapshot.processes[2].kind = ProcessKind::backgroundDaemon;
+    pass();
+    list->activateWindow();
+    cards->setFocus(Qt::TabFocusReason);
+    testing::keyTap(cards, Qt::Key_End);
+    settle();
+    ASSERT_EQ(viewModel->selectedPID(), 702);
+
+    viewModel->selectedTab.set(app::KillSidebarTab::apps);
+    settle();
+    ASSERT_TRUE(cards->hasFocus());
+    EXPECT_FALSE(cards->currentIndex().isValid());
+    fake->nextSnapshot.processes.erase(fake->nextSnapshot.processes.begin()); // alpha ends
+    pass();
+    settle();
+    ASSERT_EQ(list->listModel().rowCount(), 1);
+    EXPECT_EQ(list->listModel().processAt(0).pid, 701);
+}
+
 } // namespace
 } // namespace zorv
