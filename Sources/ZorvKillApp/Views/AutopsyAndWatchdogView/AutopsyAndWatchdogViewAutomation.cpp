@@ -111,14 +111,16 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
                 auto* chipLayout = new QHBoxLayout(chip);
                 chipLayout->setContentsMargins(7, 3, 4, 3);
                 chipLayout->setSpacing(1);
-                chipLayout->addWidget(label(name, caption2(), ZorvGlassTokens::textPrimary));
+                // A long app name gives way with "…" (whole on hover), so the strip keeps every chip in sight
+                // while their names fit at all; only then does it scroll.
+                chipLayout->addWidget(makeElidedLabel(name, caption2(), ZorvGlassTokens::textPrimary));
                 // Room around the 9-point cross, where its focus ring shows clear of the glyph.
                 QAbstractButton* remove = iconButton("xmark", ZorvGlassTokens::textMuted, 9, nullptr, 3);
                 remove->setObjectName("removeFocusApp");
                 connect(remove, &QAbstractButton::clicked, this,
                         [this, id = profile.id, name] { viewModel_.removeAppFromFocusProfile(id, name); });
                 chipLayout->addWidget(remove);
-                chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
                 chips->addWidget(chip);
             }
             chips->addStretch(1);
