@@ -111,9 +111,12 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
                 auto* chipLayout = new QHBoxLayout(chip);
                 chipLayout->setContentsMargins(7, 3, 4, 3);
                 chipLayout->setSpacing(1);
-                // A long app name gives way with "…" (whole on hover), so the strip keeps every chip in sight
-                // while their names fit at all; only then does it scroll.
-                chipLayout->addWidget(makeElidedLabel(name, caption2(), ZorvGlassTokens::textPrimary));
+                // A long app name is shortened with "…" (whole on hover) to a chip's most, so one name does
+                // not crowd out the others; a strip still too narrow shortens them all, and only then scrolls.
+                constexpr int chipNameMost = 120;
+                auto* chipName = makeElidedLabel(name, caption2(), ZorvGlassTokens::textPrimary);
+                chipName->setMaximumWidth(chipNameMost);
+                chipLayout->addWidget(chipName);
                 // Room around the 9-point cross, where its focus ring shows clear of the glyph.
                 QAbstractButton* remove = iconButton("xmark", ZorvGlassTokens::textMuted, 9, nullptr, 3);
                 remove->setObjectName("removeFocusApp");
