@@ -1,7 +1,12 @@
 #include "Renders/LayoutCheck.hpp"
 
+#include "ZorvKillApp/Views/PortsAndLocksView/LockOwnerRowDelegate.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppBreakdown.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/WrappedTextLabel.hpp"
+#include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
+#include "ZorvKit/Design/ZorvQtText.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
@@ -12,8 +17,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QTextDocumentFragment>
 #include <QWidget>
+#include <tuple>
 
 namespace zorv::testing {
 
@@ -166,6 +173,23 @@ void checkLabel(const QLabel& label, std::vector<std::string>& faults) {
         }
         return;
     }
+    // A label that keeps its whole text apart from the lines it shows is judged by the whole.
+    if (const auto* wrapped = qobject_cast<const app::WrappedTextLabel*>(&label)) {
+        QString shown = wrapped->text();
+        shown.remove(QLatin1Char('\n'));
+        QString whole = wrapped->wholeText();
+        whole.remove(QLatin1Char('\n'));
+        if (onlyEllipsis(shown) && !onlyEllipsis(whole)) {
+            faults.push_back(fault(label, QStringLiteral("shows \"…\" alone")));
+        } else if (shown != whole && shown.count(ellipsis) <= whole.count(ellipsis)) {
+            faults.push_back(fault(label, QStringLiteral("cut off without \"…\": it shows %1 of its %2 characters")
+                                              .arg(shown.size())
+                                              .arg(whole.size())));
+        } else if (shown != whole && !tooltipHolds(label, wrapped->wholeText())) {
+            faults.push_back(fault(label, QStringLiteral("shortened without its whole text on hover")));
+        }
+        return;
+    }
     if (onlyEllipsis(label.text())) {
         faults.push_back(fault(label, QStringLiteral("shows \"…\" alone")));
         return;
@@ -270,6 +294,118 @@ void checkPaintedRows(const app::AnalyticsAppList& list, std::vector<std::string
     }
 }
 
+// Whether a hover text names `whole`: as written, or, for a path shown from the home folder ("~/…"),
+// as the whole path.
+bool hoverHolds(const QString& tooltip, const QString& whole) {
+    const QString tip = simplified(tooltip);
+    const QString text = simplified(whole);
+    return tip.contains(text) || (text.startsWith(QLatin1Char('~')) && tip.endsWith(text.mid(1)));
+}
+
+// A text a widget paints itself: shortened only with "…", to more than "…", and whole on hover.
+void checkPaintedText(const QWidget& widget, const QString& what, const app::PaintedText& text, const QString& tooltip,
+                      std::vector<std::string>& faults) {
+    if (!text.isShortened()) {
+        return;
+    }
+    const QString name = QStringLiteral("%1 \"%2\"").arg(what, text.whole.left(40));
+    if (onlyEllipsis(text.shown) && !onlyEllipsis(text.whole)) {
+        faults.push_back(fault(widget, name + QStringLiteral(": shows \"…\" alone")));
+    } else if (text.shown.count(ellipsis) <= text.whole.count(ellipsis)) {
+        faults.push_back(fault(widget, name + QStringLiteral(": cut off without \"…\" (\"%1\")").arg(text.shown)));
+    } else if (!hoverHolds(tooltip, text.whole)) {
+        faults.push_back(fault(widget, name + QStringLiteral(": shortened without its whole text on hover")));
+    }
+}
+
+// A line of figures shortened keeps whole figures before its "…": "…6 KB / 110.6 KB" shows a number
+// that is not there.
+void checkFigures(const QWidget& widget, const QString& what, const app::PaintedText& text,
+                  std::vector<std::string>& faults) {
+    if (!text.isShortened() || onlyEllipsis(text.shown)) {
+        return;
+    }
+    QString kept = text.shown;
+    kept.remove(ellipsis);
+    kept = kept.trimmed();
+    const bool wholeFigures =
+        text.whole.startsWith(kept) &&
+        (text.whole.mid(kept.size()).startsWith(QLatin1Char(' ')) || text.whole.size() == kept.size());
+    if (!wholeFigures) {
+        faults.push_back(
+            fault(widget, QStringLiteral("%1 \"%2\": a figure cut short (\"%3\")").arg(what, text.whole, text.shown)));
+    }
+}
+
+void checkAnalyticsTexts(const app::AnalyticsAppList& list, std::vector<std::string>& faults) {
+    for (int row = 0; row < static_cast<int>(list.rows().size()); ++row) {
+        const QList<app::PaintedText> texts = list.rowTexts(row);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString what = QStringLiteral("row %1 text %2").arg(row).arg(i);
+            checkPaintedText(list, what, texts[i], list.tooltipAt(texts[i].box.center()), faults);
+            // After the name (and path), the columns' figure lines.
+            if (i >= texts.size() - 6) {
+                checkFigures(list, what, texts[i], faults);
+            }
+        }
+    }
+}
+
+void checkQuickRow(const app::QuickProcessRow& row, std::vector<std::string>& faults) {
+    for (const app::PaintedText& text : row.shownTexts()) {
+        checkPaintedText(row, QStringLiteral("text"), text, row.tooltipAt(text.box.center()), faults);
+    }
+}
+
+// A painted list of cards: the process cards and the unlocker's owner rows.
+void checkCardList(const QListView& list, std::vector<std::string>& faults) {
+    const QAbstractItemModel* model = list.model();
+    if (model == nullptr) {
+        return;
+    }
+    const QRect sight = list.viewport()->rect();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QRect box = list.visualRect(model->index(row, 0));
+        if (!box.intersects(sight)) {
+            continue;
+        }
+        if (const auto* cards = qobject_cast<const app::ProcessRowCardDelegate*>(list.itemDelegate())) {
+            const app::ProcessRowCardModel card = cards->cardAt(row, false);
+            const app::ProcessRowCardGeometry geometry = app::processRowCardGeometry(QRectF(box), card);
+            const QString name = QStringLiteral("card %1 \"%2\"").arg(row).arg(qText(card.name).left(40));
+            // A state badge narrower than this shows its dot and next to no word.
+            constexpr qreal readableBadge = 40;
+            if (card.statusBadge != app::ProcessRowCardModel::StatusBadge::none &&
+                geometry.statusBadge.width() < readableBadge) {
+                faults.push_back(fault(list, name + QStringLiteral(": its state badge is %1 points wide, no word of "
+                                                                   "it shows")
+                                                        .arg(geometry.statusBadge.width())));
+            }
+            if (geometry.nameIsCut && geometry.tooltipAt(geometry.name.center(), card) != card.name) {
+                faults.push_back(fault(list, name + QStringLiteral(": shortened without its whole name on hover")));
+            }
+        } else if (const auto* owners = qobject_cast<const app::LockOwnerRowDelegate*>(list.itemDelegate())) {
+            const app::LockRowDisplay display = owners->rowAt(row);
+            const app::LockOwnerRowGeometry geometry = app::lockOwnerRowGeometry(QRectF(box), display);
+            const QString name = QStringLiteral("owner %1 \"%2\"").arg(row).arg(qText(display.processName).left(40));
+            const std::vector<std::tuple<bool, QRectF, std::string, const char*>> parts = {
+                {geometry.nameIsCut, geometry.name, display.processName, "name"},
+                {geometry.descriptorIsCut, geometry.descriptor, display.fdText, "descriptor"},
+                {geometry.pathIsCut, geometry.path, display.pathTooltip, "path"}};
+            for (const auto& [cut, part, whole, what] : parts) {
+                if (cut && !hoverHolds(qText(geometry.tooltipAt(part.center(), display)), qText(whole))) {
+                    faults.push_back(fault(list, name + QStringLiteral(": its %1 is shortened without its whole on "
+                                                                       "hover")
+                                                            .arg(QLatin1String(what))));
+                }
+            }
+            if (!display.fdText.empty() && geometry.descriptor.isEmpty()) {
+                faults.push_back(fault(list, name + QStringLiteral(": its descriptor is left out")));
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::string> layoutFaults(const QWidget& root) {
@@ -288,6 +424,11 @@ std::vector<std::string> layoutFaults(const QWidget& root) {
             checkCapsule(*capsule, faults);
         } else if (const auto* list = qobject_cast<const app::AnalyticsAppList*>(widget)) {
             checkPaintedRows(*list, faults);
+            checkAnalyticsTexts(*list, faults);
+        } else if (const auto* quickRow = qobject_cast<const app::QuickProcessRow*>(widget)) {
+            checkQuickRow(*quickRow, faults);
+        } else if (const auto* cards = qobject_cast<const QListView*>(widget)) {
+            checkCardList(*cards, faults);
         }
     }
     return faults;

@@ -15,7 +15,10 @@ namespace zorv::testing {
 //   alone, and shows the whole title on hover);
 // - a shortened text whose whole is not in its tooltip;
 // - a capsule (a title, a chip) shortened to "…" alone or, of several words, without its first whole;
-// - in the analytics list, parts of a painted row that run into each other.
+// - in the analytics list, parts of a painted row that run into each other, and a figure cut into;
+// - in painted rows and cards (analytics, compact process rows, process cards, lock owners), a text
+//   shortened without "…" or without its whole on hover, and a state badge cut to its dot;
+// - a label that keeps its whole text apart from the lines it shows is judged by that whole text.
 std::vector<std::string> layoutFaults(const QWidget& root);
 
 // The same for `root` and for every dialog inside it that the screen shows as a sheet of its own.

@@ -170,6 +170,9 @@ const std::vector<Screen>& screens() {
              [] { return zorv::testing::makeAnalyticsScreen(1260, zorv::UsageMetricFocus::cpu, true); }},
             {"analytics-narrow",
              [] { return zorv::testing::makeAnalyticsScreen(900, zorv::UsageMetricFocus::disk, true); }},
+            // At the width the smallest studio window leaves it, the RAM column's figures foremost.
+            {"analytics-minimum",
+             [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::ram, true); }},
             {"analytics-empty",
              [] { return zorv::testing::makeAnalyticsScreen(680, zorv::UsageMetricFocus::energy, false); }},
             {"autopsy-automation", [] { return zorv::testing::makeAutopsyScreen(false); }},

@@ -92,8 +92,9 @@ ZorvRAMOffloadLiveProgress runningOffload() {
 
 // The view model over the fake services with the fixture's processes, ports, a crash report, a warm
 // sibling sensor, swap in use and a hot machine. With long names, every name it shows is among the
-// longest real ones, the long-named process is inspected, every sibling chip and the memory offload
-// banner show, and the startup entry and crash report are open in their viewers.
+// longest real ones, the long-named process is inspected and ticked with two others, every sibling
+// chip and the memory offload banner show, and the startup entry and crash report are open in their
+// viewers.
 class StudioFixture {
 public:
     explicit StudioFixture(bool longNames = false)
@@ -190,6 +191,7 @@ private:
         executor_.runUntilIdle();
         viewModel.selectProcess(process);
         executor_.runUntilIdle();
+        viewModel.selectedPIDs.set({process.pid, 2210, 3001});
         ActiveFocusSession session;
         session.profileName = profile.name;
         session.frozenPIDs = {2210};
@@ -239,6 +241,11 @@ public:
                                                                       fixture_.viewModel())}
                                                                 : std::vector<ZorvCustomMenu>{}) {
         fixture_.viewModel().selectedTab.set(tab);
+        if (longNames) {
+            // A search that finds the long-named process alone hides two of the three ticked ones: the
+            // Kill Selected button counts them beside the search field.
+            fixture_.viewModel().searchQuery.set("gsd-power");
+        }
         if (focusSession) {
             ActiveFocusSession session;
             session.profileName = "Deep Work";

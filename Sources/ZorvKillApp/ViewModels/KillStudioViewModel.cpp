@@ -1,6 +1,7 @@
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
 #include "ZorvKillApp/ViewModels/ProcessListRules.hpp"
+#include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
@@ -430,8 +431,8 @@ void KillStudioViewModel::handleWatchdogEvents(const std::vector<WatchdogTrigger
         }
         recentWatchdogEvents.set(std::move(recent));
 
-        notificationDispatcher_->postProcessAlert("ZorvKill \u2022 " + event.rule.name, event.summary,
-                                                  event.process.pid, event.process.startTime,
+        notificationDispatcher_->postProcessAlert("ZorvKill \u2022 " + presetDisplayName(event.rule.name, language()),
+                                                  event.summary, event.process.pid, event.process.startTime,
                                                   settings().enableDesktopNotifications);
         switch (event.rule.action) {
         case WatchdogResponseAction::notifyOnly:

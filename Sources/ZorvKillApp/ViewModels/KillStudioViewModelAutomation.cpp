@@ -2,6 +2,7 @@
 // every process the app paused on its own from staying stopped behind it.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 
+#include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -142,7 +143,8 @@ void KillStudioViewModel::addCustomWatchdogRule(const std::string& name, Watchdo
     rules.push_back(rule);
     watchdogRules.set(rules);
     store_->saveWatchdogRules(rules);
-    showToast(t("Added Watchdog rule: " + rule.name, "Watchdog kuralı eklendi: " + rule.name), false);
+    const std::string shownName = presetDisplayName(rule.name, language());
+    showToast(t("Added Watchdog rule: " + shownName, "Watchdog kuralı eklendi: " + shownName), false);
 }
 
 void KillStudioViewModel::deleteWatchdogRule(const ZorvUUID& id) {
@@ -213,8 +215,9 @@ void KillStudioViewModel::activateFocusProfile(const FocusProfile& profile) {
         }
     }
     if (matched.empty()) {
-        showToast(t("None of the apps in '" + profile.name + "' are currently running.",
-                    "'" + profile.name + "' profilindeki uygulamalardan şu an çalışan yok."),
+        const std::string shownName = presetDisplayName(profile.name, language());
+        showToast(t("None of the apps in '" + shownName + "' are currently running.",
+                    "'" + shownName + "' profilindeki uygulamalardan şu an çalışan yok."),
                   false);
         return;
     }
@@ -303,11 +306,11 @@ void KillStudioViewModel::restoreActiveFocusSession() {
             services_->desktop().openApplication(path);
         }
     }
-    showToast(
-        t("Restored '" + session.profileName + "' apps (" + std::to_string(session.affectedAppNames.size()) + " apps).",
-          "'" + session.profileName + "' uygulamaları geri yüklendi (" +
-              std::to_string(session.affectedAppNames.size()) + " uygulama)."),
-        false);
+    const std::string shownName = presetDisplayName(session.profileName, language());
+    const std::string count = std::to_string(session.affectedAppNames.size());
+    showToast(t("Restored '" + shownName + "' apps (" + count + " apps).",
+                "'" + shownName + "' uygulamaları geri yüklendi (" + count + " uygulama)."),
+              false);
     QPointer<KillStudioViewModel> self(this);
     executor_.after(refreshAfterRestoreDelay, [self] {
         if (self) {

@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/WatchdogRuleEngine.hpp"
 
+#include "ZorvKillCore/Models/PresetNames.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvByteFormatter.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -83,7 +84,8 @@ bool WatchdogRuleEngine::matchesCondition(const WatchdogRule& rule, const Proces
 }
 
 std::string WatchdogRuleEngine::formatSummary(const WatchdogRule& rule, const ProcessEntry& process) {
-    const std::string head = "Watchdog '" + rule.name + "': " + process.name;
+    const std::string head =
+        "Watchdog '" + presetDisplayName(rule.name, ZorvLanguage::current()) + "': " + process.name;
     const std::string seconds = std::to_string(rule.durationSeconds);
     switch (rule.condition) {
     case WatchdogConditionKind::sustainedHighCPU: {

@@ -172,7 +172,7 @@ TEST_F(KillStudioAutomationTest, TheRuleComposerTrimsTheNameRaisesShortDurations
     model.setLanguage(ZorvLanguage::tr);
     model.addCustomWatchdogRule("", WatchdogConditionKind::notResponding, 0, 60, WatchdogResponseAction::notifyOnly,
                                 "");
-    EXPECT_EQ(model.toastMessage(), "Watchdog kuralı eklendi: Custom Rule");
+    EXPECT_EQ(model.toastMessage(), "Watchdog kuralı eklendi: Özel Kural");
 }
 
 TEST(KillStudioWatchdogThreshold, TheComposerTextBecomesANumberOrOneHundred) {
@@ -406,6 +406,50 @@ TEST_F(KillStudioAutomationTest, AProfileWithNothingRunningSaysSoAndANewProfileR
     EXPECT_EQ(model.toastMessage(), "'Boş' profilindeki uygulamalardan şu an çalışan yok.");
     EXPECT_FALSE(model.activeFocusSession().has_value()); // B was restored first
     EXPECT_TRUE(becomes(viewer.pid, 'S'));
+}
+
+// The state file keeps the built-in names in English; every toast and alert names them in the
+// interface language, and a name the user wrote stays as written.
+TEST_F(KillStudioAutomationTest, ToastsAndAlertsNameTheBuiltInProfilesAndRulesInTheInterfaceLanguage) {
+    auto& model = start();
+    struct Case {
+        ZorvLanguage language;
+        std::string storedName;
+        std::string shownName;
+    };
+    const std::vector<Case> cases = {
+        {ZorvLanguage::tr, "Deep Work / AI Mode", "Derin Çalışma / Yapay Zekâ Modu"},
+        {ZorvLanguage::tr, "Runaway CPU Guard (≥120% · 90s)", "Kaçak CPU Koruması (≥%120 · 90 sn)"},
+        {ZorvLanguage::en, "Deep Work / AI Mode", "Deep Work / AI Mode"},
+        {ZorvLanguage::tr, "Kendi Profilim", "Kendi Profilim"},
+    };
+    std::int32_t pid = 4400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedName + " in " + std::string(c.language.code()));
+        model.setLanguage(c.language);
+        const bool turkish = c.language == ZorvLanguage::tr;
+
+        model.activateFocusProfile(profileNamed(c.storedName, FocusActionMode::freeze, {"nothing-runs-by-this-name"}));
+        EXPECT_EQ(model.toastMessage(), turkish ? "'" + c.shownName + "' profilindeki uygulamalardan şu an çalışan yok."
+                                                : "None of the apps in '" + c.shownName + "' are currently running.");
+
+        ActiveFocusSession session;
+        session.profileName = c.storedName;
+        model.activeFocusSession.set(session);
+        model.restoreActiveFocusSession();
+        EXPECT_EQ(model.toastMessage(), turkish ? "'" + c.shownName + "' uygulamaları geri yüklendi (0 uygulama)."
+                                                : "Restored '" + c.shownName + "' apps (0 apps).");
+
+        WatchdogTriggerEvent event;
+        event.id = ZorvUUID::random();
+        event.rule.name = c.storedName;
+        event.rule.action = WatchdogResponseAction::notifyOnly;
+        event.process = process(++pid, "Runaway");
+        event.summary = "summary";
+        model.handleWatchdogEvents({event});
+        ASSERT_EQ(fake->notificationServer.posted.size(), static_cast<std::size_t>(pid - 4400));
+        EXPECT_EQ(fake->notificationServer.posted.back().message.title, "ZorvKill \u2022 " + c.shownName);
+    }
 }
 
 TEST_F(KillStudioAutomationTest, AppNamesAreAddedTrimmedWithoutDuplicatesAndRemovedIgnoringCase) {

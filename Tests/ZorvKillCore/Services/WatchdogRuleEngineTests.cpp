@@ -243,7 +243,8 @@ TEST(WatchdogRuleEngine, SummariesInEnglishAndTurkish) {
     auto memoryRule = rule(WatchdogConditionKind::memoryLimitExceeded, 6, 60);
     memoryRule.name = "RAM";
     auto hangRule = rule(WatchdogConditionKind::notResponding, 0, 20);
-    hangRule.name = "Frozen";
+    // A built-in rule is stored under its English name and named in the interface language.
+    hangRule.name = "Frozen App Alert (Not Responding · 20s)";
     auto busy = process(1, "Helper");
     busy.bundlePath = "/Applications/Other Name.app";
     busy.cpuPercent = 120.5;
@@ -261,15 +262,17 @@ TEST(WatchdogRuleEngine, SummariesInEnglishAndTurkish) {
         }
         return texts;
     };
-    EXPECT_EQ(summaries(), (std::vector<std::string>{
-                               "Watchdog 'Runaway': Helper held 121% CPU for ≥90s.",
-                               "Watchdog 'RAM': Helper exceeded 6.0 GB RAM (6.50 GB).",
-                               "Watchdog 'Frozen': Helper has been unresponsive for ≥20s.",
-                           }));
+    EXPECT_EQ(summaries(),
+              (std::vector<std::string>{
+                  "Watchdog 'Runaway': Helper held 121% CPU for ≥90s.",
+                  "Watchdog 'RAM': Helper exceeded 6.0 GB RAM (6.50 GB).",
+                  "Watchdog 'Frozen App Alert (Not Responding · 20s)': Helper has been unresponsive for ≥20s.",
+              }));
     InterfaceLanguage turkish("tr");
-    EXPECT_EQ(summaries(), (std::vector<std::string>{
-                               "Watchdog 'Runaway': Helper ≥90 sn boyunca %121 CPU tüketti.",
-                               "Watchdog 'RAM': Helper 6.0 GB RAM sınırını aştı (6.50 GB).",
-                               "Watchdog 'Frozen': Helper ≥20 sn boyunca yanıt vermedi.",
-                           }));
+    EXPECT_EQ(summaries(),
+              (std::vector<std::string>{
+                  "Watchdog 'Runaway': Helper ≥90 sn boyunca %121 CPU tüketti.",
+                  "Watchdog 'RAM': Helper 6.0 GB RAM sınırını aştı (6.50 GB).",
+                  "Watchdog 'Donmuş Uygulama Uyarısı (Yanıt Vermiyor · 20 sn)': Helper ≥20 sn boyunca yanıt vermedi.",
+              }));
 }

@@ -111,14 +111,19 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
                 auto* chipLayout = new QHBoxLayout(chip);
                 chipLayout->setContentsMargins(7, 3, 4, 3);
                 chipLayout->setSpacing(1);
-                chipLayout->addWidget(label(name, caption2(), ZorvGlassTokens::textPrimary));
+                // A long app name is shortened with "…" (whole on hover) to a chip's most, so one name does
+                // not crowd out the others; a strip still too narrow shortens them all, and only then scrolls.
+                constexpr int chipNameMost = 120;
+                auto* chipName = makeElidedLabel(name, caption2(), ZorvGlassTokens::textPrimary);
+                chipName->setMaximumWidth(chipNameMost);
+                chipLayout->addWidget(chipName);
                 // Room around the 9-point cross, where its focus ring shows clear of the glyph.
                 QAbstractButton* remove = iconButton("xmark", ZorvGlassTokens::textMuted, 9, nullptr, 3);
                 remove->setObjectName("removeFocusApp");
                 connect(remove, &QAbstractButton::clicked, this,
                         [this, id = profile.id, name] { viewModel_.removeAppFromFocusProfile(id, name); });
                 chipLayout->addWidget(remove);
-                chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
                 chips->addWidget(chip);
             }
             chips->addStretch(1);

@@ -23,6 +23,35 @@ std::string timeOfDay(Date timestamp, const QLocale& locale) {
 
 } // namespace
 
+std::string killActionDisplayName(KillAction action, ZorvLanguage language) {
+    // The words of the inspector's action buttons, so a row of the history names the act as the user
+    // chose it.
+    auto text = [language](std::string_view en, std::string_view tr) { return zorvText(en, tr, {}, language); };
+    switch (action) {
+    case KillAction::forceKill:
+        return text("Force Kill", "Zorla Öldür");
+    case KillAction::killTree:
+        return text("Kill Tree", "Ağacı Öldür");
+    case KillAction::gracefulQuit:
+        return text("Quit", "Nazik Kapat");
+    case KillAction::killAndRelaunch:
+        return text("Restart", "Yeniden Başlat");
+    case KillAction::suspend:
+        return text("Pause", "Duraklat");
+    case KillAction::resume:
+        return text("Resume", "Devam Et");
+    case KillAction::adminForceKill:
+        return text("Admin Kill", "Yönetici Öldür");
+    case KillAction::throttleLowPriority:
+        return text("CPU Brake", "CPU Frenle");
+    case KillAction::restoreNormalPriority:
+        return text("Normal CPU", "Normal CPU");
+    case KillAction::repairResetStateAndRelaunch:
+        return text("Repair & Open", "Onar & Aç");
+    }
+    return std::string(rawValue(action));
+}
+
 GuardListDisplay makeGuardList(const std::vector<GuardedAppRule>& rules, ZorvLanguage language) {
     GuardListDisplay display;
     display.title =
@@ -62,7 +91,7 @@ KillHistoryDisplay makeKillHistory(const std::vector<KillLogEntry>& logs, ZorvLa
         row.statusColour = entry.succeeded ? ZorvGlassTokens::success : ZorvGlassTokens::warning;
         row.processName = entry.processName;
         row.pidText = "PID " + std::to_string(entry.pid);
-        row.actionBadge = std::string(rawValue(entry.action));
+        row.actionBadge = killActionDisplayName(entry.action, language);
         row.detail = entry.detail;
         row.time = timeOfDay(entry.timestamp, locale);
         display.rows.push_back(std::move(row));

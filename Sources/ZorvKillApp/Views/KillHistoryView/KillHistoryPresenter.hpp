@@ -13,6 +13,9 @@
 
 namespace zorv::app {
 
+// An act's short name as the history shows it.
+std::string killActionDisplayName(KillAction action, ZorvLanguage language);
+
 struct GuardRuleRow {
     ZorvUUID id;
     std::string displayName;
@@ -35,7 +38,7 @@ struct KillHistoryRow {
     ZorvColor statusColour;
     std::string processName;
     std::string pidText;
-    std::string actionBadge; // the action's raw value in every language
+    std::string actionBadge; // the act's name in the interface language (the log keeps its raw value)
     std::string detail;
     std::string time;
     bool operator==(const KillHistoryRow&) const = default;

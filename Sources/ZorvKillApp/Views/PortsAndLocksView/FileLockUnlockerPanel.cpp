@@ -200,11 +200,10 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
     auto rows = screen::oneButtonCards(
         *model_, [this](int row) { return unlockButtonRect(row); }, [this](int row) { unlockRow(row); },
         [this](int row) { return makeRowMenu(row); });
-    // A shortened process name shows its whole text on hover; the rest of the row has no hover text.
+    // A shortened name, descriptor or path shows its whole text on hover; the rest of the row has none.
     rows.tooltip = [this](int row, const QPoint& at) {
         const LockRowDisplay display = delegate_->rowAt(row);
-        const LockOwnerRowGeometry geometry = lockOwnerRowGeometry(list_->visualRect(model_->index(row)), display);
-        return geometry.nameIsCut && geometry.name.contains(at) ? display.processName : std::string();
+        return lockOwnerRowGeometry(list_->visualRect(model_->index(row)), display).tooltipAt(at, display);
     };
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { unlockRow(row); };

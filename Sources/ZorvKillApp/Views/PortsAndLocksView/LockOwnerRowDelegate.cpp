@@ -25,6 +25,17 @@ QFont nameFont() {
     return screen::callout(QFont::DemiBold);
 }
 
+QFont idFont() {
+    return zorvMonospacedFont(ZorvTextStyle::caption2);
+}
+
+QFont pathFont() {
+    return zorvMonospacedFont(10);
+}
+
+// A name cut shorter than this says little; only a line too short for it and the ids cuts the ids.
+constexpr qreal nameLeast = 90;
+
 qreal unlockButtonWidth(const LockRowDisplay& row) {
     return QFontMetricsF(unlockFont()).horizontalAdvance(qText(row.unlockTitle)) + 18;
 }
@@ -38,16 +49,47 @@ LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDi
     const qreal height = QFontMetricsF(unlockFont()).height() + 10;
     geometry.unlockButton =
         QRectF(geometry.card.right() - 10 - width, geometry.card.center().y() - height / 2, width, height);
-    // The name takes at most half the line, so the id and descriptor keep a place beside it.
     const qreal left = geometry.card.left() + 10;
     const qreal right = geometry.unlockButton.left() - 8;
     const QFontMetricsF nameMetrics(nameFont());
+    const QFontMetricsF idMetrics(idFont());
+    const qreal pidWidth = idMetrics.horizontalAdvance(qText(row.pidText));
+    const qreal descriptorWidth = idMetrics.horizontalAdvance(qText(row.fdText));
+    // The name gives way to the id and the descriptor, down to a readable start of it.
     const qreal natural = nameMetrics.horizontalAdvance(qText(row.processName));
-    const qreal nameWidth = std::min(natural, std::max<qreal>(30, (right - left) * 0.5));
+    const qreal idsWidth = pidWidth + 5 + descriptorWidth + 5;
+    const qreal nameWidth = std::min(natural, std::max(std::min(natural, nameLeast), right - left - idsWidth));
     const qreal firstY = row.pathLine ? geometry.card.center().y() - 7 : geometry.card.center().y();
     geometry.name = QRectF(left, firstY - nameMetrics.height() / 2, nameWidth, nameMetrics.height());
     geometry.nameIsCut = nameWidth + 0.5 < natural;
+    const qreal idTop = firstY - idMetrics.height() / 2;
+    qreal x = geometry.name.right() + 5;
+    geometry.pid = QRectF(x, idTop, std::min(pidWidth, std::max<qreal>(0, right - x)), idMetrics.height());
+    x = geometry.pid.right() + 5;
+    if (right > x && !row.fdText.empty()) {
+        geometry.descriptor = QRectF(x, idTop, std::min(descriptorWidth, right - x), idMetrics.height());
+        geometry.descriptorIsCut = geometry.descriptor.width() + 0.5 < descriptorWidth;
+    }
+    if (row.pathLine) {
+        const QFontMetricsF pathMetrics(pathFont());
+        const qreal midY = geometry.card.center().y();
+        geometry.path = QRectF(left, midY + 9 - pathMetrics.height() / 2, right - left, pathMetrics.height());
+        geometry.pathIsCut = pathMetrics.horizontalAdvance(qText(*row.pathLine)) > geometry.path.width() + 0.5;
+    }
     return geometry;
+}
+
+std::string LockOwnerRowGeometry::tooltipAt(QPointF point, const LockRowDisplay& row) const {
+    if (nameIsCut && name.contains(point)) {
+        return row.processName;
+    }
+    if (descriptorIsCut && descriptor.contains(point)) {
+        return row.fdText;
+    }
+    if (pathIsCut && path.contains(point)) {
+        return row.pathTooltip.empty() ? row.pathLine.value_or(std::string()) : row.pathTooltip;
+    }
+    return {};
 }
 
 LockOwnerRowDelegate::LockOwnerRowDelegate(RowProvider rowFor, QObject* parent)
@@ -71,24 +113,18 @@ void LockOwnerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         screen::paintKeyboardFocus(*painter, geometry.card, 9);
     }
-    const qreal left = geometry.name.left();
-    const qreal right = geometry.unlockButton.left() - 8;
-    const qreal midY = geometry.card.center().y();
     const qreal firstY = geometry.name.center().y();
-    qreal x = left;
-    x += paintTextLine(*painter, {x, firstY}, qText(row.processName), nameFont(), ZorvGlassTokens::textPrimary,
-                       geometry.name.width() + 0.5) +
-         5;
-    x += paintTextLine(*painter, {x, firstY}, qText(row.pidText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                       ZorvGlassTokens::textSecondary) +
-         5;
-    if (right > x) {
-        paintTextLine(*painter, {x, firstY}, qText(row.fdText), zorvMonospacedFont(ZorvTextStyle::caption2),
-                      ZorvGlassTokens::textMuted, right - x);
+    paintTextLine(*painter, {geometry.name.left(), firstY}, qText(row.processName), nameFont(),
+                  ZorvGlassTokens::textPrimary, geometry.name.width() + 0.5);
+    paintTextLine(*painter, {geometry.pid.left(), firstY}, qText(row.pidText), idFont(), ZorvGlassTokens::textSecondary,
+                  geometry.pid.width() + 0.5);
+    if (!geometry.descriptor.isEmpty()) {
+        paintTextLine(*painter, {geometry.descriptor.left(), firstY}, qText(row.fdText), idFont(),
+                      ZorvGlassTokens::textMuted, geometry.descriptor.width() + 0.5);
     }
     if (row.pathLine) {
-        paintTextLine(*painter, {left, midY + 9}, qText(*row.pathLine), zorvMonospacedFont(10),
-                      ZorvGlassTokens::textMuted, right - left, Qt::ElideMiddle);
+        paintTextLine(*painter, {geometry.path.left(), geometry.path.center().y()}, qText(*row.pathLine), pathFont(),
+                      ZorvGlassTokens::textMuted, geometry.path.width(), Qt::ElideMiddle);
     }
     painter->setPen(Qt::NoPen);
     painter->setBrush(toQColor(ZorvGlassTokens::danger.withOpacity(0.85)));

@@ -15,6 +15,17 @@ struct LockOwnerRowGeometry {
     // hover text) when the line is short of room.
     QRectF name;
     bool nameIsCut = false;
+    // The id and the descriptor after it keep their room before the name gives way; only a line too
+    // short for both cuts the descriptor.
+    QRectF pid;
+    QRectF descriptor;
+    bool descriptorIsCut = false;
+    // The executable's path on the second line, shortened in its middle.
+    QRectF path;
+    bool pathIsCut = false;
+
+    // The whole text of the shortened part under `point`; empty elsewhere.
+    std::string tooltipAt(QPointF point, const LockRowDisplay& row) const;
 };
 
 LockOwnerRowGeometry lockOwnerRowGeometry(const QRectF& rowRect, const LockRowDisplay& row);

@@ -134,6 +134,7 @@ UnlockerDisplay makeUnlockerDisplay(const UnlockerInputs& inputs) {
         row.fdText = "FD " + owner.fileDescriptor;
         if (!owner.executablePath.empty()) {
             row.pathLine = displayedPath(owner.executablePath, inputs.home);
+            row.pathTooltip = owner.executablePath;
         }
         row.unlockTitle = tx("Unlock (Kill)", "Kilidi Aç", language);
         display.rows.push_back(std::move(row));

@@ -64,6 +64,7 @@ struct LockRowDisplay {
     std::string pidText;
     std::string fdText;
     std::optional<std::string> pathLine;
+    std::string pathTooltip; // the whole executable path
     std::string unlockTitle;
     bool operator==(const LockRowDisplay&) const = default;
 };

@@ -61,6 +61,18 @@ QSize ProcessHealthBadge::sizeHint() const {
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
+qreal ProcessHealthBadge::readableWidth() const {
+    const QString title = titleText(badgeStyle());
+    const QString firstWord = title.section(QLatin1Char(' '), 0, 0);
+    if (firstWord == title) {
+        return sizeHint().width();
+    }
+    const QFontMetricsF metrics(badgeFont());
+    // A point to spare, as the cut is made against the room less a hair.
+    const qreal cut = metrics.horizontalAdvance(firstWord + QChar(0x2026)) + 1;
+    return std::min<qreal>(sizeHint().width(), std::ceil(horizontalPadding * 2 + dotSize + spacing + cut));
+}
+
 void ProcessHealthBadge::paint(QPainter& painter, QPointF topLeft, qreal maxWidth) const {
     const ProcessHealthBadgeStyle style = badgeStyle();
     QSizeF size(sizeHint());

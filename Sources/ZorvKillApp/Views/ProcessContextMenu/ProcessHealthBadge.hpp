@@ -29,6 +29,9 @@ public:
     ProcessHealthBadgeStyle badgeStyle() const;
     // The capsule's size: the dot, the title, their spacing and the padding around them.
     QSize sizeHint() const;
+    // The narrowest cut that still names the state: the dot and the title's first word with "…" (the
+    // whole capsule when the title is one word).
+    qreal readableWidth() const;
     // Paints the capsule with its top-left corner at `topLeft`; narrower than its size when
     // `maxWidth` says so, with the title cut short at its end.
     void paint(QPainter& painter, QPointF topLeft, qreal maxWidth = 1e9) const;

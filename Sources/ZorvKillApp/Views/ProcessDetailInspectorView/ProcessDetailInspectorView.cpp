@@ -9,6 +9,7 @@
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/WrappedTextLabel.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
@@ -23,6 +24,7 @@
 #include "ZorvKit/UI/ZorvSymbolIcon.hpp"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +33,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -153,70 +154,6 @@ private:
     }
 
     QString full_;
-};
-
-// Selectable text wrapped (anywhere, when a word does not fit) to the width it is given and cut after
-// `maxLines` lines; its height follows its width.
-class WrappedTextLabel final : public QLabel {
-public:
-    WrappedTextLabel(const std::string& text, int maxLines, QWidget* parent)
-        : QLabel(parent), full_(qText(text)), maxLines_(maxLines) {
-        setTextFormat(Qt::PlainText);
-        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        const auto rows = std::max<qsizetype>(1, linesAt(width).size());
-        return static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing() * static_cast<qreal>(rows)));
-    }
-    QSize sizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 240)}; }
-    QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).lineSpacing()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        const QString shown = linesAt(width()).join('\n');
-        if (shown != text()) {
-            setText(shown);
-        }
-    }
-
-private:
-    QStringList linesAt(int width) const {
-        QStringList lines;
-        for (const QString& paragraph : full_.split('\n')) {
-            QTextLayout layout(paragraph, font());
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            bool any = false;
-            while (lines.size() < maxLines_) {
-                QTextLine line = layout.createLine();
-                if (!line.isValid()) {
-                    break;
-                }
-                any = true;
-                line.setLineWidth(std::max(width, 40));
-                lines.append(paragraph.mid(line.textStart(), line.textLength()));
-            }
-            layout.endLayout();
-            if (!any && lines.size() < maxLines_) {
-                lines.append(QString());
-            }
-            if (lines.size() >= maxLines_) {
-                break;
-            }
-        }
-        return lines;
-    }
-
-    QString full_;
-    int maxLines_;
 };
 
 // A card's title: it wraps rather than widen the pane.
@@ -397,6 +334,9 @@ void ProcessDetailInspectorView::refresh() {
     }
     // A change of language redraws every text; otherwise each card follows only what it shows.
     const bool force = shownLanguage_ != inputs.language || !shown_.process;
+    // Another process starts at the top, with its header in sight, wherever the last one was scrolled to.
+    const bool otherProcess = !shown_.process || shown_.process->pid != display_.process->pid ||
+                              shown_.process->startTime != display_.process->startTime;
     shownLanguage_ = inputs.language;
     updateHeader(force);
     updateActionGrid(force);
@@ -409,6 +349,9 @@ void ProcessDetailInspectorView::refresh() {
     loading_->setVisible(display_.state == ProcessInspectorState::loading);
     shown_ = display_;
     stack_->setCurrentWidget(scroll_);
+    if (otherProcess) {
+        scroll_->verticalScrollBar()->setValue(0);
+    }
 }
 
 void ProcessDetailInspectorView::updateHeader(bool force) {
@@ -629,7 +572,8 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
     addButton("terminal", viewModel_.t("Open folder in Terminal", "Klasörü Terminal'de Aç"),
               [this, path] { viewModel_.openFolderInTerminal(path); });
     rows->addWidget(headerRow);
-    auto* text = new WrappedTextLabel(path, 3, body);
+    // At most three lines; a longer path gives way in its middle, so the file's own name stays in sight.
+    auto* text = new WrappedTextLabel(qText(path), 3, Qt::ElideMiddle, body);
     text->setObjectName("pathText");
     text->setFont(monospaced(10.5));
     QPalette palette = text->palette();
@@ -765,7 +709,8 @@ void ProcessDetailInspectorView::updateDiagnostics(bool force) {
         rows->addWidget(screenpaint::makeDivider(body));
     }
     rows->addWidget(titleLabel(card->commandLineTitle, ZorvGlassTokens::textMuted, body));
-    auto* commandLine = new WrappedTextLabel(card->commandLine, static_cast<int>(maxCommandLineLines), body);
+    auto* commandLine =
+        new WrappedTextLabel(qText(card->commandLine), static_cast<int>(maxCommandLineLines), Qt::ElideRight, body);
     commandLine->setFont(monospaced(11));
     QPalette palette = commandLine->palette();
     palette.setColor(QPalette::WindowText, toQColor(ZorvGlassTokens::textSecondary));

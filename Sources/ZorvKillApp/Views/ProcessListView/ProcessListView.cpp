@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -234,6 +235,8 @@ void ProcessListView::buildToolbar(QWidget* bar) {
     killSelected_ = new ZorvButton("xmark.octagon.fill", QString(), ZorvPrimaryButtonStyle{}, bar);
     killSelected_->setObjectName("killSelected");
     killSelected_->setSymbolPainter(&paintProcessSymbol);
+    // Short of room its title gives way to the count alone, then to "…" (whole on hover); the symbol stays.
+    killSelected_->setTitleFitting(true);
     connect(killSelected_, &ZorvButton::clicked, this,
             [this] { viewModel_.killSelectedProcesses(KillAction::killTree); });
     row->addWidget(killSelected_);
@@ -478,8 +481,8 @@ void ProcessListView::refreshChrome() {
     if (const QString title = qText(display.killSelectedTitle.value_or(std::string())); title != killSelectedTitle_) {
         killSelectedTitle_ = title;
         killSelectedShortTitle_ = qText(display.killSelectedShortTitle.value_or(std::string()));
-        killSelected_->setText(title);
-        killSelectedTitleWidth_ = killSelected_->sizeHint().width();
+        killSelected_->setTitle(title);
+        killSelected_->setShortTitle(killSelectedShortTitle_);
     }
     fitKillSelected();
     refresh_->setToolTip(qText(display.refreshTooltip));
@@ -539,20 +542,24 @@ void ProcessListView::fitKillSelected() {
     if (killSelectedTitle_.isEmpty()) {
         return;
     }
-    // The search field keeps this much of the toolbar before the button gives up its title.
+    // The search field keeps this much of the toolbar; the button takes what is left, up to its whole
+    // title, and never reaches past the refresh button.
     constexpr int searchKeeps = 150;
     const QMargins margins = toolbarRow_->contentsMargins();
     const int room = width() - margins.left() - margins.right() - 3 * toolbarRow_->spacing() - searchKeeps -
                      sortPicker_->minimumWidth() - refresh_->sizeHint().width();
-    const bool shortened = killSelectedTitleWidth_ > room;
-    if (const QString& shown = shortened ? killSelectedShortTitle_ : killSelectedTitle_;
-        killSelected_->text() != shown) {
-        killSelected_->setText(shown);
+    // At its narrowest the button still shows the ticked count ("(3,…" of "(3, 2 hidden)") before the "…".
+    const ZorvButtonAppearance look = killSelected_->currentAppearance();
+    const QFontMetricsF metrics(zorvSystemFont(
+        look.fontSize, look.fontWeight == ZorvButtonAppearance::Weight::semibold ? QFont::DemiBold : QFont::Medium));
+    const QString count = killSelectedShortTitle_.section(QLatin1Char(' '), 0, 0);
+    const int least =
+        killSelected_->minimumSizeHint().width() + static_cast<int>(std::ceil(metrics.horizontalAdvance(count))) + 2;
+    const int whole = killSelected_->sizeHint().width();
+    const int fitted = std::clamp(room, std::min(least, whole), whole);
+    if (killSelected_->minimumWidth() != fitted || killSelected_->maximumWidth() != fitted) {
+        killSelected_->setFixedWidth(fitted);
     }
-    killSelected_->setToolTip(shortened ? killSelectedTitle_ : QString());
-    killSelected_->setAccessibleName(killSelectedTitle_);
-    // The count is never cut: the search field gives way instead.
-    killSelected_->setMinimumWidth(killSelected_->sizeHint().width());
 }
 
 void ProcessListView::toggleTick(int row) {

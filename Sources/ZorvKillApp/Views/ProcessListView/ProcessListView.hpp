@@ -83,8 +83,9 @@ private:
     void showSortMode();
     // The ticked processes of the snapshot that the list does not show.
     std::size_t hiddenTickedCount() const;
-    // Gives the Kill Selected button its title where the toolbar has room for it beside a usable
-    // search field, else its count alone with the title as hover text; either way at its full width.
+    // Gives the Kill Selected button the room the toolbar has beside a usable search field: its title
+    // where that fits, else its count alone, else the count cut short with "…"; shortened, the whole
+    // title shows on hover.
     void fitKillSelected();
     screen::PaintedCardActions cardActions();
     // What a click on a card's drawn button, or on its plain area, does.
@@ -116,7 +117,6 @@ private:
     };
     std::optional<EmptySymbol> shownEmptySymbol_;
     QString killSelectedShortTitle_;
-    int killSelectedTitleWidth_ = 0; // the button's width with the whole title
     ZorvButton* refresh_ = nullptr;
     std::vector<ZorvChip*> chips_;
     QStackedWidget* stack_ = nullptr;

@@ -149,8 +149,9 @@ std::vector<NameLineItem> nameLineItems(ProcessRowCardGeometry& geometry, const 
     std::vector<NameLineItem> items;
     if (card.statusBadge == ProcessRowCardModel::StatusBadge::health) {
         const qreal width = statusBadgeWidth(card);
-        items.push_back({&geometry.statusBadge, width, std::min(width, healthReadable), std::min(width, healthDotOnly),
-                         false, &geometry.statusBadgeIsCut});
+        const qreal readable = ProcessHealthBadge(card.healthState, card.language).readableWidth();
+        items.push_back({&geometry.statusBadge, width, std::min(width, std::max(healthReadable, readable)),
+                         std::min(width, healthDotOnly), false, &geometry.statusBadgeIsCut});
     } else if (card.statusBadge == ProcessRowCardModel::StatusBadge::frozenByZorvRAM) {
         items.push_back(capsule(&geometry.statusBadge, statusBadgeWidth(card), &geometry.statusBadgeIsCut));
     }
@@ -173,8 +174,9 @@ std::vector<NameLineItem> nameLineItems(ProcessRowCardGeometry& geometry, const 
 // Lays out the name line into `geometry` between `left` and `maxRight`: after the name, the status
 // badge, the leak badge, the auto-freeze and guard marks, then the system badge, 6 points apart.
 // Painting and the hover texts both read it. Short of room, the badges give way before the name:
-// they are cut short or left out from the last one back, and the name keeps all but the status
-// badge's narrowest form; only then is the name itself shortened.
+// they are cut short or left out from the last one back. The status badge says what state the
+// process is in, so the name keeps all but a readable cut of it (the dot and the first letters, whole
+// on hover); only a line too short even for that leaves the dot alone.
 void placeNameLine(ProcessRowCardGeometry& geometry, QPointF left, qreal maxRight, const ProcessRowCardModel& card) {
     const std::vector<NameLineItem> items = nameLineItems(geometry, card);
     qreal badges = 0;
@@ -186,7 +188,7 @@ void placeNameLine(ProcessRowCardGeometry& geometry, QPointF left, qreal maxRigh
     qreal nameWidth = natural;
     if (natural + badges > room) {
         const bool keepsStatus = card.statusBadge != ProcessRowCardModel::StatusBadge::none;
-        const qreal reserve = keepsStatus ? 6 + items.front().shortest : 0;
+        const qreal reserve = keepsStatus ? 6 + items.front().readable : 0;
         nameWidth = std::min({natural, room, std::max(nameMinimum, room - reserve)});
     }
     const qreal lineHeight = QFontMetricsF(nameFont()).height();

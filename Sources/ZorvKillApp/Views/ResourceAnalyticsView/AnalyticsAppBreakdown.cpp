@@ -81,6 +81,28 @@ QSizeF killButtonSize(const QString& title) {
     return {std::max(std::ceil(metrics.horizontalAdvance(title)) + 18, killSpace), lineOf(killFont()) + 10};
 }
 
+// The state chip's width: its text, the running dot and its padding.
+qreal stateChipWidth(const AnalyticsAppRow& row) {
+    const QFont font = row.isRunning ? smallMono() : zorvSystemFont(10, QFont::Medium);
+    const qreal dot = row.isRunning ? 6 + 4 : 0;
+    return QFontMetricsF(font).horizontalAdvance(qText(row.stateText)) + dot + 12;
+}
+
+// The separators between the figures of a column's second line.
+const std::array<QString, 2> figureSeparators{QStringLiteral(" / "), QStringLiteral(" \u00B7 ")};
+
+// A line of figures cut after its first figure, as "110.6 KB …"; the line itself when it has one.
+QString firstFigure(const QString& line) {
+    qsizetype cut = -1;
+    for (const QString& separator : figureSeparators) {
+        const qsizetype at = line.indexOf(separator);
+        if (at > 0 && (cut < 0 || at < cut)) {
+            cut = at;
+        }
+    }
+    return cut > 0 ? line.left(cut) + QLatin1Char(' ') + QChar(0x2026) : line;
+}
+
 // Where the parts of a row go inside its rectangle.
 struct RowParts {
     QRectF rank;
@@ -92,7 +114,54 @@ struct RowParts {
     QRectF kill;
 };
 
-RowParts rowParts(const QRectF& box, const AnalyticsAppRow& row) {
+// The widths between `from` and `to` (each no wider than its `to`) that share `room` in proportion.
+std::array<qreal, 3> between(const std::array<qreal, 3>& from, const std::array<qreal, 3>& to, qreal room) {
+    qreal low = 0;
+    qreal high = 0;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        low += from[i];
+        high += to[i];
+    }
+    const qreal share = high > low ? std::clamp((room - low) / (high - low), 0.0, 1.0) : 0;
+    std::array<qreal, 3> widths{};
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        widths[i] = std::floor(from[i] + (to[i] - from[i]) * share);
+    }
+    return widths;
+}
+
+qreal total(const std::array<qreal, 3>& widths) {
+    return widths[0] + widths[1] + widths[2];
+}
+
+// The columns' widths in a row whose columns have `room` points between them (their spacing left
+// out): the widths the screen gives them while there is room for those; short of it, each gives way
+// first down to what its lines need whole (the widest of any row), then down to its share line and
+// the first figure of its second line, and only then below, where its texts are shortened.
+std::array<qreal, 3> fittedColumnWidths(qreal room, const ColumnNeeds& needs) {
+    std::array<qreal, 3> whole{};
+    std::array<qreal, 3> least{};
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        whole[i] = std::min(columnWidths[i], needs.whole[i]);
+        least[i] = std::min(whole[i], needs.least[i]);
+    }
+    if (room >= total(whole)) {
+        return between(whole, columnWidths, room);
+    }
+    if (room >= total(least)) {
+        return between(least, whole, room);
+    }
+    // Past this the name block gives way instead: a column narrower than this shows little of its figures.
+    constexpr qreal leastShare = 0.6;
+    const qreal scale = std::max(leastShare, total(least) > 0 ? room / total(least) : 1.0);
+    std::array<qreal, 3> widths{};
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        widths[i] = std::floor(least[i] * scale);
+    }
+    return widths;
+}
+
+RowParts rowParts(const QRectF& box, const AnalyticsAppRow& row, const ColumnNeeds& columnNeeds) {
     RowParts parts;
     const QRectF inner = box.adjusted(paddingX, paddingY, -paddingX, -paddingY);
     const qreal centreY = inner.center().y();
@@ -106,13 +175,12 @@ RowParts rowParts(const QRectF& box, const AnalyticsAppRow& row) {
     parts.rank = QRectF(inner.left(), inner.top(), rankWidth, inner.height());
     parts.icon = QRectF(parts.rank.right() + itemSpacing, centreY - iconSize / 2, iconSize, iconSize);
     const qreal nameLeft = parts.icon.right() + itemSpacing;
-    // In a narrow row the columns give up to a quarter of their width so the name keeps its least
-    // room; each part keeps to its own room whatever is left, the name shortened with "…".
-    const qreal columnsWidth = columnWidths[0] + columnWidths[1] + columnWidths[2] + 3 * itemSpacing;
-    const qreal wanted = (nameLeft + nameMinimum + columnsWidth) - right;
-    const qreal scale = wanted > 0 ? std::max(0.75, 1 - wanted / (columnsWidth - 3 * itemSpacing)) : 1.0;
+    // The name block keeps its least room; the columns give way to it, each part keeping to its own
+    // room whatever is left, its texts shortened with "…".
+    const std::array<qreal, 3> widths =
+        fittedColumnWidths(right - nameLeft - nameMinimum - 3 * itemSpacing, columnNeeds);
     for (int i = 2; i >= 0; --i) {
-        const qreal width = std::floor(columnWidths[static_cast<std::size_t>(i)] * scale);
+        const qreal width = widths[static_cast<std::size_t>(i)];
         parts.columns[static_cast<std::size_t>(i)] = QRectF(right - width, inner.top(), width, inner.height());
         right -= width + itemSpacing;
     }
@@ -127,6 +195,35 @@ RowParts rowParts(const QRectF& box, const AnalyticsAppRow& row) {
     }
     parts.bar = QRectF(nameLeft, top + blockHeight - barHeight, nameWidth, barHeight);
     return parts;
+}
+
+// A line of figures ("110.6 KB / 1.2 GB", "2dk 5sn · 97%") in `width` points: whole when it fits, else
+// as many of its figures as fit, whole, followed by "…"; a figure is never cut into, as "…6 KB" would
+// show another number.
+QString fittedFigures(const QString& line, const QFontMetricsF& metrics, qreal width) {
+    if (metrics.horizontalAdvance(line) <= width) {
+        return line;
+    }
+    const QChar ellipsis(0x2026);
+    qsizetype end = line.size();
+    while (end > 0) {
+        qsizetype cut = -1;
+        for (const QString& separator : figureSeparators) {
+            const qsizetype at = line.lastIndexOf(separator, end - 1);
+            if (at > 0 && at < end) {
+                cut = std::max(cut, at);
+            }
+        }
+        if (cut <= 0) {
+            break;
+        }
+        const QString shown = line.left(cut) + QLatin1Char(' ') + ellipsis;
+        if (metrics.horizontalAdvance(shown) <= width) {
+            return shown;
+        }
+        end = cut;
+    }
+    return metrics.elidedText(line, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -172,6 +269,19 @@ void AnalyticsAppList::setApps(const std::vector<AppUsageSummary>& apps, UsageMe
         // Looked up afresh every time the rows are made: no cache.
         icons_.push_back(iconForAppPath(apps_[i].primaryPath));
     }
+    columnNeeds_ = {};
+    const QFontMetricsF detail(smallMono());
+    for (const AnalyticsAppRow& row : rows_) {
+        for (std::size_t i = 0; i < row.columns.size(); ++i) {
+            const AnalyticsMetricColumn& column = row.columns[i];
+            const qreal share =
+                std::ceil(QFontMetricsF(shareFont(column.emphasised)).horizontalAdvance(qText(column.shareLine)));
+            const QString line = qText(column.detailLine);
+            columnNeeds_.whole[i] = std::max({columnNeeds_.whole[i], share, std::ceil(detail.horizontalAdvance(line))});
+            columnNeeds_.least[i] =
+                std::max({columnNeeds_.least[i], share, std::ceil(detail.horizontalAdvance(firstFigure(line)))});
+        }
+    }
     updateGeometry();
     update();
 }
@@ -203,12 +313,75 @@ int AnalyticsAppList::rowAt(QPointF position) const {
 }
 
 QRectF AnalyticsAppList::killButtonRect(int row) const {
-    return rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)]).kill;
+    return rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)], columnNeeds_).kill;
 }
 
 QList<QRectF> AnalyticsAppList::rowPartRects(int row) const {
-    const RowParts parts = rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)]);
+    const RowParts parts = rowParts(rowRect(row), rows_[static_cast<std::size_t>(row)], columnNeeds_);
     return {parts.name, parts.path, parts.columns[0], parts.columns[1], parts.columns[2], parts.kill};
+}
+
+QList<PaintedText> AnalyticsAppList::rowTexts(int index) const {
+    const AnalyticsAppRow& row = rows_[static_cast<std::size_t>(index)];
+    const RowParts parts = rowParts(rowRect(index), row, columnNeeds_);
+    QList<PaintedText> texts;
+    // The name, with room kept after it for the state chip.
+    const QFontMetricsF nameMetrics(nameFont());
+    const QString name = qText(row.name);
+    const qreal nameRoom = std::max(parts.name.width() - stateChipWidth(row) - 6, 0.0);
+    const QString shownName = nameMetrics.elidedText(name, Qt::ElideRight, nameRoom);
+    texts.append(
+        {QRectF(parts.name.left(), parts.name.top(), nameMetrics.horizontalAdvance(shownName), parts.name.height()),
+         name, shownName});
+    if (!parts.path.isEmpty()) {
+        const QString path = qText(row.shortenedPath);
+        texts.append(
+            {parts.path, path, QFontMetricsF(smallMono()).elidedText(path, Qt::ElideMiddle, parts.path.width())});
+    }
+    for (std::size_t i = 0; i < row.columns.size(); ++i) {
+        const AnalyticsMetricColumn& column = row.columns[i];
+        const QRectF area = parts.columns[i];
+        const qreal first = lineOf(shareFont(true));
+        const qreal second = lineOf(smallMono());
+        const qreal top = area.center().y() - (first + 2 + second) / 2;
+        const QString share = qText(column.shareLine);
+        texts.append({QRectF(area.left(), top, area.width(), first), share,
+                      fittedFigures(share, QFontMetricsF(shareFont(column.emphasised)), area.width())});
+        const QString detail = qText(column.detailLine);
+        texts.append({QRectF(area.left(), top + first + 2, area.width(), second), detail,
+                      fittedFigures(detail, QFontMetricsF(smallMono()), area.width())});
+    }
+    return texts;
+}
+
+QString AnalyticsAppList::tooltipAt(QPointF position) const {
+    const int row = rowAt(position);
+    if (row < 0) {
+        return {};
+    }
+    const AnalyticsAppRow& model = rows_[static_cast<std::size_t>(row)];
+    const RowParts parts = rowParts(rowRect(row), model, columnNeeds_);
+    if (parts.kill.contains(position)) {
+        return qText(model.killTooltip);
+    }
+    if (parts.path.contains(position)) {
+        return qText(model.primaryPath);
+    }
+    // A shortened name shows whole; a column with a shortened line shows both of its lines whole.
+    const QList<PaintedText> texts = rowTexts(row);
+    if (parts.name.contains(position) && texts[0].shown != texts[0].whole) {
+        return texts[0].whole;
+    }
+    const qsizetype columnStart = parts.path.isEmpty() ? 1 : 2;
+    for (std::size_t i = 0; i < parts.columns.size(); ++i) {
+        const qsizetype first = columnStart + static_cast<qsizetype>(i) * 2;
+        const bool shortened =
+            texts[first].shown != texts[first].whole || texts[first + 1].shown != texts[first + 1].whole;
+        if (shortened && parts.columns[i].contains(position)) {
+            return texts[first].whole + QLatin1Char('\n') + texts[first + 1].whole;
+        }
+    }
+    return {};
 }
 
 int AnalyticsAppList::heightForWidth(int) const {
@@ -241,7 +414,8 @@ void AnalyticsAppList::paintEvent(QPaintEvent* event) {
 
 void AnalyticsAppList::paintRow(QPainter& painter, int index, const QRectF& box) const {
     const AnalyticsAppRow& row = rows_[static_cast<std::size_t>(index)];
-    const RowParts parts = rowParts(box, row);
+    const RowParts parts = rowParts(box, row, columnNeeds_);
+    const QList<PaintedText> texts = rowTexts(index);
     ZorvGlassShape::fillAndStrokeBorder(painter, box, 10, qColour(ZorvGlassTokens::surface1),
                                         qColour(ZorvGlassTokens::borderSubtle));
     painter.setFont(zorvSystemFont(ZorvTextStyle::caption2, QFont::Bold));
@@ -250,19 +424,16 @@ void AnalyticsAppList::paintRow(QPainter& painter, int index, const QRectF& box)
     painter.drawPixmap(parts.icon.toRect(), icons_[static_cast<std::size_t>(index)]);
 
     // Name, then the state chip right after it.
-    const QFontMetricsF nameMetrics(nameFont());
-    const QFont chipFont = row.isRunning ? smallMono() : zorvSystemFont(10, QFont::Medium);
-    const QFontMetricsF chipMetrics(chipFont);
-    const qreal dot = row.isRunning ? 6 + 4 : 0;
-    const qreal chipWidth = chipMetrics.horizontalAdvance(qText(row.stateText)) + dot + 12;
-    const qreal nameRoom = std::max(parts.name.width() - chipWidth - 6, 0.0);
-    const QString name = nameMetrics.elidedText(qText(row.name), Qt::ElideRight, nameRoom);
+    const PaintedText& name = texts[0];
     painter.setFont(nameFont());
     painter.setPen(qColour(ZorvGlassTokens::textPrimary));
-    painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.drawText(QRectF(parts.name.left(), parts.name.top(), parts.name.width(), parts.name.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, name.shown);
+    const QFont chipFont = row.isRunning ? smallMono() : zorvSystemFont(10, QFont::Medium);
+    const QFontMetricsF chipMetrics(chipFont);
+    const qreal chipWidth = stateChipWidth(row);
     const qreal chipHeight = chipMetrics.height() + 3;
-    const QRectF chip(parts.name.left() + nameMetrics.horizontalAdvance(name) + 6,
-                      parts.name.center().y() - chipHeight / 2, chipWidth, chipHeight);
+    const QRectF chip(name.box.right() + 6, parts.name.center().y() - chipHeight / 2, chipWidth, chipHeight);
     const ZorvColor chipInk = row.isRunning ? ZorvGlassTokens::success : ZorvGlassTokens::textMuted;
     painter.setPen(Qt::NoPen);
     painter.setBrush(qColour(row.isRunning ? ZorvGlassTokens::success.withOpacity(0.14) : ZorvGlassTokens::surface2));
@@ -278,12 +449,12 @@ void AnalyticsAppList::paintRow(QPainter& painter, int index, const QRectF& box)
     painter.drawText(QRectF(chipText, chip.top(), chip.right() - chipText, chip.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, qText(row.stateText));
 
+    qsizetype next = 1;
     if (!parts.path.isEmpty()) {
         painter.setFont(smallMono());
         painter.setPen(qColour(ZorvGlassTokens::textMuted));
-        painter.drawText(
-            parts.path, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(smallMono()).elidedText(qText(row.shortenedPath), Qt::ElideMiddle, parts.path.width()));
+        painter.drawText(texts[next].box, Qt::AlignLeft | Qt::AlignVCenter, texts[next].shown);
+        ++next;
     }
     // Share bar: the track, then the fill fading towards its end.
     painter.setPen(Qt::NoPen);
@@ -297,20 +468,14 @@ void AnalyticsAppList::paintRow(QPainter& painter, int index, const QRectF& box)
     painter.setBrush(gradient);
     painter.drawPath(ZorvGlassShape::capsule(fill));
 
-    for (std::size_t i = 0; i < row.columns.size(); ++i) {
-        const AnalyticsMetricColumn& column = row.columns[i];
-        const QRectF area = parts.columns[i];
-        const qreal first = lineOf(shareFont(true));
-        const qreal second = lineOf(smallMono());
-        const qreal top = area.center().y() - (first + 2 + second) / 2;
+    for (const AnalyticsMetricColumn& column : row.columns) {
         painter.setFont(shareFont(column.emphasised));
         painter.setPen(qColour(column.shareColour));
-        painter.drawText(QRectF(area.left(), top, area.width(), first), Qt::AlignRight | Qt::AlignVCenter,
-                         qText(column.shareLine));
+        painter.drawText(texts[next].box, Qt::AlignRight | Qt::AlignVCenter, texts[next].shown);
         painter.setFont(smallMono());
         painter.setPen(qColour(ZorvGlassTokens::textSecondary));
-        painter.drawText(QRectF(area.left(), top + first + 2, area.width(), second), Qt::AlignRight | Qt::AlignVCenter,
-                         QFontMetricsF(smallMono()).elidedText(qText(column.detailLine), Qt::ElideLeft, area.width()));
+        painter.drawText(texts[next + 1].box, Qt::AlignRight | Qt::AlignVCenter, texts[next + 1].shown);
+        next += 2;
     }
     if (!parts.kill.isEmpty()) {
         painter.setPen(Qt::NoPen);
@@ -501,17 +666,7 @@ bool AnalyticsAppList::event(QEvent* event) {
         return QWidget::event(event);
     }
     const auto* help = static_cast<QHelpEvent*>(event);
-    const int row = rowAt(help->pos());
-    QString tip;
-    if (row >= 0) {
-        const AnalyticsAppRow& model = rows_[static_cast<std::size_t>(row)];
-        const RowParts parts = rowParts(rowRect(row), model);
-        if (parts.kill.contains(help->pos())) {
-            tip = qText(model.killTooltip);
-        } else if (parts.path.contains(help->pos())) {
-            tip = qText(model.primaryPath);
-        }
-    }
+    const QString tip = tooltipAt(help->pos());
     if (tip.isEmpty()) {
         QToolTip::hideText();
         event->ignore();

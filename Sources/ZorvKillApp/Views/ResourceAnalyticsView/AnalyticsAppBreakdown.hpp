@@ -2,11 +2,13 @@
 
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsAppRowModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedText.hpp"
 
 #include <QList>
 #include <QPixmap>
 #include <QRectF>
 #include <QWidget>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ class KillStudioViewModel;
 
 // The file's own icon when a file exists at the path, else the "app.fill" symbol; 26 x 26.
 QPixmap iconForAppPath(const std::string& path);
+
+// The room the CPU, RAM and disk columns' texts need, the widest over the rows: their lines whole, and
+// their share lines with the first figure of the second line.
+struct ColumnNeeds {
+    std::array<qreal, 3> whole{};
+    std::array<qreal, 3> least{};
+};
 
 // The ranked app rows, painted in one widget: each row a glass rounded rectangle with rank, icon,
 // name, state chip, path, share bar, the CPU, RAM and disk columns and, for a running app, the Kill
@@ -45,6 +54,10 @@ public:
     // Where a row's parts are drawn: the name with its state chip, the path, the three columns and the
     // Kill button (empty without one). Each keeps to its own room.
     QList<QRectF> rowPartRects(int row) const;
+    // The name, path and the three columns' lines of a row, as drawn.
+    QList<PaintedText> rowTexts(int row) const;
+    // The hover text at a point: the Kill button's, or the whole of a shortened name, path or figures.
+    QString tooltipAt(QPointF position) const;
     // The context menu of a row, built as a right click builds it.
     QMenu* makeContextMenu(int row, QWidget* parent);
     // The row the keyboard is on, or -1.
@@ -85,6 +98,8 @@ private:
     std::vector<AppUsageSummary> apps_;
     std::vector<AnalyticsAppRow> rows_;
     std::vector<QPixmap> icons_;
+    // What each column's texts need at most over the rows, so columns give way only below that.
+    ColumnNeeds columnNeeds_;
     std::string currentKey_; // the app the keyboard is on, by its key
 };
 

@@ -8,13 +8,16 @@
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
+#include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <cmath>
 
 namespace zorv::app {
@@ -150,47 +153,26 @@ void QuickProcessRow::paintEvent(QPaintEvent*) {
                        ProcessIconCache::shared().icon(process_), QRectF());
     x += style_.iconSide + style_.spacing;
 
-    const QRectF kill = killButtonRect();
-    const qreal textRight = kill.left() - style_.spacing;
-    qreal y = middle - textBlockHeight() / 2;
-
-    const QFontMetricsF nameMetrics(nameFont(style_));
+    const QList<PaintedText> texts = shownTexts();
     painter.setFont(nameFont(style_));
     painter.setPen(toQColor(ZorvGlassTokens::textPrimary));
-    qreal nameWidth = textRight - x;
-    std::optional<ProcessHealthBadge> badge;
+    painter.drawText(texts[0].box, Qt::AlignLeft | Qt::AlignVCenter, texts[0].shown);
     if (process_.healthState != ProcessHealthState::healthy) {
-        badge.emplace(process_.healthState, language_);
-        nameWidth -= badge->sizeHint().width() + 6;
+        const ProcessHealthBadge badge(process_.healthState, language_);
+        const QRectF name = texts[0].box;
+        const qreal badgeX = x + QFontMetricsF(nameFont(style_)).horizontalAdvance(texts[0].shown) + 6;
+        badge.paint(painter, QPointF(badgeX, name.top() + (name.height() - badge.sizeHint().height()) / 2));
     }
-    const QString name =
-        nameMetrics.elidedText(QString::fromStdString(process_.name), Qt::ElideRight, std::max<qreal>(0, nameWidth));
-    painter.drawText(QRectF(x, y, std::max<qreal>(0, nameWidth), nameMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, name);
-    if (badge) {
-        const qreal badgeX = x + nameMetrics.horizontalAdvance(name) + 6;
-        badge->paint(painter, QPointF(badgeX, y + (nameMetrics.height() - badge->sizeHint().height()) / 2));
-    }
-    y += nameMetrics.height() + lineSpacing;
-
-    const QFontMetricsF figureMetrics(figuresFont(style_));
     painter.setFont(figuresFont(style_));
     painter.setPen(toQColor(ZorvGlassTokens::textSecondary));
-    painter.drawText(
-        QRectF(x, y, textRight - x, figureMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        figureMetrics.elidedText(QString::fromStdString(studioShell::processFiguresLine(process_, style_.cpuDecimals)),
-                                 Qt::ElideRight, textRight - x));
-    y += figureMetrics.height() + lineSpacing;
-
-    if (!path_.empty()) {
-        const QFontMetricsF pathMetrics(pathFont(style_));
+    painter.drawText(texts[1].box, Qt::AlignLeft | Qt::AlignVCenter, texts[1].shown);
+    if (texts.size() > 2) {
         painter.setFont(pathFont(style_));
         painter.setPen(toQColor(ZorvGlassTokens::textMuted));
-        painter.drawText(
-            QRectF(x, y, textRight - x, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            pathMetrics.elidedText(QString::fromStdString(path_), Qt::ElideMiddle, std::max<qreal>(0, textRight - x)));
+        painter.drawText(texts[2].box, Qt::AlignLeft | Qt::AlignVCenter, texts[2].shown);
     }
 
+    const QRectF kill = killButtonRect();
     QPainterPath button;
     button.addRoundedRect(kill, style_.killCornerRadius, style_.killCornerRadius);
     painter.fillPath(button, toQColor(ZorvGlassTokens::danger.withOpacity(style_.killOpacity)));
@@ -200,6 +182,65 @@ void QuickProcessRow::paintEvent(QPaintEvent*) {
     if (chosen_) {
         screen::paintKeyboardFocus(painter, QRectF(rect()), style_.cornerRadius);
     }
+}
+
+QList<PaintedText> QuickProcessRow::shownTexts() const {
+    const qreal x = style_.horizontalPadding + style_.iconSide + style_.spacing;
+    const qreal textRight = killButtonRect().left() - style_.spacing;
+    const qreal room = std::max<qreal>(0, textRight - x);
+    qreal y = height() / 2.0 - textBlockHeight() / 2;
+    QList<PaintedText> texts;
+
+    // The name gives way to the health badge after it (shown unless healthy).
+    const QFontMetricsF nameMetrics(nameFont(style_));
+    qreal nameRoom = room;
+    if (process_.healthState != ProcessHealthState::healthy) {
+        nameRoom =
+            std::max<qreal>(0, nameRoom - ProcessHealthBadge(process_.healthState, language_).sizeHint().width() - 6);
+    }
+    const QString name = QString::fromStdString(process_.name);
+    texts.append(
+        {QRectF(x, y, nameRoom, nameMetrics.height()), name, nameMetrics.elidedText(name, Qt::ElideRight, nameRoom)});
+    y += nameMetrics.height() + lineSpacing;
+
+    const QFontMetricsF figureMetrics(figuresFont(style_));
+    const QString figures = QString::fromStdString(studioShell::processFiguresLine(process_, style_.cpuDecimals));
+    texts.append(
+        {QRectF(x, y, room, figureMetrics.height()), figures, figureMetrics.elidedText(figures, Qt::ElideRight, room)});
+    y += figureMetrics.height() + lineSpacing;
+
+    if (!path_.empty()) {
+        const QFontMetricsF pathMetrics(pathFont(style_));
+        const QString path = QString::fromStdString(path_);
+        texts.append(
+            {QRectF(x, y, room, pathMetrics.height()), path, pathMetrics.elidedText(path, Qt::ElideMiddle, room)});
+    }
+    return texts;
+}
+
+QString QuickProcessRow::tooltipAt(QPointF position) const {
+    const QList<PaintedText> texts = shownTexts();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (texts[i].isShortened() && texts[i].box.contains(position)) {
+            // A shortened path shows the whole path, not the shortened form the row starts from.
+            return i == 2 ? QString::fromStdString(process_.displayPath()) : texts[i].whole;
+        }
+    }
+    return {};
+}
+
+bool QuickProcessRow::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const QString tip = tooltipAt(help->pos()); !tip.isEmpty()) {
+        QToolTip::showText(help->globalPos(), plainToolTip(tip), this);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 std::optional<std::string> QuickProcessRow::killButtonAt(QPointF position) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PaintedText.hpp"
 #include "ZorvKillCore/Models/ProcessRecords.hpp"
 #include "ZorvKit/DesignData/ZorvColor.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
@@ -60,10 +61,15 @@ public:
     QRectF killButtonRect() const;
     QString killTitle() const;
 
+    // The name, figures and (when there is one) path as drawn; a shortened one shows whole on hover.
+    QList<PaintedText> shownTexts() const;
+    QString tooltipAt(QPointF position) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

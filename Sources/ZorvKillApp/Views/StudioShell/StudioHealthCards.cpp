@@ -164,7 +164,8 @@ QWidget* StudioSystemHealthCard::makeContent() {
     memory_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     memoryRow->addWidget(memory_);
 
-    auto* virtualRow = row(column);
+    // A long value keeps a gap to the title, as the stretch between them gives way first.
+    auto* virtualRow = row(column, 8);
     virtualMemoryTitle_ = makePlainLabel("", caption2, ZorvGlassTokens::textPrimary, content);
     // On one line; a value too long for the narrow sidebar ends with "…" and shows whole on hover.
     auto* virtualValue = makeElidedLabel("", figures2, ZorvGlassTokens::textMuted, Qt::ElideRight, 1, content);

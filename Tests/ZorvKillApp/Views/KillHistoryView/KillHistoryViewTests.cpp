@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -42,17 +43,37 @@ TEST(KillHistoryPresenter, ShowsTheSixtyNewestEntriesNewestFirst) {
     EXPECT_FALSE(display.emptyText);
 }
 
-TEST(KillHistoryPresenter, StatusIconAndUntranslatedActionBadge) {
+TEST(KillHistoryPresenter, StatusIconAndActionBadge) {
     const auto display = app::makeKillHistory(
         {logEntry(1, KillAction::killTree, false), logEntry(2, KillAction::restoreNormalPriority, true)},
         ZorvLanguage::tr);
-    EXPECT_EQ(display.rows[0].actionBadge, "killTree");
     EXPECT_EQ(display.rows[0].statusSymbol, "exclamationmark.triangle.fill");
     EXPECT_EQ(display.rows[0].statusColour, ZorvGlassTokens::warning);
-    EXPECT_EQ(display.rows[1].actionBadge, "restoreNormalPriority");
     EXPECT_EQ(display.rows[1].statusSymbol, "checkmark.circle.fill");
     EXPECT_EQ(display.rows[1].statusColour, ZorvGlassTokens::success);
     EXPECT_EQ(display.title, "Öldürme İşlem Geçmişi");
+}
+
+// The log keeps each act's raw tag; a row names the act in the interface language, never by its tag.
+TEST(KillHistoryPresenter, TheActionBadgeNamesTheActInTheInterfaceLanguage) {
+    const std::vector<std::tuple<KillAction, std::string, std::string>> cases = {
+        {KillAction::forceKill, "Force Kill", "Zorla Öldür"},
+        {KillAction::killTree, "Kill Tree", "Ağacı Öldür"},
+        {KillAction::gracefulQuit, "Quit", "Nazik Kapat"},
+        {KillAction::killAndRelaunch, "Restart", "Yeniden Başlat"},
+        {KillAction::suspend, "Pause", "Duraklat"},
+        {KillAction::resume, "Resume", "Devam Et"},
+        {KillAction::adminForceKill, "Admin Kill", "Yönetici Öldür"},
+        {KillAction::throttleLowPriority, "CPU Brake", "CPU Frenle"},
+        {KillAction::restoreNormalPriority, "Normal CPU", "Normal CPU"},
+        {KillAction::repairResetStateAndRelaunch, "Repair & Open", "Onar & Aç"},
+    };
+    ASSERT_EQ(cases.size(), allKillActions.size());
+    for (const auto& [action, english, turkish] : cases) {
+        SCOPED_TRACE(std::string(rawValue(action)));
+        EXPECT_EQ(app::makeKillHistory({logEntry(1, action)}, ZorvLanguage::en).rows.front().actionBadge, english);
+        EXPECT_EQ(app::makeKillHistory({logEntry(1, action)}, ZorvLanguage::tr).rows.front().actionBadge, turkish);
+    }
 }
 
 TEST(KillHistoryPresenter, EmptyListsShowTheirTextsAndDisableTheButtons) {

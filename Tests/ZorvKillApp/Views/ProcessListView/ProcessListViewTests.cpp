@@ -2,6 +2,7 @@
 #include "ZorvKillApp/Support/KeyTaps.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
@@ -66,12 +67,12 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     list.toggleTick(299);
     EXPECT_EQ(model.selectedPIDs().size(), 3u);
     EXPECT_FALSE(killSelectedButton(list)->isHidden());
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (3)");
+    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (3)");
     // Ticking is not selecting.
     EXPECT_FALSE(model.selectedPID().has_value());
 
     list.toggleTick(5);
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2)");
+    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2)");
     const ProcessEntry first = list.listModel().processAt(0);
     const ProcessEntry last = list.listModel().processAt(299);
 
@@ -79,14 +80,14 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     // the list does not show, so it never kills a card the user cannot see without saying so.
     model.searchQuery.set(first.pid == 1200 || last.pid == 1200 ? "worker-1201" : "worker-1200");
     EXPECT_EQ(list.listModel().rowCount(), 1);
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2, 2 hidden)");
+    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2, 2 hidden)");
     model.searchQuery.set(last.name);
-    EXPECT_EQ(killSelectedButton(list)->text(), "Kill Selected (2, 1 hidden)");
+    EXPECT_EQ(killSelectedButton(list)->title(), "Kill Selected (2, 1 hidden)");
 
     model.setLanguage(ZorvLanguage::tr);
-    EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2, 1 gizli)");
+    EXPECT_EQ(killSelectedButton(list)->title().toStdString(), "Seçilileri Öldür (2, 1 gizli)");
     model.searchQuery.set("");
-    EXPECT_EQ(killSelectedButton(list)->text().toStdString(), "Seçilileri Öldür (2)");
+    EXPECT_EQ(killSelectedButton(list)->title().toStdString(), "Seçilileri Öldür (2)");
 
     // Pressed while the search hides one of them, it kills both, as its title said.
     model.searchQuery.set(last.name);
@@ -102,20 +103,26 @@ TEST_F(ProcessListViewTest, TicksFillSelectedPIDsAndKillSelectedCountsThem) {
     EXPECT_EQ(killed, (std::set<std::int32_t>{first.pid, last.pid}));
 }
 
-// The count of ticks always shows: where the toolbar is too narrow for the title beside a usable
-// search field (the list beside the inspector in the smallest window), the button shows its symbol and
-// the count alone, with the title as hover text, and it is never squeezed below its label.
+// The count of ticks shows first: where the toolbar is too narrow for the title beside a usable search
+// field (the list beside the inspector in the smallest window), the button shows its symbol and the
+// count alone, then the count cut short with "…", with the title as hover text; it never reaches over
+// the refresh button nor squeezes the search field.
 TEST_F(ProcessListViewTest, KillSelectedKeepsItsCountAtEveryWidth) {
     auto& model = make();
     model.selectedTab.set(KillSidebarTab::allProcesses);
     struct Case {
         int width;
         ZorvLanguage language;
-        bool shortened;
+        bool hidden; // two of the ticks hidden by a search
+        QString shown;
     };
-    for (const Case& c : {Case{380, ZorvLanguage::en, true}, Case{380, ZorvLanguage::tr, true},
-                          Case{760, ZorvLanguage::en, false}, Case{760, ZorvLanguage::tr, false}}) {
-        SCOPED_TRACE(c.width);
+    const QChar ellipsis(0x2026);
+    for (const Case& c :
+         {Case{380, ZorvLanguage::en, false, "(3)"}, Case{380, ZorvLanguage::tr, false, "(3)"},
+          Case{760, ZorvLanguage::en, false, "Kill Selected (3)"},
+          Case{760, ZorvLanguage::tr, false, "Seçilileri Öldür (3)"},
+          Case{380, ZorvLanguage::en, true, "(3, 2 hidden)"}, Case{380, ZorvLanguage::tr, true, "(3, 2 gizli)"}}) {
+        SCOPED_TRACE(c.shown.toStdString());
         model.setLanguage(c.language);
         ProcessListView list(model);
         list.resize(c.width, 600);
@@ -123,15 +130,26 @@ TEST_F(ProcessListViewTest, KillSelectedKeepsItsCountAtEveryWidth) {
         for (const int row : {0, 1, 2}) {
             list.toggleTick(row);
         }
+        if (c.hidden) {
+            model.searchQuery.set(list.listModel().processAt(0).name);
+        }
         QApplication::processEvents();
         ZorvButton* button = killSelectedButton(list);
-        const QString title = c.language == ZorvLanguage::en ? "Kill Selected (3)" : "Seçilileri Öldür (3)";
-        EXPECT_EQ(button->text(), c.shortened ? QString("(3)") : title);
-        EXPECT_EQ(button->toolTip(), c.shortened ? title : QString());
-        EXPECT_GE(button->width(), button->sizeHint().width());
+        const QString shown = button->shownTitle();
+        if (c.hidden) {
+            // The short form, or as much of its count as fits before "…".
+            EXPECT_TRUE(shown == c.shown || (shown.startsWith(c.shown.left(2)) && shown.endsWith(ellipsis)))
+                << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.shown);
+        }
+        EXPECT_EQ(button->isTitleShortened(), button->shownTitle() != button->title());
+        EXPECT_EQ(button->toolTip(), button->isTitleShortened() ? button->title() : QString());
         EXPECT_TRUE(button->showsSymbol());
-        EXPECT_LE(button->geometry().right(), list.width());
-        EXPECT_GE(list.findChild<QLineEdit*>("processSearch")->width(), 60);
+        const auto* refresh = list.findChild<ZorvButton*>("refreshNow");
+        EXPECT_LE(button->geometry().right(), refresh->geometry().left());
+        EXPECT_GE(list.findChild<QLineEdit*>("processSearch")->width(), 80);
+        model.searchQuery.set("");
         model.selectedPIDs.set({});
     }
 }
@@ -435,9 +453,9 @@ TEST(ProcessRowCardLayout, HeightFollowsThePathLineAndBadgesStopBeforeTheFigures
 }
 
 // Beside the inspector in the smallest window the card gives way around the name: the Kill button
-// shows its symbol alone, the figures column fits its figures, the badges are cut or shrink to the
-// health dot; the name keeps the rest, and a name or badge cut short shows its whole text on hover.
-// Nothing on the name line reaches the figures.
+// shows its symbol alone, the figures column fits its figures, the other badges are cut or left out,
+// and the health badge keeps at least the first word of its state; the name keeps the rest, and a
+// name or badge cut short shows its whole text on hover. Nothing on the name line reaches the figures.
 TEST(ProcessRowCardLayout, OnANarrowCardTheOtherColumnsGiveWayBeforeTheName) {
     zorv::testing::qtTestApplication();
     ProcessEntry process;
@@ -459,10 +477,11 @@ TEST(ProcessRowCardLayout, OnANarrowCardTheOtherColumnsGiveWayBeforeTheName) {
         bool nameIsCut;
     };
     const std::string longName = "org.example.a-rather-long-process-name";
+    const std::string longerName = "org.example.a-rather-long-process-name-with-a-helper-suffix";
     for (const ZorvLanguage language : {ZorvLanguage::en, ZorvLanguage::tr}) {
         inputs.language = language;
         for (const Case& c : {Case{"editor", 380, true, false}, Case{longName, 380, true, true},
-                              Case{"editor", 700, false, false}, Case{longName, 700, false, false}}) {
+                              Case{"editor", 700, false, false}, Case{longerName, 700, false, true}}) {
             SCOPED_TRACE(c.name + " at " + std::to_string(c.width));
             process.name = c.name;
             const app::ProcessRowCardModel card = app::makeProcessRowCardModel(process, inputs);
@@ -473,13 +492,17 @@ TEST(ProcessRowCardLayout, OnANarrowCardTheOtherColumnsGiveWayBeforeTheName) {
             EXPECT_EQ(geometry.nameIsCut, c.nameIsCut);
             EXPECT_EQ(geometry.tooltipAt(geometry.name.center(), card),
                       c.nameIsCut ? std::optional<std::string>(c.name) : std::nullopt);
-            // The health badge stays, at least as its dot, after the name and before the figures.
+            // The health badge stays readable, more than its dot, after the name and before the figures:
+            // the name gives way to it.
             ASSERT_FALSE(geometry.statusBadge.isEmpty());
+            EXPECT_GE(geometry.statusBadge.width(),
+                      app::ProcessHealthBadge(process.healthState, language).readableWidth() - 0.01);
             EXPECT_GE(geometry.statusBadge.left(), geometry.name.right());
             EXPECT_LE(geometry.statusBadge.right(), geometry.figures.left() - 8 + 0.01);
             if (c.nameIsCut) {
-                EXPECT_GT(geometry.name.width(), 100);
-                EXPECT_TRUE(geometry.statusBadgeIsCut);
+                EXPECT_GT(geometry.name.width(), 70);
+            }
+            if (geometry.statusBadgeIsCut) {
                 EXPECT_EQ(geometry.tooltipAt(geometry.statusBadge.center(), card),
                           language == ZorvLanguage::en ? "Not Responding" : "Yanıt Vermiyor");
             }
