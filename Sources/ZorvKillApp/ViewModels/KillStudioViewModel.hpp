@@ -24,6 +24,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -220,8 +221,11 @@ public:
     std::optional<ProcessEntry> selectedProcess() const;
     void selectProcess(const std::optional<ProcessEntry>& process);
     // Loads the inspector's detail off the GUI thread; published only while the process is still
-    // the selected one.
+    // the selected one and no newer selection asked for another load. A load runs the open-files
+    // lister, so few run at once: one per process, at most `maxDetailLoadsInFlight` in all; a
+    // selection that finds no free place waits for one, and only the newest selection waits.
     void loadDetail(const ProcessEntry& process);
+    static constexpr std::size_t maxDetailLoadsInFlight = 2;
     void jumpToProcess(std::int32_t pid);
     // The inspector's crash and hang reports: shown selected in the file manager as they are, without
     // checking that the file is still there and without a toast.
@@ -533,6 +537,12 @@ private:
     std::unique_ptr<KillStudioServices::Subscription> telemetryUpdateObserver_;
     // Desktop alerts with kill and pause buttons; a chosen button comes back as `killByPID`.
     std::unique_ptr<NotificationDispatcher> notificationDispatcher_;
+    // The inspector's detail loads (KillStudioViewModelSelection.cpp).
+    void startDetailLoad(const ProcessEntry& process);
+    void detailLoadFinished(std::int32_t pid, ProcessInspectionDetail detail);
+    std::set<std::int32_t> detailLoadsInFlight_;    // by pid
+    std::optional<ProcessEntry> detailLoadWaiting_; // the newest selection, when it found no free place
+    std::optional<std::int32_t> detailWanted_;      // the process of the newest selection
     // The quick-kill panel and the crosshair (KillStudioViewModelInstruments.cpp).
     std::shared_ptr<KillStudioInstruments> instruments_;
     std::unique_ptr<KillStudioCrosshair> crosshairController_;

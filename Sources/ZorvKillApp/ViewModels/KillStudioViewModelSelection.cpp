@@ -24,6 +24,8 @@ void KillStudioViewModel::selectProcess(const std::optional<ProcessEntry>& proce
     selectedPID.set(process ? std::optional<std::int32_t>(process->pid) : std::nullopt);
     if (!process) {
         selectedDetail.set(std::nullopt);
+        detailWanted_.reset();
+        detailLoadWaiting_.reset();
         return;
     }
     loadDetail(*process);
@@ -31,20 +33,47 @@ void KillStudioViewModel::selectProcess(const std::optional<ProcessEntry>& proce
 
 void KillStudioViewModel::loadDetail(const ProcessEntry& process) {
     isLoadingDetail.set(true);
-    // Loads are never cancelled: each publishes when it finishes while its process is still the
-    // selected one, so the last to finish wins.
+    detailWanted_ = process.pid;
+    // The load already running for this process answers this selection too.
+    if (detailLoadsInFlight_.contains(process.pid)) {
+        detailLoadWaiting_.reset();
+        return;
+    }
+    if (detailLoadsInFlight_.size() < maxDetailLoadsInFlight) {
+        detailLoadWaiting_.reset();
+        startDetailLoad(process);
+        return;
+    }
+    // Only the newest selection waits for a free place; the ones it replaced are no longer wanted.
+    detailLoadWaiting_ = process;
+}
+
+void KillStudioViewModel::startDetailLoad(const ProcessEntry& process) {
+    detailLoadsInFlight_.insert(process.pid);
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), process,
                 allProcesses = snapshot().processes] {
         ProcessInspectionDetail detail = services->inspectProcess(process, allProcesses);
-        executor->onMain([self, pid = process.pid, detail = std::move(detail)] {
-            if (!self || self->selectedPID() != std::optional<std::int32_t>(pid)) {
-                return;
+        executor->onMain([self, pid = process.pid, detail = std::move(detail)]() mutable {
+            if (self) {
+                self->detailLoadFinished(pid, std::move(detail));
             }
-            self->selectedDetail.set(detail);
-            self->isLoadingDetail.set(false);
         });
     };
     executor_.background(WorkPool::blocking, std::move(job));
+}
+
+void KillStudioViewModel::detailLoadFinished(std::int32_t pid, ProcessInspectionDetail detail) {
+    detailLoadsInFlight_.erase(pid);
+    // A newer selection, of this process or another, drops what an older one loaded.
+    if (detailWanted_ == pid && selectedPID() == std::optional<std::int32_t>(pid)) {
+        selectedDetail.set(std::move(detail));
+        isLoadingDetail.set(false);
+    }
+    if (detailLoadWaiting_ && !detailLoadsInFlight_.contains(detailLoadWaiting_->pid)) {
+        const ProcessEntry next = *detailLoadWaiting_;
+        detailLoadWaiting_.reset();
+        startDetailLoad(next);
+    }
 }
 
 void KillStudioViewModel::swapTabSearch() {

@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Views/DesktopPanels.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/DialogKeyboard.hpp"
+#include "ZorvKit/UI/ZorvModalDialog.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,12 +58,16 @@ public:
     }
 };
 
-std::optional<std::filesystem::path> chosenPath(QFileDialog& dialog) {
-    screen::DialogKeyboard::follow(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
+// Runs the panel made with `new`; none when it was cancelled, or went with its owner window while open.
+std::optional<std::filesystem::path> chosenPath(QFileDialog* dialog) {
+    screen::DialogKeyboard::follow(*dialog);
+    const auto chosen = zorvRunModalDialog(dialog, nullptr, [](QFileDialog& panel, int result) {
+        const QStringList files = panel.selectedFiles();
+        return result == QDialog::Accepted && !files.isEmpty()
+                   ? std::optional<std::filesystem::path>(files.constFirst().toStdString())
+                   : std::nullopt;
+    });
+    return chosen.value_or(std::nullopt);
 }
 
 } // namespace
@@ -70,24 +75,26 @@ std::optional<std::filesystem::path> chosenPath(QFileDialog& dialog) {
 KillStudioSystemDesktop::Panels qtDesktopPanels(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     KillStudioSystemDesktop::Panels panels;
+    // The panels live on the heap: a panel is its owner window's child, and goes with it if that window
+    // is destroyed while the panel is open.
     panels.chooseSaveLocation = [owner](const FileRequest& request) {
-        QFileDialog dialog(owner.data());
-        applyRequest(dialog, request);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.selectFile(QString::fromStdString(request.proposedName));
+        auto* dialog = new QFileDialog(owner.data());
+        applyRequest(*dialog, request);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->selectFile(QString::fromStdString(request.proposedName));
         return chosenPath(dialog);
     };
     panels.chooseOpenLocation = [owner](const FileRequest& request) {
         if (request.allowsFolders) {
-            FileOrFolderDialog dialog(owner.data());
-            applyRequest(dialog, request);
+            auto* dialog = new FileOrFolderDialog(owner.data());
+            applyRequest(*dialog, request);
             return chosenPath(dialog);
         }
-        QFileDialog dialog(owner.data());
-        applyRequest(dialog, request);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        auto* dialog = new QFileDialog(owner.data());
+        applyRequest(*dialog, request);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
         return chosenPath(dialog);
     };
     panels.copyText = [](const std::string& text) {

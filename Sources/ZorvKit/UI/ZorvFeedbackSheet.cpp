@@ -16,6 +16,7 @@
 #include "ZorvKit/System/ZorvFeedbackError.hpp"
 #include "ZorvKit/System/ZorvFeedbackService.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvModalDialog.hpp"
 #include "ZorvKit/UI/ZorvObjectMailbox.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
@@ -123,10 +124,14 @@ ZorvFeedbackSheet::ZorvFeedbackSheet(std::string appName, ZorvAppVersion version
     : QWidget(parent), appName_(std::move(appName)), version_(std::move(version)), palette_(palette),
       language_(language), baseURL_(std::move(baseURL)), onClose_(std::move(onClose)),
       readClipboard_(&ZorvFeedbackSheet::clipboardScreenshot), pickFiles_([](QWidget* owner) {
+          auto* dialog =
+              new QFileDialog(owner, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif)"));
+          dialog->setFileMode(QFileDialog::ExistingFiles);
+          const auto chosen = zorvRunModalDialog(dialog, nullptr, [](QFileDialog& panel, int result) {
+              return result == QDialog::Accepted ? panel.selectedFiles() : QStringList();
+          });
           std::vector<std::filesystem::path> files;
-          const QStringList chosen = QFileDialog::getOpenFileNames(
-              owner, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif)"));
-          for (const QString& file : chosen) {
+          for (const QString& file : chosen.value_or(QStringList())) {
               files.emplace_back(file.toStdString());
           }
           return files;
@@ -475,7 +480,14 @@ void ZorvFeedbackSheet::pasteFromClipboard() {
 
 void ZorvFeedbackSheet::pickScreenshotsFromDisk() {
     state_.errorMessage.reset();
-    const auto files = pickFiles_ ? pickFiles_(this) : std::vector<std::filesystem::path>{};
+    // The panel waits for the user while the app goes on: the sheet may be closed meanwhile, and then
+    // nothing more of it is touched.
+    const QPointer<ZorvFeedbackSheet> self(this);
+    const FilePicker pick = pickFiles_;
+    const auto files = pick ? pick(this) : std::vector<std::filesystem::path>{};
+    if (!self) {
+        return;
+    }
     if (!files.empty()) {
         state_.addPickedFiles(files);
     }

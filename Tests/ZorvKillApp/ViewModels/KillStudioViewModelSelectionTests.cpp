@@ -1,5 +1,6 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using zorv::app::KillSidebarTab;
@@ -43,6 +44,42 @@ TEST_F(KillStudioSelectionTest, OnlyTheDetailOfTheProcessStillSelectedIsPublishe
     executor.runUntilIdle();
     EXPECT_FALSE(model.selectedDetail().has_value());
     EXPECT_FALSE(model.selectedProcess().has_value());
+}
+
+TEST_F(KillStudioSelectionTest, ABurstOfSelectionsRunsOneLoadPerProcessAndFewInAll) {
+    auto& model = make();
+    const auto inspections = [this](std::int32_t pid) {
+        return std::count(fake->journal.begin(), fake->journal.end(), "inspectProcess " + std::to_string(pid));
+    };
+    const std::size_t before = executor.submitted(app::WorkPool::blocking);
+
+    // Clicks on one row while its load runs share that load.
+    for (int i = 0; i < 25; ++i) {
+        model.selectProcess(process(100, "Editor"));
+    }
+    EXPECT_EQ(executor.submitted(app::WorkPool::blocking) - before, 1u);
+    executor.runUntilIdle();
+    EXPECT_EQ(inspections(100), 1);
+    ASSERT_TRUE(model.selectedDetail().has_value());
+    EXPECT_EQ(model.selectedDetail()->pid, 100);
+    EXPECT_FALSE(model.isLoadingDetail());
+
+    // Hopping between rows: the loads in flight are capped, and of the selections that found no free
+    // place only the newest loads, after one ends; only the newest selection's detail is published.
+    for (int i = 0; i < 10; ++i) {
+        model.selectProcess(process(100, "Editor"));
+        model.selectProcess(process(300, "indexd", ProcessKind::backgroundDaemon));
+        model.selectProcess(process(200, "Player"));
+    }
+    EXPECT_EQ(executor.submitted(app::WorkPool::blocking) - before,
+              1u + app::KillStudioViewModel::maxDetailLoadsInFlight);
+    executor.runUntilIdle();
+    EXPECT_EQ(inspections(100), 2);
+    EXPECT_EQ(inspections(300), 1);
+    EXPECT_EQ(inspections(200), 1);
+    ASSERT_TRUE(model.selectedDetail().has_value());
+    EXPECT_EQ(model.selectedDetail()->pid, 200);
+    EXPECT_FALSE(model.isLoadingDetail());
 }
 
 TEST_F(KillStudioSelectionTest, AJumpChoosesTheTabThatListsTheProcessAndAnUnknownIdChangesNothing) {

@@ -7,11 +7,13 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using zorv::app::KillStudioDesktop;
+using zorv::app::KillStudioSystemDesktop;
 using zorv::app::qtDesktopPanels;
 
 namespace {
@@ -81,6 +83,37 @@ TEST(DesktopPanels, TheSavePanelOffersTheRequestAndGivesTheChosenPathOrNone) {
 
     whenTheDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(panels.chooseSaveLocation(request));
+}
+
+TEST(DesktopPanels, APanelWhoseOwnerWindowGoesWhileItIsOpenChoosesNothing) {
+    zorv::testing::qtTestApplication();
+    zorv::testing::TemporaryFolder folder;
+    using Open = std::function<std::optional<std::filesystem::path>(const KillStudioSystemDesktop::Panels&,
+                                                                    KillStudioDesktop::FileRequest)>;
+    const std::vector<std::pair<const char*, Open>> panelsToOpen = {
+        {"save", [](const auto& panels, auto request) { return panels.chooseSaveLocation(request); }},
+        {"open a file", [](const auto& panels, auto request) { return panels.chooseOpenLocation(request); }},
+        {"open a file or folder",
+         [](const auto& panels, auto request) {
+             request.allowsFolders = true;
+             return panels.chooseOpenLocation(request);
+         }},
+    };
+    for (const auto& [what, open] : panelsToOpen) {
+        SCOPED_TRACE(what);
+        QPointer<QWidget> owner = new QWidget;
+        const auto panels = qtDesktopPanels(owner);
+        KillStudioDesktop::FileRequest request{"Export Kill Log", "Export", folder.path(), "kill-log.csv", "", false};
+        zorv::testing::writeFile(folder / "kill-log.csv", "data");
+        whenTheDialogOpens([&owner](QFileDialog& dialog) {
+            // Chosen, but the window goes before the panel reports it.
+            dialog.selectFile(QStringLiteral("kill-log.csv"));
+            delete owner.data();
+        });
+        EXPECT_FALSE(open(panels, request));
+        EXPECT_TRUE(owner.isNull());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST(DesktopPanels, AnOpenPanelForFilesOrFoldersListsFilesAndChoosesEitherKind) {

@@ -4,6 +4,9 @@
 #include "ZorvKit/UI/ZorvFeedbackSheet.hpp"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -176,6 +179,27 @@ TEST(ZorvFeedbackSheet, PasteAndPickGoThroughTheirPorts) {
     sheet.pickScreenshotsFromDisk();
     EXPECT_TRUE(picked);
     EXPECT_EQ(sheet.uiState().screenshots.size(), 1u);
+}
+
+TEST(ZorvFeedbackSheet, ASheetClosedWhileItsOpenPanelIsUpIsLeftAlone) {
+    zorv::testing::qtTestApplication();
+    QPointer<ZorvFeedbackSheet> sheet = new ZorvFeedbackSheet(
+        "ZorvKill", {"2.0", "310"}, ZorvProductPalette::deepCrimson, ZorvLanguage::en, std::nullopt, nullptr);
+    bool panelWasUp = false;
+    QTimer closeTheSheet;
+    QObject::connect(&closeTheSheet, &QTimer::timeout, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            panelWasUp = panel->parentWidget() == sheet.data();
+            closeTheSheet.stop();
+            delete sheet.data();
+        }
+    });
+    closeTheSheet.start(10);
+    // The system's own picker: the panel goes with the sheet, and the sheet's code touches nothing after.
+    sheet->pickScreenshotsFromDisk();
+    EXPECT_TRUE(panelWasUp);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(ZorvFeedbackButton, PassesItsParametersUnchanged) {

@@ -286,8 +286,14 @@ void ZorvKillAppDelegate::forceKillSelectedApps(const std::vector<std::string>& 
         return;
     }
     // A request from the bus is a kill like any other: with confirmation on, the user says so first.
-    if (viewModel_->settings().confirmBeforeKill && !host_.confirmForceKill(paths, viewModel_->language())) {
-        return;
+    if (viewModel_->settings().confirmBeforeKill) {
+        // The question waits for the user while the app goes on: this delegate or its view model may be
+        // gone by the answer.
+        const QPointer<ZorvKillAppDelegate> self(this);
+        const bool confirmed = host_.confirmForceKill(paths, viewModel_->language());
+        if (!self || !viewModel_ || !confirmed) {
+            return;
+        }
     }
     viewModel_->handleFinderForceKillService(paths);
 }
@@ -330,8 +336,15 @@ void ZorvKillAppDelegate::openFilesInUnlockPanel(const std::vector<std::string>&
         return true;
     });
     // Offered, not done at once: opening a file should never end an app without the user saying so.
-    if (!apps.empty() && host_.confirmForceKill(apps, viewModel_->language())) {
-        viewModel_->handleFinderForceKillService(apps);
+    if (!apps.empty()) {
+        const QPointer<ZorvKillAppDelegate> self(this);
+        const bool confirmed = host_.confirmForceKill(apps, viewModel_->language());
+        if (!self || !viewModel_) {
+            return;
+        }
+        if (confirmed) {
+            viewModel_->handleFinderForceKillService(apps);
+        }
     }
     if (paths.empty()) {
         return;

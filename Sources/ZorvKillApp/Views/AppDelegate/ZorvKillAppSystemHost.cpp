@@ -7,6 +7,7 @@
 #include "ZorvKit/System/ZorvSuiteCommandBus.hpp"
 #include "ZorvKit/System/ZorvSuiteTelemetryBus.hpp"
 #include "ZorvKit/UI/ZorvAppActivationDelegate.hpp"
+#include "ZorvKit/UI/ZorvModalDialog.hpp"
 #include "ZorvKit/UI/ZorvNotificationCenter.hpp"
 #include "ZorvKit/UI/ZorvResponderChain.hpp"
 
@@ -69,22 +70,23 @@ bool ZorvKillAppSystemHost::confirmForceKill(const std::vector<std::filesystem::
         names += (names.empty() ? "" : ", ") + app.filename().string();
     }
     const QString title = QString::fromStdString(zorvText("Force Kill App", "Uygulamayı Öldür", {}, language));
-    QMessageBox box(QMessageBox::Warning, title, QString());
-    box.setTextFormat(Qt::PlainText);
-    giveAlertRoom(box, title);
-    box.setText(QString::fromStdString(
+    auto* box = new QMessageBox(QMessageBox::Warning, title, QString());
+    box->setTextFormat(Qt::PlainText);
+    giveAlertRoom(*box, title);
+    box->setText(QString::fromStdString(
         zorvText("Force kill every running process of " + names + "? Unsaved changes in that app may be lost.",
                  names + " uygulamasının çalışan tüm süreçleri öldürülsün mü? "
                          "Kaydedilmemiş veriler kaybolabilir.",
                  {}, language)));
     auto* cancel =
-        box.addButton(QString::fromStdString(zorvText("Cancel", "İptal", {}, language)), QMessageBox::RejectRole);
-    auto* kill = box.addButton(QString::fromStdString(zorvText("Kill Now", "Şimdi Öldür", {}, language)),
-                               QMessageBox::DestructiveRole);
-    box.setDefaultButton(cancel);
-    screen::DialogKeyboard::follow(box);
-    box.exec();
-    return box.clickedButton() == kill;
+        box->addButton(QString::fromStdString(zorvText("Cancel", "İptal", {}, language)), QMessageBox::RejectRole);
+    auto* kill = box->addButton(QString::fromStdString(zorvText("Kill Now", "Şimdi Öldür", {}, language)),
+                                QMessageBox::DestructiveRole);
+    box->setDefaultButton(cancel);
+    screen::DialogKeyboard::follow(*box);
+    // A box that went away while open (the app quitting) confirmed nothing.
+    return zorvRunModalDialog(box, nullptr, [kill](QMessageBox& shown, int) { return shown.clickedButton() == kill; })
+        .value_or(false);
 }
 
 void ZorvKillAppSystemHost::bringStudioWindowToFront() {

@@ -18,7 +18,7 @@ WindowCrosshairOverlayController::WindowCrosshairOverlayController(ZorvLanguage 
                                                                    CrosshairWindowFinder finder, QObject* parent)
     : QObject(parent), language_(language), onActionSelected_(std::move(onActionSelected)),
       onCancel_(std::move(onCancel)), finder_(std::move(finder)),
-      menuRunner_([](QMenu& menu, QPoint globalPoint) { menu.exec(globalPoint); }),
+      menuRunner_([](QMenu& menu, QPoint globalPoint) { menu.popup(globalPoint); }),
       translucent_(QGuiApplication::platformName() == "xcb" && platform::displayServer::hasCompositingManager()) {}
 
 WindowCrosshairOverlayController::~WindowCrosshairOverlayController() {
@@ -105,15 +105,7 @@ void WindowCrosshairOverlayController::takeInput() {
     }
 }
 
-void WindowCrosshairOverlayController::dismissInternal(bool notifyCancel) {
-    if (keyMonitorInstalled_) {
-        qApp->removeEventFilter(this);
-        keyMonitorInstalled_ = false;
-    }
-    if (cursorPushed_) {
-        QGuiApplication::restoreOverrideCursor();
-        cursorPushed_ = false;
-    }
+void WindowCrosshairOverlayController::releaseInput() {
     if (inputCanvas_) {
         inputCanvas_->releaseKeyboard();
         inputCanvas_->releaseMouse();
@@ -122,6 +114,20 @@ void WindowCrosshairOverlayController::dismissInternal(bool notifyCancel) {
             window->setMouseGrabEnabled(false);
         }
     }
+}
+
+void WindowCrosshairOverlayController::dismissInternal(bool notifyCancel) {
+    // The menu goes first: nothing of it may outlive the canvases it was opened over.
+    closeMenu();
+    if (keyMonitorInstalled_) {
+        qApp->removeEventFilter(this);
+        keyMonitorInstalled_ = false;
+    }
+    if (cursorPushed_) {
+        QGuiApplication::restoreOverrideCursor();
+        cursorPushed_ = false;
+    }
+    releaseInput();
     inputCanvas_.clear();
     for (const auto& canvas : canvases_) {
         if (canvas) {
@@ -168,7 +174,34 @@ void WindowCrosshairOverlayController::handleLeftClick() {
     }
 }
 
+void WindowCrosshairOverlayController::closeMenu() {
+    isContextMenuOpen_ = false;
+    QMenu* menu = menu_;
+    if (menu == nullptr) {
+        return;
+    }
+    menu_.clear();
+    // Closed on purpose: no report of its closing. It may be delivering the very event that ends the
+    // crosshair, so it goes once the loop is free again.
+    disconnect(menu, nullptr, this, nullptr);
+    menu->hide();
+    menu->deleteLater();
+}
+
+void WindowCrosshairOverlayController::menuClosed() {
+    // Closed without a choice (Escape, a click elsewhere): the crosshair stays up with its target and
+    // takes the pointer and keyboard back. A choice has already ended the crosshair and the menu.
+    if (!menu_ || menu_->isVisible()) {
+        return;
+    }
+    closeMenu();
+    if (isPresented()) {
+        takeInput();
+    }
+}
+
 void WindowCrosshairOverlayController::handleRightClick(QPoint globalPoint) {
+    closeMenu();
     updateTarget(QCursor::pos());
     if (!currentTarget_) {
         dismissInternal(true);
@@ -176,7 +209,11 @@ void WindowCrosshairOverlayController::handleRightClick(QPoint globalPoint) {
     }
     isContextMenuOpen_ = true;
     const CrosshairTarget target = *currentTarget_;
-    QMenu menu(QString::fromStdString(target.window.ownerName));
+    // No parent: the canvases may go while it is open, and the controller closes it before they do.
+    auto* menu = new QMenu(QString::fromStdString(target.window.ownerName));
+    menu_ = menu;
+    // A click outside closes the menu and goes no further: it must not reach the canvas as a choice.
+    menu->setAttribute(Qt::WA_NoMouseReplay);
     QPointer<WindowCrosshairOverlayController> self(this);
     for (const auto& item : crosshair::menuItems(target.window, language_)) {
         using Kind = crosshair::MenuItem::Kind;
@@ -184,14 +221,14 @@ void WindowCrosshairOverlayController::handleRightClick(QPoint globalPoint) {
         const QString text = QString::fromStdString(item.text).replace('&', QStringLiteral("&&"));
         switch (item.kind) {
         case Kind::separator:
-            menu.addSeparator();
+            menu->addSeparator();
             break;
         case Kind::title:
-            menu.addAction(text)->setEnabled(false);
+            menu->addAction(text)->setEnabled(false);
             break;
         case Kind::action: {
             const KillAction action = item.action;
-            connect(menu.addAction(text), &QAction::triggered, this, [self, target, action] {
+            connect(menu->addAction(text), &QAction::triggered, this, [self, target, action] {
                 if (self) {
                     self->choose(target, action);
                 }
@@ -199,7 +236,7 @@ void WindowCrosshairOverlayController::handleRightClick(QPoint globalPoint) {
             break;
         }
         case Kind::cancel:
-            connect(menu.addAction(text), &QAction::triggered, this, [self] {
+            connect(menu->addAction(text), &QAction::triggered, this, [self] {
                 if (self) {
                     self->dismissInternal(true);
                 }
@@ -207,20 +244,31 @@ void WindowCrosshairOverlayController::handleRightClick(QPoint globalPoint) {
             break;
         }
     }
-    menuRunner_(menu, globalPoint);
-    if (!self) {
-        return;
-    }
-    isContextMenuOpen_ = false;
-    // Closed without a choice: the crosshair stays, and takes the pointer back from the menu.
-    if (isPresented()) {
-        takeInput();
-    }
+    // After the hide, not during it: the menu gives up its grabs as it goes.
+    connect(menu, &QMenu::aboutToHide, this, &WindowCrosshairOverlayController::menuClosed, Qt::QueuedConnection);
+    // The menu takes the pointer and the keyboard while it is open.
+    releaseInput();
+    menuRunner_(*menu, globalPoint);
 }
 
 bool WindowCrosshairOverlayController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isPresented() &&
-        !isContextMenuOpen_) {
+    if (event->type() != QEvent::KeyPress || !isPresented()) {
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (isContextMenuOpen_) {
+        // The menu's own Escape closes just the menu. The system-wide shortcuts reach the open menu as
+        // ordinary keys: they go to the handler, as they would from the canvas.
+        if (key->key() != Qt::Key_Escape && menu_ && watched == menu_.data() && shortcutHandler_) {
+            QPointer<WindowCrosshairOverlayController> self(this);
+            shortcutHandler_(key->keyCombination());
+            if (!self || !self->isPresented()) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (key->key() == Qt::Key_Escape) {
         dismissInternal(true);
         return true;
     }

@@ -21,14 +21,17 @@ class CrosshairCanvasView;
 // opens a menu of kill actions; Escape, a click where there is no window, or the menu's cancel item
 // cancel. It never acts on a process itself: the outcome goes to the callbacks, after the canvases are
 // gone. While it is up it holds the pointer and the keyboard and shows the cross cursor; every ending
-// gives all three back. GUI thread only.
+// gives all three back. The menu runs in the app's own loop, never a nested one, so whatever ends the
+// crosshair while the menu is open (a key, a click, the hot key, the owner going away) goes through
+// the one dismissal, which closes the menu before the canvases go. GUI thread only.
 class WindowCrosshairOverlayController final : public QObject {
     Q_OBJECT
 public:
     using ActionSelected = std::function<void(const CrosshairTarget& target, KillAction action)>;
     using Cancelled = std::function<void()>;
-    // Runs the right-click menu at a point and returns when it closes (the choice arrives through the
-    // menu's actions). Tests choose an item instead of showing the menu.
+    // Opens the right-click menu at a point and returns at once; the menu stays open until it is
+    // closed or the crosshair ends (the choice arrives through the menu's actions). Tests choose an
+    // item instead of showing the menu.
     using MenuRunner = std::function<void(QMenu& menu, QPoint globalPoint)>;
 
     WindowCrosshairOverlayController(ZorvLanguage language, ActionSelected onActionSelected, Cancelled onCancel,
@@ -43,6 +46,7 @@ public:
     void dismiss() { dismissInternal(true); }
 
     bool isPresented() const { return !canvases_.empty(); }
+    bool isContextMenuOpen() const { return isContextMenuOpen_; }
     const std::optional<CrosshairTarget>& currentTarget() const { return currentTarget_; }
     std::vector<CrosshairCanvasView*> canvases() const;
 
@@ -54,7 +58,8 @@ public:
     void setTranslucent(bool translucent) { translucent_ = translucent; }
 
 protected:
-    // Escape anywhere in the app ends the crosshair, and goes no further.
+    // Escape anywhere in the app ends the crosshair, and goes no further; while the menu is open it
+    // closes the menu, and the hot keys, which reach the menu then, still reach the shortcut handler.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -62,6 +67,9 @@ private:
     void updateTarget(QPoint globalPoint);
     void handleLeftClick();
     void handleRightClick(QPoint globalPoint);
+    void closeMenu();
+    void menuClosed();
+    void releaseInput();
     void choose(const CrosshairTarget& target, KillAction action);
     void takeInput();
 
@@ -78,6 +86,7 @@ private:
     bool cursorPushed_ = false;
     std::optional<CrosshairTarget> currentTarget_;
     bool isContextMenuOpen_ = false;
+    QPointer<QMenu> menu_; // the right-click menu while it is open; the controller owns it
 };
 
 } // namespace zorv::app

@@ -7,6 +7,7 @@
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
+#include "ZorvKit/UI/ZorvModalDialog.hpp"
 #include "ZorvKit/UI/ZorvPlainLabel.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvAIModelSelection.hpp"
@@ -210,8 +211,12 @@ bool ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next, ZorvAISett
     if (host && !host->empty()) {
         const std::string question =
             ZorvAISettingsPresentation::keyHostQuestion(*host, *keys_.savedAPIKeyHost, language(), asker);
-        const bool agreed = keys_.confirm ? keys_.confirm(question) : askKeyHostQuestion(question);
-        if (!agreed) {
+        // Either question waits for an answer while the app goes on: the card may be closed meanwhile,
+        // and then nothing more of it is touched.
+        const QPointer<ZorvAIUnifiedSettingsCard> self(this);
+        const auto confirm = keys_.confirm;
+        const bool agreed = confirm ? confirm(question) : askKeyHostQuestion(question);
+        if (!self || !agreed) {
             return false;
         }
         if (keys_.onRebindAPIKey) {
@@ -229,16 +234,17 @@ bool ZorvAIUnifiedSettingsCard::writeConfig(const ZorvAIConfig& next, ZorvAISett
 
 bool ZorvAIUnifiedSettingsCard::askKeyHostQuestion(const std::string& question) {
     // The toolkit's own Yes and No stay English: the answers come from the card's language.
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(t("API Key", "API Anahtarı")),
-                    QString::fromStdString(question), QMessageBox::NoButton, this);
-    box.setObjectName("keyHostQuestion");
-    box.setTextFormat(Qt::PlainText);
-    QAbstractButton* yes = box.addButton(QString::fromStdString(t("Yes", "Evet")), QMessageBox::YesRole);
-    QAbstractButton* no = box.addButton(QString::fromStdString(t("No", "Hayır")), QMessageBox::NoRole);
-    box.setDefaultButton(qobject_cast<QPushButton*>(yes));
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdString(t("API Key", "API Anahtarı")),
+                                QString::fromStdString(question), QMessageBox::NoButton, this);
+    box->setObjectName("keyHostQuestion");
+    box->setTextFormat(Qt::PlainText);
+    QAbstractButton* yes = box->addButton(QString::fromStdString(t("Yes", "Evet")), QMessageBox::YesRole);
+    QAbstractButton* no = box->addButton(QString::fromStdString(t("No", "Hayır")), QMessageBox::NoRole);
+    box->setDefaultButton(qobject_cast<QPushButton*>(yes));
+    box->setEscapeButton(no);
+    // A card closed while it asks (the box goes with it) is answered no, and its caller stops there.
+    return zorvRunModalDialog(box, this, [yes](QMessageBox& shown, int) { return shown.clickedButton() == yes; })
+        .value_or(false);
 }
 
 void ZorvAIUnifiedSettingsCard::applyModelSelection(const ZorvUnifiedModelRowItem& row) {

@@ -3,9 +3,13 @@
 #include "ZorvKillApp/Views/Crosshair/WindowCrosshairOverlayController.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -21,6 +25,10 @@ class CrosshairController : public ::testing::Test {
 public:
     CrosshairController() {
         zorv::testing::qtTestApplication();
+        makeController();
+    }
+
+    void makeController() {
         controller = std::make_unique<WindowCrosshairOverlayController>(
             ZorvLanguage::en,
             [this](const CrosshairTarget& target, KillAction action) {
@@ -43,9 +51,13 @@ public:
 
     // Runs the right-click menu by choosing the item with this text (none: closes it without a choice).
     void chooseInMenu(std::optional<QString> text) {
-        controller->setMenuRunner([this, text](QMenu& menu, QPoint) {
+        controller->setMenuRunner([this, text](QMenu& menu, QPoint at) {
             for (QAction* action : menu.actions()) {
                 menuTexts.push_back(action->text());
+            }
+            menu.popup(at);
+            if (!text) {
+                menu.close();
             }
             for (QAction* action : menu.actions()) {
                 if (text && action->text() == *text) {
@@ -143,6 +155,8 @@ TEST_F(CrosshairController, TheRightClickMenuChoosesAnActionOrLeavesTheCrosshair
     // Closed without a choice: still up, same target, tracking again.
     chooseInMenu(std::nullopt);
     canvas().onRightClick({200, 200});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->isContextMenuOpen());
     EXPECT_TRUE(controller->isPresented());
     EXPECT_EQ(controller->currentTarget(), editor);
     EXPECT_EQ(cancels, 0);
@@ -169,4 +183,111 @@ TEST_F(CrosshairController, PresentingAgainReplacesTheCanvasesWithoutACancel) {
     controller->dismiss();
     // One push of the cursor per showing, undone once.
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+
+// Input as the window system hands it over: to the canvas's window, which passes it on to an open menu
+// or the control holding the keyboard, as the app's windows do.
+void sendMouse(QWindow* window, Qt::MouseButton button, QPoint local) {
+    const QPointF global = window->mapToGlobal(QPointF(local));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+    QCoreApplication::processEvents();
+}
+
+void sendKey(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::processEvents();
+}
+
+bool aMenuIsShown() {
+    const auto windows = QApplication::topLevelWidgets();
+    return QApplication::activePopupWidget() != nullptr || std::any_of(windows.begin(), windows.end(), [](QWidget* w) {
+               return qobject_cast<QMenu*>(w) != nullptr && w->isVisible();
+           });
+}
+
+} // namespace
+
+TEST_F(CrosshairController, EveryWayOfClosingTheOpenMenuLeavesTheAppRunningAndEndsAtMostOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(CrosshairController&, QWindow*)> close;
+        int cancels;
+        int chosen;
+    };
+    const std::vector<Case> cases = {
+        {"Escape twice",
+         [](CrosshairController& t, QWindow* window) {
+             sendKey(window, Qt::Key_Escape);
+             // The first closes the menu only.
+             EXPECT_FALSE(aMenuIsShown());
+             EXPECT_TRUE(t.controller->isPresented());
+             EXPECT_FALSE(t.controller->isContextMenuOpen());
+             sendKey(window, Qt::Key_Escape);
+         },
+         1, 0},
+        {"Escape, then a click on the window",
+         [](CrosshairController&, QWindow* window) {
+             sendKey(window, Qt::Key_Escape);
+             sendMouse(window, Qt::LeftButton, {150, 150});
+         },
+         0, 1},
+        {"a click outside the menu, then Escape",
+         [](CrosshairController& t, QWindow* window) {
+             sendMouse(window, Qt::LeftButton, {20, 20});
+             // The click only closes the menu: it chooses nothing and ends nothing.
+             EXPECT_FALSE(aMenuIsShown());
+             EXPECT_TRUE(t.controller->isPresented());
+             EXPECT_TRUE(t.chosen.empty());
+             EXPECT_EQ(t.cancels, 0);
+             sendKey(window, Qt::Key_Escape);
+         },
+         1, 0},
+        {"the hot key",
+         [](CrosshairController&, QWindow* window) { sendKey(window, Qt::Key_X, Qt::AltModifier | Qt::MetaModifier); },
+         1, 0},
+        {"dismiss", [](CrosshairController& t, QWindow*) { t.controller->dismiss(); }, 1, 0},
+        {"the controller going away", [](CrosshairController& t, QWindow*) { t.controller.reset(); }, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeController();
+        // As the app answers the hot key: the crosshair's toggle ends it.
+        controller->setShortcutHandler([this](QKeyCombination key) {
+            if (key.key() == Qt::Key_X && key.keyboardModifiers() == (Qt::AltModifier | Qt::MetaModifier)) {
+                controller->dismiss();
+            }
+        });
+        underPointer = editor;
+        cancels = 0;
+        chosen.clear();
+        controller->present();
+        QPointer<QWindow> window = canvas().windowHandle();
+        ASSERT_NE(window, nullptr);
+
+        sendMouse(window, Qt::RightButton, {200, 200});
+        // The menu is open and the right click has returned: no loop of its own runs under the canvas.
+        ASSERT_TRUE(aMenuIsShown());
+        EXPECT_TRUE(controller->isContextMenuOpen());
+
+        c.close(*this, window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(aMenuIsShown());
+        EXPECT_EQ(cancels, c.cancels);
+        EXPECT_EQ(chosen.size(), static_cast<std::size_t>(c.chosen));
+        if (c.chosen > 0) {
+            EXPECT_EQ(chosen.front().first, editor);
+            EXPECT_EQ(chosen.front().second, KillAction::forceKill);
+        }
+        EXPECT_TRUE(!controller || !controller->isPresented());
+        // The canvases are gone with the menu.
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -313,6 +314,46 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheCardsOwnKeyQuestionAnswersInItsLanguage
         EXPECT_EQ(title, c.title);
         EXPECT_TRUE(question.contains("llm.elsewhere.example"));
         EXPECT_EQ(config, before) << "No changes nothing";
+    }
+}
+
+// A card closed while its own key question is open (its window closing) takes the question with it;
+// nothing is written, rebound or asked again, and the card's code touches nothing of it after.
+TEST_F(ZorvAIUnifiedSettingsCardTest, ACardClosedWhileItsKeyQuestionIsOpenChangesNothing) {
+    auto document = sampleCatalog();
+    document.providers.push_back(
+        providerSpec("elsewhere", "openai-compatible", "https://llm.elsewhere.example/v1", "/chat/completions"));
+    document.models.push_back(modelSpec("elsewhere/m1", "elsewhere", "m1", "Elsewhere M1"));
+    catalog->setDocument(document);
+    const ZorvAIConfig before = config;
+    auto owned = card(ZorvLanguage::en);
+    ZorvAIKeyHandling keys;
+    keys.hasSavedAPIKey = true;
+    keys.savedAPIKeyHost = "api.openai.com";
+    keys.onRebindAPIKey = [this](const std::string& host) { rebound.push_back(host); };
+    owned->setKeyHandling(keys); // no confirm of its own
+    const QPointer<ZorvAIUnifiedSettingsCard> view(owned.get());
+    bool asked = false;
+    QTimer closeTheCard;
+    QObject::connect(&closeTheCard, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box != nullptr && box->isVisible() && box->objectName() == "keyHostQuestion") {
+                asked = true;
+                closeTheCard.stop();
+                owned.reset();
+                return;
+            }
+        }
+    });
+    closeTheCard.start(10);
+    view->applyModelSelection(rowOf(view->allRows(), "elsewhere/m1"));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(config, before);
+    EXPECT_TRUE(rebound.empty());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<QMessageBox*>(top), nullptr);
     }
 }
 
