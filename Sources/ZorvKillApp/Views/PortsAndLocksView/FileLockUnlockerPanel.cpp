@@ -206,6 +206,7 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
         const LockOwnerRowGeometry geometry = lockOwnerRowGeometry(list_->visualRect(model_->index(row)), display);
         return geometry.nameIsCut && geometry.name.contains(at) ? display.processName : std::string();
     };
+    rows.now = [this] { return viewModel_.now(); };
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { unlockRow(row); };
     new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));
