@@ -15,7 +15,6 @@
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/UI/ZorvElidedLabel.hpp"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -99,9 +98,19 @@ public:
         freeze_->setToolTip(qText(display.freezeHelp));
     }
 
+    // Whether the keyboard brought its ring here (a window's activation or a click also give the focus).
+    bool isRinged() const { return hasFocus() && ringed_; }
+
 protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        ringed_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                  event->reason() == Qt::ShortcutFocusReason;
+    }
+
     void focusOutEvent(QFocusEvent* event) override {
         QWidget::focusOutEvent(event);
+        ringed_ = false;
         // The ring may have left the rows: their fresh order applies then (asked once the focus settled).
         QMetaObject::invokeMethod(
             &card_, [card = &card_] { card->follow(); }, Qt::QueuedConnection);
@@ -130,6 +139,7 @@ private:
     QLabel* cpu_ = nullptr;
     QAbstractButton* brake_ = nullptr;
     QAbstractButton* freeze_ = nullptr;
+    bool ringed_ = false;
 };
 
 ThermalRadarCard::ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* parent)
@@ -202,7 +212,8 @@ QWidget* ThermalRadarCard::buildHead() {
 
 void ThermalRadarCard::follow() {
     std::vector<ProcessEntry> consumers = viewModel_.topPowerDrainApps();
-    if (!rows_.empty() && (orderHold_->isHeld() || rowsBox_->isAncestorOf(QApplication::focusWidget()))) {
+    const bool ringed = std::any_of(rows_.begin(), rows_.end(), [](const ConsumerRow* row) { return row->isRinged(); });
+    if (!rows_.empty() && (orderHold_->isHeld() || ringed)) {
         // Each row keeps its place, with its process's fresh figures while it runs; a process that left
         // the top consumers stays until the hold ends, and one new to them comes in below.
         std::vector<ProcessEntry> shown;
