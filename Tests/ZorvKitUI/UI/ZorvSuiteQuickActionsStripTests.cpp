@@ -4,8 +4,12 @@
 #include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
 #include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace zorv;
 
@@ -21,6 +25,46 @@ TEST(ZorvSuiteQuickActionsStripView, TakesNoRoomWithoutSiblings) {
                                      nullptr, [](ZorvSuiteApp) { return true; });
     EXPECT_GT(shown.height(), 0);
     EXPECT_EQ(shown.findChildren<ZorvCapsuleLabel*>().size(), shown.model().chips.size()); // no title when compact
+}
+
+// New figures change a chip's title in place: a press held on a chip while the frozen apps' count
+// changes is released on the same chip, and acts.
+TEST(ZorvSuiteQuickActionsStripView, APressHeldAcrossAChipChangeStillActs) {
+    zorv::testing::qtTestApplication();
+    const auto frozen = [](std::int64_t count) {
+        ZorvVirtualMemorySummary summary;
+        summary.frozenAppCount = count;
+        return summary;
+    };
+    std::vector<std::string> feedback;
+    ZorvSuiteQuickActionsStrip strip(
+        ZorvSuiteApp::zorvKill, frozen(2), std::nullopt, ZorvLanguage::en, false,
+        [&feedback](const std::string& text) { feedback.push_back(text); }, [](ZorvSuiteApp) { return true; });
+    strip.show();
+    const auto thawChip = [&strip]() -> ZorvCapsuleLabel* {
+        for (ZorvCapsuleLabel* chip : strip.findChildren<ZorvCapsuleLabel*>()) {
+            if (chip->text().startsWith("Thaw Apps")) {
+                return chip;
+            }
+        }
+        return nullptr;
+    };
+    ZorvCapsuleLabel* chip = thawChip();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), "Thaw Apps (2)");
+    const QPointF middle = QRectF(chip->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, middle, chip->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(chip, &press);
+
+    strip.follow(frozen(3), std::nullopt, ZorvLanguage::en);
+    QApplication::processEvents();
+    ASSERT_EQ(thawChip(), chip); // the same chip, with its new title
+    EXPECT_EQ(chip->text(), "Thaw Apps (3)");
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, chip->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(chip, &release);
+    EXPECT_EQ(feedback.size(), 1U);
 }
 
 TEST(ZorvVirtualMemoryHeaderPillView, AClickRunsTheHostsAction) {
