@@ -5,10 +5,13 @@
 #include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zorv;
@@ -64,6 +67,11 @@ TEST(ZorvSuiteQuickActionsStripView, APressHeldAcrossAChipChangeStillActs) {
     QMouseEvent release(QEvent::MouseButtonRelease, middle, chip->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(chip, &release);
+    // An awaited chip answers once its command has run.
+    for (int turn = 0; turn < 200 && feedback.empty(); ++turn) {
+        QApplication::processEvents(QEventLoop::AllEvents, 25);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
     EXPECT_EQ(feedback.size(), 1U);
 }
 
