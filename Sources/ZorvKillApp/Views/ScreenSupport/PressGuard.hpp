@@ -27,8 +27,8 @@ struct DrawnControl {
 // quick move and click on a still screen acts at once. The keyboard is left alone: it acts on the
 // ringed control, which holds still. Presses are stopped before the widget sees them (the release
 // that ends a stopped press with them; a release with no press, as on a menu the press opened, is
-// judged as a press), so every control, painted or a widget of its own, goes through the same gate. The object belongs
-// to its parent; the time comes from `now`, so tests run it on a virtual clock.
+// judged as a press), so every control, painted or a widget of its own, goes through the same gate.
+// The object belongs to its parent; the time comes from `now`, so tests run it on a virtual clock.
 class PressGuard final : public QObject {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
