@@ -106,6 +106,9 @@ public:
                         Executor& executor, QObject* parent = nullptr);
     ~KillStudioViewModel() override;
 
+    // The time on the view model's clock (a virtual one in tests), for screens that time what the user does.
+    Executor::Clock::time_point now() const { return executor_.now(); }
+
     // Process list and selection
     Prop<ProcessSnapshot> snapshot{this, KillStudioProperty::snapshot};
     Prop<KillSidebarTab> selectedTab{this, KillStudioProperty::selectedTab, KillSidebarTab::apps};

@@ -41,26 +41,22 @@ ZorvSuiteQuickActionsStrip::ZorvSuiteQuickActionsStrip(ZorvSuiteApp currentApp,
                                                        const ZorvSuiteQuickActionsModel::Presence& present,
                                                        QWidget* parent)
     : QWidget(parent), currentApp_(currentApp), language_(language), compact_(compact),
-      onFeedback_(std::move(onFeedback)),
+      onFeedback_(std::move(onFeedback)), present_(present),
       model_(ZorvSuiteQuickActionsModel::make(currentApp, vmSummary, killStatus, language, compact, present)) {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    if (isEmpty()) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(0);
-        return;
-    }
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     zorvClearBackground(*scroll);
-    auto* row = new QWidget;
-    row->setAutoFillBackground(false);
-    auto* layout = new QHBoxLayout(row);
-    layout->setSpacing(compact ? 6 : 8);
-    layout->setContentsMargins(compact ? 2 : 14, compact ? 0 : 7, compact ? 2 : 14, compact ? 0 : 7);
+    scroll_ = scroll;
+    row_ = new QWidget;
+    row_->setAutoFillBackground(false);
+    chipRow_ = new QHBoxLayout(row_);
+    chipRow_->setSpacing(compact ? 6 : 8);
+    chipRow_->setContentsMargins(compact ? 2 : 14, compact ? 0 : 7, compact ? 2 : 14, compact ? 0 : 7);
     if (!compact) {
         ZorvCapsuleLook title;
         title.symbol = "square.grid.2x2.fill";
@@ -69,33 +65,75 @@ ZorvSuiteQuickActionsStrip::ZorvSuiteQuickActionsStrip(ZorvSuiteApp currentApp,
         title.textColour = ZorvGlassTokens::textMuted;
         title.horizontalPadding = 0;
         title.verticalPadding = 0;
-        auto* label = new ZorvCapsuleLabel(QString::fromStdString(model_.title), title);
-        layout->addWidget(label);
-        layout->addSpacing(2);
+        title_ = new ZorvCapsuleLabel(QString(), title);
+        chipRow_->addWidget(title_);
+        chipRow_->addSpacing(2);
     }
-    for (const auto& chip : model_.chips) {
-        layout->addWidget(makeChip(chip));
-    }
-    layout->addStretch(1);
-    scroll->setWidget(row);
+    chipRow_->addStretch(1);
+    scroll->setWidget(row_);
     outer->addWidget(scroll);
-    setFixedHeight(row->sizeHint().height());
+    showModel();
 }
 
-QWidget* ZorvSuiteQuickActionsStrip::makeChip(const ZorvQuickActionChip& chip) {
+void ZorvSuiteQuickActionsStrip::follow(const std::optional<ZorvVirtualMemorySummary>& vmSummary,
+                                        const std::optional<ZorvKillLiveStatus>& killStatus, ZorvLanguage language) {
+    language_ = language;
+    model_ = ZorvSuiteQuickActionsModel::make(currentApp_, vmSummary, killStatus, language, compact_, present_);
+    showModel();
+}
+
+void ZorvSuiteQuickActionsStrip::showModel() {
+    if (title_ != nullptr) {
+        title_->setText(QString::fromStdString(model_.title));
+    }
+    while (chips_.size() > model_.chips.size()) {
+        ZorvCapsuleLabel* gone = chips_.back();
+        chips_.pop_back();
+        chipRow_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater(); // its own click may be what changed the strip
+    }
+    while (chips_.size() < model_.chips.size()) {
+        ZorvCapsuleLabel* chip = makeChip(chips_.size());
+        chipRow_->insertWidget(chipRow_->count() - 1, chip); // before the closing stretch
+        chips_.push_back(chip);
+    }
+    for (std::size_t place = 0; place < chips_.size(); ++place) {
+        const ZorvQuickActionChip& chip = model_.chips[place];
+        ZorvCapsuleLook look = chips_[place]->look();
+        look.symbol = chip.symbol;
+        look.textColour = chip.emphasized ? ZorvColor::white(1) : chip.tint;
+        look.fill = chip.tint.withOpacity(chip.emphasized ? 0.30 : 0.14);
+        look.border = chip.tint.withOpacity(chip.emphasized ? 0.65 : 0.32);
+        chips_[place]->setLook(look);
+        chips_[place]->setText(QString::fromStdString(chip.title));
+        chips_[place]->setToolTip(QString::fromStdString(chip.help));
+    }
+    scroll_->setVisible(!isEmpty());
+    if (isEmpty()) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(0);
+    } else {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        chipRow_->activate();
+        setFixedHeight(row_->sizeHint().height());
+    }
+    updateGeometry();
+}
+
+ZorvCapsuleLabel* ZorvSuiteQuickActionsStrip::makeChip(std::size_t place) {
     ZorvCapsuleLook look;
-    look.symbol = chip.symbol;
     look.symbolSize = compact_ ? 9.5 : 10.5;
     look.font = zorvSystemFont(compact_ ? 10 : 11, QFont::DemiBold);
-    look.textColour = chip.emphasized ? ZorvColor::white(1) : chip.tint;
-    look.fill = chip.tint.withOpacity(chip.emphasized ? 0.30 : 0.14);
-    look.border = chip.tint.withOpacity(chip.emphasized ? 0.65 : 0.32);
     look.horizontalPadding = compact_ ? 8 : 10;
     look.verticalPadding = compact_ ? 4 : 5;
-    auto* label = new ZorvCapsuleLabel(QString::fromStdString(chip.title), look);
-    label->setToolTip(QString::fromStdString(chip.help));
+    auto* label = new ZorvCapsuleLabel(QString(), look);
     label->setClickable(true);
-    connect(label, &ZorvCapsuleLabel::clicked, this, [this, chip] { press(chip); });
+    connect(label, &ZorvCapsuleLabel::clicked, this, [this, place] {
+        if (place < model_.chips.size()) {
+            press(model_.chips[place]);
+        }
+    });
     return label;
 }
 

@@ -4,8 +4,15 @@
 #include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
 #include "ZorvKit/UI/ZorvVirtualMemoryBadgeView.hpp"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QMouseEvent>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace zorv;
 
@@ -21,6 +28,51 @@ TEST(ZorvSuiteQuickActionsStripView, TakesNoRoomWithoutSiblings) {
                                      nullptr, [](ZorvSuiteApp) { return true; });
     EXPECT_GT(shown.height(), 0);
     EXPECT_EQ(shown.findChildren<ZorvCapsuleLabel*>().size(), shown.model().chips.size()); // no title when compact
+}
+
+// New figures change a chip's title in place: a press held on a chip while the frozen apps' count
+// changes is released on the same chip, and acts.
+TEST(ZorvSuiteQuickActionsStripView, APressHeldAcrossAChipChangeStillActs) {
+    zorv::testing::qtTestApplication();
+    const auto frozen = [](std::int64_t count) {
+        ZorvVirtualMemorySummary summary;
+        summary.frozenAppCount = count;
+        return summary;
+    };
+    std::vector<std::string> feedback;
+    ZorvSuiteQuickActionsStrip strip(
+        ZorvSuiteApp::zorvKill, frozen(2), std::nullopt, ZorvLanguage::en, false,
+        [&feedback](const std::string& text) { feedback.push_back(text); }, [](ZorvSuiteApp) { return true; });
+    strip.show();
+    const auto thawChip = [&strip]() -> ZorvCapsuleLabel* {
+        for (ZorvCapsuleLabel* chip : strip.findChildren<ZorvCapsuleLabel*>()) {
+            if (chip->text().startsWith("Thaw Apps")) {
+                return chip;
+            }
+        }
+        return nullptr;
+    };
+    ZorvCapsuleLabel* chip = thawChip();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), "Thaw Apps (2)");
+    const QPointF middle = QRectF(chip->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, middle, chip->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(chip, &press);
+
+    strip.follow(frozen(3), std::nullopt, ZorvLanguage::en);
+    QApplication::processEvents();
+    ASSERT_EQ(thawChip(), chip); // the same chip, with its new title
+    EXPECT_EQ(chip->text(), "Thaw Apps (3)");
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, chip->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(chip, &release);
+    // An awaited chip answers once its command has run.
+    for (int turn = 0; turn < 200 && feedback.empty(); ++turn) {
+        QApplication::processEvents(QEventLoop::AllEvents, 25);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(feedback.size(), 1U);
 }
 
 TEST(ZorvVirtualMemoryHeaderPillView, AClickRunsTheHostsAction) {

@@ -1,9 +1,13 @@
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/ViewModels/ShownOrder.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessContextMenu.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -32,6 +36,10 @@ bool sameHead(const ThermalRadarDisplay& a, const ThermalRadarDisplay& b) {
 
 bool sameProcess(const ProcessEntry& a, const ProcessEntry& b) {
     return a.pid == b.pid && a.startTime == b.startTime;
+}
+
+std::string processKey(const ProcessEntry& process) {
+    return std::to_string(process.pid) + "/" + std::to_string(process.startTime);
 }
 
 } // namespace
@@ -68,6 +76,10 @@ public:
         connect(freeze_, &QAbstractButton::clicked, this,
                 [this] { card_.viewModel_.performAction(KillAction::suspend, process_, false); });
         line->addWidget(freeze_);
+        // Each button stands for the process the row shows: a press right after the rows changed
+        // places, or the row took another process, does nothing.
+        card_.pressGuard_->watchControl(*brake_, [this] { return "brake " + processKey(process_); });
+        card_.pressGuard_->watchControl(*freeze_, [this] { return "freeze " + processKey(process_); });
     }
 
     const ProcessEntry& process() const { return process_; }
@@ -86,7 +98,24 @@ public:
         freeze_->setToolTip(qText(display.freezeHelp));
     }
 
+    // Whether the keyboard brought its ring here (a window's activation or a click also give the focus).
+    bool isRinged() const { return hasFocus() && ringed_; }
+
 protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        ringed_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                  event->reason() == Qt::ShortcutFocusReason;
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        ringed_ = false;
+        // The ring may have left the rows: their fresh order applies then (asked once the focus settled).
+        QMetaObject::invokeMethod(
+            &card_, [card = &card_] { card->follow(); }, Qt::QueuedConnection);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (isRowMenuKey(*event)) {
             card_.popUpConsumerMenu(*this, QPoint(40, height() / 2));
@@ -110,10 +139,12 @@ private:
     QLabel* cpu_ = nullptr;
     QAbstractButton* brake_ = nullptr;
     QAbstractButton* freeze_ = nullptr;
+    bool ringed_ = false;
 };
 
 ThermalRadarCard::ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
+    pressGuard_ = new PressGuard(*this, [this] { return viewModel_.now(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QWidget* card = glassCard(14, 13, 10, [this](QVBoxLayout& stack) {
@@ -126,6 +157,13 @@ ThermalRadarCard::ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* pare
     });
     card->setObjectName("thermalRadarCard");
     outer->addWidget(card);
+    // The consumers keep their order under the pointer (and the keyboard's ring, see `follow`), as the
+    // process list's cards do; the fresh order applies once both have left.
+    orderHold_ = new ListOrderHold(*rowsBox_, [this](bool held) {
+        if (!held) {
+            follow();
+        }
+    });
     follow();
     connect(&viewModel_, &KillStudioViewModel::propertyChanged, this, [this](KillStudioProperty property) {
         if (property == KillStudioProperty::snapshot || property == KillStudioProperty::thermalBattery ||
@@ -173,7 +211,24 @@ QWidget* ThermalRadarCard::buildHead() {
 }
 
 void ThermalRadarCard::follow() {
-    const std::vector<ProcessEntry> consumers = viewModel_.topPowerDrainApps();
+    std::vector<ProcessEntry> consumers = viewModel_.topPowerDrainApps();
+    const bool ringed = std::any_of(rows_.begin(), rows_.end(), [](const ConsumerRow* row) { return row->isRinged(); });
+    if (!rows_.empty() && (orderHold_->isHeld() || ringed)) {
+        // Each row keeps its place, with its process's fresh figures while it runs; a process that left
+        // the top consumers stays until the hold ends, and one new to them comes in below.
+        std::vector<ProcessEntry> shown;
+        shown.reserve(rows_.size());
+        for (const ConsumerRow* row : rows_) {
+            shown.push_back(row->process());
+        }
+        const auto& all = viewModel_.snapshot().processes;
+        consumers = heldInPlace(shown, consumers, &ProcessListModel::keyOf, [&all](std::uint64_t key) {
+                        const auto found = std::find_if(all.begin(), all.end(), [key](const ProcessEntry& process) {
+                            return ProcessListModel::keyOf(process) == key;
+                        });
+                        return found != all.end() ? std::optional(*found) : std::nullopt;
+                    }).rows;
+    }
     const ThermalRadarDisplay display = makeThermalRadar(viewModel_.thermalBattery(), consumers, viewModel_.language());
     if (!headShown_ || !sameHead(shownHead_, display)) {
         shownHead_ = display;
@@ -226,6 +281,8 @@ void ThermalRadarCard::followConsumers(const ThermalRadarDisplay& display, const
     }
     rows_ = std::move(ordered);
     rowsBox_->setVisible(!rows_.empty());
+    // A row that took another process draws nothing new where the buttons are.
+    pressGuard_->recheck();
 }
 
 std::vector<QWidget*> ThermalRadarCard::consumerRows() const {

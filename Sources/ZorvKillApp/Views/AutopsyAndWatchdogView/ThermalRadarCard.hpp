@@ -15,13 +15,16 @@ namespace zorv::app {
 class KillStudioViewModel;
 
 namespace screen {
+class ListOrderHold;
+class PressGuard;
 class RebuildingSection;
-}
+} // namespace screen
 
 // The thermal and battery radar. It is built once and follows each refresh in place: the header and
 // status line are drawn again only when their texts change, and each consumer row stays the same
 // widget for as long as its process stays among the top consumers, so a row's menu, its buttons'
-// hover and the keyboard focus live through a refresh.
+// hover and the keyboard focus live through a refresh. The rows keep their order while the pointer or
+// the keyboard is on them, and a press on a row's button acts only on what the user saw there.
 class ThermalRadarCard final : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +49,8 @@ private:
     void followConsumers(const ThermalRadarDisplay& display, const std::vector<ProcessEntry>& consumers);
 
     KillStudioViewModel& viewModel_;
+    screen::PressGuard* pressGuard_ = nullptr;
+    screen::ListOrderHold* orderHold_ = nullptr;
     screen::RebuildingSection* head_ = nullptr;
     QWidget* rowsBox_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/FloatingRowList.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRowList.hpp"
@@ -104,6 +105,10 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
                                     ZorvGlassTokens::danger, troubledBand);
     killAll_ = new ZorvButton("", QString(), ZorvPrimaryButtonStyle{}, troubledBand);
     connect(killAll_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
+    // It comes with the first troubled process, and the rows above it move it.
+    (new screen::PressGuard(*this, [this] { return viewModel_.now(); }))->watchControl(*killAll_, [] {
+        return std::string("killAll");
+    });
     labelRow->setSpacing(5);
     labelRow->addWidget(
         new ZorvSymbolIcon("exclamationmark.octagon.fill", 11, toQColor(ZorvGlassTokens::danger), troubledBand));
@@ -111,8 +116,8 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
     labelRow->addStretch(1);
     labelRow->addWidget(killAll_);
     troubledRowsColumn_->addLayout(labelRow);
-    troubledRows_ =
-        std::make_unique<QuickProcessRowList>(*troubledRowsColumn_, 1, [this](QuickProcessRow& row) { wireRow(row); });
+    troubledRows_ = std::make_unique<QuickProcessRowList>(
+        *troubledRowsColumn_, 1, [this](QuickProcessRow& row) { wireRow(row); }, [this] { return viewModel_.now(); });
     troubledColumn->addWidget(troubledBand);
     troubledColumn->addWidget(screenpaint::makeDivider(troubled_));
     column->addWidget(troubled_);
@@ -123,8 +128,8 @@ MenuBarKillPopoverView::MenuBarKillPopoverView(KillStudioViewModel& viewModel, s
                                   appRowsColumn_->parentWidget());
     appsHeading_->setContentsMargins(4, 0, 4, 0);
     appRowsColumn_->addWidget(appsHeading_);
-    appRows_ =
-        std::make_unique<QuickProcessRowList>(*appRowsColumn_, 1, [this](QuickProcessRow& row) { wireRow(row); });
+    appRows_ = std::make_unique<QuickProcessRowList>(
+        *appRowsColumn_, 1, [this](QuickProcessRow& row) { wireRow(row); }, [this] { return viewModel_.now(); });
     column->addWidget(appsScroll_);
     column->addWidget(screenpaint::makeDivider(ground));
     column->addWidget(makeFooter());
@@ -294,22 +299,28 @@ void MenuBarKillPopoverView::refreshTexts() {
 }
 
 void MenuBarKillPopoverView::rebuildStrip() {
-    delete strip_;
+    // The chips follow in place: one held pressed, or ringed, lives through a change of its figures.
+    if (quickActions_ != nullptr) {
+        quickActions_->follow(viewModel_.virtualMemorySummary(), std::nullopt, viewModel_.language());
+    } else {
+        strip_ = band(ZorvGlassTokens::surface1.withOpacity(ZorvGlassTokens::surface1.opacity * 0.65), this);
+        auto* padded = new QVBoxLayout(strip_);
+        padded->setContentsMargins(10, 6, 10, 6);
+        quickActions_ = new ZorvSuiteQuickActionsStrip(
+            ZorvSuiteApp::zorvKill, viewModel_.virtualMemorySummary(), std::nullopt, viewModel_.language(), true,
+            [viewModel = QPointer<KillStudioViewModel>(&viewModel_)](const std::string& text) {
+                if (viewModel) { // an awaited command's answer may come after the window is gone
+                    viewModel->showToast(text, false);
+                }
+            },
+            strip_);
+        padded->addWidget(quickActions_);
+        stripSlot_->addWidget(strip_);
+        strip_->show();
+    }
+    // The banner offers no button here: it is drawn anew with each step.
     delete banner_;
     banner_ = nullptr;
-    strip_ = band(ZorvGlassTokens::surface1.withOpacity(ZorvGlassTokens::surface1.opacity * 0.65), this);
-    auto* padded = new QVBoxLayout(strip_);
-    padded->setContentsMargins(10, 6, 10, 6);
-    padded->addWidget(new ZorvSuiteQuickActionsStrip(
-        ZorvSuiteApp::zorvKill, viewModel_.virtualMemorySummary(), std::nullopt, viewModel_.language(), true,
-        [viewModel = QPointer<KillStudioViewModel>(&viewModel_)](const std::string& text) {
-            if (viewModel) { // an awaited command's answer may come after the window is gone
-                viewModel->showToast(text, false);
-            }
-        },
-        strip_));
-    stripSlot_->addWidget(strip_);
-    strip_->show();
     const auto& status = viewModel_.suiteRAMStatus();
     if (status && status->offloadProgress) {
         banner_ = new QWidget(this);

@@ -17,6 +17,7 @@ namespace zorv {
 class ZorvButton;
 class ZorvElidedLabel;
 class ZorvSuiteAppEnvironment;
+class ZorvSuiteQuickActionsStrip;
 class ZorvSymbolIcon;
 } // namespace zorv
 
@@ -105,6 +106,7 @@ private:
     QWidget* pulseChip_ = nullptr;
     QVBoxLayout* stripSlot_ = nullptr;
     QWidget* strip_ = nullptr;
+    ZorvSuiteQuickActionsStrip* quickActions_ = nullptr;
     QWidget* banner_ = nullptr;
     QWidget* troubled_ = nullptr;
     QLabel* troubledLabel_ = nullptr;

@@ -205,6 +205,7 @@ FileLockUnlockerPanel::FileLockUnlockerPanel(KillStudioViewModel& viewModel, Dro
         const LockRowDisplay display = delegate_->rowAt(row);
         return lockOwnerRowGeometry(list_->visualRect(model_->index(row)), display).tooltipAt(at, display);
     };
+    rows.now = [this] { return viewModel_.now(); };
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { unlockRow(row); };
     new screen::PaintedCardList(*list_, std::move(rows), std::move(keys));

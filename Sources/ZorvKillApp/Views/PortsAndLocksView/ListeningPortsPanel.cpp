@@ -78,6 +78,7 @@ ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget
         *model_, [this](int row) { return freePortButtonRect(row); }, [this](int row) { freePort(row); },
         [this](int row) { return makeRowMenu(row); });
     rows.tooltip = [this](int row, const QPoint& at) { return tooltipAt(row, at); };
+    rows.now = [this] { return viewModel_.now(); };
     screen::CardListKeyActions keys;
     keys.remove = [this](int row) { freePort(row); };
     // The row is its Free Port button: Enter and Space press it too.

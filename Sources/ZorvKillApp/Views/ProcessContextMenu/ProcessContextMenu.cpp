@@ -2,6 +2,7 @@
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/System/ZorvSuiteAppEnvironment.hpp"
@@ -159,6 +160,16 @@ QMenu* makeProcessContextMenu(KillStudioViewModel& viewModel, const ProcessEntry
             runProcessMenuEntry(viewModel, process, entry, onActionCompleted);
         });
     }
+    // The menu opens under the pointer: an item is chosen only once it has been there for the settle time.
+    (new screen::PressGuard(*menu, [&viewModel] { return viewModel.now(); }))->watchDrawn(*menu, [menu] {
+        std::vector<screen::DrawnControl> items;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                items.push_back({action->text().toStdString(), menu->actionGeometry(action)});
+            }
+        }
+        return items;
+    });
     return menu;
 }
 

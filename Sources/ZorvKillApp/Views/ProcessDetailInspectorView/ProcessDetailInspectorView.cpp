@@ -7,6 +7,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ProcessDetailInspectorView/InspectorActionGridModel.hpp"
 #include "ZorvKillApp/Views/ProcessIcons/ProcessIconWidget.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/WrappedTextLabel.hpp"
@@ -205,6 +206,9 @@ bool samePaths(const ProcessInspectorDisplay& a, const ProcessInspectorDisplay& 
 ProcessDetailInspectorView::ProcessDetailInspectorView(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
     setObjectName("processInspector");
+    // The inspector's buttons act on the selected process: one pressed just as it took another
+    // process, or just as it appeared or moved under the pointer, does nothing.
+    pressGuard_ = new screen::PressGuard(*this, [this] { return viewModel_.now(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -316,6 +320,11 @@ QWidget* ProcessDetailInspectorView::buildEmptyState() {
     return page;
 }
 
+std::string ProcessDetailInspectorView::shownProcessKey() const {
+    return display_.process ? std::to_string(display_.process->pid) + "/" + std::to_string(display_.process->startTime)
+                            : std::string();
+}
+
 void ProcessDetailInspectorView::refresh() {
     ProcessInspectorInputs inputs;
     inputs.selectedProcess = viewModel_.selectedProcess();
@@ -352,6 +361,7 @@ void ProcessDetailInspectorView::refresh() {
     if (otherProcess) {
         scroll_->verticalScrollBar()->setValue(0);
     }
+    pressGuard_->recheck();
 }
 
 void ProcessDetailInspectorView::updateHeader(bool force) {
@@ -447,6 +457,8 @@ void ProcessDetailInspectorView::updateActionGrid(bool force) {
                     runProcessMenuEntry(viewModel_, *display_.process, entry);
                 }
             });
+            pressGuard_->watchControl(
+                *button, [this, title = action.entry.title] { return "action " + title + " " + shownProcessKey(); });
             row->addWidget(button, 1);
         }
         actions_.rows->addWidget(rowWidget);
@@ -611,6 +623,9 @@ void ProcessDetailInspectorView::updateChildren(bool force) {
         const ProcessEntry process = child.child;
         connect(kill, &QAbstractButton::clicked, this,
                 [this, process] { viewModel_.requestAction(KillAction::forceKill, process, false); });
+        pressGuard_->watchControl(*kill, [process] {
+            return "child " + std::to_string(process.pid) + "/" + std::to_string(process.startTime);
+        });
         row->addWidget(kill);
         // A secondary click opens the one process action menu for the child.
         rowWidget->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -653,6 +668,7 @@ void ProcessDetailInspectorView::updatePorts(bool force) {
             viewModel_.requestAction(KillAction::forceKill, *display_.process, false);
         }
     });
+    pressGuard_->watchControl(*kill, [this] { return "ports " + shownProcessKey(); });
     header->addWidget(kill);
     ports_.rows->addWidget(headerRow);
     for (const ProcessPortBinding& port : card->rows) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <string>
 
 class QLabel;
 class QScrollArea;
@@ -20,6 +21,9 @@ class ZorvGlassCard;
 namespace zorv::app {
 
 class KillStudioViewModel;
+namespace screen {
+class PressGuard;
+}
 
 // The right-hand pane of the first three studio tabs: the selected process's header, action grid,
 // metrics and file paths, then the cards of its loaded detail (children, open ports, diagnostics and
@@ -45,6 +49,8 @@ private:
 
     void propertyChanged(KillStudioProperty property);
     void refresh();
+    // The selected process as the inspector shows it (id and start time), for what its buttons stand for.
+    std::string shownProcessKey() const;
     QWidget* buildEmptyState();
     CardSlot makeCard(const char* name, qreal padding, int spacing);
     void clear(CardSlot& slot);
@@ -63,6 +69,7 @@ private:
 
     KillStudioViewModel& viewModel_;
     ProcessInspectorDisplay display_;
+    screen::PressGuard* pressGuard_ = nullptr;
     ProcessInspectorDisplay shown_;
     std::optional<InspectorActionGrid> shownGrid_;
     ZorvLanguage shownLanguage_ = ZorvLanguage::en;

@@ -2,8 +2,10 @@
 
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/WindowPlaceWatch.hpp"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QHoverEvent>
 #include <QPaintEvent>
 #include <QRegion>
@@ -11,7 +13,11 @@
 
 namespace zorv::app {
 
-ProcessCardListView::ProcessCardListView(QWidget* parent) : QListView(parent) {}
+ProcessCardListView::ProcessCardListView(QWidget* parent) : QListView(parent) {
+    // Something that appeared or went above the list (a banner, a strip, a notice) moves the cards
+    // under a resting pointer without any event from the pointer.
+    new screen::WindowPlaceWatch(*viewport(), [this] { retestHover(); });
+}
 
 void ProcessCardListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                       const QList<int>& roles) {
@@ -99,6 +105,11 @@ bool ProcessCardListView::viewportEvent(QEvent* event) {
         pointer_.reset();
         hovered_ = QPersistentModelIndex();
         break;
+    case QEvent::Show:
+        // Back in sight (after a search that had emptied it) under a pointer that has not moved.
+        QMetaObject::invokeMethod(
+            this, [this] { retestHover(); }, Qt::QueuedConnection);
+        break;
     default:
         break;
     }
@@ -134,17 +145,33 @@ void ProcessCardListView::repaintChangedCards() {
         Qt::QueuedConnection);
 }
 
+void ProcessCardListView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    retestHover();
+}
+
 void ProcessCardListView::retestHover() {
-    if (!pointer_ || !viewport()->rect().contains(*pointer_)) {
+    // Where the pointer really is, not where its last event said: the list may have moved, scrolled or
+    // come back into sight under it.
+    const QPoint global = QCursor::pos();
+    const QPoint at = viewport()->mapFromGlobal(global);
+    const bool over =
+        viewport()->isVisible() && viewport()->rect().contains(at) && QApplication::widgetAt(global) == viewport();
+    if (!over) {
+        if (pointer_) {
+            const QPointF last(*pointer_);
+            QHoverEvent leave(QEvent::HoverLeave, last, viewport()->mapToGlobal(last), last);
+            QCoreApplication::sendEvent(viewport(), &leave);
+        }
         return;
     }
-    const QModelIndex under = indexAt(*pointer_);
-    if (under == QModelIndex(hovered_)) {
+    if (pointer_ == at && indexAt(at) == QModelIndex(hovered_)) {
         return;
     }
     // The view's own hover, its hover text and the card compared all follow this one event.
-    const QPointF at(*pointer_);
-    QHoverEvent hover(QEvent::HoverMove, at, viewport()->mapToGlobal(at), at);
+    const QPointF where(at);
+    QHoverEvent hover(pointer_ ? QEvent::HoverMove : QEvent::HoverEnter, where, QPointF(global),
+                      pointer_ ? QPointF(*pointer_) : where);
     QCoreApplication::sendEvent(viewport(), &hover);
 }
 

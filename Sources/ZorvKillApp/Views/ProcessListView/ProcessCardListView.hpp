@@ -28,6 +28,8 @@ public:
     // The key (process id and start time, as the model's `keyRole`) of the card last drawn at a point
     // of the viewport; none where no card was drawn since that stretch was last painted anew.
     std::optional<std::uint64_t> drawnKeyAt(const QPoint& at) const;
+    // The card drawn as under the pointer (invalid: none).
+    QModelIndex hoveredIndex() const { return hovered_; }
 
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -38,6 +40,7 @@ protected:
     void reset() override;
     void setRootIndex(const QModelIndex& index) override;
     bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -55,7 +58,7 @@ private:
     template <typename Change> void withChangedCardsOnly(Change&& change);
     void compareCards();
     // Hovers the card now under the resting pointer: Qt tests hover only when the pointer moves, so
-    // after rows moved the highlight would stay on a card that is no longer under it.
+    // after rows or the list itself moved the highlight would stay on a card that is no longer under it.
     void retestHover();
     QPersistentModelIndex hovered_;
     std::optional<QPoint> pointer_; // in the viewport, while the pointer is over it

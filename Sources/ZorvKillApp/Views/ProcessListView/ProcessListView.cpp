@@ -182,6 +182,15 @@ ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent
         QMetaObject::invokeMethod(
             orderHold_, [hold = orderHold_] { hold->ringChanged(); }, Qt::QueuedConnection);
     });
+    // Kill Selected comes with the first tick and stands for the ticked processes: a press just as it
+    // appeared, moved or took another set does nothing.
+    cards_->pressGuard().watchControl(*killSelected_, [this] {
+        std::string ticked = "killSelected";
+        for (const std::int32_t pid : viewModel_.selectedPIDs()) {
+            ticked += " " + std::to_string(pid);
+        }
+        return ticked;
+    });
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
@@ -604,6 +613,7 @@ screen::PaintedCardActions ProcessListView::cardActions() {
         return static_cast<int>(processRowCardGeometry(list_->visualRect(model_->index(row)), card).hitAt(at, card));
     };
     actions.click = [this](int row, int button) { cardClicked(row, static_cast<Hit>(button)); };
+    actions.now = [this] { return viewModel_.now(); };
     actions.drawnKey = [this, key = actions.key](const QPoint& at) -> std::optional<std::string> {
         const auto drawn = list_->drawnKeyAt(at);
         if (!drawn) {

@@ -82,18 +82,21 @@ FloatingQuickKillHUDView::FloatingQuickKillHUDView(KillStudioViewModel& viewMode
 
     scroll_ = new screen::FloatingRowList(5, this);
     scroll_->column().addStretch(1);
-    rows_ = std::make_unique<QuickProcessRowList>(scroll_->column(), 0, [this](QuickProcessRow& row) {
-        row.onKill = [this, &row] {
-            dismissThen([&viewModel = viewModel_, process = row.process()] {
-                viewModel.requestAction(KillAction::killTree, process, false);
-            });
-        };
-        row.onContextMenu = [this, &row](QPoint at) {
-            QMenu* menu = makeProcessContextMenu(viewModel_, row.process(), this, onDismiss_);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(at);
-        };
-    });
+    rows_ = std::make_unique<QuickProcessRowList>(
+        scroll_->column(), 0,
+        [this](QuickProcessRow& row) {
+            row.onKill = [this, &row] {
+                dismissThen([&viewModel = viewModel_, process = row.process()] {
+                    viewModel.requestAction(KillAction::killTree, process, false);
+                });
+            };
+            row.onContextMenu = [this, &row](QPoint at) {
+                QMenu* menu = makeProcessContextMenu(viewModel_, row.process(), this, onDismiss_);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(at);
+            };
+        },
+        [this] { return viewModel_.now(); });
     column->addWidget(scroll_, 1);
     empty_ = makePlainLabel("", zorvSystemFont(13), ZorvGlassTokens::textSecondary, this);
     empty_->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessSymbols.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsControls.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassCard.hpp"
 #include "ZorvKit/Design/ZorvGlassShape.hpp"
@@ -256,6 +257,17 @@ AnalyticsAppList::AnalyticsAppList(KillStudioViewModel& viewModel, QWidget* pare
     setSizePolicy(policy);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // A row's Kill pressed just as the rows were ranked anew under the pointer does nothing.
+    (new screen::PressGuard(*this, [this] { return viewModel_.now(); }))->watchDrawn(*this, [this] {
+        std::vector<screen::DrawnControl> kills;
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            const QRect button = killButtonRect(static_cast<int>(row)).toAlignedRect();
+            if (!button.isEmpty()) {
+                kills.push_back({"kill " + apps_[row].appKey, button});
+            }
+        }
+        return kills;
+    });
 }
 
 void AnalyticsAppList::setApps(const std::vector<AppUsageSummary>& apps, UsageMetricFocus focus,

@@ -18,6 +18,40 @@ PaintedCardList::PaintedCardList(QListView& list, PaintedCardActions actions, Ca
     }
     keys_ = new CardListKeys(list_, std::move(keys));
     viewport_->installEventFilter(this);
+    // Installed last, so it filters first: a press the guard stops never reaches the rows.
+    guard_ = new PressGuard(*this, actions_.now);
+    guard_->watchDrawn(*viewport_, [this] { return cardsInSight(); });
+}
+
+std::vector<DrawnControl> PaintedCardList::cardsInSight() const {
+    std::vector<DrawnControl> cards;
+    const QAbstractItemModel* rows = list_.model();
+    if (rows == nullptr || viewport_ == nullptr) {
+        return cards;
+    }
+    const QRect area = viewport_->rect();
+    const int count = rows->rowCount(list_.rootIndex());
+    const auto place = [&](int row) { return list_.visualRect(rows->index(row, 0, list_.rootIndex())); };
+    // Rows are laid out top to bottom: the first in sight is found by halves (asking a place costs a
+    // card's whole style).
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (place(middle).bottom() < area.top()) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (int row = low; row < count; ++row) {
+        const QRect card = place(row);
+        if (card.top() > area.bottom()) {
+            break;
+        }
+        cards.push_back({actions_.key(row), card});
+    }
+    return cards;
 }
 
 bool PaintedCardList::eventFilter(QObject* watched, QEvent* event) {

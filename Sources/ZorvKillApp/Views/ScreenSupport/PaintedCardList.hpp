@@ -3,6 +3,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/CardListKeys.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/KeyedRowsModel.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PaintedButtonPress.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 
 #include <QModelIndex>
 #include <QObject>
@@ -38,6 +39,8 @@ struct PaintedCardActions {
     // under it is the one drawn there, so a refresh that moved the rows a moment before the repaint
     // makes the press do nothing rather than act on a card the user did not see there. May be left empty.
     std::function<std::optional<std::string>(const QPoint& at)> drawnKey;
+    // The clock a press is timed by against the cards' last moves (see `PressGuard`); empty: the steady clock.
+    PressGuard::Clock now;
 };
 
 // The mouse actions of a list whose cards each carry one drawn button (numbered 1), where `buttonRect`
@@ -65,12 +68,14 @@ PaintedCardActions oneButtonCards(const KeyedRowsModel<Row>& rows, std::function
 // Makes a list of painted cards usable with the mouse and the keyboard: a press puts the keyboard on
 // its row, a secondary press opens the row's menu, and a drawn button acts like a push button (on the
 // release over the button it was pressed on); tooltips come from the screen, and the keys do what
-// `CardListKeys` says (their menu is the row's menu). The object belongs to the list.
+// `CardListKeys` says (their menu is the row's menu). A press on a card that just appeared, moved or
+// took another process under the pointer does nothing (`PressGuard`). The object belongs to the list.
 class PaintedCardList final : public QObject {
 public:
     PaintedCardList(QListView& list, PaintedCardActions actions, CardListKeyActions keys = {});
 
     CardListKeys& keys() { return *keys_; }
+    PressGuard& pressGuard() { return *guard_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +86,8 @@ private:
     std::optional<std::string> pressedButton(const QPoint& position, Qt::MouseButton button) const;
     void pressed(const QPoint& position, Qt::MouseButton button);
     void showTooltip(const QPoint& position, const QPoint& global);
+    // The cards in sight, each named by its row's key, for the press guard.
+    std::vector<DrawnControl> cardsInSight() const;
 
     QListView& list_;
     // Compared with what the filter sees: while the list is torn down, its viewport still sends events
@@ -88,6 +95,7 @@ private:
     QPointer<QWidget> viewport_;
     PaintedCardActions actions_;
     CardListKeys* keys_ = nullptr;
+    PressGuard* guard_ = nullptr;
     PaintedButtonPress buttonPress_;
 };
 

@@ -101,6 +101,7 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
     };
     rows.click = [this](int row, int button) { runHit(row, static_cast<Hit>(button)); };
     rows.menu = [this](int row) { return makeRowMenu(row); };
+    rows.now = [this] { return viewModel_.now(); };
     rows.tooltip = [this](int row, const QPoint& at) { return cardGeometry(row).tooltipAt(at, cardAt(row)); };
     // Enter inspects the property list, Space switches the item, Delete kills its running instance;
     // each does what the row's own button does.

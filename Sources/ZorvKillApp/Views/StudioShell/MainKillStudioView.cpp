@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/StudioShell/MainKillStudioView.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioAlerts.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioHeaderBar.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellPresenter.hpp"
@@ -140,17 +141,27 @@ void MainKillStudioView::build() {
     column->addWidget(divider(Qt::Horizontal, content_));
     bannerSlot_ = slot(column);
 
-    auto* workArea = new QHBoxLayout;
+    body_ = new QWidget(content_);
+    body_->setObjectName("studioBody");
+    auto* workArea = new QHBoxLayout(body_);
     workArea->setContentsMargins(0, 0, 0, 0);
     workArea->setSpacing(0);
-    sidebar_ = new StudioSidebar(viewModel_, suite_, content_);
+    sidebar_ = new StudioSidebar(viewModel_, suite_, body_);
     sidebar_->setFixedWidth(studioShell::sidebarWidth(width()));
     workArea->addWidget(sidebar_);
-    workArea->addWidget(divider(Qt::Vertical, content_));
+    workArea->addWidget(divider(Qt::Vertical, body_));
     screenSlot_ = new QVBoxLayout;
     screenSlot_->setContentsMargins(0, 0, 0, 0);
     workArea->addLayout(screenSlot_, 1);
-    column->addLayout(workArea, 1);
+    column->addWidget(body_, 1);
+    // What comes or goes above the body (the strip, the banner) would push its lists under a resting
+    // pointer; while the pointer is on the body they keep their place, and the change waits for it to leave.
+    bodyHold_ = new screen::ListOrderHold(*body_, [this](bool held) {
+        if (!held && isBuilt()) {
+            rebuildStrip();
+            rebuildBanner();
+        }
+    });
     static_cast<QVBoxLayout*>(layout())->addWidget(content_, 1);
 
     toast_ = new StudioToastLayer(viewModel_, this);
@@ -167,8 +178,12 @@ void MainKillStudioView::tearDown() {
     headerContent_ = nullptr;
     retire(content_); // the strip, banner, sidebar and screen with it
     content_ = nullptr;
-    strip_ = banner_ = screen_ = nullptr;
+    strip_ = nullptr;
+    banner_ = screen_ = nullptr;
     sidebar_ = nullptr;
+    body_ = nullptr;
+    bodyHold_ = nullptr;
+    stripHeight_.reset();
     stripSlot_ = bannerSlot_ = screenSlot_ = nullptr;
     shownTab_.reset();
     stripSummary_.reset();
@@ -184,29 +199,45 @@ void MainKillStudioView::resizeEvent(QResizeEvent* event) {
 
 void MainKillStudioView::rebuildStrip() {
     const ZorvVirtualMemorySummary& summary = viewModel_.virtualMemorySummary();
-    // The memory figures change at every refresh, the chips seldom: the strip is made anew only when
-    // they would differ.
-    if (strip_ != nullptr && stripSummary_ && ZorvSuiteQuickActionsModel::sameChipsFor(*stripSummary_, summary)) {
+    const bool held = bodyHold_ != nullptr && bodyHold_->isHeld();
+    // The memory figures change at every refresh, the chips seldom: the strip follows only when they
+    // would differ, and then in place, so a chip held pressed lives through the change.
+    if (strip_ != nullptr && stripSummary_ && ZorvSuiteQuickActionsModel::sameChipsFor(*stripSummary_, summary) &&
+        (held || !stripHeight_)) {
         return;
     }
+    if (strip_ == nullptr) {
+        strip_ = new ZorvSuiteQuickActionsStrip(
+            ZorvSuiteApp::zorvKill, summary, std::nullopt, viewModel_.language(), false,
+            [viewModel = QPointer<KillStudioViewModel>(&viewModel_)](const std::string& text) {
+                if (viewModel) { // an awaited command's answer may come after the window is gone
+                    viewModel->showToast(text, false);
+                }
+            },
+            content_);
+        stripSlot_->addWidget(strip_);
+        strip_->show();
+    } else {
+        const int before = strip_->height();
+        strip_->follow(summary, std::nullopt, viewModel_.language());
+        if (held && strip_->maximumHeight() != before) {
+            // Kept at the height the body was laid out under until the pointer leaves the body.
+            stripHeight_ = strip_->maximumHeight();
+            strip_->setFixedHeight(before);
+        } else {
+            stripHeight_.reset();
+        }
+    }
     stripSummary_ = summary;
-    retire(strip_);
-    strip_ = new ZorvSuiteQuickActionsStrip(
-        ZorvSuiteApp::zorvKill, summary, std::nullopt, viewModel_.language(), false,
-        [viewModel = QPointer<KillStudioViewModel>(&viewModel_)](const std::string& text) {
-            if (viewModel) { // an awaited command's answer may come after the window is gone
-                viewModel->showToast(text, false);
-            }
-        },
-        content_);
-    stripSlot_->addWidget(strip_);
-    strip_->show();
 }
 
 void MainKillStudioView::rebuildBanner() {
     const auto progress = offloadProgress(viewModel_);
     if (progress == bannerProgress_ && (banner_ != nullptr) == progress.has_value()) {
         return;
+    }
+    if ((banner_ != nullptr) != progress.has_value() && bodyHold_ != nullptr && bodyHold_->isHeld()) {
+        return; // it comes or goes once the pointer has left the body (see `build`)
     }
     bannerProgress_ = progress;
     retire(banner_);

@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Views/StudioShell/StudioScreenFactory.hpp"
 #include "ZorvKit/System/ZorvRAMLiveStatus.hpp"
 #include "ZorvKit/System/ZorvVirtualMemorySummary.hpp"
+#include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +26,9 @@ class StudioAlerts;
 class StudioHeaderBar;
 class StudioSidebar;
 class StudioToastLayer;
+namespace screen {
+class ListOrderHold;
+}
 
 // The studio window's content: the header row, the suite quick-actions strip, the RAM offload banner,
 // the sidebar beside the selected tab's screen, and the toast over them; it also attaches the two
@@ -68,9 +72,13 @@ private:
     QWidget* content_ = nullptr; // everything below the header; none while torn down
     StudioHeaderBar* headerContent_ = nullptr;
     QVBoxLayout* stripSlot_ = nullptr;
-    QWidget* strip_ = nullptr;
+    ZorvSuiteQuickActionsStrip* strip_ = nullptr;
+    // The strip's own height while it is kept at the one the body was laid out under.
+    std::optional<int> stripHeight_;
     QVBoxLayout* bannerSlot_ = nullptr;
     QWidget* banner_ = nullptr;
+    QWidget* body_ = nullptr; // the sidebar beside the screen
+    screen::ListOrderHold* bodyHold_ = nullptr;
     StudioSidebar* sidebar_ = nullptr;
     QVBoxLayout* screenSlot_ = nullptr;
     QWidget* screen_ = nullptr;

@@ -17,8 +17,9 @@ std::uint64_t keyOf(const ProcessEntry& process) {
 } // namespace
 
 QuickProcessRowList::QuickProcessRowList(QVBoxLayout& column, int firstIndex,
-                                         std::function<void(QuickProcessRow&)> wire)
-    : column_(column), firstIndex_(firstIndex), wire_(std::move(wire)) {}
+                                         std::function<void(QuickProcessRow&)> wire, screen::PressGuard::Clock now)
+    : column_(column), firstIndex_(firstIndex), wire_(std::move(wire)),
+      guard_(new screen::PressGuard(*column.parentWidget(), std::move(now))) {}
 
 void QuickProcessRowList::show(const std::vector<ProcessEntry>& wanted, ZorvLanguage language, const StyleFor& style,
                                bool keepsOrder) {
@@ -50,6 +51,9 @@ void QuickProcessRowList::show(const std::vector<ProcessEntry>& wanted, ZorvLang
             if (wire_) {
                 wire_(*row);
             }
+            guard_->watchControl(*row, [row] {
+                return std::to_string(row->process().pid) + "/" + std::to_string(row->process().startTime);
+            });
         }
         const int wantedIndex = firstIndex_ + static_cast<int>(shown.size());
         if (column_.indexOf(row) != wantedIndex) {
@@ -66,6 +70,7 @@ void QuickProcessRowList::show(const std::vector<ProcessEntry>& wanted, ZorvLang
         row->deleteLater();
     }
     rows_ = std::move(shown);
+    guard_->recheck();
 }
 
 QuickProcessRow* QuickProcessRowList::chosen(const std::vector<QuickProcessRow*>& rows) {

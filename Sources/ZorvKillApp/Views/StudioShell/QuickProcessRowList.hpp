@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 
 #include <cstddef>
@@ -14,13 +15,15 @@ namespace zorv::app {
 // keyed by process id and start time: `show` keeps the row widget of a process still listed and hands
 // it the new figures, makes rows only for processes new to the list and removes the rows of those
 // gone, so an unchanged list keeps its widgets (and their hover, press and keyboard choice) across
-// refreshes.
+// refreshes. A press on a row that just appeared, moved or took another process under the pointer does
+// nothing (`PressGuard`, timed by `now`).
 class QuickProcessRowList {
 public:
     using StyleFor = std::function<QuickProcessRowStyle(const ProcessEntry&)>;
     // Rows go into `column` from its layout position `firstIndex` on; `wire` gives each new row its
     // callbacks, which read the row's process when they run (`QuickProcessRow::process`).
-    QuickProcessRowList(QVBoxLayout& column, int firstIndex, std::function<void(QuickProcessRow&)> wire);
+    QuickProcessRowList(QVBoxLayout& column, int firstIndex, std::function<void(QuickProcessRow&)> wire,
+                        screen::PressGuard::Clock now = {});
 
     // With `keepsOrder` (the user works on the list), the rows still listed keep the order they have
     // and the new ones follow them, so no row moves under the pointer or the keyboard's choice.
@@ -40,6 +43,7 @@ private:
     int firstIndex_;
     std::function<void(QuickProcessRow&)> wire_;
     std::vector<QuickProcessRow*> rows_;
+    screen::PressGuard* guard_ = nullptr;
 };
 
 } // namespace zorv::app

@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Views/StudioShell/StudioHeaderBar.hpp"
 
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/StudioShell/StudioShellOperations.hpp"
 #include "ZorvKit/Design/ZorvBrandMark.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
@@ -110,6 +111,11 @@ StudioHeaderBar::StudioHeaderBar(KillStudioViewModel& viewModel, QWidget* parent
     connect(quickKill_, &QAbstractButton::clicked, this, [this] { studioOperations::toggleQuickKillHUD(viewModel_); });
     killFrozen_ = new ZorvButton("xmark.octagon.fill", "", ZorvPrimaryButtonStyle{}, this);
     connect(killFrozen_, &QAbstractButton::clicked, this, [this] { viewModel_.killAllProblematic(); });
+    // Kill Frozen comes and goes with the frozen processes, and moves with the texts before it: a press
+    // just as it appeared or moved under the pointer does nothing.
+    (new screen::PressGuard(*this, [this] { return viewModel_.now(); }))->watchControl(*killFrozen_, [] {
+        return std::string("killFrozen");
+    });
     // Kill Frozen comes and goes with the troubled processes, which may change at every refresh: its
     // place leads the actions and is kept while it is hidden, so no other action moves under the pointer
     // when it appears (a click meant for Quick HUD must never end every troubled process).

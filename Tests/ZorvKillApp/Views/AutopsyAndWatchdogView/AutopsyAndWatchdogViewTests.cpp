@@ -1,12 +1,15 @@
 #include "Support/QtTestApplication.hpp"
+#include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/AutopsyAndWatchdogView.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/CrashRawReportSheet.hpp"
 #include "ZorvKillApp/Views/AutopsyAndWatchdogView/ThermalRadarCard.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +25,10 @@ using app::AutopsyAndWatchdogView;
 
 class AutopsyAndWatchdogViewTest : public testing::StudioViewModelFixture {
 protected:
-    AutopsyAndWatchdogViewTest() { zorv::testing::qtTestApplication(); }
+    AutopsyAndWatchdogViewTest() {
+        zorv::testing::qtTestApplication();
+        QCursor::setPos(QPoint(5000, 5000)); // off every window: the pointer is where a test puts it
+    }
 
     int scans() const {
         return static_cast<int>(std::count_if(fake->journal.begin(), fake->journal.end(), [](const std::string& line) {
@@ -212,13 +218,14 @@ TEST_F(AutopsyAndWatchdogViewTest, ARowMenuOfTheThermalRadarSurvivesPublishes) {
 }
 
 // A radar row takes the keyboard; the Menu key and Shift+F10 open the menu of the row the keyboard is
-// on, for its own process, and the keyboard stays on that row while a refresh moves it.
+// on, for its own process, and the keyboard stays on that row through a refresh that ranks it lower.
 TEST_F(AutopsyAndWatchdogViewTest, TheMenuKeysOpenTheRadarRowMenuOfTheFocusedRowAcrossPublishes) {
     auto& model = makeWithTwoConsumers();
     AutopsyAndWatchdogView view(model);
     app::ThermalRadarCard* radar = showRadar(view);
     ASSERT_TRUE(radar != nullptr && radar->consumerRows().size() == 2u);
     QWidget* encoderRow = radar->consumerRows()[0];
+    encoderRow->clearFocus(); // the window's activation may have given it the focus, with no ring
     encoderRow->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), encoderRow);
@@ -229,7 +236,7 @@ TEST_F(AutopsyAndWatchdogViewTest, TheMenuKeysOpenTheRadarRowMenuOfTheFocusedRow
     executor.runUntilIdle();
     QApplication::processEvents();
     ASSERT_EQ(radar->consumerRows().size(), 2u);
-    ASSERT_EQ(radar->consumerRows()[1], encoderRow); // moved below the indexer
+    ASSERT_EQ(radar->consumerRows()[0], encoderRow); // held in its place under the keyboard
     EXPECT_EQ(QApplication::focusWidget(), encoderRow);
 
     const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
@@ -252,6 +259,63 @@ TEST_F(AutopsyAndWatchdogViewTest, TheMenuKeysOpenTheRadarRowMenuOfTheFocusedRow
     QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
     QApplication::sendEvent(encoderRow, &f10);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// The consumers keep their order while the pointer rests on them: refreshes that rank them anew, even
+// between a press on row 1's Brake and its release, leave that row on the process it showed, and the
+// press brakes that process. Once the pointer leaves, the fresh order applies; a Brake pressed just
+// after its row moved does nothing, and acts on the process drawn there once the settle time passed.
+TEST_F(AutopsyAndWatchdogViewTest, TheRadarHoldsItsOrderUnderThePointerAndItsButtonsActOnWhatWasShown) {
+    auto& model = makeWithTwoConsumers();
+    AutopsyAndWatchdogView view(model);
+    app::ThermalRadarCard* radar = showRadar(view);
+    ASSERT_TRUE(radar != nullptr && radar->consumerRows().size() == 2u);
+    QWidget* rows = radar->consumerRows()[0]->parentWidget();
+    const auto brakeOf = [radar](std::size_t row) {
+        return radar->consumerRows()[row]->findChild<QAbstractButton*>("brakeConsumer");
+    };
+    const auto rankAnew = [&](double encoder, double indexer) {
+        fake->nextSnapshot.processes[0].cpuPercent = encoder;
+        fake->nextSnapshot.processes[1].cpuPercent = indexer;
+        model.refreshNow();
+        executor.runUntilIdle();
+        for (int turn = 0; turn < 3; ++turn) {
+            QApplication::processEvents();
+        }
+    };
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    executor.advance(app::screen::PressGuard::settleTime);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(rows, &enter);
+
+    QAbstractButton* brake = brakeOf(0);
+    const QPoint middle = brake->rect().center();
+    rankAnew(30, 85);
+    testing::mousePress(brake, middle);
+    rankAnew(60, 20);
+    rankAnew(10, 90);
+    testing::mouseRelease(brakeOf(0), middle);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions,
+              (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::throttleLowPriority, 2001}}));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rows, &leave);
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(radar->consumerRows().size(), 2u);
+    fake->actions.clear();
+    testing::mouseClick(brakeOf(0), middle);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+    executor.advance(app::screen::PressGuard::settleTime);
+    testing::mouseClick(brakeOf(0), middle);
+    executor.runUntilIdle();
+    EXPECT_EQ(fake->actions,
+              (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::throttleLowPriority, 2002}}));
 }
 
 } // namespace

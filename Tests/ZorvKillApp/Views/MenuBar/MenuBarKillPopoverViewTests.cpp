@@ -3,6 +3,7 @@
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/MenuBar/MenuBarKillPopoverView.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/ZorvSuiteQuickActionsStrip.hpp"
@@ -43,7 +44,11 @@ protected:
         fake->nextSnapshot.problematicCount = troubled;
     }
 
-    static void clickKill(app::QuickProcessRow& row) {
+    // A click on a row's Kill once the row has stood still for the settle time.
+    void clickKill(app::QuickProcessRow& row) {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        executor.advance(app::screen::PressGuard::settleTime);
         const QPointF at = row.killButtonRect().center();
         QMouseEvent press(QEvent::MouseButtonPress, at, row.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -166,7 +171,7 @@ TEST_F(MenuBarPopoverTest, OpeningOffersOnlyProcessesStillRunningAndKillActsOnRe
     EXPECT_TRUE(fake->actions.empty());
     // A refresh may have built the rows anew meanwhile.
     ASSERT_EQ(popover.troubledRows().size(), 1u);
-    testing::mouseClick(popover.troubledRows().front(), popover.troubledRows().front()->killButtonRect().center());
+    clickKill(*popover.troubledRows().front());
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 101}}));
 }

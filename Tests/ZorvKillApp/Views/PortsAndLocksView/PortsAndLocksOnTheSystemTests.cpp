@@ -10,6 +10,7 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/FileLockUnlockerPanel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/ProcessLineage.hpp"
 
@@ -74,6 +75,13 @@ protected:
         return *view;
     }
 
+    // Lets the rows be drawn and stand still for the settle time, as the rows a user presses have.
+    void settleRows() {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        executor.advance(app::screen::PressGuard::settleTime);
+    }
+
     std::shared_ptr<ResourceUsageHistoryStore> usage(const char* name) {
         return std::make_shared<ResourceUsageHistoryStore>(folder / name);
     }
@@ -113,6 +121,7 @@ TEST_F(PortsAndLocksOnTheSystem, FreePortEndsTheLoopbackListenerAndItsRowLeavesA
     EXPECT_EQ(panel.rowsModel().rowAt(row).processName, "python3");
     QApplication::processEvents();
     panel.portList().scrollTo(panel.rowsModel().index(row));
+    settleRows();
 
     click(panel.portList().viewport(), panel.freePortButtonRect(row).center());
     executor.runUntilIdle();
@@ -147,7 +156,7 @@ TEST_F(PortsAndLocksOnTheSystem, UnlockEndsTheChildHoldingADroppedFileAndTheList
     ASSERT_EQ(panel.rowsModel().rowCount(), 1);
     EXPECT_EQ(panel.rowsModel().rowAt(0).pid, child);
     EXPECT_EQ(panel.rowsModel().rowAt(0).processName, "sleep");
-    QApplication::processEvents();
+    settleRows();
 
     click(panel.ownerList().viewport(), panel.unlockButtonRect(0).center());
     executor.runUntilIdle();

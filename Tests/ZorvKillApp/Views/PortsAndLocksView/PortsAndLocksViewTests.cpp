@@ -6,6 +6,7 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/FileLockUnlockerPanel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 
 #include <QAction>
@@ -76,6 +77,13 @@ protected:
         QApplication::processEvents();
         return view;
     }
+
+    // Lets the rows be drawn and stand still for the settle time, as the rows a user presses have.
+    void settleRows() {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        executor.advance(app::screen::PressGuard::settleTime);
+    }
 };
 
 TEST_F(PortsAndLocksViewTest, TheFirstShowingScansOnceAndFreePortKillsThenRescans) {
@@ -93,7 +101,7 @@ TEST_F(PortsAndLocksViewTest, TheFirstShowingScansOnceAndFreePortKillsThenRescan
     executor.runUntilIdle();
     EXPECT_EQ(count(fake->journal, "scanListeningPorts"), 1u);
 
-    QApplication::processEvents();
+    settleRows();
     click(view->portsPanel().portList().viewport(), view->portsPanel().freePortButtonRect(1).center());
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 200}}));
@@ -176,7 +184,7 @@ TEST_F(PortsAndLocksViewTest, FreePortActsOnlyOnAReleaseOverTheButtonItWasPresse
     auto& model = make();
     auto view = show(model);
     executor.runUntilIdle();
-    QApplication::processEvents();
+    settleRows();
     auto& panel = view->portsPanel();
     QWidget* viewport = panel.portList().viewport();
     const QPointF first = panel.freePortButtonRect(0).center();
@@ -371,7 +379,7 @@ TEST_F(PortsAndLocksViewTest, UnlockKillsTheOwnerAndRescansThePathShownAtThePres
     ASSERT_EQ(panel.rowsModel().rowCount(), 1);
     EXPECT_FALSE(panel.ownerList().isHidden());
     EXPECT_EQ(panel.findChild<QLabel*>("lockOwnersHeading")->text(), "Processes Locking This Path (1)");
-    QApplication::processEvents();
+    settleRows();
 
     click(panel.ownerList().viewport(), panel.unlockButtonRect(0).center());
     model.scanLocks("/srv/b.db"); // another path dropped meanwhile

@@ -3,14 +3,17 @@
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/ProcessContextMenu/ProcessHealthBadge.hpp"
+#include "ZorvKillApp/Views/ProcessListView/ProcessCardListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListModel.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessListView.hpp"
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QVBoxLayout>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -43,6 +47,7 @@ class ProcessListViewTest : public testing::StudioViewModelFixture {
 protected:
     ProcessListViewTest() {
         zorv::testing::qtTestApplication();
+        QCursor::setPos(QPoint(5000, 5000)); // off every window: the pointer is where a test puts it
         for (std::int32_t pid = 1000; pid < 1300; ++pid) {
             ProcessEntry entry = process(pid, "worker-" + std::to_string(pid));
             entry.startTime = static_cast<std::uint64_t>(pid) * 10;
@@ -162,6 +167,8 @@ TEST_F(ProcessListViewTest, ATapSelectsAndARefreshKeepsScrollAndRows) {
     list.resize(700, 600);
     list.show();
     QApplication::processEvents();
+    QApplication::processEvents();
+    executor.advance(app::screen::PressGuard::settleTime); // the cards have stood still since they appeared
     list.selectRow(40);
     EXPECT_EQ(model.selectedPID(), 1040);
     EXPECT_TRUE(model.selectedPIDs().empty());
@@ -187,6 +194,8 @@ TEST_F(ProcessListViewTest, PressesAndHoverTextsFollowWhereTheCardsControlsAreDr
     list.resize(760, 600);
     list.show();
     QApplication::processEvents();
+    QApplication::processEvents();
+    executor.advance(app::screen::PressGuard::settleTime); // the cards have stood still since they appeared
     QListView& cards = list.cardList();
     const QModelIndex first = list.listModel().index(0);
     ASSERT_EQ(list.listModel().processAt(0).pid, 1000);
@@ -229,6 +238,62 @@ TEST_F(ProcessListViewTest, PressesAndHoverTextsFollowWhereTheCardsControlsAreDr
     EXPECT_EQ(fake->actions.back(), std::make_pair(KillAction::forceKill, 1000));
     press(geometry.icon.center());
     EXPECT_EQ(model.selectedPID(), 1000);
+}
+
+// A banner that appears above the list moves every card under a resting pointer: the card now under
+// it wears the hover marks at once, a press on its Kill within the settle time does nothing, and one
+// after it kills the process of that card, the one drawn under the pointer.
+TEST_F(ProcessListViewTest, AListPushedDownUnderARestingPointerActsOnlyOnTheCardDrawnThereOnceSettled) {
+    auto& model = make();
+    model.selectedTab.set(KillSidebarTab::allProcesses);
+    model.sortMode.set(app::ProcessSortMode::pid);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* banner = new QWidget(&window);
+    banner->setFixedHeight(115);
+    banner->hide();
+    column->addWidget(banner);
+    auto* list = new ProcessListView(model, &window);
+    column->addWidget(list, 1);
+    window.resize(760, 700);
+    window.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    executor.advance(app::screen::PressGuard::settleTime);
+    auto* cards = qobject_cast<app::ProcessCardListView*>(&list->cardList());
+    ASSERT_NE(cards, nullptr);
+    auto* delegate = qobject_cast<app::ProcessRowCardDelegate*>(cards->itemDelegate());
+    const auto killOf = [&](int row) {
+        return app::processRowCardGeometry(cards->visualRect(list->listModel().index(row)), delegate->cardAt(row, true))
+            .killButton.center()
+            .toPoint();
+    };
+    const QPoint resting = cards->viewport()->mapToGlobal(killOf(3));
+    QCursor::setPos(resting);
+    QApplication::processEvents();
+
+    banner->show();
+    for (int turn = 0; turn < 4; ++turn) {
+        QApplication::processEvents();
+    }
+    const QPoint at = cards->viewport()->mapFromGlobal(resting);
+    const QModelIndex under = cards->indexAt(at);
+    ASSERT_TRUE(under.isValid());
+    ASSERT_LT(under.row(), 3);
+    EXPECT_EQ(cards->hoveredIndex(), under);
+    testing::mouseClick(cards->viewport(), at);
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty());
+
+    executor.advance(app::screen::PressGuard::settleTime);
+    ASSERT_EQ(killOf(under.row()), killOf(under.row())); // laid out where it was drawn
+    testing::mouseClick(cards->viewport(), killOf(under.row()));
+    executor.runUntilIdle();
+    ASSERT_EQ(fake->actions.size(), 1U);
+    EXPECT_EQ(fake->actions.back(),
+              std::make_pair(KillAction::forceKill, list->listModel().processAt(under.row()).pid));
 }
 
 // The marks and the tree figures answer with their own texts, in the interface language.
@@ -348,6 +413,8 @@ TEST_F(ProcessListViewTest, DeleteKillsOnlyTheSelectedCardAfterPressesOnOtherCar
     list.resize(760, 700);
     list.show();
     QApplication::processEvents();
+    QApplication::processEvents();
+    executor.advance(app::screen::PressGuard::settleTime); // the cards have stood still since they appeared
     QListView& cards = list.cardList();
     auto* delegate = qobject_cast<app::ProcessRowCardDelegate*>(cards.itemDelegate());
     ASSERT_NE(delegate, nullptr);

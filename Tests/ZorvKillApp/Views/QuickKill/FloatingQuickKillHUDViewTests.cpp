@@ -4,6 +4,7 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 #include "ZorvKillApp/Views/Instruments/KillStudioWindowInstruments.hpp"
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/UI/ZorvFloatingPanel.hpp"
@@ -122,6 +123,8 @@ TEST_F(QuickKillHUDTest, RowKillTakesTheTreeAndAsksFirstWhenConfirmationIsOn) {
     FloatingQuickKillHUDView view(model, [&dismissed] { ++dismissed; });
     view.show();
     QApplication::processEvents();
+    QApplication::processEvents();
+    executor.advance(app::screen::PressGuard::settleTime); // the rows have stood still since they appeared
     auto* row = view.rows().at(2);
     const QPointF at = row->killButtonRect().center();
     QMouseEvent press(QEvent::MouseButtonPress, at, row->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,

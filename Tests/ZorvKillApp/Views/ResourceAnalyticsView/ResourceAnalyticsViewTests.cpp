@@ -10,6 +10,7 @@
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsKPIStrip.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/AnalyticsToolbar.hpp"
 #include "ZorvKillApp/Views/ResourceAnalyticsView/ResourceAnalyticsView.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvChip.hpp"
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
@@ -220,6 +221,8 @@ TEST_F(ResourceAnalyticsViewTest, RowsActThroughTheViewModel) {
     EXPECT_TRUE(list->killButtonRect(compiler).isEmpty()); // exited: no Kill button
     const QRectF kill = list->killButtonRect(editor);
     ASSERT_FALSE(kill.isEmpty());
+    QApplication::processEvents();
+    executor.advance(app::screen::PressGuard::settleTime); // the rows have stood still for a while
     // Like a push button: pressing the Kill button and leaving it, or releasing over it after a
     // press elsewhere (another row), does nothing.
     testing::mousePress(list, kill.center());

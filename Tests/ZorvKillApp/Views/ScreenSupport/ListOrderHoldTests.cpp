@@ -11,9 +11,11 @@
 #include "ZorvKillApp/Views/ProcessListView/ProcessRowCardDelegate.hpp"
 #include "ZorvKillApp/Views/QuickKill/FloatingQuickKillHUDView.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ListOrderHold.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/StudioShell/QuickProcessRow.hpp"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QHoverEvent>
 #include <QListView>
@@ -316,7 +318,8 @@ TEST_F(ListsHoldStillTest, AClickOnARowsKillKillsThatRowsProcessWhileANewProcess
         view->resize(760, 600);
         view->show();
         executor.runUntilIdle();
-        QApplication::processEvents();
+        settle();
+        executor.advance(app::screen::PressGuard::settleTime); // the rows have stood still since they appeared
         send(list.area(*view), QEvent::Enter);
         const auto [surface, kill] = list.killOf(*view, target);
         ASSERT_NE(surface, nullptr);
@@ -329,8 +332,10 @@ TEST_F(ListsHoldStillTest, AClickOnARowsKillKillsThatRowsProcessWhileANewProcess
         executor.runUntilIdle();
         EXPECT_EQ(fake->actions, (Actions{{list.action, target}}));
 
-        // A second click at the same place, after another pass, is the same row's still.
+        // A second click at the same place, after another pass, is the same row's still (once the
+        // settle time has passed: a panel may squeeze its rows for a moment as one comes in below).
         pass();
+        executor.advance(app::screen::PressGuard::settleTime);
         fake->actions.clear();
         QWidget* again = pressAt(*surface, kill);
         releaseAt(again, *surface, kill);
@@ -356,6 +361,7 @@ TEST_F(ListsHoldStillTest, AClickOnARowsKillKillsThatRowsProcessWhileANewProcess
 class ProcessCardsUnderThePointerTest : public ListsHoldStillTest {
 protected:
     void SetUp() override {
+        QCursor::setPos(QPoint(5000, 5000)); // off every window: the pointer is where a test puts it
         auto& model = make();
         setConfirmBeforeKill(false);
         model.selectedTab.set(app::KillSidebarTab::allProcesses);
@@ -363,7 +369,8 @@ protected:
         list = std::make_unique<app::ProcessListView>(model);
         list->resize(760, 600);
         list->show();
-        QApplication::processEvents();
+        settle();
+        executor.advance(app::screen::PressGuard::settleTime);
         cards = &list->cardList();
         delegate = qobject_cast<app::ProcessRowCardDelegate*>(cards->itemDelegate());
         ASSERT_NE(delegate, nullptr);
@@ -375,6 +382,7 @@ protected:
     }
 
     void hoverAt(QPoint at) {
+        QCursor::setPos(cards->viewport()->mapToGlobal(at)); // where the list finds the pointer when it moves
         send(cards->viewport(), QEvent::Enter);
         QHoverEvent hover(QEvent::HoverMove, at, cards->viewport()->mapToGlobal(QPointF(at)), at);
         QApplication::sendEvent(cards->viewport(), &hover);
@@ -419,7 +427,8 @@ protected:
 // to act on, so the card under the resting pointer stays there and a click kills its own process.
 // A scroll by the user applies the fresh order: the exited card leaves and the cards below move up,
 // and a press made before they are drawn again does nothing, since the card laid out there is not the
-// one the user sees there.
+// one the user sees there; once drawn, the card that moved under the pointer takes a press after the
+// settle time.
 TEST_F(ProcessCardsUnderThePointerTest, AProcessThatExitsKeepsItsCardUnderTheRestingPointerUntilTheUserMovesOn) {
     const QPoint kill = killOf(1);
     hoverAt(kill);
@@ -461,6 +470,7 @@ TEST_F(ProcessCardsUnderThePointerTest, AProcessThatExitsKeepsItsCardUnderTheRes
 
     settle();
     EXPECT_TRUE(drawnHovered(702));
+    executor.advance(app::screen::PressGuard::settleTime); // the scroll moved it under the pointer
     testing::mouseClick(cards->viewport(), QPointF(kill));
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 702}}));
@@ -550,6 +560,7 @@ TEST_F(ProcessCardsUnderThePointerTest, CardsThatTradePlacesAreDrawnWhereTheyNow
     pass();
     settle();
     ASSERT_EQ(list->listModel().processAt(0).pid, 701);
+    QCursor::setPos(cards->window()->mapToGlobal(QPoint(-50, -50)));
     send(cards->viewport(), QEvent::Leave);
     settle();
     EXPECT_EQ(list->listModel().processAt(0).pid, 700);
@@ -576,7 +587,8 @@ TEST_F(ProcessCardsUnderThePointerTest, CardsThatTradePlacesAreDrawnWhereTheyNow
 
 // A process that starts as another ends takes the ended one's place without the list laid out anew,
 // is drawn there, and the ended one's card is let go. A press that comes before the new card is drawn
-// acts on nothing: the card drawn there is still the ended process's.
+// acts on nothing: the card drawn there is still the ended process's; nor does one right after it is
+// drawn, until the settle time has passed.
 TEST_F(ProcessCardsUnderThePointerTest, AProcessThatStartsInThePlaceOfOneThatEndedIsDrawnThere) {
     auto& shown = fake->nextSnapshot.processes; // alpha, target and gamma, by CPU
     pass();
@@ -601,6 +613,10 @@ TEST_F(ProcessCardsUnderThePointerTest, AProcessThatStartsInThePlaceOfOneThatEnd
     settle();
     EXPECT_EQ(places(), before);
     EXPECT_TRUE(drawnWhereLaidOut());
+    testing::mouseClick(cards->viewport(), QPointF(kill));
+    executor.runUntilIdle();
+    EXPECT_TRUE(fake->actions.empty()); // drawn, but only just
+    executor.advance(app::screen::PressGuard::settleTime);
     testing::mouseClick(cards->viewport(), QPointF(kill));
     executor.runUntilIdle();
     EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 703}}));

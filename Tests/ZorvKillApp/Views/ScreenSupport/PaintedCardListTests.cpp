@@ -41,11 +41,14 @@ protected:
             return menu;
         };
         actions.tooltip = [](int row, const QPoint& at) { return at.x() > 200 ? "button " + std::to_string(row) : ""; };
+        actions.now = [this] { return now; };
         app::screen::CardListKeyActions keys;
         keys.remove = [this](int row) { removed.push_back(row); };
         new app::screen::PaintedCardList(list, std::move(actions), std::move(keys));
         list.show();
         QApplication::processEvents();
+        QApplication::processEvents();
+        now += app::screen::PressGuard::settleTime; // the rows have stood still since they appeared
     }
 
     ~PaintedCardListTest() override {
@@ -67,6 +70,7 @@ protected:
     QListView list;
     std::vector<std::pair<int, int>> clicks;
     std::vector<int> removed; // the rows Delete acted on
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 
     void key(QEvent::Type type, int key, bool autoRepeat = false) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);

@@ -5,6 +5,7 @@
 #include "ZorvKillApp/Support/ManualExecutor.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
 #include "ZorvPlatform/Files.hpp"
@@ -65,6 +66,8 @@ protected:
         ASSERT_GE(row, 0);
         view->itemList().scrollTo(view->rowsModel().index(row));
         QApplication::processEvents();
+        QApplication::processEvents();
+        executor.advance(app::screen::PressGuard::settleTime); // the card has stood still for a while
         const QPointF at = view->cardGeometry(row).stateSlot.center();
         testing::mouseClick(view->itemList().viewport(), at);
     }

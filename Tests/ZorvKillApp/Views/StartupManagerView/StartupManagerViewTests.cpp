@@ -1,6 +1,7 @@
 #include "Support/QtTestApplication.hpp"
 #include "ZorvKillApp/Support/MouseClicks.hpp"
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/PlistInspectorSheet.hpp"
 #include "ZorvKillApp/Views/StartupManagerView/StartupManagerView.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
@@ -66,6 +67,8 @@ protected:
     // Presses the part of the card in `row` that `hit` names, as a click there does.
     void press(StartupManagerView& view, int row, Hit hit) {
         QApplication::processEvents();
+        QApplication::processEvents();
+        executor.advance(app::screen::PressGuard::settleTime); // the cards have stood still for a while
         const StartupItemRowCardGeometry geometry = view.cardGeometry(row);
         const std::map<Hit, QRectF> parts{{Hit::kill, geometry.kill},           {Hit::inspect, geometry.inspect},
                                           {Hit::toggle, geometry.stateSlot},    {Hit::manage, geometry.stateSlot},

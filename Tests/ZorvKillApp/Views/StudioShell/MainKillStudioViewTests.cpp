@@ -259,6 +259,44 @@ TEST_F(MainKillStudioViewTest, HiddenWindowHoldsNothingButTheAlertsAndIsBuiltAga
     EXPECT_NE(studio.headerContent(), nullptr);
 }
 
+// The offload banner would push the body down under a resting pointer: while the pointer is on the
+// body it waits, and it comes once the pointer has left; the same for its going.
+TEST_F(MainKillStudioViewTest, TheBannerWaitsForThePointerToLeaveTheBody) {
+    auto& studio = open();
+    QWidget* body = window->findChild<QWidget*>("studioBody");
+    ASSERT_NE(body, nullptr);
+    const auto bodyTop = [&] { return body->mapTo(window.get(), QPoint(0, 0)).y(); };
+    const int top = bodyTop();
+    const auto send = [body](QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(body, &event);
+    };
+    ZorvRAMLiveStatus offloading;
+    offloading.offloadProgress = ZorvRAMOffloadLiveProgress{};
+    offloading.offloadProgress->isRunning = true;
+
+    send(QEvent::Enter);
+    viewModel->suiteRAMStatus.set(offloading);
+    settle();
+    EXPECT_EQ(studio.offloadBanner(), nullptr);
+    EXPECT_EQ(bodyTop(), top);
+    send(QEvent::Leave);
+    settle();
+    ASSERT_NE(studio.offloadBanner(), nullptr);
+    EXPECT_GT(bodyTop(), top);
+
+    const int pushed = bodyTop();
+    send(QEvent::Enter);
+    viewModel->suiteRAMStatus.set(std::nullopt);
+    settle();
+    EXPECT_NE(studio.offloadBanner(), nullptr);
+    EXPECT_EQ(bodyTop(), pushed);
+    send(QEvent::Leave);
+    settle();
+    EXPECT_EQ(studio.offloadBanner(), nullptr);
+    EXPECT_EQ(bodyTop(), top);
+}
+
 TEST_F(MainKillStudioViewTest, ConfirmationAlertKillsOnlyOnKillNowAndCancelOrEscapeClearIt) {
     auto& studio = open();
     setConfirmBeforeKill(true);
