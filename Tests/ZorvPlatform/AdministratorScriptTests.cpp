@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace zorv;
@@ -110,12 +111,12 @@ TEST(AdministratorScript, RefusesArgumentsThatDoNotFit) {
         {"signal", "STOP", id},              // a pair cut short
         {"signal", "STOP", id, started, id}, // an id without its start time
         {"launch", "STOP", id, started},
-        {"priority", "5", "renice", id, started}, // the tool not by its whole path
-        {"priority", "5"},
-        {"priority", "x5", "/usr/bin/renice", id, started},
-        {"priority", "5-", "/usr/bin/renice", id, started},
-        {"priority", "-", "/usr/bin/renice", id, started},
-        {"priority", "", "/usr/bin/renice", id, started},
+        {"priority"},
+        {"priority", "5", id},
+        {"priority", "x5", id, started},
+        {"priority", "5-", id, started},
+        {"priority", "-", id, started},
+        {"priority", "", id, started},
         {"signal", "STOP", "-1", started},
         {"signal", "STOP", "0" + id, started},
         {"signal", "STOP", id, "-" + started},
@@ -132,4 +133,66 @@ TEST(AdministratorScript, RefusesArgumentsThatDoNotFit) {
     }
     EXPECT_EQ(run(scriptWith({"signal", "STOP", id, started})).status, 0); // the same target, fitly named
     EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) == 'T'; }));
+}
+
+// The priority act runs the system's priority tool, named inside the script: a program the caller hands
+// it is never run (as administrator it would run anything), however the arguments are laid out.
+TEST(AdministratorScript, ThePriorityActRunsNoProgramItIsHanded) {
+    TemporaryFolder folder;
+    StartedProcesses processes;
+    const auto pid = sleeperNamed(processes, folder, "target");
+    const auto started = std::to_string(platform::processStartTime(pid).value_or(0));
+    const auto id = std::to_string(pid);
+    const auto program = folder / "program";
+    const auto ran = folder / "ran";
+    writeFile(program, "#!/bin/sh\necho \"$@\" >> '" + ran.string() + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const int niceBefore = threadNiceValues(pid).front();
+    const std::vector<std::vector<std::string>> cases = {
+        {"priority", "5", program.string(), id, started}, // as the act once took its tool
+        {"priority", "5", program.string(), id},
+        {"priority", "5", "/usr/bin/renice", id, started},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments[2] + " " + std::to_string(arguments.size()));
+        EXPECT_EQ(run(scriptWith(arguments)).status, 2);
+        EXPECT_FALSE(std::filesystem::exists(ran));
+        EXPECT_EQ(threadNiceValues(pid), std::vector<int>{niceBefore});
+    }
+}
+
+// An act the kernel refuses on the process still chosen is told as a refusal, not as an id that now
+// names another process. Run without the rights (as "nobody") on a process of this test's user.
+TEST(AdministratorScript, TellsARefusedActApartFromAnIdThatNamesAnotherProcess) {
+    const std::filesystem::path setpriv = "/usr/bin/setpriv";
+    if (::geteuid() != 0 || !std::filesystem::exists(setpriv)) {
+        GTEST_SKIP() << "needs an administrator to run the script as another user";
+    }
+    TemporaryFolder folder;
+    StartedProcesses processes;
+    const auto pid = sleeperNamed(processes, folder, "target");
+    const auto started = platform::processStartTime(pid);
+    ASSERT_TRUE(started.has_value());
+    const int niceBefore = threadNiceValues(pid).front();
+    const auto asNobody = [&](std::vector<std::string> command) {
+        command.insert(command.begin(),
+                       {setpriv.string(), "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"});
+        return run(command);
+    };
+    const std::string id = std::to_string(pid);
+
+    const auto refused = asNobody(platform::checkedPriorityCommand({{pid, *started}}, std::min(niceBefore + 5, 19)));
+    EXPECT_EQ(refused.status, platform::checkedKillLeftSomeAlone);
+    EXPECT_EQ(refused.errors, "PID " + id + " was refused by the system (permission denied); it was left alone.\n");
+    EXPECT_EQ(threadNiceValues(pid), std::vector<int>{niceBefore});
+
+    const auto signalRefused = asNobody(platform::checkedKillCommand({{pid, *started}}, ProcessSignal::stop));
+    EXPECT_EQ(signalRefused.errors,
+              "PID " + id + " was refused by the system (permission denied); it was left alone.\n");
+    EXPECT_EQ(processStateLetter(pid), 'S');
+
+    const auto other = asNobody(platform::checkedPriorityCommand({{pid, *started + 1}}, 10));
+    EXPECT_EQ(other.status, platform::checkedKillLeftSomeAlone);
+    EXPECT_EQ(other.errors,
+              "PID " + id + " is no longer the process that was chosen, or has ended; it was left alone.\n");
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,4 +56,39 @@ TEST(ChildProcess, KillEndsAGroupLeaderThatIgnoresTerminationAndEverythingItStar
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(child->wait().signal, SIGKILL);
     EXPECT_FALSE(child->kill());
+}
+
+// A child sees its three standard streams and nothing else of this program, not even a descriptor
+// opened without close-on-exec (as a library may open one): `ls` lists its own descriptors, among
+// them only the one it reads the listing through.
+TEST(ChildProcess, AChildInheritsOnlyItsStandardStreams) {
+    int leaky[2] = {-1, -1};
+    ASSERT_EQ(::pipe(leaky), 0);
+    auto child = ChildProcess::spawn({"/bin/ls", {"-l", "/proc/self/fd/"}, std::nullopt, std::nullopt});
+    std::string listing;
+    child->communicate([&](ChildOutputStream stream, std::string_view bytes, bool) {
+        if (stream == ChildOutputStream::standardOutput) {
+            listing.append(bytes);
+        }
+    });
+    EXPECT_EQ(child->wait().exitCode, 0);
+    ::close(leaky[0]);
+    ::close(leaky[1]);
+
+    std::set<int> seen;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const auto arrow = line.find(" -> ");
+        if (arrow == std::string::npos) {
+            continue; // the "total" line
+        }
+        const auto name = line.rfind(' ', arrow - 1);
+        const int fd = std::stoi(line.substr(name + 1, arrow - name - 1));
+        seen.insert(fd);
+        if (fd > 2) {
+            EXPECT_TRUE(line.ends_with("/fd")) << "inherited: " << line;
+        }
+    }
+    EXPECT_TRUE(seen.contains(0) && seen.contains(1) && seen.contains(2)) << listing;
+    EXPECT_LE(seen.size(), 4u) << listing;
 }

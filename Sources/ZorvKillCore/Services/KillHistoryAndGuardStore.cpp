@@ -130,11 +130,8 @@ void KillHistoryAndGuardStore::takeUpFileChangesCheckedLocked() noexcept {
         return;
     } catch (...) {
     }
-    // A guard list and settings this store read whole, or wrote, still stand; the next change reads again.
-    if (heldProtectionIsTheFiles_) {
-        return;
-    }
-    // Otherwise they are not known: a first load that fails part-way must not read as an empty guard list.
+    // The guard list and settings are then not known, whatever was read before: a load that fails
+    // part-way must not read as an empty guard list, nor as the one last held.
     lastSeenText_.reset();
     readFailed_ = true;
     try {
@@ -155,10 +152,8 @@ void KillHistoryAndGuardStore::noticeLocked(StateFileNotice::Kind kind, std::str
 
 void KillHistoryAndGuardStore::markUnreadableLocked(const std::string& problem) {
     lastSeenFileState_ = FileState::unreadable;
-    // A guard list this store read whole, or wrote, still stands; without one nothing may be assumed.
-    if (!heldProtectionIsTheFiles_) {
-        protectionProblem_ = problem;
-    }
+    // The file is the guard list, as the tool reads it: a copy held from an earlier read stands for nothing.
+    protectionProblem_ = problem;
     if (lastProblem_ != problem) {
         lastProblem_ = problem;
         noticeLocked(StateFileNotice::Kind::unreadable, problem);
@@ -213,7 +208,6 @@ void KillHistoryAndGuardStore::takeUpFileChangesLocked(const platform::PrivateDa
     lastProblem_.reset();
     protectionProblem_.reset();
     readFailed_ = false;
-    heldProtectionIsTheFiles_ = !decoded->protectionIncomplete;
     if (decoded->droppedRecords.empty()) {
         lastSeenFileState_ = FileState::readable;
         return;
@@ -263,7 +257,6 @@ void KillHistoryAndGuardStore::persistLocked(const platform::PrivateDataFolder& 
     }
     lastSeenText_ = std::move(text);
     lastSeenFileState_ = FileState::readable;
-    heldProtectionIsTheFiles_ = true;
     protectionProblem_.reset();
     readFailed_ = false;
 }
@@ -311,10 +304,9 @@ template <class Apply> void KillHistoryAndGuardStore::change(Apply&& apply) noex
         }
         // Every writer holds the lock, so a temporary file seen now is one a killed writer left.
         folder.removeTemporaryFiles(storageURL_.filename().string());
-        // A file not read whole is kept under another name before anything replaces it; while it cannot
-        // be moved, the change stays in memory only.
-        if ((lastSeenFileState_ == FileState::unreadable || lastSeenFileState_ == FileState::salvaged) &&
-            !moveUnreadableFileAsideLocked(folder)) {
+        // A file that lost records (none of the guard list or settings: see above) is kept under another
+        // name before anything replaces it; while it cannot be moved, the change stays in memory only.
+        if (lastSeenFileState_ == FileState::salvaged && !moveUnreadableFileAsideLocked(folder)) {
             return;
         }
         persistLocked(folder);

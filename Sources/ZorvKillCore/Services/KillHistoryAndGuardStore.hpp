@@ -30,14 +30,15 @@ namespace zorv {
 //
 // The file is read record by record: a record that cannot be read is dropped on its own and the rest
 // stays in force. Protection fails closed: while the guard list or the settings cannot be read (damaged
-// text, a link, FIFO or device in the file's place, a guard rule or the settings unreadable) and this
-// store holds no complete copy of them from the file, it says so (`protectionProblem`) and writes
-// nothing, so the file stays as it is until the user fixes or removes it; its callers refuse what the
-// guard list could forbid. Any other file not read whole (it lost only other records, or turned
-// unreadable after this store had read or written it whole) is moved aside and kept at the next
-// change, never overwritten. No operation throws: what went wrong
-// is told as notices (`takeNotices`, and the program's notice board), and a change that could not be
-// written is kept in memory.
+// text, a link, FIFO or device in the file's place, its folder not ours, a guard rule or the settings
+// unreadable), it says so (`protectionProblem`) and writes nothing, so the file stays as it is until
+// the user fixes or removes it; its callers refuse what the guard list could forbid. That holds from
+// the first read on and also for a file that turns so after this store read or wrote it whole: what
+// this store still holds from then is no longer the file's, and both programs see the same file the
+// same way. A file that lost only other records (a log entry, a watchdog rule) is moved aside and kept
+// at the next change, never overwritten. No operation throws: what went wrong is told as notices
+// (`takeNotices`, and the program's notice board), and a change that could not be written is kept in
+// memory.
 class KillHistoryAndGuardStore {
 public:
     static constexpr std::size_t maxLogEntries = 500;
@@ -62,13 +63,14 @@ public:
 
     ZorvKillPersistedState snapshot() const;
 
-    // Why the guard list and settings held may not be what the file says (it, its folder, a guard rule
-    // or the settings could not be read), in a few English words; none when they are the file's, or
-    // there is no file. Meanwhile nothing is written.
+    // Why the guard list and settings are not known (the file, its folder, a guard rule or the settings
+    // could not be read when this store last looked, whatever it read before), in a few English words;
+    // none when they are the file's, or there is no file. Meanwhile nothing is written.
     std::optional<std::string> protectionProblem() const;
 
     // Takes up what another program wrote to the file since this store last read or wrote it. A file
-    // that went missing or cannot be read leaves the state as it is.
+    // that went missing or cannot be read leaves the state held as it is; one that cannot be read leaves
+    // the guard list and settings not known (`protectionProblem`) until it can.
     void reload();
 
     // Newest first; the log keeps the newest `maxLogEntries`.
@@ -107,8 +109,8 @@ public:
     static std::optional<std::string> encodeState(const ZorvKillPersistedState& state);
 
 private:
-    // missing: nothing there; readable: read whole; salvaged: read with records dropped; unreadable:
-    // nothing could be taken from it. The last two are kept aside before the next write.
+    // missing: nothing there; readable: read whole; salvaged: read with records dropped, kept aside
+    // before the next write; unreadable: nothing could be taken from it, and nothing is written.
     enum class FileState { missing, readable, salvaged, unreadable };
 
     // Runs `apply` on the freshest state under both locks; writes the file when it returns true.
@@ -117,11 +119,13 @@ private:
     // folder is opened for reading here. Caller holds `mutex_`.
     void takeUpFileChangesLocked(const platform::PrivateDataFolder* folder);
     // `takeUpFileChangesLocked` opening the folder itself; whatever fails on the way leaves the guard list
-    // not known (unless this store holds the file's whole), never the defaults in its place.
+    // not known, never the defaults or an older copy in its place.
     void takeUpFileChangesCheckedLocked() noexcept;
-    // Notes a file that gives nothing to take up; `problem` is told once until the file changes.
+    // Notes a file that gives nothing to take up: the guard list and settings are not known until it can
+    // be read again; `problem` is told once until the file changes.
     void markUnreadableLocked(const std::string& problem);
-    // Moves a file not read whole aside; false while it is still in the way. Caller holds both locks.
+    // Moves a file read with records dropped aside; false while it is still in the way. Caller holds both
+    // locks.
     bool moveUnreadableFileAsideLocked(const platform::PrivateDataFolder& folder);
     void persistLocked(const platform::PrivateDataFolder& folder);
     void noticeLocked(StateFileNotice::Kind kind, std::string detail);
@@ -134,11 +138,8 @@ private:
     FileState lastSeenFileState_ = FileState::missing;
     std::optional<std::string> lastProblem_;       // the reading problem last told, so it is told once
     std::optional<std::string> protectionProblem_; // see `protectionProblem`
-    // The guard list and settings held were read whole from the file, or written to it, by this store:
-    // a file that turns unreadable later is then kept aside and replaced by them.
-    bool heldProtectionIsTheFiles_ = false;
-    // Reading the file failed part-way before this store held the file's guard list and settings: they
-    // are not known even when the words for it (`protectionProblem_`) could not be kept.
+    // Reading the file failed part-way: the guard list and settings are not known even when the words
+    // for it (`protectionProblem_`) could not be kept.
     bool readFailed_ = false;
     std::vector<StateFileNotice> notices_;
 };

@@ -182,6 +182,14 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
         }
     }
     if (std::find(result.affectedPIDs.begin(), result.affectedPIDs.end(), target.pid) == result.affectedPIDs.end()) {
+        // The script tells a process the kernel refused apart from an id that names another process now.
+        if (errorText.find("PID " + pid + " was refused by the system") != std::string::npos) {
+            result.message = zorvText("The system refused to change the priority of " + name + " (PID " + pid +
+                                          "), even with administrator rights (permission denied); it was left alone.",
+                                      "Sistem, yönetici yetkisiyle bile " + name + " (PID " + pid +
+                                          ") önceliğinin değiştirilmesini reddetti (yetki reddedildi); dokunulmadı.");
+            return result;
+        }
         result.message =
             zorvText(name + " (PID " + pid + ") is no longer the process that was chosen; it was left alone.",
                      name + " (PID " + pid + ") artık seçilen süreç değil; dokunulmadı.");

@@ -130,6 +130,11 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
             status = ::posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
         }
     }
+    // The child gets its three standard streams and nothing else: a descriptor some library of this
+    // program opened without close-on-exec must not reach the program started (pkexec runs as root).
+    if (status == 0) {
+        status = ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    }
     if (status == 0 && options.workingDirectory) {
         status = ::posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory->c_str());
     }

@@ -669,16 +669,18 @@ private:
 
 // The one script the administrator runs. Positional arguments: the act and what it needs, then pairs
 // of process id and expected start time:
-//   signal NAME …            sends the signal (KILL, TERM, STOP or CONT) to each process;
-//   priority NICE TOOL …     gives each thread of each process the nice value, through the priority
-//                            tool (an absolute path).
+//   signal NAME …   sends the signal (KILL, TERM, STOP or CONT) to each process;
+//   priority NICE … gives each thread of each process the nice value, through the system's priority
+//                   tool, whose path the script itself names (`checkedActScript`): the caller names no
+//                   program, so the administrator's rights reach no other.
 // Just before it acts on a process, it reads the start time again: field 22 of /proc/[pid]/stat, the
 // 20th after the task name's closing parenthesis (the name itself may hold ") ", so everything up to
-// the last one is dropped), and leaves an id alone that now names a later process or none. Arguments
-// that do not fit end it before it reads anything (status 2); an id that is no number is skipped
-// (status 2 at the end). Only shell built-ins are used besides the priority tool: the administrator's
-// PATH is not ours to trust.
-constexpr const char* checkedActScript = R"script(act=$1
+// the last one is dropped), and leaves an id alone that now names a later process or none. An act that
+// fails on a process that still is the one chosen was refused by the kernel (the ids and values are
+// checked, so that leaves a permission), and is told so. Arguments that do not fit end it before it
+// reads anything (status 2); an id that is no number is skipped (status 2 at the end). Only shell
+// built-ins are used besides the priority tool: the administrator's PATH is not ours to trust.
+constexpr const char* checkedActScriptBody = R"script(act=$1
 case $act in
 signal)
     [ $# -ge 2 ] || exit 2
@@ -686,11 +688,11 @@ signal)
     shift 2
     case $signal in KILL|TERM|STOP|CONT) ;; *) exit 2 ;; esac ;;
 priority)
-    [ $# -ge 3 ] || exit 2
-    nice=$2 tool=$3
-    shift 3
+    [ $# -ge 2 ] || exit 2
+    nice=$2
+    shift 2
     case $nice in '' | - | *[!0-9-]* | ?*-*) exit 2 ;; esac
-    case $tool in /*) ;; *) exit 2 ;; esac ;;
+    [ -x "$renice" ] || { printf '%s cannot be run.\n' "$renice" >&2; exit 2; } ;;
 *)
     exit 2 ;;
 esac
@@ -707,7 +709,7 @@ act() {
     priority)
         changed=1
         for task in /proc/$1/task/*; do
-            "$tool" -n "$nice" -p "${task##*/}" >/dev/null 2>&1 && changed=0
+            "$renice" -n "$nice" -p "${task##*/}" >/dev/null 2>&1 && changed=0
         done
         return $changed ;;
     esac
@@ -718,14 +720,24 @@ while [ $# -ge 2 ]; do
     shift 2
     case $pid in '' | 0* | *[!0-9]*) status=2; continue ;; esac
     case $expected in '' | *[!0-9]*) status=2; continue ;; esac
-    if chosen "$pid" "$expected" && act "$pid"; then
-        continue
+    if chosen "$pid" "$expected"; then
+        act "$pid" && continue
+        if chosen "$pid" "$expected"; then
+            printf 'PID %s was refused by the system (permission denied); it was left alone.\n' "$pid" >&2
+            [ $status -ne 0 ] || status=3
+            continue
+        fi
     fi
     printf 'PID %s is no longer the process that was chosen, or has ended; it was left alone.\n' "$pid" >&2
     [ $status -ne 0 ] || status=3
 done
 exit $status
 )script";
+
+// The script with the priority tool's path fixed in it: a constant of this program, quoted whole.
+std::string checkedActScript() {
+    return "renice='" + tools::priorityToolExecutable().string() + "'\n" + checkedActScriptBody;
+}
 
 const char* signalName(ProcessSignal signal) {
     switch (signal) {
@@ -745,7 +757,7 @@ const char* signalName(ProcessSignal signal) {
 
 std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal) {
     std::vector<std::string> command{
-        tools::shellExecutable().string(), "-c", checkedActScript, "sh", "signal", signalName(signal)};
+        tools::shellExecutable().string(), "-c", checkedActScript(), "sh", "signal", signalName(signal)};
     for (const auto& target : targets) {
         command.push_back(std::to_string(target.pid));
         command.push_back(std::to_string(target.startTime));
@@ -754,9 +766,8 @@ std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& 
 }
 
 std::vector<std::string> checkedPriorityCommand(const std::vector<ProcessIdentity>& targets, int niceValue) {
-    std::vector<std::string> command{
-        tools::shellExecutable().string(),       "-c", checkedActScript, "sh", "priority", std::to_string(niceValue),
-        tools::priorityToolExecutable().string()};
+    std::vector<std::string> command{tools::shellExecutable().string(), "-c", checkedActScript(), "sh", "priority",
+                                     std::to_string(niceValue)};
     for (const auto& target : targets) {
         command.push_back(std::to_string(target.pid));
         command.push_back(std::to_string(target.startTime));

@@ -138,32 +138,62 @@ TEST_F(KillStudioRecordsTest, ARuleWithoutAnExecutableGainsTheOneItsProgramRuns)
 }
 
 // While the state file cannot be read the Guard List and Settings take no change, a standing notice
-// names the file, and an act is refused; once the file is gone they take changes again.
+// names the file, an act is refused, and the file stays byte for byte: whether or not a good file was
+// read before (the tool reads it afresh each time, and the app reads it as the tool does). Once the
+// file is gone they take changes again.
 TEST_F(KillStudioRecordsTest, AnUnreadableStateFileStopsGuardAndSettingsChangesAndSaysWhy) {
     auto& model = make();
     const auto file = store->storageURL();
-    testing::writeFile(file, "not json"); // damaged by hand, or by another program
     const ProcessEntry tool = process(200, "backup-tool");
-    model.toggleGuard(tool);
-    EXPECT_TRUE(model.guardedRules().empty());
-    EXPECT_EQ(model.stateFileProblem(), "is not a readable state file");
-    const std::string notice = "The Guard List and Settings cannot be changed: the state file " + file.string() +
-                               " cannot be read (it is not a readable state file). Until it can, no process it "
-                               "might protect is acted on. Fix the file, or remove it to start again with an empty "
-                               "guard list.";
-    EXPECT_EQ(model.protectionNotice(), notice);
-    EXPECT_EQ(model.toastMessage(), notice);
-    EXPECT_TRUE(model.toastIsError());
+    for (const bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore ? "a good file read before" : "no file read before");
+        std::filesystem::remove(file);
+        ZorvKillSettings held;
+        if (readBefore) {
+            model.toggleGuard(process(100, "Mail"));
+            held.showMenuBarTelemetry = true;
+            model.saveSettings(held);
+            ASSERT_EQ(KillHistoryAndGuardStore(file).snapshot().guardedRules.size(), 1u);
+            ASSERT_FALSE(model.stateFileProblem().has_value());
+        }
+        testing::writeFile(file, "not json"); // damaged by hand, or by another program
+        const auto guardsBefore = model.guardedRules();
+        model.toggleGuard(tool);
+        EXPECT_EQ(model.guardedRules(), guardsBefore);
+        EXPECT_EQ(model.stateFileProblem(), "is not a readable state file");
+        const std::string notice = "The Guard List and Settings cannot be changed: the state file " + file.string() +
+                                   " cannot be read (it is not a readable state file). Until it can, no process it "
+                                   "might protect is acted on. Fix the file, or remove it to start again with an "
+                                   "empty guard list.";
+        EXPECT_EQ(model.protectionNotice(), notice);
+        EXPECT_EQ(model.toastMessage(), notice);
+        EXPECT_TRUE(model.toastIsError());
+        if (!guardsBefore.empty()) {
+            model.removeGuardRule(guardsBefore.front().id);
+            EXPECT_EQ(model.guardedRules(), guardsBefore);
+        }
 
-    ZorvKillSettings settings = model.settings();
-    settings.refreshIntervalSeconds = 5;
-    model.saveSettings(settings);
-    EXPECT_EQ(model.settings(), ZorvKillSettings{});
-    EXPECT_EQ(platform::files::read(file), "not json");
+        ZorvKillSettings settings = model.settings();
+        settings.refreshIntervalSeconds = 5;
+        model.saveSettings(settings);
+        EXPECT_EQ(model.settings(), held);
 
-    model.performAction(KillAction::forceKill, process(300, "Mail"), false);
-    executor.runUntilIdle();
-    EXPECT_TRUE(fake->actions.empty());
+        const auto actsBefore = fake->actions.size();
+        model.performAction(KillAction::forceKill, process(300, "Safari"), false);
+        model.performAction(KillAction::suspend, process(301, "Notes"), false);
+        executor.runUntilIdle();
+        EXPECT_EQ(fake->actions.size(), actsBefore);
+        ASSERT_TRUE(model.toastMessage().has_value());
+        EXPECT_NE(model.toastMessage()->find("Refused: the guard list in " + file.string() + " cannot be read"),
+                  std::string::npos)
+            << *model.toastMessage();
+        EXPECT_TRUE(model.stateFileProblem().has_value()) << "the notice stands";
+        EXPECT_EQ(platform::files::read(file), "not json");
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with("state.json.unreadable"))
+                << "nothing is kept aside: " << entry.path();
+        }
+    }
 
     model.setLanguage(ZorvLanguage::tr);
     EXPECT_EQ(model.protectionNotice(),
@@ -174,7 +204,7 @@ TEST_F(KillStudioRecordsTest, AnUnreadableStateFileStopsGuardAndSettingsChangesA
 
     std::filesystem::remove(file);
     model.toggleGuard(tool);
-    EXPECT_EQ(model.guardedRules().size(), 1u);
+    EXPECT_TRUE(model.isGuarded(tool));
     EXPECT_FALSE(model.stateFileProblem().has_value());
     EXPECT_FALSE(model.protectionNotice().has_value());
 }

@@ -581,23 +581,94 @@ TEST(KillHistoryAndGuardStore, ChangesTakeUpWhatAnotherStoreWrote) {
     EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().guardedRules, std::vector<GuardedAppRule>{finder});
 }
 
-TEST(KillHistoryAndGuardStore, AFileThatTurnsUnreadableIsKeptAndTheHeldStateWritten) {
-    TemporaryFolder folder;
-    auto file = folder / "state.json";
-    KillHistoryAndGuardStore store(file);
-    store.addGuardRule(guardRule(std::nullopt, "Finder"));
-    zorv::testing::writeFile(file, "{ truncated");
-    store.reload();
-    EXPECT_EQ(store.snapshot().guardedRules.size(), 1u) << "a broken file does not wipe the held state";
-    EXPECT_FALSE(store.protectionProblem().has_value()) << "the guard list held is the one last written";
+// A file damaged after this store read or wrote it whole is treated as the other program, reading it
+// for the first time, treats it: the guard list is not known, so acts it could forbid are refused and
+// no change rewrites the file, byte for byte; the guard list held from before stands for nothing.
+// Only a file that lost other records is still kept aside and replaced.
+TEST(KillHistoryAndGuardStore, AFileDamagedAfterAGoodReadFailsClosedAsOnTheFirstRead) {
+    const std::string badLog = R"({"id":"0D1E2F30-4152-4637-8899-AABBCCDDEEFF","timestamp":"2026-01-02T03:04:05Z",)"
+                               R"("processName":"Safari","pid":42,"action":"forcekill","affectedCount":1,)"
+                               R"("succeeded":true,"detail":"x"})";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const std::string& good)> damage;
+        bool failsClosed;
+        Kind told = Kind::unreadable; // how the damage is first told
+    };
+    const Case cases[] = {
+        {"truncated", [](const fs::path& file, const std::string&) { zorv::testing::writeFile(file, "{ truncated"); },
+         true},
+        {"no object", [](const fs::path& file, const std::string&) { zorv::testing::writeFile(file, "[]"); }, true},
+        {"guard rule unreadable",
+         [](const fs::path& file, const std::string&) {
+             zorv::testing::writeFile(file, R"({"guardedRules":[{"id":"x"}]})");
+         },
+         true, Kind::recordsDropped},
+        {"settings unreadable",
+         [](const fs::path& file, const std::string&) { zorv::testing::writeFile(file, R"({"settings":[]})"); }, true,
+         Kind::recordsDropped},
+        {"FIFO",
+         [](const fs::path& file, const std::string&) {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         true},
+        {"log entry unreadable",
+         [&](const fs::path& file, const std::string& good) {
+             auto text = good;
+             const std::string logs = "\"logs\" : [";
+             text.replace(text.find(logs), logs.size(), logs + badLog + ",");
+             zorv::testing::writeFile(file, text);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        auto file = folder / "state.json";
+        KillHistoryAndGuardStore store(file);
+        store.addGuardRule(guardRule(std::nullopt, "Finder"));
+        store.appendLog(logEntry("Mail", 7));
+        ASSERT_FALSE(store.protectionProblem().has_value());
+        c.damage(file, *platform::files::read(file));
+        const auto damaged = fs::is_regular_file(file) ? platform::files::read(file) : std::nullopt;
+        (void)store.takeNotices();
 
-    store.appendLog(logEntry("Mail", 7));
-    auto aside = asideFile(folder.path());
-    ASSERT_TRUE(aside.has_value());
-    EXPECT_EQ(platform::files::read(*aside), "{ truncated");
-    auto reread = KillHistoryAndGuardStore(file).snapshot();
-    EXPECT_EQ(reread.guardedRules.size(), 1u);
-    EXPECT_EQ(reread.logs.size(), 1u);
+        // Taken up on the next change itself, without a reload first.
+        store.addGuardRule(guardRule(std::nullopt, "Notes"));
+        if (!c.failsClosed) {
+            auto aside = asideFile(folder.path());
+            ASSERT_TRUE(aside.has_value());
+            EXPECT_EQ(platform::files::read(*aside), damaged);
+            EXPECT_FALSE(store.protectionProblem().has_value());
+            EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().guardedRules.size(), 2u);
+            continue;
+        }
+        EXPECT_TRUE(store.protectionProblem().has_value());
+        auto settings = store.snapshot().settings;
+        settings.protectCriticalSystemProcesses = false;
+        store.updateSettings(settings);
+        store.removeGuardRule(store.snapshot().guardedRules.front().id);
+        store.appendLog(logEntry("Notes", 8));
+        store.reload();
+        EXPECT_EQ(kindsOf(store.takeNotices()),
+                  (std::vector{c.told, Kind::notSaved, Kind::notSaved, Kind::notSaved, Kind::notSaved}));
+        for (auto action : {KillAction::forceKill, KillAction::suspend, KillAction::throttleLowPriority}) {
+            EXPECT_TRUE(ProcessActionBatch::guardListRefusal(store, action).has_value()) << rawValue(action);
+        }
+        // The other program, reading the same file, says the same.
+        KillHistoryAndGuardStore other(file);
+        EXPECT_EQ(other.protectionProblem(), store.protectionProblem());
+        EXPECT_EQ(fs::is_regular_file(file) ? platform::files::read(file) : std::nullopt, damaged) << "byte for byte";
+        EXPECT_NE(fs::symlink_status(file).type(), fs::file_type::not_found);
+        EXPECT_FALSE(asideFile(folder.path()).has_value());
+
+        // Fixed by the user: changes are written again.
+        fs::remove(file);
+        store.appendLog(logEntry("Calendar", 9));
+        EXPECT_FALSE(store.protectionProblem().has_value());
+        EXPECT_EQ(KillHistoryAndGuardStore(file).snapshot().logs.front().processName, "Calendar");
+    }
 }
 
 TEST(KillHistoryAndGuardStore, AFailedWriteKeepsTheChangeInMemory) {

@@ -137,6 +137,14 @@ TEST(ProcessPriorityAndRepairService, TheAdministratorRestoreSaysWhatThePromptAn
           ""},
          false,
          "App (PID 40) is no longer the process that was chosen; it was left alone."},
+        // The kernel refused the chosen process itself; a refused child alone leaves the act a success.
+        {{Outcome::finished, 3, "PID 40 was refused by the system (permission denied); it was left alone.\n", ""},
+         false,
+         "The system refused to change the priority of App (PID 40), even with administrator rights (permission "
+         "denied); it was left alone."},
+        {{Outcome::finished, 3, "PID 41 was refused by the system (permission denied); it was left alone.\n", ""},
+         true,
+         "Restored App to normal CPU priority with administrator rights (nice 0, 1 proc)."},
         {{Outcome::dismissed, 126, "", ""}, false, "Administrator authorization cancelled."},
         {{Outcome::noAgent, 127, "Error executing command as another user: No authentication agent found.", ""},
          false,

@@ -38,8 +38,8 @@ struct ChildExitStatus {
 };
 
 // One started child process. Standard input is the null device, standard output and standard error
-// are pipes that `communicate` drains. The child is held by a pidfd, so `terminate` reaches this
-// child and no other, even after it has exited and its process id was handed out again.
+// are pipes that `communicate` drains; no other descriptor of this program reaches it. The child is held by a pidfd, so
+// `terminate` reaches this child and no other, even after it has exited and its process id was handed out again.
 class ChildProcess {
 public:
     // Starts the program. Throws std::system_error with the reason (missing file, not executable, bad

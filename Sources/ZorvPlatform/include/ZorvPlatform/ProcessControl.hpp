@@ -158,13 +158,15 @@ inline constexpr std::int32_t checkedKillLeftSomeAlone = 3;
 // the script reads that process's start time again and leaves the id alone when it now names a later
 // process or none, so an id handed out anew while the authorization dialog was open is never reached.
 // Exit status 0 when every process took the signal; otherwise it writes one line per process left
-// alone to standard error ("PID <id> …") and exits with `checkedKillLeftSomeAlone`.
+// alone to standard error and exits with `checkedKillLeftSomeAlone`: "PID <id> was refused by the
+// system …" when the process still is the one chosen and the kernel refused the act (a permission),
+// "PID <id> is no longer the process that was chosen …" when the id now names another process or none.
 std::vector<std::string> checkedKillCommand(const std::vector<ProcessIdentity>& targets, ProcessSignal signal);
 
 // The command that gives each of `targets`, with every one of its threads, the nice value as
-// administrator: the same script, its act "priority" with the value and the priority tool, with the same checks and
-// exit statuses as `checkedKillCommand` (a process whose start time changed, or whose priority could not
-// be set, is reported on standard error and left alone).
+// administrator: the same script, its act "priority" with the value, run through the system's priority
+// tool (`tools::priorityToolExecutable`, named inside the script: no argument names a program), with the
+// same checks, lines and exit statuses as `checkedKillCommand`.
 std::vector<std::string> checkedPriorityCommand(const std::vector<ProcessIdentity>& targets, int niceValue);
 
 // The real one: kill(2), and setpriority(2) on each of the process's threads.
