@@ -250,4 +250,13 @@ std::unique_ptr<QWidget> makeAISettingsCardClosedSheet() {
     return cardSheet(false);
 }
 
+std::unique_ptr<QWidget> makeAISettingsCardKeyboardSheet() {
+    auto sheet = cardSheet(true);
+    // The focus shows once the sheet's window is active.
+    if (QWidget* row = sheet->findChild<QWidget*>("model:google/gemini-2.5-flash")) {
+        row->setFocus(Qt::TabFocusReason);
+    }
+    return sheet;
+}
+
 } // namespace zorv::testing
