@@ -303,7 +303,7 @@ TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheS
         {"unlock of nothing",
          [&] { model.handleFinderUnlockFileService({"/srv/ghost"}); },
          {},
-         "Refusing to unlock '/srv/ghost': it does not exist. Nothing was signalled for it."},
+         "Refusing to unlock '/srv/ghost': no such file or folder. Nothing was signalled."},
         {"holder swapped during the scan",
          [&] { model.handleFinderUnlockFileService({"/srv/a"}); },
          {{KillAction::forceKill, 300}},
