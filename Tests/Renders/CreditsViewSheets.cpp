@@ -252,9 +252,9 @@ std::unique_ptr<QWidget> makeAISettingsCardClosedSheet() {
 
 std::unique_ptr<QWidget> makeAISettingsCardKeyboardSheet() {
     auto sheet = cardSheet(true);
-    // The focus shows once the sheet's window is active.
-    if (QWidget* row = sheet->findChild<QWidget*>("model:google/gemini-2.5-flash")) {
-        row->setFocus(Qt::TabFocusReason);
+    // The list's first row, in view at the top; the focus shows once the sheet's window is active.
+    if (auto* list = sheet->findChild<ZorvModelRowList*>(); list && !list->placedRows().empty()) {
+        list->placedRows().front()->setFocus(Qt::TabFocusReason);
     }
     return sheet;
 }
