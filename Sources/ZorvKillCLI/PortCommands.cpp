@@ -7,8 +7,6 @@
 #include "ZorvKillCore/Services/UnresponsiveDetectorService.hpp"
 #include "ZorvPlatform/PathResolution.hpp"
 
-#include <cerrno>
-
 // The commands for listening ports and open files: list them, or force-kill their owners.
 namespace zorv::cli {
 namespace {
@@ -27,31 +25,14 @@ void printMessages(Console& console, const std::vector<std::string>& messages) {
     }
 }
 
-// Why unlocking `path` was refused, as one line; the item it reached is named when it differs.
-std::string refusalLine(const std::string& path, const HolderKillResult& outcome) {
-    const std::string why = sharedItemReason(*outcome.refusedAs, ZorvLanguage::en);
+// Why unlocking `path` looked for no holder, as one line; the item it reached is named when it differs.
+std::string refusalLine(const std::string& path, const HolderKillResult& outcome, const UnlockRefusal& refusal) {
+    const std::string why = refusal.reason(ZorvLanguage::en);
+    if (refusal.unresolved) {
+        return "Cannot unlock '" + path + "': " + why + ". Nothing was signalled.";
+    }
     const auto reached = outcome.resolvedPath != path ? " (" + outcome.resolvedPath + ")" : std::string();
     return "Refusing to unlock '" + path + "'" + reached + ": " + why + ". Nothing was signalled.";
-}
-
-// Why `path` leads to no file or folder, as a clause; none when it does.
-std::optional<std::string> unreachableReason(const std::string& path) {
-    const std::error_code error = platform::files::whyUnresolved(path);
-    if (!error) {
-        return std::nullopt;
-    }
-    switch (error.value()) {
-    case ENOENT:
-        return "no such file or folder";
-    case ENOTDIR:
-        return "a part of the path is not a folder";
-    case EACCES:
-        return "a folder on the way may not be searched (permission denied)";
-    case ELOOP:
-        return "the path goes round in a loop of symbolic links";
-    default:
-        return error.message();
-    }
 }
 
 } // namespace
@@ -138,8 +119,10 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
 }
 
 int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMode) {
-    if (const auto why = unreachableReason(path)) {
-        emitError(console, "Cannot list the holders of '" + path + "': " + *why + ".", jsonMode);
+    if (const std::error_code why = platform::files::whyUnresolved(path)) {
+        emitError(console,
+                  "Cannot list the holders of '" + path + "': " + unresolvedPathReason(why, ZorvLanguage::en) + ".",
+                  jsonMode);
         return 1;
     }
     // Only the holders are named, without their users (not shown): the rest of the table is not read.
@@ -181,10 +164,6 @@ int ZorvKillCLI::runLocks(Console& console, const std::string& path, bool jsonMo
 }
 
 int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonMode) {
-    if (const auto why = unreachableReason(path)) {
-        emitError(console, "Cannot unlock '" + path + "': " + *why + ". Nothing was signalled.", jsonMode);
-        return 1;
-    }
     const auto snapshot = takeFreshSnapshot();
     if (const auto unread = unreadTableMessage(snapshot.readError)) {
         emitError(console, *unread, jsonMode);
@@ -192,8 +171,8 @@ int ZorvKillCLI::runUnlock(Console& console, const std::string& path, bool jsonM
     }
     const auto outcome =
         announced(ProcessActionBatch(nullptr, toolActionPlatform(DesktopNames::leftOut)).unlockPath(path, snapshot));
-    if (outcome.refusedAs) {
-        emitError(console, refusalLine(path, outcome), jsonMode);
+    if (const auto refusal = outcome.refusal()) {
+        emitError(console, refusalLine(path, outcome, *refusal), jsonMode);
         return 1;
     }
     // A look for holders cut short tried none of them and says why, as `locks` does.

@@ -250,4 +250,13 @@ std::unique_ptr<QWidget> makeAISettingsCardClosedSheet() {
     return cardSheet(false);
 }
 
+std::unique_ptr<QWidget> makeAISettingsCardKeyboardSheet() {
+    auto sheet = cardSheet(true);
+    // The list's first row, in view at the top; the focus shows once the sheet's window is active.
+    if (auto* list = sheet->findChild<ZorvModelRowList*>(); list && !list->placedRows().empty()) {
+        list->placedRows().front()->setFocus(Qt::TabFocusReason);
+    }
+    return sheet;
+}
+
 } // namespace zorv::testing

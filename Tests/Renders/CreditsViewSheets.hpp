@@ -19,5 +19,7 @@ std::unique_ptr<QWidget> makeAISettingsCardSheet();
 std::unique_ptr<QWidget> makeAISettingsCardClosedSheet();
 // The signed-in card at a narrow width, its list showing two models whose summaries need two lines.
 std::unique_ptr<QWidget> makeAISettingsCardNarrowSheet();
+// The signed-in card with the keyboard on the first model row, which wears the focus ring.
+std::unique_ptr<QWidget> makeAISettingsCardKeyboardSheet();
 
 } // namespace zorv::testing

@@ -144,6 +144,7 @@ const std::vector<Screen>& screens() {
             {"ai-settings-card", zorv::testing::makeAISettingsCardSheet},
             {"ai-settings-card-closed", zorv::testing::makeAISettingsCardClosedSheet},
             {"ai-settings-card-narrow", zorv::testing::makeAISettingsCardNarrowSheet},
+            {"ai-settings-card-keyboard", zorv::testing::makeAISettingsCardKeyboardSheet},
             {"process-troubled",
              [] { return zorv::testing::makeProcessTabsScreen(zorv::app::KillSidebarTab::frozenAndIssues, false); }},
             {"process-apps",

@@ -166,7 +166,7 @@ KillStudioServices::UnlockHolders KillStudioSystemServices::findUnlockHolders(co
     // scan began, and one that is not in it started during the scan and is no holder we saw.
     const ProcessSnapshot before = snapshotService_.actSnapshot();
     const HolderKillResult found = ProcessActionBatch::findUnlockHolders(path, before, portAndLockService_);
-    UnlockHolders holders{found.resolvedPath, found.refusedAs, {}, found.spared, found.readError};
+    UnlockHolders holders{found.resolvedPath, found.refusal(), {}, found.spared, found.readError};
     for (const ProcessEntry& process : before.processes) {
         if (found.holders.contains(process.pid) && !process.isOwnProcess) {
             holders.targets.push_back(ProcessIdentity::of(process));
@@ -182,6 +182,10 @@ std::optional<std::string> KillStudioSystemServices::existingPath(const std::str
         return std::nullopt;
     }
     return resolved;
+}
+
+std::error_code KillStudioSystemServices::whyUnresolved(const std::string& path) {
+    return platform::files::whyUnresolved(path);
 }
 
 std::vector<ListeningPortEntry>

@@ -70,6 +70,7 @@ public:
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
     UnlockHolders findUnlockHolders(const std::string& path) override;
+    std::error_code whyUnresolved(const std::string& path) override;
     std::optional<std::string> existingPath(const std::string& path) override;
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,

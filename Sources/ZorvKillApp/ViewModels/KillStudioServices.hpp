@@ -19,6 +19,7 @@
 #include "ZorvKillCore/Models/WatchdogRecords.hpp"
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ShellProcessRestarter.hpp"
+#include "ZorvKillCore/Services/UnlockRefusal.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/System/ZorvHotkeyDescriptor.hpp"
 #include "ZorvKit/System/ZorvKillLiveStatus.hpp"
@@ -126,14 +127,14 @@ public:
     virtual ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                                    const std::vector<ProcessEntry>& allProcesses) = 0;
     // What unlocking a path from outside (the file manager, the bus) may end, found as the tool's
-    // `unlock` finds it: the path resolved as the kernel resolves it, refused when ending everything that
-    // holds it would take the system or the session down (a device, a kernel view, a shared folder),
-    // and otherwise the holders the tool would end (never this program's own family), each named by its
-    // id and the start time read before the scan, so a process that took a holder's id during the scan
-    // is not taken for it.
+    // `unlock` finds it (`ProcessActionBatch::findUnlockHolders`): the path resolved as the kernel
+    // resolves it, refused when it leads nowhere or when ending everything that holds it would take the
+    // system or the session down (a device, a kernel view, a shared folder), and otherwise the holders
+    // the tool would end (never this program's own family), each named by its id and the start time
+    // read before the scan, so a process that took a holder's id during the scan is not taken for it.
     struct UnlockHolders {
         std::string resolvedPath; // empty: the path leads nowhere
-        std::optional<platform::host::SharedItem> refusedAs;
+        std::optional<UnlockRefusal> refusal;
         std::vector<ProcessIdentity> targets;
         // Holders left running because they started this program.
         std::vector<SparedHolder> spared;
@@ -146,6 +147,8 @@ public:
     // The path with its folder resolved as the kernel resolves it and its last name kept (see
     // `files::resolvedFolderPath`), when that item exists; none when it leads to nothing.
     virtual std::optional<std::string> existingPath(const std::string& path) = 0;
+    // Why `path` leads to no item, as the kernel says; an empty code when it reaches one.
+    virtual std::error_code whyUnresolved(const std::string& path) = 0;
     virtual std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
     virtual std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                           const std::vector<ProcessEntry>& knownProcesses) = 0;

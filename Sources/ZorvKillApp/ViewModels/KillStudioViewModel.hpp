@@ -469,8 +469,8 @@ private:
     void publishResults(KillStudioRefreshResult&& result);
     void scanListeningPorts(bool showsProgress, Completion completion);
     void followPortsWithPolling();
-    // Why the processes holding `path` are not ended all at once, in the interface language.
-    std::string sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const;
+    // Why nothing that holds `path` is ended (see `UnlockRefusal`), in the interface language.
+    std::string unlockRefusal(const std::string& path, const UnlockRefusal& refusal) const;
     // What one act of a larger request did, handed to the request instead of a toast of its own.
     using ActionReport = std::function<void(const KillOperationResult&)>;
     void handleActionResult(const PendingProcessAction& request, const KillOperationResult& result,

@@ -117,17 +117,25 @@ void KillStudioViewModel::scanLocks(const std::string& path, bool saysWhenNone) 
     isScanningFileLocks.set(true); // the previous owners stay visible meanwhile
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this), trimmedPath,
                 processes = snapshot().processes, saysWhenNone] {
-        auto owners = services->scanFileLocks(trimmedPath, processes);
+        // A path that leads nowhere is said to, with the reason the tool's `locks` gives, rather than
+        // read as a path nothing holds.
+        const std::error_code unresolved = services->whyUnresolved(trimmedPath);
+        auto owners = unresolved ? std::vector<FileLockOwnerEntry>{} : services->scanFileLocks(trimmedPath, processes);
         for (auto& owner : owners) {
             owner.startTime = services->processStartTime(owner.pid).value_or(0);
         }
-        executor->onMain([self, owners = std::move(owners), saysWhenNone] {
+        executor->onMain([self, owners = std::move(owners), saysWhenNone, unresolved, trimmedPath] {
             if (!self) {
                 return;
             }
             self->fileLockOwners.set(owners);
             self->isScanningFileLocks.set(false);
-            if (owners.empty() && saysWhenNone) {
+            if (unresolved && saysWhenNone) {
+                const std::string why = unresolvedPathReason(unresolved, self->language());
+                self->showToast(self->t("Cannot list the holders of '" + trimmedPath + "': " + why + ".",
+                                        "'" + trimmedPath + "' yolunu tutan süreçler listelenemedi: " + why + "."),
+                                true);
+            } else if (owners.empty() && saysWhenNone) {
                 self->showToast(self->t("No running process is holding a lock on this path.",
                                         "Bu dosya/klasörü şu anda kilitleyen bir süreç bulunamadı."),
                                 false);
@@ -265,20 +273,14 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
         std::vector<ProcessIdentity> holders;
         std::vector<SparedHolder> spared;
         std::set<std::int32_t> seen;
-        // Every process holds /dev/null and works in the system's folders: ending them all would end the
-        // system or the session, so such a path is refused and nothing that holds it is ended; a path
-        // that leads nowhere is said to, not read as some other item.
-        std::optional<std::pair<std::string, platform::host::SharedItem>> refused;
-        std::optional<std::string> missing;
+        // A path the core's unlock refuses (one that leads nowhere, a device, a shared folder) has
+        // nothing that holds it ended, and the toast gives the first such path with the tool's reason.
+        std::optional<std::pair<std::string, UnlockRefusal>> refused;
         std::optional<std::string> unread;
         for (const auto& path : given) {
             auto found = services->findUnlockHolders(path);
-            if (found.resolvedPath.empty()) {
-                missing = missing.value_or(path);
-                continue;
-            }
-            if (found.refusedAs) {
-                refused = refused.value_or(std::pair(path, *found.refusedAs));
+            if (found.refusal) {
+                refused = refused.value_or(std::pair(path, *found.refusal));
                 continue;
             }
             if (found.readError != 0) {
@@ -296,19 +298,14 @@ void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::f
             }
             spared.insert(spared.end(), found.spared.begin(), found.spared.end());
         }
-        executor->onMain([self, holders = std::move(holders), refused = std::move(refused),
-                          missing = std::move(missing), unread = std::move(unread), spared = std::move(spared)] {
+        executor->onMain([self, holders = std::move(holders), refused = std::move(refused), unread = std::move(unread),
+                          spared = std::move(spared)] {
             if (!self) {
                 return;
             }
             std::optional<std::string> refusal;
             if (refused) {
-                refusal = self->sharedItemRefusal(refused->first, refused->second);
-            } else if (missing) {
-                refusal =
-                    self->t("Refusing to unlock '" + *missing + "': it does not exist. Nothing was signalled for it.",
-                            "'" + *missing + "' kilidi açılmadı: böyle bir dosya yok. Onun için hiçbir " +
-                                "sürece sinyal gönderilmedi.");
+                refusal = self->unlockRefusal(refused->first, refused->second);
             } else if (unread) {
                 refusal = self->t("Refusing to unlock '" + *unread +
                                       "': the system ran short of open files or memory while looking for what holds "
@@ -413,8 +410,8 @@ std::pair<std::string, bool> KillStudioViewModel::unlockSummary(const std::vecto
     return {message, !failures.empty() || !spared.empty() || refusal.has_value()};
 }
 
-std::string KillStudioViewModel::sharedItemRefusal(const std::string& path, platform::host::SharedItem kind) const {
-    const std::string why = sharedItemReason(kind, language());
+std::string KillStudioViewModel::unlockRefusal(const std::string& path, const UnlockRefusal& refusal) const {
+    const std::string why = refusal.reason(language());
     return t("Refusing to unlock '" + path + "': " + why + ". Nothing was signalled.",
              "'" + path + "' kilidi açılmadı: " + why + ". Hiçbir sürece sinyal gönderilmedi.");
 }

@@ -43,23 +43,11 @@ bool signalsTargets(KillAction action) {
 
 } // namespace
 
-std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage language) {
-    using platform::host::SharedItem;
-    switch (kind) {
-    case SharedItem::device:
-        return zorvText("it is a device, which processes all over the system hold open",
-                        "bir aygıttır ve sistemin her yerindeki süreçler onu açık tutar", {}, language);
-    case SharedItem::kernelView:
-        return zorvText("it is in /dev, /proc or /sys, the kernel's own views of devices and processes",
-                        "çekirdeğin aygıt ve süreç görünümleri olan /dev, /proc veya /sys içindedir", {}, language);
-    case SharedItem::sharedFolder:
-        break;
+std::optional<UnlockRefusal> HolderKillResult::refusal() const {
+    if (unresolved || refusedAs) {
+        return UnlockRefusal{unresolved, refusedAs};
     }
-    return zorvText("it is a folder the whole system or session shares, and ending everything that uses it would take "
-                    "them down",
-                    "tüm sistemin veya oturumun paylaştığı bir klasördür; onu kullanan her şeyi sonlandırmak onları da "
-                    "çökertir",
-                    {}, language);
+    return std::nullopt;
 }
 
 std::int64_t ProcessActionBatchResult::successCount() const {
@@ -350,6 +338,11 @@ HolderKillResult ProcessActionBatch::findUnlockHolders(const std::string& path, 
     HolderKillResult result;
     const auto resolved = platform::files::resolvedPath(path);
     if (!resolved) {
+        // The reason is read apart from the walk: an item that turned up in between was still not reached.
+        result.unresolved = platform::files::whyUnresolved(path);
+        if (!result.unresolved) {
+            result.unresolved = std::make_error_code(std::errc::no_such_file_or_directory);
+        }
         return result;
     }
     result.resolvedPath = *resolved;

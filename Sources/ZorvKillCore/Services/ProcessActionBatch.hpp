@@ -7,6 +7,7 @@
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
 #include "ZorvKillCore/Services/ProcessActionService.hpp"
+#include "ZorvKillCore/Services/UnlockRefusal.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvPlatform/SystemFolders.hpp"
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zorv {
@@ -49,21 +51,23 @@ struct ProcessActionBatchResult {
 // snapshot. `spared` are holders of a file left running on purpose (see
 // `PortAndLockScannerService::planUnlock`). `refusedAs`: the path is a device, a kernel view or a
 // shared folder (`resolvedPath` says which item it reached), so nothing was looked up or tried.
-// `readError`: the look for holders ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM) and may
-// have missed some, so none are named and nothing was tried.
+// `unresolved`: the path leads to no item, for that reason, and `resolvedPath` is empty. `readError`: the
+// look for holders ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM) and may have missed
+// some, so none are named and nothing was tried.
 struct HolderKillResult {
     std::set<std::int32_t> holders;
     ProcessActionBatchResult batch;
     std::vector<SparedHolder> spared;
     std::optional<platform::host::SharedItem> refusedAs;
     std::string resolvedPath;
+    std::error_code unresolved;
     int readError = 0;
     // The port is (also) held by another user's process that this program cannot see or end.
     bool heldByHiddenOwner = false;
-};
 
-// Why the holders of an item of `kind` are not ended all at once, as a clause ("it is a device, …").
-std::string sharedItemReason(platform::host::SharedItem kind, ZorvLanguage language);
+    // Why no holder was looked for; none when the path was looked at (a look cut short included).
+    std::optional<UnlockRefusal> refusal() const;
+};
 
 // The actions that reach several processes at once (kill the frozen ones, act on everything a target
 // names, force-kill the owners of a port or a file), as the tool and the app run them: every attempt

@@ -218,12 +218,12 @@ ProcessInspectionDetail FakeKillStudioServices::inspectProcess(const ProcessEntr
 
 app::KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders(const std::string& path) {
     journal.push_back("findUnlockHolders " + path);
-    if (missingPaths.contains(path)) {
-        return {};
+    if (const std::error_code why = whyUnresolved(path)) {
+        return {{}, UnlockRefusal{why, std::nullopt}, {}, {}};
     }
     UnlockHolders holders{path, std::nullopt, {}, {}};
     if (const auto shared = sharedItems.find(path); shared != sharedItems.end()) {
-        holders.refusedAs = shared->second;
+        holders.refusal = UnlockRefusal{{}, shared->second};
         return holders;
     }
     if (starvedPaths.contains(path)) {
@@ -249,10 +249,17 @@ app::KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders
 }
 
 std::optional<std::string> FakeKillStudioServices::existingPath(const std::string& path) {
-    if (missingPaths.contains(path)) {
+    if (whyUnresolved(path)) {
         return std::nullopt;
     }
     return path;
+}
+
+std::error_code FakeKillStudioServices::whyUnresolved(const std::string& path) {
+    if (const auto why = unresolvedPaths.find(path); why != unresolvedPaths.end()) {
+        return std::make_error_code(why->second);
+    }
+    return missingPaths.contains(path) ? std::make_error_code(std::errc::no_such_file_or_directory) : std::error_code();
 }
 
 std::vector<ListeningPortEntry> FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {

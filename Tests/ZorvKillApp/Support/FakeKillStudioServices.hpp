@@ -49,6 +49,8 @@ public:
     std::map<std::int32_t, std::uint64_t> holderStartTimes;
     std::map<std::string, std::vector<SparedHolder>> sparedHolders; // by path: holders that started the app
     std::set<std::string> missingPaths; // paths that lead nowhere; every other one exists as given
+    // Paths that lead nowhere for another reason than a missing item (ENOTDIR, ELOOP, …).
+    std::map<std::string, std::errc> unresolvedPaths;
     std::set<std::string> starvedPaths; // paths whose look for holders ran out of descriptors
     std::vector<ListeningPortEntry> ports;
     std::vector<FileLockOwnerEntry> lockOwners;
@@ -130,6 +132,7 @@ public:
                                            const std::vector<ProcessEntry>& allProcesses) override;
     UnlockHolders findUnlockHolders(const std::string& path) override;
     std::optional<std::string> existingPath(const std::string& path) override;
+    std::error_code whyUnresolved(const std::string& path) override;
     std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override;

@@ -277,6 +277,7 @@ TEST_F(KillStudioPortsTest, TheUnlockServiceRefusesDevicesAndSharedFoldersAndSay
 TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheScanSaw) {
     auto& model = make();
     fake->missingPaths = {"/tmp/x/Player.desktop", "/tmp/x/editor", "/srv/ghost"};
+    fake->unresolvedPaths["/srv/notes.txt/x"] = std::errc::not_a_directory;
     fake->lockingPIDs["/srv/a"] = {200, 300};
     fake->holderStartTimes[200] = 7; // the scan saw another process under 200 than the one there now
     fake->lockingPIDs["/srv/b"] = {};
@@ -303,7 +304,11 @@ TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheS
         {"unlock of nothing",
          [&] { model.handleFinderUnlockFileService({"/srv/ghost"}); },
          {},
-         "Refusing to unlock '/srv/ghost': it does not exist. Nothing was signalled for it."},
+         "Refusing to unlock '/srv/ghost': no such file or folder. Nothing was signalled."},
+        {"unlock through a file used as a folder",
+         [&] { model.handleFinderUnlockFileService({"/srv/notes.txt/x"}); },
+         {},
+         "Refusing to unlock '/srv/notes.txt/x': a part of the path is not a folder. Nothing was signalled."},
         {"holder swapped during the scan",
          [&] { model.handleFinderUnlockFileService({"/srv/a"}); },
          {{KillAction::forceKill, 300}},

@@ -199,12 +199,23 @@ std::vector<std::string> ZorvAISettingsPresentation::endpointNotes(const ZorvAIC
                                                                    const std::optional<std::string>& savedKeyHost,
                                                                    ZorvLanguage language) {
     std::vector<std::string> notes;
-    if (!config.endpointURL.empty() && ZorvURL::parse(config.endpointURL) &&
-        !ZorvAIModelSelection::isPrivateEndpoint(config.endpointURL)) {
-        notes.push_back(t("Plain http only reaches this computer (127.0.0.1, localhost); other hosts need https.",
-                          "Şifresiz http yalnızca bu bilgisayara (127.0.0.1, localhost) ulaşır; diğer sunucular "
-                          "https gerektirir.",
-                          language));
+    // As the AI client does it: a request that carries a key (the own key, the credits token) is refused
+    // unless it stays private, while one to a local server carries no key and goes over any http.
+    const auto url = config.endpointURL.empty() ? std::nullopt : ZorvURL::parse(config.endpointURL);
+    if (url && !url->isPrivateTransport()) {
+        if (config.provider != ZorvAIProvider::ollamaLocal) {
+            notes.push_back(t("Not sent: with a key, plain http reaches only this computer (127.0.0.1, localhost); "
+                              "other hosts need https.",
+                              "Gönderilmez: anahtarla şifresiz http yalnızca bu bilgisayara (127.0.0.1, localhost) "
+                              "ulaşır; diğer sunucular https gerektirir.",
+                              language));
+        } else if (url->scheme() == "http") {
+            notes.push_back(t("Sent unencrypted: over plain http to another host, anyone on the network can read the "
+                              "prompts and replies.",
+                              "Şifresiz gönderilir: başka bir sunucuya şifresiz http ile giden istemleri ve yanıtları "
+                              "ağdaki herkes okuyabilir.",
+                              language));
+        }
     }
     if (const auto host = ZorvAIModelSelection::ownKeyHostChange(config, savedKeyHost)) {
         // An empty field names no place at all: the key simply goes nowhere.

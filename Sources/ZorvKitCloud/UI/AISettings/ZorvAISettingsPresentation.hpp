@@ -66,8 +66,9 @@ struct ZorvAISettingsPresentation {
     static std::string creditsLine(bool signedIn, ZorvLanguage language);
     static std::string keyPlaceholder(bool hasSavedAPIKey, ZorvLanguage language);
 
-    // Notes under the manual endpoint field: plain http to another machine, and an own key bound to
-    // another host.
+    // Notes under the manual endpoint field: what the AI client does with an address that is not private
+    // (https, or http to this machine): refuses a request that carries a key, and sends a local server's
+    // unencrypted; and an own key bound to another host.
     static std::vector<std::string>
     endpointNotes(const ZorvAIConfig& config, const std::optional<std::string>& savedKeyHost, ZorvLanguage language);
     // What would send the key to the other host: a chosen model, or a chosen provider tile.

@@ -369,11 +369,12 @@ QWidget* ZorvAIUnifiedSettingsCard::chip(const std::string& text, ZorvColor tint
     return new ZorvCapsuleLabel(QString::fromStdString(text), look);
 }
 
-QWidget* ZorvAIUnifiedSettingsCard::disclosureCard(QVBoxLayout*& content, const std::string& title, bool expanded,
-                                                   void (ZorvAIUnifiedSettingsCard::*toggle)()) {
+QWidget* ZorvAIUnifiedSettingsCard::disclosureCard(QVBoxLayout*& content, const char* name, const std::string& title,
+                                                   bool expanded, void (ZorvAIUnifiedSettingsCard::*toggle)()) {
     auto* header =
         makeDisclosureRow(expanded, title, 10.5, ZorvGlassTokens::textSecondary, zorvSystemFont(12, QFont::DemiBold),
                           expanded ? ZorvGlassTokens::textPrimary : ZorvGlassTokens::textSecondary, 7);
+    header->setObjectName(name);
     connect(header, &QAbstractButton::clicked, this, toggle);
     content = nullptr;
     if (expanded) {
@@ -484,6 +485,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAccount() {
             uiState_.showBudgetEditor,
             t("Spending limits & low-balance alerts", "Harcama limiti ve düşük bakiye uyarısı"), 9.5,
             ZorvGlassTokens::textMuted, zorvSystemFont(11.5, QFont::Medium), ZorvGlassTokens::textSecondary, 5);
+        disclosure->setObjectName("budgetEditorHeader");
         connect(disclosure, &QAbstractButton::clicked, this, &ZorvAIUnifiedSettingsCard::toggleBudgetEditor);
         account_->addWidget(disclosure);
         if (uiState_.showBudgetEditor) {

@@ -151,7 +151,8 @@ private:
     // The question, with Yes and No in the card's language; true for Yes.
     bool askKeyHostQuestion(const std::string& question);
 
-    QWidget* disclosureCard(QVBoxLayout*& content, const std::string& title, bool expanded,
+    // `name`: the header's object name, by which a redraw gives it the keyboard focus back.
+    QWidget* disclosureCard(QVBoxLayout*& content, const char* name, const std::string& title, bool expanded,
                             void (ZorvAIUnifiedSettingsCard::*toggle)());
     QWidget* modelRow(const ZorvUnifiedModelRowItem& row);
     QWidget* chip(const std::string& text, ZorvColor tint);

@@ -103,6 +103,7 @@ void ZorvAIUnifiedSettingsCard::refreshQuickPicks() {
 }
 
 void ZorvAIUnifiedSettingsCard::rebuildQuickPicks(bool readRows) {
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{quickPicks_->parentWidget()};
     clearLayout(quickPicks_);
     const ZorvLanguage lang = language();
@@ -151,6 +152,7 @@ void ZorvAIUnifiedSettingsCard::rebuildQuickPicks(bool readRows) {
         auto* button =
             new ZorvTileButton(11, tile.selected ? accentColor_.withOpacity(0.16) : ZorvGlassTokens::surface1,
                                tile.selected ? accentColor_.withOpacity(0.8) : ZorvGlassTokens::borderSubtle);
+        button->setObjectName(QString::fromStdString("quickPick:" + tile.row.id));
         button->setMinimumHeight(84);
         heightFollowsWidth(*button);
         auto* body = new QVBoxLayout(button);
@@ -188,6 +190,7 @@ QWidget* ZorvAIUnifiedSettingsCard::modelRow(const ZorvUnifiedModelRowItem& row)
     const bool selected = ZorvAIModelSelection::isRowSelected(row, config_.get());
     auto* button = new ZorvTileButton(9, selected ? ZorvGlassTokens::surface3 : ZorvGlassTokens::surface1,
                                       selected ? accentColor_.withOpacity(0.8) : ZorvGlassTokens::borderSubtle);
+    button->setObjectName(QString::fromStdString("model:" + row.id));
     heightFollowsWidth(*button);
     auto* body = new QVBoxLayout(button);
     body->setContentsMargins(10, 8, 10, 8);
@@ -245,8 +248,8 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     auto rows = allRows();
     rowsShown_ = ZorvAISettingsPresentation::allModelsTitle(rows.size(), lang);
     QVBoxLayout* content = nullptr;
-    QWidget* section =
-        disclosureCard(content, rowsShown_, uiState_.showAllModels, &ZorvAIUnifiedSettingsCard::toggleAllModels);
+    QWidget* section = disclosureCard(content, "allModelsHeader", rowsShown_, uiState_.showAllModels,
+                                      &ZorvAIUnifiedSettingsCard::toggleAllModels);
     allModels_->addWidget(section);
     // The header's only label is its title.
     for (QLabel* label : section->findChildren<QLabel*>()) {
@@ -280,6 +283,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAllModels() {
     searchRow->addWidget(field, 1);
     zorvShowFocusRingAround(*search, *field, 9.0);
     auto* clear = new ZorvPlainRowButton;
+    clear->setObjectName("modelSearchClear");
     auto* clearLayout = new QHBoxLayout(clear);
     clearLayout->setContentsMargins(0, 0, 0, 0);
     clearLayout->addWidget(new ZorvSymbolView("xmark.circle.fill", 12, ZorvGlassTokens::textMuted));
@@ -310,6 +314,7 @@ void ZorvAIUnifiedSettingsCard::rebuildCategoryChips() {
     if (categoryChips_ == nullptr) {
         return;
     }
+    const ZorvFieldFocusKeeper keepFocus(this);
     const ShowAddedOnExit showAdded{categoryChips_->parentWidget()};
     clearLayout(categoryChips_);
     const ZorvLanguage lang = language();
@@ -326,6 +331,7 @@ void ZorvAIUnifiedSettingsCard::rebuildCategoryChips() {
         look.verticalPadding = 4.5;
         auto* label = new ZorvCapsuleLabel(QString::fromStdString(title(category, lang)), look);
         label->setClickable(true);
+        label->setObjectName(QString::fromStdString("category:" + std::string(rawValue(category))));
         connect(label, &ZorvCapsuleLabel::clicked, this, [this, category] { selectCategory(category); });
         categoryChips_->addWidget(label);
     }
@@ -391,7 +397,7 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
     const auto config = config_.get();
     QVBoxLayout* content = nullptr;
     ownKey_->addWidget(disclosureCard(
-        content,
+        content, "ownKeyHeader",
         t("Use my own API key / provider (Optional)", "Kendi API anahtarımı kullanmak istiyorum (İsteğe bağlı)"),
         uiState_.showOwnKeySection, &ZorvAIUnifiedSettingsCard::toggleOwnKeySection));
     if (content == nullptr) {
@@ -419,6 +425,7 @@ void ZorvAIUnifiedSettingsCard::rebuildOwnKey() {
         auto* button =
             new ZorvTileButton(10, tile.selected ? ZorvGlassTokens::surface3 : ZorvGlassTokens::surface1,
                                tile.selected ? accentColor_.withOpacity(0.85) : ZorvGlassTokens::borderSubtle);
+        button->setObjectName(QString::fromStdString("provider:" + id(tile.provider)));
         auto* body = new QVBoxLayout(button);
         body->setContentsMargins(10, 10, 10, 10);
         body->setSpacing(4);
@@ -522,7 +529,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
     const ZorvLanguage lang = language();
     const auto config = config_.get();
     QVBoxLayout* content = nullptr;
-    advanced_->addWidget(disclosureCard(content,
+    advanced_->addWidget(disclosureCard(content, "advancedHeader",
                                         t("Advanced settings (Catalog sync & manual endpoint)",
                                           "Gelişmiş ayarlar (Katalog güncelleme ve özel uç nokta)"),
                                         uiState_.showAdvancedSettings,
@@ -544,6 +551,7 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
     } else {
         update->setSymbol("arrow.triangle.2.circlepath");
     }
+    update->setObjectName("updateModelList");
     update->setEnabled(!catalogStore_->isSyncing());
     connect(update, &QAbstractButton::clicked, this, &ZorvAIUnifiedSettingsCard::updateModelList);
     sync->addWidget(update);

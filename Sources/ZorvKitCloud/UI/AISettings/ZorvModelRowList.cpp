@@ -2,7 +2,9 @@
 
 #include "ZorvKit/Design/ZorvGlassStyle.hpp"
 #include "ZorvKit/Design/ZorvScrollBars.hpp"
+#include "ZorvKitCloud/UI/Credits/ZorvCreditsWidgets.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -53,6 +55,8 @@ ZorvModelRowList::~ZorvModelRowList() {
 }
 
 void ZorvModelRowList::setRows(std::vector<ZorvUnifiedModelRowItem> rows) {
+    // A row made anew for a changed model takes the keyboard back (rows are named by their model).
+    const ZorvFieldFocusKeeper keepFocus(this);
     rows_ = std::move(rows);
     // A built row stays while its model reads the same; a changed or vanished one goes.
     std::unordered_map<std::string, const ZorvUnifiedModelRowItem*> current;
@@ -103,9 +107,15 @@ void ZorvModelRowList::refreshSelection() {
         }
         QWidget* fresh = make_(built.row);
         fresh->setParent(widget());
+        QWidget* focused = QApplication::focusWidget();
+        const bool hadFocus = focused == built.widget || built.widget->isAncestorOf(focused);
         if (column_->indexOf(built.widget) >= 0) {
             delete column_->replaceWidget(built.widget, fresh);
             fresh->show();
+            // Before the old row hides, so the keyboard never leaves for the next control.
+            if (hadFocus) {
+                fresh->setFocus(Qt::OtherFocusReason);
+            }
         } else {
             fresh->hide();
         }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -124,8 +125,26 @@ ZorvPlainRowButton::ZorvPlainRowButton(QWidget* parent) : QAbstractButton(parent
     // Labels inside take the window text colour their own palette gives, not the button text one.
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like the kit's buttons; a click does not take the focus.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
+}
+
+void ZorvPlainRowButton::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press a focused row too, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void ZorvPlainRowButton::paintFocusRing(QPainter& painter, qreal cornerRadius) const {
+    if (hasFocus()) {
+        ZorvGlassShape::strokeFocusRing(painter, QRectF(rect()), cornerRadius);
+    }
 }
 
 QSize ZorvPlainRowButton::sizeHint() const {
@@ -136,7 +155,11 @@ QSize ZorvPlainRowButton::minimumSizeHint() const {
     return layout() ? layout()->minimumSize() : QSize(0, 0);
 }
 
-void ZorvPlainRowButton::paintEvent(QPaintEvent*) {}
+void ZorvPlainRowButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(painter, 6);
+}
 
 ZorvTileButton::ZorvTileButton(qreal cornerRadius, ZorvColor fill, ZorvColor border, QWidget* parent)
     : ZorvPlainRowButton(parent), cornerRadius_(cornerRadius), fill_(fill), border_(border) {}
@@ -145,6 +168,7 @@ void ZorvTileButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     ZorvGlassShape::fillAndStrokeBorder(painter, QRectF(rect()), cornerRadius_, toQColor(fill_), toQColor(border_));
+    paintFocusRing(painter, cornerRadius_);
 }
 
 QWidget* makeDivider(QWidget* parent) {
@@ -217,16 +241,18 @@ QWidget* makeErrorBanner(const std::string& text, qreal fontSize, qreal padding,
 }
 
 ZorvFieldFocusKeeper::ZorvFieldFocusKeeper(QWidget* container) : container_(container) {
-    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (field == nullptr || field->objectName().isEmpty() || !container->isAncestorOf(field)) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->objectName().isEmpty() || !container->isAncestorOf(focused)) {
         return;
     }
-    focused_ = field;
-    name_ = field->objectName();
-    cursor_ = field->cursorPosition();
-    if (field->hasSelectedText()) {
-        selectionStart_ = field->selectionStart();
-        selectionLength_ = static_cast<int>(field->selectedText().size());
+    focused_ = focused;
+    name_ = focused->objectName();
+    if (auto* field = qobject_cast<QLineEdit*>(focused)) {
+        cursor_ = field->cursorPosition();
+        if (field->hasSelectedText()) {
+            selectionStart_ = field->selectionStart();
+            selectionLength_ = static_cast<int>(field->selectedText().size());
+        }
     }
 }
 
@@ -234,31 +260,34 @@ ZorvFieldFocusKeeper::~ZorvFieldFocusKeeper() {
     if (name_.isEmpty()) {
         return;
     }
-    // A field the redraw made anew, else the same field when the redraw only moved it.
-    QLineEdit* target = nullptr;
-    for (auto* field : container_->findChildren<QLineEdit*>(name_)) {
-        if (field != focused_ && field->isVisibleTo(container_)) {
-            target = field;
+    // A control the redraw made anew, else the same control when the redraw only moved it.
+    QWidget* target = nullptr;
+    for (auto* control : container_->findChildren<QWidget*>(name_)) {
+        if (control != focused_ && control->isVisibleTo(container_)) {
+            target = control;
             break;
         }
     }
     if (target == nullptr && focused_ && focused_->isVisibleTo(container_)) {
         target = focused_;
     }
-    if (target != nullptr) {
-        auto* field = target;
-        if (field != QApplication::focusWidget()) {
-            field->setFocus(Qt::OtherFocusReason);
-        }
-        if (selectionStart_ >= 0) {
-            // The cursor stays at the end the selection was made towards.
-            const bool cursorAtStart = cursor_ == selectionStart_;
-            field->setSelection(cursorAtStart ? selectionStart_ + selectionLength_ : selectionStart_,
-                                cursorAtStart ? -selectionLength_ : selectionLength_);
-        } else {
-            field->setCursorPosition(cursor_);
-        }
+    if (target == nullptr) {
         return;
+    }
+    if (target != QApplication::focusWidget()) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    auto* field = qobject_cast<QLineEdit*>(target);
+    if (field == nullptr) {
+        return;
+    }
+    if (selectionStart_ >= 0) {
+        // The cursor stays at the end the selection was made towards.
+        const bool cursorAtStart = cursor_ == selectionStart_;
+        field->setSelection(cursorAtStart ? selectionStart_ + selectionLength_ : selectionStart_,
+                            cursorAtStart ? -selectionLength_ : selectionLength_);
+    } else {
+        field->setCursorPosition(cursor_);
     }
 }
 

@@ -14,6 +14,7 @@ class QLayout;
 class QLabel;
 class QLineEdit;
 class QBoxLayout;
+class QPainter;
 
 namespace zorv {
 
@@ -71,6 +72,7 @@ private:
 };
 
 // A plain button (no chrome) whose whole rectangle is its hit area and whose look is its child layout.
+// Tab reaches it, with the focus ring, and Space, Return or Enter press it.
 class ZorvPlainRowButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -80,6 +82,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The focus ring inside the button's rectangle, while it has the keyboard focus.
+    void paintFocusRing(QPainter& painter, qreal cornerRadius) const;
 };
 
 // A plain button drawn as a rounded rectangle with a fill and an inside border; its content is its
@@ -113,10 +118,11 @@ void clearLayout(QLayout* layout);
 ZorvPlainRowButton* makeDisclosureRow(bool expanded, const std::string& title, qreal chevronSize,
                                       ZorvColor chevronColour, const QFont& titleFont, ZorvColor titleColour,
                                       int spacing, QWidget* parent = nullptr);
-// Keeps the text field being edited through a redraw of the block that holds it. Made before the
-// redraw, it notes which field inside `container` has the keyboard focus (fields are told apart by
-// their object names), with its cursor and selection; when it goes, the field of that name that the
-// redraw made gets them back. The field's text is the block's own state, so the redraw keeps it.
+// Keeps the keyboard on the control it was on through a redraw of the block that holds it. Made
+// before the redraw, it notes which control inside `container` has the keyboard focus (controls are
+// told apart by their object names: a stable key such as a model's or a provider's id), and for a text
+// field its cursor and selection; when it goes, the control of that name that the redraw made gets
+// them back. A field's text is the block's own state, so the redraw keeps it.
 class ZorvFieldFocusKeeper {
 public:
     explicit ZorvFieldFocusKeeper(QWidget* container);
@@ -126,7 +132,7 @@ public:
 
 private:
     QWidget* container_;
-    QPointer<QLineEdit> focused_;
+    QPointer<QWidget> focused_;
     QString name_;
     int cursor_ = 0;
     int selectionStart_ = -1;

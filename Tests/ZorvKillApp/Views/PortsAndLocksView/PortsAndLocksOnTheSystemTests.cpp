@@ -170,5 +170,46 @@ TEST_F(PortsAndLocksOnTheSystem, UnlockEndsTheChildHoldingADroppedFileAndTheList
     EXPECT_FALSE(model->toastIsError());
 }
 
+// A path that leads to no item gives the tool's reason in the app's unlock (the file manager's request,
+// the bus, `--kill-locking-files`) and in the unlocker's scan, in the interface language: never "it
+// does not exist" for a path that does, in part.
+TEST_F(PortsAndLocksOnTheSystem, APathThatLeadsNowhereGivesTheToolsReasonInTheUnlockAndTheScan) {
+    zorv::testing::writeFile(folder / "file", "x");
+    std::filesystem::create_symlink(folder / "there", folder / "back");
+    std::filesystem::create_symlink(folder / "back", folder / "there");
+    make(std::make_shared<KillStudioSystemServices>(usage("usage.json")));
+    struct Case {
+        std::string path;
+        std::string en;
+        std::string tr;
+    };
+    const std::vector<Case> cases = {
+        {(folder / "file" / "inside").string(), "a part of the path is not a folder", "yolun bir parçası klasör değil"},
+        {"/etc/passwd/x", "a part of the path is not a folder", "yolun bir parçası klasör değil"},
+        {(folder / "gone" / "x").string(), "no such file or folder", "böyle bir dosya veya klasör yok"},
+        {(folder / "back" / "x").string(), "the path goes round in a loop of symbolic links",
+         "yol, sembolik bağlantılardan oluşan bir döngüde dönüp duruyor"},
+    };
+    for (const auto& c : cases) {
+        model->setLanguage(ZorvLanguage::en);
+        model->handleFinderUnlockFileService({c.path});
+        executor.runUntilIdle();
+        EXPECT_EQ(model->toastMessage(), "Refusing to unlock '" + c.path + "': " + c.en + ". Nothing was signalled.");
+        EXPECT_TRUE(model->toastIsError()) << c.path;
+        model->scanLocks(c.path);
+        executor.runUntilIdle();
+        EXPECT_EQ(model->toastMessage(), "Cannot list the holders of '" + c.path + "': " + c.en + ".");
+        EXPECT_TRUE(model->fileLockOwners().empty()) << c.path;
+
+        model->setLanguage(ZorvLanguage::tr);
+        model->handleFinderUnlockFileService({c.path});
+        executor.runUntilIdle();
+        EXPECT_EQ(model->toastMessage(),
+                  "'" + c.path + "' kilidi açılmadı: " + c.tr + ". Hiçbir sürece sinyal gönderilmedi.");
+    }
+    model->setLanguage(ZorvLanguage::en);
+    EXPECT_TRUE(model->logs().empty());
+}
+
 } // namespace
 } // namespace zorv

@@ -150,6 +150,27 @@ TEST(ZorvAISettingsPresentation, EndpointNotesWarnAboutPlainHttpAndAForeignKeyHo
     EXPECT_NE(notes[0].find("https"), std::string::npos);
     EXPECT_NE(notes[1].find("models.example"), std::string::npos);
 
+    // The transport note says what the client does: a request with a key (own key, credits token) is
+    // refused off this machine without https; one to a local server goes out over plain http.
+    const std::string refused = "Not sent: with a key, plain http reaches only this computer (127.0.0.1, "
+                                "localhost); other hosts need https.";
+    const std::string unencrypted = "Sent unencrypted: over plain http to another host, anyone on the network can "
+                                    "read the prompts and replies.";
+    const std::vector<std::pair<ZorvAIConfig, std::vector<std::string>>> transports = {
+        {{ZorvAIProvider::openAI, "http://models.example/v1", "m"}, {refused}},
+        {{ZorvAIProvider::vantorelCredits, "http://gateway.example/v1/ai/chat/completions", "m"}, {refused}},
+        {{ZorvAIProvider::openAI, "http://localhost:1234/v1", "m"}, {}},
+        {{ZorvAIProvider::ollamaLocal, "http://192.168.1.9:11434/api/chat", "m"}, {unencrypted}},
+        {{ZorvAIProvider::ollamaLocal, "https://ollama.example/api/chat", "m"}, {}},
+        {{ZorvAIProvider::ollamaLocal, "http://[::1]:11434/api/chat", "m"}, {}},
+    };
+    for (const auto& [config, expected] : transports) {
+        EXPECT_EQ(Presentation::endpointNotes(config, std::nullopt, ZorvLanguage::en), expected) << config.endpointURL;
+    }
+    EXPECT_EQ(Presentation::endpointNotes(transports[3].first, std::nullopt, ZorvLanguage::tr),
+              std::vector<std::string>{"Şifresiz gönderilir: başka bir sunucuya şifresiz http ile giden istemleri ve "
+                                       "yanıtları ağdaki herkes okuyabilir."});
+
     // The key's note names where it does not go, or says that an empty Endpoint sends it nowhere.
     struct Case {
         std::string endpoint;

@@ -4,6 +4,7 @@
 #include "ZorvKit/UI/ZorvCapsuleLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKitCloud/UI/AISettings/ModelCatalogFixture.hpp"
+#include "ZorvKitCloud/UI/AISettings/ZorvAIModelSelection.hpp"
 #include "ZorvKitCloud/UI/AISettings/ZorvAIUnifiedSettingsCard.hpp"
 #include "ZorvKitCloud/UI/Credits/CreditsStoreFixture.hpp"
 #include "ZorvKitCloud/UI/Credits/ZorvAppBudgetEditorBlock.hpp"
@@ -113,6 +114,32 @@ QLineEdit* focusedField() {
     return qobject_cast<QLineEdit*>(QApplication::focusWidget());
 }
 
+// The object name of the control that has the keyboard ("" for none or an unnamed one).
+std::string focusedName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName().toStdString() : std::string();
+}
+
+// Gives the keyboard to the control of that name, as Tab would; false when there is none.
+bool focusOn(QWidget& view, const QString& name) {
+    QWidget* control = view.findChild<QWidget*>(name);
+    if (control != nullptr) {
+        control->setFocus(Qt::TabFocusReason);
+    }
+    return control != nullptr && control->hasFocus();
+}
+
+// A key pressed and let go on the control that has the keyboard.
+void press(int key) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(focused, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(focused, &up);
+    settle();
+}
+
 const ZorvUnifiedModelRowItem& rowOf(const std::vector<ZorvUnifiedModelRowItem>& rows, const std::string& id) {
     for (const auto& r : rows) {
         if (r.id == id) {
@@ -209,10 +236,10 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, ManualFieldsFollowAChosenModelAndWarnWhile
         }
         return texts;
     };
-    const auto warnings = [&view] {
+    const auto warnings = [&view](const char* start) {
         int count = 0;
         for (QLabel* label : view->findChildren<QLabel*>()) {
-            count += label->text().startsWith("Plain http only reaches this computer") ? 1 : 0;
+            count += label->text().startsWith(start) ? 1 : 0;
         }
         return count;
     };
@@ -225,9 +252,11 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, ManualFieldsFollowAChosenModelAndWarnWhile
     view->setModelText("llama3.2:1b");
     EXPECT_EQ(config.endpointURL, "http://127.0.0.1:11434/api/chat");
 
-    EXPECT_EQ(warnings(), 0);
+    EXPECT_EQ(warnings("Sent unencrypted"), 0);
+    // The local server is sent no key, so the client sends its requests there over plain http.
     view->setEndpointText("http://llm.elsewhere.example/v1/chat/completions");
-    EXPECT_EQ(warnings(), 1) << "a plain-http address off this machine is warned about as it is typed";
+    EXPECT_EQ(warnings("Sent unencrypted"), 1) << "a plain-http address off this machine is warned about as typed";
+    EXPECT_EQ(warnings("Not sent"), 0);
 }
 
 // A downloaded catalog names where a provider's models are reached; the user's own key goes there
@@ -547,7 +576,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, OneLineEndpointNotesTakeOneLineEach) {
 
     std::vector<QLabel*> notes;
     for (auto* label : view->findChildren<QLabel*>()) {
-        if (label->isVisible() && (label->text().startsWith("Plain http only reaches this computer") ||
+        if (label->isVisible() && (label->text().startsWith("Not sent: with a key, plain http") ||
                                    label->text().startsWith("Your saved API key belongs to"))) {
             notes.push_back(label);
         }
@@ -1004,5 +1033,86 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, ACatalogUpdateChangesTheOpenListInPlace) {
         }
     }
     EXPECT_EQ(counter.hidden, 1) << "only the changed model's old row goes out of sight";
+    delete view;
+}
+
+// Every row, tile and section header of the card is reached by Tab and pressed by Return or Space, and
+// the keyboard stays on it while the card draws it anew: after the choice it made, and after an update
+// of the model list that changed its model.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheKeyboardReachesAndPressesEveryRowTileAndHeaderAndStaysThere) {
+    // The catalog the update fetches is served by the fake gateway.
+    credits.defaults.set(ZorvAIModelRegistry::catalogURLDefaultsKey, "https://gateway.test/catalog.json");
+    auto document = sampleCatalog();
+    credits.gateway.reply("GET /catalog.json", 200, nlohmann::json(document).dump());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    view->toggleOwnKeySection();
+    window.resize(720, 1800);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    view->updateModelList();
+    credits.executor->runUntilIdle();
+    settle();
+    ASSERT_EQ(catalog->document(), document);
+
+    std::set<std::string> reached;
+    ASSERT_TRUE(focusOn(*view, "allModelsHeader"));
+    for (int step = 0; step < 200; ++step) {
+        reached.insert(focusedName());
+        press(Qt::Key_Tab);
+    }
+    const auto rows = view->allRows();
+    const auto quickPick = "quickPick:" + ZorvAISettingsPresentation::quickPickTiles(
+                                              rows, config, ZorvColor::fromHex(0xFF3366), ZorvLanguage::en)[0]
+                                              .row.id;
+    for (const std::string& name :
+         {quickPick, std::string("model:openai/gpt-5"), std::string("model:ollama/llama3.2"),
+          std::string("provider:openAI"), std::string("provider:ollamaLocal"), std::string("category:local"),
+          std::string("allModelsHeader"), std::string("ownKeyHeader"), std::string("advancedHeader")}) {
+        EXPECT_TRUE(reached.contains(name)) << name;
+    }
+
+    // Return on a model row chooses it; the row drawn as chosen keeps the keyboard.
+    ASSERT_TRUE(focusOn(*view, "model:google/gemini-2.5-flash"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(config.model, "gemini-2.5-flash");
+    EXPECT_EQ(focusedName(), "model:google/gemini-2.5-flash");
+    // Space on a provider tile, Enter on a quick pick and Space on a header, likewise.
+    ASSERT_TRUE(focusOn(*view, "provider:ollamaLocal"));
+    press(Qt::Key_Space);
+    EXPECT_EQ(config.provider, ZorvAIProvider::ollamaLocal);
+    EXPECT_EQ(focusedName(), "provider:ollamaLocal");
+    ASSERT_TRUE(focusOn(*view, QString::fromStdString(quickPick)));
+    press(Qt::Key_Enter);
+    EXPECT_TRUE(ZorvAIModelSelection::isRowSelected(rowOf(rows, quickPick.substr(10)), config));
+    EXPECT_EQ(focusedName(), quickPick);
+    ASSERT_TRUE(focusOn(*view, "advancedHeader"));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(view->uiState().showAdvancedSettings);
+    EXPECT_EQ(focusedName(), "advancedHeader");
+
+    // The update brings a new summary for the focused row's model: its row is made anew, and has the
+    // keyboard still.
+    view->selectCategory(ZorvAIModelFilterCategory::all);
+    settle();
+    QPointer<QWidget> before = view->findChild<QWidget*>("model:openai/gpt-5");
+    ASSERT_TRUE(focusOn(*view, "model:openai/gpt-5"));
+    for (auto& model : document.models) {
+        if (model.id == "openai/gpt-5") {
+            model.summary = {"yeni", "A new summary"};
+        }
+    }
+    document.catalogVersion = "2026.12.2";
+    credits.gateway.reply("GET /catalog.json", 200, nlohmann::json(document).dump());
+    view->updateModelList();
+    credits.executor->runUntilIdle();
+    settle();
+    ASSERT_EQ(catalog->document().catalogVersion, "2026.12.2");
+    EXPECT_TRUE(before.isNull()) << "the row was made anew";
+    EXPECT_EQ(focusedName(), "model:openai/gpt-5");
     delete view;
 }
