@@ -184,8 +184,7 @@ std::optional<std::string> KillStudioSystemServices::existingPath(const std::str
     return resolved;
 }
 
-std::vector<ListeningPortEntry>
-KillStudioSystemServices::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) {
+PortScan KillStudioSystemServices::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) {
     return portAndLockService_.scanListeningPorts(knownProcesses);
 }
 

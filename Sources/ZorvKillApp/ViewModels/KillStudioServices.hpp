@@ -146,7 +146,7 @@ public:
     // The path with its folder resolved as the kernel resolves it and its last name kept (see
     // `files::resolvedFolderPath`), when that item exists; none when it leads to nothing.
     virtual std::optional<std::string> existingPath(const std::string& path) = 0;
-    virtual std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
+    virtual PortScan scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
     virtual std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                           const std::vector<ProcessEntry>& knownProcesses) = 0;
     virtual std::vector<CrashAutopsyReport> scanCrashReports(int limit) = 0;

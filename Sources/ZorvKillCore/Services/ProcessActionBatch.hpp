@@ -49,8 +49,9 @@ struct ProcessActionBatchResult {
 // snapshot. `spared` are holders of a file left running on purpose (see
 // `PortAndLockScannerService::planUnlock`). `refusedAs`: the path is a device, a kernel view or a
 // shared folder (`resolvedPath` says which item it reached), so nothing was looked up or tried.
-// `readError`: the look for holders ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM) and may
-// have missed some, so none are named and nothing was tried.
+// `readError`: the look for holders ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM), or the
+// socket tables could not be read (the system's error number), and may have missed some, so none are
+// named and nothing was tried.
 struct HolderKillResult {
     std::set<std::int32_t> holders;
     ProcessActionBatchResult batch;

@@ -255,9 +255,12 @@ std::optional<std::string> FakeKillStudioServices::existingPath(const std::strin
     return path;
 }
 
-std::vector<ListeningPortEntry> FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {
+PortScan FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {
     journal.push_back("scanListeningPorts");
-    return ports;
+    if (portsReadError != 0) {
+        return {{}, portsReadError};
+    }
+    return {ports, 0};
 }
 
 std::vector<FileLockOwnerEntry> FakeKillStudioServices::scanFileLocks(const std::string& path,
