@@ -23,9 +23,9 @@ bool showsWhole(const QLabel& label) {
 TEST(StudioAlertRoom, AConfirmationShowsItsWholeMessage) {
     zorv::testing::qtTestApplication();
     const QString title = "Force Kill App";
-    for (const QString names : {QString("editor.desktop"), QString("org.example.AVeryLongApplicationName.desktop"),
-                                QString("org.example.Editor.desktop, org.example.Terminal.desktop"),
-                                QString("a").repeated(160) + ".desktop"}) {
+    for (const QString& names : {QString("editor.desktop"), QString("org.example.AVeryLongApplicationName.desktop"),
+                                 QString("org.example.Editor.desktop, org.example.Terminal.desktop"),
+                                 QString("a").repeated(160) + ".desktop"}) {
         QMessageBox box(QMessageBox::Warning, title, QString());
         box.setTextFormat(Qt::PlainText);
         giveAlertRoom(box, title);
