@@ -40,10 +40,16 @@ std::string refusalLine(const std::string& path, const HolderKillResult& outcome
 int ZorvKillCLI::runPorts(Console& console, bool jsonMode) {
     // Only the owners are named, without their users (not shown): the rest of the table is not read.
     auto names = toolSnapshotService();
-    const auto ports =
+    const auto scan =
         PortAndLockScannerService().scanListeningPortsNamingOwners([&](const std::vector<std::int32_t>& owners) {
             return names.namedProcesses(owners, ProcessSnapshotService::OwnerNames::leftOut);
         });
+    // Tables that could not be read say so rather than pass for a machine where nothing listens.
+    if (const auto unread = unreadTableMessage(scan.readError)) {
+        emitError(console, *unread, jsonMode);
+        return 1;
+    }
+    const auto& ports = scan.ports;
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& port : ports) {
@@ -82,6 +88,10 @@ int ZorvKillCLI::runFreePort(Console& console, long port, bool jsonMode) {
     }
     const auto outcome =
         announced(ProcessActionBatch(nullptr, toolActionPlatform(DesktopNames::leftOut)).freePort(port, snapshot));
+    if (const auto unread = unreadTableMessage(outcome.readError)) {
+        emitError(console, *unread, jsonMode);
+        return 1;
+    }
     const auto hiddenLine = "Port :" + std::to_string(port) +
                             " is held by another user's process, which this user can neither see nor end. Run the "
                             "command again with sudo to free it.";

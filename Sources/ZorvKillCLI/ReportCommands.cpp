@@ -140,7 +140,8 @@ int ZorvKillCLI::runCrashes(Console& console, bool jsonMode) {
 }
 
 int ZorvKillCLI::runStartup(Console& console, bool jsonMode) {
-    const auto items = StartupItemsService().loadAllStartupItems(false);
+    std::vector<UnreadStartupFile> unread;
+    const auto items = StartupItemsService().loadAllStartupItems(false, nullptr, &unread);
     if (jsonMode) {
         json::Json entries = json::Json::array();
         for (const auto& item : items) {
@@ -152,11 +153,20 @@ int ZorvKillCLI::runStartup(Console& console, bool jsonMode) {
             json::writeOptional(entry, "runningPID", item.runningPID);
             entries.push_back(std::move(entry));
         }
-        printJSON(console,
-                  {{"ok", true},
-                   {"count", items.size()},
-                   {"summary", "Found " + std::to_string(items.size()) + " startup item(s) (zero-prompt scan)."},
-                   {"items", entries}});
+        json::Json payload = {
+            {"ok", true},
+            {"count", items.size()},
+            {"summary", "Found " + std::to_string(items.size()) + " startup item(s) (zero-prompt scan)."},
+            {"items", entries}};
+        // Only when there are some, so the usual reply stays as it always was.
+        if (!unread.empty()) {
+            json::Json files = json::Json::array();
+            for (const auto& file : unread) {
+                files.push_back({{"path", file.path}, {"reason", file.reason}});
+            }
+            payload["unreadable"] = std::move(files);
+        }
+        printJSON(console, payload);
         return 0;
     }
     console.out << "ENABLED\tRUNNING\tKIND\tNAME\tPATH\n";
@@ -165,6 +175,9 @@ int ZorvKillCLI::runStartup(Console& console, bool jsonMode) {
                     << (item.runningPID ? "PID:" + std::to_string(*item.runningPID) : std::string("-")) << '\t'
                     << rawValue(item.kind) << '\t' << terminalSafe(item.displayName) << '\t'
                     << terminalSafe(item.primaryDisplayPath()) << '\n';
+    }
+    for (const auto& file : unread) {
+        console.out << "Could not read '" << terminalSafe(file.path) << "': it " << file.reason << ".\n";
     }
     return 0;
 }

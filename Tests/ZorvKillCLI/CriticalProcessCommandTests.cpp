@@ -57,3 +57,44 @@ rm -rf "$d"
         << run->stdout;
     EXPECT_EQ(run->stdout.find("sshd is a critical"), std::string::npos) << run->stdout;
 }
+
+// The real dbus-daemon of a service account (uid 33), started three times: as it is, with a library of
+// the account's own preloaded, and with that library preloaded and its name then wiped from the
+// environment (only the memory map tells). Root's tool protects the first and ends the other two.
+TEST(ZorvKillCriticalProcesses, TheSystemsProgramRunningAnotherLibraryIsNotCritical) {
+    for (const char* needed : {"/usr/bin/dbus-daemon", "/usr/bin/setpriv"}) {
+        if (!std::filesystem::exists(needed)) {
+            GTEST_SKIP() << needed << " is not installed";
+        }
+    }
+    std::filesystem::remove_all(platform::paths::applicationSupport() / "ZorvKill");
+    const std::string script = zorv::testing::processWaitLines +
+                               R"sh(service() { exec /usr/bin/setpriv --reuid=33 --regid=33 --clear-groups \
+  /usr/bin/env -i PATH=/usr/bin:/bin "$@" /usr/bin/dbus-daemon --session --nofork --nopidfile; }
+d=$(mktemp -d /tmp/zorv-critical.XXXXXX) && chmod 755 "$d" && cp "$2" "$d/libhook.so" && chmod 755 "$d/libhook.so" ||
+  { echo no-copies; exit 0; }
+service & plain=$!
+service LD_PRELOAD="$d/libhook.so" & preloaded=$!
+service LD_PRELOAD="$d/libhook.so" ZORV_HOOK_HIDES=1 & hidden=$!
+for pid in $plain $preloaded $hidden; do waitfor $pid dbus-daemon || { echo never-started; exit 0; }; done
+grep -q LD_PRELOAD /proc/$hidden/environ && echo still-named
+codes=""
+for pid in $plain $preloaded $hidden; do "$1" kill $pid; codes="$codes $?"; done
+sleep 0.3
+states=""
+for pid in $plain $preloaded $hidden; do if runs $pid; then states="$states alive"; else states="$states gone"; fi; done
+echo "codes:$codes"; echo "states:$states"
+rm -rf "$d"
+)sh";
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_LOADER_HOOK});
+    if (!run) {
+        GTEST_SKIP() << "no process namespace with its own /proc here";
+    }
+    ASSERT_EQ(run->stdout.find("never-started"), std::string::npos) << run->stdout << run->stderr;
+    ASSERT_EQ(run->stdout.find("no-copies"), std::string::npos) << run->stdout << run->stderr;
+    ASSERT_EQ(run->stdout.find("still-named"), std::string::npos) << "the library left its name in the environment";
+    EXPECT_NE(run->stdout.find("codes: 1 0 0\nstates: alive gone gone\n"), std::string::npos)
+        << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("dbus-daemon is a critical system process and is protected."), std::string::npos)
+        << run->stdout;
+}

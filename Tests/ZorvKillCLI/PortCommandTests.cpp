@@ -644,3 +644,31 @@ wait
     EXPECT_NE(result.stdout.find("mate alive\n"), std::string::npos) << result.stdout;
     EXPECT_NE(result.stdout.find("outsider ended\n"), std::string::npos) << result.stdout << result.stderr;
 }
+
+// Short of descriptors, the tool cannot read the socket tables or look at every process's descriptors:
+// it says so and fails rather than report that nothing listens while the test's listener does.
+TEST(ZorvKillPortCommands, ShortOfDescriptorsPortsSaysItCouldNotLook) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers need descriptors this test takes away";
+#endif
+#endif
+    Holder holder;
+    ASSERT_GT(holder.port(), 0);
+    for (const char* limit : {"4", "5", "6", "7"}) {
+        for (const bool json : {false, true}) {
+            const auto run =
+                runShell(std::string("ulimit -n ") + limit + " && exec \"$0\" ports" + (json ? " --json" : ""), {});
+            EXPECT_EQ(run.exitCode, 1) << limit << ' ' << run.stdout << run.stderr;
+            EXPECT_NE((run.stdout + run.stderr).find("could not read the process table: too many open files"),
+                      std::string::npos)
+                << limit << ": " << run.stdout << run.stderr;
+            EXPECT_EQ(run.stdout.find("No listening ports found."), std::string::npos) << limit;
+            if (json) {
+                const auto reply = json::parse(run.stdout).value_or(json::Json::object());
+                EXPECT_EQ(reply.value("ok", true), false) << limit << ": " << run.stdout;
+            }
+        }
+    }
+    EXPECT_TRUE(holder.isRunning());
+}

@@ -86,3 +86,47 @@ TEST(CriticalProcesses, AProgramBoundOverAListedPathIsNotTheSystemsProgram) {
         EXPECT_TRUE(isCriticalProcess(real)) << item.taskName << " at " << item.executable;
     }
 }
+
+// The system's program is the system's only while all the code it runs is: a library mapped to run from
+// outside the system folders, or one its environment hands the loader, makes it anyone's.
+TEST(CriticalProcesses, ASystemProgramRunningCodeFromElsewhereIsNotTheSystems) {
+    using namespace std::string_literals;
+    const std::string systemMaps = "55d0c0a00000-55d0c0a20000 r--p 00000000 08:01 131 /usr/bin/dbus-daemon\n"
+                                   "55d0c0a20000-55d0c0a60000 r-xp 00020000 08:01 131 /usr/bin/dbus-daemon\n"
+                                   "7f0e1c000000-7f0e1c021000 rw-p 00000000 00:00 0 \n"
+                                   "7f0e1c200000-7f0e1c228000 r-xp 00028000 08:01 262 "
+                                   "/usr/lib/x86_64-linux-gnu/libc.so.6 (deleted)\n"
+                                   "7f0e1c400000-7f0e1c401000 r-xp 00000000 00:00 0 \n"
+                                   "7ffd7a5e0000-7ffd7a5e2000 r-xp 00000000 00:00 0                          [vdso]\n"
+                                   "7f0e1c500000-7f0e1c501000 r--p 00000000 08:02 99 /home/u/data file.bin\n";
+    const std::string plainEnvironment = "PATH=/usr/bin:/bin\0LANG=C\0LD_PRELOAD=\0"s;
+    struct Case {
+        const char* what;
+        std::string maps;
+        std::optional<std::string> environment;
+        bool systemsOwn;
+    };
+    const std::vector<Case> cases{
+        {"system files, anonymous code and a data file elsewhere", systemMaps, plainEnvironment, true},
+        {"the environment closed to the viewer", systemMaps, std::nullopt, true},
+        {"a library run from /tmp", systemMaps + "7f0e1d000000-7f0e1d001000 r-xp 00001000 00:1f 7 /tmp/x/libhook.so\n",
+         plainEnvironment, false},
+        {"a library in a folder that only starts like a system one",
+         systemMaps + "7f0e1d000000-7f0e1d001000 r-xp 00001000 08:01 7 /usrlocal/libhook.so\n", std::nullopt, false},
+        {"code from a memory file",
+         systemMaps + "7f0e1d000000-7f0e1d001000 r-xp 00000000 00:01 5 /memfd:jit (deleted)\n", std::nullopt, false},
+        {"a preloaded library", systemMaps, "PATH=/usr/bin\0LD_PRELOAD=/usr/lib/libhook.so\0"s, false},
+        {"a library folder for the loader", systemMaps, "LD_LIBRARY_PATH=/opt/lib\0"s, false},
+        {"an auditing library, last and unterminated", systemMaps, "LANG=C\0LD_AUDIT=/usr/lib/libaudit.so"s, false},
+    };
+    for (const auto& item : cases) {
+        const auto environment =
+            item.environment ? std::optional<std::string_view>(*item.environment) : std::optional<std::string_view>();
+        EXPECT_EQ(runsOnlySystemCode(item.maps, environment), item.systemsOwn) << item.what;
+    }
+    // What decides: the same system program by root is critical only while its code is all the system's.
+    CriticalProcessFacts facts{"dbus-daemon", "/usr/bin/dbus-daemon", 33, 0, true, true};
+    EXPECT_TRUE(isCriticalProcess(facts));
+    facts.runsOnlySystemCode = false;
+    EXPECT_FALSE(isCriticalProcess(facts));
+}

@@ -70,6 +70,23 @@ TEST(Files, ReadsKeepEveryByteWhateverTheSizeAndRefuseWhatIsNoFile) {
     // A pipe in a file's place (a writer may never come) is refused at once.
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(files::read(folder / "pipe").has_value());
+
+    // What kept a file from being read, as a clause after its name.
+    struct Case {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    const std::string notRegular = "is not a regular file (a pipe, socket, device or folder)";
+    for (const auto& c : {Case{folder / "pipe", notRegular}, Case{folder.path(), notRegular},
+                          Case{"/dev/null", notRegular}, Case{folder / "missing", "does not exist"},
+                          Case{folder / "file0" / "below", "cannot be read: not a directory"}}) {
+        files::ReadFailure why;
+        EXPECT_FALSE(files::read(c.path, why).has_value()) << c.path;
+        EXPECT_EQ(why.description(), c.reason) << c.path;
+    }
+    files::ReadFailure none;
+    EXPECT_EQ(files::read(folder / "file1", none), "0");
+    EXPECT_FALSE(none.error || none.notRegularFile) << "a read that worked leaves no reason";
 }
 
 TEST(Files, PrivateFoldersGetTheAskedMode) {
@@ -404,6 +421,22 @@ TEST(Defaults, StoresValuesAcrossInstancesAndSurvivesADamagedFile) {
     EXPECT_EQ(first.value("k"), nlohmann::json(2));
     std::filesystem::remove(folder / "defaults.json");
     EXPECT_FALSE(first.value("k").has_value());
+}
+
+// A pipe in the defaults file's place is not waited on: its values read as none, and it says why.
+TEST(Defaults, AFileThatIsNoRegularFileSaysWhy) {
+    TemporaryFolder folder;
+    Defaults defaults(folder / "defaults.json");
+    EXPECT_FALSE(defaults.readFailure().has_value()) << "no file yet is no failure";
+    ASSERT_EQ(::mkfifo((folder / "defaults.json").c_str(), 0600), 0);
+    EXPECT_FALSE(defaults.value("k").has_value());
+    const auto failure = defaults.readFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->notRegularFile);
+    std::filesystem::remove(folder / "defaults.json");
+    zorv::testing::writeFile(folder / "defaults.json", R"({"k": 1})");
+    EXPECT_EQ(defaults.value("k"), nlohmann::json(1));
+    EXPECT_FALSE(defaults.readFailure().has_value());
 }
 
 TEST(Defaults, StandardStoreLivesUnderTheSettingsFolder) {

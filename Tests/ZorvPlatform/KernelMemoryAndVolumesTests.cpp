@@ -35,8 +35,8 @@ TEST(KernelMemoryFiles, FiguresFromSavedProcAndSysTrees) {
         {"plain",
          {8388608 * KiB, (8388608 - 524288) * KiB, 2097152, (2097148 + 4194300) * KiB, (2097148 + 1024) * KiB, false,
           "critical"}},
-        // No swap area (every area of none is encrypted), no MemAvailable, no pressure file.
-        {"noswap", {4194304 * KiB, 0, 0, 0, 0, true, "normal"}},
+        // No swap area (and so no cipher), no MemAvailable, no pressure file.
+        {"noswap", {4194304 * KiB, 0, 0, 0, 0, false, "normal"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readScenario(c.scenario), c.expected) << c.scenario;

@@ -86,7 +86,9 @@ TEST(ProcNetSockets, ListsOwnListenersOncePerDescriptorInDescriptorOrder) {
         return std::to_string(ntohs(bound.sin_port));
     };
 
-    auto sockets = sockets::listeningSockets();
+    auto listing = sockets::listeningSockets();
+    EXPECT_EQ(listing.readError, 0);
+    auto& sockets = listing.sockets;
     std::erase_if(sockets, [](const sockets::ListeningSocket& socket) { return socket.pid != ::getpid(); });
     const std::string command = sockets.empty() ? "" : sockets.front().command;
     EXPECT_FALSE(command.empty());

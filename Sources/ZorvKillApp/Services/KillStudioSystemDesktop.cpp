@@ -204,10 +204,11 @@ KillStudioSystemDesktop::programOfEntry(const std::filesystem::path& path) {
         return std::nullopt;
     }
     const auto entry = platform::desktop::parseEntry(*contents);
+    const auto command = platform::desktop::startedProgram(entry.command);
     const auto tryExec = platform::desktop::entryTextValue(*contents, "TryExec");
     const std::string named = tryExec && !tryExec->empty() ? *tryExec
-                              : entry.command.empty()      ? std::string()
-                                                           : entry.command.front();
+                              : command.empty()            ? std::string()
+                                                           : command.front();
     const auto program = programFile(named);
     if (!program) {
         return std::nullopt;
@@ -215,7 +216,7 @@ KillStudioSystemDesktop::programOfEntry(const std::filesystem::path& path) {
     EntryProgram found{*program, std::nullopt};
     if (ScriptedProcessName::isInterpreter(std::filesystem::path(*program).filename().string())) {
         // The script Exec hands the interpreter, as a process running it names it.
-        found.script = entry.command.empty() ? std::nullopt : ScriptedProcessName::script(entry.command);
+        found.script = command.empty() ? std::nullopt : ScriptedProcessName::script(command);
         if (!found.script) {
             return std::nullopt;
         }

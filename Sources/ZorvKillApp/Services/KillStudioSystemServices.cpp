@@ -188,8 +188,7 @@ std::error_code KillStudioSystemServices::whyUnresolved(const std::string& path)
     return platform::files::whyUnresolved(path);
 }
 
-std::vector<ListeningPortEntry>
-KillStudioSystemServices::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) {
+PortScan KillStudioSystemServices::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) {
     return portAndLockService_.scanListeningPorts(knownProcesses);
 }
 

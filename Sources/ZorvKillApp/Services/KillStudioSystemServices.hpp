@@ -72,7 +72,7 @@ public:
     UnlockHolders findUnlockHolders(const std::string& path) override;
     std::error_code whyUnresolved(const std::string& path) override;
     std::optional<std::string> existingPath(const std::string& path) override;
-    std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
+    PortScan scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<CrashAutopsyReport> scanCrashReports(int limit) override;

@@ -50,6 +50,7 @@ enum class KillStudioProperty {
     didIncludeBTMScan,
     // Ports and file locks
     listeningPorts,
+    listeningPortsReadError,
     portSearchQuery,
     isLoadingPorts,
     inspectedLockPath,

@@ -149,7 +149,7 @@ public:
     virtual std::optional<std::string> existingPath(const std::string& path) = 0;
     // Why `path` leads to no item, as the kernel says; an empty code when it reaches one.
     virtual std::error_code whyUnresolved(const std::string& path) = 0;
-    virtual std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
+    virtual PortScan scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) = 0;
     virtual std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                           const std::vector<ProcessEntry>& knownProcesses) = 0;
     virtual std::vector<CrashAutopsyReport> scanCrashReports(int limit) = 0;

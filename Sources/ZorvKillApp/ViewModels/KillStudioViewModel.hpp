@@ -159,6 +159,8 @@ public:
     Prop<bool> didIncludeBTMScan{this, KillStudioProperty::didIncludeBTMScan, false};
     // Ports and file locks
     Prop<std::vector<ListeningPortEntry>> listeningPorts{this, KillStudioProperty::listeningPorts};
+    // Why the latest scan could not read the socket tables (see `PortScan`); 0 when it read them.
+    Prop<int> listeningPortsReadError{this, KillStudioProperty::listeningPortsReadError, 0};
     Prop<std::string> portSearchQuery{this, KillStudioProperty::portSearchQuery};
     Prop<bool> isLoadingPorts{this, KillStudioProperty::isLoadingPorts, false};
     Prop<std::string> inspectedLockPath{this, KillStudioProperty::inspectedLockPath};

@@ -58,16 +58,19 @@ void KillStudioViewModel::scanListeningPorts(bool showsProgress, Completion comp
     ++portScansUnderWay_;
     auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
                 processes = snapshot().processes, showsProgress, completion = std::move(completion)]() mutable {
-        auto ports = services->scanListeningPorts(processes);
+        auto scan = services->scanListeningPorts(processes);
+        auto& ports = scan.ports;
         // Read at once, so an act on a row reaches the process the scan found and no later one.
         for (auto& port : ports) {
             port.startTime = port.pid > 0 ? services->processStartTime(port.pid).value_or(0) : 0;
         }
-        executor->onMain([self, ports = std::move(ports), showsProgress, completion = std::move(completion)] {
+        executor->onMain([self, ports = std::move(ports), readError = scan.readError, showsProgress,
+                          completion = std::move(completion)] {
             if (!self) {
                 return;
             }
             --self->portScansUnderWay_;
+            self->listeningPortsReadError.set(readError);
             // A quiet scan that found what is shown publishes nothing, so the list is left alone.
             if (showsProgress || ports != self->listeningPorts()) {
                 self->listeningPorts.set(ports);

@@ -48,4 +48,13 @@ struct StartupItem {
     bool operator==(const StartupItem&) const = default;
 };
 
+// A startup file that is there but could not be read, and why, as a clause after its path ("is not a
+// regular file (a pipe, socket, device or folder)").
+struct UnreadStartupFile {
+    std::string path;
+    std::string reason;
+
+    bool operator==(const UnreadStartupFile&) const = default;
+};
+
 } // namespace zorv

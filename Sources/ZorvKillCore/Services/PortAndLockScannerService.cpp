@@ -191,9 +191,13 @@ std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromLso
     return entries;
 }
 
-std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKernel(const OwnerNamer& nameOwners) {
+PortScan PortAndLockScannerService::listeningPortsFromKernel(const OwnerNamer& nameOwners) {
+    auto listing = platform::sockets::listeningSockets();
+    if (listing.readError != 0) {
+        return {{}, listing.readError};
+    }
+    auto& sockets = listing.sockets;
     std::vector<ListeningPortEntry> entries;
-    auto sockets = platform::sockets::listeningSockets();
     std::vector<std::int32_t> owners;
     for (const auto& socket : sockets) {
         if (!socket.ownerHidden) {
@@ -220,19 +224,22 @@ std::vector<ListeningPortEntry> PortAndLockScannerService::listeningPortsFromKer
     // The TCP pass before the UDP one, as the two lsof passes give them.
     std::stable_partition(entries.begin(), entries.end(),
                           [](const ListeningPortEntry& entry) { return entry.protocolName == "TCP"; });
-    return entries;
+    return {std::move(entries), 0};
 }
 
-std::vector<ListeningPortEntry>
-PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
+PortScan PortAndLockScannerService::scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const {
     return scanListeningPortsNamingOwners([&](const std::vector<std::int32_t>&) { return knownProcesses; });
 }
 
-std::vector<ListeningPortEntry>
-PortAndLockScannerService::scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const {
+PortScan PortAndLockScannerService::scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const {
+    auto found =
+        portsFromLsof_ ? PortScan{listeningPortsFromLsof(nameOwners), 0} : listeningPortsFromKernel(nameOwners);
+    if (found.readError != 0) {
+        return found;
+    }
     std::vector<ListeningPortEntry> entries;
     std::unordered_set<std::string> seen;
-    for (auto& entry : portsFromLsof_ ? listeningPortsFromLsof(nameOwners) : listeningPortsFromKernel(nameOwners)) {
+    for (auto& entry : found.ports) {
         if (seen.insert(entry.id).second) {
             entries.push_back(std::move(entry));
         }
@@ -246,7 +253,7 @@ PortAndLockScannerService::scanListeningPortsNamingOwners(const OwnerNamer& name
         }
         return text::localizedCaseInsensitiveCompare(a.processName, b.processName) < 0;
     });
-    return entries;
+    return {std::move(entries), 0};
 }
 
 std::vector<FileLockOwnerEntry>

@@ -47,13 +47,23 @@ struct FileLockScan {
     int readError = 0;
 };
 
+// The listening ports a scan found, and whether it could read the tables: `readError` is the system's
+// error number (EMFILE when descriptors ran short) when a socket table or /proc could not be read, and
+// the ports are then none, since a listener missed would read as a free port; 0 otherwise.
+struct PortScan {
+    std::vector<ListeningPortEntry> ports;
+    int readError = 0;
+
+    bool operator==(const PortScan&) const = default;
+};
+
 // Finds the processes that listen on a TCP port or hold a bound UDP socket, and the processes that
 // hold a file or folder: from the kernel's socket and descriptor tables, or with a given lsof. From the
 // kernel's tables, a listener of another user whose process is closed to this one is listed too,
 // without an owner (`ListeningPortEntry::ownerHidden`). Owners are named from
 // the snapshot the caller holds, so rows read like the rest of the program. Keeps no state beyond its settings; never
-// throws: every failure reads as an empty list. Owners with a process id of 0 or below are never reported (kill(0)
-// would reach the caller's own process group).
+// throws: every failure reads as an empty list, but for kernel tables that could not be read (`PortScan`). Owners with
+// a process id of 0 or below are never reported (kill(0) would reach the caller's own process group).
 //
 // A holder of a file is a process with an open descriptor on it. A holder of a folder is a process
 // with an open descriptor on the folder or on an item directly in it, or whose working folder it is.
@@ -73,14 +83,14 @@ public:
 
     // Listening TCP sockets, then bound UDP sockets, without duplicates, sorted TCP first, then by
     // port, then by process name (as the user's language sorts, ignoring case), then as lsof lists them
-    // (by process id, then descriptor).
-    std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const;
+    // (by process id, then descriptor); or why the kernel's tables could not be read.
+    PortScan scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) const;
 
     // Names the processes with the given ids (each once) for a listing; see `ProcessSnapshotService::namedProcesses`.
     using OwnerNamer = std::function<std::vector<ProcessEntry>(const std::vector<std::int32_t>&)>;
 
     // The same, with only the owners found named by `nameOwners` instead of a whole table.
-    std::vector<ListeningPortEntry> scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const;
+    PortScan scanListeningPortsNamingOwners(const OwnerNamer& nameOwners) const;
 
     // The holds on `path`, in lsof's order without duplicates. The path is resolved as the kernel
     // resolves it (a relative path against the current folder, each link followed before the ".."
@@ -148,7 +158,7 @@ public:
 private:
     std::vector<ListeningPortEntry> listeningPortsFromLsof(const OwnerNamer& nameOwners) const;
     FileLockScan holdsOnItem(const platform::files::OpenedItem& item, const OwnerNamer& nameOwners) const;
-    static std::vector<ListeningPortEntry> listeningPortsFromKernel(const OwnerNamer& nameOwners);
+    static PortScan listeningPortsFromKernel(const OwnerNamer& nameOwners);
     FileLockScan holdsFromKernel(const platform::files::OpenedItem& item, const OwnerNamer& nameOwners) const;
 
     std::filesystem::path lsof_;

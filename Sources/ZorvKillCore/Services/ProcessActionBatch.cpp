@@ -315,7 +315,13 @@ ProcessActionBatchResult ProcessActionBatch::forceKillEach(const std::set<std::i
 HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSnapshot& snapshot,
                                               const PortAndLockScannerService& scanner) const {
     HolderKillResult result;
-    const auto ports = scanner.scanListeningPorts(snapshot.processes);
+    const auto scan = scanner.scanListeningPorts(snapshot.processes);
+    // Ending only the owners found of a port some owners of which went unseen would not free it.
+    result.readError = scan.readError;
+    if (result.readError != 0) {
+        return result;
+    }
+    const auto& ports = scan.ports;
     result.holders = PortAndLockScannerService::portOwnerPIDs(ports, port);
     result.heldByHiddenOwner = PortAndLockScannerService::portHasHiddenOwner(ports, port);
     if (!result.holders.empty()) {

@@ -52,8 +52,9 @@ struct ProcessActionBatchResult {
 // `PortAndLockScannerService::planUnlock`). `refusedAs`: the path is a device, a kernel view or a
 // shared folder (`resolvedPath` says which item it reached), so nothing was looked up or tried.
 // `unresolved`: the path leads to no item, for that reason, and `resolvedPath` is empty. `readError`: the
-// look for holders ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM) and may have missed
-// some, so none are named and nothing was tried.
+// look for holders ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM), or the socket tables
+// could not be read (the system's error number), and may have missed some, so none are named and
+// nothing was tried.
 struct HolderKillResult {
     std::set<std::int32_t> holders;
     ProcessActionBatchResult batch;

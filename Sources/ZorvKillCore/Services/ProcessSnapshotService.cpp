@@ -386,7 +386,8 @@ bool isCritical(const ProcessEntry& entry, const std::optional<std::string>& pat
     }
     const auto executable = source.checkedExecutable(entry.pid);
     return platform::isCriticalProcess({entry.taskName, executable ? std::string_view(executable->path) : "", owner,
-                                        viewer, executable && executable->isFileAtPath});
+                                        viewer, executable && executable->isFileAtPath,
+                                        !executable || executable->runsOnlySystemCode});
 }
 
 // The machine's memory into the snapshot, the used part held within the total.

@@ -87,27 +87,38 @@ StartupItem makeItem(const platform::SessionStartupRecord& record,
     return item;
 }
 
-} // namespace
-
-std::vector<StartupItem> SessionStartupScanner::scanDeep(const std::map<std::string, std::int32_t>& runningByBundle,
-                                                         const std::vector<platform::ReadCrontab>& readCrontabs) const {
+// The records as items; those whose file could not be read go to `unread` (when given) instead.
+std::vector<StartupItem> itemsOf(const std::vector<platform::SessionStartupRecord>& records,
+                                 const std::map<std::string, std::int32_t>& runningByBundle,
+                                 std::vector<UnreadStartupFile>* unread) {
     std::vector<StartupItem> items;
-    for (const auto& record :
-         platform::scanDeepSessionStartup(locations_, platformToolRunner(runTool_), readCrontabs)) {
+    for (const auto& record : records) {
+        if (record.unreadReason) {
+            if (unread != nullptr) {
+                unread->push_back({text::repairUtf8(record.file.string()), *record.unreadReason});
+            }
+            continue;
+        }
         items.push_back(makeItem(record, runningByBundle));
     }
     return items;
 }
 
+} // namespace
+
+std::vector<StartupItem> SessionStartupScanner::scanDeep(const std::map<std::string, std::int32_t>& runningByBundle,
+                                                         const std::vector<platform::ReadCrontab>& readCrontabs,
+                                                         std::vector<UnreadStartupFile>* unread) const {
+    return itemsOf(platform::scanDeepSessionStartup(locations_, platformToolRunner(runTool_), readCrontabs),
+                   runningByBundle, unread);
+}
+
 SessionStartupScanner::SessionStartupScanner(Locations locations, SystemToolRunner runTool)
     : locations_(std::move(locations)), runTool_(std::move(runTool)) {}
 
-std::vector<StartupItem> SessionStartupScanner::scan(const std::map<std::string, std::int32_t>& runningByBundle) const {
-    std::vector<StartupItem> items;
-    for (const auto& record : platform::scanSessionStartup(locations_, platformToolRunner(runTool_))) {
-        items.push_back(makeItem(record, runningByBundle));
-    }
-    return items;
+std::vector<StartupItem> SessionStartupScanner::scan(const std::map<std::string, std::int32_t>& runningByBundle,
+                                                     std::vector<UnreadStartupFile>* unread) const {
+    return itemsOf(platform::scanSessionStartup(locations_, platformToolRunner(runTool_)), runningByBundle, unread);
 }
 
 } // namespace zorv

@@ -23,13 +23,16 @@ public:
 
     // Every item, in collection order: user entries, user units, everyone's entries, everyone's user units, system
     // units. `runningByBundle` maps lower-cased desktop-file ids of running apps to their process identifiers.
-    std::vector<StartupItem> scan(const std::map<std::string, std::int32_t>& runningByBundle) const;
+    // Entries that could not be read are no items: they go to `unread`, when given.
+    std::vector<StartupItem> scan(const std::map<std::string, std::int32_t>& runningByBundle,
+                                  std::vector<UnreadStartupFile>* unread = nullptr) const;
 
     // What only the deep scan adds, in collection order: everyone's entries of the default folder, the machine's
     // units pulled in at boot (ids "boot:<unit>") and "@reboot" crontab lines (ids "cron:<where>:<line>"), the
     // ones in `readCrontabs` too. Items the plain scan lists come again; the caller drops repeated labels.
     std::vector<StartupItem> scanDeep(const std::map<std::string, std::int32_t>& runningByBundle,
-                                      const std::vector<platform::ReadCrontab>& readCrontabs) const;
+                                      const std::vector<platform::ReadCrontab>& readCrontabs,
+                                      std::vector<UnreadStartupFile>* unread = nullptr) const;
 
 private:
     Locations locations_;

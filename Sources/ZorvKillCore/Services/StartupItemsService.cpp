@@ -175,8 +175,8 @@ StartupItemsService::StartupItemsService() : StartupItemsService(Settings::stand
 
 StartupItemsService::StartupItemsService(Settings settings) : settings_(std::move(settings)) {}
 
-std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBTM,
-                                                                  std::string* deepScanShortfall) const {
+std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBTM, std::string* deepScanShortfall,
+                                                                  std::vector<UnreadStartupFile>* unread) const {
     const std::string userDomain = "gui/" + std::to_string(settings_.userID);
     const auto userDisabled = fetchLaunchctlDisabledMap(userDomain);
     const auto systemDisabled = fetchLaunchctlDisabledMap("system");
@@ -203,7 +203,8 @@ std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBT
         }
     }
 
-    append(SessionStartupScanner(settings_.session, settings_.runTool).scan(runningByBundle));
+    std::vector<UnreadStartupFile> unreadFiles;
+    append(SessionStartupScanner(settings_.session, settings_.runTool).scan(runningByBundle, &unreadFiles));
 
     auto addUnseen = [&](StartupItem item) {
         if (seenLabels.insert(text::lowercased(item.label)).second) {
@@ -216,8 +217,8 @@ std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBT
     if (includeBTM) {
         std::string shortfall;
         const auto rootCrontab = readRootCrontab(&shortfall);
-        for (auto& record :
-             SessionStartupScanner(settings_.session, settings_.runTool).scanDeep(runningByBundle, rootCrontab)) {
+        for (auto& record : SessionStartupScanner(settings_.session, settings_.runTool)
+                                .scanDeep(runningByBundle, rootCrontab, &unreadFiles)) {
             addUnseen(std::move(record));
         }
         if (deepScanShortfall != nullptr) {
@@ -225,6 +226,15 @@ std::vector<StartupItem> StartupItemsService::loadAllStartupItems(bool includeBT
         }
     }
 
+    if (unread != nullptr) {
+        // The deep scan looks at the plain scan's folders again.
+        std::set<std::string> seenFiles;
+        for (auto& file : unreadFiles) {
+            if (seenFiles.insert(file.path).second) {
+                unread->push_back(std::move(file));
+            }
+        }
+    }
     sortItems(items);
     return items;
 }

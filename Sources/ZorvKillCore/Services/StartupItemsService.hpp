@@ -74,8 +74,10 @@ public:
     // out. `includeBTM` adds the deep scan: everyone's entries of the default folder, the machine's units pulled in
     // at boot, and the "@reboot" lines of the user's and the machine's crontabs, root's read through the
     // administrator prompt. What that prompt could not read is described in `deepScanShortfall` (in the interface
-    // language), which stays empty otherwise.
-    std::vector<StartupItem> loadAllStartupItems(bool includeBTM, std::string* deepScanShortfall = nullptr) const;
+    // language), which stays empty otherwise. Session entries that are there but could not be read (a pipe or a
+    // device in an entry's place) go to `unread`, when given, each once.
+    std::vector<StartupItem> loadAllStartupItems(bool includeBTM, std::string* deepScanShortfall = nullptr,
+                                                 std::vector<UnreadStartupFile>* unread = nullptr) const;
 
     // The property list as XML text, or a message when it cannot be read.
     std::string readPlistPreview(const std::string& path) const;

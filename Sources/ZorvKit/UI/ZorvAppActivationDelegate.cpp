@@ -6,6 +6,7 @@
 #include "ZorvKit/UI/ZorvWindowActivation.hpp"
 #include "ZorvKit/Utilities/ZorvAppLogger.hpp"
 #include "ZorvKit/Utilities/ZorvAppVersion.hpp"
+#include "ZorvPlatform/Defaults.hpp"
 #include "ZorvPlatform/OperatingSystem.hpp"
 
 #include <QApplication>
@@ -77,6 +78,13 @@ void ZorvAppActivationDelegate::applicationDidFinishLaunching() {
     ZorvAppLogger::shared(name)->log(
         ZorvLogLevel::info, "lifecycle",
         launchMessage(name, version.shortVersion, version.buildNumber, platform::os::releaseName()));
+    // Settings that cannot be read fall back to their defaults: the log says why, rather than nothing.
+    const auto& defaults = platform::Defaults::standard();
+    if (const auto failure = defaults.readFailure()) {
+        ZorvAppLogger::shared(name)->log(ZorvLogLevel::warn, "settings",
+                                         "The defaults file '" + defaults.file().string() + "' " +
+                                             failure->description() + "; its settings are not used.");
+    }
     // Every window of the app shows in the task bar on its own; there is no separate policy to set.
     QTimer::singleShot(launchFrontDelay, this, [] { bringStudioWindowToFront(); });
 }

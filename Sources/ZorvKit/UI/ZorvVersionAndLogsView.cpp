@@ -396,9 +396,9 @@ void ZorvVersionAndLogsView::fillReleases() {
 void ZorvVersionAndLogsView::fillEntries() {
     clearLayout(entryList_);
     if (state_.entries.empty()) {
-        QLabel* none = makePlainLabel(zorvText("No runtime log entries match the filter yet.",
-                                               "Filtreye uyan çalışma logu henüz yok.", {}, language_),
-                                      zorvSystemFont(ZorvTextStyle::caption), ZorvGlassTokens::textSecondary);
+        QLabel* none = makePlainLabel(state_.emptyEntriesText(language_), zorvSystemFont(ZorvTextStyle::caption),
+                                      ZorvGlassTokens::textSecondary);
+        none->setWordWrap(true);
         none->setContentsMargins(0, 8, 0, 8);
         entryList_->addWidget(none);
         return;

@@ -1,5 +1,7 @@
 #include "ZorvKit/UI/ZorvVersionLogsViewState.hpp"
 
+#include "ZorvKit/Localization/ZorvTextFunction.hpp"
+
 namespace zorv {
 
 void ZorvVersionLogsViewState::reloadAll(const ZorvAppLogger& logger, const std::string& appName,
@@ -12,7 +14,24 @@ void ZorvVersionLogsViewState::reloadAll(const ZorvAppLogger& logger, const std:
 }
 
 void ZorvVersionLogsViewState::reloadEntries(const ZorvAppLogger& logger) {
-    entries = logger.recentEntries(listedEntryLimit, selectedMinLevel);
+    auto reading = logger.readRecentEntries(listedEntryLimit, selectedMinLevel);
+    entries = std::move(reading.entries);
+    logFailure = std::move(reading.failure);
+}
+
+std::string ZorvVersionLogsViewState::emptyEntriesText(ZorvLanguage language) const {
+    if (!logFailure) {
+        return zorvText("No runtime log entries match the filter yet.", "Filtreye uyan çalışma logu henüz yok.", {},
+                        language);
+    }
+    if (logFailure->notRegularFile) {
+        return zorvText("The runtime log cannot be read: it is not a regular file (a pipe, socket, device or folder).",
+                        "Çalışma logu okunamıyor: normal bir dosya değil (bir boru, soket, aygıt ya da klasör).", {},
+                        language);
+    }
+    const std::string why = logFailure->error.message();
+    return zorvText("The runtime log cannot be read: " + why + ".", "Çalışma logu okunamıyor: " + why + ".", {},
+                    language);
 }
 
 void ZorvVersionLogsViewState::selectLevel(ZorvLogLevel level, const ZorvAppLogger& logger) {

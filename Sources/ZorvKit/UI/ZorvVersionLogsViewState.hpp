@@ -22,6 +22,8 @@ public:
 
     ZorvLogLevel selectedMinLevel = ZorvLogLevel::debug;
     std::vector<ZorvLogEntry> entries;
+    // Why the log could not be read at the latest reload (see `ZorvAppLogger::readRecentEntries`).
+    std::optional<platform::files::ReadFailure> logFailure;
     std::vector<ZorvReleaseLogRecord> releases;
     bool copiedToast = false;
 
@@ -38,6 +40,9 @@ public:
 
     // The time column of a log row: the 8 characters after the first "T", or the first 8 without one.
     static std::string timeColumn(const std::string& timestamp);
+    // What the entry list says in place of entries: that the log cannot be read and why, else that no
+    // entry matches the filter.
+    std::string emptyEntriesText(ZorvLanguage language) const;
     // "Build <n> · <bump>/<section>" under a release's version.
     static std::string releaseLine(const ZorvReleaseLogRecord& record);
 };

@@ -454,20 +454,34 @@ void ZorvAppLogger::rotateIfNeeded(const platform::files::OpenPrivateFolder& fol
 
 std::vector<ZorvLogEntry> ZorvAppLogger::recentEntries(int limit, ZorvLogLevel minimumLevel) const {
     std::lock_guard lock(*fileLock_);
+    return readEntries(limit, minimumLevel).entries;
+}
+
+ZorvAppLogger::Reading ZorvAppLogger::readRecentEntries(int limit, ZorvLogLevel minimumLevel) const {
+    std::lock_guard lock(*fileLock_);
     return readEntries(limit, minimumLevel);
 }
 
-std::vector<ZorvLogEntry> ZorvAppLogger::readEntries(int limit, ZorvLogLevel minimumLevel) const {
-    std::vector<ZorvLogEntry> result;
+ZorvAppLogger::Reading ZorvAppLogger::readEntries(int limit, ZorvLogLevel minimumLevel) const {
+    Reading reading;
+    auto& result = reading.entries;
     if (limit <= 0) {
-        return result;
+        return reading;
     }
     // Through the checked opening of the folder, as the entries are written.
     std::error_code refused;
     const auto folder = platform::files::OpenPrivateFolder::open(logDirectory_, refused);
-    const auto contents = folder ? folder->read(currentLogFile_.filename().string()) : std::nullopt;
+    if (!folder) {
+        reading.failure = platform::files::ReadFailure{refused, false};
+        return reading;
+    }
+    platform::files::ReadFailure why;
+    const auto contents = folder->read(currentLogFile_.filename().string(), why);
     if (!contents) {
-        return result;
+        if (why.error != std::errc::no_such_file_or_directory) {
+            reading.failure = why;
+        }
+        return reading;
     }
     std::string_view rest(*contents);
     while (!rest.empty() && result.size() < static_cast<size_t>(limit)) {
@@ -482,7 +496,7 @@ std::vector<ZorvLogEntry> ZorvAppLogger::readEntries(int limit, ZorvLogLevel min
             result.push_back(std::move(*entry));
         }
     }
-    return result;
+    return reading;
 }
 
 std::string ZorvAppLogger::exportPlainText(int limit, ZorvLogLevel minimumLevel) const {

@@ -62,6 +62,15 @@ public:
     // Entries of the current file at or above `minimumLevel`, newest first, at most `limit`.
     std::vector<ZorvLogEntry> recentEntries(int limit, ZorvLogLevel minimumLevel = ZorvLogLevel::debug) const;
 
+    // The same entries, and why the log could not be read when something stands in its place that is
+    // refused (a pipe, device or folder, another user's file) or its folder is refused; no file yet is
+    // no failure.
+    struct Reading {
+        std::vector<ZorvLogEntry> entries;
+        std::optional<platform::files::ReadFailure> failure;
+    };
+    Reading readRecentEntries(int limit, ZorvLogLevel minimumLevel = ZorvLogLevel::debug) const;
+
     // The same entries oldest first, one bracketed line each, joined by line feeds.
     std::string exportPlainText(int limit, ZorvLogLevel minimumLevel = ZorvLogLevel::debug) const;
 
@@ -81,7 +90,7 @@ private:
     // The name of the current file's rotated copy `number`, in the log folder.
     std::string rotatedName(int number) const;
     void rotateIfNeeded(const platform::files::OpenPrivateFolder& folder);
-    std::vector<ZorvLogEntry> readEntries(int limit, ZorvLogLevel minimumLevel) const;
+    Reading readEntries(int limit, ZorvLogLevel minimumLevel) const;
 
     const std::string appName_;
     const std::filesystem::path logDirectory_;

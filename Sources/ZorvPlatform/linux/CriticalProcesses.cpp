@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace zorv::platform {
 namespace {
@@ -116,7 +117,7 @@ bool isCriticalProcess(const CriticalProcessFacts& facts) {
     }
     // A program bound over a system path in a mount namespace of its own names that path, but is
     // another file.
-    if (!facts.executablePath.empty() && !facts.executableIsFileAtPath) {
+    if (!facts.executablePath.empty() && (!facts.executableIsFileAtPath || !facts.runsOnlySystemCode)) {
         return false;
     }
     if (!facts.owner || isSystemAccount(*facts.owner)) {
@@ -125,6 +126,53 @@ bool isCriticalProcess(const CriticalProcessFacts& facts) {
     // A process whose executable is closed to this program is another user's: only root's and the
     // system's are taken on their word.
     return !facts.executablePath.empty() && *facts.owner == facts.viewer;
+}
+
+bool runsOnlySystemCode(std::string_view maps, std::optional<std::string_view> environment) {
+    if (environment) {
+        for (std::string_view rest = *environment; !rest.empty();) {
+            const auto end = rest.find('\0');
+            const auto variable = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            for (std::string_view loaderName : {"LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT="}) {
+                if (startsWith(variable, loaderName) && variable.size() > loaderName.size()) {
+                    return false;
+                }
+            }
+        }
+    }
+    // "start-end perms offset device inode   path": the path is what follows the fifth field.
+    for (std::string_view rest = maps; !rest.empty();) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        std::size_t field = 0;
+        std::string_view permissions;
+        for (int index = 0; index < 5 && field < line.size(); ++index) {
+            const auto start = line.find_first_not_of(' ', field);
+            if (start == std::string_view::npos) {
+                field = line.size();
+                break;
+            }
+            const auto stop = std::min(line.find(' ', start), line.size());
+            if (index == 1) {
+                permissions = line.substr(start, stop - start);
+            }
+            field = stop;
+        }
+        if (permissions.size() < 3 || permissions[2] != 'x') {
+            continue;
+        }
+        const auto pathStart = line.find_first_not_of(' ', field);
+        // Anonymous code (a compiler's output) and the kernel's own pages ("[vdso]") are no file.
+        if (pathStart == std::string_view::npos || line[pathStart] != '/') {
+            continue;
+        }
+        if (!isSystemExecutable(line.substr(pathStart))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zorv::platform

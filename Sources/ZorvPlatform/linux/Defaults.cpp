@@ -23,6 +23,7 @@ const nlohmann::json& Defaults::load() const {
     static const nlohmann::json none = nlohmann::json::object();
     const auto path = file();
     struct stat status {};
+    readFailure_.reset();
     if (::stat(path.c_str(), &status) != 0) {
         loaded_.reset();
         return none;
@@ -43,8 +44,12 @@ const nlohmann::json& Defaults::load() const {
         loaded_->changedNanoseconds == seen.changedNanoseconds) {
         return loaded_->all;
     }
-    auto text = files::read(path);
+    files::ReadFailure why;
+    auto text = files::read(path, why);
     if (!text) {
+        if (why.error != std::errc::no_such_file_or_directory) {
+            readFailure_ = why;
+        }
         loaded_.reset();
         return none;
     }
@@ -73,6 +78,12 @@ std::optional<nlohmann::json> Defaults::value(std::string_view key) const {
         return std::nullopt;
     }
     return *found;
+}
+
+std::optional<files::ReadFailure> Defaults::readFailure() const {
+    std::lock_guard lock(mutex_);
+    (void)load();
+    return readFailure_;
 }
 
 std::optional<std::string> Defaults::string(std::string_view key) const {

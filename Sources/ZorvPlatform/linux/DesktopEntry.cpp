@@ -125,6 +125,19 @@ std::optional<std::string> entryValue(const std::filesystem::path& file, const s
     return entryTextValue(*text, key);
 }
 
+std::vector<std::string> startedProgram(const std::vector<std::string>& command) {
+    if (command.empty() || std::filesystem::path(command.front()).filename() != "env") {
+        return command;
+    }
+    auto program = command.begin() + 1;
+    // A variable's name is never empty and never starts an option.
+    while (program != command.end() && program->find('=') != std::string::npos && program->front() != '=' &&
+           program->front() != '-') {
+        ++program;
+    }
+    return {program, command.end()};
+}
+
 std::vector<std::string> splitCommandLine(std::string_view text) {
     std::vector<std::string> arguments;
     std::string current;

@@ -38,21 +38,36 @@ int openFolder(const std::filesystem::path& folder, int flags, int at = AT_FDCWD
 // and only a regular file (with `owner`, one of that user's). None when it cannot be opened or read or
 // is refused.
 std::optional<std::string> readRegularFileAt(int at, const char* name, int flags, std::optional<uid_t> owner,
-                                             std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+                                             std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                                             ReadFailure* why = nullptr) {
+    ReadFailure unused;
+    ReadFailure& failure = why != nullptr ? *why : unused;
+    failure = {};
     int fd = -1;
     do {
         fd = ::openat(at, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        failure.error = lastError();
         return std::nullopt;
     }
     const KeptDescriptor file(fd);
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || (owner && status.st_uid != *owner)) {
+    if (::fstat(fd, &status) != 0) {
+        failure.error = lastError();
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        failure.notRegularFile = true;
+        return std::nullopt;
+    }
+    if (owner && status.st_uid != *owner) {
+        failure.error = std::make_error_code(std::errc::permission_denied);
         return std::nullopt;
     }
     std::string contents;
-    if (descriptors::readUpTo(fd, contents, limit)) {
+    if (const auto error = descriptors::readUpTo(fd, contents, limit)) {
+        failure.error = error;
         return std::nullopt;
     }
     return contents;
@@ -259,6 +274,24 @@ std::optional<std::string> read(const std::filesystem::path& path) {
     return readRegularFileAt(AT_FDCWD, path.c_str(), 0, std::nullopt);
 }
 
+std::optional<std::string> read(const std::filesystem::path& path, ReadFailure& why) {
+    return readRegularFileAt(AT_FDCWD, path.c_str(), 0, std::nullopt, std::numeric_limits<std::size_t>::max(), &why);
+}
+
+std::string ReadFailure::description() const {
+    if (notRegularFile) {
+        return "is not a regular file (a pipe, socket, device or folder)";
+    }
+    if (error == std::errc::no_such_file_or_directory) {
+        return "does not exist";
+    }
+    std::string reason = error.message();
+    if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z') {
+        reason.front() = static_cast<char>(reason.front() - 'A' + 'a');
+    }
+    return "cannot be read: " + reason;
+}
+
 bool isOwnedRegularFile(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid();
@@ -426,6 +459,10 @@ std::error_code OpenPrivateFolder::append(const std::string& name, std::string_v
 
 std::optional<std::string> OpenPrivateFolder::read(const std::string& name) const {
     return readRegularFileAt(fd_, name.c_str(), O_NOFOLLOW, ::geteuid());
+}
+
+std::optional<std::string> OpenPrivateFolder::read(const std::string& name, ReadFailure& why) const {
+    return readRegularFileAt(fd_, name.c_str(), O_NOFOLLOW, ::geteuid(), std::numeric_limits<std::size_t>::max(), &why);
 }
 
 std::optional<std::uintmax_t> OpenPrivateFolder::sizeOf(const std::string& name) const {

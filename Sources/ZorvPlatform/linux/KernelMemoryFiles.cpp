@@ -184,8 +184,10 @@ public:
         figures.compressed = add(memory.zswapBytes.value_or(0), zramMemoryUsed());
 
         if (auto text = swaps_.read()) {
-            figures.swapEncrypted = true;
-            for (const auto& area : parseSwaps(*text)) {
+            // Encrypted only when there is swap and every area of it is: no swap has no cipher.
+            const auto areas = parseSwaps(*text);
+            figures.swapEncrypted = !areas.empty();
+            for (const auto& area : areas) {
                 figures.swapTotal = add(figures.swapTotal, area.sizeBytes);
                 figures.swapUsed = add(figures.swapUsed, area.usedBytes);
                 auto device = deviceOf(sysRoot_, area);

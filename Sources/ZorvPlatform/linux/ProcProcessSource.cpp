@@ -1,4 +1,6 @@
+#include "ZorvPlatform/CriticalProcesses.hpp"
 #include "ZorvPlatform/ExecutableIdentity.hpp"
+#include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/InputText.hpp"
 #include "ZorvPlatform/MemoryPages.hpp"
 #include "ZorvPlatform/ProcessDetails.hpp"
@@ -478,7 +480,23 @@ public:
             return std::nullopt;
         }
         const bool isFileAtPath = isFileAtItsPath(*executable);
-        return CheckedExecutable{std::move(executable->path), isFileAtPath};
+        CheckedExecutable checked{std::move(executable->path), isFileAtPath};
+        // Only a system program can be critical, so only its libraries need a look.
+        if (isSystemExecutable(checked.path)) {
+            checked.runsOnlySystemCode = runsOnlySystemCodeOf(pid);
+        }
+        return checked;
+    }
+
+    // Unread maps are taken on the executable's word; an unread environment on the maps'.
+    static bool runsOnlySystemCodeOf(int32_t pid) {
+        const std::string folder = "/proc/" + std::to_string(pid);
+        const auto maps = files::read(folder + "/maps");
+        if (!maps) {
+            return true;
+        }
+        const auto environment = files::read(folder + "/environ");
+        return runsOnlySystemCode(*maps, environment ? std::optional<std::string_view>(*environment) : std::nullopt);
     }
 
     std::optional<ProcessTaskInfo> taskInfo(int32_t pid) override {

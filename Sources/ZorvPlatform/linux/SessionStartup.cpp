@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 namespace zorv::platform {
 namespace {
@@ -145,28 +146,37 @@ std::optional<std::string> Scan::resolveExecutable(const std::string& command) c
 
 void Scan::setCommand(SessionStartupRecord& record, std::vector<std::string> command) const {
     record.command = std::move(command);
-    if (record.command.empty()) {
+    // The program is what runs, not the `env` that sets its variables first.
+    const auto started = desktop::startedProgram(record.command);
+    if (started.empty()) {
         return;
     }
-    auto resolved = resolveExecutable(record.command.front());
-    record.executablePath = resolved.value_or(record.command.front());
+    auto resolved = resolveExecutable(started.front());
+    record.executablePath = resolved.value_or(started.front());
     std::error_code error;
     record.isExecutableMissing = !resolved || !fs::exists(*resolved, error);
 }
 
 std::optional<SessionStartupRecord> Scan::entryRecord(const fs::path& file, SessionStartupSource source) const {
-    auto contents = files::read(file);
+    SessionStartupRecord record;
+    record.source = source;
+    record.name = file.filename().string();
+    record.file = files::standardizedPath(file);
+    files::ReadFailure why;
+    auto contents = files::read(file, why);
     if (!contents) {
-        return std::nullopt;
+        // An entry removed since the folder was listed is simply gone; any other is named with the reason,
+        // so a pipe or a device in an entry's place does not pass for nothing at all.
+        if (why.error == std::errc::no_such_file_or_directory) {
+            return std::nullopt;
+        }
+        record.unreadReason = why.description();
+        return record;
     }
     auto entry = desktop::parseEntry(*contents);
     if (entry.type && *entry.type != "Application") {
         return std::nullopt;
     }
-    SessionStartupRecord record;
-    record.source = source;
-    record.name = file.filename().string();
-    record.file = files::standardizedPath(file);
     record.title = nonEmpty(entry.name);
     record.isEnabled = entry.isEnabled();
     setCommand(record, std::move(entry.command));

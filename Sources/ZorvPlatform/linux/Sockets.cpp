@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -106,7 +107,9 @@ std::optional<std::vector<procfs::SocketTableEntry>> diagnosticsDump(int netlink
 
 // The listening sockets of this network namespace by inode: from the socket-diagnostics interface,
 // which hands over the listeners alone, else from the text tables, which the kernel writes out in full.
-std::unordered_map<std::uint64_t, TableSocket> socketTables() {
+// A table that cannot be read puts its error number in `readError` (a missing one is a protocol the
+// kernel does not offer: none of its sockets listen).
+std::unordered_map<std::uint64_t, TableSocket> socketTables(int& readError) {
     struct Table {
         const char* path;
         bool tcp;
@@ -123,7 +126,13 @@ std::unordered_map<std::uint64_t, TableSocket> socketTables() {
                                       table.tcp ? tcpListening : ~0u);
         }
         if (!entries) {
-            entries = procfs::parseSocketTable(files::read(table.path).value_or(""), table.tcp, table.ipv6);
+            files::ReadFailure why;
+            const auto text = files::read(table.path, why);
+            if (!text && why.error != std::errc::no_such_file_or_directory) {
+                readError = why.error ? why.error.value() : EIO;
+                break;
+            }
+            entries = procfs::parseSocketTable(text.value_or(""), table.tcp, table.ipv6);
         }
         for (auto& entry : *entries) {
             sockets.emplace(entry.inode, TableSocket{table.tcp ? "TCP" : "UDP", std::move(entry.endpoint), entry.uid});
@@ -135,14 +144,16 @@ std::unordered_map<std::uint64_t, TableSocket> socketTables() {
     return sockets;
 }
 
-// The descriptors of one process that are listening sockets, in descriptor order.
-void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<std::uint64_t, TableSocket>& tables,
+// The descriptors of one process that are listening sockets, in descriptor order. False (with errno
+// set) when descriptors or memory ran short to look: another user's process or one that ended has
+// nothing to show.
+bool collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<std::uint64_t, TableSocket>& tables,
                     procfs::NumberedListing& listing, std::vector<ListeningSocket>& found,
                     std::unordered_set<std::uint64_t>& held) {
     char path[32];
     const int folder = ::openat(procFolder, procfs::entryPath(path, pid, "fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
-        return;
+        return errno != EMFILE && errno != ENFILE && errno != ENOMEM;
     }
     std::vector<std::pair<int, const TableSocket*>> sockets;
     listing.forEach(folder, [&](std::int32_t descriptor, const char* name) {
@@ -163,33 +174,50 @@ void collectSockets(int procFolder, std::int32_t pid, const std::unordered_map<s
     });
     ::close(folder);
     if (sockets.empty()) {
-        return;
+        return true;
     }
     std::sort(sockets.begin(), sockets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::string command = procfs::taskName(procFolder, pid);
     for (const auto& [descriptor, socket] : sockets) {
         found.push_back({pid, command, socket->protocol, socket->endpoint, socket->protocol == "TCP" ? "LISTEN" : ""});
     }
+    return true;
 }
 
 } // namespace
 
-std::vector<ListeningSocket> listeningSockets() {
-    std::vector<ListeningSocket> found;
-    const auto tables = socketTables();
-    if (tables.empty()) {
-        return found;
+SocketListing listeningSockets() {
+    SocketListing listing;
+    std::vector<ListeningSocket>& found = listing.sockets;
+    const auto tables = socketTables(listing.readError);
+    if (listing.readError != 0 || tables.empty()) {
+        return listing;
     }
+    // A listener whose owner could not be looked for would read as none: the listing is refused whole.
     const int procFolder = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFolder < 0) {
-        return found;
+        listing.readError = errno;
+        return listing;
     }
-    procfs::NumberedListing listing;
+    procfs::NumberedListing entries;
     std::unordered_set<std::uint64_t> held;
-    for (std::int32_t pid : procfs::processIDs(procFolder, listing)) {
-        collectSockets(procFolder, pid, tables, listing, found, held);
+    errno = 0;
+    const auto pids = procfs::processIDs(procFolder, entries);
+    // This process is among them: none means /proc could not be listed.
+    if (pids.empty()) {
+        listing.readError = errno != 0 ? errno : EIO;
+    }
+    for (std::int32_t pid : pids) {
+        if (!collectSockets(procFolder, pid, tables, entries, found, held)) {
+            listing.readError = errno;
+            found.clear();
+            break;
+        }
     }
     ::close(procFolder);
+    if (listing.readError != 0) {
+        return listing;
+    }
     // Another user's descriptors are closed to a normal user, so their listeners would otherwise go
     // unmentioned and their ports read as free. The administrator sees every process of its namespace;
     // what no process holds there is the kernel's own or another namespace's, and is left out.
@@ -207,7 +235,7 @@ std::vector<ListeningSocket> listeningSockets() {
                 {0, "", socket->protocol, socket->endpoint, socket->protocol == "TCP" ? "LISTEN" : "", true});
         }
     }
-    return found;
+    return listing;
 }
 
 LoopbackListener loopbackListener(std::uint16_t port) {

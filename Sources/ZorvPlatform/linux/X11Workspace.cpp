@@ -1,3 +1,4 @@
+#include "ZorvPlatform/DesktopEntry.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/Paths.hpp"
 #include "ZorvPlatform/Workspace.hpp"
@@ -45,6 +46,12 @@ std::vector<desktop::DesktopEntry> readDesktopEntries() {
         }
         if (const char* executable = g_app_info_get_executable(G_APP_INFO(info))) {
             entry.executable = executable;
+        }
+        // GLib names the first word, `env` for an entry that sets variables first: the program follows them.
+        const auto command = desktop::splitCommandLine(takeString(g_desktop_app_info_get_string(info, "Exec")));
+        if (const auto started = desktop::startedProgram(command);
+            !started.empty() && started.size() < command.size()) {
+            entry.executable = started.front();
         }
         entry.tryExec = takeString(g_desktop_app_info_get_string(info, "TryExec"));
         entries.push_back(std::move(entry));

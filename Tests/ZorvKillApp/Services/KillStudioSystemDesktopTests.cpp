@@ -70,6 +70,11 @@ TEST(KillStudioSystemDesktop, ADesktopEntryNamesTheProgramItsFileStarts) {
         {"a script", "[Desktop Entry]\nExec=python3 /opt/backup/backup.py --daily\n",
          Program{python, "/opt/backup/backup.py"}},
         {"an interpreter alone", "[Desktop Entry]\nExec=python3 -c 'print(1)'\n", std::nullopt},
+        {"after env and its variables", "[Desktop Entry]\nExec=env FOO=1 BAR='a b' editor %U\n",
+         Program{editor, std::nullopt}},
+        {"a script after env by its path", "[Desktop Entry]\nExec=/usr/bin/env LANG=C python3 /opt/b.py\n",
+         Program{python, "/opt/b.py"}},
+        {"env and nothing to start", "[Desktop Entry]\nExec=env FOO=1\n", std::nullopt},
     };
     KillStudioSystemDesktop desktop;
     for (const auto& c : cases) {

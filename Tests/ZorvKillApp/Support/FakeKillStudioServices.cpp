@@ -262,9 +262,12 @@ std::error_code FakeKillStudioServices::whyUnresolved(const std::string& path) {
     return missingPaths.contains(path) ? std::make_error_code(std::errc::no_such_file_or_directory) : std::error_code();
 }
 
-std::vector<ListeningPortEntry> FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {
+PortScan FakeKillStudioServices::scanListeningPorts(const std::vector<ProcessEntry>&) {
     journal.push_back("scanListeningPorts");
-    return ports;
+    if (portsReadError != 0) {
+        return {{}, portsReadError};
+    }
+    return {ports, 0};
 }
 
 std::vector<FileLockOwnerEntry> FakeKillStudioServices::scanFileLocks(const std::string& path,

@@ -53,6 +53,7 @@ public:
     std::map<std::string, std::errc> unresolvedPaths;
     std::set<std::string> starvedPaths; // paths whose look for holders ran out of descriptors
     std::vector<ListeningPortEntry> ports;
+    int portsReadError = 0; // the scan's `readError`: ports then none
     std::vector<FileLockOwnerEntry> lockOwners;
     std::vector<std::string> lockScans; // paths scanned
     std::vector<CrashAutopsyReport> crashReports;
@@ -133,7 +134,7 @@ public:
     UnlockHolders findUnlockHolders(const std::string& path) override;
     std::optional<std::string> existingPath(const std::string& path) override;
     std::error_code whyUnresolved(const std::string& path) override;
-    std::vector<ListeningPortEntry> scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
+    PortScan scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override;
     std::vector<CrashAutopsyReport> scanCrashReports(int limit) override;

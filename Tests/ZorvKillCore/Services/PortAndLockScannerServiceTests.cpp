@@ -119,7 +119,7 @@ TEST(PortAndLockScannerService, SplitsHostAndPortAtTheLastColon) {
 
 TEST(PortAndLockScannerService, ScanRunsBothPassesDropsDuplicatesAndSorts) {
     FakeLsof lsof({{"-iTCP", fixturePath("lsof/listening-tcp.txt")}, {"-iUDP", fixturePath("lsof/listening-udp.txt")}});
-    const auto entries = PortAndLockScannerService(lsof.executable()).scanListeningPorts(knownOwners());
+    const auto entries = PortAndLockScannerService(lsof.executable()).scanListeningPorts(knownOwners()).ports;
 
     EXPECT_EQ(lsof.arguments(), (std::vector<std::string>{"-nP", "-iTCP", "-sTCP:LISTEN", "-nP", "-iUDP"}));
     // TCP before UDP whatever the ports; Alpha before beta on one port; one IPv4/IPv6 twin each;
@@ -206,7 +206,7 @@ TEST(PortAndLockScannerService, FileScanLeavesOutItsOwnProcessAndWhatItStarted) 
 TEST(PortAndLockScannerService, WithoutLsofBothScansAreEmpty) {
     TemporaryFolder folder;
     const PortAndLockScannerService scanner(folder / "no-lsof");
-    EXPECT_TRUE(scanner.scanListeningPorts(knownOwners()).empty());
+    EXPECT_TRUE(scanner.scanListeningPorts(knownOwners()).ports.empty());
     EXPECT_TRUE(scanner.scanFileLocks(folder.path().string(), knownOwners()).empty());
 }
 
@@ -226,7 +226,7 @@ TEST(PortAndLockScannerService, FindsOwnLoopbackListenerAndOpenFile) {
 
     const PortAndLockScannerService scanner;
     const auto self = known(::getpid(), "SelfTest", "/opt/self/test");
-    const auto ports = scanner.scanListeningPorts({self});
+    const auto ports = scanner.scanListeningPorts({self}).ports;
     const auto ownPort = std::find_if(ports.begin(), ports.end(), [&](const ListeningPortEntry& entry) {
         return entry.pid == ::getpid() && entry.portNumber == port;
     });
@@ -318,9 +318,9 @@ TEST(PortAndLockScannerService, KernelTablesListTheSamePortsAsLsof) {
         std::erase_if(ports, [](const ListeningPortEntry& entry) { return entry.pid != ::getpid(); });
         return ports;
     };
-    const auto fromKernel = ownPorts(PortAndLockScannerService().scanListeningPorts({self}));
+    const auto fromKernel = ownPorts(PortAndLockScannerService().scanListeningPorts({self}).ports);
     const auto fromLsof =
-        ownPorts(PortAndLockScannerService(platform::tools::lsofExecutable()).scanListeningPorts({self}));
+        ownPorts(PortAndLockScannerService(platform::tools::lsofExecutable()).scanListeningPorts({self}).ports);
     EXPECT_GE(fromKernel.size(), 4u); // the IPv4 listeners and bound sockets at least
     EXPECT_EQ(fromKernel, fromLsof);
 }

@@ -4,6 +4,7 @@
 #include "Support/TestEnvironment.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zorv;
 using zorv::testing::fixture;
@@ -229,4 +230,29 @@ TEST(SessionStartupScan, TextsOfTheFilesAreShownAsValidUtf8) {
     EXPECT_TRUE(odd->isExecutableMissing);
     // Without a name, the repaired program's name stands in.
     EXPECT_EQ(find(items, "bare.desktop")->displayName, "tool\uFFFD");
+}
+
+// An entry that is there but no regular file (a pipe no one writes, a folder) is named with the reason,
+// at once, instead of being passed over; an entry that starts its program through `env` and variables
+// names that program.
+TEST(SessionStartupScan, UnreadableEntriesAreNamedAndEnvIsLookedPast) {
+    SessionTree tree;
+    const auto pipe = tree.locations.userAutostart / "pipe.desktop";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto folder = tree.root.path() / "xdg/autostart/folder.desktop";
+    fs::create_directories(folder);
+    writeFile(tree.locations.userAutostart / "env.desktop",
+              "[Desktop Entry]\nType=Application\nExec=env LANG=C FOO=\"a b\" editor --quiet\n");
+
+    std::vector<UnreadStartupFile> unread;
+    const auto items = SessionStartupScanner(tree.locations, nullptr).scan({}, &unread);
+    const std::string reason = "is not a regular file (a pipe, socket, device or folder)";
+    EXPECT_EQ(unread, (std::vector<UnreadStartupFile>{{pipe.string(), reason}, {folder.string(), reason}}));
+    EXPECT_EQ(find(items, "pipe.desktop"), nullptr);
+    EXPECT_EQ(find(items, "folder.desktop"), nullptr);
+    const auto* started = find(items, "env.desktop");
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->executablePath, (tree.root.path() / "bin/editor").string());
+    EXPECT_FALSE(started->isExecutableMissing);
+    EXPECT_EQ(started->programArguments.front(), "env") << "the command itself is kept whole";
 }

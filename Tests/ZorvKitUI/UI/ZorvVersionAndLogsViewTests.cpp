@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zorv;
 
@@ -83,4 +84,37 @@ TEST_F(LogsView, CopyPutsThePlainTextOnTheClipboardAndClearEmptiesTheList) {
     view.clearLog();
     EXPECT_TRUE(view.uiState().entries.empty());
     EXPECT_TRUE(showsText(view, "Filtreye uyan çalışma logu henüz yok."));
+}
+
+// A pipe no one writes in the log's place is neither waited on nor shown as an empty log: the list says
+// the log cannot be read and why, in the interface language; once a log is there again, its entries show.
+TEST_F(LogsView, ALogThatIsNoRegularFileIsNamedAsUnreadable) {
+    auto logger = makeLogger();
+    std::filesystem::create_directories(logger->currentLogFileURL().parent_path());
+    ASSERT_EQ(::mkfifo(logger->currentLogFileURL().c_str(), 0600), 0);
+    const std::pair<ZorvLanguage, QString> cases[] = {
+        {ZorvLanguage::en,
+         "The runtime log cannot be read: it is not a regular file (a pipe, socket, device or folder)."},
+        {ZorvLanguage::tr, "Çalışma logu okunamıyor: normal bir dosya değil (bir boru, soket, aygıt ya da klasör)."},
+    };
+    for (const auto& [language, text] : cases) {
+        ZorvVersionAndLogsView view("ViewTestApp", {"3.1", "31"}, logger, ZorvProductPalette::deepCrimson, language, {},
+                                    nullptr);
+        view.setResourceFolder(folder.path());
+        view.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(view.uiState().entries.empty());
+        EXPECT_TRUE(showsText(view, text)) << text.toStdString();
+        EXPECT_FALSE(showsText(view, "No runtime log entries match the filter yet."));
+    }
+
+    std::filesystem::remove(logger->currentLogFileURL());
+    logger->warn("written again", "app");
+    ZorvVersionAndLogsView view("ViewTestApp", {"3.1", "31"}, logger, ZorvProductPalette::deepCrimson, ZorvLanguage::en,
+                                {}, nullptr);
+    view.setResourceFolder(folder.path());
+    view.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.uiState().logFailure.has_value());
+    EXPECT_TRUE(showsText(view, "written again"));
 }

@@ -40,6 +40,7 @@ namespace {
 bool affectsPanel(KillStudioProperty property) {
     switch (property) {
     case KillStudioProperty::listeningPorts:
+    case KillStudioProperty::listeningPortsReadError:
     case KillStudioProperty::portSearchQuery:
     case KillStudioProperty::isLoadingPorts:
     case KillStudioProperty::language:
@@ -158,8 +159,8 @@ void ListeningPortsPanel::refresh(bool keepsOrder) {
         shown = filtered;
     }
     // The title counts the ports that listen now; rows held in place keep the list up until they go.
-    PortsPanelDisplay display =
-        makePortsPanelDisplay(filtered, viewModel_.isLoadingPorts(), viewModel_.language(), currentHomePath());
+    PortsPanelDisplay display = makePortsPanelDisplay(filtered, viewModel_.isLoadingPorts(), viewModel_.language(),
+                                                      currentHomePath(), viewModel_.listeningPortsReadError());
     display.showsEmptyState = shown.empty();
     model_->update(shown);
     list_->viewport()->update();

@@ -7,6 +7,9 @@
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 namespace zorv::app {
 
 namespace {
@@ -18,6 +21,16 @@ std::string tx(std::string_view en, std::string_view tr, ZorvLanguage language) 
 // The file manager stands where the other desktop system had its own.
 std::string revealTitle(ZorvLanguage language) {
     return tx("Show in File Manager", "Dosya Yöneticisinde Göster", language);
+}
+
+// Tables that could not be read are no machine where nothing listens.
+std::string unreadPortsText(int readError, ZorvLanguage language) {
+    if (readError == EMFILE || readError == ENFILE || readError == ENOMEM) {
+        return tx("Could not read the listening ports: the system ran short of open files or memory",
+                  "Dinleyen portlar okunamadı: sistemde açık dosya ya da bellek tükendi", language);
+    }
+    return zorvText("Could not read the listening ports: " + std::string(std::strerror(readError)),
+                    "Dinleyen portlar okunamadı: " + std::string(std::strerror(readError)), {}, language);
 }
 
 } // namespace
@@ -58,13 +71,14 @@ void markPortClosed(PortRowDisplay& row, ZorvLanguage language) {
 }
 
 PortsPanelDisplay makePortsPanelDisplay(const std::vector<ListeningPortEntry>& filtered, bool isLoading,
-                                        ZorvLanguage language, const std::string& home) {
+                                        ZorvLanguage language, const std::string& home, int readError) {
     const std::string count = std::to_string(filtered.size());
     PortsPanelDisplay display;
     display.title = zorvText("Listening Ports (" + count + ")", "Dinleyen Portlar (" + count + ")", {}, language);
     display.filterPlaceholder =
         tx("Filter port (3000, 8080) or app...", "Port (3000, 8080) veya program ara...", language);
-    display.emptyText = tx("No listening ports found", "Dinleyen port bulunamadı", language);
+    display.emptyText = readError != 0 ? unreadPortsText(readError, language)
+                                       : tx("No listening ports found", "Dinleyen port bulunamadı", language);
     display.showsEmptyState = filtered.empty();
     display.showsSpinner = isLoading;
     display.refreshText = tx("Refresh", "Yenile", language);

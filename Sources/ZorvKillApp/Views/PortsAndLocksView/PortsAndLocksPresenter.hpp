@@ -48,9 +48,10 @@ struct PortsPanelDisplay {
 PortRowDisplay makePortRowDisplay(const ListeningPortEntry& entry, ZorvLanguage language, const std::string& home);
 // The row of a port that closed while the list held its rows in place.
 void markPortClosed(PortRowDisplay& row, ZorvLanguage language);
-// `filtered` is the view model's filtered list, in its order.
+// `filtered` is the view model's filtered list, in its order; `readError` why the tables could not be
+// read (see `PortScan`), which the empty state then says in place of "none found".
 PortsPanelDisplay makePortsPanelDisplay(const std::vector<ListeningPortEntry>& filtered, bool isLoading,
-                                        ZorvLanguage language, const std::string& home);
+                                        ZorvLanguage language, const std::string& home, int readError = 0);
 
 enum class PortMenuCommand { killAndFree, killTree, adminKill, copyEndpoint, copyExecutablePath, reveal };
 using PortMenuEntry = ScreenMenuEntry<PortMenuCommand>;

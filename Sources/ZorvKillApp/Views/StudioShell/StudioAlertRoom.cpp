@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -34,11 +35,22 @@ int alertTextWidth(const QString& title, int screenWidth) {
 void giveAlertRoom(QMessageBox& box, const QString& title) {
     const QScreen* screen = box.screen() != nullptr ? box.screen() : QApplication::primaryScreen();
     const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
-    // The box's main text label sets the width of the column its message wraps in.
-    if (auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        text->setMinimumWidth(alertTextWidth(title, screenWidth));
-        text->setWordWrap(true);
+    // The column of the box's main text gets the width its message wraps in. Not the label itself: the box
+    // turns wrapping off to measure its text, and a label of a set width then measures as that width, so a
+    // longer one-line message was kept unwrapped and cut at the label's edge.
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int index = text != nullptr && grid != nullptr ? grid->indexOf(text) : -1;
+    if (index < 0) {
+        return;
     }
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    grid->setColumnMinimumWidth(column, alertTextWidth(title, screenWidth));
+    text->setWordWrap(true);
 }
 
 } // namespace zorv::app

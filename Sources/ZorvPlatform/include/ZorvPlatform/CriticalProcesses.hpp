@@ -33,7 +33,17 @@ struct CriticalProcessFacts {
     // Whether the file the process runs is the very file `executablePath` leads to in this program's
     // mount namespace (see `isFileAtItsPath`): the path is the process's own mount namespace's word.
     bool executableIsFileAtPath = false;
+    // Whether all the code the process runs is the system's (see `runsOnlySystemCode`); true when that
+    // cannot be read.
+    bool runsOnlySystemCode = true;
 };
+
+// Whether the code a process runs is all the system's, from the text of its memory map (/proc/PID/maps)
+// and its environment (/proc/PID/environ, NUL-separated; none when it is closed to this program): every
+// file mapped for execution lies in a system folder (see `isSystemExecutable`), and the environment asks
+// the loader for no library of its choosing (LD_PRELOAD, LD_LIBRARY_PATH, LD_AUDIT). A library can be
+// preloaded and its name then wiped from the environment: the map still shows it.
+bool runsOnlySystemCode(std::string_view maps, std::optional<std::string_view> environment);
 
 // Whether a user id is root's or a system account's (below the first id handed to people).
 bool isSystemAccount(std::uint32_t uid);
@@ -42,7 +52,8 @@ bool isSystemAccount(std::uint32_t uid);
 // - its executable lies in a system folder and its file name is on the list (or it is the file the
 //   listed program is a link to, under the listed task name: systemd-udevd runs udevadm), it is the
 //   very file at that path here, and it runs as root, a system account or this program's own user
-//   (whose session services are critical to it);
+//   (whose session services are critical to it), and no library it runs lies outside the system folders
+//   or was preloaded from its environment (a system program running a user's code is that user's);
 // - when the executable cannot be read, its task name is on the list and it runs as root or a system
 //   account, so what cannot be checked stays protected while no ordinary user's process can claim it.
 // An owner that is not known counts as root. A user's program that merely carries a listed name, or a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/Files.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -29,6 +31,11 @@ public:
 
     std::filesystem::path file() const;
 
+    // Why the file could not be read at the latest look, when something stands in its place that cannot
+    // be (a pipe, socket, device or folder): its values then read as none. None when it was read or is
+    // not there.
+    std::optional<files::ReadFailure> readFailure() const;
+
 private:
     // The file's values, valid while the lock is held and until the next load.
     const nlohmann::json& load() const;
@@ -49,6 +56,7 @@ private:
     std::optional<std::filesystem::path> file_;
     mutable std::mutex mutex_; // guards read-modify-write of the file within this process, and loaded_
     mutable std::optional<Loaded> loaded_;
+    mutable std::optional<files::ReadFailure> readFailure_;
 };
 
 } // namespace zorv::platform

@@ -40,4 +40,9 @@ std::vector<std::filesystem::path> iconThemeFolders();
 // Splits a command line at blanks, honouring double and single quotes and backslash escapes.
 std::vector<std::string> splitCommandLine(std::string_view text);
 
+// The program a split command starts, with its arguments: after a leading `env` (by name or by path)
+// and the NAME=value assignments it sets, which is how an entry starts a program with variables of
+// its own ("env FOO=1 prog args" starts prog). The command itself when it starts no such way.
+std::vector<std::string> startedProgram(const std::vector<std::string>& command);
+
 } // namespace zorv::platform::desktop

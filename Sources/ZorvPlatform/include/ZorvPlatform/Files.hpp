@@ -20,6 +20,20 @@ std::filesystem::path standardizedPath(const std::filesystem::path& path);
 // never waited on).
 std::optional<std::string> read(const std::filesystem::path& path);
 
+// Why a whole-file read gave nothing: the system's error for an opening or read that failed, or a file
+// that opened but is no regular file.
+struct ReadFailure {
+    std::error_code error;
+    bool notRegularFile = false; // a pipe, socket, device or folder stands in the file's place
+
+    // As a clause after the file's name: "is not a regular file (a pipe, socket, device or folder)",
+    // "does not exist", "cannot be read: permission denied".
+    std::string description() const;
+};
+
+// The same, saying in `why` what kept it from being read.
+std::optional<std::string> read(const std::filesystem::path& path, ReadFailure& why);
+
 // Whether the entry itself (a symbolic link is not followed) is a regular file owned by this
 // program's user.
 bool isOwnedRegularFile(const std::filesystem::path& path);

@@ -15,7 +15,7 @@ struct KernelMemoryFigures {
     std::int64_t compressed = 0;    // RAM holding compressed pages; 0 when the kernel does not say
     std::int64_t swapTotal = 0;
     std::int64_t swapUsed = 0;
-    bool swapEncrypted = true;            // true also when the swap figures cannot be read
+    bool swapEncrypted = true;            // every area is; false with none, true when unreadable
     std::string pressureLevel = "normal"; // "normal", "warning" or "critical"
 
     bool operator==(const KernelMemoryFigures&) const = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZorvPlatform/Files.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,6 +31,8 @@ public:
     // The whole text of the file `name`: a regular file of the effective user, opened without following
     // a link or waiting on a FIFO; none when there is no such file or it cannot be read.
     std::optional<std::string> read(const std::string& name) const;
+    // The same, saying in `why` what kept it from being read.
+    std::optional<std::string> read(const std::string& name, ReadFailure& why) const;
     // The size of the regular file `name`; none when there is no such file.
     std::optional<std::uintmax_t> sizeOf(const std::string& name) const;
     // Whether anything stands at `name` (a link is not followed).

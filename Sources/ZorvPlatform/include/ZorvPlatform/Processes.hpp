@@ -95,10 +95,12 @@ struct ListedProcess {
 
 // The file a process runs, as the critical check needs it: where the kernel's link leads (a running
 // thread's when the first thread has ended) and whether that is the very file the path leads to in
-// this program's mount namespace (see `runningExecutable` and `isFileAtItsPath`).
+// this program's mount namespace (see `runningExecutable` and `isFileAtItsPath`); and, for a program in
+// a system folder, whether all the code it runs is the system's (see `runsOnlySystemCode`).
 struct CheckedExecutable {
     std::string path;
     bool isFileAtPath = false;
+    bool runsOnlySystemCode = true;
 
     bool operator==(const CheckedExecutable&) const = default;
 };

@@ -24,9 +24,14 @@ struct ListeningSocket {
 // The listening sockets of every process whose descriptors this one may read, among the sockets of
 // this process's network namespace (as `ss` and `lsof` see them), by process id and then descriptor;
 // then, unless this program runs as the administrator, one entry (`ownerHidden`) for each listening
-// socket of another user that no process it could look into holds. Empty when the tables cannot be
-// read.
-std::vector<ListeningSocket> listeningSockets();
+// socket of another user that no process it could look into holds.
+struct SocketListing {
+    std::vector<ListeningSocket> sockets;
+    // The system's error number when a socket table or /proc could not be read (EMFILE when descriptors
+    // ran short), so that listeners may be missing: the sockets are then none; 0 when all was read.
+    int readError = 0;
+};
+SocketListing listeningSockets();
 
 // Whether a TCP connection to 127.0.0.1 on `port` in this network namespace would reach a listener
 // of this program's user: none listens there, only this user's sockets do, or some other user's.
