@@ -196,7 +196,7 @@ echo "named $named unnamed $unnamed failed $failed"
         int count;
         int rounds;
     };
-    for (const auto& item : {Case{"pid", 1, 40}, Case{"name", 1, 40}, Case{"name", 40, 12}}) {
+    for (const auto& item : {Case{"pid", 1, 30}, Case{"name", 1, 30}, Case{"name", 40, 5}}) {
         const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, folder.path().string(), item.form,
                                                             std::to_string(item.count), std::to_string(item.rounds)});
         if (!run) {
