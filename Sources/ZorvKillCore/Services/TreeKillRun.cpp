@@ -145,8 +145,12 @@ bool TreeKillRun::endStarted(std::vector<platform::StartedProcess>& started) {
     const auto target = members_.front();
     // What the target started is its child while it has not ended yet; once it has, its children go to
     // the nearest ancestor that collects orphans (the namespace's first process, or one marked to).
+    // Of what started below an ancestor, only a process in the target's process group may be the
+    // target's (a child keeps its parent's group unless it leaves it): a busy machine starts others there.
+    const auto* listed = tree_->entry(target.pid);
+    const std::int32_t group = listed != nullptr ? listed->pgid : 0;
     std::unordered_set<std::int32_t> ancestors;
-    const auto* above = tree_->entry(target.pid);
+    const auto* above = listed;
     for (int depth = 0; above != nullptr && above->ppid > 0 && depth < 4096; ++depth) {
         if (!ancestors.insert(above->ppid).second) {
             break;
@@ -165,7 +169,7 @@ bool TreeKillRun::endStarted(std::vector<platform::StartedProcess>& started) {
         }
         if (process.ppid == target.pid && targetsID) {
             children.push_back({process.pid, process.startTime});
-        } else if (ancestors.count(process.ppid) != 0) {
+        } else if (ancestors.count(process.ppid) != 0 && (group == 0 || process.pgid == group)) {
             orphans.push_back(process.pid);
         }
     }

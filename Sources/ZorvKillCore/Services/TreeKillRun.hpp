@@ -102,9 +102,9 @@ public:
     // Whether the target was killed at once, without a stop (see `endStarted`).
     bool killedAtOnce() const { return killedAtOnce_; }
     // After a lone target was killed at once: of the processes that started since its children were
-    // looked at, stops and kills those it started (and what they started), and names those below one
-    // of its ancestors, where what it started goes once it has ended. Takes what it ended or named out
-    // of `started`, so that no other run names it again. True when that changed the tally.
+    // looked at, stops and kills those it started (and what they started), and names those of its
+    // process group below one of its ancestors, where what it started goes once it has ended. Takes what it ended or
+    // named out of `started`, so that no other run names it again. True when that changed the tally.
     bool endStarted(std::vector<platform::StartedProcess>& started);
 
     // The target's id and name, kept in its member: a batch holds a run for each of thousands of

@@ -439,9 +439,9 @@ TEST(ProcessTerminationService, TreeKillCountsOnlyTheProcessesItReached) {
 }
 
 // A lone target is killed at once, without a stop; what it started between the look at its children
-// and its kill is ended when it is still its child, and named when it went to an ancestor (where it may
-// be the target's, or the ancestor's own). Where whether anything started cannot be told, the target is
-// stopped first like any tree.
+// and its kill is ended when it is still its child, and named when it went to an ancestor in the
+// target's process group (where it may be the target's, or the ancestor's own). Where whether anything
+// started cannot be told, the target is stopped first like any tree.
 TEST(ProcessTerminationService, WhatALoneTargetStartsAsItIsKilledIsEndedOrNamed) {
     struct Case {
         const char* what;
@@ -461,14 +461,20 @@ TEST(ProcessTerminationService, WhatALoneTargetStartsAsItIsKilledIsEndedOrNamed)
          false},
         {"a child its ancestor took over",
          300,
-         {{51, 40, 9}},
+         {{51, 40, 9, 50}},
          {{50, ProcessSignal::kill}},
          "Killed 1 process of the App process tree. Still running: Child (PID 51, it started as the tree was killed "
          "and may be part of it).",
          true},
         {"a process of another parent",
          300,
-         {{51, 60, 9}},
+         {{51, 60, 9, 50}},
+         {{50, ProcessSignal::kill}},
+         "Killed App process tree (1 process).",
+         false},
+        {"a process of another group below its ancestor",
+         300,
+         {{51, 40, 9, 77}},
          {{50, ProcessSignal::kill}},
          "Killed App process tree (1 process).",
          false},
@@ -495,8 +501,8 @@ TEST(ProcessTerminationService, WhatALoneTargetStartsAsItIsKilledIsEndedOrNamed)
             }
             return named;
         };
-        const std::vector<ProcessEntry> all{entry(40, 1, "Shell", 5), entry(50, 40, "App", 5),
-                                            entry(60, 1, "Other", 5)};
+        std::vector<ProcessEntry> all{entry(40, 1, "Shell", 5), entry(50, 40, "App", 5), entry(60, 1, "Other", 5)};
+        all[1].pgid = 50;
         const auto result = ProcessActionService(platform).execute(KillAction::killTree, all[1], all, true, {}, false);
         EXPECT_TRUE(result.succeeded) << item.what;
         EXPECT_EQ(control->delivered, item.delivered) << item.what;

@@ -54,11 +54,12 @@ struct HaltedState {
 };
 
 // A process that started while an act went on (see `ProcessControl::processesIssuedBetween`): its id,
-// its parent's id as it is now, and when it started.
+// its parent's id as it is now, when it started, and its process group.
 struct StartedProcess {
     std::int32_t pid = 0;
     std::int32_t ppid = 0;
     std::uint64_t startTime = 0;
+    std::int32_t pgid = 0;
 
     bool operator==(const StartedProcess&) const = default;
 };
