@@ -144,6 +144,69 @@ echo "status $?"
     EXPECT_EQ(survivors(run->stdout), std::vector<std::string>{}) << run->stdout;
 }
 
+// A process that has no child most of the time but keeps starting short-lived ones, killed by id, by
+// name, and by a name forty such processes bear, again and again: a child it started between the look
+// at its children and its kill outlives it unless the kill ends it too; one the kill could not end is
+// named, and the tool then exits non-zero. Nothing of it ever runs on unnamed.
+TEST(ZorvKillTreeActs, AChildStartedAsALoneTargetIsKilledRunsOnOnlyWhenNamed) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::copy_file(ZORV_FORKING_TARGET, folder / "zvkfork");
+    const std::string script = R"sh(
+tool=$1 dir=$2 form=$3 count=$4 rounds=$5
+# The ids of the processes named zvkfork that still run (not those that ended and wait to be collected).
+running() {
+    ids=
+    for d in /proc/[0-9]*; do
+        line=
+        { read -r line < "$d/stat"; } 2>/dev/null || continue
+        rest=${line##*") "}
+        case $line in *"(zvkfork) "*) [ "${rest%% *}" != Z ] && ids="$ids ${d#/proc/}" ;; esac
+    done
+}
+round=0 unnamed=0 named=0 failed=0
+while [ $round -lt $rounds ]; do
+    round=$((round + 1))
+    pids= i=0
+    while [ $i -lt $count ]; do "$dir/zvkfork" & pids="$pids $!"; i=$((i + 1)); done
+    sleep 0.05
+    if [ "$form" = pid ]; then target=$pids; else target=zvkfork; fi
+    "$tool" kill $target > "$dir/out" 2>&1
+    status=$?
+    # What was killed is gone within moments; what escaped runs on for a minute.
+    tries=0
+    running
+    while [ -n "$ids" ] && [ $tries -lt 20 ]; do sleep 0.05; tries=$((tries + 1)); running; done
+    grep -q "Killed" "$dir/out" || { failed=$((failed + 1)); cat "$dir/out"; }
+    for id in $ids; do
+        if [ $status -ne 0 ] && grep -q "(PID $id," "$dir/out"; then
+            named=$((named + 1))
+        else
+            unnamed=$((unnamed + 1))
+            echo "round $round: $id runs on unnamed (status $status)"
+            cat "$dir/out"
+        fi
+        kill -KILL $id 2>/dev/null
+    done
+done
+echo "named $named unnamed $unnamed failed $failed"
+)sh";
+    struct Case {
+        const char* form;
+        int count;
+        int rounds;
+    };
+    for (const auto& item : {Case{"pid", 1, 30}, Case{"name", 1, 30}, Case{"name", 40, 5}}) {
+        const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, folder.path().string(), item.form,
+                                                            std::to_string(item.count), std::to_string(item.rounds)});
+        if (!run) {
+            GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+        }
+        EXPECT_NE(run->stdout.find(" unnamed 0 failed 0"), std::string::npos)
+            << item.form << " " << item.count << ": " << run->stdout << run->stderr;
+    }
+}
+
 // Ctrl+C, SIGTERM or SIGHUP while a kill is under way: the act runs to its end, every process it ended
 // is printed and logged, and then the tool ends as the signal asks.
 TEST(ZorvKillTreeActs, AnInterruptedKillStillPrintsAndLogsEveryProcessItEnded) {
@@ -395,6 +458,53 @@ cat "$dir/out"
         << run->stdout;
     EXPECT_EQ(run->stdout.find("second still runs"), std::string::npos) << run->stdout;
     EXPECT_NE(run->stdout.find("Killed 5 processes of the sh process tree."), std::string::npos) << run->stdout;
+}
+
+// A process of the tree that was paused before the act (by hand, Ctrl+Z or the app) is no stop of the
+// tool's: killed mid-act, the tool leaves to its watcher only what it stopped itself, and the paused one
+// stays paused while the rest runs again.
+TEST(ZorvKillTreeActs, TheToolKilledMidActLeavesAProcessPausedBeforeItPaused) {
+    clearState();
+    const std::string script = R"sh(
+tool=$1 helper=$2
+state() {
+    st= line=
+    { read -r line < "/proc/$1/stat"; } 2>/dev/null || return 0
+    rest=${line##*") "}
+    st=${rest%% *}
+}
+# A parent that waits for its vfork child never stops, so the tool waits its whole second for the tree.
+/bin/sh -c '"$0" vfork-wait & /bin/sleep 300 & wait' "$helper" &
+root=$!
+tries=0
+until [ "$(cat /proc/$root/task/*/children | wc -w)" -eq 2 ] || [ $tries -ge 1000 ]; do
+    sleep 0.01; tries=$((tries + 1))
+done
+for c in $(cat /proc/$root/task/*/children); do
+    [ "$(cat /proc/$c/comm)" = sleep ] && paused=$c
+done
+kill -STOP $paused
+"$tool" kill $root &
+acting=$!
+while :; do
+    state $root
+    [ "$st" = T ] && break
+    state $acting
+    { [ -z "$st" ] || [ "$st" = Z ]; } && { echo "the tool ended before its first stop"; break; }
+done
+kill -KILL $acting
+wait $acting
+sleep 1
+state $paused; echo "paused: $st"
+state $root; echo "root: $st"
+)sh";
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, ZORV_STATE_HELPER});
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    EXPECT_EQ(run->stdout.find("the tool ended"), std::string::npos) << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find("paused: T\n"), std::string::npos) << run->stdout;
+    EXPECT_NE(run->stdout.find("root: S\n"), std::string::npos) << run->stdout;
 }
 
 // A process whose SIGSTOP a debugger outside the tree swallows never stops while it keeps starting

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -338,6 +341,23 @@ TEST(ProcessControl, AHoldOnMoreProcessesThanTheLimitAllowsMakesRoomAndSetsItBac
     {
         const auto hold = control->holdForSignals(seen);
         ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &during), 0);
+        // A watcher started meanwhile outlives the hold: it runs with the limit as it was before.
+        const auto before = childPIDs(::getpid());
+        const auto watch = control->watchStops();
+        ASSERT_TRUE(watch);
+        std::optional<unsigned long long> watcherLimit;
+        for (const auto pid : childPIDs(::getpid())) {
+            if (std::find(before.begin(), before.end(), pid) != before.end()) {
+                continue;
+            }
+            std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+            for (std::string line; std::getline(limits, line);) {
+                if (line.rfind("Max open files", 0) == 0) {
+                    watcherLimit = std::stoull(line.substr(std::string("Max open files").size()));
+                }
+            }
+        }
+        EXPECT_EQ(watcherLimit, static_cast<unsigned long long>(tight.rlim_cur));
         for (const auto& process : seen) {
             EXPECT_TRUE(control->sendSignal(process.pid, ProcessSignal::kill, process.startTime).succeeded())
                 << process.pid;
@@ -351,6 +371,45 @@ TEST(ProcessControl, AHoldOnMoreProcessesThanTheLimitAllowsMakesRoomAndSetsItBac
     for (const auto pid : children) {
         EXPECT_TRUE(waitUntil([&] { return processStateLetter(pid) != 'S'; })) << pid;
     }
+}
+
+// The last id given out moves with every process and thread that starts; the processes among the ids
+// given out since are named with their parents, and a thread is no process.
+TEST(ProcessControl, TellsWhichProcessesStartedSinceAnIdWasGivenOut) {
+    auto control = platform::makeProcessControl();
+    const auto before = control->lastIssuedProcessID();
+    if (!before) {
+        GTEST_SKIP() << "the process table here numbers processes otherwise than this program's calls";
+    }
+    StartedProcesses processes;
+    const auto child = processes.start("/bin/sleep", {"30"});
+    std::promise<pid_t> threadID;
+    std::promise<void> checked;
+    std::thread running([&] {
+        threadID.set_value(::gettid());
+        checked.get_future().wait();
+    });
+    const pid_t thread = threadID.get_future().get();
+    const auto after = control->lastIssuedProcessID();
+    ASSERT_TRUE(after);
+    EXPECT_NE(*after, *before);
+    const auto started = control->processesIssuedBetween(*before, *after);
+    ASSERT_TRUE(started);
+    const auto found = std::find_if(started->begin(), started->end(),
+                                    [&](const platform::StartedProcess& process) { return process.pid == child; });
+    ASSERT_NE(found, started->end());
+    EXPECT_EQ(found->ppid, ::getpid());
+    EXPECT_EQ(found->startTime, control->startTime(child));
+    // Only the ids given out since are looked at, and a thread is left out.
+    for (const auto& process : *started) {
+        EXPECT_GT(process.pid, *before);
+        EXPECT_LE(process.pid, *after);
+        EXPECT_NE(process.pid, thread);
+    }
+    checked.set_value();
+    running.join();
+    // Nothing started between an id and itself.
+    EXPECT_EQ(control->processesIssuedBetween(*after, *after), std::vector<platform::StartedProcess>{});
 }
 
 // What an act stopped runs again when the act's program is killed before it is done with the watch,

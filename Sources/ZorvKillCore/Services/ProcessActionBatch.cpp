@@ -185,6 +185,12 @@ void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionA
                                    const std::vector<GuardedAppRule>& guardedRules) const {
     // Many matches cost one wait between the kill passes.
     TreeKillFollowUp followUp;
+    if (action == KillAction::killTree) {
+        // Read before the holds look at the targets' children: compared with the id given out after the
+        // last signal, it tells whether a lone target killed at once could have started anything since.
+        followUp.lastIssuedBeforeLook = control_->lastIssuedProcessID();
+        followUp.lastIssuedRead = true;
+    }
     std::unique_ptr<platform::SignalHold> held;
     for (std::size_t position = 0; position < order.size(); ++position) {
         // The targets are checked a run at a time before any of the run is signalled (the hold makes
@@ -202,8 +208,9 @@ void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionA
         attempt.result = actions_.execute(action, attempt.process, allProcesses, true, guardedRules, false, &followUp);
     }
     held.reset();
-    // What a second pass did is what happened: the first pass's word on those trees is replaced. The
-    // trees finish in the order they were tried, so one walk through the attempts pairs them.
+    // What a second pass (or the end of what a target killed at once had started) did is what happened:
+    // the first pass's word on those trees is replaced. The trees finish in the order they were tried,
+    // so one walk through the attempts pairs them.
     auto unmatched = order.begin();
     for (auto& final : actions_.finishTreeKills(followUp)) {
         const auto found = std::find_if(unmatched, order.end(), [&](std::size_t index) {

@@ -170,6 +170,9 @@ std::string leftRunningSentence(const std::vector<TreeKillRun::LeftRunning>& lef
         } else if (item.why == Why::unreadable) {
             why = "it could not be read";
             turkishWhy = "okunamadı";
+        } else if (item.why == Why::startedMeanwhile) {
+            why = "it started as the tree was killed and may be part of it";
+            turkishWhy = "ağaç öldürülürken başladı ve ondan olabilir";
         }
         english += (english.empty() ? "" : ", ") + who + why + ")";
         turkish += (turkish.empty() ? "" : ", ") + who + turkishWhy + ")";
@@ -321,15 +324,40 @@ std::vector<KillOperationResult> ProcessTerminationService::finishTreeKills(Tree
                     [](const std::shared_ptr<TreeKillRun>& run) { return run->needsPause(); })) {
         std::this_thread::sleep_for(secondPassDelay);
     }
+    auto started = startedSinceLook(followUp);
     const ZorvLanguage language = followUp.language.value_or(ZorvLanguage::current());
-    results.reserve(followUp.pending.size());
     for (auto& run : followUp.pending) {
-        run->secondPass();
-        results.push_back(treeKillResult(*run, language));
+        if (run->needsSecondPass()) {
+            run->secondPass();
+            results.push_back(treeKillResult(*run, language));
+        } else if (run->killedAtOnce() && !started.empty() && run->endStarted(started)) {
+            results.push_back(treeKillResult(*run, language));
+        }
         run.reset(); // done with: a batch of thousands of trees does not hold every run to the end
     }
     followUp.pending.clear();
     return results;
+}
+
+std::vector<platform::StartedProcess>
+ProcessTerminationService::startedSinceLook(const TreeKillFollowUp& followUp) const {
+    if (!followUp.lastIssuedBeforeLook ||
+        std::none_of(followUp.pending.begin(), followUp.pending.end(),
+                     [](const std::shared_ptr<TreeKillRun>& run) { return run->killedAtOnce(); })) {
+        return {};
+    }
+    // Where no id was given out since the look, nothing started that a target killed at once could
+    // have left behind: the usual case costs one read.
+    auto& control = *platform_.processControl;
+    const auto now = control.lastIssuedProcessID();
+    if (now == followUp.lastIssuedBeforeLook) {
+        return {};
+    }
+    std::optional<std::vector<platform::StartedProcess>> started;
+    if (now) {
+        started = control.processesIssuedBetween(*followUp.lastIssuedBeforeLook, *now);
+    }
+    return started.value_or(std::vector<platform::StartedProcess>{});
 }
 
 KillOperationResult ProcessTerminationService::sendSimpleSignal(ProcessSignal signal, KillAction action,
@@ -410,6 +438,10 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
                                                              const std::vector<GuardedAppRule>& guardedRules) const {
     TreeKillFollowUp ownFollowUp;
     auto& shared = followUp != nullptr ? *followUp : ownFollowUp;
+    if (!shared.lastIssuedRead) {
+        shared.lastIssuedBeforeLook = platform_.processControl->lastIssuedProcessID();
+        shared.lastIssuedRead = true;
+    }
     if (!shared.tree || !shared.tree->isFor(allProcesses)) {
         shared.tree = std::make_shared<const ProcessTreeIndex>(allProcesses);
     }
@@ -421,18 +453,19 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     }
     const ZorvLanguage language = *shared.language;
     const auto ownPID = platform_.processControl->ownProcessID();
-    auto run = std::make_shared<TreeKillRun>(platform_.processControl, target, shared.tree,
-                                             TreeSparing(protectCriticalProcesses, guardedRules, ownPID),
-                                             platform_.describeProcesses, shared.stops);
+    auto run = std::make_shared<TreeKillRun>(
+        platform_.processControl, target, shared.tree, TreeSparing(protectCriticalProcesses, guardedRules, ownPID),
+        platform_.describeProcesses, shared.stops, shared.lastIssuedBeforeLook.has_value());
     // In a batch every tree is stopped first and the rest done by the batch's second pass, so no
     // tree's wait for its stop holds up the stopping of the next.
     run->firstPass(followUp == nullptr);
-    if (!run->needsSecondPass()) {
+    if (!run->needsSecondPass() && !run->killedAtOnce()) {
         return treeKillResult(*run, language);
     }
     shared.pending.push_back(run);
     if (followUp == nullptr) {
-        return finishTreeKills(ownFollowUp).front();
+        auto finals = finishTreeKills(ownFollowUp);
+        return finals.empty() ? treeKillResult(*run, language) : std::move(finals.front());
     }
     return treeKillResult(*run, language);
 }

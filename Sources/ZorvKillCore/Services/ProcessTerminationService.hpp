@@ -26,6 +26,12 @@ namespace zorv {
 // `SharedStopWatch`). `pending` holds the tree kills that wait for their second pass (see `TreeKillRun`).
 struct TreeKillFollowUp {
     std::vector<std::shared_ptr<TreeKillRun>> pending;
+    // The last process id given out before the first look at a target's children, read once for the
+    // batch (by the caller, before it holds the targets for their signals, or at the first kill): the
+    // lone targets killed at once wait in `pending` until it has been compared with the id given out
+    // after the last signal. None when it could not be read: then no target is killed at once.
+    std::optional<std::int64_t> lastIssuedBeforeLook;
+    bool lastIssuedRead = false;
     std::shared_ptr<SharedStopWatch> stops;
     std::shared_ptr<const ProcessTreeIndex> tree;
     std::optional<ZorvLanguage> language;
@@ -77,8 +83,10 @@ public:
                                             const std::vector<GuardedAppRule>& guardedRules = {}) const;
 
     // Runs the second passes of the gathered tree kills, after one pause when one of them met a failure
-    // that may pass, and empties `followUp`; returns their final results, in the order they were
-    // gathered. Does nothing when none waits.
+    // that may pass, and where a process started while lone targets were killed at once, ends or names
+    // what those targets may have started (see `TreeKillRun::endStarted`); empties `followUp`. Returns
+    // the final result of each tree whose outcome this changed, in the order they were gathered. Does
+    // nothing when none waits.
     std::vector<KillOperationResult> finishTreeKills(TreeKillFollowUp& followUp) const;
     KillOperationResult killAndRelaunch(const ProcessEntry& target, const std::vector<ProcessEntry>& allProcesses,
                                         bool protectCritical,
@@ -103,6 +111,9 @@ private:
                                       const std::vector<GuardedAppRule>& guardedRules) const;
     KillOperationResult sendSimpleSignal(platform::ProcessSignal signal, KillAction action,
                                          const ProcessEntry& target) const;
+    // The processes that started since `followUp`'s look, where some target of it was killed at once
+    // and an id was given out since; empty otherwise.
+    std::vector<platform::StartedProcess> startedSinceLook(const TreeKillFollowUp& followUp) const;
     // The result of a tree kill from what it did.
     static KillOperationResult treeKillResult(const TreeKillRun& run, ZorvLanguage language);
     static KillOperationResult adminRequiredResult(KillAction action, const ProcessEntry& target,

@@ -46,9 +46,9 @@ void SharedStopWatch::willStop(const platform::SeenProcess& process) {
 
 TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
                          std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe,
-                         std::shared_ptr<SharedStopWatch> stops)
+                         std::shared_ptr<SharedStopWatch> stops, bool mayKillAtOnce)
     : control_(std::move(control)), tree_(std::move(tree)), sparing_(std::move(sparing)),
-      describe_(std::move(describe)), stops_(std::move(stops)) {
+      describe_(std::move(describe)), stops_(std::move(stops)), mayKillAtOnce_(mayKillAtOnce) {
     members_.emplace_back(target.pid, target.startTime, target.name);
     known_.insert(target.pid);
     auto plan = sparing_.plan(*tree_, target.pid);
@@ -64,7 +64,7 @@ TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, cons
 }
 
 bool TreeKillRun::killAtOnceIfChildless() {
-    if (members_.size() != 1 || !tally_.spared.empty()) {
+    if (!mayKillAtOnce_ || members_.size() != 1 || !tally_.spared.empty()) {
         return false;
     }
     auto& target = members_.front();
@@ -82,6 +82,7 @@ bool TreeKillRun::killAtOnceIfChildless() {
     if (target.outcome.succeeded()) {
         target.stage = Stage::killed;
         tally_.killed.push_back(target.pid);
+        killedAtOnce_ = true;
     } else if (error == ESRCH) {
         target.stage = Stage::gone;
     } else if (isPermissionError(error)) {
@@ -137,9 +138,76 @@ void TreeKillRun::secondPass() {
     killStopped();
 }
 
+bool TreeKillRun::endStarted(std::vector<platform::StartedProcess>& started) {
+    if (!killedAtOnce_ || started.empty()) {
+        return false;
+    }
+    const auto target = members_.front();
+    // What the target started is its child while it has not ended yet; once it has, its children go to
+    // the nearest ancestor that collects orphans (the namespace's first process, or one marked to).
+    // Of what started below an ancestor, only a process in the target's process group may be the
+    // target's (a child keeps its parent's group unless it leaves it): a busy machine starts others there.
+    const auto* listed = tree_->entry(target.pid);
+    const std::int32_t group = listed != nullptr ? listed->pgid : 0;
+    std::unordered_set<std::int32_t> ancestors;
+    const auto* above = listed;
+    for (int depth = 0; above != nullptr && above->ppid > 0 && depth < 4096; ++depth) {
+        if (!ancestors.insert(above->ppid).second) {
+            break;
+        }
+        above = tree_->entry(above->ppid);
+    }
+    std::vector<platform::SeenProcess> children;
+    std::vector<std::int32_t> orphans;
+    // A parent id read as the target's is the target's, unless that id itself was given out anew meanwhile.
+    const bool targetsID = std::none_of(started.begin(), started.end(), [&](const platform::StartedProcess& process) {
+        return process.pid == target.pid;
+    });
+    for (const auto& process : started) {
+        if (known_.count(process.pid) != 0) {
+            continue;
+        }
+        if (process.ppid == target.pid && targetsID) {
+            children.push_back({process.pid, process.startTime});
+        } else if (ancestors.count(process.ppid) != 0 && (group == 0 || process.pgid == group)) {
+            orphans.push_back(process.pid);
+        }
+    }
+    if (children.empty() && orphans.empty()) {
+        return false;
+    }
+    std::erase_if(started, [&](const platform::StartedProcess& process) {
+        return std::any_of(children.begin(), children.end(),
+                           [&](const platform::SeenProcess& child) { return child.pid == process.pid; }) ||
+               std::find(orphans.begin(), orphans.end(), process.pid) != orphans.end();
+    });
+    if (!children.empty()) {
+        adoptChildren(children);
+        settle(settleTime);
+        killStopped();
+    }
+    if (!orphans.empty()) {
+        const auto named = describe_ ? describe_(orphans) : std::vector<ProcessEntry>{};
+        for (std::int32_t pid : orphans) {
+            known_.insert(pid);
+            const auto entry =
+                std::find_if(named.begin(), named.end(), [&](const ProcessEntry& item) { return item.pid == pid; });
+            if (entry != named.end()) {
+                tally_.left.push_back({pid, entry->name, LeftRunning::Why::startedMeanwhile, std::string()});
+            } else if (control_->isAlive(pid)) {
+                tally_.left.push_back(
+                    {pid, "PID " + std::to_string(pid), LeftRunning::Why::startedMeanwhile, std::string()});
+            }
+        }
+    }
+    return true;
+}
+
 void TreeKillRun::stopMember(std::size_t index) {
     auto& member = members_[index];
-    if (stops_) {
+    // A process paused before the act is no stop of this run's: it is not the watch's to let run again.
+    member.stoppedBefore = control_->isStopped(member.pid, member.startTime);
+    if (stops_ && !member.stoppedBefore) {
         stops_->willStop({member.pid, member.startTime});
     }
     member.outcome = process_actions::signalProcess(*control_, member.pid, member.startTime, ProcessSignal::stop);
@@ -319,8 +387,8 @@ void TreeKillRun::killStopped() {
         }
     }
     for (auto& member : members_) {
-        // Never left stopped: what was stopped and is not ended runs again.
-        if (member.stopSent && member.stage != Stage::killed && member.stage != Stage::gone) {
+        // Never left stopped: what was stopped and is not ended runs again, unless it was stopped before.
+        if (member.stopSent && !member.stoppedBefore && member.stage != Stage::killed && member.stage != Stage::gone) {
             process_actions::signalProcess(*control_, member.pid, member.startTime, ProcessSignal::continueRunning);
         }
         if (member.stage == Stage::denied) {

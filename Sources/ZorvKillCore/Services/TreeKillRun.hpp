@@ -45,7 +45,12 @@ private:
 // `SharedStopWatch` lets it run again. A target the listing showed with no children is not stopped at
 // all: one look tells whether it has started any since, and if not it is killed at once. A process
 // that never came to a stop (one a debugger holds, say) has its children read again just before it is
-// killed, and what they are is stopped and killed too. Not for sharing between threads.
+// killed, and what they are is stopped and killed too. A process already stopped before the act (paused
+// by hand) is not handed to the watch: should this program end meanwhile, it stays stopped as it was.
+// A lone target is killed at once only where the caller can tell afterwards whether any process started
+// since its children were looked at (`lastIssuedProcessID`); where one did, `endStarted` ends what the
+// target started and names what may be its own but is no longer below it. Not for sharing between
+// threads.
 class TreeKillRun {
 public:
     // The processes left running that the tree kill meant to end, and why.
@@ -54,6 +59,9 @@ public:
             permissionDenied,
             unreadable, // it appeared below the tree and could not be named, so it was not judged
             refused,    // the system refused the signal: `errorText` says why
+            // It started while a lone target was killed at once, below one of that target's ancestors:
+            // the target may have started it just before its end, which left it to that ancestor.
+            startedMeanwhile,
         };
         std::int32_t pid = 0;
         std::string name;
@@ -74,9 +82,12 @@ public:
 
     // `tree` gives the target's descendants as the caller saw them; `describe` names a process that
     // appeared below the tree since.
+    // `mayKillAtOnce`: the caller read the last process id given out before the first look at the
+    // target's children (see `ProcessControl::lastIssuedProcessID`), and reads it again after the
+    // signals to call `endStarted`; otherwise a lone target is stopped first like any tree.
     TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
                 std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe,
-                std::shared_ptr<SharedStopWatch> stops = nullptr);
+                std::shared_ptr<SharedStopWatch> stops = nullptr, bool mayKillAtOnce = false);
 
     // Stops the tree the caller saw. With `finish`, it then reads the tree as it stops and kills it,
     // unless something must wait for the second pass; without, all of that is the second pass's (so
@@ -88,6 +99,13 @@ public:
     // Tries again what could not be done, reads the tree as it stops, kills it, and lets run again
     // whatever it stopped but could not kill.
     void secondPass();
+    // Whether the target was killed at once, without a stop (see `endStarted`).
+    bool killedAtOnce() const { return killedAtOnce_; }
+    // After a lone target was killed at once: of the processes that started since its children were
+    // looked at, stops and kills those it started (and what they started), and names those of its
+    // process group below one of its ancestors, where what it started goes once it has ended. Takes what it ended or
+    // named out of `started`, so that no other run names it again. True when that changed the tally.
+    bool endStarted(std::vector<platform::StartedProcess>& started);
 
     // The target's id and name, kept in its member: a batch holds a run for each of thousands of
     // targets until their second pass, so a run keeps no whole entry of its own.
@@ -114,7 +132,8 @@ private:
         std::string name;
         Stage stage = Stage::toStop;
         bool stopSent = false;
-        bool unreadable = false; // its state could not be read on the last try
+        bool stoppedBefore = false; // it was stopped before this run sent it SIGSTOP: it stays so
+        bool unreadable = false;    // its state could not be read on the last try
         platform::ProcessCallResult outcome;
     };
 
@@ -137,6 +156,8 @@ private:
     bool needsSecondPass_ = false;
     bool needsPause_ = false;
     bool rootGone_ = false;
+    bool mayKillAtOnce_ = false;
+    bool killedAtOnce_ = false;
     Tally tally_;
 };
 

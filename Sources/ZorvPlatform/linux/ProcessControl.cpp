@@ -3,6 +3,7 @@
 #include "ZorvPlatform/Host.hpp"
 #include "ZorvPlatform/Processes.hpp"
 #include "ZorvPlatform/SystemTools.hpp"
+#include "ZorvPlatform/linux/ListingWatch.hpp"
 #include "ZorvPlatform/linux/ProcFiles.hpp"
 #include "ZorvPlatform/linux/ProcListing.hpp"
 #include "ZorvPlatform/linux/StopWatcher.hpp"
@@ -449,9 +450,126 @@ std::optional<HaltedState> haltedStateIn(int folder, std::uint64_t expectedStart
     return state;
 }
 
+// The thread group (the process) a /proc/[id]/status text belongs to; none when it names none.
+std::optional<std::int32_t> threadGroupIn(std::string_view status) {
+    const auto at = status.find("\nTgid:");
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    status.remove_prefix(at + 6);
+    while (!status.empty() && (status.front() == '\t' || status.front() == ' ')) {
+        status.remove_prefix(1);
+    }
+    return procfs::number<std::int32_t>(status.substr(0, status.find('\n')));
+}
+
+// Ids given out since a look that are checked one by one; past this many, /proc is listed instead.
+constexpr std::int64_t idsProbedAtMost = 4096;
+
+// Adds to `started` the process under `id` when it is one (a thread's id reads as its own folder too,
+// so unless `listed`, where the listing names processes only, its thread group is checked) and runs.
+// False when it could not be read for a reason other than its end.
+bool noteStarted(std::int32_t id, bool listed, std::vector<StartedProcess>& started) {
+    const int folder = openProcessFolder(id);
+    if (folder < 0) {
+        return failedAsGone();
+    }
+    int statFile = -1;
+    const auto stat = statIn(folder, &statFile);
+    const bool gone = !stat && failedAsGone();
+    closeAll({statFile});
+    bool isProcess = listed;
+    std::string status;
+    if (stat && !listed && procfs::readProcFile(folder, "status", status)) {
+        isProcess = threadGroupIn(status) == id;
+    }
+    ::close(folder);
+    if (!stat) {
+        return gone;
+    }
+    if (isProcess && stat->state != 'Z' && stat->state != 'X') {
+        started.push_back({id, stat->ppid, stat->startTime, stat->pgrp});
+    }
+    return true;
+}
+
 class LinuxProcessControl final : public ProcessControl {
 public:
-    std::shared_ptr<StopWatch> watchStops() override { return startStopWatcher(); }
+    std::shared_ptr<StopWatch> watchStops() override {
+        // The watcher lives on after the act: it gets the descriptor limit this program had before a
+        // hold raised it, not the raised one.
+        std::optional<std::uint64_t> limitBefore;
+        {
+            std::lock_guard guard(held_->mutex);
+            if (held_->raisingHolds > 0) {
+                limitBefore = held_->limitBefore;
+            }
+        }
+        return startStopWatcher(limitBefore);
+    }
+
+    bool isStopped(std::int32_t pid, std::uint64_t expectedStartTime) override {
+        if (pid <= 0) {
+            return false;
+        }
+        const int folder = openProcessFolder(pid);
+        if (folder < 0) {
+            return false;
+        }
+        int statFile = -1;
+        const auto stat = statIn(folder, &statFile);
+        closeAll({folder, statFile});
+        return stat && (expectedStartTime == 0 || stat->startTime == expectedStartTime) && stat->state == 'T';
+    }
+
+    std::optional<std::int64_t> lastIssuedProcessID() override {
+        // The kernel gives the figure for the reader's own namespace; it tells about the table's ids only
+        // where the table numbers as this program's calls do.
+        if (!tableNumbersAsCallsDo()) {
+            return std::nullopt;
+        }
+        const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+        if (file < 0) {
+            return std::nullopt;
+        }
+        char text[256];
+        const ssize_t length = ::read(file, text, sizeof text);
+        ::close(file);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) {
+            return std::nullopt;
+        }
+        return procfs::ListingWatch::lastIssuedId(std::string_view(text, static_cast<std::size_t>(length)));
+    }
+
+    std::optional<std::vector<StartedProcess>> processesIssuedBetween(std::int64_t after, std::int64_t last) override {
+        if (!tableNumbersAsCallsDo() || after < 0 || last < 0) {
+            return std::nullopt;
+        }
+        std::vector<StartedProcess> started;
+        const bool wrapped = last < after;
+        if (!wrapped && last - after <= idsProbedAtMost) {
+            for (std::int64_t id = after + 1; id <= last; ++id) {
+                if (!noteStarted(static_cast<std::int32_t>(id), false, started)) {
+                    return std::nullopt;
+                }
+            }
+            return started;
+        }
+        // Many ids, or ids that went round: one listing names the processes among them.
+        DIR* listing = ::opendir("/proc");
+        if (listing == nullptr) {
+            return std::nullopt;
+        }
+        bool readAll = true;
+        while (const dirent* entry = ::readdir(listing)) {
+            const auto id = procfs::number<std::int32_t>(entry->d_name);
+            if (id && (wrapped ? (*id > after || *id <= last) : (*id > after && *id <= last))) {
+                readAll = noteStarted(*id, true, started) && readAll;
+            }
+        }
+        ::closedir(listing);
+        return readAll ? std::optional<std::vector<StartedProcess>>(std::move(started)) : std::nullopt;
+    }
 
     std::unique_ptr<SignalHold> holdForSignals(const std::vector<SeenProcess>& processes) override {
         auto hold = std::make_unique<LinuxSignalHold>(held_);

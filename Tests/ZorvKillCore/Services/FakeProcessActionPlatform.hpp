@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,14 @@ public:
     std::map<std::int32_t, Process> processes;
     std::int32_t ownPID = 4242;
     std::shared_ptr<ActionLog> log;
+    // The last process id given out; none: it cannot be told.
+    std::optional<std::int64_t> lastIssued = 300;
+    // What each process starts just before its SIGKILL lands, after any look at its children: each joins
+    // the table and moves `lastIssued` on, with the parent id it shows afterwards (the killed process's,
+    // or the ancestor's that took it over once its parent ended).
+    std::map<std::int32_t, std::vector<platform::StartedProcess>> startsBeforeKill;
+    // Everything started so far, as `processesIssuedBetween` gives it.
+    std::vector<platform::StartedProcess> started;
 
     // The pids a signal reached, in order.
     std::vector<std::int32_t> signalled(platform::ProcessSignal signal) const {
@@ -70,11 +79,37 @@ public:
         }
         delivered.emplace_back(pid, signal);
         log->events.push_back("signal " + std::to_string(pid));
+        if (signal == platform::ProcessSignal::kill) {
+            for (const auto& child : startsBeforeKill[pid]) {
+                processes[child.pid] = {.startTime = child.startTime};
+                started.push_back(child);
+                ++*lastIssued;
+            }
+            found = processes.find(pid);
+        }
         if (signal == platform::ProcessSignal::kill || signal == platform::ProcessSignal::terminate) {
             found->second.alive = false;
         }
         found->second.stopped = signal == platform::ProcessSignal::stop;
         return {};
+    }
+
+    bool isStopped(std::int32_t pid, std::uint64_t expectedStartTime) override {
+        const auto found = processes.find(pid);
+        return found != processes.end() && found->second.alive && found->second.stopped &&
+               (expectedStartTime == 0 || found->second.startTime == expectedStartTime);
+    }
+
+    std::optional<std::int64_t> lastIssuedProcessID() override { return lastIssued; }
+
+    std::optional<std::vector<platform::StartedProcess>> processesIssuedBetween(std::int64_t, std::int64_t) override {
+        std::vector<platform::StartedProcess> running;
+        for (const auto& process : started) {
+            if (isAlive(process.pid)) {
+                running.push_back(process);
+            }
+        }
+        return running;
     }
 
     bool isKernelThread(std::int32_t pid) override {

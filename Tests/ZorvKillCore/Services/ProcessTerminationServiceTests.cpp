@@ -438,6 +438,79 @@ TEST(ProcessTerminationService, TreeKillCountsOnlyTheProcessesItReached) {
     EXPECT_EQ(partly.message, "Killed App process tree (1 process).");
 }
 
+// A lone target is killed at once, without a stop; what it started between the look at its children
+// and its kill is ended when it is still its child, and named when it went to an ancestor in the
+// target's process group (where it may be the target's, or the ancestor's own). Where whether anything
+// started cannot be told, the target is stopped first like any tree.
+TEST(ProcessTerminationService, WhatALoneTargetStartsAsItIsKilledIsEndedOrNamed) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> lastIssued;
+        std::vector<platform::StartedProcess> starts;
+        std::vector<std::pair<std::int32_t, ProcessSignal>> delivered;
+        std::string message;
+        bool incomplete;
+    };
+    const std::vector<Case> cases{
+        {"nothing started", 300, {}, {{50, ProcessSignal::kill}}, "Killed App process tree (1 process).", false},
+        {"a child still below it",
+         300,
+         {{51, 50, 9}},
+         {{50, ProcessSignal::kill}, {51, ProcessSignal::stop}, {51, ProcessSignal::kill}},
+         "Killed App process tree (2 processes).",
+         false},
+        {"a child its ancestor took over",
+         300,
+         {{51, 40, 9, 50}},
+         {{50, ProcessSignal::kill}},
+         "Killed 1 process of the App process tree. Still running: Child (PID 51, it started as the tree was killed "
+         "and may be part of it).",
+         true},
+        {"a process of another parent",
+         300,
+         {{51, 60, 9, 50}},
+         {{50, ProcessSignal::kill}},
+         "Killed App process tree (1 process).",
+         false},
+        {"a process of another group below its ancestor",
+         300,
+         {{51, 40, 9, 77}},
+         {{50, ProcessSignal::kill}},
+         "Killed App process tree (1 process).",
+         false},
+        {"births cannot be told",
+         std::nullopt,
+         {},
+         {{50, ProcessSignal::stop}, {50, ProcessSignal::kill}},
+         "Killed App process tree (1 process).",
+         false},
+    };
+    for (const auto& item : cases) {
+        auto control = std::make_shared<FakeProcessControl>();
+        control->processes = {{40, {.startTime = 5}}, {50, {.startTime = 5}}, {60, {.startTime = 5}}};
+        control->lastIssued = item.lastIssued;
+        control->startsBeforeKill[50] = item.starts;
+        ProcessActionPlatform platform;
+        platform.processControl = control;
+        platform.appLauncher = std::make_shared<FakeAppLauncher>();
+        platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
+        platform.describeProcesses = [](const std::vector<std::int32_t>& pids) {
+            std::vector<ProcessEntry> named;
+            for (auto pid : pids) {
+                named.push_back(entry(pid, 0, "Child", 9));
+            }
+            return named;
+        };
+        std::vector<ProcessEntry> all{entry(40, 1, "Shell", 5), entry(50, 40, "App", 5), entry(60, 1, "Other", 5)};
+        all[1].pgid = 50;
+        const auto result = ProcessActionService(platform).execute(KillAction::killTree, all[1], all, true, {}, false);
+        EXPECT_TRUE(result.succeeded) << item.what;
+        EXPECT_EQ(control->delivered, item.delivered) << item.what;
+        EXPECT_EQ(result.message, item.message) << item.what;
+        EXPECT_EQ(result.incomplete, item.incomplete) << item.what;
+    }
+}
+
 TEST(ProcessTerminationService, TreeKillSignalsOnceAndAgainOnlyWhatItCouldNotReachYet) {
     FakeSetup setup;
     setup.control->processes = {{60, {.startTime = 5}},

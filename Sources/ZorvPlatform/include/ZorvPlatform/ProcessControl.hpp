@@ -53,6 +53,17 @@ struct HaltedState {
     std::vector<SeenProcess> children;
 };
 
+// A process that started while an act went on (see `ProcessControl::processesIssuedBetween`): its id,
+// its parent's id as it is now, when it started, and its process group.
+struct StartedProcess {
+    std::int32_t pid = 0;
+    std::int32_t ppid = 0;
+    std::uint64_t startTime = 0;
+    std::int32_t pgid = 0;
+
+    bool operator==(const StartedProcess&) const = default;
+};
+
 // The processes an act has stopped, known to a watcher that outlives this program: should this
 // program end (killed, say) before the watch is ended, the watcher lets run again (SIGCONT) each of them
 // that is still the process that started at the given time, so a stop-first act never leaves anything
@@ -111,6 +122,31 @@ public:
     virtual std::optional<std::vector<SeenProcess>> currentChildren(std::int32_t pid, std::uint64_t expectedStartTime) {
         const auto state = haltedState(pid, expectedStartTime);
         return state ? std::optional<std::vector<SeenProcess>>(state->children) : std::nullopt;
+    }
+
+    // Whether the process is stopped by a signal now (paused by hand, by job control or by another
+    // program), as it was before an act that stops it; false when it runs, is gone or is another one now
+    // (`expectedStartTime` as for `sendSignal`). By default false.
+    virtual bool isStopped(std::int32_t pid, std::uint64_t expectedStartTime) {
+        (void)pid;
+        (void)expectedStartTime;
+        return false;
+    }
+
+    // The last process id the kernel has given out in this program's process namespace, where the process
+    // table numbers processes as this program's calls do: while it stands still, no process (and no
+    // thread) has started anywhere in that namespace or below it. None when it cannot be told; by
+    // default none, so a caller that must know whether anything started meanwhile acts as if something
+    // might have.
+    virtual std::optional<std::int64_t> lastIssuedProcessID() { return std::nullopt; }
+
+    // The processes (threads left out) that run now under an id given out after `after` up to `last`,
+    // both as `lastIssuedProcessID` gave them (the ids may have wrapped round in between). None when they
+    // cannot be read; by default none.
+    virtual std::optional<std::vector<StartedProcess>> processesIssuedBetween(std::int64_t after, std::int64_t last) {
+        (void)after;
+        (void)last;
+        return std::nullopt;
     }
 
     // Whether the process is a thread of the kernel's own: it ignores signals and priority changes,
