@@ -35,13 +35,24 @@ int alertTextWidth(const QString& title, int screenWidth) {
 void giveAlertRoom(QMessageBox& box, const QString& title) {
     const QScreen* screen = box.screen() != nullptr ? box.screen() : QApplication::primaryScreen();
     const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
-    // The column of the box's main text gets the width its message wraps in. Not the label itself: the box
-    // turns wrapping off to measure its text, and a label of a set width then measures as that width, so a
-    // longer one-line message was kept unwrapped and cut at the label's edge.
     auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (text == nullptr) {
+        return;
+    }
+    const int width = alertTextWidth(title, screenWidth);
+    text->setWordWrap(true);
+    // A box with a message under its main text sizes itself by the main text's label, so the label takes
+    // the width. A box with its main text alone turns wrapping off to measure that text, and a label of a
+    // set width then measures as that width, so a longer one-line text would stay unwrapped and be cut
+    // at the label's edge: there the label's column takes the width instead.
+    if (!box.informativeText().isEmpty()) {
+        text->setMinimumWidth(width);
+        return;
+    }
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    const int index = text != nullptr && grid != nullptr ? grid->indexOf(text) : -1;
+    const int index = grid != nullptr ? grid->indexOf(text) : -1;
     if (index < 0) {
+        text->setMinimumWidth(width);
         return;
     }
     int row = 0;
@@ -49,8 +60,7 @@ void giveAlertRoom(QMessageBox& box, const QString& title) {
     int rowSpan = 0;
     int columnSpan = 0;
     grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    grid->setColumnMinimumWidth(column, alertTextWidth(title, screenWidth));
-    text->setWordWrap(true);
+    grid->setColumnMinimumWidth(column, width);
 }
 
 } // namespace zorv::app

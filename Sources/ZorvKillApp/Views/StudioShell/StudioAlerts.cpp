@@ -82,10 +82,12 @@ QMessageBox* StudioAlerts::present(QMessageBox* box, bool confirmation) {
             }
         });
     }
-    // Room first: the box sizes itself again as its texts are set. The message names the process and
-    // its user as they come from outside.
-    giveAlertRoom(*box, qText(texts.title));
+    // The message names the process and its user as they come from outside. The box lays itself out anew
+    // when its message first comes, so the room is given once the message is there, and the message set
+    // again for the box to size itself in that room.
     setPlainMessageTexts(*box, qText(texts.title), qText(texts.title), qText(texts.message));
+    giveAlertRoom(*box, qText(texts.title));
+    box->setInformativeText(qText(texts.message));
     box->findChild<QPushButton*>("cancel")->setText(qText(texts.cancelTitle));
     box->findChild<QPushButton*>("act")->setText(qText(texts.confirmTitle));
     if (made) {
