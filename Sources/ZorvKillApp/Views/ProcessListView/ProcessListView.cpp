@@ -110,6 +110,10 @@ ProcessRowCardInputs cardInputs(const KillStudioViewModel& viewModel, const Proc
 
 } // namespace
 
+ProcessListView::~ProcessListView() {
+    delete orderHold_;
+}
+
 ProcessListView::ProcessListView(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
     setObjectName("processList");

@@ -39,6 +39,9 @@ class ProcessListView final : public QWidget {
     Q_OBJECT
 public:
     explicit ProcessListView(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+    // The order hold goes first: the list's own children lose the keyboard as they are destroyed, and
+    // the hold's end would then reload the rows of a list already half gone.
+    ~ProcessListView() override;
 
     ProcessListModel& listModel() { return *model_; }
     QListView& cardList() { return *list_; }

@@ -136,7 +136,8 @@ void PressGuard::look(const Watched& watched, bool shown) {
     if (widget == nullptr) {
         return;
     }
-    const TimePoint time = now();
+    // A widget gone from sight asks its owner for nothing, neither its controls nor the time: it is hidden
+    // as its owner is destroyed too, when the owner's part of itself is already gone.
     const std::vector<DrawnControl> controls =
         shown && widget->isVisible() ? inWindow(watched) : std::vector<DrawnControl>();
     std::erase_if(sights_, [&](const auto& sight) {
@@ -144,6 +145,10 @@ void PressGuard::look(const Watched& watched, bool shown) {
                std::none_of(controls.begin(), controls.end(),
                             [&sight](const DrawnControl& control) { return control.key == sight.first; });
     });
+    if (controls.empty()) {
+        return;
+    }
+    const TimePoint time = now();
     for (const DrawnControl& control : controls) {
         const auto [seen, added] = sights_.try_emplace(control.key, Sight{control.place, time, widget});
         if (!added && (seen->second.place != control.place || seen->second.widget != widget)) {
