@@ -466,6 +466,8 @@ TEST(ProcessSource, ReusedIdInsideANamespaceOfItsOwn) {
     lastID.close();
     const pid_t second = startHolding(held);
     ASSERT_EQ(second, first);
+    // Asleep in its pause before the two reads, or its switch into it may fall between them.
+    ASSERT_TRUE(zorv::testing::waitUntilAsleep(second));
     const auto table = source->readTable();
     ASSERT_TRUE(table);
     const auto row = std::find_if(table->begin(), table->end(), [&](const auto& item) { return item.pid == second; });
