@@ -315,7 +315,7 @@ KillOperationResult ProcessTerminationService::killTreeOfUnrefused(
 
 std::vector<KillOperationResult> ProcessTerminationService::finishTreeKills(TreeKillFollowUp& followUp) const {
     std::vector<KillOperationResult> results;
-    if (followUp.pending.empty()) {
+    if (followUp.pending.empty() && followUp.killedAtOnce.empty()) {
         return results;
     }
     // A pause only when some tree met a failure that may pass (descriptors or memory short): the others
@@ -330,20 +330,26 @@ std::vector<KillOperationResult> ProcessTerminationService::finishTreeKills(Tree
         if (run->needsSecondPass()) {
             run->secondPass();
             results.push_back(treeKillResult(*run, language));
-        } else if (run->killedAtOnce() && !started.empty() && run->endStarted(started)) {
-            results.push_back(treeKillResult(*run, language));
         }
         run.reset(); // done with: a batch of thousands of trees does not hold every run to the end
     }
     followUp.pending.clear();
+    for (const auto& killed : followUp.killedAtOnce) {
+        if (started.empty()) {
+            break;
+        }
+        TreeKillRun run(platform_.processControl, killed, followUp.tree, platform_.describeProcesses, followUp.stops);
+        if (run.endStarted(started)) {
+            results.push_back(treeKillResult(run, language));
+        }
+    }
+    followUp.killedAtOnce.clear();
     return results;
 }
 
 std::vector<platform::StartedProcess>
 ProcessTerminationService::startedSinceLook(const TreeKillFollowUp& followUp) const {
-    if (!followUp.lastIssuedBeforeLook ||
-        std::none_of(followUp.pending.begin(), followUp.pending.end(),
-                     [](const std::shared_ptr<TreeKillRun>& run) { return run->killedAtOnce(); })) {
+    if (!followUp.lastIssuedBeforeLook || followUp.killedAtOnce.empty()) {
         return {};
     }
     // Where no id was given out since the look, nothing started that a target killed at once could
@@ -453,13 +459,25 @@ KillOperationResult ProcessTerminationService::forceKillTree(const ProcessEntry&
     }
     const ZorvLanguage language = *shared.language;
     const auto ownPID = platform_.processControl->ownProcessID();
-    auto run = std::make_shared<TreeKillRun>(
-        platform_.processControl, target, shared.tree, TreeSparing(protectCriticalProcesses, guardedRules, ownPID),
-        platform_.describeProcesses, shared.stops, shared.lastIssuedBeforeLook.has_value());
+    if (!shared.sparing || !shared.sparing->holds(protectCriticalProcesses, guardedRules, ownPID)) {
+        shared.sparing = std::make_shared<const TreeSparing>(protectCriticalProcesses, guardedRules, ownPID);
+    }
+    auto run = std::make_shared<TreeKillRun>(platform_.processControl, target, shared.tree, shared.sparing,
+                                             platform_.describeProcesses, shared.stops,
+                                             shared.lastIssuedBeforeLook.has_value());
     // In a batch every tree is stopped first and the rest done by the batch's second pass, so no
     // tree's wait for its stop holds up the stopping of the next.
     run->firstPass(followUp == nullptr);
-    if (!run->needsSecondPass() && !run->killedAtOnce()) {
+    if (run->killedAtOnce()) {
+        // Only its id, start time and name wait for the batch's look at what started meanwhile.
+        shared.killedAtOnce.push_back(run->killedAtOnceRecord());
+        if (followUp == nullptr) {
+            auto finals = finishTreeKills(ownFollowUp);
+            return finals.empty() ? treeKillResult(*run, language) : std::move(finals.front());
+        }
+        return treeKillResult(*run, language);
+    }
+    if (!run->needsSecondPass()) {
         return treeKillResult(*run, language);
     }
     shared.pending.push_back(run);

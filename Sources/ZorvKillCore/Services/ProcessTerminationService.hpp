@@ -28,10 +28,13 @@ struct TreeKillFollowUp {
     std::vector<std::shared_ptr<TreeKillRun>> pending;
     // The last process id given out before the first look at a target's children, read once for the
     // batch (by the caller, before it holds the targets for their signals, or at the first kill): the
-    // lone targets killed at once wait in `pending` until it has been compared with the id given out
-    // after the last signal. None when it could not be read: then no target is killed at once.
+    // lone targets killed at once wait in `killedAtOnce` until it has been compared with the id given
+    // out after the last signal. None when it could not be read: then no target is killed at once.
     std::optional<std::int64_t> lastIssuedBeforeLook;
     bool lastIssuedRead = false;
+    std::vector<TreeKillRun::KilledAtOnce> killedAtOnce;
+    // The rules of the last tree kill, kept for the next one that has the same.
+    std::shared_ptr<const TreeSparing> sparing;
     std::shared_ptr<SharedStopWatch> stops;
     std::shared_ptr<const ProcessTreeIndex> tree;
     std::optional<ZorvLanguage> language;

@@ -45,22 +45,37 @@ void SharedStopWatch::willStop(const platform::SeenProcess& process) {
 }
 
 TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
-                         std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe,
-                         std::shared_ptr<SharedStopWatch> stops, bool mayKillAtOnce)
+                         std::shared_ptr<const ProcessTreeIndex> tree, std::shared_ptr<const TreeSparing> sparing,
+                         ProcessDescriber describe, std::shared_ptr<SharedStopWatch> stops, bool mayKillAtOnce)
     : control_(std::move(control)), tree_(std::move(tree)), sparing_(std::move(sparing)),
       describe_(std::move(describe)), stops_(std::move(stops)), mayKillAtOnce_(mayKillAtOnce) {
     members_.emplace_back(target.pid, target.startTime, target.name);
-    known_.insert(target.pid);
-    auto plan = sparing_.plan(*tree_, target.pid);
+    auto plan = sparing_->plan(*tree_, target.pid);
     for (auto pid = plan.reachable.rbegin(); pid != plan.reachable.rend(); ++pid) {
         const auto* entry = tree_->entry(*pid);
         members_.emplace_back(*pid, entry != nullptr ? entry->startTime : 0,
                               entry != nullptr ? entry->name : "PID " + std::to_string(*pid));
     }
-    for (std::int32_t pid : tree_->descendantsLeafFirst(target.pid)) {
+    knowTreeOf(target.pid);
+    tally_.spared = std::move(plan.spared);
+}
+
+TreeKillRun::TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const KilledAtOnce& killed,
+                         std::shared_ptr<const ProcessTreeIndex> tree, ProcessDescriber describe,
+                         std::shared_ptr<SharedStopWatch> stops)
+    : control_(std::move(control)), tree_(std::move(tree)), sparing_(killed.sparing), describe_(std::move(describe)),
+      stops_(std::move(stops)), mayKillAtOnce_(true), killedAtOnce_(true) {
+    members_.emplace_back(killed.pid, killed.startTime, killed.name);
+    members_.front().stage = Stage::killed;
+    knowTreeOf(killed.pid);
+    tally_.killed.push_back(killed.pid);
+}
+
+void TreeKillRun::knowTreeOf(std::int32_t target) {
+    known_.insert(target);
+    for (std::int32_t pid : tree_->descendantsLeafFirst(target)) {
         known_.insert(pid);
     }
-    tally_.spared = std::move(plan.spared);
 }
 
 bool TreeKillRun::killAtOnceIfChildless() {
@@ -279,10 +294,10 @@ bool TreeKillRun::readRound() {
 void TreeKillRun::adoptChildren(const std::vector<platform::SeenProcess>& children) {
     std::vector<platform::SeenProcess> unnamed;
     auto judge = [&](const ProcessEntry& entry, std::uint64_t startTime) {
-        if (sparing_.isUnreachable(entry)) {
+        if (sparing_->isUnreachable(entry)) {
             return;
         }
-        if (const auto reason = sparing_.reasonToSpare(entry)) {
+        if (const auto reason = sparing_->reasonToSpare(entry)) {
             tally_.spared.push_back({entry.pid, entry.name, *reason, 0});
             return;
         }

@@ -80,14 +80,28 @@ public:
         std::vector<std::pair<std::int32_t, std::string>> unsettled;
     };
 
+    // A lone target killed at once, as little as a batch keeps of it until it knows whether any process
+    // started meanwhile: a run is made again from it only where one did (see `endStarted`).
+    struct KilledAtOnce {
+        std::int32_t pid = 0;
+        std::uint64_t startTime = 0;
+        std::string name;
+        std::shared_ptr<const TreeSparing> sparing;
+    };
+
     // `tree` gives the target's descendants as the caller saw them; `describe` names a process that
     // appeared below the tree since.
     // `mayKillAtOnce`: the caller read the last process id given out before the first look at the
     // target's children (see `ProcessControl::lastIssuedProcessID`), and reads it again after the
     // signals to call `endStarted`; otherwise a lone target is stopped first like any tree.
     TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const ProcessEntry& target,
-                std::shared_ptr<const ProcessTreeIndex> tree, TreeSparing sparing, ProcessDescriber describe,
-                std::shared_ptr<SharedStopWatch> stops = nullptr, bool mayKillAtOnce = false);
+                std::shared_ptr<const ProcessTreeIndex> tree, std::shared_ptr<const TreeSparing> sparing,
+                ProcessDescriber describe, std::shared_ptr<SharedStopWatch> stops = nullptr,
+                bool mayKillAtOnce = false);
+    // The run of a target killed at once, as it stood after its kill.
+    TreeKillRun(std::shared_ptr<platform::ProcessControl> control, const KilledAtOnce& killed,
+                std::shared_ptr<const ProcessTreeIndex> tree, ProcessDescriber describe,
+                std::shared_ptr<SharedStopWatch> stops = nullptr);
 
     // Stops the tree the caller saw. With `finish`, it then reads the tree as it stops and kills it,
     // unless something must wait for the second pass; without, all of that is the second pass's (so
@@ -101,6 +115,10 @@ public:
     void secondPass();
     // Whether the target was killed at once, without a stop (see `endStarted`).
     bool killedAtOnce() const { return killedAtOnce_; }
+    // What a batch keeps of a target killed at once.
+    KilledAtOnce killedAtOnceRecord() const {
+        return {members_.front().pid, members_.front().startTime, members_.front().name, sparing_};
+    }
     // After a lone target was killed at once: of the processes that started since its children were
     // looked at, stops and kills those it started (and what they started), and names those of its
     // process group below one of its ancestors, where what it started goes once it has ended. Takes what it ended or
@@ -137,6 +155,7 @@ private:
         platform::ProcessCallResult outcome;
     };
 
+    void knowTreeOf(std::int32_t target);
     bool killAtOnceIfChildless();
     void stopMember(std::size_t index);
     void stopPending();
@@ -148,7 +167,7 @@ private:
 
     std::shared_ptr<platform::ProcessControl> control_;
     std::shared_ptr<const ProcessTreeIndex> tree_;
-    TreeSparing sparing_;
+    std::shared_ptr<const TreeSparing> sparing_;
     ProcessDescriber describe_;
     std::shared_ptr<SharedStopWatch> stops_;
     std::vector<Member> members_;            // the target first, then from the top down

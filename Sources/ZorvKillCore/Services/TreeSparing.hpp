@@ -57,6 +57,11 @@ public:
     };
     Plan plan(const ProcessTreeIndex& tree, std::int32_t target) const;
 
+    // Whether it was made with these rules, so that one sparing serves every tree of a batch.
+    bool holds(bool protectCritical, const std::vector<GuardedAppRule>& guardedRules, std::int32_t ownPID) const {
+        return protectCritical_ == protectCritical && ownPID_ == ownPID && guardedRules_ == guardedRules;
+    }
+
     // " Spared: A (PID 5, in your Guard List), …" in `language`; empty when none was spared.
     static std::string sparedSentence(const std::vector<SparedDescendant>& spared, ZorvLanguage language);
 
