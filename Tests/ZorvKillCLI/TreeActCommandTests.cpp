@@ -207,6 +207,50 @@ echo "named $named unnamed $unnamed failed $failed"
     }
 }
 
+// A lone target whose parent, not the namespace's first process, keeps starting processes of the same
+// group (a script, make, a test runner): what the parent starts while the target is killed is not the
+// target's, and is neither named nor the cause of a failure.
+TEST(ZorvKillTreeActs, WhatALoneTargetsParentStartsMeanwhileIsNotNamed) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    std::filesystem::copy_file("/bin/sleep", folder / "zvklone");
+    const std::string script = R"sh(
+tool=$1 dir=$2
+/bin/sh -c 'i=0; while [ $i -lt 24 ]; do "$1/zvklone" 600 & i=$((i + 1)); done
+           while :; do /bin/true & p=$!; /bin/true; wait $p; done' sh "$dir" &
+targets() {
+    ids=
+    for d in /proc/[0-9]*; do
+        line=
+        { read -r line < "$d/stat"; } 2>/dev/null || continue
+        case $line in *"(zvklone) S "*) ids="$ids ${d#/proc/}" ;; esac
+    done
+}
+tries=0
+targets
+while [ "$(echo $ids | wc -w)" -lt 24 ] && [ $tries -lt 500 ]; do sleep 0.01; tries=$((tries + 1)); targets; done
+for id in $ids; do
+    "$tool" kill $id > "$dir/out" 2>&1
+    echo "status $? $(cat "$dir/out")"
+done
+)sh";
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, folder.path().string()});
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    std::istringstream lines(run->stdout);
+    int killed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("status ", 0) != 0) {
+            continue;
+        }
+        EXPECT_EQ(line.rfind("status 0 Killed zvklone process tree (1 process).", 0), 0u) << line;
+        EXPECT_EQ(line.find("Still running"), std::string::npos) << line;
+        ++killed;
+    }
+    EXPECT_EQ(killed, 24) << run->stdout << run->stderr;
+}
+
 // Ctrl+C, SIGTERM or SIGHUP while a kill is under way: the act runs to its end, every process it ended
 // is printed and logged, and then the tool ends as the signal asks.
 TEST(ZorvKillTreeActs, AnInterruptedKillStillPrintsAndLogsEveryProcessItEnded) {

@@ -209,17 +209,21 @@ void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionA
     }
     held.reset();
     // What a second pass (or the end of what a target killed at once had started) did is what happened:
-    // the first pass's word on those trees is replaced. The trees finish in the order they were tried,
-    // so one walk through the attempts pairs them.
-    auto unmatched = order.begin();
-    for (auto& final : actions_.finishTreeKills(followUp)) {
-        const auto found = std::find_if(unmatched, order.end(), [&](std::size_t index) {
-            return attempts[index].process.pid == final.rootPID &&
-                   attempts[index].result.action == KillAction::killTree;
-        });
-        if (found != order.end()) {
-            attempts[*found].result = std::move(final);
-            unmatched = std::next(found);
+    // the first pass's word on those trees is replaced. The second passes come back before the targets
+    // killed at once, so each is found by its target's id.
+    auto finals = actions_.finishTreeKills(followUp);
+    if (finals.empty()) {
+        return;
+    }
+    std::unordered_map<std::int32_t, std::size_t> treeKillOf;
+    for (const std::size_t index : order) {
+        if (attempts[index].result.action == KillAction::killTree) {
+            treeKillOf.emplace(attempts[index].process.pid, index);
+        }
+    }
+    for (auto& final : finals) {
+        if (const auto found = treeKillOf.find(final.rootPID); found != treeKillOf.end()) {
+            attempts[found->second].result = std::move(final);
         }
     }
 }

@@ -488,7 +488,7 @@ bool noteStarted(std::int32_t id, bool listed, std::vector<StartedProcess>& star
         return gone;
     }
     if (isProcess && stat->state != 'Z' && stat->state != 'X') {
-        started.push_back({id, stat->ppid, stat->startTime, stat->pgrp});
+        started.push_back({id, stat->ppid, stat->startTime, stat->pgrp, stat->comm});
     }
     return true;
 }

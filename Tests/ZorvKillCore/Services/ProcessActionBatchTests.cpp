@@ -347,6 +347,45 @@ TEST(ProcessActionBatch, ManyTreeKillsWaitOnceAndAZombieIsNeverCountedAsKilled) 
     EXPECT_TRUE(logs.back().succeeded);
 }
 
+// A name that matches a lone process and, after it, a tree: the lone one is killed at once and what it
+// started just before is ended by the batch's last look, after the tree's second pass. Each attempt
+// keeps its own final word, whichever order the two came back in.
+TEST(ProcessActionBatch, ALoneTargetsLateChildIsPutToItsOwnAttemptBesideATreesSecondPass) {
+    BatchSetup setup;
+    auto lone = entry(100, "Same");
+    lone.pgid = 100;
+    auto tree = entry(101, "Same");
+    auto kid = entry(102, "Kid");
+    kid.ppid = 101;
+    setup.snapshot.processes = {lone, tree, kid};
+    setup.control->processes = {{100, {}}, {101, {}}, {102, {}}};
+    setup.control->startsBeforeKill[100] = {{130, 100, 9, 100, "Same"}};
+
+    ProcessActionPlatform platform;
+    platform.processControl = setup.control;
+    platform.appLauncher = std::make_shared<FakeAppLauncher>();
+    platform.adminPrompt = std::make_shared<FakeAdminPrompt>();
+    platform.describeProcesses = [](const std::vector<std::int32_t>& pids) {
+        std::vector<ProcessEntry> named;
+        for (auto pid : pids) {
+            named.push_back(entry(pid, "Same"));
+        }
+        return named;
+    };
+    const auto result = ProcessActionBatch(setup.store, platform, setup.lineage.familyOf(14))
+                            .actOnTarget("Same", KillAction::killTree, setup.snapshot);
+
+    ASSERT_EQ(result.attempts.size(), 2u);
+    const auto& first = result.attempts[0];
+    const auto& second = result.attempts[1];
+    EXPECT_EQ(first.process.pid, 100);
+    EXPECT_EQ(first.result.affectedPIDs, (std::vector<std::int32_t>{100, 130})) << first.result.message;
+    EXPECT_EQ(second.process.pid, 101);
+    EXPECT_EQ(second.result.affectedPIDs, (std::vector<std::int32_t>{102, 101})) << second.result.message;
+    const auto killed = setup.control->signalled(ProcessSignal::kill);
+    EXPECT_NE(std::find(killed.begin(), killed.end(), 130), killed.end());
+}
+
 TEST(ProcessActionBatch, AnUnreadableGuardListRefusesWhatItCouldForbidAndLeavesTheFileAsItIs) {
     struct Case {
         const char* what;

@@ -440,8 +440,9 @@ TEST(ProcessTerminationService, TreeKillCountsOnlyTheProcessesItReached) {
 
 // A lone target is killed at once, without a stop; what it started between the look at its children
 // and its kill is ended when it is still its child, and named when it went to an ancestor in the
-// target's process group (where it may be the target's, or the ancestor's own). Where whether anything
-// started cannot be told, the target is stopped first like any tree.
+// target's process group: to the namespace's first process whatever its name, to another ancestor only
+// while it bears the target's task name (the ancestor's own processes bear other names). Where whether
+// anything started cannot be told, the target is stopped first like any tree.
 TEST(ProcessTerminationService, WhatALoneTargetStartsAsItIsKilledIsEndedOrNamed) {
     struct Case {
         const char* what;
@@ -455,26 +456,39 @@ TEST(ProcessTerminationService, WhatALoneTargetStartsAsItIsKilledIsEndedOrNamed)
         {"nothing started", 300, {}, {{50, ProcessSignal::kill}}, "Killed App process tree (1 process).", false},
         {"a child still below it",
          300,
-         {{51, 50, 9}},
+         {{51, 50, 9, 0, "app"}},
          {{50, ProcessSignal::kill}, {51, ProcessSignal::stop}, {51, ProcessSignal::kill}},
          "Killed App process tree (2 processes).",
          false},
         {"a child its ancestor took over",
          300,
-         {{51, 40, 9, 50}},
+         {{51, 40, 9, 50, "app"}},
          {{50, ProcessSignal::kill}},
          "Killed 1 process of the App process tree. Still running: Child (PID 51, it started as the tree was killed "
          "and may be part of it).",
          true},
+        {"a child the first process took over, named anew",
+         300,
+         {{51, 1, 9, 50, "worker"}},
+         {{50, ProcessSignal::kill}},
+         "Killed 1 process of the App process tree. Still running: Child (PID 51, it started as the tree was killed "
+         "and may be part of it).",
+         true},
+        {"a process its ancestor started of its own",
+         300,
+         {{51, 40, 9, 50, "sh"}},
+         {{50, ProcessSignal::kill}},
+         "Killed App process tree (1 process).",
+         false},
         {"a process of another parent",
          300,
-         {{51, 60, 9, 50}},
+         {{51, 60, 9, 50, "app"}},
          {{50, ProcessSignal::kill}},
          "Killed App process tree (1 process).",
          false},
         {"a process of another group below its ancestor",
          300,
-         {{51, 40, 9, 77}},
+         {{51, 40, 9, 77, "app"}},
          {{50, ProcessSignal::kill}},
          "Killed App process tree (1 process).",
          false},
@@ -503,6 +517,7 @@ TEST(ProcessTerminationService, WhatALoneTargetStartsAsItIsKilledIsEndedOrNamed)
         };
         std::vector<ProcessEntry> all{entry(40, 1, "Shell", 5), entry(50, 40, "App", 5), entry(60, 1, "Other", 5)};
         all[1].pgid = 50;
+        all[1].taskName = "app";
         const auto result = ProcessActionService(platform).execute(KillAction::killTree, all[1], all, true, {}, false);
         EXPECT_TRUE(result.succeeded) << item.what;
         EXPECT_EQ(control->delivered, item.delivered) << item.what;

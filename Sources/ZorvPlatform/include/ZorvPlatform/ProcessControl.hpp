@@ -54,12 +54,13 @@ struct HaltedState {
 };
 
 // A process that started while an act went on (see `ProcessControl::processesIssuedBetween`): its id,
-// its parent's id as it is now, when it started, and its process group.
+// its parent's id as it is now, when it started, its process group and its task name.
 struct StartedProcess {
     std::int32_t pid = 0;
     std::int32_t ppid = 0;
     std::uint64_t startTime = 0;
     std::int32_t pgid = 0;
+    std::string taskName;
 
     bool operator==(const StartedProcess&) const = default;
 };
