@@ -36,8 +36,9 @@ private:
 } // namespace
 
 KillStudioSystemServices::KillStudioSystemServices(std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore,
-                                                   ZorvSuiteTelemetryBus& telemetryBus, ZorvSuiteCommandBus& commandBus)
-    : snapshotService_(std::make_shared<UnresponsiveDetectorService>()),
+                                                   ZorvSuiteTelemetryBus& telemetryBus, ZorvSuiteCommandBus& commandBus,
+                                                   OwnProcessFamily appFamily)
+    : snapshotService_(std::make_shared<UnresponsiveDetectorService>()), portAndLockService_(std::move(appFamily)),
       usageHistoryStore_(std::move(usageHistoryStore)), watchdogEngine_(KillStudioViewModel::watchdogCooldownSeconds),
       logger_("ZorvKill", std::nullopt, logFileBytes, rotatedLogFiles), telemetryBus_(telemetryBus),
       commandBus_(commandBus) {}
@@ -161,18 +162,12 @@ ProcessInspectionDetail KillStudioSystemServices::inspectProcess(const ProcessEn
                                      detector.recentDiagnosticReports(recentDiagnosticsWindowSeconds));
 }
 
-KillStudioServices::UnlockHolders KillStudioSystemServices::findUnlockHolders(const std::string& path) {
+UnlockResult KillStudioSystemServices::unlock(const UnlockRequest& request,
+                                              std::shared_ptr<KillHistoryAndGuardStore> store) {
     // The table first: a holder is named by the start time of the process that had its id before the
-    // scan began, and one that is not in it started during the scan and is no holder we saw.
+    // look began, and one that is not in it started during the look and is no holder we saw.
     const ProcessSnapshot before = snapshotService_.actSnapshot();
-    const HolderKillResult found = ProcessActionBatch::findUnlockHolders(path, before, portAndLockService_);
-    UnlockHolders holders{found.resolvedPath, found.refusal(), {}, found.spared, found.readError};
-    for (const ProcessEntry& process : before.processes) {
-        if (found.holders.contains(process.pid) && !process.isOwnProcess) {
-            holders.targets.push_back(ProcessIdentity::of(process));
-        }
-    }
-    return holders;
+    return ProcessActionBatch(std::move(store)).unlock(request, before, portAndLockService_);
 }
 
 std::optional<std::string> KillStudioSystemServices::existingPath(const std::string& path) {

@@ -27,10 +27,15 @@ namespace zorv::app {
 // its own state.
 class KillStudioSystemServices : public KillStudioServices {
 public:
-    // The two buses default to the process-wide ones; tests hand their own (a private root).
-    KillStudioSystemServices(std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore,
-                             ZorvSuiteTelemetryBus& telemetryBus = ZorvSuiteTelemetryBus::shared(),
-                             ZorvSuiteCommandBus& commandBus = ZorvSuiteCommandBus::shared());
+    // The two buses default to the process-wide ones; tests hand their own (a private root). `appFamily`
+    // is the process the lock scans and unlocks take for this app (tests name another): its own and its
+    // descendants' holds are never listed, and unlocking spares only what started it (the app's process
+    // group and session are the desktop's).
+    KillStudioSystemServices(
+        std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore,
+        ZorvSuiteTelemetryBus& telemetryBus = ZorvSuiteTelemetryBus::shared(),
+        ZorvSuiteCommandBus& commandBus = ZorvSuiteCommandBus::shared(),
+        OwnProcessFamily appFamily = OwnProcessFamily::current(OwnProcessFamily::Reach::ancestors));
 
     platform::host::MemoryFigures readMemory() override;
     ProcessSnapshot captureSnapshot(double runawayCPUThreshold, const platform::host::MemoryFigures& memory,
@@ -69,7 +74,7 @@ public:
                                             const std::vector<GuardedAppRule>& guardedRules) override;
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
-    UnlockHolders findUnlockHolders(const std::string& path) override;
+    UnlockResult unlock(const UnlockRequest& request, std::shared_ptr<KillHistoryAndGuardStore> store) override;
     std::error_code whyUnresolved(const std::string& path) override;
     std::optional<std::string> existingPath(const std::string& path) override;
     PortScan scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;
@@ -122,8 +127,7 @@ private:
     ProcessActionService actionService_;
     ProcessInspectorService inspectorService_;
     StartupItemsService startupService_;
-    // The app's process group and session are the desktop's: only what started it is spared.
-    PortAndLockScannerService portAndLockService_{OwnProcessFamily::current(OwnProcessFamily::Reach::ancestors)};
+    PortAndLockScannerService portAndLockService_;
     const std::shared_ptr<ResourceUsageHistoryStore> usageHistoryStore_;
     MemoryLeakDetectorService leakDetector_;
     WatchdogRuleEngine watchdogEngine_;

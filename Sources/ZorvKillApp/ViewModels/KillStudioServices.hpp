@@ -18,6 +18,7 @@
 #include "ZorvKillCore/Models/UsageReportRecords.hpp"
 #include "ZorvKillCore/Models/WatchdogRecords.hpp"
 #include "ZorvKillCore/Services/PortAndLockScannerService.hpp"
+#include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 #include "ZorvKillCore/Services/ShellProcessRestarter.hpp"
 #include "ZorvKillCore/Services/UnlockRefusal.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
@@ -126,24 +127,12 @@ public:
     // The inspector's slow part, with the diagnostic reports of the last 15 minutes read afresh.
     virtual ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                                    const std::vector<ProcessEntry>& allProcesses) = 0;
-    // What unlocking a path from outside (the file manager, the bus) may end, found as the tool's
-    // `unlock` finds it (`ProcessActionBatch::findUnlockHolders`): the path resolved as the kernel
-    // resolves it, refused when it leads nowhere or when ending everything that holds it would take the
-    // system or the session down (a device, a kernel view, a shared folder), and otherwise the holders
-    // the tool would end (never this program's own family), each named by its id and the start time
-    // read before the scan, so a process that took a holder's id during the scan is not taken for it.
-    struct UnlockHolders {
-        std::string resolvedPath; // empty: the path leads nowhere
-        std::optional<UnlockRefusal> refusal;
-        std::vector<ProcessIdentity> targets;
-        // Holders left running because they started this program.
-        std::vector<SparedHolder> spared;
-        // The look ran short of descriptors or memory (EMFILE, ENFILE, ENOMEM): no holder is named,
-        // since ending only those it reached would leave the others holding.
-        int readError = 0;
-        bool operator==(const UnlockHolders&) const = default;
-    };
-    virtual UnlockHolders findUnlockHolders(const std::string& path) = 0;
+    // The tool's unlock (`ProcessActionBatch::unlock`), for the unlocker's rows, the file manager and
+    // the bus: the process table read first, so a holder is the process that had its id before the look
+    // for holders began, then each path resolved as the kernel resolves it and refused when it leads
+    // nowhere or when ending everything that holds it would take the system or the session down, and
+    // the holders that may be ended force-killed, each once, with their kill-log entries in `store`.
+    virtual UnlockResult unlock(const UnlockRequest& request, std::shared_ptr<KillHistoryAndGuardStore> store) = 0;
     // The path with its folder resolved as the kernel resolves it and its last name kept (see
     // `files::resolvedFolderPath`), when that item exists; none when it leads to nothing.
     virtual std::optional<std::string> existingPath(const std::string& path) = 0;

@@ -326,11 +326,16 @@ public:
                                                       const std::vector<std::string>& failures,
                                                       const std::vector<SparedHolder>& spared,
                                                       const std::optional<std::string>& refusal, ZorvLanguage language);
+    // A row's Unlock (force kill) is the tool's unlock of the inspected path limited to that holder, as
+    // the row showed it (id and start time): it ends the holder only while it still holds the path, and
+    // refuses what the tool refuses. The administrator's kill goes to `killByPID`. The inspected path
+    // is rescanned once the act is back.
     void killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action);
     void handleFinderForceKillService(const std::vector<std::filesystem::path>& paths);
-    // Ends the holders of each path that may be ended; `requester`, the program that asked (a second
-    // start of the app, a file manager) and the processes that started it, by id and start time, is
-    // left running like what started this app.
+    // The tool's unlock of every path at once (each holder ended once), under the guard list and the
+    // critical-process setting; `requester`, the program that asked (a second start of the app, a file
+    // manager) and the processes that started it, by id and start time, is left running like what
+    // started this app. One toast says what the whole request did.
     void handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths,
                                        const std::vector<platform::SeenProcess>& requester = {});
 
@@ -479,10 +484,15 @@ private:
                             const ActionReport& report = {});
     // `killByPID`, reporting to `report` instead of a toast.
     void killByPIDReporting(const ProcessIdentity& process, KillAction action, ActionReport report);
-    // Ends the holders an unlock found and says in one toast what was ended, what was not and what was
-    // left running (with `refusal`: what of the request was refused).
-    void unlockHolders(const std::vector<ProcessIdentity>& holders, const std::vector<SparedHolder>& spared,
-                       std::optional<std::string> refusal);
+    // Runs `request` through the services' unlock off the GUI thread, with the guard list read afresh,
+    // and tells the outcome: for a row's holder (`row`) as any act on a process is told, otherwise in
+    // one toast. `done` runs on the GUI thread afterwards.
+    void unlock(UnlockRequest request, std::optional<ProcessIdentity> row, Completion done);
+    void tellUnlock(const UnlockRequest& request, const UnlockResult& outcome,
+                    const std::optional<ProcessIdentity>& row);
+    // What of an unlock was refused, in the interface language: the first path refused, the first whose
+    // look was cut short, a guard list that cannot be read; none when nothing was.
+    std::optional<std::string> unlockRefusals(const UnlockRequest& request, const UnlockResult& outcome) const;
     // Gives each guard rule kept without an executable the one its processes in this snapshot run, once
     // they all run the same program (and script), so the tool matches it without a display too.
     void recordGuardRuleExecutables();

@@ -1,5 +1,7 @@
-// The studio view model's listening ports, file locks and the file-manager services. Killing goes
-// through `killByPID` and `performAction`, so protection, the kill log and the toasts come from there.
+// The studio view model's listening ports, file locks and the file-manager services. A port's owner and
+// an app named in the file manager are ended through `killByPID` and `performAction`; the holders of a
+// file through the tool's own unlock (`ProcessActionBatch::unlock`), so both programs refuse, spare and
+// log alike. Protection and the kill log come from there, the toasts from here.
 #include "ZorvKillApp/ViewModels/KillStudioViewModel.hpp"
 #include "ZorvKillCore/Services/ProcessActionBatch.hpp"
 
@@ -9,8 +11,7 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <iterator>
-#include <memory>
+#include <exception>
 
 namespace zorv::app {
 
@@ -176,15 +177,28 @@ void KillStudioViewModel::killPortOwner(const ListeningPortEntry& entry, KillAct
 }
 
 void KillStudioViewModel::killFileLockOwner(const FileLockOwnerEntry& entry, KillAction action) {
-    killByPID({entry.pid, entry.startTime, entry.processName}, action);
     // The inspected path, not the entry's own: for a folder scan they differ. The rescan updates the
     // list and leaves the toast that says what the unlock did.
     QPointer<KillStudioViewModel> self(this);
-    afterDelay(rescanAfterKillDelay, [self, path = inspectedLockPath()] {
+    const std::string path = inspectedLockPath().empty() ? entry.lockedPath : inspectedLockPath();
+    auto rescan = [self, path] {
         if (self) {
-            self->scanLocks(path, false);
+            self->afterDelay(rescanAfterKillDelay, [self, path] {
+                if (self) {
+                    self->scanLocks(path, false);
+                }
+            });
         }
-    });
+    };
+    if (action != KillAction::forceKill) {
+        killByPID({entry.pid, entry.startTime, entry.processName}, action);
+        rescan();
+        return;
+    }
+    UnlockRequest request;
+    request.paths = {path};
+    request.only = std::vector<platform::SeenProcess>{{entry.pid, entry.startTime}};
+    unlock(std::move(request), ProcessIdentity{entry.pid, entry.startTime, entry.processName}, std::move(rescan));
 }
 
 void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::filesystem::path>& paths) {
@@ -258,110 +272,109 @@ void KillStudioViewModel::handleFinderForceKillService(const std::vector<std::fi
 
 void KillStudioViewModel::handleFinderUnlockFileService(const std::vector<std::filesystem::path>& paths,
                                                         const std::vector<platform::SeenProcess>& requester) {
-    std::vector<std::string> given;
+    UnlockRequest request;
     for (const auto& path : paths) {
-        given.push_back(path.string());
+        request.paths.push_back(path.string());
     }
-    auto job = [services = services_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
-                given = std::move(given), requester] {
-        // What asked for the unlock (the shell a second start was typed in, the file manager) may well
-        // hold the folder as its working folder: it is left running, as what started this app is.
-        const auto asked = [&requester](const ProcessIdentity& holder) {
-            return std::any_of(requester.begin(), requester.end(), [&holder](const platform::SeenProcess& process) {
-                return process.pid == holder.pid && (holder.startTime == 0 || process.startTime == holder.startTime);
-            });
-        };
-        // Each holder once, named by its id and the start time read with the scan, so the kill reaches
-        // that process and no later one under its id.
-        std::vector<ProcessIdentity> holders;
-        std::vector<SparedHolder> spared;
-        std::set<std::int32_t> seen;
-        // A path the core's unlock refuses (one that leads nowhere, a device, a shared folder) has
-        // nothing that holds it ended, and the toast gives the first such path with the tool's reason.
-        std::optional<std::pair<std::string, UnlockRefusal>> refused;
-        std::optional<std::string> unread;
-        for (const auto& path : given) {
-            auto found = services->findUnlockHolders(path);
-            if (found.refusal) {
-                refused = refused.value_or(std::pair(path, *found.refusal));
-                continue;
-            }
-            if (found.readError != 0) {
-                unread = unread.value_or(path);
-                continue;
-            }
-            for (auto& holder : found.targets) {
-                if (holder.pid > 1 && asked(holder)) {
-                    if (seen.insert(holder.pid).second) {
-                        spared.push_back({holder.pid, holder.shownName(), SparedHolderReason::ancestor});
-                    }
-                } else if (holder.pid > 1 && seen.insert(holder.pid).second) {
-                    holders.push_back(std::move(holder));
-                }
-            }
-            spared.insert(spared.end(), found.spared.begin(), found.spared.end());
+    // What asked for the unlock (the shell a second start was typed in, the file manager) may well
+    // hold the folder as its working folder: it is left running, as what started this app is.
+    request.spare = requester;
+    unlock(std::move(request), std::nullopt, {});
+}
+
+void KillStudioViewModel::unlock(UnlockRequest request, std::optional<ProcessIdentity> row, Completion done) {
+    request.useGuardList = true;
+    request.protectCritical = settings().protectCriticalSystemProcesses;
+    auto job = [services = services_, store = store_, executor = &executor_, self = QPointer<KillStudioViewModel>(this),
+                request = std::move(request), row = std::move(row), done = std::move(done)]() mutable {
+        UnlockResult outcome;
+        try {
+            // The guard list as the file holds it now, as the tool reads it.
+            store->reload();
+            outcome = services->unlock(request, store);
+        } catch (const std::exception& error) {
+            outcome = {};
+            outcome.batch.refusal = error.what();
         }
-        executor->onMain([self, holders = std::move(holders), refused = std::move(refused), unread = std::move(unread),
-                          spared = std::move(spared)] {
+        executor->onMain([self, request = std::move(request), outcome = std::move(outcome), row = std::move(row),
+                          done = std::move(done)] {
             if (!self) {
                 return;
             }
-            std::optional<std::string> refusal;
-            if (refused) {
-                refusal = self->unlockRefusal(refused->first, refused->second);
-            } else if (unread) {
-                refusal = self->t("Refusing to unlock '" + *unread +
-                                      "': the system ran short of open files or memory while looking for what holds "
-                                      "it. Nothing was signalled for it.",
-                                  "'" + *unread + "' kilidi açılmadı: onu neyin tuttuğuna bakılırken sistemde açık " +
-                                      "dosya ya da bellek tükendi. Onun için hiçbir sürece sinyal gönderilmedi.");
+            self->tellUnlock(request, outcome, row);
+            if (done) {
+                done();
             }
-            self->unlockHolders(holders, spared, std::move(refusal));
         });
     };
     executor_.background(WorkPool::blocking, std::move(job));
 }
 
-void KillStudioViewModel::unlockHolders(const std::vector<ProcessIdentity>& holders,
-                                        const std::vector<SparedHolder>& spared, std::optional<std::string> refusal) {
-    struct Tally {
-        std::size_t waiting = 0;
-        std::vector<std::string> ended;
-        std::vector<std::string> failures;
-    };
-    auto tally = std::make_shared<Tally>();
-    QPointer<KillStudioViewModel> self(this);
-    // Said once every act has come back, so no act's own toast takes the place of the whole answer.
-    auto summarize = [self, tally, spared, refusal = std::move(refusal)] {
-        if (self) {
-            const auto [message, isError] =
-                unlockSummary(tally->ended, tally->failures, spared, refusal, self->language());
-            self->showToast(message, isError);
-        }
-    };
-    const std::int32_t own = services_->ownPID();
-    std::vector<ProcessIdentity> targets;
-    std::copy_if(holders.begin(), holders.end(), std::back_inserter(targets),
-                 [own](const ProcessIdentity& holder) { return holder.pid != own; });
-    tally->waiting = targets.size();
-    if (targets.empty()) {
-        summarize();
+void KillStudioViewModel::tellUnlock(const UnlockRequest& request, const UnlockResult& outcome,
+                                     const std::optional<ProcessIdentity>& row) {
+    const auto& attempts = outcome.batch.attempts;
+    // A row's holder tried is told as any act on a process is: its own toast, or the administrator's
+    // offer when the system refused it for want of rights.
+    if (row && attempts.size() == 1) {
+        handleActionResult({attempts.front().process, KillAction::forceKill}, attempts.front().result);
         return;
     }
-    for (const ProcessIdentity& holder : targets) {
-        const std::string pid = "PID " + std::to_string(holder.pid);
-        const std::string who = holder.shownName() == pid ? pid : holder.shownName() + " (" + pid + ")";
-        killByPIDReporting(holder, KillAction::forceKill, [tally, who, summarize](const KillOperationResult& result) {
-            if (result.succeeded) {
-                tally->ended.push_back(who);
-            } else {
-                tally->failures.push_back(result.message);
-            }
-            if (--tally->waiting == 0) {
-                summarize();
-            }
-        });
+    std::vector<std::string> ended;
+    std::vector<std::string> failures;
+    for (const auto& attempt : attempts) {
+        const std::string pid = "PID " + std::to_string(attempt.process.pid);
+        const std::string who = attempt.process.name == pid ? pid : attempt.process.name + " (" + pid + ")";
+        handleActionResult({attempt.process, KillAction::forceKill}, attempt.result,
+                           [&](const KillOperationResult& result) {
+                               if (result.succeeded) {
+                                   ended.push_back(who);
+                               } else {
+                                   failures.push_back(result.message);
+                               }
+                           });
     }
+    for (const auto& attempt : outcome.batch.ended) {
+        failures.push_back(attempt.result.message);
+    }
+    const std::optional<std::string> refusal = unlockRefusals(request, outcome);
+    if (row && ended.empty() && failures.empty() && outcome.spared.empty() && !refusal) {
+        const std::string pid = "PID " + std::to_string(row->pid);
+        const std::string who = row->name.empty() ? pid : row->name + " (" + pid + ")";
+        const std::string& path = request.paths.front();
+        showToast(t(who + " no longer holds '" + path + "'. Nothing was signalled.",
+                    who + " artık '" + path + "' yolunu tutmuyor. Hiçbir sürece sinyal gönderilmedi."),
+                  true);
+        return;
+    }
+    const auto [message, isError] = unlockSummary(ended, failures, outcome.spared, refusal, language());
+    showToast(message, isError);
+}
+
+std::optional<std::string> KillStudioViewModel::unlockRefusals(const UnlockRequest& request,
+                                                               const UnlockResult& outcome) const {
+    // The first path refused, the first whose look was cut short, and a guard list that cannot be read.
+    std::optional<std::string> refused;
+    std::optional<std::string> unread;
+    for (std::size_t index = 0; index < std::min(outcome.looks.size(), request.paths.size()); ++index) {
+        const auto& look = outcome.looks[index];
+        const std::string& path = request.paths[index];
+        if (const auto why = look.refusal(); why && !refused) {
+            refused = unlockRefusal(path, *why);
+        } else if (look.readError != 0 && !unread) {
+            unread = t("Refusing to unlock '" + path +
+                           "': the system ran short of open files or memory while looking for what holds it. "
+                           "Nothing was signalled for it.",
+                       "'" + path + "' kilidi açılmadı: onu neyin tuttuğuna bakılırken sistemde açık " +
+                           "dosya ya da bellek tükendi. Onun için hiçbir sürece sinyal gönderilmedi.");
+        }
+    }
+    std::optional<std::string> joined;
+    for (const auto& text : {refused, unread, outcome.batch.refusal}) {
+        if (text) {
+            joined = joined ? *joined + " " + *text : *text;
+        }
+    }
+    return joined;
 }
 
 std::pair<std::string, bool> KillStudioViewModel::unlockSummary(const std::vector<std::string>& ended,

@@ -92,7 +92,7 @@ ProcessActionBatchResult ProcessActionBatch::run(KillAction action, std::vector<
 
 ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
                                                          const std::vector<ProcessEntry>& allProcesses,
-                                                         bool useGuardList) const {
+                                                         bool useGuardList, bool protectCritical) const {
     if (useGuardList && !attempts.empty()) {
         ProcessActionBatchResult refused;
         refused.refusal = guardListRefusal(*store_, action);
@@ -103,7 +103,7 @@ ProcessActionBatchResult ProcessActionBatch::runAttempts(KillAction action, std:
     const auto guardedRules = useGuardList ? store_->snapshot().guardedRules : std::vector<GuardedAppRule>();
     return runPasses(action, std::move(attempts), allProcesses, *store_,
                      [&](std::vector<ProcessActionAttempt>& all, const std::vector<std::size_t>& order) {
-                         tryInTurn(action, all, order, allProcesses, guardedRules);
+                         tryInTurn(action, all, order, allProcesses, guardedRules, protectCritical);
                      });
 }
 
@@ -182,7 +182,7 @@ ProcessActionBatchResult ProcessActionBatch::runPasses(KillAction action, std::v
 
 void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionAttempt>& attempts,
                                    const std::vector<std::size_t>& order, const std::vector<ProcessEntry>& allProcesses,
-                                   const std::vector<GuardedAppRule>& guardedRules) const {
+                                   const std::vector<GuardedAppRule>& guardedRules, bool protectCritical) const {
     // Many matches cost one wait between the kill passes.
     TreeKillFollowUp followUp;
     if (action == KillAction::killTree) {
@@ -205,7 +205,8 @@ void ProcessActionBatch::tryInTurn(KillAction action, std::vector<ProcessActionA
             held = control_->holdForSignals(run);
         }
         auto& attempt = attempts[order[position]];
-        attempt.result = actions_.execute(action, attempt.process, allProcesses, true, guardedRules, false, &followUp);
+        attempt.result =
+            actions_.execute(action, attempt.process, allProcesses, protectCritical, guardedRules, false, &followUp);
     }
     held.reset();
     // What a second pass (or the end of what a target killed at once had started) did is what happened:
@@ -343,10 +344,70 @@ HolderKillResult ProcessActionBatch::freePort(std::int64_t port, const ProcessSn
 
 HolderKillResult ProcessActionBatch::unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                                 const PortAndLockScannerService& scanner) const {
-    HolderKillResult result = findUnlockHolders(path, snapshot, scanner);
-    if (!result.holders.empty() && result.readError == 0) {
-        result.batch = forceKillEach(result.holders, snapshot);
+    UnlockRequest request;
+    request.paths = {path};
+    auto unlocked = unlock(request, snapshot, scanner);
+    HolderKillResult result = std::move(unlocked.looks.front());
+    result.batch = std::move(unlocked.batch);
+    return result;
+}
+
+UnlockResult ProcessActionBatch::unlock(const UnlockRequest& request, const ProcessSnapshot& snapshot,
+                                        const PortAndLockScannerService& scanner) const {
+    std::unordered_map<std::int32_t, const ProcessEntry*> listed;
+    listed.reserve(snapshot.processes.size());
+    for (const auto& process : snapshot.processes) {
+        listed.emplace(process.pid, &process);
     }
+    // A holder named by id and start time is the process the snapshot lists so; 0 names whatever runs
+    // under the id.
+    const auto names = [&listed](const std::vector<platform::SeenProcess>& named, std::int32_t pid) {
+        const auto found = listed.find(pid);
+        return std::any_of(named.begin(), named.end(), [&](const platform::SeenProcess& process) {
+            return process.pid == pid &&
+                   (process.startTime == 0 || (found != listed.end() && found->second->startTime == process.startTime));
+        });
+    };
+    const auto mayEnd = [&](std::int32_t pid) { return !request.only || names(*request.only, pid); };
+    UnlockResult result;
+    std::set<std::int32_t> targets;
+    std::set<std::int32_t> named;
+    for (const auto& path : request.paths) {
+        auto look = findUnlockHolders(path, snapshot, scanner);
+        std::erase_if(look.spared, [&](const SparedHolder& holder) { return !mayEnd(holder.pid); });
+        std::erase_if(look.holders, [&](std::int32_t pid) {
+            if (!mayEnd(pid)) {
+                return true;
+            }
+            if (!names(request.spare, pid)) {
+                return false;
+            }
+            // What asked is left running as what started this program is.
+            const auto found = listed.find(pid);
+            look.spared.push_back({pid, found == listed.end() ? "PID " + std::to_string(pid) : found->second->name,
+                                   SparedHolderReason::ancestor});
+            return true;
+        });
+        targets.insert(look.holders.begin(), look.holders.end());
+        for (const auto& holder : look.spared) {
+            if (named.insert(holder.pid).second) {
+                result.spared.push_back(holder);
+            }
+        }
+        result.looks.push_back(std::move(look));
+    }
+    if (targets.empty()) {
+        return result;
+    }
+    // Each holder once; an id the snapshot does not list started after it and is no holder seen.
+    std::vector<ProcessActionAttempt> attempts;
+    for (const auto pid : targets) {
+        if (const auto found = listed.find(pid); found != listed.end()) {
+            attempts.push_back({*found->second, {}});
+        }
+    }
+    result.batch = runAttempts(KillAction::forceKill, std::move(attempts), snapshot.processes, request.useGuardList,
+                               request.protectCritical);
     return result;
 }
 

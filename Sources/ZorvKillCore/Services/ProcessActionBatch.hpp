@@ -70,6 +70,32 @@ struct HolderKillResult {
     std::optional<UnlockRefusal> refusal() const;
 };
 
+// An unlock of one or more paths, and who besides this program's own family is left alone. The tool
+// asks for one path and nothing more; the app names who asked for the unlock, or the one holder a row
+// shows, and applies its own protection settings.
+struct UnlockRequest {
+    std::vector<std::string> paths;
+    // Holders left running, by id and the start time they had (0: whatever runs under the id): what
+    // asked for the unlock, such as the shell a second start of the app was typed in, or a file manager.
+    std::vector<platform::SeenProcess> spare;
+    // When given, only these holders may be ended, by id and the start time they were seen with; the
+    // other holders are neither ended nor named.
+    std::optional<std::vector<platform::SeenProcess>> only;
+    // The tool's unlock never consults the guard list; the app's does (see `guardListRefusal`).
+    bool useGuardList = false;
+    bool protectCritical = true;
+};
+
+// What an unlock did: how each path of the request was looked at, in order (its holders that may be
+// ended, those spared, or why none was looked for; no batch of its own), and one batch over the
+// holders of all the paths, each tried once, in ascending id order. `spared` names every holder left
+// running once, whichever path it holds.
+struct UnlockResult {
+    std::vector<HolderKillResult> looks;
+    ProcessActionBatchResult batch;
+    std::vector<SparedHolder> spared;
+};
+
 // The actions that reach several processes at once (kill the frozen ones, act on everything a target
 // names, force-kill the owners of a port or a file), as the tool and the app run them: every attempt
 // goes through the protection rules and into the kill log. Holds no state of its own; the store
@@ -124,9 +150,17 @@ public:
     // process (this program), what it started, what started it, or what shares its process group or
     // session (see `PortAndLockScannerService::planUnlock`). Refuses devices, the kernel's views and
     // the folders the system or session shares, as the path resolves, without looking for holders
-    // (see `platform::host::sharedItemKind`).
+    // (see `platform::host::sharedItemKind`). The guard list is not consulted.
     HolderKillResult unlockPath(const std::string& path, const ProcessSnapshot& snapshot,
                                 const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
+
+    // The unlock both programs run (`unlockPath` is this for one path): the holders of every path of
+    // `request` found and refused as `unlockPath` finds and refuses them, less those it names to spare
+    // and, when it names the only ones to end, the others. A holder is the process `snapshot` (taken
+    // before the look) lists under its id; each is force-killed once, however many of the paths it
+    // holds, its kill checks that start time still, and each attempt goes into the kill log.
+    UnlockResult unlock(const UnlockRequest& request, const ProcessSnapshot& snapshot,
+                        const PortAndLockScannerService& scanner = PortAndLockScannerService()) const;
 
     // What `unlockPath` would end, found the same way, with nothing signalled: the resolved path, the
     // refusal or the holders that may be ended and those spared. `snapshot` is taken before the scan,
@@ -148,7 +182,8 @@ private:
     // `run` over attempts that hold their targets and no result yet; fills in each result. Nothing is
     // tried when `attempts` is empty.
     ProcessActionBatchResult runAttempts(KillAction action, std::vector<ProcessActionAttempt> attempts,
-                                         const std::vector<ProcessEntry>& allProcesses, bool useGuardList) const;
+                                         const std::vector<ProcessEntry>& allProcesses, bool useGuardList,
+                                         bool protectCritical = true) const;
     // Tries the attempts at the given positions in that order and fills in their results.
     using InTurn = std::function<void(std::vector<ProcessActionAttempt>&, const std::vector<std::size_t>&)>;
     // The two passes of `runAttempts` once the guard list was read, each through `inTurn`, and the log.
@@ -158,7 +193,7 @@ private:
     // Tries the attempts at `order` in that order, tree kills finished; fills in their results.
     void tryInTurn(KillAction action, std::vector<ProcessActionAttempt>& attempts,
                    const std::vector<std::size_t>& order, const std::vector<ProcessEntry>& allProcesses,
-                   const std::vector<GuardedAppRule>& guardedRules) const;
+                   const std::vector<GuardedAppRule>& guardedRules, bool protectCritical) const;
     // For a tree kill, the index of the attempt that stands highest above each of `attempts` (as
     // `allProcesses` lists their parents): that one's kill ends it. None for the others, and for every
     // other action.

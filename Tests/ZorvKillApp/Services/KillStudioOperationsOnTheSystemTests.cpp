@@ -26,13 +26,15 @@ using zorv::testing::TemporaryFolder;
 namespace zorv {
 namespace {
 
-// The real services, except that the lock scanner counts another process (`app`) as the app: the
-// scanner never lists the app's own descendants, and here every child is the test program's.
+// The real services, except that the lock scans and unlocks count another process (`app`) as the app:
+// they never list the app's own descendants, and here every child is the test program's. The scan
+// reads the holders through lsof.
 class AppElsewhereServices final : public KillStudioSystemServices {
 public:
     AppElsewhereServices(std::shared_ptr<ResourceUsageHistoryStore> usage, std::int32_t app)
-        : KillStudioSystemServices(std::move(usage)),
-          scanner_(platform::tools::lsofExecutable(), OwnProcessFamily(app, platform::process::lineageOf)) {}
+        : KillStudioSystemServices(std::move(usage), ZorvSuiteTelemetryBus::shared(), ZorvSuiteCommandBus::shared(),
+                                   family(app)),
+          scanner_(platform::tools::lsofExecutable(), family(app)) {}
 
     std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
                                                   const std::vector<ProcessEntry>& knownProcesses) override {
@@ -40,6 +42,10 @@ public:
     }
 
 private:
+    static OwnProcessFamily family(std::int32_t app) {
+        return OwnProcessFamily(app, platform::process::lineageOf, OwnProcessFamily::Reach::ancestors);
+    }
+
     PortAndLockScannerService scanner_;
 };
 

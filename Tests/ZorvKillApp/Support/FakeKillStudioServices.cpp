@@ -216,36 +216,21 @@ ProcessInspectionDetail FakeKillStudioServices::inspectProcess(const ProcessEntr
     return detail;
 }
 
-app::KillStudioServices::UnlockHolders FakeKillStudioServices::findUnlockHolders(const std::string& path) {
-    journal.push_back("findUnlockHolders " + path);
-    if (const std::error_code why = whyUnresolved(path)) {
-        return {{}, UnlockRefusal{why, std::nullopt}, {}, {}};
+UnlockResult FakeKillStudioServices::unlock(const UnlockRequest& request, std::shared_ptr<KillHistoryAndGuardStore>) {
+    std::string paths;
+    for (const auto& path : request.paths) {
+        paths += " " + path;
     }
-    UnlockHolders holders{path, std::nullopt, {}, {}};
-    if (const auto shared = sharedItems.find(path); shared != sharedItems.end()) {
-        holders.refusal = UnlockRefusal{{}, shared->second};
-        return holders;
-    }
-    if (starvedPaths.contains(path)) {
-        holders.readError = EMFILE;
-        return holders;
-    }
-    if (const auto spared = sparedHolders.find(path); spared != sparedHolders.end()) {
-        holders.spared = spared->second;
-    }
-    const auto found = lockingPIDs.find(path);
-    for (const std::int32_t pid : found == lockingPIDs.end() ? std::vector<std::int32_t>{} : found->second) {
-        const auto live = liveEntry(pid);
-        if (!live) {
-            continue;
+    journal.push_back("unlock" + paths);
+    unlockRequests.push_back(request);
+    if (!request.paths.empty()) {
+        if (const auto found = unlockResults.find(request.paths.front()); found != unlockResults.end()) {
+            return found->second;
         }
-        app::ProcessIdentity holder = app::ProcessIdentity::of(*live);
-        if (const auto start = holderStartTimes.find(pid); start != holderStartTimes.end()) {
-            holder.startTime = start->second;
-        }
-        holders.targets.push_back(holder);
     }
-    return holders;
+    UnlockResult nothing;
+    nothing.looks.resize(request.paths.size());
+    return nothing;
 }
 
 std::optional<std::string> FakeKillStudioServices::existingPath(const std::string& path) {

@@ -41,17 +41,14 @@ public:
     bool pauseForReal = false;
     // Answers by target pid, before `actionResult`.
     std::map<std::int32_t, KillOperationResult> actionResults;
-    std::map<std::int32_t, ProcessInspectionDetail> details;       // by pid; others get an empty detail
-    std::map<std::string, std::vector<std::int32_t>> lockingPIDs;  // by path
-    std::map<std::string, platform::host::SharedItem> sharedItems; // by path; others are ordinary
-    // The start time each holder had when the unlock scan ran, by id; a holder not given here is named
-    // as a fresh reading names it (see `liveEntry`).
-    std::map<std::int32_t, std::uint64_t> holderStartTimes;
-    std::map<std::string, std::vector<SparedHolder>> sparedHolders; // by path: holders that started the app
+    std::map<std::int32_t, ProcessInspectionDetail> details; // by pid; others get an empty detail
+    // What each unlock answers, by the request's first path; any other request finds nothing to end
+    // (one empty look per path). The requests, in order.
+    std::map<std::string, UnlockResult> unlockResults;
+    std::vector<UnlockRequest> unlockRequests;
     std::set<std::string> missingPaths; // paths that lead nowhere; every other one exists as given
     // Paths that lead nowhere for another reason than a missing item (ENOTDIR, ELOOP, …).
     std::map<std::string, std::errc> unresolvedPaths;
-    std::set<std::string> starvedPaths; // paths whose look for holders ran out of descriptors
     std::vector<ListeningPortEntry> ports;
     int portsReadError = 0; // the scan's `readError`: ports then none
     std::vector<FileLockOwnerEntry> lockOwners;
@@ -131,7 +128,7 @@ public:
 
     ProcessInspectionDetail inspectProcess(const ProcessEntry& process,
                                            const std::vector<ProcessEntry>& allProcesses) override;
-    UnlockHolders findUnlockHolders(const std::string& path) override;
+    UnlockResult unlock(const UnlockRequest& request, std::shared_ptr<KillHistoryAndGuardStore> store) override;
     std::optional<std::string> existingPath(const std::string& path) override;
     std::error_code whyUnresolved(const std::string& path) override;
     PortScan scanListeningPorts(const std::vector<ProcessEntry>& knownProcesses) override;

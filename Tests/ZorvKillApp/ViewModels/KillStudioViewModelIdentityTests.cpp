@@ -142,11 +142,11 @@ const std::vector<EntryPoint>& entryPoints() {
              port.startTime = p.startTime;
              model.killPortOwner(port, KillAction::forceKill);
          }},
-        {"lock owner Unlock", KillAction::forceKill, true,
+        {"lock owner Kill as Admin", KillAction::adminForceKill, true,
          [](Test&, KillStudioViewModel& model, const ProcessEntry& p) {
              FileLockOwnerEntry owner(p.pid, p.name, "/usr/bin/x", "4u", "/srv/file");
              owner.startTime = p.startTime;
-             model.killFileLockOwner(owner, KillAction::forceKill);
+             model.killFileLockOwner(owner, KillAction::adminForceKill);
          }},
         {"startup item Kill", KillAction::forceKill, true,
          [](Test&, KillStudioViewModel& model, const ProcessEntry& p) {

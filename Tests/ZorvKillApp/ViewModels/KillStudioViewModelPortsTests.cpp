@@ -1,6 +1,7 @@
 #include "ZorvKillApp/Support/StudioViewModelFixture.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -119,7 +120,10 @@ TEST_F(KillStudioPortsTest, KillingAnOwnerRescansThePortsOrTheInspectedFolderAft
     model.killFileLockOwner(model.fileLockOwners()[0], KillAction::forceKill);
     model.killPortOwner(port(300, "Player", 8080, "*:8080"), KillAction::killTree);
     executor.runUntilIdle();
-    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 200}, {KillAction::killTree, 300}}));
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::killTree, 300}}));
+    // The lock owner goes through the unlock of the path it holds.
+    ASSERT_EQ(fake->unlockRequests.size(), 1u);
+    EXPECT_EQ(fake->unlockRequests[0].paths, std::vector<std::string>{"/srv/data"});
     const auto portScans = [this] {
         return std::count(fake->journal.begin(), fake->journal.end(), "scanListeningPorts");
     };
@@ -184,239 +188,217 @@ TEST_F(KillStudioPortsTest, TheForceKillServiceMatchesTheProgramAnEntryNamesAndN
     EXPECT_EQ(fake->actions, (Actions{{KillAction::killTree, 500}}));
 }
 
-TEST_F(KillStudioPortsTest, TheUnlockServiceKillsEachHolderOnceAndNeverTheSystemOrTheApp) {
+// The file manager's unlock is the tool's, asked once for every path, with the program that asked to be
+// spared, under the guard list and the critical-process setting; the app ends no holder itself.
+TEST_F(KillStudioPortsTest, TheUnlockServiceAsksTheToolsUnlockForEveryPathSparingTheRequester) {
     auto& model = make();
-    fake->lockingPIDs["/srv/a"] = {200, 1, 0};
-    fake->lockingPIDs["/srv/b"] = {200, 4242, 5555};
-    model.handleFinderUnlockFileService({"/srv/a", "/srv/b"});
+    model.handleFinderUnlockFileService({"/srv/a", "/srv/b"}, {{5555, 77}, {200, 11}});
     executor.runUntilIdle();
-    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 200}, {KillAction::forceKill, 5555}}));
-    // The id the snapshot does not hold is acted on as a bare entry.
-    std::set<std::string> logged;
-    for (const auto& entry : model.logs()) {
-        logged.insert(entry.processName);
-    }
-    EXPECT_EQ(logged, (std::set<std::string>{"notes", "PID 5555"}));
+    ASSERT_EQ(fake->unlockRequests.size(), 1u);
+    const UnlockRequest& asked = fake->unlockRequests[0];
+    EXPECT_EQ(asked.paths, (std::vector<std::string>{"/srv/a", "/srv/b"}));
+    ASSERT_EQ(asked.spare.size(), 2u);
+    EXPECT_EQ(asked.spare[0].pid, 5555);
+    EXPECT_EQ(asked.spare[0].startTime, 77u);
+    EXPECT_EQ(asked.spare[1].pid, 200);
+    EXPECT_FALSE(asked.only.has_value());
+    EXPECT_TRUE(asked.useGuardList);
+    EXPECT_TRUE(asked.protectCritical);
+    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(model.toastMessage(), "No process is currently locking the selected file(s).");
+    EXPECT_FALSE(model.toastIsError());
 
-    fake->actions.clear();
+    ZorvKillSettings settings = model.settings();
+    settings.protectCriticalSystemProcesses = false;
+    model.settings.set(settings);
+    model.toastMessage.set(std::nullopt);
     model.handleFinderUnlockFileService({});
     executor.runUntilIdle();
-    EXPECT_TRUE(fake->actions.empty());
+    ASSERT_EQ(fake->unlockRequests.size(), 2u);
+    EXPECT_FALSE(fake->unlockRequests[1].protectCritical);
     EXPECT_EQ(model.toastMessage(), "No process is currently locking the selected file(s).");
 }
 
-// The program that asked for the unlock (a second start typed in a shell, a file manager) and what
-// started it are left running like what started the app, by id and start time: a later process that
-// took one of their ids is no longer theirs.
-TEST_F(KillStudioPortsTest, TheUnlockServiceSparesTheProgramThatAskedAndItsAncestors) {
+// A request from outside (the bus, the file manager) to force-kill an app acts on nothing that is not
+// there: a made-up desktop entry or program is refused by name rather than read as "every process called
+// so".
+TEST_F(KillStudioPortsTest, TheForceKillServiceRefusesWhatDoesNotExistByName) {
     auto& model = make();
-    fake->lockingPIDs["/srv/a"] = {200, 5555};
-    // Both holders as a fresh reading finds them, so a kill that checks the start time reaches them.
-    auto notes = *fake->readProcess(200);
-    notes.startTime = 11;
-    fake->liveProcesses[200] = notes;
-    auto asker = app::KillStudioViewModel::placeholderEntry(5555, 1000);
-    asker.startTime = 77;
-    fake->liveProcesses[5555] = asker;
-    const std::vector<platform::SeenProcess> asking = {{5555, 77}, {200, 11}};
-    model.handleFinderUnlockFileService({"/srv/a"}, asking);
+    fake->missingPaths = {"/tmp/x/Player.desktop", "/tmp/x/editor"};
+    model.handleFinderForceKillService({"/tmp/x/Player.desktop"});
     executor.runUntilIdle();
     EXPECT_TRUE(fake->actions.empty());
     EXPECT_EQ(model.toastMessage(),
-              "Left notes (PID 200), PID 5555 (PID 5555) running: they started ZorvKill. They still hold the file.");
-
-    // The same ids, started at other times: the holders are other processes, and are ended.
-    model.handleFinderUnlockFileService({"/srv/a"}, {{5555, 78}, {200, 12}});
-    executor.runUntilIdle();
-    EXPECT_EQ(fake->actions, (Actions{{KillAction::forceKill, 200}, {KillAction::forceKill, 5555}}));
-}
-
-// A device or a shared folder is refused as a whole: nothing that holds it is looked for or ended, and the
-// toast says why, in the interface language; the ordinary files chosen with it are unlocked still.
-TEST_F(KillStudioPortsTest, TheUnlockServiceRefusesDevicesAndSharedFoldersAndSaysWhy) {
-    using platform::host::SharedItem;
-    auto& model = make();
-    fake->sharedItems = {{"/dev/null", SharedItem::device}, {"/tmp", SharedItem::sharedFolder}};
-    fake->lockingPIDs["/dev/null"] = {200, 5555};
-    fake->lockingPIDs["/tmp"] = {200, 5555};
-    fake->lockingPIDs["/srv/a"] = {200};
-    struct Case {
-        std::vector<std::filesystem::path> paths;
-        Actions acted;
-    };
-    const std::vector<Case> cases = {
-        {{"/dev/null"}, {}},
-        {{"/tmp", "/srv/a"}, {{KillAction::forceKill, 200}}},
-    };
-    for (const auto& c : cases) {
-        fake->actions.clear();
-        fake->journal.clear();
-        model.handleFinderUnlockFileService(c.paths);
-        executor.runUntilIdle();
-        EXPECT_EQ(fake->actions, c.acted) << c.paths.front();
-    }
-    model.handleFinderUnlockFileService({"/dev/null"});
-    executor.runUntilIdle();
-    EXPECT_EQ(model.toastMessage(), "Refusing to unlock '/dev/null': it is a device, which processes all over the "
-                                    "system hold open. Nothing was signalled.");
+              "Refusing to force-kill the app '/tmp/x/Player.desktop': it does not exist. Nothing was signalled.");
     EXPECT_TRUE(model.toastIsError());
-    model.setLanguage(ZorvLanguage::tr);
-    fake->actions.clear();
-    model.handleFinderUnlockFileService({"/tmp"});
+
+    model.handleFinderForceKillService({"/tmp/x/editor", "/usr/bin/editor"});
     executor.runUntilIdle();
-    EXPECT_EQ(model.toastMessage(), "'/tmp' kilidi açılmadı: tüm sistemin veya oturumun paylaştığı bir klasördür; "
-                                    "onu kullanan her şeyi sonlandırmak onları da çökertir. Hiçbir sürece sinyal "
-                                    "gönderilmedi.");
-    EXPECT_TRUE(fake->actions.empty());
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::killTree, 100}}));
 }
 
-// Requests from outside (the bus, the file manager) act on nothing that is not there: a made-up desktop
-// entry or program is refused by name rather than read as "every process called so", a path that leads
-// nowhere unlocks nothing, and a holder whose id another process took between the scan and the act is
-// not reached.
-TEST_F(KillStudioPortsTest, OutsideRequestsActOnlyOnWhatExistsAndOnTheHolderTheScanSaw) {
-    auto& model = make();
-    fake->missingPaths = {"/tmp/x/Player.desktop", "/tmp/x/editor", "/srv/ghost"};
-    fake->unresolvedPaths["/srv/notes.txt/x"] = std::errc::not_a_directory;
-    fake->lockingPIDs["/srv/a"] = {200, 300};
-    fake->holderStartTimes[200] = 7; // the scan saw another process under 200 than the one there now
-    fake->lockingPIDs["/srv/b"] = {};
-    fake->sparedHolders["/srv/b"] = {{40, "bash", SparedHolderReason::ancestor}};
-    fake->lockingPIDs["/srv/starved"] = {300};
-    fake->starvedPaths = {"/srv/starved"};
-    struct Case {
-        std::string what;
-        std::function<void()> request;
-        Actions acted;
-        std::optional<std::string> toast;
-    };
-    const std::vector<Case> cases = {
-        {"made-up desktop entry",
-         [&] { model.handleFinderForceKillService({"/tmp/x/Player.desktop"}); },
-         {},
-         "Refusing to force-kill the app '/tmp/x/Player.desktop': it does not exist. Nothing was signalled."},
-        {"made-up program beside a real one",
-         [&] {
-             model.handleFinderForceKillService({"/tmp/x/editor", "/usr/bin/editor"});
-         },
-         {{KillAction::killTree, 100}},
-         std::nullopt},
-        {"unlock of nothing",
-         [&] { model.handleFinderUnlockFileService({"/srv/ghost"}); },
-         {},
-         "Refusing to unlock '/srv/ghost': no such file or folder. Nothing was signalled."},
-        {"unlock through a file used as a folder",
-         [&] { model.handleFinderUnlockFileService({"/srv/notes.txt/x"}); },
-         {},
-         "Refusing to unlock '/srv/notes.txt/x': a part of the path is not a folder. Nothing was signalled."},
-        {"holder swapped during the scan",
-         [&] { model.handleFinderUnlockFileService({"/srv/a"}); },
-         {{KillAction::forceKill, 300}},
-         std::nullopt},
-        {"a holder that started the app",
-         [&] { model.handleFinderUnlockFileService({"/srv/b"}); },
-         {},
-         "Left bash (PID 40) running: it started ZorvKill. It still holds the file."},
-        {"a look for holders cut short",
-         [&] { model.handleFinderUnlockFileService({"/srv/starved"}); },
-         {},
-         "Refusing to unlock '/srv/starved': the system ran short of open files or memory while looking for what "
-         "holds it. Nothing was signalled for it."},
-    };
-    for (const auto& c : cases) {
-        fake->actions.clear();
-        model.toastMessage.set(std::nullopt);
-        c.request();
-        executor.runUntilIdle();
-        EXPECT_EQ(fake->actions, c.acted) << c.what;
-        if (c.toast) {
-            EXPECT_EQ(model.toastMessage(), c.toast) << c.what;
-            EXPECT_TRUE(model.toastIsError()) << c.what;
-        }
-    }
-    // The swapped holder was read afresh before the act, and left alone.
-    EXPECT_NE(std::find(fake->freshReads.begin(), fake->freshReads.end(), 200), fake->freshReads.end());
+ProcessActionAttempt attempt(std::int32_t pid, std::string name, bool succeeded, std::string message) {
+    ProcessActionAttempt tried;
+    tried.process.pid = pid;
+    tried.process.name = std::move(name);
+    tried.result.action = KillAction::forceKill;
+    tried.result.rootPID = pid;
+    tried.result.succeeded = succeeded;
+    tried.result.message = std::move(message);
+    return tried;
+}
+
+HolderKillResult refusedLook(std::error_code unresolved, std::optional<platform::host::SharedItem> shared = {}) {
+    HolderKillResult look;
+    look.unresolved = unresolved;
+    look.refusedAs = shared;
+    return look;
 }
 
 // An unlock from the file manager says in one toast what the whole request did: the holders ended,
-// each act that failed in its own words, the holders left running and the paths refused, in the
-// interface language; no act's own toast takes its place.
-TEST_F(KillStudioPortsTest, AnUnlockSaysInOneToastWhatWasEndedWhatFailedAndWhatWasSpared) {
+// each act that failed in its own words, those that had ended on their own, the holders left running
+// and what was refused (a path with the tool's reason, a look cut short, an unreadable guard list), in
+// the interface language; no act's own toast takes its place.
+TEST_F(KillStudioPortsTest, AnUnlockSaysInOneToastWhatWasEndedWhatFailedWhatWasSparedAndWhatWasRefused) {
+    using platform::host::SharedItem;
     auto& model = make();
-    fake->lockingPIDs["/srv/a"] = {200, 300, 5555};
-    fake->lockingPIDs["/srv/b"] = {200};
-    KillOperationResult refusedAct;
-    refusedAct.message = "Could not end Player: operation not permitted.";
-    fake->actionResults[300] = refusedAct;
-    fake->sparedHolders["/srv/b"] = {{40, "bash", SparedHolderReason::ancestor}};
-    fake->sharedItems = {{"/tmp", platform::host::SharedItem::sharedFolder}};
+    const auto notes = attempt(200, "notes", true, "Force killed notes (PID 200) with SIGKILL.");
+    const auto bare = attempt(5555, "PID 5555", true, "Force killed PID 5555 with SIGKILL.");
+    const auto player = attempt(300, "Player", false, "Could not end Player: operation not permitted.");
+    auto gone = attempt(400, "worker", false, "worker (PID 400) had already exited, so it was not killed.");
+    gone.result.targetEnded = true;
+    HolderKillResult starved;
+    starved.readError = EMFILE;
     struct Case {
         std::vector<std::filesystem::path> paths;
         ZorvLanguage language;
+        UnlockResult outcome;
         std::string toast;
         bool isError;
     };
     const std::vector<Case> cases = {
         {{"/srv/b"},
          ZorvLanguage::en,
+         {{{}}, {{notes}, std::nullopt, {}, {}}, {{40, "bash", SparedHolderReason::ancestor}}},
          "Ended the processes holding the selected file(s): notes (PID 200). Left bash (PID 40) running: it started "
          "ZorvKill. It still holds the file.",
          true},
         {{"/srv/a"},
          ZorvLanguage::en,
+         {{{}}, {{notes, bare, player}, std::nullopt, {}, {gone}}, {}},
          "Ended the processes holding the selected file(s): notes (PID 200), PID 5555. Could not end Player: "
-         "operation not permitted.",
+         "operation not permitted. worker (PID 400) had already exited, so it was not killed.",
          true},
         {{"/srv/a", "/tmp"},
          ZorvLanguage::tr,
-         "Seçili dosyaları tutan süreçler sonlandırıldı: notes (PID 200), PID 5555. Could not end Player: operation "
-         "not permitted. '/tmp' kilidi açılmadı: tüm sistemin veya oturumun paylaştığı bir klasördür; onu kullanan "
-         "her şeyi sonlandırmak onları da çökertir. Hiçbir sürece sinyal gönderilmedi.",
+         {{{}, refusedLook({}, SharedItem::sharedFolder)}, {{notes, player}, std::nullopt, {}, {}}, {}},
+         "Seçili dosyaları tutan süreçler sonlandırıldı: notes (PID 200). Could not end Player: operation not "
+         "permitted. '/tmp' kilidi açılmadı: tüm sistemin veya oturumun paylaştığı bir klasördür; onu kullanan her "
+         "şeyi sonlandırmak onları da çökertir. Hiçbir sürece sinyal gönderilmedi.",
          true},
+        {{"/dev/null"},
+         ZorvLanguage::en,
+         {{refusedLook({}, SharedItem::device)}, {}, {}},
+         "Refusing to unlock '/dev/null': it is a device, which processes all over the system hold open. Nothing was "
+         "signalled.",
+         true},
+        {{"/srv/notes.txt/x"},
+         ZorvLanguage::en,
+         {{refusedLook(std::make_error_code(std::errc::not_a_directory))}, {}, {}},
+         "Refusing to unlock '/srv/notes.txt/x': a part of the path is not a folder. Nothing was signalled.",
+         true},
+        {{"/srv/starved"},
+         ZorvLanguage::en,
+         {{starved}, {}, {}},
+         "Refusing to unlock '/srv/starved': the system ran short of open files or memory while looking for what "
+         "holds it. Nothing was signalled for it.",
+         true},
+        {{"/srv/guarded"},
+         ZorvLanguage::en,
+         {{{}}, {{}, "Refused: the guard list cannot be read.", {}, {}}, {}},
+         "Refused: the guard list cannot be read.",
+         true},
+        {{"/srv/all"},
+         ZorvLanguage::en,
+         {{{}}, {{notes, bare}, std::nullopt, {}, {}}, {}},
+         "Ended the processes holding the selected file(s): notes (PID 200), PID 5555.",
+         false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.front().string());
+        fake->unlockResults[c.paths.front().string()] = c.outcome;
         model.setLanguage(c.language);
         model.toastMessage.set(std::nullopt);
         model.handleFinderUnlockFileService(c.paths);
         executor.runUntilIdle();
-        EXPECT_EQ(model.toastMessage(), c.toast) << c.paths.front();
-        EXPECT_EQ(model.toastIsError(), c.isError) << c.paths.front();
+        EXPECT_EQ(model.toastMessage(), c.toast);
+        EXPECT_EQ(model.toastIsError(), c.isError);
     }
-    fake->actionResults.clear();
-    model.setLanguage(ZorvLanguage::en);
-    model.handleFinderUnlockFileService({"/srv/a"});
-    executor.runUntilIdle();
-    EXPECT_EQ(model.toastMessage(), "Ended the processes holding the selected file(s): notes (PID 200), Player (PID "
-                                    "300), PID 5555.");
-    EXPECT_FALSE(model.toastIsError());
 }
 
-// The rescan after a row's unlock updates the list and leaves the unlock's toast in place.
-TEST_F(KillStudioPortsTest, TheRescanAfterAnUnlockKeepsTheToastThatSaysWhatWasKilled) {
-    fake->lockOwners = {owner(300, "/srv/a.db")};
-    fake->actionResult.message = "Force killed Player.";
+// A row's Unlock is the tool's unlock of the inspected path for that holder alone, as the row showed it;
+// what it did is told as any act on a process is (its own toast, the administrator's offer), and a
+// holder that no longer holds the path is said to. The administrator's kill is no unlock: it goes by id.
+TEST_F(KillStudioPortsTest, ARowsUnlockEndsThatHolderThroughTheToolsUnlockOfTheInspectedPath) {
+    FileLockOwnerEntry held = owner(200, "/srv/data/a.db");
+    held.processName = "notes";
+    fake->lockOwners = {held};
     auto& model = make();
-    model.scanLocks("/srv/a.db");
+    model.scanLocks("/srv/data");
     executor.runUntilIdle();
-    ASSERT_EQ(model.fileLockOwners().size(), 1u);
-    model.killFileLockOwner(model.fileLockOwners().front(), KillAction::forceKill);
-    executor.runUntilIdle();
-    EXPECT_EQ(model.toastMessage(), "Force killed Player.");
+    const FileLockOwnerEntry row = model.fileLockOwners().front();
+    const auto unlockRow = [&] {
+        model.toastMessage.set(std::nullopt);
+        model.killFileLockOwner(row, KillAction::forceKill);
+        executor.runUntilIdle();
+    };
+
+    unlockRow(); // the holder closed the file meanwhile
+    ASSERT_EQ(fake->unlockRequests.size(), 1u);
+    EXPECT_EQ(fake->unlockRequests[0].paths, std::vector<std::string>{"/srv/data"});
+    ASSERT_TRUE(fake->unlockRequests[0].only.has_value());
+    ASSERT_EQ(fake->unlockRequests[0].only->size(), 1u);
+    EXPECT_EQ(fake->unlockRequests[0].only->front().pid, 200);
+    EXPECT_EQ(fake->unlockRequests[0].only->front().startTime, row.startTime);
+    EXPECT_TRUE(fake->unlockRequests[0].spare.empty());
+    EXPECT_EQ(model.toastMessage(), "notes (PID 200) no longer holds '/srv/data'. Nothing was signalled.");
+    EXPECT_TRUE(model.toastIsError());
+    model.setLanguage(ZorvLanguage::tr);
+    unlockRow();
+    EXPECT_EQ(model.toastMessage(),
+              "notes (PID 200) artık '/srv/data' yolunu tutmuyor. Hiçbir sürece sinyal gönderilmedi.");
+    model.setLanguage(ZorvLanguage::en);
+
+    fake->unlockResults["/srv/data"] = {
+        {{}}, {{attempt(200, "notes", true, "Force killed notes (PID 200) with SIGKILL.")}, std::nullopt, {}, {}}, {}};
+    unlockRow();
+    EXPECT_EQ(model.toastMessage(), "Force killed notes (PID 200) with SIGKILL.");
+    EXPECT_FALSE(model.toastIsError());
+    // The rescan after it updates the list and leaves the toast that says what the unlock ended.
     fake->lockOwners.clear();
     executor.advance(350ms);
     executor.runUntilIdle();
-    EXPECT_EQ(fake->lockScans.size(), 2u);
     EXPECT_TRUE(model.fileLockOwners().empty());
-    EXPECT_EQ(model.toastMessage(), "Force killed Player.");
-    // A scan the user asks for still says when nothing holds the path.
-    model.scanLocks("/srv/a.db");
+    EXPECT_EQ(model.toastMessage(), "Force killed notes (PID 200) with SIGKILL.");
+
+    // A holder this user may see but not end goes to the administrator's prompt.
+    auto refused = attempt(200, "notes", false, "Permission denied.");
+    refused.result.requiresAdminPrivilege = true;
+    fake->unlockResults["/srv/data"] = {{{}}, {{refused}, std::nullopt, {}, {}}, {}};
+    unlockRow();
+    ASSERT_TRUE(model.pendingAdminEscalation().has_value());
+    EXPECT_EQ(model.pendingAdminEscalation()->process.pid, 200);
+    EXPECT_TRUE(fake->actions.empty());
+
+    const std::size_t unlocks = fake->unlockRequests.size();
+    model.killFileLockOwner(row, KillAction::adminForceKill);
     executor.runUntilIdle();
-    EXPECT_EQ(model.toastMessage(), "No running process is holding a lock on this path.");
+    EXPECT_EQ(fake->actions, (Actions{{KillAction::adminForceKill, 200}}));
+    EXPECT_EQ(fake->unlockRequests.size(), unlocks);
 }
 
 // A port that another user's process listens on names no process: Free Port and the row's kill
 // commands say so and give the tool's advice; nothing is signalled and nothing goes into the kill log.
-// A file holder of another user, which the app can see, is offered to the administrator instead.
 TEST_F(KillStudioPortsTest, FreeingAPortOfAnotherUserGivesTheAdministratorsWayAndKillsNothing) {
     auto& model = make();
     ListeningPortEntry hidden = port(0, ListeningPortEntry::hiddenOwnerName, 5432, "*:5432", "");
@@ -438,14 +420,6 @@ TEST_F(KillStudioPortsTest, FreeingAPortOfAnotherUserGivesTheAdministratorsWayAn
     EXPECT_EQ(model.toastMessage(), ":5432 portunu başka bir kullanıcının süreci tutuyor; bu kullanıcı onu ne "
                                     "görebilir ne de sonlandırabilir. Boşaltmak için 'sudo zorvkill free-port 5432' "
                                     "komutunu çalıştırın.");
-
-    // A holder of a file that this user may see but not end goes to the administrator's prompt.
-    fake->actionResult.succeeded = false;
-    fake->actionResult.requiresAdminPrivilege = true;
-    model.killFileLockOwner(owner(300, "/srv/shared/db"), KillAction::forceKill);
-    executor.runUntilIdle();
-    ASSERT_TRUE(model.pendingAdminEscalation().has_value());
-    EXPECT_EQ(model.pendingAdminEscalation()->process.pid, 300);
 }
 
 // While the ports tab is shown the polling loop rescans the ports with every refresh, quietly (no

@@ -265,6 +265,63 @@ TEST(ProcessActionBatch, UnlockEndsOnlyHoldersOutsideItsOwnSessionAndNeverLooksA
     EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), std::vector<std::int32_t>{10});
 }
 
+// One unlock of several paths ends each holder once and leaves what asked for it running, by id and
+// start time (a later process under an asker's id is no asker). Limited to named holders, it ends those,
+// as they were seen, and nothing else; with the guard list, a guarded holder is refused.
+TEST(ProcessActionBatch, AnUnlockOfSeveralPathsEndsEachHolderOnceSparingWhatAskedAndOnlyWhatItNames) {
+    BatchSetup setup;
+    for (auto& process : setup.snapshot.processes) {
+        process.startTime = static_cast<std::uint64_t>(process.pid) * 10;
+        setup.control->processes[process.pid].startTime = process.startTime;
+    }
+    TemporaryFolder listings;
+    const std::string header = "COMMAND PID PPID USER FD TYPE DEVICE SIZE/OFF NODE NAME\n";
+    // 10 and 12 hold the first file; 12 and 11 the second.
+    writeFile(listings / "first.txt", header + "Hung 10 1 me 3r REG 254,0 0 7 /first\n"
+                                               "Calm 12 1 me 4r REG 254,0 0 7 /first\n");
+    writeFile(listings / "second.txt", header + "Calm 12 1 me 5r REG 254,0 0 8 /second\n"
+                                                "Guarded 11 1 me 3r REG 254,0 0 8 /second\n");
+    writeFile(listings / "first", "x");
+    writeFile(listings / "second", "x");
+    FakeLsof lsof({{"first", listings / "first.txt"}, {"second", listings / "second.txt"}});
+    const PortAndLockScannerService scanner(lsof.executable(), setup.lineage.familyOf(14));
+    const auto pids = [](const std::vector<ProcessActionAttempt>& attempts) {
+        std::vector<std::int32_t> tried;
+        for (const auto& attempt : attempts) {
+            tried.push_back(attempt.process.pid);
+        }
+        return tried;
+    };
+
+    UnlockRequest request;
+    request.paths = {(listings / "first").string(), (listings / "second").string()};
+    request.spare = {{11, 110}, {10, 101}};
+    const auto unlocked = setup.batch().unlock(request, setup.snapshot, scanner);
+    ASSERT_EQ(unlocked.looks.size(), 2u);
+    EXPECT_EQ(unlocked.looks[0].holders, (std::set<std::int32_t>{10, 12}));
+    EXPECT_EQ(unlocked.looks[1].holders, std::set<std::int32_t>{12});
+    EXPECT_EQ(unlocked.spared, (std::vector<SparedHolder>{{11, "Guarded", SparedHolderReason::ancestor}}));
+    EXPECT_EQ(pids(unlocked.batch.attempts), (std::vector<std::int32_t>{10, 12}));
+    EXPECT_EQ(unlocked.batch.successCount(), 2);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), (std::vector<std::int32_t>{10, 12}));
+    EXPECT_EQ(setup.loggedNewestFirst(KillAction::forceKill),
+              (std::vector<std::pair<std::string, bool>>{{"Calm", true}, {"Hung", true}}));
+
+    // Named alone, 12 as a later process under its id: only 11 is tried, and under the guard list refused.
+    request.spare.clear();
+    request.only = std::vector<platform::SeenProcess>{{11, 110}, {12, 121}};
+    request.useGuardList = true;
+    const auto guarded = setup.batch().unlock(request, setup.snapshot, scanner);
+    EXPECT_TRUE(guarded.looks[0].holders.empty());
+    EXPECT_EQ(pids(guarded.batch.attempts), std::vector<std::int32_t>{11});
+    EXPECT_TRUE(guarded.batch.attempts[0].result.blockedByProtection);
+    EXPECT_TRUE(guarded.spared.empty());
+    request.useGuardList = false;
+    const auto named = setup.batch().unlock(request, setup.snapshot, scanner);
+    EXPECT_EQ(named.batch.successCount(), 1);
+    EXPECT_EQ(setup.control->signalled(ProcessSignal::kill), (std::vector<std::int32_t>{10, 12, 11}));
+}
+
 // Short of descriptors part-way through the look (the file and /proc opened, no process's descriptors),
 // the look for what holds a file says so and names no holder, so unlocking ends none of them; with
 // descriptors to spare the same look finds the holder.

@@ -13,6 +13,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/ProcessLineage.hpp"
+#include "ZorvPlatform/Processes.hpp"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -31,20 +32,14 @@ namespace {
 using app::KillStudioSystemServices;
 using app::KillStudioViewModel;
 
-// The real services, except that the lock scanner counts another process (`app`) as the app: the
-// scanner never lists the app's own descendants, and here every child is the test program's.
+// The real services, except that the lock scans and unlocks count another process (`app`) as the app:
+// they never list the app's own descendants, and here every child is the test program's.
 class AppElsewhereServices final : public KillStudioSystemServices {
 public:
     AppElsewhereServices(std::shared_ptr<ResourceUsageHistoryStore> usage, std::int32_t app)
-        : KillStudioSystemServices(std::move(usage)), scanner_(OwnProcessFamily(app, platform::process::lineageOf)) {}
-
-    std::vector<FileLockOwnerEntry> scanFileLocks(const std::string& path,
-                                                  const std::vector<ProcessEntry>& knownProcesses) override {
-        return scanner_.scanFileLocks(path, knownProcesses);
-    }
-
-private:
-    PortAndLockScannerService scanner_;
+        : KillStudioSystemServices(
+              std::move(usage), ZorvSuiteTelemetryBus::shared(), ZorvSuiteCommandBus::shared(),
+              OwnProcessFamily(app, platform::process::lineageOf, OwnProcessFamily::Reach::ancestors)) {}
 };
 
 void click(QWidget* target, QPoint at) {
@@ -168,6 +163,38 @@ TEST_F(PortsAndLocksOnTheSystem, UnlockEndsTheChildHoldingADroppedFileAndTheList
     // The rescan empties the list and leaves the toast that says what the unlock ended.
     EXPECT_EQ(model->toastMessage(), "Force killed sleep (PID " + std::to_string(child) + ") with SIGKILL.");
     EXPECT_FALSE(model->toastIsError());
+}
+
+// The file manager's unlock ends the child holding the file through the tool's unlock and leaves the
+// program that asked for it (another child holding the file too) running; one toast says both, and the
+// kill log holds the one act.
+TEST_F(PortsAndLocksOnTheSystem, TheFileManagersUnlockEndsTheHolderAndSparesTheProgramThatAsked) {
+    const auto held = folder / "held.db";
+    zorv::testing::writeFile(held, "data");
+    const std::string holding = "exec 3<'" + held.string() + "'; exec /bin/sleep 60";
+    const std::int32_t holder = started.startShell(holding);
+    const std::int32_t asker = started.startShell(holding);
+    for (const std::int32_t child : {holder, asker}) {
+        ASSERT_TRUE(zorv::testing::waitUntil([child] { return zorv::testing::taskName(child) == "sleep"; }));
+        ASSERT_TRUE(zorv::testing::waitUntilAsleep(child));
+    }
+    const auto askerStart = platform::processStartTime(asker);
+    ASSERT_TRUE(askerStart.has_value());
+    const std::int32_t app = started.start("/bin/sleep", {"60"});
+    make(std::make_shared<AppElsewhereServices>(usage("usage.json"), app));
+
+    model->handleFinderUnlockFileService({held}, {{asker, *askerStart}});
+    executor.runUntilIdle();
+    EXPECT_TRUE(zorv::testing::waitUntil([holder] { return zorv::testing::hasEnded(holder); }));
+    EXPECT_FALSE(zorv::testing::hasEnded(asker));
+    EXPECT_EQ(model->toastMessage(), "Ended the processes holding the selected file(s): sleep (PID " +
+                                         std::to_string(holder) + "). Left sleep (PID " + std::to_string(asker) +
+                                         ") running: it started ZorvKill. It still holds the file.");
+    EXPECT_TRUE(model->toastIsError());
+    ASSERT_EQ(model->logs().size(), 1u);
+    EXPECT_EQ(model->logs()[0].pid, holder);
+    EXPECT_EQ(model->logs()[0].action, KillAction::forceKill);
+    EXPECT_TRUE(model->logs()[0].succeeded);
 }
 
 // A path that leads to no item gives the tool's reason in the app's unlock (the file manager's request,

@@ -384,7 +384,12 @@ TEST_F(PortsAndLocksViewTest, UnlockKillsTheOwnerAndRescansThePathShownAtThePres
     click(panel.ownerList().viewport(), panel.unlockButtonRect(0).center());
     model.scanLocks("/srv/b.db"); // another path dropped meanwhile
     executor.runUntilIdle();
-    EXPECT_EQ(fake->actions, (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::forceKill, 300}}));
+    // The unlock of the path shown at the press, for the row's holder alone.
+    ASSERT_EQ(fake->unlockRequests.size(), 1u);
+    EXPECT_EQ(fake->unlockRequests[0].paths, std::vector<std::string>{"/srv/a.db"});
+    ASSERT_TRUE(fake->unlockRequests[0].only.has_value());
+    ASSERT_EQ(fake->unlockRequests[0].only->size(), 1u);
+    EXPECT_EQ(fake->unlockRequests[0].only->front().pid, 300);
     executor.advance(350ms);
     executor.runUntilIdle();
     EXPECT_EQ(fake->lockScans, (std::vector<std::string>{"/srv/a.db", "/srv/b.db", "/srv/a.db"}));
