@@ -77,6 +77,8 @@ service & plain=$!
 service LD_PRELOAD="$d/libhook.so" & preloaded=$!
 service LD_PRELOAD="$d/libhook.so" ZORV_HOOK_HIDES=1 & hidden=$!
 for pid in $plain $preloaded $hidden; do waitfor $pid dbus-daemon || { echo never-started; exit 0; }; done
+# The name is there from the start of the program until the library's constructor has run.
+i=0; while grep -q LD_PRELOAD /proc/$hidden/environ && [ $i -lt 200 ]; do sleep 0.02; i=$((i+1)); done
 grep -q LD_PRELOAD /proc/$hidden/environ && echo still-named
 codes=""
 for pid in $plain $preloaded $hidden; do "$1" kill $pid; codes="$codes $?"; done
