@@ -38,7 +38,8 @@ struct ChildExitStatus {
 };
 
 // One started child process. Standard input is the null device, standard output and standard error
-// are pipes that `communicate` drains; no other descriptor of this program reaches it. The child is held by a pidfd, so
+// are pipes that `communicate` drains; no other descriptor of this program reaches it, and it starts with the
+// descriptor limit this program started with (see `childstart`). The child is held by a pidfd, so
 // `terminate` reaches this child and no other, even after it has exited and its process id was handed out again.
 class ChildProcess {
 public:
