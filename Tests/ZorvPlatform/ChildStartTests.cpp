@@ -38,7 +38,8 @@ std::int32_t notedID(const fs::path& folder, const std::string& name) {
 
 } // namespace
 
-// However this program starts another (the runner's child, a program or a desktop entry launched), the
+// However this program starts another (the runner's child, one started detached, a program or a desktop
+// entry launched), the
 // program starts with the descriptor limit this program started with, even while a signal hold has
 // raised it, and with none of this program's descriptors past the standard three.
 TEST(ChildStart, EveryStartedProgramGetsTheUsualLimitAndOnlyTheStandardStreams) {
@@ -56,6 +57,9 @@ TEST(ChildStart, EveryStartedProgramGetsTheUsualLimitAndOnlyTheStandardStreams) 
     std::vector<std::pair<std::string, std::int32_t>> started;
     auto child = platform::ChildProcess::spawn({"/bin/sleep", {"30"}, std::nullopt, std::nullopt});
     started.emplace_back("runner's child", child->pid());
+
+    started.emplace_back("detached program",
+                         platform::startDetached({notingScript(folder.path(), "detached"), {}, std::nullopt, {}}));
 
     auto launcher = platform::makeAppLauncher();
     launcher->openApplication(notingScript(folder.path(), "program"), [](std::optional<std::string>) {});

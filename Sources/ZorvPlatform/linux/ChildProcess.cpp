@@ -80,8 +80,68 @@ struct ChildPlan {
     const char* workingDirectory = nullptr; // none: this program's
     int out = -1;                           // the write ends of the output pipes; -1 when output is discarded
     int err = -1;
+    bool keepOutputs = false; // this program's own standard output and error, instead of pipes or the null device
     bool ownProcessGroup = false;
     volatile int* failure = nullptr; // where the child leaves the error that kept it from running the program
+};
+
+// The texts a child's plan points into, made before the child starts and kept until it has.
+class PlanTexts {
+public:
+    explicit PlanTexts(const ChildProcessOptions& options)
+        : path_(options.executable.string()),
+          folder_(options.workingDirectory ? options.workingDirectory->string() : std::string()),
+          hasFolder_(options.workingDirectory.has_value()) {
+        arguments_.reserve(options.arguments.size() + 1);
+        arguments_.push_back(path_);
+        arguments_.insert(arguments_.end(), options.arguments.begin(), options.arguments.end());
+        argv_ = pointersTo(arguments_);
+        if (options.environment) {
+            environment_ = mergedEnvironment(*options.environment);
+            envp_ = pointersTo(environment_);
+        }
+    }
+    PlanTexts(const PlanTexts&) = delete;
+    PlanTexts& operator=(const PlanTexts&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // A plan over these texts; its descriptors and the rest are the caller's to fill in.
+    ChildPlan plan(volatile int* failure) {
+        ChildPlan plan;
+        plan.path = path_.c_str();
+        plan.argv = argv_.data();
+        plan.envp = envp_.empty() ? environ : envp_.data();
+        plan.workingDirectory = hasFolder_ ? folder_.c_str() : nullptr;
+        plan.failure = failure;
+        return plan;
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
+    std::vector<std::string> environment_;
+    std::vector<char*> envp_;
+    std::string folder_;
+    bool hasFolder_;
+};
+
+// Every signal blocked on the calling thread while it lives, so that none reaches a child before the
+// child has put this program's handlers aside (see `runChild`).
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t everything;
+        ::sigfillset(&everything);
+        ::pthread_sigmask(SIG_SETMASK, &everything, &before_);
+    }
+    ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t before_;
 };
 
 [[noreturn]] void giveUp(const ChildPlan& plan) {
@@ -125,7 +185,9 @@ bool moveOn(int fd, int target) {
     if (!openOn(STDIN_FILENO, "/dev/null", O_RDONLY)) {
         giveUp(plan);
     }
-    if (plan.out < 0) {
+    if (plan.keepOutputs) {
+        // As they are.
+    } else if (plan.out < 0) {
         if (!openOn(STDOUT_FILENO, "/dev/null", O_WRONLY) || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) {
             giveUp(plan);
         }
@@ -191,37 +253,19 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
         }
     };
 
-    std::vector<std::string> arguments;
-    arguments.reserve(options.arguments.size() + 1);
-    arguments.push_back(path);
-    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-    auto argv = pointersTo(arguments);
-    std::vector<std::string> environment;
-    std::vector<char*> envp;
-    if (options.environment) {
-        environment = mergedEnvironment(*options.environment);
-        envp = pointersTo(environment);
-    }
-    const std::string folder = options.workingDirectory ? options.workingDirectory->string() : std::string();
-
+    PlanTexts texts(options);
     volatile int failure = 0;
-    ChildPlan plan;
-    plan.path = path.c_str();
-    plan.argv = argv.data();
-    plan.envp = options.environment ? envp.data() : environ;
-    plan.workingDirectory = options.workingDirectory ? folder.c_str() : nullptr;
+    ChildPlan plan = texts.plan(&failure);
     plan.out = out[1];
     plan.err = err[1];
     plan.ownProcessGroup = options.ownProcessGroup;
-    plan.failure = &failure;
-    // No signal reaches the child before it has put this program's handlers aside (see `runChild`).
-    sigset_t everything;
-    sigset_t before;
-    ::sigfillset(&everything);
-    ::pthread_sigmask(SIG_SETMASK, &everything, &before);
-    const pid_t pid = startChild(plan);
-    const int status = pid < 0 ? errno : failure;
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    {
+        const SignalsBlocked blocked;
+        pid = startChild(plan);
+        status = pid < 0 ? errno : failure;
+    }
     if (pid > 0 && status != 0) {
         int ignored = 0;
         while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
@@ -246,6 +290,59 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
         fail(error, "cannot hold the started process " + path);
     }
     return std::shared_ptr<ChildProcess>(new ChildProcess(pid, pidfd, out[0], err[0], options.ownProcessGroup));
+}
+
+std::int32_t startDetached(const ChildProcessOptions& options) {
+    PlanTexts texts(options);
+    const std::string& path = texts.path();
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        fail(errno, "cannot make a pipe for " + path);
+    }
+    volatile int failure = 0;
+    ChildPlan plan = texts.plan(&failure);
+    plan.keepOutputs = !options.discardOutput;
+    // What the go-between tells: the program's id, or the error that kept it from running.
+    struct Outcome {
+        pid_t pid = -1;
+        int error = 0;
+    };
+    pid_t between = 0;
+    int forkError = 0;
+    {
+        const SignalsBlocked blocked;
+        between = ::fork();
+        forkError = errno;
+        if (between == 0) {
+            // A copy of this program, which may have other threads: system calls only from here on. It
+            // leaves the session, starts the program and ends, so the program is nobody's child here.
+            ::setsid();
+            const pid_t pid = startChild(plan);
+            const Outcome outcome{pid, pid < 0 ? errno : failure};
+            [[maybe_unused]] const auto written = ::write(report[1], &outcome, sizeof outcome);
+            ::_exit(0);
+        }
+    }
+    ::close(report[1]);
+    if (between < 0) {
+        ::close(report[0]);
+        fail(forkError, "cannot start " + path);
+    }
+    while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    Outcome outcome;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &outcome, sizeof outcome);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got != static_cast<ssize_t>(sizeof outcome)) {
+        fail(ECHILD, "cannot start " + path);
+    }
+    if (outcome.pid < 0 || outcome.error != 0) {
+        fail(outcome.error != 0 ? outcome.error : ECHILD, "cannot start " + path);
+    }
+    return outcome.pid;
 }
 
 ChildProcess::~ChildProcess() {

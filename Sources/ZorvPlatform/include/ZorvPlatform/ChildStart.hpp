@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // What every process this program starts gets before its own program runs, whichever way it is started
-// (`ChildProcess`, the launches through GIO, the stop watcher, the app's QProcess children): none of this
+// (`ChildProcess`, `startDetached`, the launches through GIO, the stop watcher): none of this
 // program's descriptors past the standard three, and the soft limit on open descriptors this program was
 // started with. A signal hold raises that limit for a while (`ProcessControl::holdForSignals`); a program
 // started meanwhile, from any thread, must not keep the raised one for the rest of its life.
@@ -26,7 +26,7 @@ void restoreUsualDescriptorLimit() noexcept;
 void closeOnExecFrom(int lowest) noexcept;
 
 // Both of the above for a child about to run another program: the descriptors from 3 up close on exec,
-// and the usual limit is back. Fits `QProcess::setChildProcessModifier` and GLib's child setup.
+// and the usual limit is back. Fits GLib's child setup (and a QProcess child-process modifier).
 void prepareChild() noexcept;
 
 } // namespace zorv::platform::childstart
