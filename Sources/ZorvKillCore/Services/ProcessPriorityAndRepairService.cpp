@@ -2,6 +2,7 @@
 
 #include "ZorvKillCore/Services/AdminPromptTexts.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/StartedMeanwhile.hpp"
 #include "ZorvKillCore/Services/TreePriorityRun.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -52,6 +53,52 @@ std::string uncheckedSentence(bool unchecked) {
     return zorvText(
         " Not every process the tree started meanwhile could be checked: some may keep their priority.",
         " Ağacın bu sırada başlattığı süreçlerin hepsi denetlenemedi: bazıları önceliğini koruyor olabilir.");
+}
+
+// After an act that gave a tree the value in one go from what it saw (through the administrator): what
+// started since `lastBefore` below one of `members`, or below one of the target's ancestors in its process
+// group, and lacks the value, by id and name; none when that cannot be told.
+std::optional<std::vector<std::pair<std::int32_t, std::string>>>
+startedWithoutValue(platform::ProcessControl& control, std::int64_t lastBefore, const ProcessTreeIndex& tree,
+                    std::int32_t target, const std::vector<std::int32_t>& members, int value,
+                    const ProcessDescriber& describe) {
+    const auto started = started_meanwhile::since(control, lastBefore);
+    if (!started) {
+        return std::nullopt;
+    }
+    std::vector<std::int32_t> below(members.begin(), members.end());
+    std::vector<std::int32_t> pids;
+    const auto lacksValue = [&](std::int32_t pid) { return control.niceValue(pid).value_or(value) != value; };
+    // A process's parent may itself have started meanwhile.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& process : *started) {
+            if (std::find(below.begin(), below.end(), process.ppid) != below.end() &&
+                std::find(below.begin(), below.end(), process.pid) == below.end()) {
+                below.push_back(process.pid);
+                grew = true;
+                if (lacksValue(process.pid)) {
+                    pids.push_back(process.pid);
+                }
+            }
+        }
+    }
+    for (const auto& process : started_meanwhile::leftBehind(*started, tree, target)) {
+        if (std::find(below.begin(), below.end(), process.pid) == below.end() && lacksValue(process.pid)) {
+            pids.push_back(process.pid);
+        }
+    }
+    std::vector<std::pair<std::int32_t, std::string>> left;
+    if (pids.empty()) {
+        return left;
+    }
+    const auto named = describe ? describe(pids) : std::vector<ProcessEntry>{};
+    for (std::int32_t pid : pids) {
+        const auto entry =
+            std::find_if(named.begin(), named.end(), [&](const ProcessEntry& item) { return item.pid == pid; });
+        left.emplace_back(pid, entry != named.end() ? entry->name : "PID " + std::to_string(pid));
+    }
+    return left;
 }
 
 } // namespace
@@ -131,6 +178,8 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
                                                             const std::vector<ProcessEntry>& allProcesses,
                                                             const TreeSparing* sparing) const {
     const int clamped = std::clamp(niceValue, platform::lowestNiceValue, platform::highestNiceValue);
+    // Read before the tree is looked at: what it starts while the dialog is open is not on the command.
+    const auto lastBefore = platform_.processControl->lastIssuedProcessID();
     auto result =
         makeResult(niceValue > 0 ? KillAction::throttleLowPriority : KillAction::restoreNormalPriority, target);
     const std::string& name = target.name;
@@ -211,6 +260,12 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
                               name + " yönetici yetkisiyle normal CPU önceliğine döndürüldü (nice " + value + ", " +
                                   count + " süreç).") +
                      TreeSparing::sparedSentence(spared, ZorvLanguage::current());
+    if (lastBefore) {
+        const auto left = startedWithoutValue(control, *lastBefore, ProcessTreeIndex(allProcesses), target.pid,
+                                              result.affectedPIDs, clamped, platform_.describeProcesses);
+        result.message += left ? startedMeanwhileSentence(*left) : uncheckedSentence(true);
+        result.incomplete = !left || !left->empty();
+    }
     return result;
 }
 

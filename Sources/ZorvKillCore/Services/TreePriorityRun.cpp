@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/TreePriorityRun.hpp"
 
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/StartedMeanwhile.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -191,23 +192,15 @@ void TreePriorityRun::adoptStarted(const std::vector<platform::StartedProcess>& 
 
 void TreePriorityRun::nameIfPossiblyOurs(const std::vector<platform::StartedProcess>& started,
                                          const std::vector<bool>& adopted) {
-    // What a process of the tree started goes, once that process has ended, to the nearest ancestor that
-    // collects orphans; of what started below an ancestor, only one in the target's process group may
-    // be the tree's (a child keeps its parent's group unless it leaves it).
-    const auto* listed = tree_.entry(targetPID_);
-    const std::int32_t group = listed != nullptr ? listed->pgid : 0;
-    std::unordered_set<std::int32_t> ancestors;
-    for (const auto* above = listed; above != nullptr && above->ppid > 0;) {
-        if (!ancestors.insert(above->ppid).second || ancestors.size() > 4096) {
-            break;
+    std::vector<platform::StartedProcess> candidates;
+    for (std::size_t index = 0; index < started.size(); ++index) {
+        if (!adopted[index] && known_.count(started[index].pid) == 0) {
+            candidates.push_back(started[index]);
         }
-        above = tree_.entry(above->ppid);
     }
     std::vector<std::int32_t> orphans;
-    for (std::size_t index = 0; index < started.size(); ++index) {
-        const auto& process = started[index];
-        if (!adopted[index] && known_.count(process.pid) == 0 && ancestors.count(process.ppid) != 0 &&
-            (group == 0 || process.pgid == group) && !hasValue(process.pid)) {
+    for (const auto& process : started_meanwhile::leftBehind(candidates, tree_, targetPID_)) {
+        if (!hasValue(process.pid)) {
             known_.emplace(process.pid, process.startTime);
             orphans.push_back(process.pid);
         }

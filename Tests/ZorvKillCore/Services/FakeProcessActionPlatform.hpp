@@ -202,9 +202,13 @@ class FakeAdminPrompt final : public platform::AdminPrompt {
 public:
     platform::AdminCommandResult answer;
     std::vector<std::vector<std::string>> commands;
+    std::function<void()> duringDialog; // what happens while the dialog is open
 
     platform::AdminCommandResult run(const std::vector<std::string>& command) override {
         commands.push_back(command);
+        if (duringDialog) {
+            duringDialog();
+        }
         return answer;
     }
 };

@@ -254,6 +254,45 @@ TEST(ProcessPriorityAndRepairService, CountsOnlyChangedProcessesAndReportsDenial
 // process left below the target's parent in the target's process group without the value may be the
 // tree's and is named, one of another group is not; and a look at what started that could not be made
 // is said. Whatever is named leaves the act incomplete (the tool then exits non-zero).
+// What a tree starts while the administrator dialog is open is on no command: a child a process of the
+// tree started before it took the value, and a process left below the target's parent in the target's
+// group, are named when they lack the value, and the act is incomplete; one of another group is not.
+TEST(ProcessPriorityAndRepairService, WhatATreeStartsDuringTheAdministratorDialogIsNamed) {
+    auto app = entry(40, 1, "App");
+    app.pgid = 40;
+    auto helper = entry(41, 40, "Helper");
+    helper.pgid = 40;
+    const std::vector<ProcessEntry> all{app, helper};
+    auto control = std::make_shared<FakeProcessControl>();
+    control->processes = {{40, {.startTime = 9, .nice = 15}}, {41, {.startTime = 9, .nice = 15}}};
+    auto prompt = std::make_shared<FakeAdminPrompt>();
+    prompt->answer = {platform::AdminCommandResult::Outcome::finished, 0, "", ""};
+    prompt->duringDialog = [&] {
+        for (const auto& started : {platform::StartedProcess{50, 41, 10, 40}, platform::StartedProcess{51, 1, 11, 40},
+                                    platform::StartedProcess{52, 1, 12, 77}}) {
+            control->processes[started.pid] = {.startTime = started.startTime, .nice = 15};
+            control->started.push_back(started);
+            ++*control->lastIssued;
+        }
+    };
+    auto platform = fakePlatform(control);
+    platform.adminPrompt = prompt;
+    platform.describeProcesses = [](const std::vector<std::int32_t>& pids) {
+        std::vector<ProcessEntry> named;
+        for (const auto pid : pids) {
+            named.push_back(entry(pid, 0, pid == 50 ? "Child" : "Stray"));
+        }
+        return named;
+    };
+    const auto result = ProcessPriorityAndRepairService(platform).setPriorityAsAdministrator(0, app, all);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_TRUE(result.incomplete);
+    const std::string why = ", it started as the tree's priority was changed and may be part of it)";
+    EXPECT_EQ(result.message, "Restored App to normal CPU priority with administrator rights (nice 0, 2 proc). Left "
+                              "at its priority: Child (PID 50" +
+                                  why + ", Stray (PID 51" + why + ".");
+}
+
 TEST(ProcessPriorityAndRepairService, WhatATreeStartsMeanwhileTakesThePriorityOrIsNamed) {
     struct Case {
         const char* what;
