@@ -227,8 +227,8 @@ constexpr int descriptorsLeftFree = 64;
 // hold lives: a run of thousands of targets is held at once, not a few hundred at a time with the
 // next run read while the last one's processes end. The limit is set back when the last hold that
 // raised it ends; a program started meanwhile gets the usual one all the same (see `childstart`),
-// whichever thread starts it. The highest descriptor the holds
-// may use is returned. The caller holds `held.mutex`.
+// whichever thread starts it. The highest descriptor the holds may use is returned. The caller holds
+// `held.mutex`.
 int raiseDescriptorLimit(HeldProcesses& held, std::size_t count) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
