@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -132,6 +133,56 @@ std::string taskName(std::int32_t pid) {
         name.pop_back();
     }
     return name;
+}
+
+DescriptorLimitRaisedByAHold::DescriptorLimitRaisedByAHold() : control(platform::makeProcessControl()) {
+    constexpr rlim_t room = 256;
+    if (::getrlimit(RLIMIT_NOFILE, &original) != 0 || original.rlim_max < 8 * room) {
+        return;
+    }
+    rlimit before = original;
+    if (before.rlim_cur + room > before.rlim_max) {
+        before.rlim_cur = before.rlim_max - 2 * room; // raised, it still differs from the limit as it was
+        if (::setrlimit(RLIMIT_NOFILE, &before) != 0) {
+            return;
+        }
+    }
+    // An id no process has, over and over: the hold makes room for each all the same.
+    const std::vector<platform::SeenProcess> nobody(room, {std::numeric_limits<std::int32_t>::max() - 1, 1});
+    hold = control->holdForSignals(nobody);
+    rlimit during{};
+    raised = ::getrlimit(RLIMIT_NOFILE, &during) == 0 && during.rlim_cur > before.rlim_cur &&
+             during.rlim_cur != original.rlim_cur;
+}
+
+DescriptorLimitRaisedByAHold::~DescriptorLimitRaisedByAHold() {
+    hold.reset();
+    ::setrlimit(RLIMIT_NOFILE, &original);
+}
+
+std::optional<unsigned long long> openFilesLimitOf(std::int32_t pid) {
+    std::istringstream lines(kernelFileText("/proc/" + std::to_string(pid) + "/limits"));
+    const std::string label = "Max open files";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(label, 0) == 0) {
+            std::istringstream values(line.substr(label.size()));
+            unsigned long long soft = 0;
+            if (values >> soft) {
+                return soft;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<int> openDescriptorsOf(std::int32_t pid) {
+    std::vector<int> fds;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        fds.push_back(std::stoi(entry.path().filename().string()));
+    }
+    std::sort(fds.begin(), fds.end());
+    return fds;
 }
 
 std::vector<int> threadNiceValues(std::int32_t pid) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/ProcessControl.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace zorv::testing {
@@ -55,6 +58,29 @@ double cpuSecondsOf(std::int32_t pid);
 // This program's own nice value. The processes a test starts inherit it: a suite run under
 // `nice -n 19` starts them at 19, so a value they are set to is compared with this one.
 int ownNiceValue();
+
+// A signal hold (`ProcessControl::holdForSignals`) that has raised this program's soft limit on
+// descriptors, as a hold on many processes does; the limit as it was is set again when it ends. Where
+// the soft limit sits at the hard one, it is lowered first to leave the hold room. `raised` is false
+// where the hard limit leaves none.
+struct DescriptorLimitRaisedByAHold {
+    rlimit original{};
+    std::shared_ptr<platform::ProcessControl> control;
+    std::unique_ptr<platform::SignalHold> hold;
+    bool raised = false;
+
+    DescriptorLimitRaisedByAHold();
+    ~DescriptorLimitRaisedByAHold();
+    DescriptorLimitRaisedByAHold(const DescriptorLimitRaisedByAHold&) = delete;
+    DescriptorLimitRaisedByAHold& operator=(const DescriptorLimitRaisedByAHold&) = delete;
+};
+
+// The soft limit on open descriptors the process runs with ("Max open files" of /proc/[pid]/limits);
+// none when it is gone or the limit is unlimited.
+std::optional<unsigned long long> openFilesLimitOf(std::int32_t pid);
+
+// The descriptors the process has open, from /proc/[pid]/fd, in ascending order.
+std::vector<int> openDescriptorsOf(std::int32_t pid);
 
 // The ids of the process's children (a scan of /proc).
 std::vector<std::int32_t> childPIDs(std::int32_t pid);

@@ -251,6 +251,57 @@ done
     EXPECT_EQ(killed, 24) << run->stdout << run->stderr;
 }
 
+// A parent that keeps starting long-lived children while its tree is throttled: the children it started
+// before the tool's look at the tree, those it started between that look and its own priority change,
+// and those it started after (they inherit the value) all end up at the lower priority. The children
+// the look missed are found by reading the tree's children again once each process has the value; the
+// tool has nothing to name and succeeds.
+TEST(ZorvKillTreeActs, EveryChildAParentStartsAsItsTreeIsThrottledTakesTheLowerPriority) {
+    clearState();
+    zorv::testing::TemporaryFolder folder;
+    const std::string script = R"sh(
+tool=$1 dir=$2
+/bin/sh -c 'i=0; while [ $i -lt 3000 ]; do /bin/sleep 300 & i=$((i + 1)); done; wait' &
+parent=$!
+# The id and nice value of each child of the parent that runs.
+children() {
+    for d in /proc/[0-9]*; do
+        line=
+        { read -r line < "$d/stat"; } 2>/dev/null || continue
+        set -- ${line##*") "}
+        [ "$2" = "$parent" ] && [ "$1" != Z ] && echo "${d#/proc/} ${17}"
+    done
+}
+tries=0
+until [ "$(children | wc -l)" -ge 50 ] || [ $tries -ge 1000 ]; do sleep 0.01; tries=$((tries + 1)); done
+"$tool" throttle $parent > "$dir/out" 2>&1
+status=$?
+kill -STOP $parent
+line=
+read -r line < /proc/$parent/stat
+set -- ${line##*") "}
+[ "${17}" -ge 15 ] || echo "the parent runs at nice ${17}"
+low=0 all=0
+children > "$dir/list"
+while read -r id nice; do
+    all=$((all + 1))
+    [ "$nice" -ge 15 ] && continue
+    low=$((low + 1))
+    echo "child $id runs at nice $nice"
+done < "$dir/list"
+cat "$dir/out"
+echo "status $status children $all low $low"
+)sh";
+    const auto run = inPrivateProcessNamespace(script, {ZORVKILL_BINARY, folder.path().string()});
+    if (!run) {
+        GTEST_SKIP() << "needs a process namespace of the test's own (root)";
+    }
+    EXPECT_NE(run->stdout.find("status 0 children "), std::string::npos) << run->stdout << run->stderr;
+    EXPECT_NE(run->stdout.find(" low 0\n"), std::string::npos) << run->stdout;
+    EXPECT_EQ(run->stdout.find("the parent runs at nice"), std::string::npos) << run->stdout;
+    EXPECT_EQ(run->stdout.find("Left at its priority"), std::string::npos) << run->stdout;
+}
+
 // Ctrl+C, SIGTERM or SIGHUP while a kill is under way: the act runs to its end, every process it ended
 // is printed and logged, and then the tool ends as the signal asks.
 TEST(ZorvKillTreeActs, AnInterruptedKillStillPrintsAndLogsEveryProcessItEnded) {

@@ -341,7 +341,8 @@ TEST(ProcessControl, AHoldOnMoreProcessesThanTheLimitAllowsMakesRoomAndSetsItBac
     {
         const auto hold = control->holdForSignals(seen);
         ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &during), 0);
-        // A watcher started meanwhile outlives the hold: it runs with the limit as it was before.
+        // A watcher started meanwhile outlives the hold: it runs with the limit this program started
+        // with, neither the raised one nor the one this test set for a while.
         const auto before = childPIDs(::getpid());
         const auto watch = control->watchStops();
         ASSERT_TRUE(watch);
@@ -357,7 +358,7 @@ TEST(ProcessControl, AHoldOnMoreProcessesThanTheLimitAllowsMakesRoomAndSetsItBac
                 }
             }
         }
-        EXPECT_EQ(watcherLimit, static_cast<unsigned long long>(tight.rlim_cur));
+        EXPECT_EQ(watcherLimit, static_cast<unsigned long long>(original.rlim_cur));
         for (const auto& process : seen) {
             EXPECT_TRUE(control->sendSignal(process.pid, ProcessSignal::kill, process.startTime).succeeded())
                 << process.pid;

@@ -1,4 +1,5 @@
 #include "ZorvKillApp/Services/KillStudioSystemDesktop.hpp"
+#include "ZorvKillApp/Services/LaunchedProgram.hpp"
 
 #include "ZorvKillCore/Services/ScriptedProcessName.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -9,10 +10,8 @@
 #include "ZorvPlatform/Files.hpp"
 #include "ZorvPlatform/SessionStartupLocations.hpp"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
-#include <QStringList>
 #include <cstdlib>
 #include <exception>
 #include <future>
@@ -23,10 +22,6 @@
 namespace zorv::app {
 
 namespace {
-
-QString qtPath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
 
 // The file a desktop entry's program names, with its links resolved: a full path as it stands, a bare
 // name as the session's $PATH finds it; none for a relative path or where no program file is found.
@@ -144,7 +139,7 @@ bool KillStudioSystemDesktop::revealInFileManager(const std::filesystem::path& p
 }
 
 void KillStudioSystemDesktop::openTerminal(const std::filesystem::path& folder) {
-    QProcess::startDetached(QStringLiteral("x-terminal-emulator"), {}, qtPath(folder));
+    startDetachedLaunch("x-terminal-emulator", {}, folder);
 }
 
 void KillStudioSystemDesktop::openApplication(const std::filesystem::path& application) {
@@ -156,7 +151,7 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
     struct Candidate {
         Kind kind;
         const char* program;
-        QStringList arguments;
+        std::vector<std::string> arguments;
     };
     // No desktop-wide way exists: each desktop has its own tool, found by name.
     const std::vector<Candidate> candidates{
@@ -164,7 +159,7 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
         {Kind::startupTool, "xfce4-session-settings", {}},
         {Kind::startupTool, "mate-session-properties", {}},
         {Kind::startupTool, "lxqt-config-session", {}},
-        {Kind::startupTool, "systemsettings", {QStringLiteral("kcm_autostart")}},
+        {Kind::startupTool, "systemsettings", {"kcm_autostart"}},
         {Kind::settingsApplication, "gnome-control-center", {}},
         {Kind::settingsApplication, "cinnamon-settings", {}},
         {Kind::settingsApplication, "xfce4-settings-manager", {}},
@@ -174,7 +169,7 @@ KillStudioDesktop::OpenedStartupSettings KillStudioSystemDesktop::openStartupSet
     };
     for (const auto& candidate : candidates) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
-        if (!found.isEmpty() && QProcess::startDetached(found, candidate.arguments)) {
+        if (!found.isEmpty() && !startDetachedLaunch(found.toStdString(), candidate.arguments).has_value()) {
             return {candidate.kind, candidate.program, {}};
         }
     }

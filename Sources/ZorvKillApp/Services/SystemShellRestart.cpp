@@ -1,11 +1,9 @@
 #include "ZorvKillApp/Services/SystemShellRestart.hpp"
+#include "ZorvKillApp/Services/LaunchedProgram.hpp"
 
 #include "ZorvPlatform/ProcessDetails.hpp"
 #include "ZorvPlatform/Processes.hpp"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
 #include <memory>
 #include <set>
 #include <thread>
@@ -86,18 +84,7 @@ ShellProcessRestarter::Steps systemShellRestartSteps(const ProcessEntry& target,
         return std::nullopt;
     };
     steps.start = [](const std::vector<std::string>& commandLine) -> std::optional<std::string> {
-        QStringList arguments;
-        for (std::size_t i = 1; i < commandLine.size(); ++i) {
-            arguments << QString::fromStdString(commandLine[i]);
-        }
-        QProcess process;
-        process.setProgram(QString::fromStdString(commandLine.front()));
-        process.setArguments(arguments);
-        process.setStandardInputFile(QProcess::nullDevice());
-        if (!process.startDetached()) {
-            return process.errorString().toStdString();
-        }
-        return std::nullopt;
+        return startDetachedLaunch(commandLine.front(), {commandLine.begin() + 1, commandLine.end()});
     };
     steps.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
     return steps;

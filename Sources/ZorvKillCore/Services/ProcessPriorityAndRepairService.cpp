@@ -2,6 +2,8 @@
 
 #include "ZorvKillCore/Services/AdminPromptTexts.hpp"
 #include "ZorvKillCore/Services/ProcessSnapshotService.hpp"
+#include "ZorvKillCore/Services/StartedMeanwhile.hpp"
+#include "ZorvKillCore/Services/TreePriorityRun.hpp"
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
 #include "ZorvPlatform/Paths.hpp"
@@ -27,6 +29,78 @@ bool isAllowedIdentifierCharacter(char c) {
            c == '-';
 }
 
+// " Left at its priority: A (PID 5, it started as …), …"; empty when nothing was left so.
+std::string startedMeanwhileSentence(const std::vector<std::pair<std::int32_t, std::string>>& left) {
+    if (left.empty()) {
+        return {};
+    }
+    std::string english;
+    std::string turkish;
+    for (const auto& [pid, name] : left) {
+        const std::string who = name + " (PID " + std::to_string(pid) + ", ";
+        english += (english.empty() ? "" : ", ") + who +
+                   "it started as the tree's priority was changed and may be part of it)";
+        turkish += (turkish.empty() ? "" : ", ") + who + "ağacın önceliği değiştirilirken başladı ve ondan olabilir)";
+    }
+    return zorvText(" Left at its priority: " + english + ".", " Önceliği değişmeden kalanlar: " + turkish + ".");
+}
+
+// Said when what appeared below the tree as the act went on could not all be read.
+std::string uncheckedSentence(bool unchecked) {
+    if (!unchecked) {
+        return {};
+    }
+    return zorvText(
+        " Not every process the tree started meanwhile could be checked: some may keep their priority.",
+        " Ağacın bu sırada başlattığı süreçlerin hepsi denetlenemedi: bazıları önceliğini koruyor olabilir.");
+}
+
+// After an act that gave a tree the value in one go from what it saw (through the administrator): what
+// started since `lastBefore` below one of `members`, or below one of the target's ancestors in its process
+// group, and lacks the value, by id and name; none when that cannot be told.
+std::optional<std::vector<std::pair<std::int32_t, std::string>>>
+startedWithoutValue(platform::ProcessControl& control, std::int64_t lastBefore, const ProcessTreeIndex& tree,
+                    std::int32_t target, const std::vector<std::int32_t>& members, int value,
+                    const ProcessDescriber& describe) {
+    const auto started = started_meanwhile::since(control, lastBefore);
+    if (!started) {
+        return std::nullopt;
+    }
+    std::vector<std::int32_t> below(members.begin(), members.end());
+    std::vector<std::int32_t> pids;
+    const auto lacksValue = [&](std::int32_t pid) { return control.niceValue(pid).value_or(value) != value; };
+    // A process's parent may itself have started meanwhile.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& process : *started) {
+            if (std::find(below.begin(), below.end(), process.ppid) != below.end() &&
+                std::find(below.begin(), below.end(), process.pid) == below.end()) {
+                below.push_back(process.pid);
+                grew = true;
+                if (lacksValue(process.pid)) {
+                    pids.push_back(process.pid);
+                }
+            }
+        }
+    }
+    for (const auto& process : started_meanwhile::leftBehind(*started, tree, target)) {
+        if (std::find(below.begin(), below.end(), process.pid) == below.end() && lacksValue(process.pid)) {
+            pids.push_back(process.pid);
+        }
+    }
+    std::vector<std::pair<std::int32_t, std::string>> left;
+    if (pids.empty()) {
+        return left;
+    }
+    const auto named = describe ? describe(pids) : std::vector<ProcessEntry>{};
+    for (std::int32_t pid : pids) {
+        const auto entry =
+            std::find_if(named.begin(), named.end(), [&](const ProcessEntry& item) { return item.pid == pid; });
+        left.emplace_back(pid, entry != named.end() ? entry->name : "PID " + std::to_string(pid));
+    }
+    return left;
+}
+
 } // namespace
 
 ProcessPriorityAndRepairService::ProcessPriorityAndRepairService(ProcessActionPlatform platform)
@@ -39,46 +113,25 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
     // The system tops out at its own highest value, so a request above it is told as what was set.
     const int clamped = std::clamp(niceValue, platform::lowestNiceValue, platform::highestNiceValue);
 
+    const ProcessTreeIndex tree(allProcesses);
     std::vector<std::int32_t> order{target.pid};
     std::vector<SparedDescendant> spared;
     if (includeChildren && sparing != nullptr) {
-        auto plan = sparing->plan(ProcessTreeIndex(allProcesses), target.pid);
+        auto plan = sparing->plan(tree, target.pid);
         order.insert(order.end(), plan.reachable.begin(), plan.reachable.end());
         spared = std::move(plan.spared);
     } else if (includeChildren) {
-        const auto descendants = ProcessSnapshotService::descendantPIDsLeafFirst(target.pid, allProcesses);
+        const auto descendants = tree.descendantsLeafFirst(target.pid);
         order.insert(order.end(), descendants.begin(), descendants.end());
     }
-    std::map<std::int32_t, std::uint64_t> startTimes;
-    for (const auto& entry : allProcesses) {
-        startTimes.emplace(entry.pid, entry.startTime);
-    }
-    startTimes[target.pid] = target.startTime;
-
     const bool throttle = niceValue > 0;
-    auto& control = *platform_.processControl;
-    std::vector<std::int32_t> changed;
-    std::vector<std::int32_t> kept;
-    bool permissionDenied = false;
-    for (std::int32_t pid : order) {
-        if (pid < 2) {
-            continue;
-        }
-        // Throttling only ever lowers a priority: a process already nicer than the target keeps its value.
-        if (throttle) {
-            if (const auto current = control.niceValue(pid);
-                current && *current >= clamped && process_actions::isSameProcess(control, pid, startTimes[pid])) {
-                kept.push_back(pid);
-                continue;
-            }
-        }
-        const auto outcome = control.setPriority(pid, clamped, startTimes[pid]);
-        if (outcome.succeeded()) {
-            changed.push_back(pid);
-        } else if (outcome.errorNumber == EPERM || outcome.errorNumber == EACCES) {
-            permissionDenied = true;
-        }
-    }
+    TreePriorityRun run(*platform_.processControl, clamped, throttle, target, tree, sparing,
+                        platform_.describeProcesses);
+    auto tally = run.run(order, includeChildren);
+    auto changed = std::move(tally.changed);
+    const auto& kept = tally.kept;
+    const bool permissionDenied = tally.permissionDenied;
+    spared.insert(spared.end(), tally.spared.begin(), tally.spared.end());
 
     auto result = makeResult(throttle ? KillAction::throttleLowPriority : KillAction::restoreNormalPriority, target);
     const std::string& name = target.name;
@@ -115,6 +168,8 @@ KillOperationResult ProcessPriorityAndRepairService::setPriority(std::int32_t ni
         result.message = zorvText("Could not change priority for " + name + ".", name + " önceliği değiştirilemedi.");
     }
     result.message += TreeSparing::sparedSentence(spared, ZorvLanguage::current());
+    result.message += startedMeanwhileSentence(tally.startedMeanwhile) + uncheckedSentence(tally.unchecked);
+    result.incomplete = !tally.startedMeanwhile.empty() || tally.unchecked;
     return result;
 }
 
@@ -123,6 +178,8 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
                                                             const std::vector<ProcessEntry>& allProcesses,
                                                             const TreeSparing* sparing) const {
     const int clamped = std::clamp(niceValue, platform::lowestNiceValue, platform::highestNiceValue);
+    // Read before the tree is looked at: what it starts while the dialog is open is not on the command.
+    const auto lastBefore = platform_.processControl->lastIssuedProcessID();
     auto result =
         makeResult(niceValue > 0 ? KillAction::throttleLowPriority : KillAction::restoreNormalPriority, target);
     const std::string& name = target.name;
@@ -203,6 +260,12 @@ ProcessPriorityAndRepairService::setPriorityAsAdministrator(std::int32_t niceVal
                               name + " yönetici yetkisiyle normal CPU önceliğine döndürüldü (nice " + value + ", " +
                                   count + " süreç).") +
                      TreeSparing::sparedSentence(spared, ZorvLanguage::current());
+    if (lastBefore) {
+        const auto left = startedWithoutValue(control, *lastBefore, ProcessTreeIndex(allProcesses), target.pid,
+                                              result.affectedPIDs, clamped, platform_.describeProcesses);
+        result.message += left ? startedMeanwhileSentence(*left) : uncheckedSentence(true);
+        result.incomplete = !left || !left->empty();
+    }
     return result;
 }
 

@@ -22,7 +22,9 @@ public:
 
     // Gives the target (and, with `includeChildren`, its descendants) the nice value, clamped to what
     // the system accepts. A value above 0 is a throttle, any other a restore. With a `sparing`, the
-    // descendants it spares keep their priority, and the message names them.
+    // descendants it spares keep their priority, and the message names them. With the children, what the
+    // tree starts while the act goes on is followed (see `TreePriorityRun`): it takes the value too, or is
+    // named and the result marked incomplete.
     KillOperationResult setPriority(std::int32_t niceValue, const ProcessEntry& target,
                                     const std::vector<ProcessEntry>& allProcesses, bool includeChildren,
                                     const TreeSparing* sparing = nullptr) const;

@@ -1,5 +1,6 @@
 #include "ZorvKillCore/Services/ProcessTerminationService.hpp"
 #include "ZorvKillCore/Services/AdminPromptTexts.hpp"
+#include "ZorvKillCore/Services/StartedMeanwhile.hpp"
 
 #include "ZorvKit/Localization/ZorvTextFunction.hpp"
 #include "ZorvKit/Utilities/ZorvText.hpp"
@@ -195,6 +196,39 @@ std::string unsettledSentence(const std::vector<std::pair<std::int32_t, std::str
                     {}, language);
 }
 
+// After an act that ended the target's tree in one go from what it saw (the administrator kill): what
+// started below one of the target's ancestors in its process group since `lastBefore` and still runs,
+// where what the tree started goes once its parent has ended, named as still running; or that this could
+// not be told. Empty when there is nothing to say.
+std::string leftBehindSentence(platform::ProcessControl& control, const ProcessDescriber& describe,
+                               std::int64_t lastBefore, const ProcessTreeIndex& tree, std::int32_t target,
+                               ZorvLanguage language) {
+    const auto started = started_meanwhile::since(control, lastBefore);
+    if (!started) {
+        return zorvText(
+            " Not every process the tree started meanwhile could be checked: some may still run.",
+            " Ağacın bu sırada başlattığı süreçlerin hepsi denetlenemedi: bazıları hâlâ çalışıyor olabilir.", {},
+            language);
+    }
+    std::vector<std::int32_t> pids;
+    for (const auto& process : started_meanwhile::leftBehind(*started, tree, target)) {
+        if (control.isAlive(process.pid)) {
+            pids.push_back(process.pid);
+        }
+    }
+    if (pids.empty()) {
+        return {};
+    }
+    const auto named = describe ? describe(pids) : std::vector<ProcessEntry>{};
+    std::vector<TreeKillRun::LeftRunning> left;
+    for (std::int32_t pid : pids) {
+        const auto entry =
+            std::find_if(named.begin(), named.end(), [&](const ProcessEntry& item) { return item.pid == pid; });
+        left.push_back({pid, entry != named.end() ? entry->name : "PID " + std::to_string(pid),
+                        TreeKillRun::LeftRunning::Why::startedMeanwhile, std::string()});
+    }
+    return leftRunningSentence(left, language);
+}
 } // namespace
 
 std::optional<KillOperationResult>
@@ -585,6 +619,8 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
         return *refused;
     }
     auto& control = *platform_.processControl;
+    // Read before the tree is looked at: a process it starts while the dialog is open is not on the command.
+    const auto lastBefore = control.lastIssuedProcessID();
     const ProcessTreeIndex tree(allProcesses);
 
     const TreeSparing sparing(protectCriticalProcesses, guardedRules, control.ownProcessID());
@@ -652,6 +688,12 @@ KillOperationResult ProcessTerminationService::adminForceKill(const ProcessEntry
                          processesWord(count) + ").",
                      target.name + " yönetici yetkisiyle öldürüldü (" + std::to_string(count) + " süreç).") +
             TreeSparing::sparedSentence(plan.spared, ZorvLanguage::current());
+        if (lastBefore) {
+            const auto left = leftBehindSentence(control, platform_.describeProcesses, *lastBefore, tree, target.pid,
+                                                 ZorvLanguage::current());
+            result.message += left;
+            result.incomplete = !left.empty();
+        }
         return result;
     }
     if (errorText.find("-128") != std::string::npos || text::containsIgnoringCase(errorText, "cancel")) {

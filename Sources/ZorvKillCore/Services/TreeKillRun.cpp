@@ -1,6 +1,7 @@
 #include "ZorvKillCore/Services/TreeKillRun.hpp"
 
 #include "ZorvKillCore/Services/ProcessActionPlatform.hpp"
+#include "ZorvKillCore/Services/StartedMeanwhile.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,8 +18,6 @@ namespace {
 // stops within microseconds of its SIGSTOP unless it waits in the kernel; one that has not stopped by
 // then is killed all the same, and named.
 constexpr auto settleTime = std::chrono::milliseconds(1000);
-// The process that collects the orphans of its namespace when no ancestor of theirs is marked to.
-constexpr std::int32_t namespaceFirstProcess = 1;
 // How long the children found below a process that never stopped are given to stop in their turn.
 constexpr auto unhaltedSettleTime = std::chrono::milliseconds(100);
 
@@ -161,23 +160,7 @@ bool TreeKillRun::endStarted(std::vector<platform::StartedProcess>& started) {
     }
     const auto target = members_.front();
     // What the target started is its child while it has not ended yet; once it has, its children go to
-    // the nearest ancestor that collects orphans (the namespace's first process, or one marked to).
-    // Of what started below an ancestor, only a process in the target's process group may be the
-    // target's (a child keeps its parent's group unless it leaves it): a busy machine starts others there.
-    // Below an ancestor other than the first process, which may well start processes in the same group
-    // itself (a shell script, make, a test runner), only one still bearing the target's task name is
-    // taken for the target's: which ancestor is marked to collect orphans cannot be read, and such an
-    // ancestor's own children are none of the act's business.
-    const auto* listed = tree_->entry(target.pid);
-    const std::int32_t group = listed != nullptr ? listed->pgid : 0;
-    std::unordered_set<std::int32_t> ancestors;
-    const auto* above = listed;
-    for (int depth = 0; above != nullptr && above->ppid > 0 && depth < 4096; ++depth) {
-        if (!ancestors.insert(above->ppid).second) {
-            break;
-        }
-        above = tree_->entry(above->ppid);
-    }
+    // the nearest ancestor that collects orphans (see `started_meanwhile::leftBehind`).
     std::vector<platform::SeenProcess> children;
     std::vector<std::int32_t> orphans;
     // A parent id read as the target's is the target's, unless that id itself was given out anew meanwhile.
@@ -185,13 +168,12 @@ bool TreeKillRun::endStarted(std::vector<platform::StartedProcess>& started) {
         return process.pid == target.pid;
     });
     for (const auto& process : started) {
-        if (known_.count(process.pid) != 0) {
-            continue;
-        }
-        if (process.ppid == target.pid && targetsID) {
+        if (known_.count(process.pid) == 0 && process.ppid == target.pid && targetsID) {
             children.push_back({process.pid, process.startTime});
-        } else if (ancestors.count(process.ppid) != 0 && (group == 0 || process.pgid == group) &&
-                   (process.ppid == namespaceFirstProcess || process.taskName == listed->taskName)) {
+        }
+    }
+    for (const auto& process : started_meanwhile::leftBehind(started, *tree_, target.pid)) {
+        if (known_.count(process.pid) == 0) {
             orphans.push_back(process.pid);
         }
     }

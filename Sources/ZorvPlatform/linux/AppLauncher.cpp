@@ -1,5 +1,6 @@
 #include "ZorvPlatform/AppLauncher.hpp"
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/ChildStart.hpp"
 #include "ZorvPlatform/linux/X11Session.hpp"
 
 #include <cerrno>
@@ -33,13 +34,21 @@ std::string unusableEntryReason(const std::filesystem::path& file) {
     return reason;
 }
 
+// GLib's child setup, run in the started program's process before its exec: it gets none of this
+// program's descriptors and the descriptor limit this program started with.
+void prepareLaunchedChild(gpointer) {
+    childstart::prepareChild();
+}
+
 std::optional<std::string> launchDesktopEntry(const std::filesystem::path& file) {
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.c_str());
     if (info == nullptr) {
         return unusableEntryReason(file);
     }
     GError* error = nullptr;
-    const gboolean launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+    // The launch `g_app_info_launch` makes (the program searched on $PATH), with the child set up as ours.
+    const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+        info, nullptr, nullptr, G_SPAWN_SEARCH_PATH, prepareLaunchedChild, nullptr, nullptr, nullptr, &error);
     g_object_unref(info);
     if (!launched) {
         return takeMessage(error, "The application could not be launched.");
@@ -57,7 +66,8 @@ std::optional<std::string> launchProgram(const std::filesystem::path& program) {
     GError* error = nullptr;
     // Without DO_NOT_REAP_CHILD GLib starts the program through an intermediate child, so it is
     // nobody's zombie when it ends.
-    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr, nullptr, &error)) {
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, prepareLaunchedChild, nullptr, nullptr,
+                       &error)) {
         return takeMessage(error, "The program could not be started.");
     }
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include "ZorvPlatform/ChildProcess.hpp"
+#include "ZorvPlatform/ChildStart.hpp"
 
 #include <array>
 #include <cerrno>
@@ -6,7 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -70,19 +71,156 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     return pointers;
 }
 
-// RAII for the spawn attribute objects, which must be destroyed on every path.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attributes{};
-    SpawnSetup() {
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::posix_spawnattr_destroy(&attributes);
-    }
+// Everything the child needs, made ready before it starts: between vfork and exec it shares this
+// program's memory and may only make system calls.
+struct ChildPlan {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* workingDirectory = nullptr; // none: this program's
+    int out = -1;                           // the write ends of the output pipes; -1 when output is discarded
+    int err = -1;
+    bool keepOutputs = false; // this program's own standard output and error, instead of pipes or the null device
+    bool ownProcessGroup = false;
+    volatile int* failure = nullptr; // where the child leaves the error that kept it from running the program
 };
+
+// The texts a child's plan points into, made before the child starts and kept until it has.
+class PlanTexts {
+public:
+    explicit PlanTexts(const ChildProcessOptions& options)
+        : path_(options.executable.string()),
+          folder_(options.workingDirectory ? options.workingDirectory->string() : std::string()),
+          hasFolder_(options.workingDirectory.has_value()) {
+        arguments_.reserve(options.arguments.size() + 1);
+        arguments_.push_back(path_);
+        arguments_.insert(arguments_.end(), options.arguments.begin(), options.arguments.end());
+        argv_ = pointersTo(arguments_);
+        if (options.environment) {
+            environment_ = mergedEnvironment(*options.environment);
+            envp_ = pointersTo(environment_);
+        }
+    }
+    PlanTexts(const PlanTexts&) = delete;
+    PlanTexts& operator=(const PlanTexts&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // A plan over these texts; its descriptors and the rest are the caller's to fill in.
+    ChildPlan plan(volatile int* failure) {
+        ChildPlan plan;
+        plan.path = path_.c_str();
+        plan.argv = argv_.data();
+        plan.envp = envp_.empty() ? environ : envp_.data();
+        plan.workingDirectory = hasFolder_ ? folder_.c_str() : nullptr;
+        plan.failure = failure;
+        return plan;
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
+    std::vector<std::string> environment_;
+    std::vector<char*> envp_;
+    std::string folder_;
+    bool hasFolder_;
+};
+
+// Every signal blocked on the calling thread while it lives, so that none reaches a child before the
+// child has put this program's handlers aside (see `runChild`).
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t everything;
+        ::sigfillset(&everything);
+        ::pthread_sigmask(SIG_SETMASK, &everything, &before_);
+    }
+    ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+[[noreturn]] void giveUp(const ChildPlan& plan) {
+    *plan.failure = errno != 0 ? errno : ECHILD;
+    ::_exit(127);
+}
+
+// Opens `path` on descriptor `target`.
+bool openOn(int target, const char* path, int flags) {
+    const int fd = ::open(path, flags);
+    if (fd < 0) {
+        return false;
+    }
+    if (fd != target) {
+        if (::dup2(fd, target) < 0) {
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+// Puts `fd` on `target`; one already there only loses its close-on-exec mark.
+bool moveOn(int fd, int target) {
+    if (fd == target) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        return flags >= 0 && ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) == 0;
+    }
+    return ::dup2(fd, target) >= 0;
+}
+
+[[noreturn]] void runChild(const ChildPlan& plan) {
+    // The child starts with default signal handling and nothing blocked, whatever this program (or the
+    // thread calling us) has set up; otherwise an ignored SIGTERM would make it uncancellable. Until the
+    // exec a handler of this program would run on this program's memory, so the handlers go first.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number) {
+        ::sigaction(number, &standard, nullptr); // fails harmlessly for those that cannot be changed
+    }
+    if (!openOn(STDIN_FILENO, "/dev/null", O_RDONLY)) {
+        giveUp(plan);
+    }
+    if (plan.keepOutputs) {
+        // As they are.
+    } else if (plan.out < 0) {
+        if (!openOn(STDOUT_FILENO, "/dev/null", O_WRONLY) || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) {
+            giveUp(plan);
+        }
+    } else if (!moveOn(plan.out, STDOUT_FILENO) || !moveOn(plan.err, STDERR_FILENO)) {
+        giveUp(plan);
+    }
+    if (plan.workingDirectory != nullptr && ::chdir(plan.workingDirectory) != 0) {
+        giveUp(plan);
+    }
+    if (plan.ownProcessGroup && ::setpgid(0, 0) != 0) {
+        giveUp(plan);
+    }
+    // The child gets its three standard streams and nothing else: a descriptor some library of this
+    // program opened without close-on-exec must not reach the program started (pkexec runs as root).
+    // Nor does it get the descriptor limit a signal hold may have raised meanwhile.
+    childstart::prepareChild();
+    sigset_t nothing;
+    ::sigemptyset(&nothing);
+    ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
+    ::execve(plan.path, plan.argv, plan.envp);
+    giveUp(plan);
+}
+
+// Starts the child as posix_spawn does (vfork: the parent waits until the child has run its program or
+// given up, and no memory is copied), but with the child's steps our own: posix_spawn cannot set a
+// limit. Out of line, so that nothing of the caller's frame is live across the vfork.
+__attribute__((noinline)) pid_t startChild(const ChildPlan& plan) {
+    const pid_t pid = ::vfork();
+    if (pid == 0) {
+        runChild(plan);
+    }
+    return pid;
+}
 
 std::string signalName(int signal) {
     if (const char* abbreviation = ::sigabbrev_np(signal); abbreviation != nullptr) {
@@ -115,69 +253,24 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
         }
     };
 
-    SpawnSetup setup;
-    int status = ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (status == 0 && options.discardOutput) {
-        status = ::posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (status == 0) {
-            status = ::posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
-        }
-    } else {
-        if (status == 0) {
-            status = ::posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
-        }
-        if (status == 0) {
-            status = ::posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
-        }
-    }
-    // The child gets its three standard streams and nothing else: a descriptor some library of this
-    // program opened without close-on-exec must not reach the program started (pkexec runs as root).
-    if (status == 0) {
-        status = ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-    }
-    if (status == 0 && options.workingDirectory) {
-        status = ::posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory->c_str());
-    }
-    // The child starts with default signal handling and nothing blocked, whatever this program (or
-    // the thread calling us) has set up; otherwise an ignored SIGTERM would make it uncancellable.
-    sigset_t everything;
-    sigset_t nothing;
-    ::sigfillset(&everything);
-    ::sigemptyset(&nothing);
-    if (status == 0) {
-        status = ::posix_spawnattr_setsigdefault(&setup.attributes, &everything);
-    }
-    if (status == 0) {
-        status = ::posix_spawnattr_setsigmask(&setup.attributes, &nothing);
-    }
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (status == 0 && options.ownProcessGroup) {
-        status = ::posix_spawnattr_setpgroup(&setup.attributes, 0);
-        flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    if (status == 0) {
-        status = ::posix_spawnattr_setflags(&setup.attributes, flags);
-    }
-    if (status != 0) {
-        closeAll();
-        fail(status, "cannot prepare to start " + path);
-    }
-
-    std::vector<std::string> arguments;
-    arguments.reserve(options.arguments.size() + 1);
-    arguments.push_back(path);
-    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-    auto argv = pointersTo(arguments);
-    std::vector<std::string> environment;
-    std::vector<char*> envp;
-    if (options.environment) {
-        environment = mergedEnvironment(*options.environment);
-        envp = pointersTo(environment);
-    }
-
+    PlanTexts texts(options);
+    volatile int failure = 0;
+    ChildPlan plan = texts.plan(&failure);
+    plan.out = out[1];
+    plan.err = err[1];
+    plan.ownProcessGroup = options.ownProcessGroup;
     pid_t pid = 0;
-    status = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                           options.environment ? envp.data() : environ);
+    int status = 0;
+    {
+        const SignalsBlocked blocked;
+        pid = startChild(plan);
+        status = pid < 0 ? errno : failure;
+    }
+    if (pid > 0 && status != 0) {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+    }
     if (status != 0) {
         closeAll();
         fail(status, "cannot start " + path);
@@ -197,6 +290,59 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const ChildProcessOptions& opt
         fail(error, "cannot hold the started process " + path);
     }
     return std::shared_ptr<ChildProcess>(new ChildProcess(pid, pidfd, out[0], err[0], options.ownProcessGroup));
+}
+
+std::int32_t startDetached(const ChildProcessOptions& options) {
+    PlanTexts texts(options);
+    const std::string& path = texts.path();
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        fail(errno, "cannot make a pipe for " + path);
+    }
+    volatile int failure = 0;
+    ChildPlan plan = texts.plan(&failure);
+    plan.keepOutputs = !options.discardOutput;
+    // What the go-between tells: the program's id, or the error that kept it from running.
+    struct Outcome {
+        pid_t pid = -1;
+        int error = 0;
+    };
+    pid_t between = 0;
+    int forkError = 0;
+    {
+        const SignalsBlocked blocked;
+        between = ::fork();
+        forkError = errno;
+        if (between == 0) {
+            // A copy of this program, which may have other threads: system calls only from here on. It
+            // leaves the session, starts the program and ends, so the program is nobody's child here.
+            ::setsid();
+            const pid_t pid = startChild(plan);
+            const Outcome outcome{pid, pid < 0 ? errno : failure};
+            [[maybe_unused]] const auto written = ::write(report[1], &outcome, sizeof outcome);
+            ::_exit(0);
+        }
+    }
+    ::close(report[1]);
+    if (between < 0) {
+        ::close(report[0]);
+        fail(forkError, "cannot start " + path);
+    }
+    while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    Outcome outcome;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &outcome, sizeof outcome);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got != static_cast<ssize_t>(sizeof outcome)) {
+        fail(ECHILD, "cannot start " + path);
+    }
+    if (outcome.pid < 0 || outcome.error != 0) {
+        fail(outcome.error != 0 ? outcome.error : ECHILD, "cannot start " + path);
+    }
+    return outcome.pid;
 }
 
 ChildProcess::~ChildProcess() {

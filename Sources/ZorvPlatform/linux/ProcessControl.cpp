@@ -226,8 +226,9 @@ constexpr int descriptorsLeftFree = 64;
 // Raises the soft limit on open descriptors by `count`, as far as the hard limit lets it, while a
 // hold lives: a run of thousands of targets is held at once, not a few hundred at a time with the
 // next run read while the last one's processes end. The limit is set back when the last hold that
-// raised it ends, so a program started later gets the usual one. The highest descriptor the holds
-// may use is returned. The caller holds `held.mutex`.
+// raised it ends; a program started meanwhile gets the usual one all the same (see `childstart`),
+// whichever thread starts it. The highest descriptor the holds may use is returned. The caller holds
+// `held.mutex`.
 int raiseDescriptorLimit(HeldProcesses& held, std::size_t count) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
@@ -495,18 +496,7 @@ bool noteStarted(std::int32_t id, bool listed, std::vector<StartedProcess>& star
 
 class LinuxProcessControl final : public ProcessControl {
 public:
-    std::shared_ptr<StopWatch> watchStops() override {
-        // The watcher lives on after the act: it gets the descriptor limit this program had before a
-        // hold raised it, not the raised one.
-        std::optional<std::uint64_t> limitBefore;
-        {
-            std::lock_guard guard(held_->mutex);
-            if (held_->raisingHolds > 0) {
-                limitBefore = held_->limitBefore;
-            }
-        }
-        return startStopWatcher(limitBefore);
-    }
+    std::shared_ptr<StopWatch> watchStops() override { return startStopWatcher(); }
 
     bool isStopped(std::int32_t pid, std::uint64_t expectedStartTime) override {
         if (pid <= 0) {

@@ -99,6 +99,39 @@ bool isLinkedForStart(const std::vector<fs::path>& configFolders, const std::str
     return false;
 }
 
+// Why a listed file could not be read, as a clause after its path; none when it is simply gone (removed
+// since its folder was listed). A link whose target is not there is named: it stands in the folder all
+// the same, so passing over it would pass for nothing being there.
+std::optional<std::string> unreadReason(const fs::path& file, const files::ReadFailure& why) {
+    if (why.error != std::errc::no_such_file_or_directory) {
+        return why.description();
+    }
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(file, error))) {
+        return std::nullopt;
+    }
+    const auto target = fs::read_symlink(file, error);
+    return error ? why.description() : "is a link to " + target.string() + ", which does not exist";
+}
+
+// Whether a unit whose file could not be read would be listed, as far as that can be told without the
+// file: by the service manager's state, else by the links that enable it. A unit of the user's that
+// neither tells about is listed, as its file may have made it one that can be switched on.
+bool mayListUnread(const std::string& name, SessionStartupSource source,
+                   const std::map<std::string, std::string>& states, const std::vector<fs::path>& configFolders) {
+    bool enabled = false;
+    if (auto state = states.find(name); state != states.end()) {
+        const std::string_view value = state->second;
+        enabled = value.starts_with("enabled");
+        if (!enabled && value != "disabled" && !value.starts_with("linked")) {
+            return false;
+        }
+    } else {
+        enabled = isLinkedForStart(configFolders, name);
+    }
+    return enabled || source != SessionStartupSource::systemUnit;
+}
+
 std::optional<std::string> nonEmpty(const std::optional<std::string>& text) {
     return text && !text->empty() ? text : std::nullopt;
 }
@@ -166,12 +199,9 @@ std::optional<SessionStartupRecord> Scan::entryRecord(const fs::path& file, Sess
     auto contents = files::read(file, why);
     if (!contents) {
         // An entry removed since the folder was listed is simply gone; any other is named with the reason,
-        // so a pipe or a device in an entry's place does not pass for nothing at all.
-        if (why.error == std::errc::no_such_file_or_directory) {
-            return std::nullopt;
-        }
-        record.unreadReason = why.description();
-        return record;
+        // so a pipe, a device or a broken link in an entry's place does not pass for nothing at all.
+        record.unreadReason = unreadReason(file, why);
+        return record.unreadReason ? std::optional<SessionStartupRecord>(std::move(record)) : std::nullopt;
     }
     auto entry = desktop::parseEntry(*contents);
     if (entry.type && *entry.type != "Application") {
@@ -192,8 +222,19 @@ std::vector<SessionStartupRecord> Scan::unitRecords(const std::vector<UnitCandid
         if (candidate.masked) {
             continue;
         }
-        auto contents = files::read(candidate.file);
+        files::ReadFailure why;
+        auto contents = files::read(candidate.file, why);
         if (!contents) {
+            // Named with the reason, as an unreadable entry is, unless it would not be listed anyway.
+            auto reason = unreadReason(candidate.file, why);
+            if (reason && mayListUnread(candidate.name, source, states, configFolders)) {
+                SessionStartupRecord record;
+                record.source = source;
+                record.name = candidate.name;
+                record.file = files::standardizedPath(candidate.file);
+                record.unreadReason = std::move(reason);
+                found.push_back(std::move(record));
+            }
             continue;
         }
         auto unit = sessionstartup::parseUnitFile(*contents);

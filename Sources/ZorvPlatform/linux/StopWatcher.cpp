@@ -1,4 +1,5 @@
 #include "ZorvPlatform/linux/StopWatcher.hpp"
+#include "ZorvPlatform/ChildStart.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -6,7 +7,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,14 +95,10 @@ bool isStillThatProcess(std::int32_t pid, std::uint64_t startTime) {
 
 // The watcher: keeps every record until the act says it is done, and lets run again what the records
 // name when the act's end of the connection closes without that word (the program was killed).
-[[noreturn]] void watch(int connection, std::optional<std::uint64_t> descriptorLimit) {
-    if (descriptorLimit) {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && *descriptorLimit < limit.rlim_cur) {
-            limit.rlim_cur = static_cast<rlim_t>(*descriptorLimit);
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        }
-    }
+[[noreturn]] void watch(int connection) {
+    // It lives on after the act: it gets the descriptor limit this program started with, not one a hold
+    // has raised for a while.
+    childstart::restoreUsualDescriptorLimit();
     sigset_t all;
     ::sigfillset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
@@ -206,7 +202,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<StopWatch> startStopWatcher(std::optional<std::uint64_t> descriptorLimit) {
+std::shared_ptr<StopWatch> startStopWatcher() {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return nullptr;
@@ -218,7 +214,7 @@ std::shared_ptr<StopWatch> startStopWatcher(std::optional<std::uint64_t> descrip
         return nullptr;
     }
     if (watcher == 0) {
-        watch(ends[1], descriptorLimit);
+        watch(ends[1]);
     }
     ::close(ends[1]);
     // Nothing is stopped before the watcher is in a session of its own (see `watch`); a watcher that

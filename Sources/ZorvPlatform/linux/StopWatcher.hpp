@@ -9,8 +9,7 @@
 namespace zorv::platform {
 
 // Starts a watcher process of its own session for `StopWatch`; none when no process could be started.
-// `descriptorLimit`: the soft limit on open descriptors the watcher sets for itself (this program's
-// usual one, where a hold has raised it for a while).
-std::shared_ptr<StopWatch> startStopWatcher(std::optional<std::uint64_t> descriptorLimit = std::nullopt);
+// The watcher runs with the descriptor limit this program started with (see `childstart`).
+std::shared_ptr<StopWatch> startStopWatcher();
 
 } // namespace zorv::platform

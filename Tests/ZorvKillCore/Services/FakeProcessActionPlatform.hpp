@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace zorv::testing {
@@ -44,8 +45,11 @@ public:
     // the table and moves `lastIssued` on, with the parent id it shows afterwards (the killed process's,
     // or the ancestor's that took it over once its parent ended).
     std::map<std::int32_t, std::vector<platform::StartedProcess>> startsBeforeKill;
-    // Everything started so far, as `processesIssuedBetween` gives it.
+    // The same for a process's priority change: started just before it takes the value, once.
+    std::map<std::int32_t, std::vector<platform::StartedProcess>> startsBeforePriority;
+    // Everything started so far, as `processesIssuedBetween` gives it, unless that cannot be read.
     std::vector<platform::StartedProcess> started;
+    bool startedUnreadable = false;
 
     // The pids a signal reached, in order.
     std::vector<std::int32_t> signalled(platform::ProcessSignal signal) const {
@@ -103,6 +107,9 @@ public:
     std::optional<std::int64_t> lastIssuedProcessID() override { return lastIssued; }
 
     std::optional<std::vector<platform::StartedProcess>> processesIssuedBetween(std::int64_t, std::int64_t) override {
+        if (startedUnreadable) {
+            return std::nullopt;
+        }
         std::vector<platform::StartedProcess> running;
         for (const auto& process : started) {
             if (isAlive(process.pid)) {
@@ -135,6 +142,12 @@ public:
         if (found->second.priorityError != 0) {
             return error(found->second.priorityError);
         }
+        for (const auto& child : std::exchange(startsBeforePriority[pid], {})) {
+            processes[child.pid] = {.startTime = child.startTime};
+            started.push_back(child);
+            ++*lastIssued;
+        }
+        found = processes.find(pid);
         found->second.nice = niceValue;
         return {};
     }
@@ -189,9 +202,13 @@ class FakeAdminPrompt final : public platform::AdminPrompt {
 public:
     platform::AdminCommandResult answer;
     std::vector<std::vector<std::string>> commands;
+    std::function<void()> duringDialog; // what happens while the dialog is open
 
     platform::AdminCommandResult run(const std::vector<std::string>& command) override {
         commands.push_back(command);
+        if (duringDialog) {
+            duringDialog();
+        }
         return answer;
     }
 };

@@ -250,6 +250,98 @@ TEST(ProcessPriorityAndRepairService, CountsOnlyChangedProcessesAndReportsDenial
     EXPECT_EQ(other->processes[1].nice, 0);
 }
 
+// What a tree starts while its priority changes: a child of a process of the tree takes the value too; a
+// process left below the target's parent in the target's process group without the value may be the
+// tree's and is named, one of another group is not; and a look at what started that could not be made
+// is said. Whatever is named leaves the act incomplete (the tool then exits non-zero).
+// What a tree starts while the administrator dialog is open is on no command: a child a process of the
+// tree started before it took the value, and a process left below the target's parent in the target's
+// group, are named when they lack the value, and the act is incomplete; one of another group is not.
+TEST(ProcessPriorityAndRepairService, WhatATreeStartsDuringTheAdministratorDialogIsNamed) {
+    auto app = entry(40, 1, "App");
+    app.pgid = 40;
+    auto helper = entry(41, 40, "Helper");
+    helper.pgid = 40;
+    const std::vector<ProcessEntry> all{app, helper};
+    auto control = std::make_shared<FakeProcessControl>();
+    control->processes = {{40, {.startTime = 9, .nice = 15}}, {41, {.startTime = 9, .nice = 15}}};
+    auto prompt = std::make_shared<FakeAdminPrompt>();
+    prompt->answer = {platform::AdminCommandResult::Outcome::finished, 0, "", ""};
+    prompt->duringDialog = [&] {
+        for (const auto& started : {platform::StartedProcess{50, 41, 10, 40, ""}, platform::StartedProcess{51, 1, 11, 40, ""},
+                                    platform::StartedProcess{52, 1, 12, 77, ""}}) {
+            control->processes[started.pid] = {.startTime = started.startTime, .nice = 15};
+            control->started.push_back(started);
+            ++*control->lastIssued;
+        }
+    };
+    auto platform = fakePlatform(control);
+    platform.adminPrompt = prompt;
+    platform.describeProcesses = [](const std::vector<std::int32_t>& pids) {
+        std::vector<ProcessEntry> named;
+        for (const auto pid : pids) {
+            named.push_back(entry(pid, 0, pid == 50 ? "Child" : "Stray"));
+        }
+        return named;
+    };
+    const auto result = ProcessPriorityAndRepairService(platform).setPriorityAsAdministrator(0, app, all);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_TRUE(result.incomplete);
+    const std::string why = ", it started as the tree's priority was changed and may be part of it)";
+    EXPECT_EQ(result.message, "Restored App to normal CPU priority with administrator rights (nice 0, 2 proc). Left "
+                              "at its priority: Child (PID 50" +
+                                  why + ", Stray (PID 51" + why + ".");
+}
+
+TEST(ProcessPriorityAndRepairService, WhatATreeStartsMeanwhileTakesThePriorityOrIsNamed) {
+    struct Case {
+        const char* what;
+        platform::StartedProcess started;
+        bool unreadable;
+        std::vector<std::int32_t> changed;
+        std::string said; // after the usual sentence
+    };
+    const std::string left = " Left at its priority: Stray (PID 31, it started as the tree's priority was "
+                             "changed and may be part of it).";
+    const std::string unchecked =
+        " Not every process the tree started meanwhile could be checked: some may keep their priority.";
+    const Case cases[] = {
+        {"a child of the tree", {30, 21, 7, 20, ""}, false, {20, 21, 30}, ""},
+        {"left below the parent in the group", {31, 1, 8, 20, ""}, false, {20, 21}, left},
+        {"left below the parent in another group", {32, 1, 9, 99, ""}, false, {20, 21}, ""},
+        {"what started could not be read", {30, 21, 7, 20, ""}, true, {20, 21}, unchecked},
+    };
+    for (const auto& c : cases) {
+        auto target = entry(20, 1, "App");
+        target.pgid = 20;
+        auto helper = entry(21, 20, "Helper");
+        helper.pgid = 20;
+        const std::vector<ProcessEntry> all{target, helper};
+        auto control = std::make_shared<FakeProcessControl>();
+        control->processes = {{20, {}}, {21, {}}};
+        control->startsBeforePriority[21] = {c.started};
+        control->startedUnreadable = c.unreadable;
+        auto platform = fakePlatform(control);
+        platform.describeProcesses = [](const std::vector<std::int32_t>& pids) {
+            std::vector<ProcessEntry> named;
+            for (const auto pid : pids) {
+                named.push_back(entry(pid, 0, pid == 31 ? "Stray" : "Started"));
+            }
+            return named;
+        };
+        const TreeSparing sparing(false, {}, 4242);
+        const auto result = ProcessPriorityAndRepairService(platform).setPriority(15, target, all, true, &sparing);
+        EXPECT_TRUE(result.succeeded) << c.what;
+        auto changed = result.affectedPIDs;
+        std::sort(changed.begin(), changed.end());
+        EXPECT_EQ(changed, c.changed) << c.what;
+        const std::string count = std::to_string(c.changed.size());
+        EXPECT_EQ(result.message, "Throttled App to low CPU priority (nice +15, " + count + " proc)." + c.said)
+            << c.what;
+        EXPECT_EQ(result.incomplete, !c.said.empty()) << c.what;
+    }
+}
+
 TEST(ProcessPriorityAndRepairService, ThrottleNeverRaisesAPriority) {
     const std::vector<ProcessEntry> all{entry(20, 1, "App"), entry(21, 20, "Helper")};
     auto control = std::make_shared<FakeProcessControl>();

@@ -667,6 +667,42 @@ TEST(ProcessTerminationService, AdminKillNamesOnlyLiveChosenProcesses) {
     EXPECT_TRUE(empty.prompt->commands.empty());
 }
 
+// What the tree starts while the administrator dialog is open is on no command: once the tree is ended,
+// a process left below the target's parent in the target's group that still runs may be its own and is
+// named, and the act is incomplete; one of another group is not named.
+TEST(ProcessTerminationService, AnAdministratorKillNamesWhatTheTreeLeftBehindDuringTheDialog) {
+    auto app = entry(70, 1, "App", 5);
+    app.pgid = 70;
+    const std::vector<ProcessEntry> all{app};
+    auto control = std::make_shared<FakeProcessControl>();
+    control->processes = {{70, {.startTime = 5}}};
+    auto prompt = std::make_shared<FakeAdminPrompt>();
+    prompt->answer = {AdminCommandResult::Outcome::finished, 0, "", ""};
+    prompt->duringDialog = [&] {
+        for (const auto& started : {platform::StartedProcess{80, 1, 6, 70, ""}, platform::StartedProcess{81, 1, 7, 99, ""}}) {
+            control->processes[started.pid] = {.startTime = started.startTime};
+            control->started.push_back(started);
+            ++*control->lastIssued;
+        }
+    };
+    ProcessActionPlatform platform;
+    platform.processControl = control;
+    platform.appLauncher = std::make_shared<FakeAppLauncher>();
+    platform.adminPrompt = prompt;
+    platform.describeProcesses = [](const std::vector<std::int32_t>& pids) {
+        std::vector<ProcessEntry> named;
+        for (const auto pid : pids) {
+            named.push_back(entry(pid, 1, "Stray"));
+        }
+        return named;
+    };
+    const auto result = ProcessActionService(platform).execute(KillAction::adminForceKill, app, all, true, {}, false);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_TRUE(result.incomplete);
+    EXPECT_EQ(result.message, "Killed App with administrator privileges (1 process). Still running: Stray (PID 80, it "
+                              "started as the tree was killed and may be part of it).");
+}
+
 namespace {
 
 // A sleeper started with a chosen process id (clone3 with set_tid, which needs administrator

@@ -256,3 +256,36 @@ TEST(SessionStartupScan, UnreadableEntriesAreNamedAndEnvIsLookedPast) {
     EXPECT_FALSE(started->isExecutableMissing);
     EXPECT_EQ(started->programArguments.front(), "env") << "the command itself is kept whole";
 }
+
+// A unit file that is there but cannot be read (a pipe, a folder, a link to nothing) is named with the
+// reason, as an unreadable entry is, and so is an entry that links to nothing; a machine's unit that no
+// link switches on would not be listed anyway, readable or not, and is not named.
+TEST(SessionStartupScan, UnreadableUnitsAndBrokenLinksAreNamed) {
+    SessionTree tree;
+    const auto& units = tree.locations.userUnits;
+    const auto nowhere = tree.root.path() / "nowhere";
+    const auto pipe = units / "pipe.service";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto folder = units / "folder.service";
+    fs::create_directories(folder);
+    const auto brokenUnit = units / "gone.service";
+    fs::create_symlink(nowhere / "gone.service", brokenUnit);
+    const auto brokenEntry = tree.locations.userAutostart / "gone.desktop";
+    fs::create_symlink(nowhere / "gone.desktop", brokenEntry);
+    fs::create_symlink(nowhere / "off.service", tree.root.path() / "usr/lib/systemd/system/off.service");
+
+    std::vector<UnreadStartupFile> unread;
+    const auto items = SessionStartupScanner(tree.locations, nullptr).scan({}, &unread);
+    const std::string notRegular = "is not a regular file (a pipe, socket, device or folder)";
+    const auto linkTo = [&](const std::string& name) {
+        return "is a link to " + (nowhere / name).string() + ", which does not exist";
+    };
+    EXPECT_EQ(unread, (std::vector<UnreadStartupFile>{{brokenEntry.string(), linkTo("gone.desktop")},
+                                                      {folder.string(), notRegular},
+                                                      {brokenUnit.string(), linkTo("gone.service")},
+                                                      {pipe.string(), notRegular}}));
+    for (const char* name : {"gone.desktop", "folder.service", "gone.service", "pipe.service", "off.service"}) {
+        EXPECT_EQ(find(items, name), nullptr) << name;
+    }
+    EXPECT_NE(find(items, "backup.service"), nullptr) << "the readable units are listed as before";
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,7 +39,8 @@ struct ChildExitStatus {
 };
 
 // One started child process. Standard input is the null device, standard output and standard error
-// are pipes that `communicate` drains; no other descriptor of this program reaches it. The child is held by a pidfd, so
+// are pipes that `communicate` drains; no other descriptor of this program reaches it, and it starts with the
+// descriptor limit this program started with (see `childstart`). The child is held by a pidfd, so
 // `terminate` reaches this child and no other, even after it has exited and its process id was handed out again.
 class ChildProcess {
 public:
@@ -83,6 +85,14 @@ private:
     bool reaped_ = false;
     ChildExitStatus status_;
 };
+
+// Starts the program detached from this one and returns its process id: it runs in a session of its own,
+// is not this program's child (nobody's zombie when it ends, and not ended with this program), and has the
+// null device as its standard input and this program's standard output and error (the null device with
+// `discardOutput`). Like a `ChildProcess`, it gets no other descriptor of this program and the descriptor
+// limit this program started with. `ownProcessGroup` does not apply: its session is its own. Throws
+// std::system_error with the reason when it cannot be started.
+std::int32_t startDetached(const ChildProcessOptions& options);
 
 // Whether the path names a regular file this process may execute.
 bool isExecutableFile(const std::filesystem::path& path);

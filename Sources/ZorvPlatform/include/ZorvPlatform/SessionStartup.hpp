@@ -42,8 +42,8 @@ struct SessionStartupRecord {
     bool isEnabled = false;
     bool restarts = false;                  // the service manager starts it again when it ends
     std::optional<std::int32_t> runningPID; // a unit's main process while it runs
-    // An entry whose file is there but could not be read: why, as a clause after its path ("is not a
-    // regular file (…)"); the record then tells nothing else of it. None when it was read.
+    // An entry or unit whose file is there but could not be read: why, as a clause after its path ("is
+    // not a regular file (…)"); the record then tells nothing else of it. None when it was read.
     std::optional<std::string> unreadReason;
 
     bool operator==(const SessionStartupRecord&) const = default;
@@ -55,8 +55,9 @@ struct SessionStartupRecord {
 // and running units come from the service manager's control tool, run through `runTool`, when it
 // is installed and knows the unit; otherwise from the enablement links on disk, and nothing counts
 // as running. Units that cannot be switched on or off are left out, and so are the machine's units
-// that are switched off. An entry that cannot be read is listed with the reason (`unreadReason`). A
-// machine without the folders has nothing to list.
+// that are switched off. An entry or unit whose file is there but cannot be read (a pipe, a folder, a link
+// to nothing, no permission) is listed with the reason (`unreadReason`), unless the service manager or the
+// links on disk tell that such a unit would be left out. A machine without the folders has nothing to list.
 std::vector<SessionStartupRecord> scanSessionStartup(const SessionStartupLocations& locations,
                                                      const ToolRunner& runTool);
 

@@ -165,9 +165,11 @@ ZORV_LAZY_CALL(libgio, GType, g_app_info_get_type, 0, (void), ())
 ZORV_LAZY_CALL(libgio, GList*, g_app_info_get_all, nullptr, (void), ())
 ZORV_LAZY_CALL(libgio, const char*, g_app_info_get_id, nullptr, (GAppInfo * info), (info))
 ZORV_LAZY_CALL(libgio, const char*, g_app_info_get_executable, nullptr, (GAppInfo * info), (info))
-ZORV_LAZY_CALL(libgio, gboolean, g_app_info_launch, FALSE,
-               (GAppInfo * info, GList* files, GAppLaunchContext* context, GError** error),
-               (info, files, context, error))
+ZORV_LAZY_CALL(libgio, gboolean, g_desktop_app_info_launch_uris_as_manager, FALSE,
+               (GDesktopAppInfo * info, GList* uris, GAppLaunchContext* context, GSpawnFlags flags,
+                GSpawnChildSetupFunc setup, gpointer setupData, GDesktopAppLaunchCallback started, gpointer startedData,
+                GError** error),
+               (info, uris, context, flags, setup, setupData, started, startedData, error))
 ZORV_LAZY_CALL(libgio, GType, g_desktop_app_info_get_type, 0, (void), ())
 ZORV_LAZY_CALL(libgio, GDesktopAppInfo*, g_desktop_app_info_new_from_filename, nullptr, (const char* path), (path))
 ZORV_LAZY_CALL(libgio, const char*, g_desktop_app_info_get_filename, nullptr, (GDesktopAppInfo * info), (info))
