@@ -73,6 +73,8 @@ TEST(ChildStart, EveryStartedProgramGetsTheUsualLimitAndOnlyTheStandardStreams) 
     for (const auto& [how, pid] : started) {
         ASSERT_GT(pid, 0) << how;
         ASSERT_TRUE(waitUntil([pid = pid] { return taskName(pid) == "sleep"; })) << how;
+        // Asleep, past its start: until then it may hold the locale files it reads open for a moment.
+        ASSERT_TRUE(waitUntilAsleep(pid)) << how;
         EXPECT_EQ(openFilesLimitOf(pid), raised.original.rlim_cur) << how;
         EXPECT_EQ(openDescriptorsOf(pid), (std::vector<int>{0, 1, 2})) << how;
     }

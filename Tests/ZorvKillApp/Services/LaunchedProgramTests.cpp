@@ -69,6 +69,8 @@ TEST(LaunchedProgram, AProgramTheAppStartsGetsNoneOfItsDescriptorsNorARaisedLimi
         const auto pid = std::stoi(platform::files::read(pidFile).value_or("0"));
         ASSERT_GT(pid, 0) << item.program;
         ASSERT_TRUE(testing::waitUntil([&] { return testing::taskName(pid) == "sleep"; })) << item.program;
+        // Asleep, past its start: until then it may hold the locale files it reads open for a moment.
+        ASSERT_TRUE(testing::waitUntilAsleep(pid)) << item.program;
         EXPECT_EQ(testing::openDescriptorsOf(pid), (std::vector<int>{0, 1, 2})) << item.program;
         EXPECT_EQ(testing::openFilesLimitOf(pid), raised.original.rlim_cur) << item.program;
         ::kill(pid, SIGKILL);
