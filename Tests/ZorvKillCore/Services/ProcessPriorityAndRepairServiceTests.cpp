@@ -268,8 +268,9 @@ TEST(ProcessPriorityAndRepairService, WhatATreeStartsDuringTheAdministratorDialo
     auto prompt = std::make_shared<FakeAdminPrompt>();
     prompt->answer = {platform::AdminCommandResult::Outcome::finished, 0, "", ""};
     prompt->duringDialog = [&] {
-        for (const auto& started : {platform::StartedProcess{50, 41, 10, 40, ""}, platform::StartedProcess{51, 1, 11, 40, ""},
-                                    platform::StartedProcess{52, 1, 12, 77, ""}}) {
+        for (const auto& started :
+             {platform::StartedProcess{50, 41, 10, 40, ""}, platform::StartedProcess{51, 1, 11, 40, ""},
+              platform::StartedProcess{52, 1, 12, 77, ""}}) {
             control->processes[started.pid] = {.startTime = started.startTime, .nice = 15};
             control->started.push_back(started);
             ++*control->lastIssued;

@@ -679,7 +679,8 @@ TEST(ProcessTerminationService, AnAdministratorKillNamesWhatTheTreeLeftBehindDur
     auto prompt = std::make_shared<FakeAdminPrompt>();
     prompt->answer = {AdminCommandResult::Outcome::finished, 0, "", ""};
     prompt->duringDialog = [&] {
-        for (const auto& started : {platform::StartedProcess{80, 1, 6, 70, ""}, platform::StartedProcess{81, 1, 7, 99, ""}}) {
+        for (const auto& started :
+             {platform::StartedProcess{80, 1, 6, 70, ""}, platform::StartedProcess{81, 1, 7, 99, ""}}) {
             control->processes[started.pid] = {.startTime = started.startTime};
             control->started.push_back(started);
             ++*control->lastIssued;
