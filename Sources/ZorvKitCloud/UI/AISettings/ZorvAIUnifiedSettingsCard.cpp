@@ -356,6 +356,9 @@ void ZorvAIUnifiedSettingsCard::setModelText(const QString& text) {
 }
 
 void ZorvAIUnifiedSettingsCard::updateModelList() {
+    if (catalogStore_->isSyncing()) {
+        return;
+    }
     catalogStore_->refresh(true, true);
 }
 
