@@ -1158,3 +1158,48 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheUpdateButtonKeepsTheKeyboardWhileTheLis
     EXPECT_EQ(focusedName(), "endpoint");
     delete view;
 }
+
+// Tab and Shift+Tab keep the card's order after a choice made by keyboard draws parts of it anew: from
+// the chosen row on to the row below it and back, and from the last tile on to the list's header. The
+// redrawn tiles and rows would otherwise stand at the end of the window's Tab chain.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TabKeepsTheCardsOrderAfterAChoiceDrawsPartsOfItAnew) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    view->toggleOwnKeySection();
+    window.resize(720, 1800);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    settle();
+
+    const auto rowNames = [view] {
+        std::vector<std::string> names;
+        for (QWidget* row : view->findChild<ZorvModelRowList*>()->placedRows()) {
+            names.push_back(row->objectName().toStdString());
+        }
+        return names;
+    };
+    const std::string chosen = "model:google/gemini-2.5-flash";
+    ASSERT_TRUE(focusOn(*view, QString::fromStdString(chosen)));
+    press(Qt::Key_Return);
+    ASSERT_EQ(config.model, "gemini-2.5-flash");
+    ASSERT_EQ(focusedName(), chosen);
+    const auto names = rowNames();
+    const auto at = std::find(names.begin(), names.end(), chosen);
+    ASSERT_TRUE(at != names.end() && at + 1 != names.end());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), *(at + 1));
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(), chosen);
+
+    const auto tiles = ZorvAISettingsPresentation::quickPickTiles(view->allRows(), config, ZorvColor::fromHex(0xFF3366),
+                                                                  ZorvLanguage::en);
+    ASSERT_FALSE(tiles.empty());
+    ASSERT_TRUE(focusOn(*view, QString::fromStdString("quickPick:" + tiles.back().row.id)));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "allModelsHeader");
+    delete view;
+}
