@@ -19,9 +19,11 @@
 #include "ZorvKit/Design/ZorvGroundBackground.hpp"
 #include "ZorvKit/Localization/ZorvLanguage.hpp"
 #include "ZorvKit/UI/ZorvAppMenuController.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvFloatingPanel.hpp"
 #include "ZorvKit/UI/ZorvSymbolTheme.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -303,3 +305,30 @@ TEST_P(ScreenRenders, WritesAPictureThatIsNotBlankAndCanBeRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScreens, ScreenRenders, testing::ValuesIn(allCases()), caseName);
+
+// The preset focus profiles show every app's name whole at the studio's default and minimum sizes, in
+// both languages: the chips wrap onto further lines rather than shortening the names.
+TEST(StudioWindowFocusProfiles, ThePresetAppsShowWholeAtBothSizes) {
+    chooseRenderPlatform();
+    zorv::testing::qtTestApplication();
+    zorv::zorvUseSymbolIconTheme();
+    for (const zorv::ZorvLanguage language : {zorv::ZorvLanguage::en, zorv::ZorvLanguage::tr}) {
+        zorv::ZorvLanguage::setCurrent(language);
+        for (const bool minimum : {false, true}) {
+            SCOPED_TRACE(std::string(language.code()) + (minimum ? " at the minimum size" : " at the default size"));
+            const auto tab = zorv::app::KillSidebarTab::automationAndAutopsy;
+            auto window =
+                minimum ? zorv::testing::makeStudioMinimumScreen(tab) : zorv::testing::makeStudioWindowScreen(tab);
+            window->show();
+            for (int turn = 0; turn < 3; ++turn) {
+                QApplication::processEvents();
+            }
+            const auto names = window->findChildren<zorv::ZorvElidedLabel*>("focusChipName");
+            EXPECT_EQ(names.size(), 11) << "the two presets' apps";
+            for (const zorv::ZorvElidedLabel* name : names) {
+                EXPECT_FALSE(name->isElided()) << name->text().toStdString();
+                EXPECT_EQ(name->visibleLines().join(QLatin1Char(' ')), name->text());
+            }
+        }
+    }
+}

@@ -31,6 +31,11 @@ void ZorvFlowLayout::setLineSpacing(qreal spacing) {
     invalidate();
 }
 
+void ZorvFlowLayout::setWideItemsGiveWay(bool giveWay) {
+    wideItemsGiveWay_ = giveWay;
+    invalidate();
+}
+
 QSizeF ZorvFlowLayout::sizeThatFits(std::optional<qreal> proposedWidth, const std::vector<QSizeF>& sizes, qreal spacing,
                                     qreal lineSpacing) {
     const bool finite = proposedWidth && std::isfinite(*proposedWidth);
@@ -108,7 +113,7 @@ bool ZorvFlowLayout::hasHeightForWidth() const {
 int ZorvFlowLayout::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const qreal inner = width - margins.left() - margins.right();
-    const QSizeF fitted = sizeThatFits(inner, idealSizes(visibleItems()), itemSpacing_, lineSpacing_);
+    const QSizeF fitted = sizeThatFits(inner, sizesWithin(visibleItems(), inner), itemSpacing_, lineSpacing_);
     return static_cast<int>(std::ceil(fitted.height())) + margins.top() + margins.bottom();
 }
 
@@ -120,11 +125,12 @@ QSize ZorvFlowLayout::sizeHint() const {
 }
 
 // As narrow as the widest item, so a surrounding layout does not squeeze the flow below the point where
-// every item still fits on a line of its own.
+// every item still fits on a line of its own; where wide items give way, as narrow as the widest least
+// width.
 QSize ZorvFlowLayout::minimumSize() const {
     qreal widest = 0;
-    for (const QSizeF& size : idealSizes(visibleItems())) {
-        widest = std::max(widest, size.width());
+    for (QLayoutItem* item : visibleItems()) {
+        widest = std::max<qreal>(widest, wideItemsGiveWay_ ? item->minimumSize().width() : item->sizeHint().width());
     }
     const QMargins margins = contentsMargins();
     const int width = static_cast<int>(std::ceil(widest)) + margins.left() + margins.right();
@@ -134,9 +140,9 @@ QSize ZorvFlowLayout::minimumSize() const {
 void ZorvFlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     const std::vector<QLayoutItem*> items = visibleItems();
-    const std::vector<QSizeF> sizes = idealSizes(items);
     // As a QRectF the granted rectangle's right edge is its real edge (left + width).
     const QRectF bounds(rect.marginsRemoved(contentsMargins()));
+    const std::vector<QSizeF> sizes = sizesWithin(items, bounds.width());
     const std::vector<QPointF> origins = placeSubviews(bounds, sizes, itemSpacing_, lineSpacing_);
     // The passes work from the left; right-to-left reading mirrors the result, so lines start at the
     // leading edge either way.
@@ -163,6 +169,24 @@ std::vector<QSizeF> ZorvFlowLayout::idealSizes(const std::vector<QLayoutItem*>& 
     sizes.reserve(items.size());
     for (const QLayoutItem* item : items) {
         sizes.emplace_back(item->sizeHint());
+    }
+    return sizes;
+}
+
+std::vector<QSizeF> ZorvFlowLayout::sizesWithin(const std::vector<QLayoutItem*>& items, qreal width) const {
+    std::vector<QSizeF> sizes = idealSizes(items);
+    if (!wideItemsGiveWay_) {
+        return sizes;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (sizes[i].width() > width) {
+            const qreal least = items[i]->minimumSize().width();
+            sizes[i].setWidth(std::max(least, std::floor(width)));
+            // A narrowed item may need more lines of its own (a wrapping text); one of a fixed height keeps it.
+            if (items[i]->hasHeightForWidth()) {
+                sizes[i].setHeight(items[i]->heightForWidth(static_cast<int>(sizes[i].width())));
+            }
+        }
     }
     return sizes;
 }

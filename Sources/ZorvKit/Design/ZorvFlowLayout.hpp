@@ -14,7 +14,9 @@ namespace zorv {
 // (its size hint): items of a line share the line's top edge, every line starts at the leading edge
 // (the left, or the right in right-to-left reading), and nothing is stretched, shrunk or clipped; an
 // item wider than the whole width stays at the start of its line and overflows past the trailing
-// edge. Hidden widgets take no place.
+// edge, unless wide items are set to give way: then such an item gets the whole width of a line (never
+// less than its own least width), so a chip that shortens its text shows it with "…". Hidden widgets
+// take no place.
 class ZorvFlowLayout : public QLayout {
     Q_OBJECT
 public:
@@ -27,6 +29,10 @@ public:
     // Vertical gap between lines.
     qreal lineSpacing() const { return lineSpacing_; }
     void setLineSpacing(qreal spacing);
+    // Whether an item wider than a line is narrowed to the line (down to its least width) rather than
+    // overflowing it; off by default.
+    bool wideItemsGiveWay() const { return wideItemsGiveWay_; }
+    void setWideItemsGiveWay(bool giveWay);
 
     // The measuring pass for items of the given ideal sizes and a proposed width (none: open, as is an
     // infinite one). A line breaks as soon as an item would end beyond the width. The height is that of
@@ -57,10 +63,14 @@ private:
     // The items that take part, with their ideal sizes.
     std::vector<QLayoutItem*> visibleItems() const;
     static std::vector<QSizeF> idealSizes(const std::vector<QLayoutItem*>& items);
+    // The sizes the items take on lines `width` points wide: their ideal sizes, and where wide items
+    // give way, no wider than a line unless their least width is wider still.
+    std::vector<QSizeF> sizesWithin(const std::vector<QLayoutItem*>& items, qreal width) const;
 
     QList<QLayoutItem*> items_;
     qreal itemSpacing_;
     qreal lineSpacing_;
+    bool wideItemsGiveWay_ = false;
 };
 
 } // namespace zorv

@@ -141,3 +141,50 @@ TEST(ZorvFlowLayout, LaysOutWidgetsAtTheirIdealSizeAndSkipsHiddenOnes) {
     EXPECT_EQ(b->geometry(), QRect(100 - 40 - 2 - 50, 0, 50, 24));
     EXPECT_EQ(c->geometry(), QRect(70, 24, 30, 10));
 }
+
+namespace {
+
+// A widget of an ideal width that gives way down to a least width, as a chip with a shortening name.
+class YieldingChild final : public QWidget {
+public:
+    YieldingChild(QWidget* parent, int ideal, int least) : QWidget(parent), ideal_(ideal), least_(least) {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {ideal_, 20}; }
+    QSize minimumSizeHint() const override { return {least_, 20}; }
+
+private:
+    int ideal_;
+    int least_;
+};
+
+} // namespace
+
+// Where wide items give way, one wider than a line is narrowed to the line, never below its least
+// width, and the flow asks for no more than the widest least width; items that fit keep their ideal
+// size. Without it the same item overflows.
+TEST(ZorvFlowLayout, WideItemsGiveWayToTheLineWhenAsked) {
+    zorv::testing::qtTestApplication();
+    QWidget container;
+    auto* layout = new ZorvFlowLayout(5, 5, &container);
+    QWidget* small = new YieldingChild(&container, 40, 30);
+    layout->addWidget(small);
+    QWidget* wide = new YieldingChild(&container, 300, 60);
+    layout->addWidget(wide);
+
+    layout->setGeometry(QRect(0, 0, 120, 100));
+    EXPECT_EQ(wide->geometry(), QRect(0, 25, 300, 20)) << "by default it overflows";
+    EXPECT_EQ(layout->minimumSize().width(), 300);
+
+    layout->setWideItemsGiveWay(true);
+    EXPECT_EQ(layout->minimumSize().width(), 60);
+    EXPECT_EQ(layout->sizeHint().width(), 40 + 5 + 300);
+    EXPECT_EQ(layout->heightForWidth(120), 20 + 5 + 20);
+    layout->setGeometry(QRect(0, 0, 120, 100));
+    EXPECT_EQ(small->geometry(), QRect(0, 0, 40, 20));
+    EXPECT_EQ(wide->geometry(), QRect(0, 25, 120, 20));
+    layout->setGeometry(QRect(0, 0, 50, 100));
+    EXPECT_EQ(wide->geometry(), QRect(0, 25, 60, 20)) << "never below its least width";
+    layout->setGeometry(QRect(0, 0, 400, 100));
+    EXPECT_EQ(wide->geometry(), QRect(45, 0, 300, 20)) << "on a line wide enough it keeps its ideal width";
+}

@@ -10,6 +10,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKillCore/Models/PresetNames.hpp"
+#include "ZorvKit/Design/ZorvFlowLayout.hpp"
 #include "ZorvKit/Design/ZorvFont.hpp"
 #include "ZorvKit/Design/ZorvGlassInputField.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
@@ -103,19 +104,20 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
             title->addWidget(activate);
             boxLayout->addWidget(titleWidget);
 
-            QHBoxLayout* chips = nullptr;
-            QWidget* chipRow = row(5, chips);
+            // The apps wrap onto further lines, so every name shows whole and the card grows to hold
+            // them; only a name wider than a whole line ends with "…" (whole on hover).
+            auto* chipRow = new QWidget;
+            chipRow->setObjectName("focusProfileApps");
+            auto* chips = new ZorvFlowLayout(5, 5, chipRow);
+            chips->setWideItemsGiveWay(true);
             for (const std::string& name : profileBox.chips) {
                 auto* chip = new FilledBox(ZorvGlassTokens::surface2, -1);
                 chip->setObjectName("focusChip");
                 auto* chipLayout = new QHBoxLayout(chip);
                 chipLayout->setContentsMargins(7, 3, 4, 3);
                 chipLayout->setSpacing(1);
-                // A long app name is shortened with "…" (whole on hover) to a chip's most, so one name does
-                // not crowd out the others; a strip still too narrow shortens them all, and only then scrolls.
-                constexpr int chipNameMost = 120;
                 auto* chipName = makeElidedLabel(name, caption2(), ZorvGlassTokens::textPrimary);
-                chipName->setMaximumWidth(chipNameMost);
+                chipName->setObjectName("focusChipName");
                 chipLayout->addWidget(chipName);
                 // Room around the 9-point cross, where its focus ring shows clear of the glyph.
                 QAbstractButton* remove = iconButton("xmark", ZorvGlassTokens::textMuted, 9, nullptr, 3);
@@ -126,9 +128,8 @@ QWidget* AutopsyAndWatchdogView::buildFocusModes() {
                 chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
                 chips->addWidget(chip);
             }
-            chips->addStretch(1);
-            // Apps past the card's edge come into view by the wheel, a drag, or Tab to their remove button.
-            boxLayout->addWidget(chipBar(chipRow, "focusProfileApps"));
+            chipRow->setVisible(!profileBox.chips.empty());
+            boxLayout->addWidget(chipRow);
 
             QHBoxLayout* add = nullptr;
             QWidget* addRow = row(6, add);

@@ -142,6 +142,11 @@ private:
     bool ringed_ = false;
 };
 
+ThermalRadarCard::~ThermalRadarCard() {
+    delete orderHold_;
+    orderHold_ = nullptr;
+}
+
 ThermalRadarCard::ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
     pressGuard_ = new PressGuard(*this, [this] { return viewModel_.now(); });

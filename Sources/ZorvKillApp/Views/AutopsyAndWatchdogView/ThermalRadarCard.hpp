@@ -29,6 +29,9 @@ class ThermalRadarCard final : public QWidget {
     Q_OBJECT
 public:
     ThermalRadarCard(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+    // The order hold goes first: the pointer leaves the rows as their widgets are destroyed, and the
+    // hold's end would then reach a view already half gone.
+    ~ThermalRadarCard() override;
 
     // Reads the view model's thermal reading and top consumers again; the card does so by itself on
     // every new snapshot, reading and language.

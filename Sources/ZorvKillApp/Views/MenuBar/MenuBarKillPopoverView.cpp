@@ -222,7 +222,10 @@ QWidget* MenuBarKillPopoverView::makeFooter() {
     return footer;
 }
 
-MenuBarKillPopoverView::~MenuBarKillPopoverView() = default;
+MenuBarKillPopoverView::~MenuBarKillPopoverView() {
+    delete orderHold_;
+    orderHold_ = nullptr;
+}
 
 const std::vector<QuickProcessRow*>& MenuBarKillPopoverView::troubledRows() const {
     return troubledRows_->rows();

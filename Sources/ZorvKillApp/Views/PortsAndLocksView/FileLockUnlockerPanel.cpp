@@ -9,11 +9,11 @@
 #include "ZorvKillApp/Views/ScreenSupport/ScreenMenu.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenPainting.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/WrappedTextLabel.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 #include "ZorvKit/Design/ZorvQtColor.hpp"
 #include "ZorvKit/DesignData/ZorvGlassTokens.hpp"
 #include "ZorvKit/DesignData/ZorvProductPalette.hpp"
-#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/UI/ZorvSpinner.hpp"
 #include "ZorvKit/UI/ZorvSuiteViewFonts.hpp"
 
@@ -61,9 +61,13 @@ public:
         column->setSpacing(10);
         icon_ = screen::makeSymbolLabel("arrow.down.doc.fill", 28, ZorvProductPalette::deepCrimson.accentColor(), this);
         column->addWidget(icon_, 0, Qt::AlignHCenter);
-        // Two lines at most: a longer path ends with "…" and shows whole on hover.
-        text_ = makeElidedLabel({}, zorvMonospacedFont(ZorvTextStyle::caption), ZorvGlassTokens::textPrimary,
-                                Qt::ElideRight, 2, this);
+        // Two lines at most: a longer path gives way in its middle, so the file's own name stays in sight,
+        // and shows whole on hover.
+        text_ = new WrappedTextLabel(QString(), 2, Qt::ElideMiddle, this);
+        text_->setFont(zorvMonospacedFont(ZorvTextStyle::caption));
+        QPalette palette = text_->palette();
+        palette.setColor(QPalette::WindowText, toQColor(ZorvGlassTokens::textPrimary));
+        text_->setPalette(palette);
         text_->setObjectName("lockDropText");
         text_->setAlignment(Qt::AlignCenter);
         column->addWidget(text_);
@@ -90,7 +94,7 @@ public:
     void show(const UnlockerDisplay& display) {
         display_ = display;
         screen::setSymbol(icon_, "arrow.down.doc.fill", 28, display.dropIcon);
-        text_->setText(qText(display.dropText));
+        text_->setWholeText(qText(display.dropText));
         choose_->setText(qText(display.chooseTitle));
         rescan_->setVisible(display.showsRescan);
         rescan_->setToolTip(qText(display.rescanText));
@@ -139,7 +143,7 @@ private:
     DropZoneState& state_;
     UnlockerDisplay display_;
     QLabel* icon_ = nullptr;
-    ZorvElidedLabel* text_ = nullptr;
+    WrappedTextLabel* text_ = nullptr;
     ZorvButton* choose_ = nullptr;
     ZorvButton* rescan_ = nullptr;
 };

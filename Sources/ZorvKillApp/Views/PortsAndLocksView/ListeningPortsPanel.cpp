@@ -52,6 +52,11 @@ bool affectsPanel(KillStudioProperty property) {
 
 } // namespace
 
+ListeningPortsPanel::~ListeningPortsPanel() {
+    delete orderHold_;
+    orderHold_ = nullptr;
+}
+
 ListeningPortsPanel::ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
     setObjectName("listeningPortsPanel");

@@ -34,6 +34,9 @@ public:
     using RowsModel = KeyedRowsModel<ListeningPortEntry>;
 
     explicit ListeningPortsPanel(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+    // The order hold goes first: the pointer leaves the list as its parts are destroyed, and the hold's
+    // end would then reload the rows of a list already half gone.
+    ~ListeningPortsPanel() override;
 
     RowsModel& rowsModel() { return *model_; }
     QListView& portList() { return *list_; }

@@ -530,7 +530,8 @@ void ProcessDetailInspectorView::updatePaths(bool force) {
         auto* rowWidget = new QWidget(body);
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(label("Bundle ID:", caption2(QFont::Bold), ZorvGlassTokens::textMuted, rowWidget));
+        row->addWidget(label(viewModel_.t("Bundle ID:", "Paket Kimliği:"), caption2(QFont::Bold),
+                             ZorvGlassTokens::textMuted, rowWidget));
         // A long identifier is shortened in its middle (whole on hover) so the card keeps the pane's width.
         auto* id = makeElidedLabel(*display_.bundleIdentifier, monospaced(11), ZorvGlassTokens::textSecondary,
                                    Qt::ElideMiddle, 1, rowWidget);
@@ -566,11 +567,19 @@ QWidget* ProcessDetailInspectorView::pathBlock(const ProcessInspectorPathBlock& 
     auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
-    // The title (with the file's size) gives way to the three buttons in a narrow inspector.
+    // The title gives way to the three buttons in a narrow inspector; the file's size after it stays
+    // whole, as a figure cut short would show a number that is not there.
     auto* title = makeElidedLabel(block.title, caption2(QFont::Bold), ZorvGlassTokens::textSecondary, Qt::ElideRight, 1,
                                   headerRow);
     title->setObjectName("pathTitle");
-    header->addWidget(title, 1);
+    title->setSizePolicy(QSizePolicy::Maximum, title->sizePolicy().verticalPolicy());
+    header->addWidget(title);
+    if (block.size) {
+        QLabel* size = label("(" + *block.size + ")", caption2(QFont::Bold), ZorvGlassTokens::textSecondary, headerRow);
+        size->setObjectName("pathSize");
+        header->addWidget(size);
+    }
+    header->addStretch(1);
     const std::string path = block.path;
     auto addButton = [this, headerRow, header](const char* symbol, const std::string& tooltip, auto onClick) {
         auto* button = rowButton(symbol, ZorvGlassTokens::textSecondary, 11, headerRow);

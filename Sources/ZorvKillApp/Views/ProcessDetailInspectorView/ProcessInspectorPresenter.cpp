@@ -61,11 +61,12 @@ void fillPaths(ProcessInspectorDisplay& display, const ProcessInspectorInputs& i
         display.pathBlocks.push_back({text("Desktop Entry", "Masaüstü Girdisi"), *process.bundlePath});
     }
     if (!process.executablePath.empty()) {
-        std::string title = text("Executable Binary", "Çalıştırılabilir Dosya");
+        std::optional<std::string> size;
         if (detail && detail->binarySizeBytes) {
-            title += " (" + ZorvByteFormatter::format(*detail->binarySizeBytes) + ")";
+            size = ZorvByteFormatter::format(*detail->binarySizeBytes);
         }
-        display.pathBlocks.push_back({title, process.executablePath});
+        display.pathBlocks.push_back(
+            {text("Executable Binary", "Çalıştırılabilir Dosya"), process.executablePath, size});
     }
     if (detail && present(detail->workingDirectory)) {
         display.pathBlocks.push_back(

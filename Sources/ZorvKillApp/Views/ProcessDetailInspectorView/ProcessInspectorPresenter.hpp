@@ -18,6 +18,10 @@ enum class ProcessInspectorState { nothingSelected, loaded, loading, withoutDeta
 struct ProcessInspectorPathBlock {
     std::string title;
     std::string path;
+    // The file's size, shown after the title; it stays whole where the title gives way.
+    std::optional<std::string> size = std::nullopt;
+    // The title with the size in brackets after it.
+    std::string wholeTitle() const { return size ? title + " (" + *size + ")" : title; }
     bool operator==(const ProcessInspectorPathBlock&) const = default;
 };
 

@@ -211,7 +211,10 @@ void FloatingQuickKillHUDView::refreshHint() {
                                                   "Tam öldürme menüsü için sağ tıklayın • Enter ilk sonucu öldürür")));
 }
 
-FloatingQuickKillHUDView::~FloatingQuickKillHUDView() = default;
+FloatingQuickKillHUDView::~FloatingQuickKillHUDView() {
+    delete orderHold_;
+    orderHold_ = nullptr;
+}
 
 const std::vector<QuickProcessRow*>& FloatingQuickKillHUDView::rows() const {
     return rows_->rows();

@@ -13,6 +13,8 @@ namespace zorv::app {
 namespace {
 
 const QChar ellipsis(0x2026);
+// Keeps the characters on either side of it on one line; it takes no room.
+const QChar wordJoiner(0x2060);
 
 // A width too small to wrap into is taken as this much: the text then shows a few letters a line.
 constexpr int leastWrapWidth = 40;
@@ -26,6 +28,15 @@ WrappedTextLabel::WrappedTextLabel(const QString& text, int maxLines, Qt::TextEl
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void WrappedTextLabel::setWholeText(const QString& text) {
+    if (text == whole_) {
+        return;
+    }
+    whole_ = text;
+    updateGeometry();
+    rewrap();
 }
 
 QStringList WrappedTextLabel::wrapped(const QString& text, qreal width, qsizetype limit) const {
@@ -83,22 +94,26 @@ QStringList WrappedTextLabel::linesAt(int width) const {
         return shown;
     }
     // In the middle: the first lines from the start, the others the longest end of the text that fits
-    // them after "…".
+    // them after "…". The "…" is joined to the text after it: a line may break after it, and a file name
+    // too long for the rest of that line would leave it alone on a line of its own.
     const int headLines = std::max(1, maxLines_ / 2);
     const int tailLines = maxLines_ - headLines;
     QStringList shown = lines.mid(0, headLines);
     const QString flat = QString(whole_).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString lead = QString(ellipsis) + wordJoiner;
     qsizetype low = 0;
     qsizetype high = flat.size();
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;
-        if (wrapped(ellipsis + flat.right(mid), room, tailLines + 1).size() <= tailLines) {
+        if (wrapped(lead + flat.right(mid), room, tailLines + 1).size() <= tailLines) {
             low = mid;
         } else {
             high = mid - 1;
         }
     }
-    shown.append(wrapped(ellipsis + flat.right(low), room, tailLines));
+    for (QString line : wrapped(lead + flat.right(low), room, tailLines)) {
+        shown.append(line.remove(wordJoiner));
+    }
     return shown;
 }
 

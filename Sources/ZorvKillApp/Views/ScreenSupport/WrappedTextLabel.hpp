@@ -15,6 +15,8 @@ public:
     WrappedTextLabel(const QString& text, int maxLines, Qt::TextElideMode mode, QWidget* parent = nullptr);
 
     QString wholeText() const { return whole_; }
+    // Shows another text, wrapped and shortened as the first.
+    void setWholeText(const QString& text);
     // Whether the lines shown leave part of the whole text out.
     bool isShortened() const { return shortened_; }
     // The lines shown in `width` points.

@@ -65,6 +65,11 @@ ZorvButton* toolbarButton(const ZorvButtonStyle& style, const char* name, QWidge
 
 } // namespace
 
+StartupManagerView::~StartupManagerView() {
+    delete orderHold_;
+    orderHold_ = nullptr;
+}
+
 StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
     setObjectName("startupManager");
@@ -85,9 +90,9 @@ StartupManagerView::StartupManagerView(KillStudioViewModel& viewModel, QWidget* 
     list_->setMouseTracking(true);
     // The pointer over the list holds the rows' order (see `KillStudioViewModel::holdStartupOrder`);
     // a scroll by the user shows the fresh order.
-    auto* hold =
+    orderHold_ =
         new screen::ListOrderHold(*list_->viewport(), [this](bool held) { viewModel_.holdStartupOrder(held); });
-    hold->followScrolling(*list_->verticalScrollBar());
+    orderHold_->followScrolling(*list_->verticalScrollBar());
     // A row's drawn buttons are numbered by their hit; none (0) is the card's plain area.
     using Hit = StartupItemRowCardGeometry::Hit;
     static_assert(static_cast<int>(Hit::none) == 0);

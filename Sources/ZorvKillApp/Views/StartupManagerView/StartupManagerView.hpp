@@ -31,6 +31,7 @@ class PlistInspectorSheet;
 namespace screen {
 class EmptyStatePage;
 class FilterField;
+class ListOrderHold;
 class RescanButton;
 } // namespace screen
 
@@ -44,6 +45,9 @@ public:
     using RowsModel = KeyedRowsModel<StartupItem>;
 
     explicit StartupManagerView(KillStudioViewModel& viewModel, QWidget* parent = nullptr);
+    // The order hold goes first: the pointer leaves the rows as their widgets are destroyed, and the
+    // hold's end would then reach a view already half gone.
+    ~StartupManagerView() override;
 
     RowsModel& rowsModel() { return *model_; }
     QListView& itemList() { return *list_; }
@@ -91,6 +95,7 @@ private:
     RowsModel* model_ = nullptr;
     StartupItemRowCardDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
+    screen::ListOrderHold* orderHold_ = nullptr;
     // Cleared by Qt when the sheet goes, also while this view itself is being destroyed.
     QPointer<PlistInspectorSheet> inspector_;
     QTimer progressTicks_; // turns the progress rings of items being switched

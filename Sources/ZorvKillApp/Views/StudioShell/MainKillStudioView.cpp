@@ -80,6 +80,9 @@ MainKillStudioView::MainKillStudioView(KillStudioViewModel& viewModel, ZorvUnifi
 }
 
 MainKillStudioView::~MainKillStudioView() {
+    // The order hold goes first, as the pointer leaves the body while its widgets are destroyed.
+    delete bodyHold_;
+    bodyHold_ = nullptr;
     // The header content lives in the window's header row and the alerts on the window, not under
     // this view: both go with it, so nothing that reads the view model outlives the view.
     if (header_) {

@@ -22,12 +22,15 @@
 #include "ZorvKitCloud/ZorvAIModelCatalogStore.hpp"
 #include "ZorvKitCloud/ZorvCreditsAccountStore.hpp"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <algorithm>
 
 namespace zorv {
 
@@ -144,6 +147,93 @@ void ZorvAIUnifiedSettingsCard::showEvent(QShowEvent* event) {
             store->refresh(false, true);
         }
     });
+}
+
+namespace {
+
+bool isTabStop(const QWidget& widget, const QWidget& root) {
+    return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget.isEnabled() && widget.isVisibleTo(&root) &&
+           widget.focusProxy() == nullptr;
+}
+
+void collectTabStops(QWidget& widget, const QWidget& root, std::vector<QWidget*>& stops);
+
+// The widgets of a layout in its own order, nested layouts in place.
+void collectLayoutTabStops(QLayout& layout, const QWidget& root, std::vector<QWidget*>& stops,
+                           std::vector<QWidget*>& reached) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (QWidget* child = item->widget()) {
+            reached.push_back(child);
+            collectTabStops(*child, root, stops);
+        } else if (QLayout* inner = item->layout()) {
+            collectLayoutTabStops(*inner, root, stops, reached);
+        }
+    }
+}
+
+// The widget itself, then what it holds: a scroll area's content, a layout's widgets in the layout's
+// order, then any child no layout places, in the order they were made.
+void collectTabStops(QWidget& widget, const QWidget& root, std::vector<QWidget*>& stops) {
+    if (!widget.isVisibleTo(&root) && &widget != &root) {
+        return;
+    }
+    if (&widget != &root && isTabStop(widget, root)) {
+        stops.push_back(&widget);
+    }
+    if (auto* area = qobject_cast<QScrollArea*>(&widget)) {
+        if (QWidget* content = area->widget()) {
+            collectTabStops(*content, root, stops);
+        }
+        return;
+    }
+    std::vector<QWidget*> reached;
+    if (QLayout* layout = widget.layout()) {
+        collectLayoutTabStops(*layout, root, stops, reached);
+    }
+    for (QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && std::find(reached.begin(), reached.end(), child) == reached.end()) {
+            collectTabStops(*child, root, stops);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<QWidget*> ZorvAIUnifiedSettingsCard::tabStops() const {
+    std::vector<QWidget*> stops;
+    collectTabStops(const_cast<ZorvAIUnifiedSettingsCard&>(*this), *this, stops);
+    return stops;
+}
+
+bool ZorvAIUnifiedSettingsCard::focusNextPrevChild(bool next) {
+    const std::vector<QWidget*> stops = tabStops();
+    const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    if (at == stops.end() || stops.empty()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    const auto index = at - stops.begin();
+    const auto target = next ? index + 1 : index - 1;
+    if (target >= 0 && target < static_cast<std::ptrdiff_t>(stops.size())) {
+        stops[static_cast<std::size_t>(target)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    // Past its first or last stop the keyboard leaves the card for the window's control that comes
+    // after it (or before it) in the window's chain; with none, it comes round to the card's other end.
+    QWidget* leaving = nullptr;
+    for (QWidget* candidate = next ? nextInFocusChain() : previousInFocusChain();
+         candidate != nullptr && candidate != this;
+         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain()) {
+        if (!isAncestorOf(candidate) && candidate->window() == window() && isTabStop(*candidate, *window())) {
+            leaving = candidate;
+            break;
+        }
+    }
+    if (leaving == nullptr) {
+        leaving = next ? stops.front() : stops.back();
+    }
+    leaving->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 std::string ZorvAIUnifiedSettingsCard::accountFingerprint() const {
@@ -356,6 +446,9 @@ void ZorvAIUnifiedSettingsCard::setModelText(const QString& text) {
 }
 
 void ZorvAIUnifiedSettingsCard::updateModelList() {
+    if (catalogStore_->isSyncing()) {
+        return;
+    }
     catalogStore_->refresh(true, true);
 }
 

@@ -113,8 +113,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Tab and Shift+Tab go through the card's controls in the order it lays them out. The sections and
+    // rows it draws anew would otherwise join the end of the window's Tab chain, so a model chosen by
+    // keyboard would send the next Tab to the tiles above it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The controls Tab stops at, in the order the card lays them out.
+    std::vector<QWidget*> tabStops() const;
     void rebuildAll();
     void rebuildAccount();
     // `readRows`: the catalog's rows are read anew, else those of the last drawing are used.

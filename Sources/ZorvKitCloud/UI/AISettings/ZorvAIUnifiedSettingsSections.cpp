@@ -552,7 +552,8 @@ void ZorvAIUnifiedSettingsCard::rebuildAdvanced() {
         update->setSymbol("arrow.triangle.2.circlepath");
     }
     update->setObjectName("updateModelList");
-    update->setEnabled(!catalogStore_->isSyncing());
+    // It stays enabled while the list syncs, turning and ignoring presses: a disabled button would send
+    // the keyboard on to the next control.
     connect(update, &QAbstractButton::clicked, this, &ZorvAIUnifiedSettingsCard::updateModelList);
     sync->addWidget(update);
     content->addLayout(sync);

@@ -5,7 +5,7 @@
 #include "ZorvKillApp/Views/ScreenSupport/GlassSwitch.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/ScreenParts.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
-#include "ZorvKit/UI/ZorvHorizontalScrollArea.hpp"
+#include "ZorvKit/UI/ZorvElidedLabel.hpp"
 #include "ZorvKit/Utilities/ZorvJSON.hpp"
 #include "ZorvPlatform/ProcessControl.hpp"
 
@@ -14,9 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -182,39 +181,46 @@ TEST_F(AutopsyAutomationCardsTest, ThePlusButtonAddsTheBoxsTextAndAlwaysEmptiesT
     EXPECT_EQ(store->snapshot().focusProfiles[0].targetAppNames, std::vector<std::string>{"Mail"});
 }
 
-// A profile's apps past the card's edge come into view with the ordinary wheel and when Tab reaches
-// their remove buttons.
-TEST_F(AutopsyAutomationCardsTest, AppsPastTheCardsEdgeScrollIntoView) {
-    std::vector<std::string> apps;
-    for (int i = 0; i < 12; ++i) {
-        apps.push_back("Application number " + std::to_string(i));
-    }
-    store->saveFocusProfiles({{ZorvUUID::random(), "Work", FocusActionMode::freeze, apps}});
+// A profile's apps wrap onto further lines inside its box, which grows to hold them, each name whole;
+// only a name wider than a whole line ends with "…", whole on hover. Every remove button shows, so Tab
+// reaches each in sight.
+TEST_F(AutopsyAutomationCardsTest, AppsWrapOntoFurtherLinesAndOnlyANameWiderThanALineIsShortened) {
+    const std::string longName = "gsd-power-org.gnome.SettingsDaemon.Power.BackgroundPowerManagementHelper";
+    const std::vector<std::string> apps = {"Slack",    "Discord",  "Microsoft Teams", "Spotify",
+                                           "WhatsApp", "Telegram", longName};
+    store->saveFocusProfiles({{ZorvUUID::random(), "Deep Work / AI Mode", FocusActionMode::freeze, apps}});
     auto& model = make();
     AutopsyAndWatchdogView view(model);
-    view.resize(700, 800);
+    view.resize(700, 900);
     view.show();
-    view.activateWindow();
-    QApplication::processEvents();
-    auto* strip = only<ZorvHorizontalScrollArea>(view, "focusProfileApps");
-    ASSERT_TRUE(strip->overflows());
-    const auto removes = strip->findChildren<QAbstractButton*>("removeFocusApp");
-    ASSERT_EQ(removes.size(), 12);
-    const auto shownWhole = [strip](QWidget* widget) {
-        return strip->viewport()->rect().contains(
-            QRect(widget->mapTo(strip->viewport(), QPoint(0, 0)), widget->size()));
-    };
-
-    QWheelEvent wheel(QPointF(20, 5), strip->viewport()->mapToGlobal(QPointF(20, 5)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(strip->viewport(), &wheel);
-    EXPECT_GT(strip->horizontalScrollBar()->value(), 0) << "a vertical wheel scrolls the apps sideways";
-
-    ASSERT_FALSE(shownWhole(removes.back()));
-    removes.back()->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    ASSERT_TRUE(removes.back()->hasFocus());
-    EXPECT_TRUE(shownWhole(removes.back()));
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    auto* strip = only<QWidget>(view, "focusProfileApps");
+    auto* box = only<QWidget>(view, "focusProfile");
+    const auto names = strip->findChildren<ZorvElidedLabel*>("focusChipName");
+    ASSERT_EQ(names.size(), static_cast<qsizetype>(apps.size()));
+    std::set<int> lineTops;
+    for (ZorvElidedLabel* name : names) {
+        SCOPED_TRACE(name->text().toStdString());
+        QWidget* chip = name->parentWidget();
+        EXPECT_TRUE(strip->rect().contains(chip->geometry()));
+        lineTops.insert(chip->y());
+        const bool wide = name->text().toStdString() == longName;
+        EXPECT_EQ(name->isElided(), wide);
+        if (wide) {
+            EXPECT_EQ(chip->width(), strip->width()) << "a name wider than a line takes the whole line";
+            EXPECT_TRUE(name->toolTip().contains(name->text()));
+        }
+        const auto* remove = chip->findChild<QAbstractButton*>("removeFocusApp");
+        ASSERT_NE(remove, nullptr);
+        EXPECT_TRUE(chip->rect().contains(remove->geometry()));
+        EXPECT_EQ(remove->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    }
+    EXPECT_GE(lineTops.size(), 3u) << "the six short names take two lines or more, the long one its own";
+    EXPECT_EQ(strip->height(), strip->layout()->heightForWidth(strip->width()));
+    EXPECT_TRUE(box->rect().contains(QRect(strip->mapTo(box, QPoint(0, 0)), strip->size())))
+        << "the profile box grows to hold every line";
 }
 
 // A freeze profile stops the test's own child through the screen's Activate and continues it on Restore.

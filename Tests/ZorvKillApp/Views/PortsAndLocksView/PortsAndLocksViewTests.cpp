@@ -7,6 +7,7 @@
 #include "ZorvKillApp/Views/PortsAndLocksView/ListeningPortsPanel.hpp"
 #include "ZorvKillApp/Views/PortsAndLocksView/PortsAndLocksView.hpp"
 #include "ZorvKillApp/Views/ScreenSupport/PressGuard.hpp"
+#include "ZorvKillApp/Views/ScreenSupport/WrappedTextLabel.hpp"
 #include "ZorvKit/Design/ZorvButton.hpp"
 
 #include <QAction>
@@ -342,6 +343,24 @@ TEST_F(PortsAndLocksViewTest, ADropScansTheFirstItemAndTheZoneFollowsTheDrag) {
     EXPECT_EQ(model.inspectedLockPath(), "/tmp/first.db");
     EXPECT_EQ(zone.findChild<QLabel*>("lockDropText")->text(), "/tmp/first.db");
     EXPECT_FALSE(zone.findChild<ZorvButton*>("rescanLocks")->isHidden());
+}
+
+// A deep path in the drop zone gives way in its middle, so the file's own name stays in sight; the whole
+// path shows on hover.
+TEST_F(PortsAndLocksViewTest, ADeepPathInTheDropZoneKeepsItsFileNameInSight) {
+    auto& model = make();
+    auto view = show(model, 700);
+    const QString path = QStringLiteral("/srv/data/Finance and Operations/Quarterly Reports 2026/Board Meeting "
+                                        "Drafts/Second Reading/cash-flows-final.ods");
+    model.scanLocks(path.toStdString());
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    auto* text = view->unlockerPanel().dropZone().findChild<app::WrappedTextLabel*>("lockDropText");
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isShortened()) << text->text().toStdString();
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("/srv/data"))) << text->text().toStdString();
+    EXPECT_TRUE(text->text().endsWith(QStringLiteral("/cash-flows-final.ods"))) << text->text().toStdString();
+    EXPECT_TRUE(text->toolTip().contains(path)) << text->toolTip().toStdString();
 }
 
 TEST_F(PortsAndLocksViewTest, ChooseScansThePickedPathAndACancelledPanelChangesNothing) {

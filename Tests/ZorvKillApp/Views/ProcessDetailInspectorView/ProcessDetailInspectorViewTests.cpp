@@ -133,11 +133,12 @@ TEST_F(ProcessDetailInspectorViewTest, ARefreshUpdatesTheCardsInPlaceAndKeepsThe
 }
 
 // At its narrowest, beside the list in the smallest window, the inspector's cards stay inside the
-// visible column in either language: a long identifiers line, a path title with the file's size and a
-// long parent link are shortened (their whole texts on hover) instead of widening the cards under the
-// scroll bar and past the window's edge.
+// visible column in either language: a long identifiers line, a path title and a long parent link are
+// shortened (their whole texts on hover) instead of widening the cards under the scroll bar and past the
+// window's edge, while the file's size after the title stays whole. Every caption is in the language.
 TEST_F(ProcessDetailInspectorViewTest, AtItsNarrowestTheCardsStayInsideTheColumn) {
     fake->nextSnapshot.processes[0].userName = "a-rather-long-service-account-name";
+    fake->nextSnapshot.processes[0].bundleIdentifier = "org.example.Editor";
     fake->nextSnapshot.processes[0].ppid = 4194304;
     fake->nextSnapshot.processes[0].executablePath = "/opt/editor/bin/editor";
     fake->details[100].parentEntry = process(4194304, "a-parent-process-with-a-long-name");
@@ -175,9 +176,15 @@ TEST_F(ProcessDetailInspectorViewTest, AtItsNarrowestTheCardsStayInsideTheColumn
         for (QWidget* title : view.findChildren<QWidget*>("pathTitle")) {
             EXPECT_TRUE(endsInside(title));
         }
-        const auto titles = view.findChildren<QWidget*>("pathTitle");
-        ASSERT_FALSE(titles.isEmpty());
-        EXPECT_NE(titles.front()->toolTip().indexOf("197.2 MB"), -1);
+        auto* size = only<QLabel>(view, "pathSize");
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->text(), "(197.2 MB)");
+        EXPECT_GE(size->width(), size->sizeHint().width()) << "the figure is never cut";
+        EXPECT_TRUE(endsInside(size));
+        const QString caption = language == ZorvLanguage::tr ? "Paket Kimliği:" : "Bundle ID:";
+        const auto labels = view.findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == caption; }))
+            << caption.toStdString();
     }
 }
 

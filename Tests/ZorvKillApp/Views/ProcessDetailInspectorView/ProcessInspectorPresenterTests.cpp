@@ -74,7 +74,9 @@ TEST(ProcessInspectorPresenter, StateTableAndStaleDetail) {
             EXPECT_EQ(display.versionTag.has_value(), matching);
             EXPECT_EQ(display.parentLink.has_value(), matching);
             EXPECT_EQ(display.pathBlocks.size(), matching ? 2u : 1u);
-            EXPECT_EQ(display.pathBlocks.front().title, matching ? "Executable Binary (2.3 MB)" : "Executable Binary");
+            EXPECT_EQ(display.pathBlocks.front().title, "Executable Binary");
+            EXPECT_EQ(display.pathBlocks.front().wholeTitle(),
+                      matching ? "Executable Binary (2.3 MB)" : "Executable Binary");
         }
     }
 }

@@ -33,6 +33,11 @@ TEST(WrappedTextLabel, ShortensWhatGoesPastItsLinesWithAnEllipsisAndShowsTheWhol
         {"a long command line", QString(deepPath).replace(QLatin1Char('/'), QLatin1Char(' ')), Qt::ElideRight, 220,
          true},
         {"a short path", QStringLiteral("/usr/bin/editor"), Qt::ElideMiddle, 220, false},
+        // A file name of 70 characters, without a break, is longer than a line.
+        {"a deep path ending in a long file name",
+         QStringLiteral("/tmp/work/load/Programs/Background Services Folder/Vendor Supplied Tools/release-2026.12/"
+                        "org.example.CompressionBenchmarkWorkerThatNeverStopsWritingOutputs1234"),
+         Qt::ElideMiddle, 300, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,10 +59,11 @@ TEST(WrappedTextLabel, ShortensWhatGoesPastItsLinesWithAnEllipsisAndShowsTheWhol
         if (c.mode == Qt::ElideMiddle) {
             // The first line from the start, the last lines the end with the file's whole name.
             EXPECT_TRUE(lines[1].startsWith(ellipsis)) << lines[1].toStdString();
+            EXPECT_GT(lines[1].size(), 1) << "\"…\" alone on a line wastes it";
             QString tail = lines.mid(1).join(QString());
             tail.remove(ellipsis);
             EXPECT_TRUE(c.text.endsWith(tail)) << tail.toStdString();
-            EXPECT_TRUE(tail.endsWith(QStringLiteral("consolidated-statement-of-cash-flows-final-reviewed.ods")));
+            EXPECT_TRUE(tail.endsWith(c.text.mid(c.text.lastIndexOf(QLatin1Char('/')) + 1)));
         } else {
             EXPECT_TRUE(lines.back().endsWith(ellipsis)) << lines.back().toStdString();
         }

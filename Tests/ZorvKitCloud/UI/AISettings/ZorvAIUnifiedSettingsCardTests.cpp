@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -507,7 +508,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, AnAccountRefreshKeepsTheCapBeingTyped) {
 
 // While the account refreshes, its refresh button stays in place, disabled, with the turning arc drawn
 // inside it as its only label; while the catalog syncs, the update button turns the same way beside its
-// words. No spinner stands beside or outside either.
+// words (and stays enabled, so the keyboard stays on it). No spinner stands beside or outside either.
 TEST_F(ZorvAIUnifiedSettingsCardTest, BusyButtonsTurnInPlace) {
     credits.signIn(CreditsStoreFixture::profile(2'000'000));
     auto view = card();
@@ -549,7 +550,6 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, BusyButtonsTurnInPlace) {
     settle();
     ASSERT_TRUE(catalog->isSyncing());
     ASSERT_NE(updateButton(), nullptr);
-    EXPECT_FALSE(updateButton()->isEnabled());
     EXPECT_TRUE(updateButton()->isBusy());
     EXPECT_TRUE(view->findChildren<ZorvSpinner*>().empty());
     credits.executor->runUntilIdle();
@@ -1114,5 +1114,92 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheKeyboardReachesAndPressesEveryRowTileAn
     ASSERT_EQ(catalog->document().catalogVersion, "2026.12.2");
     EXPECT_TRUE(before.isNull()) << "the row was made anew";
     EXPECT_EQ(focusedName(), "model:openai/gpt-5");
+    delete view;
+}
+
+// The update button keeps the keyboard through a sync it started: while the list syncs it turns and a
+// second press starts nothing, and once the sync ends the keyboard is still on it and Tab goes on to the
+// next field.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TheUpdateButtonKeepsTheKeyboardWhileTheListSyncs) {
+    credits.defaults.set(ZorvAIModelRegistry::catalogURLDefaultsKey, "https://gateway.test/catalog.json");
+    credits.gateway.reply("GET /catalog.json", 200, nlohmann::json(sampleCatalog()).dump());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAdvancedSettings();
+    window.resize(720, 1400);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    settle();
+    const auto catalogFetches = [this] {
+        const auto sent = credits.gateway.sent();
+        return std::count(sent.begin(), sent.end(), "GET /catalog.json");
+    };
+
+    ASSERT_TRUE(focusOn(*view, "updateModelList"));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(catalog->isSyncing());
+    EXPECT_EQ(focusedName(), "updateModelList");
+    auto* busy = view->findChild<ZorvButton*>("updateModelList");
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isBusy());
+    press(Qt::Key_Return);
+    EXPECT_EQ(focusedName(), "updateModelList");
+
+    credits.executor->runUntilIdle();
+    settle();
+    ASSERT_FALSE(catalog->isSyncing());
+    EXPECT_EQ(catalogFetches(), 1) << "the press during the sync started none";
+    EXPECT_EQ(focusedName(), "updateModelList");
+    EXPECT_FALSE(view->findChild<ZorvButton*>("updateModelList")->isBusy());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "endpoint");
+    delete view;
+}
+
+// Tab and Shift+Tab keep the card's order after a choice made by keyboard draws parts of it anew: from
+// the chosen row on to the row below it and back, and from the last tile on to the list's header. The
+// redrawn tiles and rows would otherwise stand at the end of the window's Tab chain.
+TEST_F(ZorvAIUnifiedSettingsCardTest, TabKeepsTheCardsOrderAfterAChoiceDrawsPartsOfItAnew) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = card().release();
+    layout->addWidget(view);
+    view->toggleAllModels();
+    view->toggleOwnKeySection();
+    window.resize(720, 1800);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    settle();
+
+    const auto rowNames = [view] {
+        std::vector<std::string> names;
+        for (QWidget* row : view->findChild<ZorvModelRowList*>()->placedRows()) {
+            names.push_back(row->objectName().toStdString());
+        }
+        return names;
+    };
+    const std::string chosen = "model:google/gemini-2.5-flash";
+    ASSERT_TRUE(focusOn(*view, QString::fromStdString(chosen)));
+    press(Qt::Key_Return);
+    ASSERT_EQ(config.model, "gemini-2.5-flash");
+    ASSERT_EQ(focusedName(), chosen);
+    const auto names = rowNames();
+    const auto at = std::find(names.begin(), names.end(), chosen);
+    ASSERT_TRUE(at != names.end() && at + 1 != names.end());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), *(at + 1));
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedName(), chosen);
+
+    const auto tiles = ZorvAISettingsPresentation::quickPickTiles(view->allRows(), config, ZorvColor::fromHex(0xFF3366),
+                                                                  ZorvLanguage::en);
+    ASSERT_FALSE(tiles.empty());
+    ASSERT_TRUE(focusOn(*view, QString::fromStdString("quickPick:" + tiles.back().row.id)));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), "allModelsHeader");
     delete view;
 }
