@@ -220,7 +220,8 @@ void ThermalRadarCard::follow() {
     const bool ringed = std::any_of(rows_.begin(), rows_.end(), [](const ConsumerRow* row) { return row->isRinged(); });
     if (!rows_.empty() && (orderHold_->isHeld() || ringed)) {
         // Each row keeps its place, with its process's fresh figures while it runs; a process that left
-        // the top consumers stays until the hold ends, and one new to them comes in below.
+        // the top consumers stays until the hold ends, and one new to them waits for it too: a row added
+        // below would push the cards under this one down beneath the resting pointer.
         std::vector<ProcessEntry> shown;
         shown.reserve(rows_.size());
         for (const ConsumerRow* row : rows_) {
@@ -233,6 +234,7 @@ void ThermalRadarCard::follow() {
                         });
                         return found != all.end() ? std::optional(*found) : std::nullopt;
                     }).rows;
+        consumers.resize(std::min(consumers.size(), shown.size()));
     }
     const ThermalRadarDisplay display = makeThermalRadar(viewModel_.thermalBattery(), consumers, viewModel_.language());
     if (!headShown_ || !sameHead(shownHead_, display)) {

@@ -301,12 +301,23 @@ TEST_F(AutopsyAndWatchdogViewTest, TheRadarHoldsItsOrderUnderThePointerAndItsBut
     EXPECT_EQ(fake->actions,
               (std::vector<std::pair<KillAction, std::int32_t>>{{KillAction::throttleLowPriority, 2001}}));
 
+    // A process new to the top consumers waits for the hold to end: a row added below would push what
+    // lies under the radar down beneath the pointer.
+    const int heldHeight = radar->sizeHint().height();
+    ProcessEntry newcomer = process(2003, "renderer");
+    newcomer.startTime = 2003 * 7;
+    newcomer.cpuPercent = 50;
+    fake->nextSnapshot.processes.push_back(newcomer);
+    rankAnew(10, 90);
+    EXPECT_EQ(radar->consumerRows().size(), 2u);
+    EXPECT_EQ(radar->sizeHint().height(), heldHeight);
+
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(rows, &leave);
     for (int turn = 0; turn < 3; ++turn) {
         QApplication::processEvents();
     }
-    ASSERT_EQ(radar->consumerRows().size(), 2u);
+    ASSERT_EQ(radar->consumerRows().size(), 3u);
     fake->actions.clear();
     testing::mouseClick(brakeOf(0), middle);
     executor.runUntilIdle();
