@@ -104,6 +104,14 @@ void settle() {
     }
 }
 
+// `window` at `width` by `height`, shown, and the active window with the keyboard's focus.
+void showActive(QWidget& window, int width, int height) {
+    window.resize(width, height);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+}
+
 void type(QLineEdit* field, const QString& text) {
     for (const QChar character : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
@@ -394,10 +402,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, StoreChangesKeepTheFieldBeingTyped) {
     auto owned = card();
     auto* view = owned.release();
     layout->addWidget(view);
-    window.resize(700, 1400);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    showActive(window, 700, 1400);
     view->toggleOwnKeySection();
     view->toggleAllModels();
     settle();
@@ -478,10 +483,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, AnAccountRefreshKeepsTheCapBeingTyped) {
     auto* layout = new QVBoxLayout(&window);
     auto* view = card().release();
     layout->addWidget(view);
-    window.resize(700, 1400);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    showActive(window, 700, 1400);
     view->toggleBudgetEditor();
     settle();
     auto* editor = view->findChild<ZorvAppBudgetEditorBlock*>();
@@ -826,10 +828,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TypingAModelIdRedrawsOnlyTheRowsItSelects)
     view->toggleAdvancedSettings();
     // The rows the steps select come first in the list.
     view->setSearchQuery("bulk-1");
-    window.resize(640, 1400);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    showActive(window, 640, 1400);
     settle();
     auto* list = view->findChild<ZorvModelRowList*>();
     ASSERT_NE(list, nullptr);
@@ -965,10 +964,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, ACatalogUpdateChangesTheOpenListInPlace) {
     auto* view = card().release();
     layout->addWidget(view);
     view->toggleAllModels();
-    window.resize(640, 1400);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    showActive(window, 640, 1400);
     settle();
     // Shown, the card has the catalog refreshed from the gateway first; the bulk catalog comes after.
     credits.executor->runUntilIdle();
@@ -1050,10 +1046,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheKeyboardReachesAndPressesEveryRowTileAn
     layout->addWidget(view);
     view->toggleAllModels();
     view->toggleOwnKeySection();
-    window.resize(720, 1800);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    showActive(window, 720, 1800);
     view->updateModelList();
     credits.executor->runUntilIdle();
     settle();
@@ -1128,10 +1121,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TheUpdateButtonKeepsTheKeyboardWhileTheLis
     auto* view = card().release();
     layout->addWidget(view);
     view->toggleAdvancedSettings();
-    window.resize(720, 1400);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    showActive(window, 720, 1400);
     settle();
     const auto catalogFetches = [this] {
         const auto sent = credits.gateway.sent();
@@ -1169,10 +1159,7 @@ TEST_F(ZorvAIUnifiedSettingsCardTest, TabKeepsTheCardsOrderAfterAChoiceDrawsPart
     layout->addWidget(view);
     view->toggleAllModels();
     view->toggleOwnKeySection();
-    window.resize(720, 1800);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    showActive(window, 720, 1800);
     settle();
 
     const auto rowNames = [view] {
