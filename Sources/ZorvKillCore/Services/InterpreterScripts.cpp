@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace zorv {
 namespace {
 
-std::optional<InterpreterScripts::Script> readScript(platform::ProcessSource& source, std::int32_t pid) {
-    const auto arguments = source.arguments(pid);
+// The script read from the arguments `arguments` holds (see `readScript`).
+std::optional<InterpreterScripts::Script> scriptIn(platform::ProcessSource& source, std::int32_t pid,
+                                                   const std::optional<std::vector<std::string>>& arguments) {
     if (!arguments) {
         return std::nullopt;
     }
@@ -26,6 +28,14 @@ std::optional<InterpreterScripts::Script> readScript(platform::ProcessSource& so
         }
     }
     return InterpreterScripts::Script{text::repairUtf8(*name), text::repairUtf8(path.lexically_normal().string())};
+}
+
+// The script the process runs, and whether that may be kept: a process caught in its exec, its new
+// program in place but not yet its arguments, reads no arguments at all, and is read again next time.
+std::pair<std::optional<InterpreterScripts::Script>, bool> readScript(platform::ProcessSource& source,
+                                                                      std::int32_t pid) {
+    const auto arguments = source.arguments(pid);
+    return {scriptIn(source, pid, arguments), !arguments || !arguments->empty()};
 }
 
 } // namespace
@@ -46,9 +56,11 @@ std::optional<InterpreterScripts::Script> InterpreterScripts::scriptOf(platform:
         }
     }
     // Read without the lock: the arguments of a process another thread reads meanwhile are the same.
-    auto script = readScript(source, pid);
-    std::lock_guard guard(mutex_);
-    kept_.insert_or_assign(pid, Kept{startTime, executablePath, script, pass_});
+    auto [script, keep] = readScript(source, pid);
+    if (keep) {
+        std::lock_guard guard(mutex_);
+        kept_.insert_or_assign(pid, Kept{startTime, executablePath, script, pass_});
+    }
     return script;
 }
 

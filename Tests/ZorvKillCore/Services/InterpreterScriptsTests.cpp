@@ -34,3 +34,16 @@ TEST(InterpreterScripts, KeepsOnlyTheInterpretersOfTheLatestPassAndShrinksWithTh
     EXPECT_EQ(scripts.scriptOf(source, 100, 7, "/usr/bin/python3", "python3")->path, "job100.py");
     EXPECT_TRUE(source.argumentsAsked.contains(100));
 }
+
+// An interpreter caught in its exec shows its new program before its arguments: read then, it runs no
+// script yet, and that is not kept; the next look reads the script.
+TEST(InterpreterScripts, AnInterpreterReadBeforeItsArgumentsAreInPlaceIsReadAgain) {
+    FakeProcessSource source;
+    InterpreterScripts scripts;
+    source.argumentLists[200] = {};
+    EXPECT_FALSE(scripts.scriptOf(source, 200, 7, "/usr/bin/dash", "dash"));
+    source.argumentLists[200] = {"/bin/sh", "/srv/backup.sh"};
+    const auto script = scripts.scriptOf(source, 200, 7, "/usr/bin/dash", "dash");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->path, "/srv/backup.sh");
+}
